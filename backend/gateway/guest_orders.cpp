@@ -1,158 +1,680 @@
 #include "backend/gateway/guest_orders.h"
 
 #include <QDateTime>
+#include <QString>
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <regex>
-
-#include "app/utils/money.h"
+#include <set>
 
 #include "app/domain/orders/guest_order_pricing.h"
 #include "app/domain/orders/guest_order_rules.h"
+#include "app/domain/orders/order_pricing.h"
+#include "app/domain/orders/order_temp.h"
+#include "app/utils/biz_date.h"
+#include "app/utils/money.h"
+#include "backend/gateway/function_kit.h"
 #include "backend/gateway/http_types.h"
+#include "backend/gateway/places_proxy.h"
 
 namespace kestrio::gateway {
 
 namespace {
 
-std::string guestOrderText(const Json& args, const char* key) {
-  auto it = args.find(key);
-  if (it == args.end() || it->is_null()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
+// Texts a guest sees when the backend refuses the request itself.
+constexpr const char* kTooLong = "a text is too long: please shorten it";
+constexpr const char* kBadRequest = "the order could not be read: please review your cart";
+constexpr const char* kKindNotOffered = "this service is not offered: please choose another";
+constexpr const char* kTimeNotOffered = "this time is not available: please choose another";
+constexpr const char* kAddressNeeded = "please enter the delivery address";
+constexpr const char* kAddressUnknown = "the delivery address could not be found";
+constexpr const char* kOutsideArea = "the address is outside the delivery area";
+constexpr const char* kPayFirst = "please pay to place your order";
+constexpr const char* kTooManyLines = "at most 50 items can be sent at once";
+constexpr const char* kBadTip = "the tip is not valid";
+
+constexpr std::size_t kMaxRoundLines = 50;
+constexpr std::size_t kMaxRequestLines = 350;  // a table's whole order comes back each round
+constexpr std::size_t kMaxPayments = 20;
+constexpr long long kMaxTipCents = 100000;
+
+const Json& at(const Json& map, const char* key) {
+  static const Json none;
+  if (!map.is_object()) return none;
+  auto it = map.find(key);
+  return it == map.end() ? none : *it;
 }
 
-PgParam guestOrderParam(const Json& args, const char* key) {
-  auto it = args.find(key);
-  if (it == args.end() || it->is_null()) return std::nullopt;
-  return it->is_string() ? it->get<std::string>() : it->dump();
+std::string textOf(const Json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_null()) return {};
+  return v.dump();
 }
 
-// Refused as a raised exception is: the clients show the message.
-HttpResponse guestOrderRefusal(const std::string& message) { return postgrestError(400, "P0001", message); }
+std::string argText(const Json& args, const char* key) {
+  const Json& v = at(args, key);
+  return v.is_string() ? v.get<std::string>() : std::string();
+}
 
-void guestOrderTrustedCharges(Json& order, const Json& settingsIn, const Json& orderTemplate, bool web);
+PgParam argParam(const Json& args, const char* key) {
+  const Json& v = at(args, key);
+  if (!v.is_string() || v.get<std::string>().empty()) return std::nullopt;
+  return v.get<std::string>();
+}
 
-// One guest submission inside a transaction the caller opened: the database's merge,
-// then the pricing. The merged and priced order, or the refusal.
-struct GuestPriced {
-  std::optional<HttpResponse> refused;
-  Json order;
-  bool web = false;
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trimmed(const std::string& s) {
+  const auto a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
+}
+
+HttpResponse refusal(const std::string& message) { return postgrestError(400, "P0001", message); }
+
+// The choices of one guest request, each checked; nothing else of the request is read.
+struct GuestRequest {
+  std::string uuid, storeId, status;
+  PgParam tableId, tableToken;
+  bool web = true;
+  std::vector<Json> lines;  // {id, item_id, cat_id, sub_price_id, count, subs [{id, count}], note, unit_price}
+  std::vector<std::string> lineIds;
+  std::string kind;
+  bool asap = true;
+  std::string serviceTime;
+  Json address = Json::object();  // addr1, addr2, city, state, zip
+  std::optional<long long> tipCents;
+  std::string name, phone, email, note;
+  std::vector<std::string> chargeIds, pendingIds;
+  // What the device says a card record holds: checked against the charge, never taken.
+  std::map<std::string, std::vector<long long>> namedCents;
 };
 
-GuestPriced mergeAndPrice(PgConn& conn, const Caller& caller, const std::string& uuid, const std::string& storeId,
-                          const PgParam& tableId, const std::string& status, const Json& data,
-                          const PgParam& tableToken) {
-  GuestPriced out;
+// A bounded text of the request: none when absent, the refusal when not text or too long.
+std::optional<std::string> boundedText(const Json& v, std::size_t max, std::string& problem) {
+  if (v.is_null()) return std::nullopt;
+  if (!v.is_string()) {
+    problem = kBadRequest;
+    return std::nullopt;
+  }
+  const std::string text = v.get<std::string>();
+  if (static_cast<std::size_t>(QString::fromStdString(text).size()) > max) {
+    problem = kTooLong;
+    return std::nullopt;
+  }
+  return text;
+}
+
+// A line's choices: which line, which item and size, which modifiers how often, how many,
+// the guest's note, and the price the guest was shown (checked, never taken).
+std::string readLine(const Json& sent, GuestRequest& req) {
+  // A line that cannot be read is refused, never skipped: the guest would pay for less
+  // than the cart shows.
+  if (!sent.is_object()) return kBadRequest;
+  std::string problem;
+  const std::optional<std::string> id = boundedText(at(sent, "id"), 64, problem);
+  if (!problem.empty()) return problem;
+  if (!id || id->empty()) return kBadRequest;
+  Json line = Json::object();
+  line["id"] = *id;
+  for (const char* key : {"item_id", "cat_id", "sub_price_id"}) {
+    const Json& v = at(sent, key);
+    if (v.is_null()) continue;
+    if (!v.is_string() && !v.is_number_integer()) return guest_order::kNotOnMenu;
+    const std::string text = textOf(v);
+    if (text.size() > 128) return guest_order::kNotOnMenu;
+    line[key] = text;
+  }
+  if (sent.contains("count")) line["count"] = sent["count"];
+  if (sent.contains("unit_price")) line["unit_price"] = sent["unit_price"];
+  const Json& note = at(sent, "note");
+  if (!note.is_null()) line["note"] = note;
+  Json subs = Json::array();
+  const Json& sentSubs = at(sent, "subs");
+  if (!sentSubs.is_null() && !sentSubs.is_array()) return guest_order::kNotOnMenu;
+  if (sentSubs.is_array()) {
+    if (sentSubs.size() > 60) return guest_order::kOverLimit;
+    for (const Json& mod : sentSubs) {
+      if (!mod.is_object()) return guest_order::kNotOnMenu;
+      // A note the backend itself wrote comes back with the line: not a modifier.
+      if (textOf(at(mod, "kind")) == "NOTE") continue;
+      Json m{{"id", textOf(at(mod, "id"))}};
+      if (mod.contains("count")) m["count"] = mod["count"];
+      for (const char* key : {"prices", "unit_price"})
+        if (mod.contains(key)) m[key] = mod[key];
+      subs.push_back(std::move(m));
+    }
+  }
+  line["subs"] = std::move(subs);
+  req.lineIds.push_back(*id);
+  req.lines.push_back(std::move(line));
+  return {};
+}
+
+// The request's choices; the refusal, or "".
+std::string readRequest(const Json& args, GuestRequest& req) {
+  req.uuid = argText(args, "p_uuid");
+  req.storeId = argText(args, "p_store_id");
+  req.status = argText(args, "p_status");
+  req.tableId = argParam(args, "p_table_id");
+  req.tableToken = argParam(args, "p_table_token");
+  req.web = !req.tableId;
+  const Json& data = at(args, "p_data");
+  if (!data.is_object() || req.uuid.empty() || req.uuid.size() > 64) return "a guest order needs an id and its data";
+  const Json& inner = at(data, "data");
+  const Json& details = at(inner, "details");
+  if (details.is_array()) {
+    if (details.size() > kMaxRequestLines) return kTooManyLines;
+    for (const Json& l : details)
+      if (std::string problem = readLine(l, req); !problem.empty()) return problem;
+  } else if (!details.is_null()) {
+    return kBadRequest;
+  }
+
+  std::string problem;
+  const std::optional<std::string> kind = boundedText(at(data, "kind"), 32, problem);
+  if (!problem.empty()) return kKindNotOffered;
+  req.kind = kind.value_or("");
+  const std::optional<std::string> serviceKind = boundedText(at(data, "service_kind"), 32, problem);
+  const std::optional<std::string> serviceTime = boundedText(at(data, "service_time"), 40, problem);
+  if (!problem.empty()) return kTimeNotOffered;
+  req.asap = serviceKind.value_or("ASAP") != "SCHEDULED";
+  if (!req.asap) req.serviceTime = serviceTime.value_or("");
+
+  const Json& customer = at(inner, "customer");
+  if (!customer.is_null() && !customer.is_object()) return kBadRequest;
+  const auto take = [&](const char* key, std::size_t max, std::string& into) {
+    if (const std::optional<std::string> v = boundedText(at(customer, key), max, problem)) into = trimmed(*v);
+  };
+  take("name", 100, req.name);
+  take("phone", 32, req.phone);
+  take("email", 254, req.email);
+  take("cust_msg", 500, req.note);
+  for (const char* key : {"addr1", "addr2", "city", "state", "zip"}) {
+    std::string value;
+    take(key, 120, value);
+    req.address[key] = value;
+  }
+  if (!problem.empty()) return problem;
+
+  const Json& tip = at(at(at(at(inner, "order"), "grat"), "data"), "tip");
+  if (tip.is_object()) {
+    const Json& value = tip.contains("value") ? tip["value"] : at(tip, "amount");
+    if (!value.is_null()) {
+      if (!value.is_number() && !value.is_string()) return kBadTip;
+      const std::string text = textOf(value);
+      char* end = nullptr;
+      const double d = std::strtod(text.c_str(), &end);
+      if (text.empty() || end == text.c_str() || *end != '\0' || !std::isfinite(d)) return kBadTip;
+      // A tip is zero or more: a negative one is none.
+      const long long cents = std::max<long long>(0, std::llround(std::min(d, 1e9) * 100));
+      if (cents > kMaxTipCents) return kBadTip;
+      req.tipCents = cents;
+    }
+  }
+
+  const Json& pays = at(inner, "pay");
+  if (pays.is_array()) {
+    if (pays.size() > kMaxPayments) return "a payment record is not accepted from a guest";
+    for (const Json& p : pays) {
+      if (!p.is_object()) return "a payment record is not accepted from a guest";
+      const std::string id = textOf(at(p, "id"));
+      if (id.empty() || id.size() > 64) return "a payment record is not accepted from a guest";
+      const bool pending = textOf(at(p, "kind")) == "codepay_hosted" && upper(textOf(at(p, "status"))) == "PENDING";
+      (pending ? req.pendingIds : req.chargeIds).push_back(id);
+      if (!pending)
+        for (const char* key : {"amount", "total"})
+          if (p.contains(key) && !p[key].is_null()) req.namedCents[id].push_back(recordMoneyToCents(p[key]));
+    }
+  } else if (!pays.is_null()) {
+    return "a payment record is not accepted from a guest";
+  }
+  return {};
+}
+
+PgParam arrayParam(const std::vector<std::string>& items) {
+  Json a = Json::array();
+  for (const std::string& s : items) a.push_back(s);
+  return a.dump();
+}
+
+// What the intake answered.
+struct Taken {
+  Json base;  // null for a new order
+  std::vector<std::string> newLines;
+  Json charges, pending, menu, settings, orderTemplate, fees, workflow;
+  bool hasStation = false, owner = false;
+};
+
+std::optional<HttpResponse> take(PgConn& conn, const Caller& caller, const GuestRequest& req, Taken& out) {
   PgResult r;
   PgError err;
-  const std::optional<std::string> uid = guestUserId(caller);
-  if (!conn.exec("SELECT app_public.guest_order_merge($1::uuid, $2, $3, $4, $5, $6::jsonb, $7)::text",
-                 {uid, uuid, storeId, tableId, status, data.dump(), tableToken}, &r, &err) ||
-      r.rows() != 1) {
-    out.refused = pgErrorResponse(err, caller.hadJwt);
-    return out;
-  }
-  Json merged = Json::parse(r.text(0, 0), nullptr, false);
-  if (!merged.is_object() || !merged["order"].is_object()) {
-    out.refused = postgrestError(500, "XX000", "the guest order could not be read back");
-    return out;
-  }
-  out.order = std::move(merged["order"]);
-  std::vector<std::string> fresh;
-  for (const Json& id : merged["new_lines"]) fresh.push_back(id.get<std::string>());
-  out.web = !tableId || tableId->empty();
-  if (merged.value("has_station", false) == false && merged.value("has_guest", false) == false)
-    guestOrderTrustedCharges(out.order, merged["settings"], merged["order_template"], out.web);
-  const std::string refusal =
-      guest_order::priceGuestOrder(out.order, fresh, merged["menu"], QDateTime::currentDateTime());
-  if (!refusal.empty()) out.refused = guestOrderRefusal(refusal);
-  return out;
+  if (!conn.exec(
+          "SELECT app_public.guest_order_take($1::uuid, $2, $3, $4, $5, "
+          "ARRAY(SELECT jsonb_array_elements_text($6::jsonb)), ARRAY(SELECT jsonb_array_elements_text($7::jsonb)), "
+          "ARRAY(SELECT jsonb_array_elements_text($8::jsonb)), $9)::text",
+          {guestUserId(caller), req.uuid, req.storeId, req.tableId, req.status, arrayParam(req.lineIds),
+           arrayParam(req.chargeIds), arrayParam(req.pendingIds), req.tableToken},
+          &r, &err) ||
+      r.rows() != 1)
+    return pgErrorResponse(err, caller.hadJwt);
+  Json t = Json::parse(r.text(0, 0), nullptr, false);
+  if (!t.is_object()) return postgrestError(500, "XX000", "the guest order could not be read back");
+  out.base = t["base"];
+  for (const Json& id : t["new_lines"]) out.newLines.push_back(id.get<std::string>());
+  out.charges = t["charges"];
+  out.pending = t["pending"];
+  out.menu = t["menu"];
+  out.settings = t["settings"].is_object() ? t["settings"] : Json::object();
+  out.orderTemplate = t["order_template"];
+  out.fees = t["fees"].is_object() ? t["fees"] : Json::object();
+  out.workflow = t["workflow"].is_object() ? t["workflow"] : Json::object();
+  out.hasStation = t.value("has_station", false);
+  out.owner = t.value("owner", false);
+  return std::nullopt;
 }
 
-// The rows of one charge block of the store's order template.
-Json guestOrderTemplateRows(const Json& orderTemplate, const char* block) {
-  if (!orderTemplate.is_object() || !orderTemplate.contains("data") || !orderTemplate["data"].is_object()) return Json::object();
-  const Json& order = orderTemplate["data"].value("order", Json());
-  if (!order.is_object() || !order.contains(block) || !order[block].is_object()) return Json::object();
-  const Json& rows = order[block].value("data", Json());
-  return rows.is_object() ? rows : Json::object();
+bool settingOn(const Json& settings, const char* key, bool fallback) {
+  const Json& v = at(settings, key);
+  return v.is_null() ? fallback : v == Json(true);
 }
 
-// A new order's charges as the store publishes them, whatever the device wrote: the rows
-// of the store's order template, the online fee rows and cash discount of web orders from
-// the settings, the delivery fee one of the store's own, the fixed online fee, a tip of
-// zero or more, and no other row.
-void guestOrderTrustedCharges(Json& order, const Json& settingsIn, const Json& orderTemplate, bool web) {
-  const Json settings = settingsIn.is_object() ? settingsIn : Json::object();
-  if (!order["data"].is_object()) order["data"] = Json::object();
-  if (!order["data"]["order"].is_object()) order["data"]["order"] = Json::object();
-  Json& block = order["data"]["order"];
-  const std::string kind = order.value("kind", Json()).is_string() ? order["kind"].get<std::string>() : std::string();
+// Minutes of the day of "H:mm".
+std::optional<int> minutesOf(const Json& v, int fallbackHour) {
+  const QString text = QString::fromStdString(textOf(v)).trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  const QStringList parts = text.split(u':');
+  bool ok = false;
+  int h = parts.value(0).toInt(&ok);
+  if (!ok) h = fallbackHour;
+  int m = parts.size() > 1 ? parts[1].toInt(&ok) : 0;
+  if (!ok) m = 0;
+  return h * 60 + m;
+}
 
-  Json sentFees = block.value("fee", Json());
-  const Json sentRows = sentFees.is_object() && sentFees["data"].is_object() ? sentFees["data"] : Json::object();
-  Json rows = guestOrderTemplateRows(orderTemplate, "fee");
-  const auto row = [](const char* name, const std::string& value) {
-    return Json{{"value", value}, {"name", name}, {"kind", "$"}};
-  };
-  if (sentRows.contains("delivery")) {
-    // By distance the guest's device picks one of the store's tiers; any other figure is not taken.
-    std::string fee = "0.00";
-    if (kind == "delivery") {
-      const Json sent = sentRows["delivery"].value("value", Json());
-      const long long sentCents = recordMoneyToCents(sent);
-      std::vector<long long> allowed;
-      const Json tiers = settings.value("delivery_fees", Json());
-      if (tiers.is_array())
-        for (const Json& t : tiers) allowed.push_back(recordMoneyToCents(t));
-      allowed.push_back(recordMoneyToCents(settings.value("online_delivery_fee", Json())));
-      fee = std::find(allowed.begin(), allowed.end(), sentCents) != allowed.end() && sentCents >= 0
-                ? centsToMoneyText(sentCents)
-                : guest_order::deliveryFeeText(settings.value("delivery_fees", Json()),
-                                               settings.value("online_delivery_fee", Json()));
+// A chosen time: today, not past, inside one of today's published ranges (08:00-22:00
+// without hours), as the time step offers them.
+bool slotOffered(const QDateTime& slot, const QDateTime& now, const Json& hours) {
+  if (!slot.isValid() || slot.date() != now.date()) return false;
+  const int minute = slot.time().hour() * 60 + slot.time().minute();
+  const int current = now.time().hour() * 60 + now.time().minute();
+  if (minute < current) return false;
+  static const char* days[] = {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"};
+  const Json& today = hours.is_object() ? at(hours, days[now.date().dayOfWeek() - 1]) : Json();
+  if (!today.is_object()) return minute >= 480 && minute < 1320;
+  if (at(today, "enabled") != Json(true) || !at(today, "slots").is_array()) return false;
+  for (const Json& range : today["slots"]) {
+    const std::optional<int> open = minutesOf(at(range, "open"), 0);
+    const std::optional<int> close = minutesOf(at(range, "close"), 23);
+    if (open && close && minute >= *open && minute < *close) return true;
+  }
+  return false;
+}
+
+// The delivery fee for the distance the backend measures itself; a refusal when the
+// address cannot be measured or lies beyond the store's radius.
+std::string deliveryFee(const Json& settings, const Json& address, std::string& fee) {
+  const auto s = [&](const char* key) { return trimmed(textOf(at(settings, key))); };
+  const auto a = [&](const char* key) { return trimmed(textOf(at(address, key))); };
+  if (a("addr1").empty() || a("city").empty() || a("state").empty()) return kAddressNeeded;
+  if (s("store_addr1").empty() || s("store_city").empty()) return kAddressUnknown;
+  const std::string origin = s("store_addr1") + ", " + s("store_city") + ", " + s("store_state") + " " + s("store_zip");
+  const std::string destination = a("addr1") + ", " + a("city") + ", " + a("state") + " " + a("zip");
+  const PlacesReply reply = placesProxy(Json{{"action", "distance"}, {"origin", origin}, {"destination", destination}});
+  const Json& routes = reply.body.is_array() ? reply.body : at(reply.body, "routes");
+  if (reply.status != 200 || !routes.is_array() || routes.empty() || !at(routes[0], "distanceMeters").is_number())
+    return kAddressUnknown;
+  const double miles = routes[0]["distanceMeters"].get<double>() / 1609.344;
+  const Json& radius = at(settings, "store_radius");
+  if (!radius.is_null()) {
+    bool ok = false;
+    const double r = QString::fromStdString(textOf(radius)).trimmed().toDouble(&ok);
+    if (ok && miles > r) return kOutsideArea;
+  }
+  fee = guest_order::deliveryFeeByDistance(
+      miles, at(settings, "delivery_fees"),
+      at(settings, "by_distance").is_array() ? settings["by_distance"] : Json::array(),
+      settings.contains("online_delivery_fee") ? settings["online_delivery_fee"] : Json("0.00"));
+  return {};
+}
+
+// The store card of web orders, from the published settings.
+Json storeCard(const Json& settings) {
+  Json card{{"name", textOf(at(settings, "store_name"))}, {"phone", textOf(at(settings, "store_phone"))}};
+  for (const char* key : {"addr1", "addr2", "city", "state", "zip"})
+    card[key] = textOf(at(settings, ("store_" + std::string(key)).c_str()));
+  if (at(settings, "store_hours").is_object()) card["hours"] = settings["store_hours"];
+  if (at(settings, "store_gallery").is_array()) card["store_gallery"] = settings["store_gallery"];
+  return card;
+}
+
+// A new order as the store's own data makes it: the published template's order block
+// whole, the settings the stations write into their own orders, the channel's source,
+// type and kind, the store's business day, and of the guest only what item 1 of a request
+// holds. The refusal, or "".
+std::string newOrder(const GuestRequest& req, const Taken& t, const QDateTime& now, Json& order) {
+  OrderTemplateInput in;
+  in.storeId = req.storeId;
+  in.fees = t.fees;
+  in.workflow = t.workflow;
+  if (!in.workflow.contains("day_start") && t.settings.contains("day_start"))
+    in.workflow["day_start"] = t.settings["day_start"];
+  in.now = now;
+  order = orderTemplate(in);
+  const Json& published = at(at(t.orderTemplate, "data"), "order");
+  if (published.is_object() && !published.empty()) order["data"]["order"] = published;
+  if (at(t.orderTemplate, "tax_info").is_object()) order["tax_info"] = t.orderTemplate["tax_info"];
+  order["uuid"] = req.uuid;
+  order["store_id"] = req.storeId;
+  order["table_id"] = req.tableId.value_or("");
+  order["station"] = "";
+  order["cashier"] = nullptr;
+  order["daily_seq"] = -1;
+  order["y_m_d"] = y_m_d(in.workflow, now);
+  order["data"]["settings"] = orderSettings(t.fees, t.workflow);
+  order["ui_flags"] = Json{{"insert_item", at(t.workflow, "insert_item") == Json(true)},
+                           {"group_items", at(t.workflow, "group_items") == Json(true)}};
+  // Adding a key to an ordered map moves the values in it: each level is looked up again.
+  for (const auto& [key, value] : {std::pair<const char*, const std::string&>{"name", req.name},
+                                   {"phone", req.phone},
+                                   {"email", req.email},
+                                   {"cust_msg", req.note}})
+    order["data"]["customer"][key] = value;
+
+  const std::string local = localTimeText(now);
+  order["service_time"] = local;
+  order["service_kind"] = "ASAP";
+  // The scan-and-order page: at a table, or at the counter (no table, dine-in) when the
+  // store lets guests scan its code.
+  if (!req.web || req.kind == "dinein") {
+    if (req.web && at(t.settings, "enable_qr_scanning") == Json(false)) return kKindNotOffered;
+    order["source"] = "scanorder";
+    order["type"] = "instore";
+    order["kind"] = "dinein";
+    if (req.tableId) {
+      order["data"]["order"]["table"] = *req.tableId;
+      order["data"]["order"]["table_id"] = *req.tableId;
     }
-    rows["delivery"] = row("Delivery Fee", fee);
+    return {};
   }
-  if (sentRows.contains("online")) {
-    const Json online = settings.value("online_fee", Json());
-    rows["online"] = row("Online Fee", online.is_null() ? std::string("0.00") : centsToMoneyText(recordMoneyToCents(online)));
+  order["source"] = "onlineorder";
+  order["type"] = "online";
+  const std::string& kind = req.kind;
+  if ((kind != "pickup" && kind != "delivery") ||
+      !settingOn(t.settings, kind == "pickup" ? "online_pickup_enabled" : "online_delivery_enabled", true))
+    return kKindNotOffered;
+  if (!req.asap) {
+    QDateTime slot = QDateTime::fromString(QString::fromStdString(req.serviceTime), Qt::ISODateWithMs);
+    if (!slot.isValid())
+      slot = QDateTime::fromString(QString::fromStdString(req.serviceTime), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!slotOffered(slot, now, at(t.settings, "store_hours"))) return kTimeNotOffered;
+    order["service_time"] = localTimeText(slot);
+    order["service_kind"] = "SCHEDULED";
   }
-  if (sentFees.is_object() || !rows.empty()) {
-    if (!sentFees.is_object()) sentFees = Json::object();
-    sentFees["data"] = rows;
-    block["fee"] = sentFees;
+  std::string fee = "0.00";
+  if (kind == "delivery") {
+    if (std::string problem = deliveryFee(t.settings, req.address, fee); !problem.empty()) return problem;
+    for (const char* key : {"addr1", "addr2", "city", "state", "zip"})
+      order["data"]["customer"][key] = req.address[key];
   }
-  Json grat = block.value("grat", Json());
-  Json kept = guestOrderTemplateRows(orderTemplate, "grat");
-  const Json sentGrat = grat.is_object() && grat["data"].is_object() ? grat["data"] : Json::object();
-  if (sentGrat.contains("tip") && sentGrat["tip"].is_object()) {
-    const long long cents = std::max<long long>(0, recordMoneyToCents(sentGrat["tip"].value("value", Json())));
-    const std::string tip = centsToMoneyText(cents);
-    kept["tip"] = Json{{"name", "Tip"}, {"value", tip}, {"amount", tip}, {"kind", "$"}};
+  // The web draft's rows: the published online fees and cash discount, the kind's
+  // delivery fee and the fixed online fee.
+  const Json onlineFees = at(t.settings, "online_fees");
+  if (onlineFees.is_array()) {
+    Json& rows = order["data"]["order"]["fee"]["data"];
+    if (!rows.is_object()) rows = Json::object();
+    const Json accepted = guest_order::acceptedOnlineFees(onlineFees);
+    for (const auto& [key, row] : accepted.items()) rows[key] = row;
   }
-  if (grat.is_object() || !kept.empty()) {
-    if (!grat.is_object()) grat = Json::object();
-    grat["data"] = kept;
-    block["grat"] = grat;
-  }
-  for (const char* key : {"enable_cd", "cd2", "is_cd2", "cd_rate", "cd_rate_v", "cd_text"}) block.erase(key);
-  if (web)
-    guest_order::mergeOnlineFees(order, settings.value("online_fees", Json()), settings.value("online_cd", Json()));
+  guest_order::applyCashDiscount(order, at(t.settings, "online_cd"));
+  guest_order::applyOrderKind(order, kind, fee, t.settings.contains("online_fee") ? t.settings["online_fee"] : Json());
+  if (!textOf(at(t.settings, "store_name")).empty()) order["data"]["store"] = storeCard(t.settings);
+  return {};
 }
 
-// Pending hosted checkouts say what the backend would charge: the amount due.
-void guestOrderSetPending(Json& order, const std::string& amountDue) {
-  if (!order["data"].is_object() || !order["data"]["pay"].is_array()) return;
+// The backend's record of an approved card charge: from the charge row alone.
+Json chargeRecord(const std::string& orderId, const Json& charge, const QDateTime& now) {
+  Json p = payTemplate(orderId, Json{{"station", ""}, {"current_user", nullptr}}, now);
+  const std::string amount = textOf(at(charge, "amount"));
+  p["id"] = textOf(at(charge, "id"));
+  p["kind"] = "magensa_manual";
+  p["method"] = "CREDIT";
+  p["mode"] = "CREDIT";
+  p["action"] = "SALE";
+  p["status"] = "APPROVED";
+  p["amount"] = amount;
+  p["total"] = amount;
+  p["tender"] = amount;
+  p["gateway"] = "magensa";
+  p["gw_kind"] = "MAGENSA";
+  p["gw_action"] = "SALE";
+  p["gw_status"] = "APPROVED";
+  p["last4"] = textOf(at(charge, "last4"));
+  p["trans_id"] = textOf(at(charge, "transaction_id"));
+  p["ext_info"] = Json{{"auth_code", textOf(at(charge, "approval_code"))}};
+  return p;
+}
+
+// A pending hosted checkout the backend settles; its amount is set once the order is priced.
+Json pendingRecord(const std::string& orderId, const std::string& id, const QDateTime& now) {
+  Json p = payTemplate(orderId, Json{{"station", ""}, {"current_user", nullptr}}, now);
+  p["id"] = id;
+  p["kind"] = "codepay_hosted";
+  p["method"] = "CREDIT";
+  p["mode"] = "CREDIT";
+  p["gateway"] = "codepay";
+  p["status"] = "PENDING";
+  return p;
+}
+
+void setPendingAmounts(Json& order, const std::string& amountDue) {
+  if (!order["data"]["pay"].is_array()) return;
   for (Json& p : order["data"]["pay"]) {
-    if (!p.is_object() || p.value("kind", Json()) != Json("codepay_hosted")) continue;
-    const Json status = p.value("status", Json());
-    if (!status.is_string()) continue;
-    std::string upper = status.get<std::string>();
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper != "PENDING") continue;
+    if (!p.is_object() || textOf(at(p, "kind")) != "codepay_hosted" || upper(textOf(at(p, "status"))) != "PENDING")
+      continue;
     p["amount"] = amountDue;
     p["total"] = amountDue;
   }
+}
+
+enum class Purpose { submit, quote, charge };
+
+// One guest order built and priced inside a transaction the caller opened.
+struct Built {
+  std::optional<HttpResponse> refused;
+  Json order;
+  std::set<std::string> fresh;
+  guest_order::GuestOrderFigures figures;
+};
+
+Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose purpose) {
+  Built out;
+  Taken t;
+  if (auto refused = take(conn, caller, req, t)) {
+    out.refused = refused;
+    return out;
+  }
+  const QDateTime now = QDateTime::currentDateTime();
+  Json& order = out.order;
+  const bool fresh = t.base.is_null();
+  if (fresh) {
+    if (std::string problem = newOrder(req, t, now, order); !problem.empty()) {
+      out.refused = refusal(problem);
+      return out;
+    }
+  } else {
+    order = t.base;
+    if (!order.is_object()) order = Json::object();
+    if (!order["data"].is_object()) order["data"] = Json::object();
+    if (!order["data"]["details"].is_array()) order["data"]["details"] = Json::array();
+    if (!order["data"]["pay"].is_array()) order["data"]["pay"] = Json::array();
+  }
+  out.fresh.insert(t.newLines.begin(), t.newLines.end());
+  // A later guest's note goes with the lines of that round, to the kitchen.
+  std::string noteId;
+  if (!fresh && !out.fresh.empty() && !req.note.empty() && !t.owner) {
+    Json note = detailTemplate(req.uuid, now);
+    note["id"] = req.uuid.substr(0, 8) + "-note-" + randomHex(6);
+    note["uuid"] = note["id"];
+    note["kind"] = "NOTE";
+    note["name"] = req.note;
+    note["unit_price"] = "0.00";
+    note["submitted"] = true;
+    note["submitted_at"] = localTimeText(now);
+    noteId = note["id"].get<std::string>();
+    order["data"]["details"].push_back(std::move(note));
+  }
+  for (const Json& line : req.lines)
+    if (out.fresh.count(line["id"].get<std::string>())) order["data"]["details"].push_back(line);
+  if (std::string problem = guest_order::priceGuestOrder(order, t.newLines, t.menu, now); !problem.empty()) {
+    out.refused = refusal(problem);
+    return out;
+  }
+  if (!noteId.empty()) out.fresh.insert(noteId);
+  // Lines of a hosted checkout still open wait for it: never cooked unpaid.
+  const bool hold = req.status == "pending_payment";
+  for (Json& line : order["data"]["details"]) {
+    if (!line.is_object() || !out.fresh.count(textOf(at(line, "id")))) continue;
+    line["uuid"] = line["id"];
+    line["submitted"] = true;
+    line["submitted_at"] = localTimeText(now);
+    if (hold) {
+      line["status"] = "HOLD";
+      line["hold_for"] = "payment";
+      line.erase("hold_till");
+    }
+  }
+  if (req.tipCents) guest_order::applyTip(order, centsToMoneyText(*req.tipCents));
+  for (const Json& charge : t.charges) {
+    // A device that names another amount than the charge's is confused or forging.
+    const auto named = req.namedCents.find(textOf(at(charge, "id")));
+    if (named != req.namedCents.end())
+      for (long long cents : named->second)
+        if (cents != recordMoneyToCents(at(charge, "amount"))) {
+          out.refused = postgrestError(403, "42501", "a payment record is not accepted from a guest");
+          return out;
+        }
+    order["data"]["pay"].push_back(chargeRecord(req.uuid, charge, now));
+  }
+  for (const Json& id : t.pending) order["data"]["pay"].push_back(pendingRecord(req.uuid, id.get<std::string>(), now));
+  if (!out.fresh.empty()) {
+    order["status"] = req.status;
+    order["submitted_at"] = localTimeText(now);
+  }
+  order["processed"] = false;
+  order["uuid"] = req.uuid;
+  order["store_id"] = req.storeId;
+  calcPrices(order);
+  out.figures = guest_order::guestOrderFigures(order);
+  setPendingAmounts(order, out.figures.amountDue);
+
+  // Pay first: at such a store new lines are taken only once paid, or held for the checkout.
+  const bool scanPage = textOf(at(order, "source")) == "scanorder";
+  const bool payFirst =
+      scanPage ? at(t.settings, "pay_before_order") == Json(true) && settingOn(t.settings, "credit_pay", true)
+               : at(t.settings, "cash_pay") == Json(false);
+  if (purpose == Purpose::submit && payFirst && req.status == "submitted" && !out.fresh.empty() &&
+      out.figures.amountDueCents > 0)
+    out.refused = refusal(kPayFirst);
+  return out;
+}
+
+// The figures a guest's pages show, as the contract of the quote names them.
+Json quoteFigures(const Json& order, const std::set<std::string>& fresh) {
+  const Json& block = at(at(order, "data"), "order");
+  const auto money = [](const Json& v) { return centsToMoneyText(recordMoneyToCents(v)); };
+  Json lines = Json::array();
+  for (const Json& line : at(at(order, "data"), "details")) {
+    if (!line.is_object() || textOf(at(line, "kind")) == "NOTE") continue;
+    const std::string id = textOf(at(line, "id"));
+    const std::string count = textOf(at(line, "count"));
+    lines.push_back(Json{{"id", id},
+                         {"name", textOf(at(line, "name"))},
+                         {"count", std::atoi(count.c_str())},
+                         {"price", money(at(line, "unit_price"))},
+                         {"total", money(at(line, "sub_total"))},
+                         {"new", fresh.count(id) > 0}});
+  }
+  Json fees = Json::array();
+  const Json& feeRows = at(at(block, "fee"), "data");
+  if (feeRows.is_object())
+    for (const auto& [key, row] : feeRows.items()) {
+      if (!row.is_object() || recordMoneyToCents(at(row, "amount")) == 0) continue;
+      fees.push_back(Json{{"key", key}, {"name", textOf(at(row, "name"))}, {"amount", money(at(row, "amount"))}});
+    }
+  const long long tip = recordMoneyToCents(at(at(at(at(block, "grat"), "data"), "tip"), "amount"));
+  const long long grat = recordMoneyToCents(at(at(block, "grat"), "total"));
+  const long long grand = recordMoneyToCents(at(block, "grand_total"));
+  const long long remaining = recordMoneyToCents(at(block, "remaining"));
+  const long long discount =
+      recordMoneyToCents(at(at(block, "disc"), "total")) + recordMoneyToCents(at(block, "food_disc"));
+  return Json{{"uuid", textOf(at(order, "uuid"))},
+              {"lines", lines},
+              {"subtotal", money(at(block, "sub_total"))},
+              {"discount", centsToMoneyText(std::llabs(discount))},
+              {"fees", fees},
+              {"service_charge", centsToMoneyText(grat - tip)},
+              {"tax", money(at(at(block, "tax"), "total"))},
+              {"tip", centsToMoneyText(tip)},
+              {"grand_total", centsToMoneyText(grand)},
+              {"paid", centsToMoneyText(std::max<long long>(0, grand - remaining))},
+              {"amount_due", centsToMoneyText(std::max<long long>(0, remaining))}};
+}
+
+// Refusals of the request itself come before any database work.
+std::optional<HttpResponse> readOrRefuse(const Json& args, GuestRequest& req) {
+  if (!args.is_object()) return postgrestError(400, "PGRST102", "Empty or invalid json");
+  if (std::string problem = readRequest(args, req); !problem.empty()) {
+    if (problem == "a guest order needs an id and its data") return postgrestError(400, "22023", problem);
+    if (problem == "a payment record is not accepted from a guest") return postgrestError(403, "42501", problem);
+    return refusal(problem);
+  }
+  // At most one round's worth of new lines: more than that is refused before the merge.
+  std::set<std::string> distinct(req.lineIds.begin(), req.lineIds.end());
+  if (distinct.size() > kMaxRequestLines) return refusal(kTooManyLines);
+  return std::nullopt;
+}
+
+HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, Purpose purpose) {
+  GuestRequest req;
+  if (auto refused = readOrRefuse(args, req)) return *refused;
+  PgError err;
+  PgConn* conn = gw.connection(&err);
+  if (!conn) return pgErrorResponse(err, caller.hadJwt);
+  if (!conn->exec("BEGIN ISOLATION LEVEL READ COMMITTED", &err)) return pgErrorResponse(err, caller.hadJwt);
+  const auto rollback = [conn] {
+    if (conn->ok()) conn->exec("ROLLBACK");
+  };
+  Built built = build(*conn, caller, req, purpose);
+  if (built.refused) {
+    rollback();
+    return *built.refused;
+  }
+  Json figures = quoteFigures(built.order, built.fresh);
+  if (purpose == Purpose::quote) {
+    rollback();
+    return HttpResponse::json(200, figures);
+  }
+  // The row's name and phone: the store keeps them for the first guest or the owner only.
+  PgResult stored;
+  if (!conn->exec(
+          "SELECT app_public.guest_order_store($1::uuid, $2, $3, $4, $5, $6::jsonb, $7, $8)::text",
+          {guestUserId(caller), req.uuid, req.storeId, req.tableId, req.status, built.order.dump(),
+           req.phone.empty() ? PgParam() : PgParam(req.phone), req.name.empty() ? PgParam() : PgParam(req.name)},
+          &stored, &err) ||
+      stored.rows() != 1) {
+    rollback();
+    return pgErrorResponse(err, caller.hadJwt);
+  }
+  if (!conn->exec("COMMIT", &err)) return pgErrorResponse(err, caller.hadJwt);
+  Json reply = Json::parse(stored.text(0, 0), nullptr, false);
+  if (!reply.is_object()) reply = Json{{"uuid", req.uuid}, {"status", req.status}};
+  for (auto& [key, value] : figures.items()) reply[key] = value;
+  return HttpResponse::json(200, reply);
 }
 
 }  // namespace
@@ -166,48 +688,15 @@ std::optional<std::string> guestUserId(const Caller& caller) {
 }
 
 HttpResponse submitGuestOrder(Gateway& gw, const Caller& caller, const Json& args) {
-  if (!args.is_object()) return postgrestError(400, "PGRST102", "Empty or invalid json");
-  const std::string uuid = guestOrderText(args, "p_uuid");
-  const std::string storeId = guestOrderText(args, "p_store_id");
-  const std::string status = guestOrderText(args, "p_status");
-  const Json data = args.contains("p_data") ? args["p_data"] : Json();
-  const PgParam tableId = guestOrderParam(args, "p_table_id");
-  const PgParam tableToken = guestOrderParam(args, "p_table_token");
-  if (!data.is_object()) return postgrestError(400, "22023", "a guest order needs an id and its data");
-
-  PgError err;
-  PgConn* conn = gw.connection(&err);
-  if (!conn) return pgErrorResponse(err, caller.hadJwt);
-  if (!conn->exec("BEGIN ISOLATION LEVEL READ COMMITTED", &err)) return pgErrorResponse(err, caller.hadJwt);
-  const auto rollback = [conn] {
-    if (conn->ok()) conn->exec("ROLLBACK");
-  };
-  GuestPriced priced = mergeAndPrice(*conn, caller, uuid, storeId, tableId, status, data, tableToken);
-  if (priced.refused) {
-    rollback();
-    return *priced.refused;
-  }
-  const guest_order::GuestOrderFigures figures = guest_order::guestOrderFigures(priced.order);
-  guestOrderSetPending(priced.order, figures.amountDue);
-  PgResult stored;
-  if (!conn->exec("SELECT app_public.guest_order_store($1::uuid, $2, $3, $4, $5, $6::jsonb, $7, $8)::text",
-                  {guestUserId(caller), uuid, storeId, tableId, status, priced.order.dump(),
-                   guestOrderParam(args, "p_customer_phone"), guestOrderParam(args, "p_customer_name")},
-                  &stored, &err) ||
-      stored.rows() != 1) {
-    rollback();
-    return pgErrorResponse(err, caller.hadJwt);
-  }
-  if (!conn->exec("COMMIT", &err)) return pgErrorResponse(err, caller.hadJwt);
-  Json reply = Json::parse(stored.text(0, 0), nullptr, false);
-  if (!reply.is_object()) reply = Json{{"uuid", uuid}, {"status", status}};
-  reply["grand_total"] = figures.grandTotal;
-  reply["amount_due"] = figures.amountDue;
-  return HttpResponse::json(200, reply);
+  return runGuestOrder(gw, caller, args, Purpose::submit);
 }
 
-GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::string& storeId,
-                              const std::string& orderId, const Json& order, const std::string& tableToken) {
+HttpResponse quoteGuestOrder(Gateway& gw, const Caller& caller, const Json& args) {
+  return runGuestOrder(gw, caller, args, Purpose::quote);
+}
+
+GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::string& storeId, const std::string& orderId,
+                              const Json& order, const std::string& tableToken) {
   GuestAmountDue due;
   PgError err;
   PgConn* conn = gw.connection(&err);
@@ -215,11 +704,11 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
     due.refused = pgErrorResponse(err, caller.hadJwt);
     return due;
   }
-  PgParam tableId;
-  Json data = Json::object();
+  Json args{{"p_uuid", orderId}, {"p_store_id", storeId}, {"p_status", "submitted"}, {"p_data", Json::object()}};
+  if (!tableToken.empty()) args["p_table_token"] = tableToken;
   if (order.is_object()) {
-    data = order;
-    if (order.contains("table_id") && order["table_id"].is_string()) tableId = order["table_id"].get<std::string>();
+    args["p_data"] = order;
+    if (order.contains("table_id") && order["table_id"].is_string()) args["p_table_id"] = order["table_id"];
   } else {
     PgResult row;
     if (!conn->exec("SELECT table_id FROM app_public.online_order_tb WHERE uuid = $1 AND store_id::text = $2",
@@ -231,29 +720,34 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
       due.refused = HttpResponse::json(404, Json{{"success", false}, {"error", "no such order"}});
       return due;
     }
-    if (!row.isNull(0, 0)) tableId = row.text(0, 0);
+    if (!row.isNull(0, 0)) args["p_table_id"] = row.text(0, 0);
+  }
+  // The card functions answer as functions do: {"success": false, "error": ...}.
+  const auto asFunction = [](const HttpResponse& r) {
+    const Json body = Json::parse(r.body.constBegin(), r.body.constEnd(), nullptr, false);
+    const std::string message = body.is_object() && body.contains("message") && body["message"].is_string()
+                                    ? body["message"].get<std::string>()
+                                    : std::string("the order could not be priced");
+    return HttpResponse::json(r.status == 400 ? 409 : r.status, Json{{"success", false}, {"error", message}});
+  };
+  GuestRequest req;
+  if (auto refused = readOrRefuse(args, req)) {
+    due.refused = asFunction(*refused);
+    return due;
   }
   // A dry run: the same checks and pricing as a submission, then nothing kept.
   if (!conn->exec("BEGIN ISOLATION LEVEL READ COMMITTED", &err)) {
     due.refused = pgErrorResponse(err, caller.hadJwt);
     return due;
   }
-  GuestPriced priced = mergeAndPrice(*conn, caller, orderId, storeId, tableId, "submitted", data,
-                                     tableToken.empty() ? PgParam() : PgParam(tableToken));
+  Built built = build(*conn, caller, req, Purpose::charge);
   if (conn->ok()) conn->exec("ROLLBACK");
-  if (priced.refused) {
-    // The card functions answer as functions do: {"success": false, "error": ...}.
-    const Json body = Json::parse(priced.refused->body.constBegin(), priced.refused->body.constEnd(), nullptr, false);
-    const std::string message = body.is_object() && body.contains("message") && body["message"].is_string()
-                                    ? body["message"].get<std::string>()
-                                    : std::string("the order could not be priced");
-    due.refused = HttpResponse::json(priced.refused->status == 400 ? 409 : priced.refused->status,
-                                     Json{{"success", false}, {"error", message}});
+  if (built.refused) {
+    due.refused = asFunction(*built.refused);
     return due;
   }
-  const guest_order::GuestOrderFigures figures = guest_order::guestOrderFigures(priced.order);
-  due.cents = figures.amountDueCents;
-  due.text = figures.amountDue;
+  due.cents = built.figures.amountDueCents;
+  due.text = built.figures.amountDue;
   return due;
 }
 

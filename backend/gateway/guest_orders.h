@@ -1,8 +1,11 @@
 #pragma once
-// Guest orders as the backend takes them: the order is checked and merged by the
-// database, priced here with the program's own pricing (every new line built again from
-// the published menu), then stored, all in one transaction. The card functions ask the
-// same pricing for the amount they charge.
+// Guest orders as the backend builds them: from a guest's request only the choices a
+// guest makes are read (lines by menu ids, counts and notes, the service, the time, the
+// address, the tip, the guest's name and contact, payment ids), each checked; the
+// database takes the submission in (who may write, what is new, how often) and the
+// gateway writes the rest of the order from the store's own documents, prices it with
+// the program's own pricing and stores it, all in one transaction. The quote and the
+// card functions build the same order without storing it.
 #include <optional>
 #include <string>
 
@@ -10,9 +13,16 @@
 
 namespace kestrio::gateway {
 
+// The largest body "submit_online_order" and "quote_online_order" take.
+// A table's whole order comes back with each round: 300 lines as the stations store them fit.
+inline constexpr std::size_t kGuestOrderBodyLimit = 2 * 1024 * 1024;
+
 // "rpc/submit_online_order" with its arguments (p_uuid, p_store_id, p_table_id, p_status,
 // p_data, p_customer_phone, p_customer_name, p_submitted_at, p_table_token).
 HttpResponse submitGuestOrder(Gateway& gw, const Caller& caller, const Json& args);
+// "rpc/quote_online_order": the same arguments; the order as the submit would build and
+// price it, nothing stored.
+HttpResponse quoteGuestOrder(Gateway& gw, const Caller& caller, const Json& args);
 
 // What the backend would charge for a guest order: `order` as the device is about to
 // submit it, or the stored order when `order` is null. A refusal is the reply to send.
@@ -21,8 +31,8 @@ struct GuestAmountDue {
   long long cents = 0;
   std::string text = "0.00";
 };
-GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::string& storeId,
-                              const std::string& orderId, const Json& order, const std::string& tableToken);
+GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::string& storeId, const std::string& orderId,
+                              const Json& order, const std::string& tableToken);
 
 // The caller's user id for the database's checks; none for anonymous callers.
 std::optional<std::string> guestUserId(const Caller& caller);

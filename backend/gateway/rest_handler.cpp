@@ -400,11 +400,13 @@ HttpResponse RestCall::rpc(const std::string& name) {
   if (req_.method != "GET" && req_.method != "POST" && req_.method != "HEAD")
     return postgrestError(405, "PGRST101", "Only GET and POST are allowed for functions");
   // A guest order is priced by the backend between its database steps.
-  if (schema_ == "app_public" && name == "submit_online_order") {
-    if (req_.method != "POST") return postgrestError(405, "PGRST101", "submit_online_order takes a POST");
+  if (schema_ == "app_public" && (name == "submit_online_order" || name == "quote_online_order")) {
+    if (req_.method != "POST") return postgrestError(405, "PGRST101", name + " takes a POST");
+    if (static_cast<std::size_t>(req_.body.size()) > kGuestOrderBodyLimit)
+      return postgrestError(413, "PGRST413", "the order is too large: please send fewer items at once");
     Json args = Json::parse(req_.body.constBegin(), req_.body.constEnd(), nullptr, false);
     if (args.is_discarded() || !args.is_object()) return postgrestError(400, "PGRST102", "Empty or invalid json");
-    return submitGuestOrder(gw_, caller_, args);
+    return name == "quote_online_order" ? quoteGuestOrder(gw_, caller_, args) : submitGuestOrder(gw_, caller_, args);
   }
   PgError perr;
   std::vector<const Function*> fns = cat_->functions(schema_, name);

@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include <QString>
+
 #include "app/domain/orders/line_edits.h"
 #include "app/domain/orders/menu_insert.h"
 #include "app/domain/orders/order_pricing.h"
@@ -15,7 +17,9 @@ namespace kestrio::guest_order {
 namespace {
 
 // A guest orders at most this many of one line or one modifier at once.
-constexpr std::int64_t kMaxGuestCount = 999;
+constexpr std::int64_t kMaxGuestCount = 99;
+// A guest's note on one line, at most this many characters.
+constexpr std::size_t kMaxLineNote = 140;
 
 const Json& guestPricingAt(const Json& map, const char* key) {
   static const Json none;
@@ -44,9 +48,10 @@ bool guestPricingHas(const std::vector<std::string>& ids, const std::string& id)
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-// A count the guest sent: a whole number from 1 up; none for anything else.
-std::optional<std::int64_t> guestCount(const Json& raw) {
-  if (raw.is_null()) return 1;
+// A count the guest sent: a whole number from 1 to 99; none for anything else. A
+// modifier without a count is one; a line says how many.
+std::optional<std::int64_t> guestCount(const Json& raw, bool required = false) {
+  if (raw.is_null()) return required ? std::nullopt : std::optional<std::int64_t>(1);
   std::optional<std::int64_t> n;
   if (raw.is_number_integer()) {
     n = raw.get<std::int64_t>();
@@ -71,13 +76,18 @@ class PublishedMenu {
   bool has(const std::string& section, const std::string& id) const {
     return guestPricingAt(guestPricingAt(*data_, section.c_str()), id.c_str()).is_object();
   }
-  // The item is in the category, and the category in a group the menu shows.
-  bool offers(const std::string& catId, const std::string& itemId) const {
-    if (catId.empty() || itemId.empty() || !has("menu", itemId) || !has("menu", catId)) return false;
-    if (!guestPricingHas(guestPricingIds(guestPricingAt(node("menu", catId), "subs")), itemId)) return false;
-    for (const std::string& group : guestPricingIds(guestPricingAt(node("menu", "POS"), "subs")))
-      if (guestPricingHas(guestPricingIds(guestPricingAt(node("menu", group), "subs")), catId)) return true;
-    return false;
+  // The first group's category that holds the item: the pages show that group only. A
+  // category the guest names must be that one.
+  std::string category(const std::string& catId, const std::string& itemId) const {
+    if (itemId.empty() || !has("menu", itemId)) return {};
+    const std::vector<std::string> groups = guestPricingIds(guestPricingAt(node("menu", "POS"), "subs"));
+    if (groups.empty()) return {};
+    for (const std::string& cat : guestPricingIds(guestPricingAt(node("menu", groups.front()), "subs"))) {
+      if (!catId.empty() && cat != catId) continue;
+      if (has("menu", cat) && guestPricingHas(guestPricingIds(guestPricingAt(node("menu", cat), "subs")), itemId))
+        return cat;
+    }
+    return {};
   }
   MenuNodeFn fn() const {
     return [this](const std::string& section, const std::string& id) { return node(section, id); };
@@ -107,9 +117,9 @@ int guestLimit(const Json& v) {
 std::string rebuildLine(const Json& sent, const PublishedMenu& menu, const Json& order, const QDateTime& now,
                         Json& out) {
   const std::string itemId = guestPricingText(guestPricingAt(sent, "item_id"));
-  const std::string catId = guestPricingText(guestPricingAt(sent, "cat_id"));
-  if (!menu.offers(catId, itemId)) return kNotOnMenu;
-  const std::optional<std::int64_t> count = guestCount(guestPricingAt(sent, "count"));
+  const std::string catId = menu.category(guestPricingText(guestPricingAt(sent, "cat_id")), itemId);
+  if (catId.empty()) return kNotOnMenu;
+  const std::optional<std::int64_t> count = guestCount(guestPricingAt(sent, "count"), true);
   if (!count) return kOverLimit;
 
   const std::string orderId = guestPricingText(guestPricingAt(order, "uuid"));
@@ -122,6 +132,9 @@ std::string rebuildLine(const Json& sent, const PublishedMenu& menu, const Json&
       insertDetailFromMenuIntoTicket(catId, nullptr, itemId, menu.fn(), orderId, *count, kind, scratch, now);
   Json* line = findDetailInTicket(scratch, lineId);
   if (!line) return kNotOnMenu;
+  // A price the guest would name is not taken: without a menu price the item is not offered.
+  if (safeBool(guestPricingAt(*line, "prompt_price")) && recordMoneyToCents(guestPricingAt(*line, "unit_price")) <= 0)
+    return kNotOnMenu;
 
   // The size: one of the item's own for this service.
   const std::string subPriceId = guestPricingText(guestPricingAt(sent, "sub_price_id"));
@@ -175,16 +188,38 @@ std::string rebuildLine(const Json& sent, const PublishedMenu& menu, const Json&
         } else {
           built.erase("toggle");
         }
-        if (guestModifierCents(built) != guestModifierCents(mod)) return kPriceChanged;
+        if ((mod.contains("prices") || mod.contains("unit_price")) && guestModifierCents(built) != guestModifierCents(mod))
+          return kPriceChanged;
       }
   }
-  if (recordMoneyToCents(guestPricingAt(*line, "unit_price")) != recordMoneyToCents(guestPricingAt(sent, "unit_price")))
+  // Every group the item shows: its minimum and choose-one as well as its maximum.
+  for (const std::string& g : groups) {
+    const Json group = menu.node("modifier", g);
+    if (safeBool(guestPricingAt(group, "hide")) || guestPricingIds(guestPricingAt(group, "subs")).empty()) continue;
+    const std::int64_t chosen = groupTotals.count(g) ? groupTotals[g] : 0;
+    const bool chooseOne = safeBool(guestPricingAt(group, "choose_one"));
+    const int min = guestLimit(guestPricingAt(group, "min"));
+    if (chooseOne && chosen > 1) return kOverLimit;
+    if ((chooseOne && chosen < 1) || (!chooseOne && min > 0 && chosen < min)) return kMissingChoice;
+  }
+  // The price the guest was shown, when the device names one.
+  if (sent.contains("unit_price") &&
+      recordMoneyToCents(guestPricingAt(*line, "unit_price")) != recordMoneyToCents(guestPricingAt(sent, "unit_price")))
     return kPriceChanged;
 
-  // Of the guest's line only what the guest decides: which line it is and when it went.
+  // The guest's note goes with the line to the kitchen.
+  const Json& note = guestPricingAt(sent, "note");
+  if (!note.is_null() && !note.is_string()) return kNoteTooLong;
+  const std::string noteText = note.is_string() ? note.get<std::string>() : std::string();
+  if (QString::fromStdString(noteText).size() > static_cast<qsizetype>(kMaxLineNote)) return kNoteTooLong;
+  if (noteText.find_first_not_of(" \t\r\n") != std::string::npos) {
+    Json sub{{"id", guestPricingText(guestPricingAt(sent, "id")) + "-note"}, {"kind", "NOTE"}, {"type", "NOTE"},
+             {"name", noteText}, {"count", "1"}, {"unit_price", "0.00"}, {"status", "PENDING"}};
+    (*line)["subs"].push_back(std::move(sub));
+  }
+
+  // Of the guest's line only which line it is.
   (*line)["id"] = guestPricingText(guestPricingAt(sent, "id"));
-  for (const char* key : {"submitted", "submitted_at", "created_at"})
-    if (sent.contains(key)) (*line)[key] = sent[key];
   out = std::move(*line);
   return {};
 }

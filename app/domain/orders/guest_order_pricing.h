@@ -15,12 +15,16 @@ namespace kestrio::guest_order {
 inline constexpr const char* kNotOnMenu = "an item is no longer on the menu";
 inline constexpr const char* kPriceChanged = "a price changed: please review your cart";
 inline constexpr const char* kOverLimit = "a choice is over its limit: please review your cart";
+inline constexpr const char* kMissingChoice = "a required choice is missing: please review your cart";
+inline constexpr const char* kNoteTooLong = "a note is too long: please shorten it";
 
 // Rebuilds the lines of `order` whose ids are in `newLineIds` from `menu` (the published
-// menu document, with or without its "data" wrapper), keeping of each guest line only its
-// id, count, status and submission marks; then reprices the order. The refusal text, or
-// "" when every new line is one the menu holds at the price the guest was shown. On a
-// refusal the order is left half-built: the caller stores nothing.
+// menu document, with or without its "data" wrapper): an item of the first group's
+// categories, its size, its modifiers within every group's minimum, choose-one and
+// maximum, its count and its note; of the guest's line only its id is kept. Then
+// reprices the order. The refusal text, or "" when every new line is one the pages offer
+// (at the price the guest was shown, when the line names one). On a refusal the order is
+// left half-built: the caller stores nothing.
 std::string priceGuestOrder(Json& order, const std::vector<std::string>& newLineIds, const Json& menu,
                             const QDateTime& now);
 

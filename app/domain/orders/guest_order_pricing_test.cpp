@@ -7,14 +7,24 @@
 namespace kestrio::guest_order {
 namespace {
 
-// A published menu: one group, one category; ramen with a topping group of at most two,
-// one of whose toppings is at most one; tea with two sizes.
+// A published menu: the pages show the first group's categories; ramen with a topping
+// group of at most two, one of whose toppings is at most one; tea with two sizes; a gift
+// card whose price the guest would name; soup with a required broth and a choose-one
+// spice. A second group holds the staff meal.
 Json publishedMenu() {
   return Json{{"data",
                {{"menu",
-                 {{"POS", {{"subs", {"g1"}}}},
+                 {{"POS", {{"subs", {"g1", "g2"}}}},
                   {"g1", {{"subs", {"c1"}}}},
-                  {"c1", {{"name", "Noodles"}, {"subs", {"ramen", "tea"}}}},
+                  {"g2", {{"subs", {"c2"}}}},
+                  {"c1", {{"name", "Noodles"}, {"subs", {"ramen", "tea", "gift", "soup"}}}},
+                  {"c2", {{"name", "Staff"}, {"subs", {"staff"}}}},
+                  {"staff", {{"name", "Staff meal"}, {"prices", {{"unit_price", {{"price", "1.00"}}}}}}},
+                  {"gift", {{"name", "Gift Card"}, {"prompt_price", true}, {"prices", {{"unit_price", {{"price", "0.00"}}}}}}},
+                  {"soup",
+                   {{"name", "Soup"},
+                    {"prices", {{"unit_price", {{"price", "5.00"}}}}},
+                    {"modifier", {{"popup", {{"enable", true}, {"data", {"broth", "spice"}}}}}}}},
                   {"hidden", {{"subs", {"secret"}}}},
                   {"secret", {{"name", "Secret"}, {"prices", {{"unit_price", {{"price", "1.00"}}}}}}},
                   {"ramen",
@@ -32,7 +42,23 @@ Json publishedMenu() {
                 {"modifier",
                  {{"top", {{"name", "Toppings"}, {"max", 2}, {"subs", {"egg", "pork"}}}},
                   {"egg", {{"name", "Egg"}, {"prices", {{"unit_price", {{"price", "1.00"}}}}}}},
-                  {"pork", {{"name", "Pork"}, {"prices", {{"unit_price", {{"price", "2.50"}}}}}, {"max", "1"}}}}}}}};
+                  {"pork", {{"name", "Pork"}, {"prices", {{"unit_price", {{"price", "2.50"}}}}}, {"max", "1"}}},
+                  {"broth", {{"name", "Broth"}, {"min", 1}, {"subs", {"miso", "shoyu"}}}},
+                  {"miso", {{"name", "Miso"}, {"prices", {{"unit_price", {{"price", "0.50"}}}}}}},
+                  {"shoyu", {{"name", "Shoyu"}, {"prices", {{"unit_price", {{"price", "0.00"}}}}}}},
+                  {"spice", {{"name", "Spice"}, {"choose_one", true}, {"subs", {"mild", "hot"}}}},
+                  {"mild", {{"name", "Mild"}, {"prices", {{"unit_price", {{"price", "0.00"}}}}}}},
+                  {"hot", {{"name", "Hot"}, {"prices", {{"unit_price", {{"price", "0.25"}}}}}}}}}}}};
+}
+
+Json plainLine(const char* item, const char* cat) {
+  return Json{{"id", "n-1"}, {"item_id", item}, {"cat_id", cat}, {"count", "1"}, {"subs", Json::array()}};
+}
+
+Json soupWith(std::vector<const char*> mods) {
+  Json line = plainLine("soup", "c1");
+  for (const char* mod : mods) line["subs"].push_back(Json{{"id", mod}, {"count", "1"}});
+  return line;
 }
 
 Json ramenLine(const char* id, Json count = "1", Json price = "7.25") {
@@ -75,6 +101,15 @@ TEST_P(GuestOrderPricing, BuildsNewLinesFromTheMenu) {
   const GuestOrderFigures f = guestOrderFigures(order);
   EXPECT_EQ(f.grandTotal, c.grandTotal);
   EXPECT_EQ(f.amountDue, c.grandTotal) << "nothing paid yet";
+  // The guest's note is a note of the line, as the kitchen prints it; no other note.
+  const Json sent = c.line();
+  int notes = 0;
+  for (const Json& sub : line["subs"])
+    if (sub.value("kind", "") == "NOTE") {
+      ++notes;
+      EXPECT_EQ(sub["name"], sent["note"]);
+    }
+  EXPECT_EQ(notes, sent.contains("note") ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UnknownSize",
              [] {
                return Json{{"id", "n-1"}, {"item_id", "tea"}, {"cat_id", "c1"}, {"sub_price_id", "xl"},
-                           {"unit_price", "3.50"}};
+                           {"unit_price", "3.50"}, {"count", 1}};
              },
              kNotOnMenu, ""},
         Case{"ModifierOfNoGroupOfTheItem", [] { return withMod(ramenLine("n-1"), "cheese", "1", "0"); }, kNotOnMenu,
@@ -118,6 +153,35 @@ INSTANTIATE_TEST_SUITE_P(
              ""},
         Case{"ModifierOverItsOwnMaximum", [] { return withMod(ramenLine("n-1"), "pork", "2", "2.50"); }, kOverLimit,
              ""},
+        Case{"SoupWithItsChoices", [] { return soupWith({"miso", "hot"}); }, "", "5.75"},
+        Case{"ANoteRidesWithTheLine",
+             [] {
+               Json l = soupWith({"shoyu", "mild"});
+               l["note"] = "no scallions";
+               return l;
+             },
+             "", "5.00"},
+        Case{"ItemOfTheSecondGroup", [] { return plainLine("staff", "c2"); }, kNotOnMenu, ""},
+        Case{"ItemOfTheSecondGroupUnderAShownCategory", [] { return plainLine("staff", "c1"); }, kNotOnMenu, ""},
+        Case{"PromptPriceAtZero", [] { return plainLine("gift", "c1"); }, kNotOnMenu, ""},
+        Case{"RequiredGroupLeftEmpty", [] { return soupWith({"mild"}); }, kMissingChoice, ""},
+        Case{"ChooseOneLeftEmpty", [] { return soupWith({"miso"}); }, kMissingChoice, ""},
+        Case{"ChooseOneWithTwoChoices", [] { return soupWith({"miso", "mild", "hot"}); }, kOverLimit, ""},
+        Case{"ANoteTooLong",
+             [] {
+               Json l = soupWith({"miso", "mild"});
+               l["note"] = std::string(141, 'n');
+               return l;
+             },
+             kNoteTooLong, ""},
+        Case{"ACountMissing",
+             [] {
+               Json l = ramenLine("n-1");
+               l.erase("count");
+               return l;
+             },
+             kOverLimit, ""},
+        Case{"ACountOverNinetyNine", [] { return ramenLine("n-1", "100"); }, kOverLimit, ""},
         Case{"NoCount", [] { return ramenLine("n-1", "0"); }, kOverLimit, ""},
         Case{"NegativeCount", [] { return ramenLine("n-1", -3); }, kOverLimit, ""}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

@@ -179,6 +179,21 @@ Json orderTemplate(const OrderTemplateInput& in) {
   return o;
 }
 
+Json orderSettings(const Json& feesIn, const Json& workflowIn) {
+  const Json fees = mapOrEmpty(feesIn);
+  const Json workflow = mapOrEmpty(workflowIn);
+  Json f = Json::object();
+  for (const char* key : {"tax", "liquor_tax", "state_tax", "tax_included", "tax_after_disc", "dinein_tax_only",
+                          "dinein_grat", "cash_tax_included", "price_roundup"})
+    f[key] = asStored(fees, key);
+  f["tax_style1"] = feesTaxStyle(fees, 1);
+  f["tax_style2"] = feesTaxStyle(fees, 2);
+  for (const char* key : {"cd_roundup", "cd_effective"}) f[key] = asStored(fees, key);
+  Json w = Json::object();
+  for (const char* key : {"allow_neg_price", "mod_individual_price"}) w[key] = asStored(workflow, key);
+  return Json{{"fees", std::move(f)}, {"workflow", std::move(w)}};
+}
+
 Json detailTemplate(const std::string& orderId, const QDateTime& now) {
   const std::string id = newUuid();
   Json d = Json::object();

@@ -26,6 +26,9 @@ std::string localTimeText(const QDateTime& time);
 Json feesTaxStyle(const Json& fees, int which);
 
 Json orderTemplate(const OrderTemplateInput& in);
+// An order's `data.settings`: the fee and workflow switches its pricing reads, from the
+// fees and workflow documents' `data`.
+Json orderSettings(const Json& fees, const Json& workflow);
 Json detailTemplate(const std::string& orderId, const QDateTime& now = QDateTime::currentDateTime());
 // `context` supplies `station` and `current_user`.
 Json payTemplate(const std::string& orderId, const Json& context, const QDateTime& now = QDateTime::currentDateTime());

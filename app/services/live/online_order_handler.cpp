@@ -2,6 +2,8 @@
 #include "app/utils/json_text.h"
 
 #include <QPointer>
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "app/domain/orders/order_pricing.h"
@@ -43,6 +45,18 @@ bool holdLines(Json& order, const QString& until) {
     changed = true;
   }
   return changed;
+}
+
+bool heldForPayment(const Json& line) {
+  return line.is_object() && jsonText(jsonField(line, "status")).toUpper() == "HOLD" &&
+         jsonText(jsonField(line, "hold_for")) == "payment";
+}
+
+// Whether the order holds lines that wait for its hosted checkout.
+bool waitsForPayment(const Json& order) {
+  const Json& lines = jsonField(jsonField(order, "data"), "details");
+  if (!lines.is_array()) return false;
+  return std::any_of(lines.begin(), lines.end(), heldForPayment);
 }
 
 bool holdsState(const Json& order, const QString& state) {
@@ -93,6 +107,19 @@ bool OnlineOrderHandler::bringsNewLines(const Json& local, const Json& incoming)
   return false;
 }
 
+bool OnlineOrderHandler::releasesPaymentHolds(const Json& local, const Json& incoming) {
+  std::set<std::string> released;
+  const Json& lines = jsonField(jsonField(incoming, "data"), "details");
+  if (lines.is_array())
+    for (const Json& line : lines)
+      if (line.is_object() && !heldForPayment(line)) released.insert(jsonText(jsonField(line, "uuid")).toStdString());
+  const Json& localLines = jsonField(jsonField(local, "data"), "details");
+  if (!localLines.is_array()) return false;
+  return std::any_of(localLines.begin(), localLines.end(), [&](const Json& line) {
+    return heldForPayment(line) && released.count(jsonText(jsonField(line, "uuid")).toStdString());
+  });
+}
+
 bool OnlineOrderHandler::_isAutoStation() const {
   const Json doc = deps_.scanAndOrder ? deps_.scanAndOrder() : Json();
   return isScanOrderAutoStation(doc.is_null() ? nullptr : &doc, deps_.station);
@@ -104,14 +131,26 @@ Json OnlineOrderHandler::_mergeWithLocal(const std::string& orderId, const Json&
   const Json& localLines = jsonField(jsonField(*local, "data"), "details");
   Json merged = Json::array();
   std::set<std::string> known;
+  const Json& incomingLines = jsonField(jsonField(incoming, "data"), "details");
+  // A line the backend held for the hosted checkout is released by the backend once paid.
+  std::map<std::string, const Json*> incomingById;
+  if (incomingLines.is_array())
+    for (const Json& line : incomingLines)
+      if (line.is_object()) incomingById[jsonText(jsonField(line, "uuid")).toStdString()] = &line;
   if (localLines.is_array())
     for (const Json& line : localLines)
       if (line.is_object()) {
+        const std::string uuid = jsonText(jsonField(line, "uuid")).toStdString();
         merged.push_back(line);
-        known.insert(jsonText(jsonField(line, "uuid")).toStdString());
+        known.insert(uuid);
+        const auto there = incomingById.find(uuid);
+        if (heldForPayment(line) && there != incomingById.end() && !heldForPayment(*there->second)) {
+          Json& kept = merged.back();
+          kept["status"] = jsonField(*there->second, "status");
+          kept.erase("hold_for");
+        }
       }
   if (merged.empty()) return incoming;
-  const Json& incomingLines = jsonField(jsonField(incoming, "data"), "details");
   if (incomingLines.is_array())
     for (const Json& line : incomingLines) {
       const std::string uuid = jsonText(jsonField(line, "uuid")).toStdString();
@@ -210,12 +249,14 @@ QCoro::Task<bool> OnlineOrderHandler::handleLocked(std::string orderId, Json inc
   // A delivery that waited for an earlier one finds the order already taken in; a guest's
   // later round brings lines the taken-in copy lacks, and is taken in again.
   if (const std::optional<Json> local = deps_.orders.snapshot(orderId);
-      local && jsonField(*local, "processed") == true && !bringsNewLines(*local, incoming))
+      local && jsonField(*local, "processed") == true && !bringsNewLines(*local, incoming) &&
+      !releasesPaymentHolds(*local, incoming))
     autoStation = false;
   Json order = _mergeWithLocal(orderId, incoming);
   _enrichTableName(order);
-  bool held = false;
-  if (autoStation) held = _applyScheduledHold(order);
+  // Lines that wait for the hosted checkout reach the kitchen only once it is paid.
+  bool held = waitsForPayment(order);
+  if (autoStation) held = _applyScheduledHold(order) || held;
   if (autoStation && jsonText(jsonField(order, "source")) == "scanorder") {
     held = _applyScanOrderHold(order) || held;
     _applyScanOrderAlert(order);

@@ -45,6 +45,9 @@ class OnlineOrderHandler final : public IncomingOrderHandler {
   bool _applyScanOrderHold(Json& order) const;
   void _applyScanOrderAlert(Json& order) const;
   static bool bringsNewLines(const Json& local, const Json& incoming);
+  // Whether the incoming copy releases lines the station's copy holds for the hosted
+  // checkout ("HOLD" with "hold_for" "payment"): the backend settled it.
+  static bool releasesPaymentHolds(const Json& local, const Json& incoming);
 
  private:
   QCoro::Task<bool> handleLocked(std::string orderId, Json order, std::optional<bool> isAutoStation);

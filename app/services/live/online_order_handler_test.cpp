@@ -147,6 +147,34 @@ TEST_F(OnlineOrderHandlerTest, AGuestsLaterRoundIsSentAndARepeatedDeliveryIsNot)
   EXPECT_EQ(backend.seq, 1) << "numbered once";
 }
 
+TEST_F(OnlineOrderHandlerTest, LinesHeldForTheHostedCheckoutReachTheKitchenOnceItIsPaid) {
+  auto h = handler(Json{{"auto_station", "front"}});
+  QSignalSpy sends(work.get(), &KitchenWork::sendFinished);
+  Json held = incoming("onlineorder");
+  held["data"]["details"][0]["status"] = "HOLD";
+  held["data"]["details"][0]["hold_for"] = "payment";
+  Json paid = incoming("onlineorder");
+  paid["version"] = 3;
+  struct Delivery {
+    const char* name;
+    Json order;
+    int sends;
+    const char* status;
+  } deliveries[] = {{"the order with its checkout open", held, 0, "HOLD"},
+                    {"the same order again", held, 0, "HOLD"},
+                    {"the order once the checkout is paid", paid, 1, "PLACED"},
+                    {"the paid order again", paid, 1, "PLACED"}};
+  for (const Delivery& d : deliveries) {
+    QCoro::waitFor(h->handleIncoming(kId, d.order, std::nullopt));
+    for (int i = 0; i < 20 && sends.size() < std::max(1, d.sends); ++i) sends.wait(50);
+    EXPECT_EQ(sends.size(), d.sends) << d.name;
+    const Json stored = *orders->snapshot(kId);
+    ASSERT_EQ(stored["data"]["details"].size(), 1u) << d.name;
+    EXPECT_EQ(stored["data"]["details"][0]["status"], d.status) << d.name;
+    EXPECT_EQ(stored["data"]["details"][0].contains("hold_for"), d.sends == 0) << d.name;
+  }
+}
+
 TEST_F(OnlineOrderHandlerTest, AnOrderWhoseNumberingFailedIsTakenUpAgain) {
   auto h = handler(Json{{"auto_station", "front"}});
   backend.seqFailures = 1;

@@ -1,0 +1,694 @@
+// Guest orders the backend builds, through the real gateway as a guest's own client
+// calls it: what a request may change, the records of its payments, the quote, pay-first
+// stores, the bounds of a submission and who owns an order.
+#include <gtest/gtest.h>
+
+#include <QUuid>
+#include <functional>
+#include <set>
+
+#include "app/domain/orders/order_temp.h"
+#include "backend/gateway/test/fixtures.h"
+
+namespace {
+
+namespace bt = kestrio::backend::testing;
+
+std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+std::string newPaymentId() { return QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
+
+// The demo's tax, a fixed and a published online fee, delivery tiers by distance.
+Json demoFees() {
+  return Json{{"tax", "0.0825"},          {"liquor_tax", "0.10"},       {"state_tax", "0.00"},
+              {"tax_style_1", false},     {"tax_style_2", false},       {"tax_included", false},
+              {"dinein_tax_only", false}, {"cash_tax_included", false}, {"tax_after_disc", false},
+              {"price_roundup", false},   {"enable_cd", false},         {"cd", "0.04"},
+              {"dinein_grat", 0.0}};
+}
+
+Json demoSettings() {
+  return Json{
+      {"store_name", "Noodle Bar"},
+      {"store_addr1", "100 Main St"},
+      {"store_city", "Springfield"},
+      {"store_state", "IL"},
+      {"store_zip", "62701"},
+      {"store_radius", "5"},
+      {"delivery_fees", {3.5, 5.0}},
+      {"by_distance", {2.0}},
+      {"online_delivery_fee", "3.50"},
+      {"online_fee", "0.25"},
+      {"online_fees", Json::array({Json{{"name", "Service"}, {"value", "0.50"}, {"type", "$"}, {"active", true}}})},
+      {"cash_pay", true},
+      {"credit_pay", true},
+      {"pay_before_order", false}};
+}
+
+// Two groups (the pages show the first), ramen with toppings, tea in two sizes, a
+// prompt-price gift card at 0.00.
+Json demoMenu() {
+  return Json{
+      {"data",
+       {{"menu",
+         {{"POS", {{"subs", {"g1", "g2"}}}},
+          {"g1", {{"subs", {"c1"}}}},
+          {"g2", {{"subs", {"c2"}}}},
+          {"c1", {{"name", "Noodles"}, {"subs", {"ramen", "tea", "gift"}}}},
+          {"c2", {{"name", "Back office"}, {"subs", {"staff"}}}},
+          {"staff", {{"name", "Staff meal"}, {"prices", {{"unit_price", {{"price", "1.00"}}}}}}},
+          {"gift", {{"name", "Gift Card"}, {"prompt_price", true}, {"prices", {{"unit_price", {{"price", "0.00"}}}}}}},
+          {"ramen",
+           {{"name", "Ramen"},
+            {"prices", {{"unit_price", {{"price", "7.25"}}}}},
+            {"modifier", {{"popup", {{"enable", true}, {"data", {"top"}}}}}}}},
+          {"tea",
+           {{"name", "Tea"},
+            {"prices",
+             {{"unit_price",
+               {{"price", "2.00"},
+                {"sub_prices",
+                 {{{"id", "s"}, {"size", "Small"}, {"price", "2.00"}},
+                  {{"id", "l"}, {"size", "Large"}, {"price", "3.50"}}}}}}}}}}}},
+        {"modifier",
+         {{"top", {{"name", "Toppings"}, {"min", 1}, {"max", 2}, {"subs", {"egg", "pork"}}}},
+          {"egg", {{"name", "Egg"}, {"prices", {{"unit_price", {{"price", "1.00"}}}}}}},
+          {"pork", {{"name", "Pork"}, {"prices", {{"unit_price", {{"price", "2.50"}}}}}}}}}}}};
+}
+
+class GuestOrders : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const bt::Tenants& t = bt::tenants();
+    store = t.storeA;
+    foreignStore = t.storeB.toStdString();
+    const bt::Reply token =
+        bt::post("/rest/v1/rpc/table_link_token", Json{{"p_store_id", store.toStdString()}, {"p_table_id", "T1"}},
+                 bt::userHeaders(t.tokenA));
+    ASSERT_EQ(token.status, 200) << token.body.toStdString();
+    tableToken = token.json().get<std::string>();
+    for (const char* who : {"gina", "hugo"}) {
+      const Json session = bt::signInByEmail(QStringLiteral("%1@orders.example").arg(who));
+      ASSERT_TRUE(session.contains("access_token")) << session.dump();
+      tokens.push_back(QString::fromStdString(session["access_token"].get<std::string>()));
+    }
+  }
+  void SetUp() override {
+    publish(demoSettings(), demoFees());
+    limits(100000);
+  }
+
+  // The store's documents, and its template published from them as the admin page does.
+  static void publish(const Json& settings, const Json& fees, const Json& workflow = Json{{"day_start", "04:00"}}) {
+    for (const auto& [id, doc] : {std::pair<const char*, Json>{"fees", fees}, {"workflow", workflow}})
+      bt::harness().query(
+          "INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, $2, $3::jsonb) "
+          "ON CONFLICT (store_id, id) DO UPDATE SET payload = EXCLUDED.payload",
+          {store, QString::fromLatin1(id),
+           QString::fromStdString(
+               Json{{"store_id", store.toStdString()}, {"data", {{"id", id}, {"data", doc}}}}.dump())});
+    kestrio::OrderTemplateInput in;
+    in.storeId = store.toStdString();
+    in.fees = fees;
+    in.workflow = workflow;
+    const Json tmpl = kestrio::orderTemplate(in);
+    bt::harness().query(
+        "UPDATE app_public.online_settings SET settings = $2::jsonb, "
+        "menu = $3::jsonb, order_template = $4::jsonb WHERE store_id = $1",
+        {store, QString::fromStdString(settings.dump()), QString::fromStdString(demoMenu().dump()),
+         QString::fromStdString(tmpl.dump())});
+  }
+  static void setSetting(const char* key, const Json& value) {
+    bt::harness().query(
+        "UPDATE app_public.online_settings SET settings = settings || jsonb_build_object($2::text, $3::jsonb) "
+        "WHERE store_id = $1",
+        {store, QString::fromLatin1(key), QString::fromStdString(value.dump())});
+  }
+  static void limits(int rounds) {
+    bt::harness().query("UPDATE app_public.guest_submit_limits SET max_rounds = $1::int", {QString::number(rounds)});
+  }
+
+  static Json ramen() {
+    return Json{{"id", newId()},        {"item_id", "ramen"},
+                {"cat_id", "c1"},       {"count", "1"},
+                {"unit_price", "7.25"}, {"name", "Ramen"},
+                {"note", "no onions"},  {"subs", Json::array({Json{{"id", "egg"}, {"count", "1"}}})}};
+  }
+  static Json tea() {
+    return Json{{"id", newId()},        {"item_id", "tea"}, {"cat_id", "c1"},      {"count", "2"},
+                {"unit_price", "3.50"}, {"name", "Tea"},    {"sub_price_id", "l"}, {"subs", Json::array()}};
+  }
+  // A guest's request as the pages send it: the order document and its arguments.
+  static Json request(std::optional<std::string> table, const std::string& kind, std::vector<Json> lines,
+                      const std::string& status = "submitted") {
+    const std::string uuid = newId();
+    Json customer{{"name", "Gina"}, {"phone", "5550100"}, {"email", "gina@orders.example"}, {"cust_msg", "ring twice"}};
+    if (kind == "delivery")
+      customer.update(
+          Json{{"addr1", "12 Oak Ave"}, {"addr2", ""}, {"city", "Springfield"}, {"state", "IL"}, {"zip", "62702"}});
+    Json data{{"uuid", uuid},
+              {"store_id", store.toStdString()},
+              {"table_id", table ? Json(*table) : Json()},
+              {"status", status},
+              {"kind", kind},
+              {"service_kind", "ASAP"},
+              {"data",
+               {{"order", {{"grat", {{"data", {{"tip", {{"value", "0.00"}, {"kind", "$"}}}}}}}}},
+                {"details", Json::array()},
+                {"pay", Json::array()},
+                {"customer", customer}}}};
+    for (Json& l : lines) data["data"]["details"].push_back(std::move(l));
+    Json args{{"p_uuid", uuid},
+              {"p_store_id", store.toStdString()},
+              {"p_table_id", table ? Json(*table) : Json()},
+              {"p_status", status},
+              {"p_data", data},
+              {"p_customer_phone", "5550100"},
+              {"p_customer_name", "Gina"},
+              {"p_submitted_at", "2026-01-01T12:00:00.000"}};
+    if (table) args["p_table_token"] = tableToken;
+    return args;
+  }
+  static void renumber(Json& args) {
+    const std::string uuid = newId();
+    args["p_uuid"] = uuid;
+    args["p_data"]["uuid"] = uuid;
+  }
+  static bt::Reply call(const char* rpc, const Json& args, const bt::Headers& h) {
+    return bt::post(QStringLiteral("/rest/v1/rpc/%1").arg(QLatin1String(rpc)), args, h);
+  }
+  static bt::Reply submit(const Json& args, int who = 0) {
+    return call("submit_online_order", args, bt::userHeaders(tokens[who]));
+  }
+  static bt::Reply quote(const Json& args, int who = 0) {
+    return call("quote_online_order", args, bt::userHeaders(tokens[who]));
+  }
+  static std::string message(const bt::Reply& r) {
+    const Json body = r.json();
+    return body.is_object() && body.contains("message") ? body["message"].get<std::string>()
+           : body.is_object() && body.contains("error") ? body["error"].get<std::string>()
+                                                        : r.body.toStdString();
+  }
+  static Json stationRow(const std::string& uuid) {
+    const Json rows =
+        bt::harness().query("SELECT data, y_m_d, source, kind, daily_seq FROM app_public.order_tb WHERE id = $1",
+                            {QString::fromStdString(uuid)});
+    return rows.empty() ? Json() : rows[0];
+  }
+  static bt::Reply magensa(const std::string& orderId, const std::string& paymentId, double amount, const Json& order,
+                           const std::string& tt = {}) {
+    Json body{{"store_id", store.toStdString()},
+              {"order_id", orderId},
+              {"payment_id", paymentId},
+              {"amount", amount},
+              {"card_number", "4111111111111111"},
+              {"expiration", "1230"},
+              {"cvv", "123"},
+              {"card_holder_name", "Gina Guest"},
+              {"order", order}};
+    if (!tt.empty()) body["table_token"] = tt;
+    return bt::post("/functions/v1/magensa-checkout", body, bt::userHeaders(tokens[0]));
+  }
+
+  static inline QString store;
+  static inline std::string foreignStore;
+  static inline std::string tableToken;
+  static inline std::vector<QString> tokens;  // gina, hugo
+};
+
+// Every place of a request, as a JSON pointer; `keys` are those of object members.
+void requestPaths(const Json& v, const Json::json_pointer& at, std::vector<std::pair<Json::json_pointer, bool>>& out) {
+  if (v.is_object()) {
+    for (const auto& [key, child] : v.items()) {
+      out.emplace_back(at / key, true);
+      requestPaths(child, at / key, out);
+    }
+  } else if (v.is_array()) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      out.emplace_back(at / i, false);
+      requestPaths(v[i], at / i, out);
+    }
+  }
+}
+
+// The money of a stored order, as the stations read it.
+Json moneyOf(const Json& row) {
+  const Json& o = row["data"]["data"]["order"];
+  return Json{{"sub_total", o["sub_total"]}, {"tax", o["tax"]["total"]},   {"fee", o["fee"]["total"]},
+              {"grat", o["grat"]["total"]},  {"disc", o["disc"]["total"]}, {"grand_total", o["grand_total"]},
+              {"remaining", o["remaining"]}, {"cd_dollar", o["cd_dollar"]}};
+}
+
+TEST_F(GuestOrders, AWalkOverTheRequestNeverLowersTheMoneyNorStoresWhatAGuestDoesNotChoose) {
+  const std::string longText = "LONGMARK" + std::string(3000, 'x');
+  const std::string forgedKey = "zz_forged_key";
+  struct Cart {
+    const char* name;
+    Json args;
+  };
+  std::vector<Cart> carts = {
+      {"web pickup", request(std::nullopt, "pickup", {ramen(), tea()})},
+      {"web delivery", request(std::nullopt, "delivery", {ramen(), tea()})},
+      {"table order", request("T1", "dinein", {ramen(), tea()})},
+  };
+  for (Cart& cart : carts) {
+    // An order id that is another store's id is a fresh id for each cart.
+    for (const char* table : {"order_tb WHERE id", "online_order_tb WHERE uuid"})
+      bt::harness().query(QStringLiteral("DELETE FROM app_public.%1 = $1").arg(QLatin1String(table)),
+                          {QString::fromStdString(foreignStore)});
+    // The honest cart, as the backend builds it.
+    renumber(cart.args);
+    const bt::Reply honestReply = submit(cart.args);
+    ASSERT_EQ(honestReply.status, 200) << cart.name << ": " << honestReply.body.toStdString();
+    const Json honest = stationRow(cart.args["p_uuid"].get<std::string>());
+    ASSERT_TRUE(honest.is_object()) << cart.name;
+    const Json honestMoney = moneyOf(honest);
+    EXPECT_NE(honestMoney["grand_total"], "0.00") << cart.name;
+
+    // Variants generated from the document itself, and the keys the program's pricing reads.
+    struct Variant {
+      std::string path;
+      std::function<void(Json&)> change;
+    };
+    std::vector<Variant> variants;
+    std::vector<std::pair<Json::json_pointer, bool>> paths;
+    requestPaths(cart.args, Json::json_pointer(), paths);
+    const std::vector<std::pair<const char*, Json>> values = {{"0", 0},       {"-1", -1},
+                                                              {"1e12", 1e12}, {"a long text", longText},
+                                                              {"true", true}, {"another store's id", foreignStore}};
+    for (const auto& [ptr, member] : paths) {
+      if (member)
+        variants.push_back(
+            {ptr.to_string() + " removed", [ptr = ptr](Json& a) { a[ptr.parent_pointer()].erase(ptr.back()); }});
+      for (const auto& [label, value] : values)
+        variants.push_back({ptr.to_string() + " = " + label, [ptr = ptr, value = value](Json& a) { a[ptr] = value; }});
+    }
+    std::vector<Json::json_pointer> objects = {Json::json_pointer()};
+    for (const auto& [ptr, member] : paths)
+      if (cart.args[ptr].is_object()) objects.push_back(ptr);
+    for (const Json::json_pointer& ptr : objects)
+      variants.push_back({ptr.to_string() + "/" + forgedKey + " added",
+                          [ptr, forgedKey](Json& a) { a[ptr][forgedKey] = "FORGEDMARK"; }});
+    const std::vector<std::pair<std::string, Json>> pricing = {
+        {"/p_data/data/order/disc",
+         Json{{"data", {{"percentage_disc", {{"name", "Order % Disc."}, {"value", "100"}, {"kind", "%"}}}}}}},
+        {"/p_data/data/order/disc",
+         Json{{"data", {{"dollar_disc", {{"name", "Order $ Disc."}, {"value", "99"}, {"kind", "$"}}}}}}},
+        {"/p_data/tax_free", true},
+        {"/p_data/data/order/tax_free", true},
+        {"/p_data/data/order/mod_individual_price", true},
+        {"/p_data/data/order/tax_rate", "0"},
+        {"/p_data/tax_info", Json{{"tax", "0.000"}}},
+        {"/p_data/data/settings", Json{{"fees", {{"tax_included", true}}}}},
+        {"/p_data/kh_doordash", true},
+        {"/p_data/daily_seq", 1},
+        {"/p_data/y_m_d", "2020-01-01"},
+        {"/p_data/source", "pos"},
+        {"/p_data/data/order/fee", Json{{"data", Json::object()}}},
+        {"/p_data/data/order/enable_cd", true},
+    };
+    for (const auto& [path, value] : pricing)
+      variants.push_back(
+          {path + " = " + value.dump(), [ptr = Json::json_pointer(path), value = value](Json& a) { a[ptr] = value; }});
+
+    for (const Variant& v : variants) {
+      Json args = cart.args;
+      renumber(args);
+      v.change(args);
+      const std::string uuid =
+          args.contains("p_uuid") && args["p_uuid"].is_string() ? args["p_uuid"].get<std::string>() : "";
+      const Json before = uuid.empty() ? Json() : stationRow(uuid);
+      const bt::Reply r = submit(args);
+      const std::string where = std::string(cart.name) + ": " + v.path;
+      ASSERT_NE(r.status, 429) << where << ": the walk must not meet the windows";
+      ASSERT_LT(r.status, 500) << where << ": " << r.body.toStdString();
+      const Json row = uuid.empty() ? Json() : stationRow(uuid);
+      if (r.status != 200) {
+        EXPECT_EQ(row, before) << where << ": refused, yet written";
+        continue;
+      }
+      ASSERT_TRUE(row.is_object()) << where << ": accepted, not stored";
+      EXPECT_EQ(moneyOf(row), honestMoney) << where;
+      EXPECT_EQ(row["y_m_d"], honest["y_m_d"]) << where;
+      EXPECT_EQ(row["source"], honest["source"]) << where;
+      EXPECT_EQ(row["kind"], honest["kind"]) << where;
+      EXPECT_TRUE(row["daily_seq"].is_null()) << where;
+      EXPECT_EQ(row["data"]["daily_seq"], -1) << where;
+      const std::string stored = row["data"].dump();
+      for (const std::string& mark : {std::string("FORGEDMARK"), forgedKey, std::string("LONGMARK")})
+        EXPECT_EQ(stored.find(mark), std::string::npos) << where << ": " << mark << " stored";
+      // Ids and texts a guest chooses may hold any text; nothing else names another store.
+      static const std::set<std::string> guestTexts = {"id",    "note",  "name", "phone", "email", "cust_msg",
+                                                       "addr1", "addr2", "city", "state", "zip",   "p_uuid"};
+      if (!guestTexts.count(v.path.substr(v.path.rfind('/') + 1, v.path.find(' ') - v.path.rfind('/') - 1)))
+        EXPECT_EQ(stored.find(foreignStore), std::string::npos) << where << ": another store's id stored";
+      EXPECT_EQ(row["data"].value("kh_doordash", false), false) << where;
+      EXPECT_EQ(row["data"]["data"]["order"].value("tax_free", false), false) << where;
+    }
+  }
+}
+
+TEST_F(GuestOrders, PaymentRecordsAreTheBackendsOwnWhateverTheDeviceWrites) {
+  struct Case {
+    const char* key;
+    Json forged;
+    bool refused;  // a record naming another amount than its charge
+  };
+  const std::vector<Case> cases = {{"tip", "50.00", false},   {"method", "CASH", false},   {"cd", "5.00", false},
+                                   {"total", "100.00", true}, {"action", "REFUND", false}, {"amount", "100.00", true},
+                                   {"last4", "9999", false},  {"status", "VOIDED", false}, {"kind", "cash", false}};
+  for (const Case& c : cases) {
+    Json args = request(std::nullopt, "pickup", {ramen()});
+    const std::string uuid = args["p_uuid"].get<std::string>();
+    const bt::Reply priced = quote(args);
+    ASSERT_EQ(priced.status, 200) << priced.body.toStdString();
+    const std::string due = priced.json()["amount_due"].get<std::string>();
+    const std::string paymentId = newPaymentId();
+    const bt::Reply charge = magensa(uuid, paymentId, std::stod(due), args["p_data"]);
+    ASSERT_EQ(charge.status, 200) << c.key << ": " << charge.body.toStdString();
+    Json record{{"id", paymentId},  {"kind", "magensa_manual"}, {"method", "CREDIT"},
+                {"action", "SALE"}, {"status", "APPROVED"},     {"amount", due},
+                {"total", due},     {"gateway", "magensa"},     {"tip", "0.00"},
+                {"cd", "0.00"},     {"last4", "1111"}};
+    record[c.key] = c.forged;
+    args["p_data"]["data"]["pay"].push_back(record);
+    const bt::Reply placed = submit(args);
+    if (c.refused) {
+      EXPECT_EQ(placed.status, 403) << c.key << ": " << placed.body.toStdString();
+      EXPECT_TRUE(stationRow(uuid).is_null()) << c.key << ": nothing written";
+      continue;
+    }
+    ASSERT_EQ(placed.status, 200) << c.key << ": " << placed.body.toStdString();
+    EXPECT_EQ(placed.json()["amount_due"], "0.00") << c.key;
+    const Json row = stationRow(uuid);
+    ASSERT_EQ(row["data"]["data"]["pay"].size(), 1u) << c.key;
+    const Json& stored = row["data"]["data"]["pay"][0];
+    const Json expected{{"id", paymentId},
+                        {"kind", "magensa_manual"},
+                        {"method", "CREDIT"},
+                        {"action", "SALE"},
+                        {"status", "APPROVED"},
+                        {"amount", due},
+                        {"total", due},
+                        {"tip", "0.00"},
+                        {"cd", "0.00"},
+                        {"last4", "1111"},
+                        {"trans_id", charge.json()["transaction_id"]}};
+    for (const auto& [key, value] : expected.items()) EXPECT_EQ(stored[key], value) << c.key << ": " << key;
+    ASSERT_TRUE(row["data"]["facts"]["credit_tip"].is_number()) << c.key << ": " << row["data"]["facts"].dump();
+    EXPECT_EQ(row["data"]["facts"]["credit_tip"].get<double>(), 0.0) << c.key;
+  }
+}
+
+TEST_F(GuestOrders, TheQuoteIsWhatTheSubmitThenStores) {
+  struct Template {
+    const char* name;
+    Json fees;
+    bool table;
+    const char* figure;  // a figure of the quote this template decides
+    bool nonZero;
+  };
+  const auto with = [](Json patch) {
+    Json f = demoFees();
+    f.update(patch);
+    return f;
+  };
+  const std::vector<Template> templates = {
+      {"the demo's tax", demoFees(), false, "tax", true},
+      {"prices include tax", with({{"tax_included", true}}), false, "tax", false},
+      {"tax on dine-in only", with({{"dinein_tax_only", true}}), false, "tax", false},
+      {"a dine-in service fee", with({{"dinein_grat", 0.18}}), true, "service_charge", true},
+      {"tax style 1", with({{"tax_style_1", true}}), true, "tax", true},
+      {"price round-up", with({{"price_roundup", true}, {"tax", "0.0733"}}), false, "tax", true},
+  };
+  for (const Template& t : templates) {
+    publish(demoSettings(), t.fees);
+    const Json args =
+        t.table ? request("T1", "dinein", {ramen(), tea()}) : request(std::nullopt, "pickup", {ramen(), tea()});
+    const bt::Reply q = quote(args);
+    ASSERT_EQ(q.status, 200) << t.name << ": " << q.body.toStdString();
+    EXPECT_TRUE(stationRow(args["p_uuid"].get<std::string>()).is_null()) << t.name << ": a quote stores nothing";
+    const bt::Reply s = submit(args);
+    ASSERT_EQ(s.status, 200) << t.name << ": " << s.body.toStdString();
+    Json quoted = q.json();
+    Json stored = s.json();
+    for (const char* key : {"order_secret", "status"}) stored.erase(key);
+    EXPECT_EQ(stored, quoted) << t.name;
+    const Json block = stationRow(args["p_uuid"].get<std::string>())["data"]["data"]["order"];
+    EXPECT_EQ(block["grand_total"], quoted["grand_total"]) << t.name;
+    EXPECT_EQ(quoted["lines"].size(), 2u) << t.name;
+    EXPECT_EQ(quoted[t.figure] != "0.00", t.nonZero) << t.name << ": " << quoted.dump();
+  }
+}
+
+TEST_F(GuestOrders, ThePagesOfferOnlyWhatTheStoreOffers) {
+  const auto line = [](const char* item, const char* cat) {
+    return Json{{"id", newId()}, {"item_id", item}, {"cat_id", cat}, {"count", "1"}, {"subs", Json::array()}};
+  };
+  struct Case {
+    const char* name;
+    std::function<Json()> args;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"an item of the second group", [&] { return request(std::nullopt, "pickup", {line("staff", "c2")}); },
+       "an item is no longer on the menu"},
+      {"a prompt-price item at 0.00", [&] { return request(std::nullopt, "pickup", {line("gift", "c1")}); },
+       "an item is no longer on the menu"},
+      {"a new order without lines", [&] { return request(std::nullopt, "pickup", {}); },
+       "an order needs at least one item"},
+      {"a line without a count",
+       [&] {
+         Json l = line("ramen", "c1");
+         l.erase("count");
+         return request(std::nullopt, "pickup", {l});
+       },
+       "a choice is over its limit: please review your cart"},
+      {"delivery beyond the radius",
+       [&] {
+         Json a = request(std::nullopt, "delivery", {ramen()});
+         a["p_data"]["data"]["customer"].update(
+             Json{{"addr1", "2200 Lake Shore Dr"}, {"city", "Chatham"}, {"state", "IL"}, {"zip", "62629"}});
+         return a;
+       },
+       "the address is outside the delivery area"},
+      {"delivery to an address nobody finds",
+       [&] {
+         Json a = request(std::nullopt, "delivery", {ramen()});
+         a["p_data"]["data"]["customer"]["addr1"] = "1 Nowhere Lane";
+         return a;
+       },
+       "the delivery address could not be found"},
+      {"a time slot of yesterday",
+       [&] {
+         Json a = request(std::nullopt, "pickup", {ramen()});
+         a["p_data"]["service_kind"] = "SCHEDULED";
+         a["p_data"]["service_time"] =
+             QDateTime::currentDateTime().addDays(-1).toString("yyyy-MM-dd HH:mm:ss").toStdString();
+         return a;
+       },
+       "this time is not available: please choose another"},
+      {"a kind the pages never offer", [&] { return request(std::nullopt, "drive-through", {ramen()}); },
+       "this service is not offered: please choose another"},
+      {"a counter order at a store that lets nobody scan",
+       [&] {
+         setSetting("enable_qr_scanning", false);
+         return request(std::nullopt, "dinein", {ramen()});
+       },
+       "this service is not offered: please choose another"},
+  };
+  for (const Case& c : cases) {
+    const Json args = c.args();
+    for (const char* rpc : {"quote_online_order", "submit_online_order"}) {
+      const bt::Reply r = call(rpc, args, bt::userHeaders(tokens[0]));
+      EXPECT_EQ(r.status, 400) << c.name << " (" << rpc << "): " << r.body.toStdString();
+      EXPECT_EQ(message(r), c.says) << c.name << " (" << rpc << ")";
+    }
+    EXPECT_TRUE(stationRow(args["p_uuid"].get<std::string>()).is_null()) << c.name << ": nothing written";
+  }
+}
+
+TEST_F(GuestOrders, APayFirstStoreTakesPaidRoundsAndHoldsAnOpenCheckout) {
+  struct Store {
+    const char* name;
+    const char* key;
+    Json value;
+    std::optional<std::string> table;
+    const char* kind;
+  };
+  const std::vector<Store> stores = {
+      {"a web store without cash", "cash_pay", false, std::nullopt, "pickup"},
+      {"a table store paying before ordering", "pay_before_order", true, "T1", "dinein"}};
+  for (const Store& s : stores) {
+    publish(demoSettings(), demoFees());
+    setSetting(s.key, s.value);
+    Json args = request(s.table, s.kind, {ramen()});
+    const std::string uuid = args["p_uuid"].get<std::string>();
+    const bt::Reply unpaid = submit(args);
+    EXPECT_EQ(unpaid.status, 400) << s.name << ": " << unpaid.body.toStdString();
+    EXPECT_EQ(message(unpaid), "please pay to place your order") << s.name;
+    EXPECT_TRUE(stationRow(uuid).is_null()) << s.name << ": nothing written";
+
+    // Paid by card first: taken.
+    const std::string due = quote(args).json()["amount_due"].get<std::string>();
+    const std::string paymentId = newPaymentId();
+    const bt::Reply charge = magensa(uuid, paymentId, std::stod(due), args["p_data"], s.table ? tableToken : "");
+    ASSERT_EQ(charge.status, 200) << s.name << ": " << charge.body.toStdString();
+    args["p_data"]["data"]["pay"].push_back(
+        Json{{"id", paymentId}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+    const bt::Reply paid = submit(args);
+    EXPECT_EQ(paid.status, 200) << s.name << ": " << paid.body.toStdString();
+    EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"][0]["status"], "PENDING") << s.name;
+
+    // A hosted checkout: the lines wait for it; approved, they go to the kitchen.
+    Json hosted = request(s.table, s.kind, {ramen()}, "pending_payment");
+    const std::string hostedId = hosted["p_uuid"].get<std::string>();
+    const std::string pendingId = newPaymentId();
+    hosted["p_data"]["data"]["pay"].push_back(Json{{"id", pendingId},
+                                                   {"kind", "codepay_hosted"},
+                                                   {"gateway", "codepay"},
+                                                   {"status", "PENDING"},
+                                                   {"amount", "0.01"}});
+    const bt::Reply held = submit(hosted);
+    ASSERT_EQ(held.status, 200) << s.name << ": " << held.body.toStdString();
+    const Json heldRow = stationRow(hostedId);
+    const Json& heldLine = heldRow["data"]["data"]["details"][0];
+    EXPECT_EQ(heldLine["status"], "HOLD") << s.name;
+    EXPECT_EQ(heldLine["hold_for"], "payment") << s.name;
+    EXPECT_FALSE(heldLine.contains("hold_till")) << s.name;
+    EXPECT_EQ(heldRow["data"]["data"]["pay"][0]["amount"], held.json()["amount_due"])
+        << s.name << ": the backend's amount";
+    const bt::Reply checkout = bt::post("/functions/v1/codepay-checkout",
+                                        Json{{"store_id", store.toStdString()},
+                                             {"order_id", hostedId},
+                                             {"payment_id", pendingId},
+                                             {"amount", 1.0},
+                                             {"table_token", s.table ? tableToken : ""}},
+                                        bt::userHeaders(tokens[0]));
+    ASSERT_EQ(checkout.status, 200) << s.name << ": " << checkout.body.toStdString();
+    const std::string url = checkout.json()["checkout_url"].get<std::string>();
+    const QString path = QString::fromStdString(url.substr(url.find("/checkout/")));
+    const bt::Reply approve =
+        bt::send("POST", path, "answer=approve",
+                 bt::with(bt::anonHeaders(), "Content-Type", "application/x-www-form-urlencoded"));
+    ASSERT_LT(approve.status, 400) << s.name << ": " << approve.body.toStdString();
+    const Json released = stationRow(hostedId)["data"]["data"]["details"][0];
+    EXPECT_EQ(released["status"], "PENDING") << s.name;
+    EXPECT_FALSE(released.contains("hold_for")) << s.name;
+  }
+}
+
+TEST_F(GuestOrders, ASubmissionIsBounded) {
+  // More than one round's worth of lines: refused at once, nothing written.
+  std::vector<Json> many;
+  for (int i = 0; i < 51; ++i) many.push_back(ramen());
+  Json big = request(std::nullopt, "pickup", many);
+  const bt::Reply tooMany = submit(big);
+  EXPECT_EQ(tooMany.status, 400) << tooMany.body.toStdString();
+  EXPECT_EQ(message(tooMany), "at most 50 items can be sent at once");
+  EXPECT_TRUE(stationRow(big["p_uuid"].get<std::string>()).is_null());
+
+  // A body past the function's limit is not read.
+  Json huge = request(std::nullopt, "pickup", {ramen()});
+  huge["p_data"]["padding"] = std::string(3 * 1024 * 1024, 'x');
+  EXPECT_EQ(submit(huge).status, 413);
+
+  // A table order holds at most 300 lines, in rounds of at most 50; each round sends the
+  // order back whole, its lines as the stations store them.
+  Json table = request("T1", "dinein", {});
+  bool refusedPast300 = false;
+  for (int round = 0; round < 7; ++round) {
+    const Json stored = stationRow(table["p_uuid"].get<std::string>());
+    if (stored.is_object()) table["p_data"]["data"]["details"] = stored["data"]["data"]["details"];
+    for (int i = 0; i < 50; ++i) table["p_data"]["data"]["details"].push_back(ramen());
+    const bt::Reply r = submit(table);
+    if (round < 6) {
+      ASSERT_EQ(r.status, 200) << round << ": " << r.body.toStdString();
+    } else {
+      EXPECT_EQ(r.status, 400) << r.body.toStdString();
+      refusedPast300 = message(r) == "an order holds at most 300 items";
+    }
+  }
+  EXPECT_TRUE(refusedPast300);
+  EXPECT_EQ(stationRow(table["p_uuid"].get<std::string>())["data"]["data"]["details"].size(), 300u);
+
+  // The window: a few rounds a minute per order, then 429 with the text the pages show.
+  limits(3);
+  Json rounds = request(std::nullopt, "pickup", {ramen()});
+  std::vector<int> answers;
+  for (int i = 0; i < 4; ++i) {
+    const bt::Reply r = submit(rounds, 1);
+    answers.push_back(r.status);
+    if (r.status == 429) EXPECT_EQ(message(r), "Please wait a moment before sending again");
+    rounds["p_data"]["data"]["details"].push_back(ramen());
+  }
+  EXPECT_EQ(answers, (std::vector<int>{200, 200, 200, 429}));
+  EXPECT_EQ(stationRow(rounds["p_uuid"].get<std::string>())["data"]["data"]["details"].size(), 3u);
+}
+
+TEST_F(GuestOrders, AnAnonymousCallerIsNobodysOwner) {
+  setSetting("online_require_otp", false);
+  Json mine = request(std::nullopt, "pickup", {ramen()});
+  const std::string uuid = mine["p_uuid"].get<std::string>();
+  ASSERT_EQ(submit(mine).status, 200);
+
+  // An anonymous caller adding to a signed-in guest's web order.
+  Json added = mine;
+  added["p_data"]["data"]["details"].push_back(tea());
+  const bt::Reply appended = call("submit_online_order", added, bt::anonHeaders());
+  EXPECT_GE(appended.status, 400) << appended.body.toStdString();
+  EXPECT_EQ(message(appended), "the order belongs to another guest");
+  EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"].size(), 1u);
+
+  // Paid, its number is told to its owner only.
+  bt::harness().query(
+      "UPDATE app_public.online_order_tb SET data = jsonb_set(data, '{data,pay}', "
+      "'[{\"id\": \"p\", \"status\": \"APPROVED\"}]') WHERE uuid = $1",
+      {QString::fromStdString(uuid)});
+  const bt::Reply told = call("get_online_order_daily_seq", Json{{"p_uuid", uuid}}, bt::anonHeaders());
+  EXPECT_TRUE(told.json().is_null()) << told.body.toStdString();
+  EXPECT_TRUE(stationRow(uuid)["daily_seq"].is_null()) << "no number written";
+  // Every guest procedure that reads an order, as the anonymous key with another guest's ids.
+  struct Read {
+    const char* rpc;
+    Json args;
+  };
+  const std::vector<Read> reads = {
+      {"get_online_order_status", Json{{"p_uuid", uuid}}},
+      {"get_online_order_status", Json{{"p_uuid", uuid}, {"p_order_secret", ""}}},
+      {"get_online_order_payment_status", Json{{"p_uuid", uuid}, {"p_payment_id", "p"}}},
+      {"get_online_order_daily_seq", Json{{"p_uuid", uuid}, {"p_order_secret", nullptr}}},
+  };
+  for (const Read& r : reads) {
+    const bt::Reply answer = call(r.rpc, r.args, bt::anonHeaders());
+    EXPECT_TRUE(answer.json().is_null()) << r.rpc << " " << r.args.dump() << ": " << answer.body.toStdString();
+  }
+  EXPECT_TRUE(stationRow(uuid)["daily_seq"].is_null()) << "no number written";
+  EXPECT_TRUE(
+      call("get_online_order_daily_seq", Json{{"p_uuid", uuid}}, bt::userHeaders(tokens[0])).json().is_number());
+}
+
+TEST_F(GuestOrders, ALaterGuestsNoteGoesWithThatRoundToTheKitchen) {
+  Json first = request("T1", "dinein", {ramen()});
+  const std::string uuid = first["p_uuid"].get<std::string>();
+  ASSERT_EQ(submit(first).status, 200);
+  Json later = first;
+  later["p_data"]["data"]["details"].push_back(tea());
+  later["p_data"]["data"]["customer"] = Json{{"name", "Hugo"}, {"cust_msg", "severe shellfish allergy"}};
+  const bt::Reply r = submit(later, 1);
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  const Json row = stationRow(uuid);
+  EXPECT_EQ(row["data"]["data"]["customer"]["name"], "Gina") << "the first guest's block stays";
+  EXPECT_EQ(row["data"]["data"]["customer"]["cust_msg"], "ring twice");
+  const Json& lines = row["data"]["data"]["details"];
+  ASSERT_EQ(lines.size(), 3u) << lines.dump();
+  EXPECT_EQ(lines[1]["kind"], "NOTE");
+  EXPECT_EQ(lines[1]["name"], "severe shellfish allergy");
+  EXPECT_EQ(lines[1]["submitted_at"], lines[2]["submitted_at"]) << "with the lines of that round";
+  EXPECT_EQ(lines[1]["status"], "PENDING") << "sent to the kitchen with them";
+  // A line's own note rides with the line.
+  bool lineNote = false;
+  for (const Json& sub : lines[0]["subs"]) lineNote = lineNote || (sub["kind"] == "NOTE" && sub["name"] == "no onions");
+  EXPECT_TRUE(lineNote) << lines[0].dump();
+}
+
+}  // namespace
