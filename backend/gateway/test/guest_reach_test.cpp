@@ -50,6 +50,9 @@ class GuestReach : public ::testing::Test {
                                      bt::userHeaders(t.tokenA));
     ASSERT_EQ(token.status, 200) << token.body.toStdString();
     tableToken = token.json().get<std::string>();
+    // These cases place many orders as two guests; the submission windows have tests of
+    // their own.
+    bt::harness().query("UPDATE app_public.guest_submit_limits SET max_rounds = 1000");
     for (const char* who : {"gina", "hugo"}) {
       const Json session = bt::signInByEmail(QStringLiteral("%1@reach.example").arg(who));
       ASSERT_TRUE(session.contains("access_token")) << session.dump();

@@ -141,6 +141,8 @@ const std::map<std::string, std::string> kArguments = {
      R"({"p_uid":"x","p_uuid":"{online}","p_store_id":"{store}","p_table_id":"T1","p_status":"submitted","p_data":"{doc}","p_table_token":"T1"})"},
     {"guest_order_store",
      R"({"p_uid":"x","p_uuid":"{online}","p_store_id":"{store}","p_table_id":"T1","p_status":"submitted","p_order":"{doc}","p_customer_phone":"5550001","p_customer_name":"2000-01-01T00:00:00Z"})"},
+    {"guest_order_take",
+     R"({"p_uid":"{owner}","p_uuid":"{online}","p_store_id":"{store}","p_table_id":"T1","p_status":"submitted","p_line_ids":["x"],"p_charge_ids":["{charge}"],"p_pending_ids":["x"],"p_table_token":"T1"})"},
     {"guest_pending_payment", R"({"p_store_id":"{store}","p_uuid":"{online}","p_payment_id":"{charge}"})"},
     {"guest_placed_order",
      R"({"p_store_id":"{store}","p_order_uuid":"{online}","p_uid":"{owner}","p_order_secret":"{order}","p_table_token":"T1"})"},
@@ -149,6 +151,7 @@ const std::map<std::string, std::string> kArguments = {
     {"guest_receipt_take", R"({"p_store_id":"{store}","p_order_uuid":"{online}","p_channel":"sms","p_recipient":"5550001"})"},
     {"guest_receipt_upload_ok", R"({"p_name":"{store}/1_receipt.pdf","p_metadata":{"mimetype":"application/pdf","size":10}})"},
     {"guest_settings_keys", R"({})"},
+    {"guest_settled_order", R"({"p_data":"{doc}","p_payment_id":"{charge}","p_settle":"{doc}","p_approved":true})"},
     {"guest_shared_view", R"({"p_data":"{doc}"})"},
     {"guest_store_name", R"({"p_store_id":"{store}"})"},
     {"guest_table_token_ok", R"({"p_store_id":"{store}","p_table_id":"T1","p_token":"2000-01-01T00:00:00Z"})"},
@@ -271,6 +274,9 @@ const std::map<std::string, std::string> kFunctionBodies = {
 // The gateway's own procedures (answered by the gateway, not by a database function),
 // with their arguments the same way.
 const std::map<std::string, std::string> kGatewayRpcs = {
+    {"quote_online_order",
+     R"({"p_store_id":"{store}","p_uuid":"{online}-2","p_table_id":"T1","p_status":"submitted","p_data":"{doc}",)"
+     R"("p_customer_name":"zq","p_customer_phone":"5550001","p_table_token":"T1"})"},
     {"submit_online_order",
      R"({"p_store_id":"{store}","p_uuid":"{online}-2","p_table_id":"T1","p_status":"submitted","p_data":"{doc}",)"
      R"("p_customer_name":"zq","p_customer_phone":"5550001","p_table_token":"T1"})"},
