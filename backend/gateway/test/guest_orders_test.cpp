@@ -310,6 +310,7 @@ TEST_F(GuestOrders, AWalkOverTheRequestNeverLowersTheMoneyNorStoresWhatAGuestDoe
       variants.push_back(
           {path + " = " + value.dump(), [ptr = Json::json_pointer(path), value = value](Json& a) { a[ptr] = value; }});
 
+    std::set<std::pair<std::string, long long>> numbers;  // (series, number) given in this walk
     for (const Variant& v : variants) {
       Json args = cart.args;
       renumber(args);
@@ -331,8 +332,12 @@ TEST_F(GuestOrders, AWalkOverTheRequestNeverLowersTheMoneyNorStoresWhatAGuestDoe
       EXPECT_EQ(row["y_m_d"], honest["y_m_d"]) << where;
       EXPECT_EQ(row["source"], honest["source"]) << where;
       EXPECT_EQ(row["kind"], honest["kind"]) << where;
-      EXPECT_TRUE(row["daily_seq"].is_null()) << where;
-      EXPECT_EQ(row["data"]["daily_seq"], -1) << where;
+      // The number is the backend's, from the store's guest series, whatever was sent.
+      ASSERT_TRUE(row["daily_seq"].is_number_integer()) << where << ": a placed order has the backend's number";
+      EXPECT_EQ(row["data"]["daily_seq"], row["daily_seq"]) << where;
+      const std::string series = row["source"] == "onlineorder" ? "onlineorder" : "scanorder";
+      EXPECT_GE(row["daily_seq"].get<long long>(), series == "onlineorder" ? 600 : 100) << where;
+      EXPECT_TRUE(numbers.insert({series, row["daily_seq"].get<long long>()}).second) << where << ": a number given twice";
       const std::string stored = row["data"].dump();
       for (const std::string& mark : {std::string("FORGEDMARK"), forgedKey, std::string("LONGMARK")})
         EXPECT_EQ(stored.find(mark), std::string::npos) << where << ": " << mark << " stored";
@@ -431,7 +436,9 @@ TEST_F(GuestOrders, TheQuoteIsWhatTheSubmitThenStores) {
     ASSERT_EQ(s.status, 200) << t.name << ": " << s.body.toStdString();
     Json quoted = q.json();
     Json stored = s.json();
-    for (const char* key : {"order_secret", "status"}) stored.erase(key);
+    EXPECT_TRUE(stored["daily_seq"].is_number_integer()) << t.name << ": a placed order has its number";
+    EXPECT_FALSE(quoted.contains("daily_seq")) << t.name << ": a quote takes no number";
+    for (const char* key : {"order_secret", "status", "daily_seq"}) stored.erase(key);
     EXPECT_EQ(stored, quoted) << t.name;
     const Json block = stationRow(args["p_uuid"].get<std::string>())["data"]["data"]["order"];
     EXPECT_EQ(block["grand_total"], quoted["grand_total"]) << t.name;
@@ -630,6 +637,8 @@ TEST_F(GuestOrders, AnAnonymousCallerIsNobodysOwner) {
   Json mine = request(std::nullopt, "pickup", {ramen()});
   const std::string uuid = mine["p_uuid"].get<std::string>();
   ASSERT_EQ(submit(mine).status, 200);
+  const Json numbered = stationRow(uuid)["daily_seq"];
+  ASSERT_TRUE(numbered.is_number_integer()) << "a placed order has the backend's number";
 
   // An anonymous caller adding to a signed-in guest's web order.
   Json added = mine;
@@ -646,7 +655,7 @@ TEST_F(GuestOrders, AnAnonymousCallerIsNobodysOwner) {
       {QString::fromStdString(uuid)});
   const bt::Reply told = call("get_online_order_daily_seq", Json{{"p_uuid", uuid}}, bt::anonHeaders());
   EXPECT_TRUE(told.json().is_null()) << told.body.toStdString();
-  EXPECT_TRUE(stationRow(uuid)["daily_seq"].is_null()) << "no number written";
+  EXPECT_EQ(stationRow(uuid)["daily_seq"], numbered) << "no number written";
   // Every guest procedure that reads an order, as the anonymous key with another guest's ids.
   struct Read {
     const char* rpc;
@@ -662,9 +671,8 @@ TEST_F(GuestOrders, AnAnonymousCallerIsNobodysOwner) {
     const bt::Reply answer = call(r.rpc, r.args, bt::anonHeaders());
     EXPECT_TRUE(answer.json().is_null()) << r.rpc << " " << r.args.dump() << ": " << answer.body.toStdString();
   }
-  EXPECT_TRUE(stationRow(uuid)["daily_seq"].is_null()) << "no number written";
-  EXPECT_TRUE(
-      call("get_online_order_daily_seq", Json{{"p_uuid", uuid}}, bt::userHeaders(tokens[0])).json().is_number());
+  EXPECT_EQ(stationRow(uuid)["daily_seq"], numbered) << "no number written";
+  EXPECT_EQ(call("get_online_order_daily_seq", Json{{"p_uuid", uuid}}, bt::userHeaders(tokens[0])).json(), numbered);
 }
 
 TEST_F(GuestOrders, ALaterGuestsNoteGoesWithThatRoundToTheKitchen) {

@@ -62,6 +62,8 @@ try {
   await page.getByTestId("continue").click();
   const pay = page.getByTestId("payment-step");
   await pay.waitFor();
+  // The checkout's steps changed the order: the quote of the order as it now stands.
+  if (quotes) await pay.getByTestId("estimate").waitFor({ state: "detached" });
   const shown = moneyOf(await page.getByTestId("pay-total").textContent());
   check(shown === cartTotal, `the payment step shows the cart's total (${shown}, ${cartTotal})`);
   await pay.getByRole("button", { name: "Credit Card" }).click();

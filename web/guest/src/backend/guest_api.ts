@@ -103,8 +103,6 @@ export const guestApi = {
     if (old.error) fail(old.error, "status query failed");
     return old.data && old.data.length ? String(old.data[0]!.status) : null;
   },
-  nextDailySeq: (storeId: string, key: string, start: number) =>
-    rpc<number | null>("next_daily_seq", { p_store_id: storeId, p_y_m_d: key, p_start: start }),
   paymentStatus: (uuid: string, paymentId: string, orderSecret: string, tableToken = "") =>
     rpc<JsonMap | string | null>("get_online_order_payment_status", {
       p_uuid: uuid, p_payment_id: paymentId, ...withValue("p_order_secret", orderSecret),

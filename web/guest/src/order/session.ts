@@ -139,6 +139,8 @@ export class GuestOrderSession {
     const uuid = asText(order.uuid);
     if (typeof reply.order_secret === "string" && reply.order_secret) this.orderSecrets[uuid] = reply.order_secret;
     if (typeof reply.amount_due === "string") this.amountsDue[uuid] = reply.amount_due;
+    // The daily number is the backend's, given when the order is placed.
+    if (typeof reply.daily_seq === "number" && reply.daily_seq > 0) order.daily_seq = Math.trunc(reply.daily_seq);
     applyBackendTotals(order, backendTotalsOf(reply));
     // A submit's reply carries the quote's figures too.
     const q = readQuote(reply);
@@ -324,6 +326,8 @@ export class GuestOrderSession {
       copy.synced = false;
       copy.updated_at = localIso(this.now());
       this.dirty.set(copy.uuid, copy);
+      // The quote was of the order before this change: the estimate shows until the next one.
+      delete this.quotes[asText(copy.uuid)];
       this.save();
       this.notify();
       this.scheduleQuote();

@@ -24,7 +24,6 @@ vi.mock("../../backend/guest_api", () => {
         return a;
       },
       reportChargeUnplaced: async (paymentId: string) => void reported.push(paymentId),
-      nextDailySeq: async () => 101,
       quoteOnlineOrder: async () => null,
     },
   };

@@ -7,7 +7,7 @@ import { guestApi, isOffline } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import type { GuestOrderSession } from "../../order/session";
 import { detailsOf, isMap, JsonMap, listOf } from "../../order/types";
-import { businessDate, newPaymentId } from "../../util/ids";
+import { newPaymentId } from "../../util/ids";
 import { asText, safeFloat } from "../../util/money";
 import { amountDueOf } from "../../order/quote";
 import { approvedCardPayment, CardFields, confirmNewTotal } from "./payments";
@@ -43,19 +43,10 @@ function reasonOf(e: unknown): string {
   return String((e as Error)?.message ?? e);
 }
 
-// The guest daily number of the order, asked for when the order has none yet.
-export async function guestDailySeq(session: GuestOrderSession, storeId: string): Promise<number | null> {
+// The order's daily number once the backend gave it (when the order was placed).
+export function guestDailySeq(session: GuestOrderSession): number | null {
   const o = session.currentOrder();
-  if (typeof o?.daily_seq === "number" && o.daily_seq !== -1) return o.daily_seq;
-  try {
-    const date = businessDate(new Date(), session.ctx.getSetting("day_start", "04:00"));
-    const source = asText(o?.source) || "scanorder";
-    const r = await guestApi.nextDailySeq(storeId, `${date}:${source}`, source === "scanorder" ? 100 : source === "onlineorder" ? 600 : 1);
-    return typeof r === "number" ? Math.trunc(r) : null;
-  } catch (e) {
-    console.warn("Could not generate daily_seq: " + String(e));
-    return null;
-  }
+  return typeof o?.daily_seq === "number" && o.daily_seq > 0 ? o.daily_seq : null;
 }
 
 // The charge of the current order. The approved record is written into the order; a
@@ -97,7 +88,7 @@ async function charge(plan: CardPaymentPlan, card: CardFields, amount: number): 
   }
   const reply = approved ? body : { customer_transaction_id: paymentId };
   const record = approvedCardPayment(reply, paymentId, amount, uuid, new Date());
-  await session.recordPayment(record, await guestDailySeq(session, plan.storeId));
+  await session.recordPayment(record, guestDailySeq(session));
   session.setUnplacedCharge(uuid, asText(record.id));
   session.endChargeAttempt(uuid);
   return true;

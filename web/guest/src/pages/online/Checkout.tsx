@@ -14,7 +14,7 @@ import { pendingCodepayId } from "../../order/submission";
 import { detailsOf, isMap, JsonMap, lineQty, listOf, mapOf } from "../../order/types";
 import { asText, money, safeFloat } from "../../util/money";
 import { useNotifier } from "../common/hooks";
-import { guestDailySeq, offlineText, payByCard } from "../common/card_payment";
+import { offlineText, payByCard } from "../common/card_payment";
 import { CardFields, CardFieldsForm, cardErrors, emptyCard, openBlankTab, showHostedCheckout } from "../common/payments";
 import { Icon } from "../common/icons";
 import { SmsDisclosure } from "../common/SmsDisclosure";
@@ -311,7 +311,6 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
     if (email) session.setCustomerInfo({ email });
     if (!(await session.submitOnlineOrder(withCard))) throw new Error("Could not submit order");
   };
-  const dailySeq = () => guestDailySeq(session, storeId);
   // Before anything is charged or placed: the store still takes online orders, and the
   // guest has the code where the store asks for one.
   const ready = async (): Promise<boolean> => {
@@ -343,8 +342,6 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
     try {
       if (method === "cash") {
         if (!(await ready())) return;
-        const seq = await dailySeq();
-        if (seq !== null) await session.edit((o) => void (o.daily_seq = seq));
         await place(false);
         finish("cash");
       } else if (gateway === "magensa") {
