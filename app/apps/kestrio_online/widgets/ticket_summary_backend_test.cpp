@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "app/apps/kestrio_online/utils/guest_quote.h"
 #include "app/apps/kestrio_online/utils/test/published_ramen_menu.h"
 #include "app/apps/kestrio_online/widgets/codepay_checkout_dialog.h"
 #include "app/apps/kestrio_online/widgets/ticket_summary.h"
@@ -22,6 +23,7 @@
 #include "app/state/store/snack.h"
 #include "app/state/store/store_backend.h"
 #include "app/state/store/test/fake_clock.h"
+#include "app/utils/money.h"
 
 namespace kestrio {
 namespace {
@@ -358,6 +360,43 @@ TEST_F(SummaryGatewayBackend, TwoTableRoundsThenOnePaymentForTheAmountDue) {
   EXPECT_EQ(settled[0]["status"], "APPROVED");
   EXPECT_EQ(settled[0]["amount"], "25.00");
   EXPECT_EQ(charges(), 1) << "the order is paid once";
+}
+
+// The backend's quote over the real gateway: the cart shows it, the card is charged its
+// amount due, and the stored order owes what it said. A gateway without the quote skips.
+TEST_F(SummaryGatewayBackend, TheCartShowsTheQuoteAndTheCardIsChargedForIt) {
+  magensa();
+  addLine("l1");
+  addLine("l2");
+  const std::string id = orderId();
+  auto query = client->rpc(QStringLiteral("quote_online_order"),
+                           guestQuoteParams(*session, *session->getById(id), "pending_payment"));
+  auto reply = QCoro::waitFor(query.execute());
+  if (!reply.ok()) {
+    const QString failure = reply.error().toString();
+    std::printf("skipped: the gateway does not answer quote_online_order (%s)\n", failure.toUtf8().constData());
+    GTEST_SKIP() << "the gateway does not answer quote_online_order: " << failure.toStdString();
+  }
+  const Json direct = reply->data;
+  const std::optional<GuestQuote> quote = parseGuestQuote(direct);
+  ASSERT_TRUE(quote) << direct.dump();
+  EXPECT_TRUE(stored(id).is_null()) << "a quote stores nothing";
+
+  makeSummary(true);
+  ASSERT_TRUE(waitUntil([&] { return summary->quoted(); }, 15000));
+  const QString due = QString::fromStdString(money(quote->amountDue));
+  EXPECT_EQ(summary->mainButton()->property("label").toString(), QStringLiteral("Checkout (%1)").arg(due));
+  EXPECT_EQ(summary->rows().back(), (std::pair<QString, QString>{"Total", due}));
+
+  card = GuestCardFields{{"card_number", "4111111111111111"}, {"expiration", "1229"}, {"cvv", "123"},
+                         {"card_holder_name", "Ann Guest"}};
+  summary->mainButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !stored(id).is_null() && !summary->processing(); }, 15000));
+  const Json charged = harness().query("SELECT amount::text AS a FROM app_public.online_card_charges WHERE store_id = $1",
+                                       {storeId});
+  ASSERT_EQ(charged.size(), 1u);
+  EXPECT_EQ(charged[0]["a"], moneyText(quote->amountDue)) << "charged the quoted amount";
+  EXPECT_EQ(snacks.last(), "Payment confirmed! Thank you.");
 }
 
 }  // namespace
