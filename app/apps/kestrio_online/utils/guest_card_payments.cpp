@@ -40,7 +40,16 @@ class SupabaseGuestPaymentBackend final : public GuestPaymentBackend {
   }
   QCoro::Task<Reply> invoke(QString function, Json body) override {
     auto reply = co_await client_.functions().invoke(function, std::move(body));
-    if (!reply.ok()) throw std::runtime_error(reply.error().toString().toStdString());
+    if (!reply.ok()) {
+      // A charge refused because the total moved carries the new amount due: the flow
+      // shows it to the guest rather than failing.
+      const supabase::SupabaseError& error = reply.error();
+      if (error.kind == supabase::SupabaseError::Kind::http && error.status == 409) {
+        Json refused = Json::parse(error.details.toStdString(), nullptr, false);
+        if (refused.is_object() && refused.contains("amount_due")) co_return Reply{409, std::move(refused)};
+      }
+      throw std::runtime_error(error.toString().toStdString());
+    }
     co_return Reply{reply->status, reply->json};
   }
 

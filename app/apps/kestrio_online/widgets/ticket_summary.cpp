@@ -106,6 +106,13 @@ QCoro::Task<bool> ticketSummaryChargeAndRecord(TicketSummaryFlow f, double amoun
           [&](Json& order) {
             Json& data = order["data"];
             if (!data["pay"].is_array()) data["pay"] = Json::array();
+            // A hosted checkout the placement opened is not this card's: left, it stays
+            // on the paid order as a pending credit of nothing.
+            Json kept = Json::array();
+            for (const Json& p : data["pay"])
+              if (!(jsonText(jsonField(p, "gateway")) == "codepay" && jsonText(jsonField(p, "status")).toUpper() == "PENDING"))
+                kept.push_back(p);
+            data["pay"] = std::move(kept);
             const bool held = std::any_of(data["pay"].begin(), data["pay"].end(),
                                           [&](const Json& p) { return jsonField(p, "id") == record["id"]; });
             if (!held) data["pay"].push_back(record);

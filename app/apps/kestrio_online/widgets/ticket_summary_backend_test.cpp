@@ -170,6 +170,10 @@ class SummaryGatewayBackend : public events_test::BackendTest {
       std::optional<GuestCardFields> copy = card;
       co_return copy;
     };
+    d.confirmNewTotal = [this](double amountDue) -> QCoro::Task<bool> {
+      newTotalsAsked.push_back(amountDue);
+      co_return true;
+    };
     summary = std::make_unique<ScanAndOrderTicketSummary>(*session, *context, std::move(in), std::move(d), &page);
     summary->show();
     ASSERT_TRUE(waitUntil([&] { return summary->gatewayLoaded(); }, 15000));
@@ -220,6 +224,7 @@ class SummaryGatewayBackend : public events_test::BackendTest {
   testing::FakeClock clock{QDateTime::currentDateTime()};
   std::optional<GuestCardFields> card;
   int cardAsks = 0;
+  std::vector<double> newTotalsAsked;
   int placementFailures = 0;
   std::unique_ptr<ScanAndOrderTicketSummary> summary;
 };
@@ -396,6 +401,7 @@ TEST_F(SummaryGatewayBackend, TheCartShowsTheQuoteAndTheCardIsChargedForIt) {
                                        {storeId});
   ASSERT_EQ(charged.size(), 1u);
   EXPECT_EQ(charged[0]["a"], moneyText(quote->amountDue)) << "charged the quoted amount";
+  EXPECT_TRUE(newTotalsAsked.empty()) << "the quoted amount is the backend's: no new total to confirm";
   EXPECT_EQ(snacks.last(), "Payment confirmed! Thank you.");
 }
 

@@ -684,5 +684,23 @@ TEST_F(SummaryFixture, ANewTotalIsConfirmedBeforeTheCardIsChargedForIt) {
   }
 }
 
+// A card charged in the app leaves no hosted-checkout record behind: the placement's
+// pending record would stay on the paid order as a pending credit of nothing.
+TEST_F(SummaryFixture, AMagensaPaymentLeavesNoPendingCheckoutRecord) {
+  gateway("magensa", true);
+  const Json pending{{"id", "p-open"}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"method", "CREDIT"},
+                     {"status", "PENDING"}, {"amount", "21.60"}};
+  const Json other{{"id", "declined-1"}, {"gateway", "magensa"}, {"status", "DECLINED"}, {"amount", "21.60"}};
+  order(2, 0, Json::array({pending, other}));
+  approveMagensa();
+  auto s = make(inputs(true, false, false));
+  ASSERT_TRUE(s->payButton());
+  s->payButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !orders.submitted.empty() && !s->processing(); }));
+  std::vector<std::string> ids;
+  for (const Json& p : orders.submitted.back()["p_data"]["data"]["pay"]) ids.push_back(p.value("id", ""));
+  EXPECT_EQ(ids, (std::vector<std::string>{"declined-1", "pay-1"})) << "only the hosted checkout's record goes";
+}
+
 }  // namespace
 }  // namespace kestrio
