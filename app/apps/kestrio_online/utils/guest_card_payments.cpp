@@ -112,6 +112,12 @@ void GuestCardPayments::red(const QString& text) const {
 // Members go back as copies: co_return of a plain lvalue moves from it.
 QCoro::Task<GuestGatewayInfo> GuestCardPayments::fetchGatewayInfo() {
   QPointer<QWidget> page = page_;
+  if (guestDemoCopy(storeId_)) {
+    // The demo takes no card: nothing is configured, and nothing is asked.
+    gateway_.loaded = true;
+    if (options_.selectCash) options_.selectCash();
+    co_return GuestGatewayInfo(gateway_);
+  }
   Json reply;
   QString failure;
   try {

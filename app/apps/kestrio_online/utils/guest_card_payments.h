@@ -20,6 +20,10 @@ class QWidget;
 
 namespace kestrio {
 
+// The demo's key: a browse-only copy of a store's published record that names no store,
+// so no procedure or function is asked with it (it is not a store id) and no order is taken.
+inline bool guestDemoCopy(const QString& storeId) { return storeId == QLatin1String("demo"); }
+
 namespace supabase {
 class SupabaseClient;
 }

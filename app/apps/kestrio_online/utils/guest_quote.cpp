@@ -124,7 +124,9 @@ QCoro::Task<> guestQuoteAsk(std::weak_ptr<GuestQuotes::State> weak, GuestPayment
 const GuestQuote* GuestQuotes::quoteFor(const Json& params) {
   const std::string shape = quoteShape(params);
   if (state_->quote && state_->shape == shape) return &*state_->quote;
-  if (state_->asked != shape && state_->backend) {
+  const Json store = params.is_object() ? params.value("p_store_id", Json()) : Json();
+  const bool demo = store.is_string() && guestDemoCopy(QString::fromStdString(store.get<std::string>()));
+  if (state_->asked != shape && state_->backend && !demo) {
     state_->asked = shape;
     runDetached(guestQuoteAsk(state_, state_->backend, shape, params));
   }

@@ -465,6 +465,13 @@ OnlineOrderPaymentStep::~OnlineOrderPaymentStep() = default;
 QCoro::Task<> OnlineOrderPaymentStep::fetchGatewayInfo() {
   QPointer<OnlineOrderPaymentStep> self = this;
   GuestPaymentBackend* backend = deps_.backend;
+  if (guestDemoCopy(in_.storeId)) {
+    // The demo takes no card and asks nothing.
+    gatewayLoaded_ = true;
+    if (in_.cashPay) payMethod_ = PayMethod::cash;
+    redraw();
+    co_return;
+  }
   Json reply;
   QString failure;
   try {
