@@ -258,7 +258,10 @@ QCoro::Task<bool> GuestCardPayments::confirmNewTotal(double amountDue) {
   auto* dialog = new QDialog(page);
   dialog->setWindowTitle(tr("The total changed"));
   dialog->setModal(true);
+  dialog->setMinimumWidth(340);
   auto* v = new QVBoxLayout(dialog);
+  v->setContentsMargins(20, 20, 20, 16);
+  v->setSpacing(16);
   auto* text = new QLabel(tr("The total is now %1. Pay %1?").arg(QString::fromStdString(money(amountDue))));
   text->setWordWrap(true);
   v->addWidget(text);
