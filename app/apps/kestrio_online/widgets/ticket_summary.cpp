@@ -498,7 +498,11 @@ void ScanAndOrderTicketSummary::redraw() {
   const GuestQuote* quote = nullptr;
   std::optional<double> told;
   if (order && d.hasLines) {
-    const bool cardFirst = d.cardReady && (inputs_.payBeforeOrder || !inputs_.cashPay);
+    // Where the card pays before the order is placed (a table under pay-before-order, a web
+    // order without cash), the backend refuses a "submitted" order it is not yet paid for:
+    // such a cart is quoted as the hosted checkout's pending order it becomes.
+    const bool table = jsonField(*order, "table_id").is_string() && !jsonText(jsonField(*order, "table_id")).isEmpty();
+    const bool cardFirst = d.cardReady && (table ? inputs_.payBeforeOrder : !inputs_.cashPay);
     const Json params = guestQuoteParams(session_, *order, cardFirst ? "pending_payment" : "submitted");
     quote = quotes_->quoteFor(params);
     told = quotes_->toldAmountDue(params);

@@ -619,6 +619,28 @@ TEST_F(SummaryFixture, TheQuoteReplacesTheEstimateOnceItAnswers) {
   EXPECT_EQ(orders.submitted.back()["p_data"]["data"]["pay"][0]["amount"], "38.31");
 }
 
+// A table order the card pays before it is placed is quoted as the pending order it
+// becomes; one paid after it is placed is quoted as sent.
+TEST_F(SummaryFixture, TheQuoteAsksForTheStatusPlacingWouldAskFor) {
+  gateway("magensa", true);
+  order(0, 1);
+  struct Case {
+    const char* what;
+    bool creditPay, cashPay, payBefore;
+    const char* status;
+  } cases[] = {{"pay before ordering", true, false, true, "pending_payment"},
+               {"pay after ordering, no cash", true, false, false, "submitted"},
+               {"cash only", false, true, true, "submitted"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pay.sent.clear();
+    pay.calls.clear();
+    auto s = make(inputs(c.creditPay, c.cashPay, c.payBefore));
+    ASSERT_TRUE(testing::waitUntil([&] { return pay.count("quote_online_order") > 0; }));
+    EXPECT_EQ((*pay.last("quote_online_order"))["p_status"], c.status);
+  }
+}
+
 TEST_F(SummaryFixture, AQuoteThatFailsLeavesTheEstimate) {
   gateway("magensa", true);
   order(0, 2);
