@@ -405,5 +405,37 @@ TEST_F(SummaryGatewayBackend, TheCartShowsTheQuoteAndTheCardIsChargedForIt) {
   EXPECT_EQ(snacks.last(), "Payment confirmed! Thank you.");
 }
 
+// A charge for another amount than the backend's is refused with the amount due; through
+// the real client the guest is asked to confirm it and the same card is charged that, once.
+TEST_F(SummaryGatewayBackend, AChargeForAnotherAmountAsksForTheBackendsAndChargesItOnce) {
+  magensa();
+  addLine("l1");
+  const std::string id = orderId();
+  std::vector<double> asked;
+  GuestCardPayments::Deps d;
+  d.backend = payments.get();
+  d.page = &page;
+  d.orderKeys = [this](const QString& orderId) { return guestOrderKeys(*session, orderId); };
+  d.cardFields = [](double) -> QCoro::Task<std::optional<GuestCardFields>> {
+    co_return GuestCardFields{{"card_number", "4111111111111111"}, {"expiration", "1229"}, {"cvv", "123"},
+                              {"card_holder_name", "Ann Guest"}};
+  };
+  d.confirmNewTotal = [&asked](double amountDue) -> QCoro::Task<bool> {
+    asked.push_back(amountDue);
+    co_return true;
+  };
+  GuestCardPayments cards(storeId, GuestCardPaymentOptions{}, std::move(d));
+  const std::optional<Json> reply =
+      QCoro::waitFor(cards.handleMagensaPayment(99.00, QString::fromStdString(id), *session->getById(id)));
+  ASSERT_TRUE(reply) << snacks.last().toStdString();
+  EXPECT_EQ(asked, std::vector<double>{12.50}) << "the backend's amount due of one ramen";
+  EXPECT_EQ((*reply)["approved"], true);
+  EXPECT_EQ((*reply)["amount"], "12.50");
+  const Json charged = harness().query("SELECT amount::text AS a FROM app_public.online_card_charges WHERE store_id = $1",
+                                       {storeId});
+  ASSERT_EQ(charged.size(), 1u) << "one charge, for the confirmed amount";
+  EXPECT_EQ(charged[0]["a"], "12.50");
+}
+
 }  // namespace
 }  // namespace kestrio
