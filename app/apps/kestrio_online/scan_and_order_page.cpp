@@ -174,6 +174,12 @@ void ScanAndOrderPage::buildBody() {
   emptyMenu_->setAlignment(Qt::AlignCenter);
   ui::setRole(emptyMenu_, "caption");
   noMenu_ = new QWidget(menuArea_);
+  badLink_ = new QLabel(QStringLiteral("This table's link is not valid: scan the table's code again"), menuArea_);
+  badLink_->setAlignment(Qt::AlignCenter);
+  badLink_->setWordWrap(true);
+  badLink_->setMargin(24);
+  ui::setRole(badLink_, "strong");
+  menuArea_->addWidget(badLink_);
   menuArea_->addWidget(loadingPage_);
   menuArea_->addWidget(emptyMenu_);
   menuArea_->addWidget(noMenu_);
@@ -228,8 +234,16 @@ void ScanAndOrderPage::loadMenuData() {
   m_->groupId = loaded->second;
 }
 
+QWidget* ScanAndOrderPage::shownMenuArea() const { return menuArea_->currentWidget(); }
+
+bool ScanAndOrderPage::tableLinkInvalid() const {
+  // A table's link carries the table's token; without it no order of the table can be
+  // read or placed, so the guest hears so on opening rather than after the cart and code.
+  return m_->tableId && !m_->tableId->empty() && session_.tableTokenFor(*m_->tableId).empty();
+}
+
 QCoro::Task<> ScanAndOrderPage::initializeOrderForTable() {
-  if (!m_->tableId) co_return;
+  if (!m_->tableId || tableLinkInvalid()) co_return;
   QPointer<ScanAndOrderPage> self(this);
   loadingTableOrder_ = true;
   redraw();
@@ -382,7 +396,9 @@ void ScanAndOrderPage::redrawNow() {
 
   MenuSession* menu = m_->readMenuSession();
   std::optional<Json> draft = m_->draftSnapshot();
-  if (loadingTableOrder_) {
+  if (tableLinkInvalid()) {
+    menuArea_->setCurrentWidget(badLink_);
+  } else if (loadingTableOrder_) {
     loadingText_->setText(QStringLiteral("Loading order for table %1...").arg(tableText));
     menuArea_->setCurrentWidget(loadingPage_);
   } else if (!categories_.empty()) {
@@ -435,7 +451,7 @@ void ScanAndOrderPage::redrawNow() {
   placeCartArea(paneShown);
   if (sheetPane_) fillCartInputs(*sheetPane_, sheetPayment_, true);
 
-  bottomBar_->setVisible(!wide && lines > 0);
+  bottomBar_->setVisible(!wide && lines > 0 && !tableLinkInvalid());
   bottomBarLabel_->setText(bottomBarText(lines, m_->cartTotal()));
   bottomBarBadge_->setVisible(lines > 0);
   bottomBarBadge_->setText(badgeText(lines));

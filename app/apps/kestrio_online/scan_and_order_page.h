@@ -75,6 +75,10 @@ class ScanAndOrderPage : public QWidget, private GuestPageMechanics::View {
   QWidget* banner() const { return banner_; }
   QLabel* loadingText() const { return loadingText_; }
   QLabel* emptyText() const { return emptyMenu_; }
+  // Shown in place of the menu when the table's link came without its token.
+  QLabel* badLinkText() const { return badLink_; }
+  QWidget* shownMenuArea() const;
+  bool tableLinkInvalid() const;
   AccordionMenuView* menuView() const { return accordion_; }
   QWidget* cartArea() const { return cartArea_; }
   ScanAndOrderCartPane* cartPane() const { return cartPane_; }
@@ -143,6 +147,7 @@ class ScanAndOrderPage : public QWidget, private GuestPageMechanics::View {
   QLabel* loadingText_ = nullptr;
   QLabel* emptyMenu_ = nullptr;
   QWidget* noMenu_ = nullptr;
+  QLabel* badLink_ = nullptr;
   AccordionMenuView* accordion_ = nullptr;
   QWidget* cartArea_ = nullptr;
   ScanAndOrderCartPane* cartPane_ = nullptr;

@@ -136,8 +136,10 @@ class ScanAndOrderPageBackend : public events_test::BackendTest {
   }
 
   // Opens the route's page for a table (none: the counter menu) over the given client.
+  // `withToken` false: the table's link came without its token.
   std::unique_ptr<ScanPageVisit> visit(std::optional<QString> table, int width = 1000,
-                                       std::unique_ptr<supabase::SupabaseClient> client = nullptr) {
+                                       std::unique_ptr<supabase::SupabaseClient> client = nullptr,
+                                       bool withToken = true) {
     auto v = std::make_unique<ScanPageVisit>();
     PublicStoreBoundary::Deps deps = PublicStoreBoundary::guestDeps(client ? std::move(client) : scanPageAnonymous());
     const QString file = dir.filePath(QStringLiteral("guest%1.db").arg(++visits));
@@ -145,7 +147,7 @@ class ScanAndOrderPageBackend : public events_test::BackendTest {
     PublicScanAndOrderPage::Env env;
     env.publicWebBase = QStringLiteral("https://guests.example");
     env.go = [this](const QString& location) { went.push_back(location); };
-    if (table) env.tableToken = scanPageToken(*table);
+    if (table && withToken) env.tableToken = scanPageToken(*table);
     v->root = std::make_unique<PublicScanAndOrderPage>(storeId, table, std::move(deps), std::move(env));
     ScanPageVisit* raw = v.get();
     QObject::connect(raw->root->boundary(), &PublicStoreBoundary::settled, raw->root.get(), [raw] {
@@ -196,6 +198,30 @@ class ScanAndOrderPageBackend : public events_test::BackendTest {
   int visits = 0;
   std::vector<QString> went;
 };
+
+// A table's link without its token says so as it opens: no menu to build a cart that
+// could never be placed.
+TEST_F(ScanAndOrderPageBackend, ATableLinkWithoutItsTokenSaysSoWhenItOpens) {
+  struct Case {
+    const char* what;
+    std::optional<QString> table;
+    bool withToken;
+    bool invalid;
+  } cases[] = {{"table without token", QStringLiteral("T1"), false, true},
+               {"table with token", QStringLiteral("T1"), true, false},
+               {"counter menu", std::nullopt, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto v = visit(c.table, 1000, nullptr, c.withToken);
+    ASSERT_TRUE(v->root->page());
+    EXPECT_EQ(v->page().tableLinkInvalid(), c.invalid);
+    EXPECT_EQ(v->page().shownMenuArea() == v->page().badLinkText(), c.invalid);
+    if (c.invalid) {
+      EXPECT_EQ(v->page().badLinkText()->text(), "This table's link is not valid: scan the table's code again");
+      EXPECT_FALSE(v->sawLoading) << "no table lookup without the token";
+    }
+  }
+}
 
 TEST_F(ScanAndOrderPageBackend, WithoutATableNoLookupAndThePlacedOrderIsForgotten) {
   for (const std::optional<QString>& table : {std::optional<QString>(), std::optional<QString>(QString())}) {

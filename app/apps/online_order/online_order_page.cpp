@@ -47,6 +47,7 @@ namespace kestrio {
 namespace {
 
 const QString kOnlineOrderPageTag = QStringLiteral("OnlineOrderPage");
+const QString kOnlineOrderDemoNoOrders = QStringLiteral("This is a demo: it takes no orders.");
 constexpr int kOnlineOrderPageWide = 900;
 constexpr int kOnlineOrderPageCompact = 600;
 constexpr int kOnlineOrderPageCartWidth = 420;
@@ -214,6 +215,8 @@ void OnlineOrderPage::start() {
 // ---- identity ----
 
 bool OnlineOrderPage::isOtpRequired() const {
+  // The demo takes no orders: its cart needs no sign-in.
+  if (guestDemoCopy(storeId_)) return false;
   try {
     return store_.getSetting("online_require_otp", true) == Json(true);
   } catch (const std::exception&) {
@@ -382,6 +385,10 @@ void OnlineOrderPage::toggleCart() { m_->toggleCart(); }
 void OnlineOrderPage::openCheckout(bool inSheet) {
   if (!isOnlineOpen()) {
     m_->showClosedSnackBar();
+    return;
+  }
+  if (guestDemoCopy(storeId_)) {
+    showSnack(kOnlineOrderDemoNoOrders, 3000);
     return;
   }
   showCheckout_ = true;

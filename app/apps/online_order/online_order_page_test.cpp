@@ -116,15 +116,16 @@ struct OnlineOrderPageTest : ::testing::Test {
   int signOuts = 0;
   QStringList went;
   std::unique_ptr<OnlineOrderPage> page;
+  QString storeKey = QStringLiteral("s1");  // the route's store id
 
   static Json baseSettings() { return Json{{"store_name", "Noodle Bar"}}; }
   void load(Json settings = baseSettings(), Json menu = testing::guestMenuFixtureMenu()) {
     storeBackend.onlineSettings = Json{{"settings", std::move(settings)},
                                        {"menu", std::move(menu)},
                                        {"order_template", {{"data", {{"order", Json::object()}}}}}};
-    context = std::make_unique<PublicStoreContext>(box, "s1", storeBackend);
+    context = std::make_unique<PublicStoreContext>(box, storeKey, storeBackend);
     QCoro::waitFor(context->load());
-    session = std::make_unique<OnlineOrderSession>(box, *context, orders, "s1");
+    session = std::make_unique<OnlineOrderSession>(box, *context, orders, storeKey.toStdString());
     (void)awaitTask(session->load());
   }
   void publish(Json settings) {
@@ -142,7 +143,7 @@ struct OnlineOrderPageTest : ::testing::Test {
     d.go = [this](QString location) { went << location; };
     d.haptic = [] {};
     d.images = &images;
-    page = std::make_unique<OnlineOrderPage>("s1", *session, *context, nullptr, std::move(d));
+    page = std::make_unique<OnlineOrderPage>(storeKey, *session, *context, nullptr, std::move(d));
     page->resize(width, height);
     page->show();
     EXPECT_TRUE(supabase::testing::waitUntil([&] { return page->started(); }));
@@ -229,6 +230,34 @@ TEST_F(OnlineOrderPageTest, TheCodeSettingDecidesWhetherTheGuestIsAskedAtAll) {
     page.reset();
     session.reset();
     context.reset();
+  }
+}
+
+// The demo copy: a cart without a sign-in, no order at checkout, and nothing asked of the
+// backend with "demo" as a store id.
+TEST_F(OnlineOrderPageTest, TheDemoCopyAddsWithoutASignInAndTakesNoOrder) {
+  storeKey = QStringLiteral("demo");
+  Json settings = baseSettings();
+  settings["online_require_otp"] = true;
+  load(settings);
+  OnlineOrderPage& p = open();
+  EXPECT_FALSE(p.isOtpRequired());
+  add("udon", "Udon", "c-noodle");
+  EXPECT_EQ(p.sheetsOpened(), 0) << "no sign-in";
+  ASSERT_FALSE(draftId().empty());
+  EXPECT_EQ(details().size(), 1u);
+  if (!p.cartPane()) p.toggleCart();
+  settle();
+  ASSERT_TRUE(p.cartPane()) << "the cart's summary is what would ask for the store's gateway";
+  p.openCheckout(false);
+  settle();
+  ASSERT_FALSE(p.shownSnacks().isEmpty());
+  EXPECT_EQ(p.shownSnacks().last(), "This is a demo: it takes no orders.");
+  EXPECT_FALSE(p.showCheckout());
+  EXPECT_TRUE(orders.submitted.empty());
+  for (const auto& [function, args] : backend.calls) {
+    const std::string dump = args.dump();
+    EXPECT_EQ(dump.find("\"demo\""), std::string::npos) << function.toStdString() << " " << dump;
   }
 }
 

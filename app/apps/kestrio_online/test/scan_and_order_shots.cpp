@@ -52,7 +52,7 @@ class ScanAndOrderShotsPayments final : public GuestPaymentBackend {
   QCoro::Task<Reply> invoke(QString, Json) override { throw std::runtime_error("not in screenshots"); }
 };
 
-enum class ScanAndOrderShot { wideCart, narrowBar, narrowSheet, closed, loading, phonePrompt };
+enum class ScanAndOrderShot { wideCart, narrowBar, narrowSheet, closed, loading, phonePrompt, badLink };
 
 int scanAndOrderShots(const QString& out) {
   int failed = 0;
@@ -67,6 +67,7 @@ int scanAndOrderShots(const QString& out) {
       {"closed", ScanAndOrderShot::closed, 1000, 640},
       {"loading", ScanAndOrderShot::loading, 1000, 640},
       {"phone_prompt", ScanAndOrderShot::phonePrompt, 420, 760},
+      {"bad_link", ScanAndOrderShot::badLink, 420, 760},
   };
   for (const QString theme : {QStringLiteral("modern"), QStringLiteral("cafe"), QStringLiteral("dark")}) {
     for (const Look& look : looks) {
@@ -80,6 +81,8 @@ int scanAndOrderShots(const QString& out) {
         g.session = std::make_unique<OnlineOrderSession>(g.box, *g.context, pending, "s1");
         (void)awaitTask(g.session->load());
       }
+      // The table's link carried its token, except in the bad-link look.
+      if (look.shot != ScanAndOrderShot::badLink) g.session->setTableToken("T5", "token-of-T5");
       ScanAndOrderShotsPayments payments;
       ScanAndOrderPage::Deps deps;
       deps.payments = &payments;
@@ -91,7 +94,7 @@ int scanAndOrderShots(const QString& out) {
       page->show();
       scanAndOrderShotsWait(100);
       GuestPageMechanics& m = page->mechanics();
-      if (look.shot != ScanAndOrderShot::loading) {
+      if (look.shot != ScanAndOrderShot::loading && look.shot != ScanAndOrderShot::badLink) {
         m.customerPhone = QStringLiteral("(555) 123-4567");
         for (const char* item : {"udon", "tea"}) {
           const char* cat = std::string(item) == "tea" ? "c-drink" : "c-noodle";

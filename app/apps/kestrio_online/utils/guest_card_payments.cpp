@@ -2,7 +2,13 @@
 
 #include "app/state/orders/online_order_session.h"
 
+#include <QCoro/QCoroSignal>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QUuid>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
 #include <stdexcept>
@@ -13,6 +19,9 @@
 #include "app/state/store/snack.h"
 #include "app/utils/biz_date.h"
 #include "app/utils/log.h"
+#include "app/utils/money.h"
+#include "app/utils/string_utils.h"
+#include "app/widgets/ui_style.h"
 
 namespace kestrio {
 
@@ -31,7 +40,16 @@ class SupabaseGuestPaymentBackend final : public GuestPaymentBackend {
   }
   QCoro::Task<Reply> invoke(QString function, Json body) override {
     auto reply = co_await client_.functions().invoke(function, std::move(body));
-    if (!reply.ok()) throw std::runtime_error(reply.error().toString().toStdString());
+    if (!reply.ok()) {
+      // A charge refused because the total moved carries the new amount due: the flow
+      // shows it to the guest rather than failing.
+      const supabase::SupabaseError& error = reply.error();
+      if (error.kind == supabase::SupabaseError::Kind::http && error.status == 409) {
+        Json refused = Json::parse(error.details.toStdString(), nullptr, false);
+        if (refused.is_object() && refused.contains("amount_due")) co_return Reply{409, std::move(refused)};
+      }
+      throw std::runtime_error(error.toString().toStdString());
+    }
     co_return Reply{reply->status, reply->json};
   }
 
@@ -94,6 +112,12 @@ void GuestCardPayments::red(const QString& text) const {
 // Members go back as copies: co_return of a plain lvalue moves from it.
 QCoro::Task<GuestGatewayInfo> GuestCardPayments::fetchGatewayInfo() {
   QPointer<QWidget> page = page_;
+  if (guestDemoCopy(storeId_)) {
+    // The demo takes no card: nothing is configured, and nothing is asked.
+    gateway_.loaded = true;
+    if (options_.selectCash) options_.selectCash();
+    co_return GuestGatewayInfo(gateway_);
+  }
   Json reply;
   QString failure;
   try {
@@ -169,32 +193,47 @@ QCoro::Task<std::optional<Json>> GuestCardPayments::handleMagensaPayment(double 
   if (!deps_.cardFields) co_return std::nullopt;
   const std::optional<GuestCardFields> card = co_await deps_.cardFields(amount);
   if (!card || !page) co_return std::nullopt;
-  const QString paymentId = QUuid::createUuid().toString(QUuid::WithoutBraces).remove('-');
-  // The card fields stay out of every log line.
-  logd("GuestPay", "Magensa checkout request",
-       QString("store_id=%1, amount=%2, paymentId=%3").arg(storeId_, guestPayAmount(amount), paymentId));
   const auto field = [&card](const char* key) {
     auto it = card->find(QString::fromLatin1(key));
     return it == card->end() ? std::string() : it->second.toStdString();
   };
-  Json body{{"store_id", storeId_.toStdString()}, {"amount", amount},
-            {"payment_id", paymentId.toStdString()}, {"card_number", field("card_number")},
-            {"expiration", field("expiration")}, {"cvv", field("cvv")},
-            {"card_holder_name", field("card_holder_name")}, {"order_id", orderId.toStdString()}};
-  if (order && order->is_object()) body["order"] = *order;
-  if (const QString token = keysFor(orderId).tableToken; !token.isEmpty()) body["table_token"] = token.toStdString();
-  const QString function("magensa-checkout");
-  const GuestPaymentBackend::Reply reply = co_await deps_.backend->invoke(function, body);
-  if (!reply.body.is_object()) throw std::runtime_error("the charge reply is not a map");
-  logd("GuestPay", "Magensa checkout response",
-       QString("%1 %2").arg(reply.status).arg(QString::fromStdString(reply.body.dump())));
+  GuestPaymentBackend::Reply reply;
+  // A total that moved is confirmed by the guest and charged once more; twice at most, so
+  // a total that keeps moving ends in a message instead of a loop of questions.
+  for (int round = 0;; ++round) {
+    const QString paymentId = QUuid::createUuid().toString(QUuid::WithoutBraces).remove('-');
+    // The card fields stay out of every log line.
+    logd("GuestPay", "Magensa checkout request",
+         QString("store_id=%1, amount=%2, paymentId=%3").arg(storeId_, guestPayAmount(amount), paymentId));
+    Json body{{"store_id", storeId_.toStdString()}, {"amount", amount},
+              {"payment_id", paymentId.toStdString()}, {"card_number", field("card_number")},
+              {"expiration", field("expiration")}, {"cvv", field("cvv")},
+              {"card_holder_name", field("card_holder_name")}, {"order_id", orderId.toStdString()}};
+    if (order && order->is_object()) body["order"] = *order;
+    if (const QString token = keysFor(orderId).tableToken; !token.isEmpty()) body["table_token"] = token.toStdString();
+    const QString function("magensa-checkout");
+    reply = co_await deps_.backend->invoke(function, body);
+    if (!reply.body.is_object()) throw std::runtime_error("the charge reply is not a map");
+    logd("GuestPay", "Magensa checkout response",
+         QString("%1 %2").arg(reply.status).arg(QString::fromStdString(reply.body.dump())));
+    const std::optional<double> due =
+        reply.status == 409 ? parseDouble(guestPayText(reply.body, "amount_due").toStdString()) : std::nullopt;
+    if (!due || *due <= 0 || std::abs(*due - amount) < 0.005 || round >= 2) break;
+    if (deps_.newTotal) deps_.newTotal(*due);
+    if (!page || !page->isVisible()) co_return std::nullopt;
+    const bool confirmed = co_await confirmNewTotal(*due);
+    if (!confirmed || !page) co_return std::nullopt;
+    amount = *due;
+  }
   const bool success = reply.status == 200 && reply.body.value("success", Json(false)) == Json(true);
   const bool approved = success && reply.body.value("approved", Json(false)) == Json(true);
   // An approved charge is the guest's money: it goes back to the flow even when the page
   // has gone, so the guest session records it.
   if (approved) {
-    unrecorded_[orderId] = reply.body;
-    co_return reply.body;
+    Json kept = reply.body;
+    kept["amount"] = guestPayAmount(amount).toStdString();
+    unrecorded_[orderId] = kept;
+    co_return kept;
   }
   if (!page || !page->isVisible()) co_return std::nullopt;
   const QString error = guestPayText(reply.body, "error");
@@ -207,6 +246,41 @@ QCoro::Task<std::optional<Json>> GuestCardPayments::handleMagensaPayment(double 
     red(error.isEmpty() ? tr("Payment failed") : error);
   }
   co_return std::nullopt;
+}
+
+QCoro::Task<bool> GuestCardPayments::confirmNewTotal(double amountDue) {
+  if (deps_.confirmNewTotal) {
+    const bool confirmed = co_await deps_.confirmNewTotal(amountDue);
+    co_return confirmed;
+  }
+  QPointer<QWidget> page = page_;
+  if (!page) co_return false;
+  auto* dialog = new QDialog(page);
+  dialog->setWindowTitle(tr("The total changed"));
+  dialog->setModal(true);
+  dialog->setMinimumWidth(340);
+  auto* v = new QVBoxLayout(dialog);
+  v->setContentsMargins(20, 20, 20, 16);
+  v->setSpacing(16);
+  auto* text = new QLabel(tr("The total is now %1. Pay %1?").arg(QString::fromStdString(money(amountDue))));
+  text->setWordWrap(true);
+  v->addWidget(text);
+  auto* row = new QHBoxLayout;
+  auto* cancel = new QPushButton(tr("Cancel"));
+  auto* pay = new QPushButton(tr("Pay %1").arg(QString::fromStdString(money(amountDue))));
+  ui::setRole(pay, "filled");
+  row->addStretch();
+  row->addWidget(cancel);
+  row->addWidget(pay);
+  v->addLayout(row);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  QObject::connect(pay, &QPushButton::clicked, dialog, &QDialog::accept);
+  ui::applyStyle(dialog, ui::paletteOf(page));
+  QPointer<QDialog> asked(dialog);
+  dialog->open();
+  const int result = co_await qCoro(dialog, &QDialog::finished);
+  if (asked) asked->deleteLater();
+  co_return result == QDialog::Accepted;
 }
 
 Json GuestCardPayments::buildApprovedPayment(const Json& reply, double amount, const std::string& orderId,

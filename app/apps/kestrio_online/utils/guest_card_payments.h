@@ -20,6 +20,10 @@ class QWidget;
 
 namespace kestrio {
 
+// The demo's key: a browse-only copy of a store's published record that names no store,
+// so no procedure or function is asked with it (it is not a store id) and no order is taken.
+inline bool guestDemoCopy(const QString& storeId) { return storeId == QLatin1String("demo"); }
+
 namespace supabase {
 class SupabaseClient;
 }
@@ -84,6 +88,12 @@ class GuestCardPayments {
     // What proves the guest may pay and read one order: its table's token (from the
     // table's link) and the secret the backend handed out with it. None: neither.
     std::function<GuestOrderKeys(const QString& orderId)> orderKeys;
+    // The backend's total moved since the guest saw it: the new amount due is shown and
+    // the guest confirms it (true) before the same card is charged for it. None: the
+    // confirmation dialog.
+    std::function<QCoro::Task<bool>(double amountDue)> confirmNewTotal;
+    // Told each amount due the backend answered a charge with.
+    std::function<void(double amountDue)> newTotal;
   };
   GuestCardPayments(QString storeId, GuestCardPaymentOptions options, Deps deps);
 
@@ -99,6 +109,8 @@ class GuestCardPayments {
   // card was charged, so the caller records it through the guest session.
   // The backend charges its own amount due of the order (`order` as it is about to be
   // submitted, or as stored when none); a different `amount` is refused unpaid.
+  // A charge refused because the total moved is shown to the guest, and once confirmed
+  // made again for the new amount; the reply's "amount" is what the card was charged.
   // An approval stays kept until the caller says it is written into its order
   // (markRecorded): while it is, a new call for that order gives it back and charges
   // nothing.
@@ -113,6 +125,7 @@ class GuestCardPayments {
                                                    QDateTime now = QDateTime::currentDateTime());
 
  private:
+  QCoro::Task<bool> confirmNewTotal(double amountDue);
   bool pageShown() const;
   GuestOrderKeys keysFor(const QString& orderId) const;
   void red(const QString& text) const;

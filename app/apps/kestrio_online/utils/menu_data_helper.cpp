@@ -47,11 +47,14 @@ const Json& linesOf(const Json* order) {
   return lines.is_array() ? lines : none;
 }
 
+// A sent line is the store's: the guest's steppers count and change only unsent lines.
+bool sentLine(const Json& line) { return menuHelperTrue(at(line, "submitted")); }
+
 std::map<std::string, int> countsBy(const Json* order, const char* key) {
   std::map<std::string, int> out;
   for (const Json& line : linesOf(order)) {
     const std::string id = textOf(at(line, key));
-    if (!line.is_object() || id.empty()) continue;
+    if (!line.is_object() || id.empty() || sentLine(line)) continue;
     out[id] += quantityOf(line);
   }
   return out;
@@ -62,7 +65,7 @@ template <typename Accept>
 std::optional<std::string> lastLine(const Json* order, const std::string& itemId, Accept accept) {
   const Json& lines = linesOf(order);
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-    if (!it->is_object() || textOf(at(*it, "item_id")) != itemId || !accept(*it)) continue;
+    if (!it->is_object() || textOf(at(*it, "item_id")) != itemId || sentLine(*it) || !accept(*it)) continue;
     const std::string id = textOf(at(*it, "id"));
     if (id.empty()) return std::nullopt;
     return id;
@@ -150,7 +153,7 @@ std::map<std::string, int> MenuDataHelper::catCountsForDraft(const Json* order) 
 std::map<std::string, int> MenuDataHelper::subPriceCountsForItem(const Json* order, const std::string& itemId) {
   std::map<std::string, int> out;
   for (const Json& line : linesOf(order)) {
-    if (!line.is_object() || textOf(at(line, "item_id")) != itemId) continue;
+    if (!line.is_object() || textOf(at(line, "item_id")) != itemId || sentLine(line)) continue;
     const std::string sub = textOf(at(line, "sub_price_id"));
     if (!sub.empty()) out[sub] += quantityOf(line);
   }

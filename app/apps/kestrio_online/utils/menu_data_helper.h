@@ -31,12 +31,13 @@ class MenuDataHelper {
   // Any sub-price of any service.
   static bool itemHasMultiPrice(const Json& item);
 
-  // Quantities per item, category and sub-price over every line of the draft.
+  // Quantities per item, category and sub-price over the draft's unsent lines (a sent
+  // line is the store's and no stepper changes it).
   static std::map<std::string, int> itemCountsForDraft(const Json* order);
   static std::map<std::string, int> catCountsForDraft(const Json* order);
   static std::map<std::string, int> subPriceCountsForItem(const Json* order, const std::string& itemId);
 
-  // Walks the lines from the last: the item's last line; its last plain line (no
+  // Walks the unsent lines from the last: the item's last line; its last plain line (no
   // modifiers, sub-prices or asked price); its last line of that sub-price.
   static std::optional<std::string> findLastDetailIdForItem(const Json* order, const std::string& itemId);
   static std::optional<std::string> findSimpleDetailIdForItem(const Json* order, const std::string& itemId);

@@ -126,5 +126,23 @@ TEST_F(MenuDataHelperTest, CountsAndLineLookUps) {
   EXPECT_TRUE(MenuDataHelper::subPriceCountsForItem(nullptr, "soup").empty());
 }
 
+// A sent line is the store's: no stepper counts it or takes it down.
+TEST_F(MenuDataHelperTest, SentLinesAreNeitherCountedNorFound) {
+  const Json order{{"data",
+                    {{"details",
+                      {{{"id", "s1"}, {"item_id", "tea"}, {"cat_id", "c1"}, {"count", 1}, {"submitted", true}},
+                       {{"id", "s2"}, {"item_id", "soup"}, {"cat_id", "c1"}, {"count", 1}, {"sub_price_id", "l"},
+                        {"submitted", true}},
+                       {{"id", "n1"}, {"item_id", "soup"}, {"cat_id", "c1"}, {"count", 2}, {"sub_price_id", "s"},
+                        {"submitted", false}}}}}}};
+  EXPECT_EQ(MenuDataHelper::itemCountsForDraft(&order), (std::map<std::string, int>{{"soup", 2}}));
+  EXPECT_EQ(MenuDataHelper::catCountsForDraft(&order), (std::map<std::string, int>{{"c1", 2}}));
+  EXPECT_EQ(MenuDataHelper::subPriceCountsForItem(&order, "soup"), (std::map<std::string, int>{{"s", 2}}));
+  EXPECT_EQ(MenuDataHelper::findLastDetailIdForItem(&order, "tea"), std::nullopt);
+  EXPECT_EQ(MenuDataHelper::findSimpleDetailIdForItem(&order, "tea"), std::nullopt);
+  EXPECT_EQ(MenuDataHelper::findDetailIdForSubPrice(&order, "soup", "l"), std::nullopt);
+  EXPECT_EQ(MenuDataHelper::findLastDetailIdForItem(&order, "soup"), "n1");
+}
+
 }  // namespace
 }  // namespace kestrio

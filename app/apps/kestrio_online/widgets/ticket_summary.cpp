@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/apps/kestrio_online/utils/guest_quote.h"
 #include "app/apps/kestrio_online/widgets/card_form_dialog.h"
 #include "app/domain/orders/order_temp.h"
 #include "app/router/detached_task.h"
@@ -91,7 +92,9 @@ QCoro::Task<bool> ticketSummaryChargeAndRecord(TicketSummaryFlow f, double amoun
   const QString orderId = QString::fromStdString(f->orderId);
   const std::optional<Json> reply = co_await f->payments->handleMagensaPayment(amountDue, orderId, f->order());
   if (!reply) co_return false;
-  const Json record = GuestCardPayments::buildApprovedPayment(*reply, amountDue, f->orderId);
+  // The amount the card was charged: the guest may have confirmed a new total.
+  const double charged = safeFloat(reply->value("amount", Json()), amountDue);
+  const Json record = GuestCardPayments::buildApprovedPayment(*reply, charged, f->orderId);
   // The approval is the guest's money: its record is written, tried again on a failure,
   // and until it is, the payments keep the approval so no press charges the card again.
   std::string failure;
@@ -103,6 +106,13 @@ QCoro::Task<bool> ticketSummaryChargeAndRecord(TicketSummaryFlow f, double amoun
           [&](Json& order) {
             Json& data = order["data"];
             if (!data["pay"].is_array()) data["pay"] = Json::array();
+            // A hosted checkout the placement opened is not this card's: left, it stays
+            // on the paid order as a pending credit of nothing.
+            Json kept = Json::array();
+            for (const Json& p : data["pay"])
+              if (!(jsonText(jsonField(p, "gateway")) == "codepay" && jsonText(jsonField(p, "status")).toUpper() == "PENDING"))
+                kept.push_back(p);
+            data["pay"] = std::move(kept);
             const bool held = std::any_of(data["pay"].begin(), data["pay"].end(),
                                           [&](const Json& p) { return jsonField(p, "id") == record["id"]; });
             if (!held) data["pay"].push_back(record);
@@ -310,6 +320,10 @@ ScanAndOrderTicketSummary::ScanAndOrderTicketSummary(OnlineOrderSession& session
   connect(note_, &QPlainTextEdit::textChanged, this,
           [this] { session_.setCustomerInfo(std::nullopt, note_->toPlainText().toStdString()); });
 
+  QPointer<ScanAndOrderTicketSummary> self = this;
+  quotes_ = std::make_unique<GuestQuotes>(deps_.backend, [self] {
+    if (self) self->scheduleRedraw();
+  });
   resetPayments();
 
   connect(&session_, &BaseOrderSession::ordersChanged, this, [this] { scheduleRedraw(); });
@@ -331,6 +345,13 @@ void ScanAndOrderTicketSummary::resetPayments() {
   if (!pd.checkout.snacks) pd.checkout.snacks = deps_.snacks;
   OnlineOrderSession* session = &session_;
   pd.orderKeys = [session](const QString& orderId) { return guestOrderKeys(*session, orderId); };
+  pd.confirmNewTotal = deps_.confirmNewTotal;
+  QPointer<ScanAndOrderTicketSummary> shown = this;
+  pd.newTotal = [shown](double amountDue) {
+    if (!shown) return;
+    shown->quotes_->takeAmountDue(amountDue);
+    shown->scheduleRedraw();
+  };
   if (deps_.cardFields) {
     pd.cardFields = deps_.cardFields;
   } else {
@@ -473,6 +494,33 @@ void ScanAndOrderTicketSummary::redraw() {
     if (const std::optional<std::string> due = session_.backendAmountDue(*inputs_.orderId))
       if (const std::optional<double> value = parseDouble(*due)) d.amountDue = *value;
   }
+  // The backend's quote of the order as it is now replaces the estimate once it answers.
+  const GuestQuote* quote = nullptr;
+  std::optional<double> told;
+  if (order && d.hasLines) {
+    // Where the card pays before the order is placed (a table under pay-before-order, a web
+    // order without cash), the backend refuses a "submitted" order it is not yet paid for:
+    // such a cart is quoted as the hosted checkout's pending order it becomes.
+    const bool table = jsonField(*order, "table_id").is_string() && !jsonText(jsonField(*order, "table_id")).isEmpty();
+    const bool cardFirst = d.cardReady && (table ? inputs_.payBeforeOrder : !inputs_.cashPay);
+    const Json params = guestQuoteParams(session_, *order, cardFirst ? "pending_payment" : "submitted");
+    quote = quotes_->quoteFor(params);
+    told = quotes_->toldAmountDue(params);
+  }
+  quoted_ = quote != nullptr;
+  if (quote) {
+    d.subTotal = quote->subtotal;
+    d.discount = quote->discount;
+    d.tax = quote->tax;
+    d.tip = quote->tip;
+    d.cdDollar = 0;  // the quote's discount holds the cash discount
+    d.fees.clear();
+    for (const auto& [name, amount] : quote->fees)
+      if (amount > 0) d.fees.emplace_back(name.isEmpty() ? tr("Fee") : name, amount);
+    d.amountDue = quote->amountDue;
+  }
+  // A charge the backend refused for a moved total: that total until the order changes.
+  if (told) d.amountDue = *told;
   const bool busy = inputs_.isPlacing || processing_;
 
   rowsBox_ = new QWidget;
@@ -495,6 +543,7 @@ void ScanAndOrderTicketSummary::redraw() {
   if (d.discount > 0) addRow(tr("Discount"), "-" + ticketSummaryMoney(d.discount), "text");
   for (const auto& [label, amount] : d.fees) addRow(label, ticketSummaryMoney(amount), "text");
   if (d.cdDollar > 0) addRow(d.cdLabel, ticketSummaryMoney(d.cdDollar), "text");
+  if (quote && quote->serviceCharge > 0) addRow(tr("Service Charge"), ticketSummaryMoney(quote->serviceCharge), "text");
   addRow(tr("Tax"), ticketSummaryMoney(d.tax), "text");
   if (d.tip > 0) addRow(tr("Tip"), ticketSummaryMoney(d.tip), "text");
   auto* divider = new QFrame;

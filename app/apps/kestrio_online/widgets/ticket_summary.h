@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/apps/kestrio_online/utils/guest_card_payments.h"
+#include "app/apps/kestrio_online/utils/guest_quote.h"
 #include "kestrio/json.h"
 
 class QLabel;
@@ -45,6 +46,8 @@ class ScanAndOrderTicketSummary : public QWidget {
     CodePayCheckoutDeps checkout;
     // None: the card form dialog.
     std::function<QCoro::Task<std::optional<GuestCardFields>>(double amount)> cardFields;
+    // None: the new-total dialog.
+    std::function<QCoro::Task<bool>(double amountDue)> confirmNewTotal;
   };
 
   // The session and the store context must outlive every payment flow of the summary.
@@ -67,6 +70,8 @@ class ScanAndOrderTicketSummary : public QWidget {
   static std::optional<QString> pendingPaymentId(const Json* order);
 
   bool gatewayLoaded() const { return gateway_.loaded; }
+  // Whether the figures drawn are the backend's quote (else the device's estimate).
+  bool quoted() const { return quoted_; }
   bool processing() const { return processing_; }
   // The totals as drawn: label and money text.
   std::vector<std::pair<QString, QString>> rows() const { return rows_; }
@@ -99,6 +104,8 @@ class ScanAndOrderTicketSummary : public QWidget {
   Inputs inputs_;
   Deps deps_;
   std::shared_ptr<GuestCardPayments> payments_;
+  std::unique_ptr<GuestQuotes> quotes_;
+  bool quoted_ = false;
   GuestGatewayInfo gateway_;
   bool processing_ = false;
   bool redrawPending_ = false;

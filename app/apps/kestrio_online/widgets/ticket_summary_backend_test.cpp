@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "app/apps/kestrio_online/utils/guest_quote.h"
 #include "app/apps/kestrio_online/utils/test/published_ramen_menu.h"
 #include "app/apps/kestrio_online/widgets/codepay_checkout_dialog.h"
 #include "app/apps/kestrio_online/widgets/ticket_summary.h"
@@ -22,6 +23,7 @@
 #include "app/state/store/snack.h"
 #include "app/state/store/store_backend.h"
 #include "app/state/store/test/fake_clock.h"
+#include "app/utils/money.h"
 
 namespace kestrio {
 namespace {
@@ -168,6 +170,10 @@ class SummaryGatewayBackend : public events_test::BackendTest {
       std::optional<GuestCardFields> copy = card;
       co_return copy;
     };
+    d.confirmNewTotal = [this](double amountDue) -> QCoro::Task<bool> {
+      newTotalsAsked.push_back(amountDue);
+      co_return true;
+    };
     summary = std::make_unique<ScanAndOrderTicketSummary>(*session, *context, std::move(in), std::move(d), &page);
     summary->show();
     ASSERT_TRUE(waitUntil([&] { return summary->gatewayLoaded(); }, 15000));
@@ -218,6 +224,7 @@ class SummaryGatewayBackend : public events_test::BackendTest {
   testing::FakeClock clock{QDateTime::currentDateTime()};
   std::optional<GuestCardFields> card;
   int cardAsks = 0;
+  std::vector<double> newTotalsAsked;
   int placementFailures = 0;
   std::unique_ptr<ScanAndOrderTicketSummary> summary;
 };
@@ -358,6 +365,76 @@ TEST_F(SummaryGatewayBackend, TwoTableRoundsThenOnePaymentForTheAmountDue) {
   EXPECT_EQ(settled[0]["status"], "APPROVED");
   EXPECT_EQ(settled[0]["amount"], "25.00");
   EXPECT_EQ(charges(), 1) << "the order is paid once";
+}
+
+// The backend's quote over the real gateway: the cart shows it, the card is charged its
+// amount due, and the stored order owes what it said. A gateway without the quote skips.
+TEST_F(SummaryGatewayBackend, TheCartShowsTheQuoteAndTheCardIsChargedForIt) {
+  magensa();
+  addLine("l1");
+  addLine("l2");
+  const std::string id = orderId();
+  auto query = client->rpc(QStringLiteral("quote_online_order"),
+                           guestQuoteParams(*session, *session->getById(id), "pending_payment"));
+  auto reply = QCoro::waitFor(query.execute());
+  if (!reply.ok()) {
+    const QString failure = reply.error().toString();
+    std::printf("skipped: the gateway does not answer quote_online_order (%s)\n", failure.toUtf8().constData());
+    GTEST_SKIP() << "the gateway does not answer quote_online_order: " << failure.toStdString();
+  }
+  const Json direct = reply->data;
+  const std::optional<GuestQuote> quote = parseGuestQuote(direct);
+  ASSERT_TRUE(quote) << direct.dump();
+  EXPECT_TRUE(stored(id).is_null()) << "a quote stores nothing";
+
+  makeSummary(true);
+  ASSERT_TRUE(waitUntil([&] { return summary->quoted(); }, 15000));
+  const QString due = QString::fromStdString(money(quote->amountDue));
+  EXPECT_EQ(summary->mainButton()->property("label").toString(), QStringLiteral("Checkout (%1)").arg(due));
+  EXPECT_EQ(summary->rows().back(), (std::pair<QString, QString>{"Total", due}));
+
+  card = GuestCardFields{{"card_number", "4111111111111111"}, {"expiration", "1229"}, {"cvv", "123"},
+                         {"card_holder_name", "Ann Guest"}};
+  summary->mainButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !stored(id).is_null() && !summary->processing(); }, 15000));
+  const Json charged = harness().query("SELECT amount::text AS a FROM app_public.online_card_charges WHERE store_id = $1",
+                                       {storeId});
+  ASSERT_EQ(charged.size(), 1u);
+  EXPECT_EQ(charged[0]["a"], moneyText(quote->amountDue)) << "charged the quoted amount";
+  EXPECT_TRUE(newTotalsAsked.empty()) << "the quoted amount is the backend's: no new total to confirm";
+  EXPECT_EQ(snacks.last(), "Payment confirmed! Thank you.");
+}
+
+// A charge for another amount than the backend's is refused with the amount due; through
+// the real client the guest is asked to confirm it and the same card is charged that, once.
+TEST_F(SummaryGatewayBackend, AChargeForAnotherAmountAsksForTheBackendsAndChargesItOnce) {
+  magensa();
+  addLine("l1");
+  const std::string id = orderId();
+  std::vector<double> asked;
+  GuestCardPayments::Deps d;
+  d.backend = payments.get();
+  d.page = &page;
+  d.orderKeys = [this](const QString& orderId) { return guestOrderKeys(*session, orderId); };
+  d.cardFields = [](double) -> QCoro::Task<std::optional<GuestCardFields>> {
+    co_return GuestCardFields{{"card_number", "4111111111111111"}, {"expiration", "1229"}, {"cvv", "123"},
+                              {"card_holder_name", "Ann Guest"}};
+  };
+  d.confirmNewTotal = [&asked](double amountDue) -> QCoro::Task<bool> {
+    asked.push_back(amountDue);
+    co_return true;
+  };
+  GuestCardPayments cards(storeId, GuestCardPaymentOptions{}, std::move(d));
+  const std::optional<Json> reply =
+      QCoro::waitFor(cards.handleMagensaPayment(99.00, QString::fromStdString(id), *session->getById(id)));
+  ASSERT_TRUE(reply) << snacks.last().toStdString();
+  EXPECT_EQ(asked, std::vector<double>{12.50}) << "the backend's amount due of one ramen";
+  EXPECT_EQ((*reply)["approved"], true);
+  EXPECT_EQ((*reply)["amount"], "12.50");
+  const Json charged = harness().query("SELECT amount::text AS a FROM app_public.online_card_charges WHERE store_id = $1",
+                                       {storeId});
+  ASSERT_EQ(charged.size(), 1u) << "one charge, for the confirmed amount";
+  EXPECT_EQ(charged[0]["a"], "12.50");
 }
 
 }  // namespace

@@ -63,10 +63,12 @@ class SummaryPayBackend final : public GuestPaymentBackend {
   std::vector<std::pair<QString, Json>> sent;  // each call with its arguments or body
   std::function<void(const QString&)> onInvoke;  // runs as a function call answers
   bool holdRpc = false;                          // calls wait until released
+  bool holdQuote = false;                        // the quote waits until released
   QCoro::Task<Json> rpc(QString function, Json args) override {
     calls.push_back(function);
     sent.emplace_back(function, args);
-    while (holdRpc) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    while (holdRpc || (holdQuote && function == "quote_online_order"))
+      co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     if (function == "get_payment_gateway_info" && args.value("p_store_id", "").empty())
       throw std::runtime_error("invalid input syntax for type uuid");
     if (function == "next_daily_seq") co_return Json(100 + seq++);
@@ -78,13 +80,21 @@ class SummaryPayBackend final : public GuestPaymentBackend {
   QCoro::Task<Reply> invoke(QString function, Json body) override {
     calls.push_back(function);
     sent.emplace_back(function, body);
-    auto it = functionReplies.find(function);
-    if (it == functionReplies.end()) throw std::runtime_error("http 500");
-    Reply answer = it->second;
+    Reply answer;
+    if (function == "magensa-checkout" && !chargeReplies.empty()) {
+      answer = chargeReplies.front();
+      if (chargeReplies.size() > 1) chargeReplies.erase(chargeReplies.begin());
+    } else {
+      auto it = functionReplies.find(function);
+      if (it == functionReplies.end()) throw std::runtime_error("http 500");
+      answer = it->second;
+    }
     if (onInvoke) onInvoke(function);
     co_return answer;
   }
   int count(const QString& function) const { return static_cast<int>(std::count(calls.begin(), calls.end(), function)); }
+  // Each answer in turn; the last one stays.
+  std::vector<Reply> chargeReplies;
   std::optional<Json> last(const QString& function) const {
     for (auto it = sent.rbegin(); it != sent.rend(); ++it)
       if (it->first == function) return it->second;
@@ -128,6 +138,8 @@ struct SummaryFixture : ::testing::Test {
       {"card_number", "4111111111111111"}, {"expiration", "1229"}, {"cvv", "123"}, {"card_holder_name", "Ada"}};
   int cardAsks = 0;
   bool holdCard = false;  // the form stays open until released
+  std::vector<double> newTotalsAsked;  // the new totals the guest was asked to confirm
+  bool confirmNewTotal = true;
 
   void SetUp() override {
     storeBackend.onlineSettings = Json{{"settings", {{"store_name", "Noodle Bar"}, {"allow_customer_note", true}}},
@@ -182,6 +194,10 @@ struct SummaryFixture : ::testing::Test {
       while (holdCard) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
       std::optional<GuestCardFields> copy = card;
       co_return copy;
+    };
+    d.confirmNewTotal = [this](double amountDue) -> QCoro::Task<bool> {
+      newTotalsAsked.push_back(amountDue);
+      co_return confirmNewTotal;
     };
     auto s = std::make_unique<ScanAndOrderTicketSummary>(*session, *context, std::move(in), std::move(d), &page);
     s->show();
@@ -549,6 +565,163 @@ TEST_F(SummaryFixture, ASummaryThatLearnsItsStoreLaterAsksAndChargesForThatStore
   ASSERT_TRUE(pay.last("magensa-checkout"));
   EXPECT_EQ(pay.last("magensa-checkout")->value("store_id", ""), "s1");
   EXPECT_EQ(orders.submitted.back()["p_data"]["data"]["pay"][0]["status"], "APPROVED");
+}
+
+// The backend's quote: its figures replace the estimate, for the order as it is now only.
+Json summaryQuote(const char* due) {
+  return Json{{"subtotal", "21.60"},  {"discount", "0.00"},
+              {"fees", {{{"key", "service"}, {"name", "Dine-in Service"}, {"amount", "2.16"}}}},
+              {"service_charge", "0.00"}, {"tax", "1.78"}, {"tip", "0.00"}, {"grand_total", due},
+              {"paid", "0.00"}, {"amount_due", due}};
+}
+
+TEST_F(SummaryFixture, TheQuoteReplacesTheEstimateOnceItAnswers) {
+  gateway("magensa", true);
+  order(0, 2);
+  pay.rpcReplies["quote_online_order"] = summaryQuote("25.54");
+  pay.holdQuote = true;
+  auto s = make(inputs(true, false, true));
+  using Rows = std::vector<std::pair<QString, QString>>;
+  EXPECT_FALSE(s->quoted());
+  EXPECT_EQ(summaryLabel(s->mainButton()), "Checkout ($21.60)") << "the estimate while the quote is out";
+  pay.holdQuote = false;
+  ASSERT_TRUE(testing::waitUntil([&] { return s->quoted(); }));
+  EXPECT_EQ(s->rows(), (Rows{{"Subtotal", "$21.60"}, {"Dine-in Service", "$2.16"}, {"Tax", "$1.78"}, {"Total", "$25.54"}}));
+  EXPECT_EQ(summaryLabel(s->mainButton()), "Checkout ($25.54)");
+  const std::optional<Json> asked = pay.last("quote_online_order");
+  ASSERT_TRUE(asked);
+  EXPECT_EQ((*asked)["p_uuid"], orderId());
+  EXPECT_EQ((*asked)["p_store_id"], "s1");
+  EXPECT_EQ((*asked)["p_table_id"], "t1");
+  EXPECT_EQ((*asked)["p_data"]["data"]["details"].size(), 2u);
+  const int asks = pay.count("quote_online_order");
+
+  // A redraw of the same order asks nothing more; a changed order shows its estimate
+  // until its own quote answers.
+  order(0, 2);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pay.count("quote_online_order"), asks);
+  pay.holdQuote = true;
+  pay.rpcReplies["quote_online_order"] = summaryQuote("38.31");
+  order(0, 3);
+  ASSERT_TRUE(testing::waitUntil([&] { return pay.count("quote_online_order") == asks + 1; }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(s->quoted());
+  EXPECT_EQ(summaryLabel(s->mainButton()), "Checkout ($32.40)") << "the old quote is not the new cart's";
+  pay.holdQuote = false;
+  ASSERT_TRUE(testing::waitUntil([&] { return s->quoted(); }));
+  EXPECT_EQ(summaryLabel(s->mainButton()), "Checkout ($38.31)");
+
+  approveMagensa();
+  s->mainButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !orders.submitted.empty() && !s->processing(); }));
+  EXPECT_EQ((*pay.last("magensa-checkout"))["amount"], 38.31) << "the card is charged the quoted amount";
+  EXPECT_EQ(orders.submitted.back()["p_data"]["data"]["pay"][0]["amount"], "38.31");
+}
+
+// A table order the card pays before it is placed is quoted as the pending order it
+// becomes; one paid after it is placed is quoted as sent.
+TEST_F(SummaryFixture, TheQuoteAsksForTheStatusPlacingWouldAskFor) {
+  gateway("magensa", true);
+  order(0, 1);
+  struct Case {
+    const char* what;
+    bool creditPay, cashPay, payBefore;
+    const char* status;
+  } cases[] = {{"pay before ordering", true, false, true, "pending_payment"},
+               {"pay after ordering, no cash", true, false, false, "submitted"},
+               {"cash only", false, true, true, "submitted"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pay.sent.clear();
+    pay.calls.clear();
+    auto s = make(inputs(c.creditPay, c.cashPay, c.payBefore));
+    ASSERT_TRUE(testing::waitUntil([&] { return pay.count("quote_online_order") > 0; }));
+    EXPECT_EQ((*pay.last("quote_online_order"))["p_status"], c.status);
+  }
+}
+
+TEST_F(SummaryFixture, AQuoteThatFailsLeavesTheEstimate) {
+  gateway("magensa", true);
+  order(0, 2);
+  for (Json reply : {Json(), Json{{"grand_total", "9.00"}}, Json{{"amount_due", "x"}, {"grand_total", "9.00"}}}) {
+    SCOPED_TRACE(reply.dump());
+    if (reply.is_null()) pay.rpcReplies.erase("quote_online_order");  // the call fails
+    else pay.rpcReplies["quote_online_order"] = reply;
+    auto s = make(inputs(true, false, true));
+    ASSERT_TRUE(testing::waitUntil([&] { return pay.count("quote_online_order") > 0; }));
+    QTest::qWait(20);
+    EXPECT_FALSE(s->quoted());
+    EXPECT_EQ(summaryLabel(s->mainButton()), "Checkout ($21.60)");
+    pay.calls.clear();
+  }
+}
+
+// A charge refused because the total moved shows the new total; the guest's yes charges
+// the same card for it, a no charges nothing.
+TEST_F(SummaryFixture, ANewTotalIsConfirmedBeforeTheCardIsChargedForIt) {
+  gateway("magensa", true);
+  const GuestPaymentBackend::Reply moved{
+      409, Json{{"success", false}, {"error", "a price changed: please review your cart"}, {"amount_due", "23.10"}}};
+  const GuestPaymentBackend::Reply approved{
+      200, Json{{"success", true}, {"approved", true}, {"customer_transaction_id", "pay-2"}, {"transaction_id", "t-2"},
+                {"last4", "1111"}, {"message", "APPROVED"}}};
+  struct Case {
+    const char* name;
+    bool confirm;
+    int charges;
+    const char* recorded;  // the approved record's amount; none: nothing recorded
+  } cases[] = {{"confirmed", true, 2, "23.10"}, {"declined", false, 1, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)awaitTask(session->initializeOrderForTable(std::string("t1")));
+    order(0, 2);
+    pay.sent.clear();
+    pay.calls.clear();
+    newTotalsAsked.clear();
+    orders.submitted.clear();
+    pay.chargeReplies = {moved, approved};
+    confirmNewTotal = c.confirm;
+    auto s = make(inputs(true, false, true));
+    s->mainButton()->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return !s->processing(); }));
+    EXPECT_EQ(newTotalsAsked, std::vector<double>{23.10});
+    ASSERT_EQ(pay.count("magensa-checkout"), c.charges);
+    std::vector<Json> amounts, ids;
+    for (const auto& [function, body] : pay.sent)
+      if (function == "magensa-checkout") {
+        amounts.push_back(body["amount"]);
+        ids.push_back(body["payment_id"]);
+      }
+    EXPECT_EQ(amounts[0], 21.6);
+    if (c.recorded) {
+      EXPECT_EQ(amounts[1], 23.1) << "charged the confirmed total";
+      EXPECT_NE(ids[0], ids[1]) << "a new payment id for the new charge";
+      ASSERT_FALSE(orders.submitted.empty());
+      EXPECT_EQ(orders.submitted.back()["p_data"]["data"]["pay"][0]["amount"], c.recorded);
+    } else {
+      EXPECT_TRUE(orders.submitted.empty()) << "nothing placed without a charge";
+      EXPECT_EQ(summaryLabel(s->mainButton()), "Checkout ($23.10)") << "the new total stays shown";
+    }
+  }
+}
+
+// A card charged in the app leaves no hosted-checkout record behind: the placement's
+// pending record would stay on the paid order as a pending credit of nothing.
+TEST_F(SummaryFixture, AMagensaPaymentLeavesNoPendingCheckoutRecord) {
+  gateway("magensa", true);
+  const Json pending{{"id", "p-open"}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"method", "CREDIT"},
+                     {"status", "PENDING"}, {"amount", "21.60"}};
+  const Json other{{"id", "declined-1"}, {"gateway", "magensa"}, {"status", "DECLINED"}, {"amount", "21.60"}};
+  order(2, 0, Json::array({pending, other}));
+  approveMagensa();
+  auto s = make(inputs(true, false, false));
+  ASSERT_TRUE(s->payButton());
+  s->payButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !orders.submitted.empty() && !s->processing(); }));
+  std::vector<std::string> ids;
+  for (const Json& p : orders.submitted.back()["p_data"]["data"]["pay"]) ids.push_back(p.value("id", ""));
+  EXPECT_EQ(ids, (std::vector<std::string>{"declined-1", "pay-1"})) << "only the hosted checkout's record goes";
 }
 
 }  // namespace

@@ -208,9 +208,23 @@ void OnlineOrderOtpGate::startCooldown() {
   });
 }
 
+QString OnlineOrderOtpGate::guestPhoneNumber(const QString& typed) {
+  const QString text = typed.trimmed();
+  QString digits;
+  for (const QChar c : text)
+    if (c >= u'0' && c <= u'9') digits.append(c);
+  if (digits.isEmpty()) return text;
+  if (text.startsWith(u'+')) return QStringLiteral("+") + digits;
+  if (digits.startsWith(QLatin1String("00")) && digits.size() > 2) return QStringLiteral("+") + digits.mid(2);
+  if (digits.size() == 10) return QStringLiteral("+1") + digits;
+  if (digits.size() == 11 && digits.startsWith(u'1')) return QStringLiteral("+") + digits;
+  return text;
+}
+
 QCoro::Task<> OnlineOrderOtpGate::sendOtp() {
   const bool email = method_ == Method::email;
-  const QString contact = contact_->text().trimmed();
+  const QString typed = contact_->text().trimmed();
+  const QString contact = email ? typed : guestPhoneNumber(typed);
   if (contact.isEmpty()) {
     snack(email ? tr("Enter your email") : tr("Enter your phone number"));
     co_return;
@@ -244,7 +258,8 @@ QCoro::Task<> OnlineOrderOtpGate::verifyOtp() {
   }
   if (busy_ || !deps_.codes) co_return;
   const bool email = method_ == Method::email;
-  const QString contact = contact_->text().trimmed();
+  const QString typed = contact_->text().trimmed();
+  const QString contact = email ? typed : guestPhoneNumber(typed);
   QPointer<OnlineOrderOtpGate> self = this;
   busy_ = true;
   render();

@@ -25,7 +25,8 @@ class OnlineOrderOtpGate : public QWidget {
   Q_OBJECT
  public:
   enum class Method { none, email, phone };
-  // contact as entered and trimmed; the e-mail address for the e-mail method, else none.
+  // contact as entered and trimmed (a phone number as guestPhoneNumber gives it); the
+  // e-mail address for the e-mail method, else none.
   using Verified = std::function<void(QString contact, std::optional<QString> email)>;
   struct Deps {
     OneTimeCodeClient* codes = nullptr;  // the guest backend client's, creating the guest's account
@@ -35,6 +36,12 @@ class OnlineOrderOtpGate : public QWidget {
   };
   OnlineOrderOtpGate(QString storeName, Verified onVerified, Deps deps, QWidget* parent = nullptr);
   ~OnlineOrderOtpGate() override;
+
+  // A phone number as the code is asked for it: in the international form the hint shows
+  // ("+1 (555) 123-4567"), a national number taken as one of the store's country (+1).
+  // "5550104567", "(555) 010-4567" and "1 555 010 4567" all give "+15550104567"; a number
+  // written with "+" or "00" keeps its own country; anything else stays as typed.
+  static QString guestPhoneNumber(const QString& typed);
 
   Method method() const { return method_; }
   bool codeSent() const { return codeSent_; }

@@ -125,7 +125,7 @@ TEST_F(OtpGateFixture, ContactStage) {
   gate->contactField()->setText("  +1 555 123 4567 ");
   QTest::keyClick(gate->contactField(), Qt::Key_Return);
   ASSERT_TRUE(testing::waitUntil([&] { return gate->codeSent(); }));
-  EXPECT_EQ(codes.calls, (std::vector<QString>{"sms:+1 555 123 4567"})) << "sent as typed, trimmed";
+  EXPECT_EQ(codes.calls, (std::vector<QString>{"sms:+15551234567"})) << "sent in the international form";
   EXPECT_EQ(snacks.last(), "Code sent. Check your messages.");
 }
 
@@ -151,6 +151,32 @@ TEST_F(OtpGateFixture, CooldownAndChange) {
   gate->resendButton()->click();
   ASSERT_TRUE(testing::waitUntil([&] { return codes.calls.size() == 3; }));
   EXPECT_EQ(codes.calls.back(), "email:ada@example.com");
+}
+
+// The number the code goes to, and the one the guest is known by, is the international
+// form the hint shows, whatever way the guest wrote it.
+TEST(OtpGatePhone, NumbersTakeTheFormTheHintShows) {
+  struct Case {
+    const char* typed;
+    const char* sent;
+  } cases[] = {
+      {"5550104567", "+15550104567"},         {"(555) 010-4567", "+15550104567"},
+      {"555.010.4567", "+15550104567"},       {"1 555 010 4567", "+15550104567"},
+      {"+1 (555) 010-4567", "+15550104567"},  {" +15550104567 ", "+15550104567"},
+      {"+44 20 7946 0958", "+442079460958"},  {"0044 20 7946 0958", "+442079460958"},
+      {"010 4567", "010 4567"},               {"25550104567", "25550104567"},
+      {"call me", "call me"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OnlineOrderOtpGate::guestPhoneNumber(c.typed), c.sent) << c.typed;
+}
+
+TEST_F(OtpGateFixture, APhoneTypedWithoutItsCountryIsSentVerifiedAndReportedWithIt) {
+  sendTo(OnlineOrderOtpGate::Method::phone, "5550104567");
+  gate->codeField()->setText("123456");
+  gate->verifyButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !verified.empty(); }));
+  EXPECT_EQ(codes.calls, (std::vector<QString>{"sms:+15550104567", "verify sms:+15550104567:123456"}));
+  EXPECT_EQ(verified[0], (std::pair<QString, std::optional<QString>>{"+15550104567", std::nullopt}));
 }
 
 TEST_F(OtpGateFixture, CodeStage) {

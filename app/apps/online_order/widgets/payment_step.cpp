@@ -91,6 +91,20 @@ bool paymentStepHasApprovedCharge(const std::optional<Json>& order) {
   });
 }
 
+// The confirmation shows what the backend priced: its fee rows, its tax and its total.
+void paymentStepApplyQuote(online_receipt::OrderReceiptData& receipt, const GuestQuote& quote) {
+  receipt.subtotal = quote.subtotal;
+  receipt.discount = quote.discount;
+  receipt.tax = quote.tax;
+  receipt.tip = quote.tip;
+  receipt.fees.clear();
+  for (const auto& [name, amount] : quote.fees)
+    if (amount > 0) receipt.fees.push_back({name.isEmpty() ? OnlineOrderPaymentStep::tr("Fee") : name, amount});
+  if (quote.serviceCharge > 0) receipt.fees.push_back({OnlineOrderPaymentStep::tr("Service Charge"), quote.serviceCharge});
+  receipt.cashDiscount = 0;
+  receipt.total = quote.grandTotal;
+}
+
 }  // namespace
 
 // What a flow needs after its step has gone: an approved charge is recorded and the order
@@ -135,11 +149,15 @@ struct OnlineOrderPaymentStep::Flow {
     co_return placed;
   }
   // Snapshot, the order out of the session, then the panel.
+  // The backend's figures the guest paid on, for the confirmation.
+  std::optional<GuestQuote> quote;
+
   void finish(const QString& method) const {
     if (!shown() || !session) return;
     const Json storeInfo = store && store->store() ? *store->store() : Json::object();
     online_receipt::OrderReceiptData receipt =
         online_receipt::captureReceipt(session->snapshot(orderId, -1), storeInfo, storeId, method);
+    if (quote) paymentStepApplyQuote(receipt, *quote);
     session->clearCurrentOrder();
     if (onPaid) onPaid(std::move(receipt));
   }
@@ -188,7 +206,9 @@ QCoro::Task<> paymentStepPayMagensa(PaymentStepFlow f, double amount) {
     const std::optional<Json> reply =
         co_await f->payments->handleMagensaPayment(amount, QString::fromStdString(f->orderId), f->order());
     if (!reply) co_return;
-    const Json record = GuestCardPayments::buildApprovedPayment(*reply, amount, f->orderId);
+    // The amount the card was charged: the guest may have confirmed a new total.
+    const double charged = safeFloat(reply->value("amount", Json()), amount);
+    const Json record = GuestCardPayments::buildApprovedPayment(*reply, charged, f->orderId);
     const std::optional<int> seq = co_await f->payments->generateDailySeq(f->order(), f->workflow());
     co_await f->held().editOrder(
         f->orderId,
@@ -406,6 +426,15 @@ OnlineOrderPaymentStep::OnlineOrderPaymentStep(Inputs inputs, Deps deps, QWidget
   if (OnlineOrderSession* session = deps_.session)
     pd.orderKeys = [session](const QString& orderId) { return guestOrderKeys(*session, orderId); };
   QPointer<OnlineOrderPaymentStep> self = this;
+  quotes_ = std::make_unique<GuestQuotes>(deps_.backend, [self] {
+    if (self) self->scheduleRedraw();
+  });
+  pd.confirmNewTotal = deps_.confirmNewTotal;
+  pd.newTotal = [self](double amountDue) {
+    if (!self) return;
+    self->quotes_->takeAmountDue(amountDue);
+    self->scheduleRedraw();
+  };
   pd.cardFields = [self](double) -> QCoro::Task<std::optional<GuestCardFields>> {
     if (!self || !self->validateForm()) co_return std::nullopt;
     QString number = self->number_->text();
@@ -436,6 +465,13 @@ OnlineOrderPaymentStep::~OnlineOrderPaymentStep() = default;
 QCoro::Task<> OnlineOrderPaymentStep::fetchGatewayInfo() {
   QPointer<OnlineOrderPaymentStep> self = this;
   GuestPaymentBackend* backend = deps_.backend;
+  if (guestDemoCopy(in_.storeId)) {
+    // The demo takes no card and asks nothing.
+    gatewayLoaded_ = true;
+    if (in_.cashPay) payMethod_ = PayMethod::cash;
+    redraw();
+    co_return;
+  }
   Json reply;
   QString failure;
   try {
@@ -490,6 +526,8 @@ bool OnlineOrderPaymentStep::cardFieldsReady() const {
 
 double OnlineOrderPaymentStep::cardAmount() const {
   if (!deps_.session || in_.orderId.isEmpty()) return 0;
+  if (quote_) return quote_->amountDue;
+  if (toldDue_) return *toldDue_;
   const std::optional<Json> order = deps_.session->snapshot(in_.orderId.toStdString(), -1);
   return order ? guest_order::cardAmount(*order) : 0;
 }
@@ -576,24 +614,36 @@ void OnlineOrderPaymentStep::rebuildSummary(const Json& order) {
     const Json& v = jsonField(o, key);
     return safeFloat(sub ? jsonField(v, sub) : v);
   };
-  addRow(tr("Subtotal"), paymentStepMoney(amount("sub_total")), "text");
-  if (amount("disc", "total") > 0) addRow(tr("Discount"), "-" + paymentStepMoney(amount("disc", "total")), "text");
-  for (const online_receipt::FeeEntry& fee : online_receipt::feeEntries(o))
-    addRow(fee.name, paymentStepMoney(fee.amount), "text");
-  const double cd = amount("cd_dollar");
-  if (cd > 0) {
-    const QString label = jsonText(jsonField(o, "cd_text"));
-    addRow(label.isEmpty() ? tr("Cash Discount") : label, paymentStepMoney(cd), "text");
+  if (quote_) {
+    // The backend's figures, once its quote of the order as it is now answered.
+    online_receipt::OrderReceiptData figures;
+    paymentStepApplyQuote(figures, *quote_);
+    addRow(tr("Subtotal"), paymentStepMoney(figures.subtotal), "text");
+    if (figures.discount > 0) addRow(tr("Discount"), "-" + paymentStepMoney(figures.discount), "text");
+    for (const online_receipt::FeeEntry& fee : figures.fees) addRow(fee.name, paymentStepMoney(fee.amount), "text");
+    addRow(tr("Tax"), paymentStepMoney(figures.tax), "text");
+    if (figures.tip > 0) addRow(tr("Tip"), paymentStepMoney(figures.tip), "text");
+  } else {
+    addRow(tr("Subtotal"), paymentStepMoney(amount("sub_total")), "text");
+    if (amount("disc", "total") > 0) addRow(tr("Discount"), "-" + paymentStepMoney(amount("disc", "total")), "text");
+    for (const online_receipt::FeeEntry& fee : online_receipt::feeEntries(o))
+      addRow(fee.name, paymentStepMoney(fee.amount), "text");
+    const double cd = amount("cd_dollar");
+    if (cd > 0) {
+      const QString label = jsonText(jsonField(o, "cd_text"));
+      addRow(label.isEmpty() ? tr("Cash Discount") : label, paymentStepMoney(cd), "text");
+    }
+    addRow(tr("Tax"), paymentStepMoney(amount("tax", "total")), "text");
+    if (amount("grat", "total") > 0) addRow(tr("Tip"), paymentStepMoney(amount("grat", "total")), "text");
   }
-  addRow(tr("Tax"), paymentStepMoney(amount("tax", "total")), "text");
-  if (amount("grat", "total") > 0) addRow(tr("Tip"), paymentStepMoney(amount("grat", "total")), "text");
   auto* divider = new QFrame;
   ui::setRole(divider, "divider");
   divider->setFixedHeight(1);
   col->addSpacing(4);
   col->addWidget(divider);
   col->addSpacing(4);
-  addRow(tr("Total"), paymentStepMoney(guest_order::cardAmount(order)), "strong");
+  addRow(tr("Total"), paymentStepMoney(quote_ ? quote_->amountDue : toldDue_ ? *toldDue_ : guest_order::cardAmount(order)),
+         "strong");
   summaryLayout_->addWidget(summary_);
 }
 
@@ -605,10 +655,18 @@ void OnlineOrderPaymentStep::redraw() {
 
   const std::optional<Json> snap = deps_.session ? deps_.session->snapshot(in_.orderId.toStdString(), -1) : std::nullopt;
   const Json order = snap ? *snap : Json::object();
-  rebuildSummary(order);
-
   const bool magensa = gateway_ == "magensa";
   const bool cardMode = payMethod_ == PayMethod::card && ccConfigured_;
+  const Json params = snap && deps_.session
+                          ? guestQuoteParams(*deps_.session, order, cardMode ? "pending_payment" : "submitted")
+                          : Json();
+  const GuestQuote* quote = params.is_object() ? quotes_->quoteFor(params) : nullptr;
+  quote_ = quote ? std::optional<GuestQuote>(*quote) : std::nullopt;
+  // A charge the backend refused for a moved total: that total until the order changes.
+  toldDue_ = params.is_object() ? quotes_->toldAmountDue(params) : std::nullopt;
+  if (quote_ && toldDue_) quote_->amountDue = *toldDue_;
+  rebuildSummary(order);
+
   methodBox_->setVisible(in_.creditPay && ccConfigured_ && in_.cashPay);
   cardMethod_->setChecked(payMethod_ == PayMethod::card);
   cashMethod_->setChecked(payMethod_ == PayMethod::cash);
@@ -622,7 +680,7 @@ void OnlineOrderPaymentStep::redraw() {
   cardBox_->setVisible(payMethod_ == PayMethod::card && magensa && ccConfigured_);
   if (!(payMethod_ == PayMethod::card && magensa)) paymentStepShow(nameMsg_, std::nullopt);
 
-  const QString total = paymentStepMoney(guest_order::cardAmount(order));
+  const QString total = paymentStepMoney(cardAmount());
   payLabel_ = cardMode ? tr("Pay with Card (%1)").arg(total) : tr("Place Order (%1)").arg(total);
   const QString icon = processing_ ? QStringLiteral("hourglass_top")
                        : cardMode  ? (magensa ? QStringLiteral("lock") : QStringLiteral("credit_card"))
@@ -662,6 +720,7 @@ std::shared_ptr<OnlineOrderPaymentStep::Flow> OnlineOrderPaymentStep::startFlow(
   f->backend = deps_.backend;
   f->returnUrl = in_.returnUrl;
   f->gateway = gateway_;
+  f->quote = quote_;
   QPointer<OnlineOrderPaymentStep> self = this;
   f->ended = [self] {
     if (!self) return;

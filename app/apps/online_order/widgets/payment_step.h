@@ -6,12 +6,14 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "app/apps/kestrio_online/utils/guest_card_payments.h"
+#include "app/apps/kestrio_online/utils/guest_quote.h"
 #include "app/apps/online_order/widgets/checkout_panel.h"
 #include "kestrio/json.h"
 
@@ -38,6 +40,8 @@ class OnlineOrderPaymentStep : public QWidget {
     GuestPaymentBackend* backend = nullptr;
     SnackSink* snacks = nullptr;
     CodePayCheckoutDeps checkout;
+    // None: the new-total dialog.
+    std::function<QCoro::Task<bool>(double amountDue)> confirmNewTotal;
   };
 
   OnlineOrderPaymentStep(Inputs inputs, Deps deps, QWidget* parent = nullptr);
@@ -52,6 +56,8 @@ class OnlineOrderPaymentStep : public QWidget {
   bool cardFieldsReady() const;
   // What a press in card mode charges: the total the step shows.
   double cardAmount() const;
+  // Whether the summary shows the backend's quote (else the device's estimate).
+  bool quoted() const { return quote_.has_value(); }
 
   // The controls as drawn (tests and screenshots).
   QWidget* loadingView() const { return loading_; }
@@ -95,6 +101,9 @@ class OnlineOrderPaymentStep : public QWidget {
   Inputs in_;
   Deps deps_;
   std::shared_ptr<GuestCardPayments> payments_;
+  std::unique_ptr<GuestQuotes> quotes_;
+  std::optional<GuestQuote> quote_;
+  std::optional<double> toldDue_;
   bool processing_ = false;
   bool redrawPending_ = false;
   PayMethod payMethod_ = PayMethod::cash;

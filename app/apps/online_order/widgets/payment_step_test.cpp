@@ -53,6 +53,7 @@ class PayStepBackend final : public GuestPaymentBackend {
   std::map<QString, Reply> functionReplies;
   std::vector<std::pair<QString, Json>> calls;
   std::function<void(const QString&)> onInvoke;
+  std::vector<Reply> chargeReplies;  // each charge's answer in turn; the last one stays
   QCoro::Task<Json> rpc(QString function, Json args) override {
     calls.emplace_back(function, args);
     if (function == "next_daily_seq" && !rpcReplies.count(function)) co_return Json(args.value("p_start", 1) + seq++);
@@ -63,9 +64,15 @@ class PayStepBackend final : public GuestPaymentBackend {
   }
   QCoro::Task<Reply> invoke(QString function, Json body) override {
     calls.emplace_back(function, body);
-    auto it = functionReplies.find(function);
-    if (it == functionReplies.end()) throw std::runtime_error("http 500");
-    Reply answer = it->second;
+    Reply answer;
+    if (function == "magensa-checkout" && !chargeReplies.empty()) {
+      answer = chargeReplies.front();
+      if (chargeReplies.size() > 1) chargeReplies.erase(chargeReplies.begin());
+    } else {
+      auto it = functionReplies.find(function);
+      if (it == functionReplies.end()) throw std::runtime_error("http 500");
+      answer = it->second;
+    }
     if (onInvoke) onInvoke(function);
     co_return answer;
   }
@@ -115,6 +122,7 @@ struct PayStepFixture : ::testing::Test {
   int placeFailures = 0;
   std::vector<Json> atPlacement;  // the order as each placement found it
   std::vector<online_receipt::OrderReceiptData> paid;
+  std::vector<double> newTotalsAsked;
 
   void SetUp() override {
     storeBackend.onlineSettings =
@@ -190,6 +198,10 @@ struct PayStepFixture : ::testing::Test {
     d.snacks = &snacks;
     d.checkout.launcher = &launcher;
     d.checkout.timers = &clock;
+    d.confirmNewTotal = [this](double amountDue) -> QCoro::Task<bool> {
+      newTotalsAsked.push_back(amountDue);
+      co_return true;
+    };
     auto s = std::make_unique<OnlineOrderPaymentStep>(std::move(in), std::move(d), &page);
     s->resize(420, 900);
     s->show();
@@ -650,6 +662,58 @@ TEST_F(PayStepFixture, ThePanelShowsThePaymentAndReceiptSteps) {
   EXPECT_EQ(receipt->orderNumberLabel()->text(), "Order #600");
   EXPECT_EQ(receipt->paymentStatusLabel()->text(), "Pay when you receive your order");
   EXPECT_FALSE(session->currentOrderId().has_value());
+}
+
+// The backend's quote is the summary, the charge and the confirmation.
+TEST_F(PayStepFixture, TheQuoteIsShownChargedAndConfirmed) {
+  lines();
+  gateway("magensa", true);
+  approveMagensa();
+  pay.rpcReplies["quote_online_order"] =
+      Json{{"subtotal", "21.60"}, {"discount", "0.00"},
+           {"fees", {{{"key", "online"}, {"name", "Online Fee"}, {"amount", "0.50"}}}},
+           {"service_charge", "0.00"}, {"tax", "1.82"}, {"tip", "3.00"}, {"grand_total", "26.92"},
+           {"paid", "0.00"}, {"amount_due", "26.92"}};
+  auto s = make(inputs(true, false));
+  ASSERT_TRUE(testing::waitUntil([&] { return s->quoted(); }));
+  using Rows = std::vector<std::pair<QString, QString>>;
+  EXPECT_EQ(s->summaryRows(), (Rows{{"Subtotal", "$21.60"}, {"Online Fee", "$0.50"}, {"Tax", "$1.82"},
+                                    {"Tip", "$3.00"}, {"Total", "$26.92"}}));
+  EXPECT_EQ(s->payLabel(), "Pay with Card ($26.92)");
+  const Json asked = pay.last("quote_online_order");
+  EXPECT_EQ(asked["p_uuid"], orderId());
+  EXPECT_EQ(asked["p_status"], "pending_payment") << "a card order is quoted as paid before it is placed";
+  fillCard(*s);
+  s->payButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !paid.empty(); }));
+  EXPECT_EQ(pay.last("magensa-checkout")["amount"], 26.92);
+  ASSERT_EQ(atPlacement.size(), 1u);
+  EXPECT_EQ(atPlacement[0]["data"]["pay"][0]["amount"], "26.92");
+  EXPECT_DOUBLE_EQ(paid[0].total, 26.92);
+  EXPECT_DOUBLE_EQ(paid[0].tax, 1.82);
+  ASSERT_EQ(paid[0].fees.size(), 1u);
+  EXPECT_EQ(paid[0].fees[0].name, "Online Fee");
+  EXPECT_TRUE(newTotalsAsked.empty());
+}
+
+TEST_F(PayStepFixture, AMovedTotalIsConfirmedThenCharged) {
+  lines();
+  gateway("magensa", true);
+  pay.chargeReplies = {
+      {409, Json{{"success", false}, {"error", "a price changed: please review your cart"}, {"amount_due", "24.05"}}},
+      {200, Json{{"success", true}, {"approved", true}, {"customer_transaction_id", "pay-3"},
+                 {"transaction_id", "t-3"}, {"last4", "1111"}}}};
+  auto s = make(inputs(true, false));
+  EXPECT_FALSE(s->quoted()) << "no quote: the estimate";
+  fillCard(*s);
+  s->payButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !paid.empty(); }));
+  EXPECT_EQ(newTotalsAsked, std::vector<double>{24.05});
+  std::vector<Json> amounts;
+  for (const auto& [function, body] : pay.calls)
+    if (function == "magensa-checkout") amounts.push_back(body["amount"]);
+  EXPECT_EQ(amounts, (std::vector<Json>{21.6, 24.05}));
+  EXPECT_EQ(atPlacement.back()["data"]["pay"][0]["amount"], "24.05");
 }
 
 }  // namespace

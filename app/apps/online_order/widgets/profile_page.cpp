@@ -254,8 +254,12 @@ void OnlineOrderProfilePage::buildCards() {
     const QString status = row.contains("status") && row["status"].is_string()
                                ? QString::fromStdString(row["status"].get<std::string>())
                                : QStringLiteral("unknown");
-    card.status = status.toUpper();
+    // Words, not keys: "pending_payment" reads "PENDING PAYMENT".
+    card.status = status.toUpper().replace(u'_', u' ');
     card.statusTone = statusTone(status);
+    const Json& seq = profilePageAt(profilePageAt(row, "data"), "daily_seq");
+    if (seq.is_number() && seq.get<double>() > 0)
+      card.number = QStringLiteral("Order #%1").arg(static_cast<qint64>(seq.get<double>()));
     card.date = dateText(profilePageAt(row, "submitted_at"));
     const Json& data = profilePageAt(profilePageAt(row, "data"), "data");
     const Json& lines = profilePageAt(data, "details");
@@ -267,6 +271,13 @@ void OnlineOrderProfilePage::buildCards() {
     ui::setRole(box, "card");
     auto* v = new QVBoxLayout(box);
     auto* top = new QHBoxLayout;
+    if (!card.number.isEmpty()) {
+      auto* number = new QLabel(card.number, box);
+      number->setObjectName(QStringLiteral("orderNumber"));
+      ui::setRole(number, "strong");
+      top->addWidget(number);
+      top->addSpacing(8);
+    }
     auto* date = new QLabel(card.date, box);
     ui::setRole(date, "caption");
     QColor tone = palette.onSurfaceVariant;

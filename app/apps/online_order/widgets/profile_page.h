@@ -50,6 +50,7 @@ class OnlineOrderProfilePage : public QWidget {
   // The order cards as drawn: their closed texts, and opening one.
   struct Card {
     QString date, status, statusTone, items, total;
+    QString number;  // "Order #<daily number>", empty while the order has none
     QWidget* widget = nullptr;
     QWidget* body = nullptr;        // the lines, shown when open
     QPushButton* reorder = nullptr;  // none without lines

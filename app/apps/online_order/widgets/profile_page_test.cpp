@@ -138,6 +138,23 @@ TEST_F(OnlineOrderProfilePageTest, FieldsFromTheProfileOrTheSignInEmail) {
   EXPECT_EQ(page->field("city")->text(), QStringLiteral("Oakland"));
 }
 
+// The history says which order it is and its status in words.
+TEST_F(OnlineOrderProfilePageTest, OrderCardsCarryTheOrderNumberAndStatusWords) {
+  Json numbered = profilePageOrder("pending_payment", Json{{"grand_total", 9}}, Json::array());
+  numbered["data"]["daily_seq"] = 612;
+  Json unnumbered = profilePageOrder("submitted", Json{{"grand_total", 9}}, Json::array());
+  unnumbered["data"]["daily_seq"] = -1;
+  script.answers[QStringLiteral("get_customer_orders")] = Json::array({numbered, unnumbered});
+  auto page = open(std::nullopt);
+  ASSERT_EQ(page->cards().size(), 2u);
+  EXPECT_EQ(page->cards()[0].number, "Order #612");
+  EXPECT_EQ(page->cards()[0].status, "PENDING PAYMENT");
+  EXPECT_TRUE(page->cards()[1].number.isEmpty()) << "-1 is no number yet";
+  QStringList shown;
+  for (QLabel* l : page->cards()[0].widget->findChildren<QLabel*>()) shown << l->text();
+  EXPECT_TRUE(shown.contains("Order #612")) << shown.join('|').toStdString();
+}
+
 TEST_F(OnlineOrderProfilePageTest, OrderCardsAsDrawn) {
   Json lines1 = Json::array({Json{{"name", "Tea"}, {"count", 2}, {"unit_price", 3}}});
   Json lines3 = Json::array({Json{{"name", "Tea"}, {"unit_price", 3}}, Json{{"name", "Bun"}, {"count", 1}},
@@ -166,6 +183,7 @@ TEST_F(OnlineOrderProfilePageTest, OrderCardsAsDrawn) {
     EXPECT_EQ(card.reorder != nullptr, cases[i].reorder) << i;
   }
   EXPECT_TRUE(page->emptyOrders()->isHidden());
+  for (const auto& card : page->cards()) EXPECT_TRUE(card.number.isEmpty()) << "no daily number, no order number";
 
   // A card opens and closes; its line without a count reads as one.
   const auto& second = page->cards()[1];

@@ -3,6 +3,7 @@
 // "Checkout", the pay options and "Paid", and the one-time-code gate's three stages.
 // guest_cart_shots <output folder>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -28,15 +29,26 @@ void guestCartShotsWait(int ms) {
   loop.exec();
 }
 
-// Answers the gateway question only.
+// Answers the gateway question, and the quote when one is set.
 class GuestCartShotsBackend final : public GuestPaymentBackend {
  public:
   bool configured = true;
-  QCoro::Task<Json> rpc(QString, Json) override {
+  Json quote;
+  QCoro::Task<Json> rpc(QString function, Json) override {
+    if (function == QLatin1String("quote_online_order")) {
+      if (quote.is_null()) throw std::runtime_error("no quote in this look");
+      co_return quote;
+    }
     Json answer{{"payment_gateway", "magensa"}, {"cc_gateway_configured", configured}};
     co_return answer;
   }
-  QCoro::Task<Reply> invoke(QString, Json) override { throw std::runtime_error("not in screenshots"); }
+  // A charge is refused because the total moved to 38.91.
+  QCoro::Task<Reply> invoke(QString function, Json) override {
+    if (function != QLatin1String("magensa-checkout")) throw std::runtime_error("not in screenshots");
+    Reply moved{409, Json{{"success", false}, {"error", "a price changed: please review your cart"},
+                          {"amount_due", "38.91"}}};
+    co_return moved;
+  }
 };
 
 class GuestCartShotsCodes final : public OneTimeCodeClient {
@@ -72,6 +84,7 @@ int guestCartShots(const QString& out) {
         {"cart_tip", false, false, false, true, true, true, {15, 18, 20, 25}},
         {"summary_send", false, false, false, true, true, true, {}},
         {"summary_checkout", false, false, true, true, true, true, {}},
+        {"summary_quoted", false, false, true, true, true, true, {}},
         {"summary_pay_options", true, false, false, true, true, true, {}},
         {"summary_not_configured", true, false, false, true, true, false, {}},
         {"summary_paid", true, true, false, true, true, true, {}},
@@ -93,6 +106,12 @@ int guestCartShots(const QString& out) {
       }
       GuestCartShotsBackend backend;
       backend.configured = look.configured;
+      // The backend's quote of the same cart: its service fee and tax replace the estimate.
+      if (QByteArray(look.name) == "summary_quoted")
+        backend.quote = Json{{"subtotal", "30.50"}, {"discount", "0.00"},
+                             {"fees", {{{"key", "service"}, {"name", "Dine-in Service"}, {"amount", "3.05"}}}},
+                             {"service_charge", "0.00"}, {"tax", "2.52"}, {"tip", "0.00"},
+                             {"grand_total", "36.07"}, {"paid", "0.00"}, {"amount_due", "36.07"}};
       ScanAndOrderCartPane::Inputs in;
       in.orderId = g.orderId();
       in.storeId = "s1";
@@ -103,10 +122,30 @@ int guestCartShots(const QString& out) {
       in.tipPresets = look.presets;
       ScanAndOrderTicketSummary::Deps deps;
       deps.backend = &backend;
+      deps.cardFields = [](double) -> QCoro::Task<std::optional<GuestCardFields>> {
+        co_return GuestCardFields{{"card_number", "4111111111111111"}, {"expiration", "1229"}, {"cvv", "123"},
+                                  {"card_holder_name", "Ada Guest"}};
+      };
       auto host = guestCartShotsHost(theme, new ScanAndOrderCartPane(*g.session, *g.context, in, std::move(deps)),
                                      QSize(420, 760));
       guestCartShotsWait(300);
       failed += !host->grab().save(QDir(out).filePath(QStringLiteral("guest_%1_%2.png").arg(look.name, theme)));
+      if (QByteArray(look.name) == "summary_quoted") {
+        // The charge meets a moved total: the guest is asked to confirm the new one.
+        auto* summary = host->findChild<ScanAndOrderTicketSummary*>();
+        if (summary && summary->mainButton()) summary->mainButton()->click();
+        guestCartShotsWait(300);
+        QDialog* asked = nullptr;
+        for (QDialog* d : host->findChildren<QDialog*>())
+          if (d->isVisible() && !d->inherits("MagensaCardFormDialog")) asked = d;
+        if (!asked) {
+          ++failed;
+        } else {
+          failed += !asked->grab().save(QDir(out).filePath(QStringLiteral("guest_new_total_%1.png").arg(theme)));
+          asked->reject();
+        }
+        guestCartShotsWait(50);
+      }
     }
   }
   for (const QString theme : {QStringLiteral("modern"), QStringLiteral("cafe"), QStringLiteral("dark")}) {
