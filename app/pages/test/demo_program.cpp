@@ -82,6 +82,12 @@ bool copySeed(const QString& to, quint16 receiptPort, quint16 kitchenPort, const
     QFile out(to + "/" + info.fileName());
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
   }
+  // The organisation's settings of the store, as they are.
+  const QDir org(QString(kSeedDir) + "/org");
+  if (!org.exists()) return true;
+  if (!QDir(to).mkpath("org")) return false;
+  for (const QFileInfo& info : org.entryInfoList({"*.json"}, QDir::Files))
+    if (!QFile::copy(info.filePath(), to + "/org/" + info.fileName())) return false;
   return true;
 }
 
