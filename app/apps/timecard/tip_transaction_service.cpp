@@ -149,17 +149,20 @@ QCoro::Task<TipTransactionResult> TipTransactionService::fetchByServerId(QDate d
 QCoro::Task<TipTransactionResult> TipTransactionService::_fetch(QDate date, std::optional<QString> serverId,
                                                                 QString storeId) {
   const TipRows facts = co_await backend_.orderFacts(storeId, date.toString(QStringLiteral("yyyy-MM-dd")), serverId);
-  if (!facts.ok || !facts.rows.is_array() || facts.rows.empty()) co_return TipTransactionResult{};
+  if (!facts.ok) co_return TipTransactionResult::failed(facts.error);
+  if (!facts.rows.is_array()) co_return TipTransactionResult::failed(QStringLiteral("the answer is not a list of rows"));
+  if (facts.rows.empty()) co_return TipTransactionResult{};
   std::map<QString, std::optional<QString>> servers;
   QStringList ids;
   for (const Json& row : facts.rows) {
-    if (!row.is_object()) co_return TipTransactionResult{};
+    if (!row.is_object()) co_return TipTransactionResult::failed(QStringLiteral("an order row is not a map"));
     const QString id = tipServiceText(row, "order_id");
     servers[id] = tipText(row, "server_id");
     ids.push_back(id);
   }
   const TipRows orders = co_await backend_.ordersByIds(ids, QStringLiteral("id, daily_seq, data, kind"));
-  if (!orders.ok || !orders.rows.is_array()) co_return TipTransactionResult{};
+  if (!orders.ok) co_return TipTransactionResult::failed(orders.error);
+  if (!orders.rows.is_array()) co_return TipTransactionResult::failed(QStringLiteral("the answer is not a list of rows"));
   TipTransactionResult result;
   try {
     for (const Json& row : orders.rows) {
@@ -186,8 +189,8 @@ QCoro::Task<TipTransactionResult> TipTransactionService::_fetch(QDate date, std:
       }
       if (gratuity > 0) result.gratuityOrders.push_back({base.dailySeq, base.kind, gratuity});
     }
-  } catch (const std::exception&) {
-    co_return TipTransactionResult{};
+  } catch (const std::exception& e) {
+    co_return TipTransactionResult::failed(QString::fromUtf8(e.what()));
   }
   std::stable_sort(result.transactions.begin(), result.transactions.end(),
                    [](const TipTransaction& a, const TipTransaction& b) { return a.dailySeq < b.dailySeq; });
@@ -318,6 +321,9 @@ namespace {
 
 class SupabaseTipBackend final : public TipBackend {
  public:
+  // About 4 KB of ids a request.
+  static constexpr qsizetype kIdsPerRequest = 100;
+
   explicit SupabaseTipBackend(supabase::SupabaseClient& client) : client_(client) {}
 
   QCoro::Task<TipRows> orderFacts(QString storeId, QString ymd, std::optional<QString> serverId) override {
@@ -334,12 +340,20 @@ class SupabaseTipBackend final : public TipBackend {
     co_return co_await runPaged(std::move(query), QStringLiteral("order_id"));
   }
 
+  // A busy day's ids in one `in.(…)` make a request line a hosted project's proxy may
+  // refuse, so they are asked for a slice at a time; one slice that fails fails the read.
   QCoro::Task<TipRows> ordersByIds(QStringList ids, QString columns) override {
-    Json list = Json::array();
-    for (const QString& id : ids) list.push_back(id.toStdString());
-    auto query = client_.from(QStringLiteral("order_tb"));
-    query.select(columns).in(QStringLiteral("id"), std::move(list));
-    co_return co_await runPaged(std::move(query), QStringLiteral("id"));
+    Json all = Json::array();
+    for (qsizetype from = 0; from < ids.size(); from += kIdsPerRequest) {
+      Json list = Json::array();
+      for (const QString& id : ids.mid(from, kIdsPerRequest)) list.push_back(id.toStdString());
+      auto query = client_.from(QStringLiteral("order_tb"));
+      query.select(columns).in(QStringLiteral("id"), std::move(list));
+      const TipRows slice = co_await runPaged(std::move(query), QStringLiteral("id"));
+      if (!slice.ok) co_return slice;
+      for (const Json& row : slice.rows) all.push_back(row);
+    }
+    co_return TipRows::success(std::move(all));
   }
 
   QCoro::Task<TipRows> approvedTips(QString storeId, QString start, QString end) override {

@@ -76,6 +76,13 @@ struct GratuityOrder {
 struct TipTransactionResult {
   std::vector<TipTransaction> transactions;
   std::vector<GratuityOrder> gratuityOrders;
+  // Set when the day could not be read: the report says so instead of "no tips".
+  std::optional<QString> error;
+  static TipTransactionResult failed(QString why) {
+    TipTransactionResult r;
+    r.error = std::move(why);
+    return r;
+  }
   double totalTips() const;
   double totalGratuity() const;
   double totalTipsAndGrat() const { return totalTips() + totalGratuity(); }
