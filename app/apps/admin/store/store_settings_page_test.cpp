@@ -147,7 +147,8 @@ TEST_F(StorePage, PlaceDetailsReplaceTheFourFieldsEvenWithEmptyParts) {
 TEST_F(StorePage, GetGeoLooksThePositionUpOrSaysWhyNot) {
   open(Json{{"addr1", "100 Main St"}, {"state", "IL"}, {"zip", "62701"}, {"lat", "5"}});
   QCoro::waitFor(page->_geocodeAddress());
-  EXPECT_EQ(requests(), 0u) << "an empty City does nothing";
+  EXPECT_EQ(requests(), 0u) << "an empty City looks nothing up";
+  EXPECT_EQ(page->lastSnack(), "Enter the address and city first");
 
   field("city")->setText("Springfield");
   page->geoButton()->click();
@@ -176,6 +177,17 @@ TEST_F(StorePage, GetGeoLooksThePositionUpOrSaysWhyNot) {
     EXPECT_EQ(field("lat")->text(), "39.799") << c.snack;
     EXPECT_FALSE(page->geocoding());
   }
+}
+
+// The demo store's own address finds its position in the local places stand-in.
+TEST_F(StorePage, GetGeoFillsTheDemoStoresPosition) {
+  open(Json{{"addr1", "1 Market Street"}, {"city", "Springfield"}, {"state", "CA"}, {"zip", "94000"}});
+  page->geoButton()->click();
+  settleAdminPage();
+  ASSERT_EQ(requests(), 1u);
+  EXPECT_EQ(field("lat")->text(), "37.5483") << page->lastSnack().toStdString();
+  EXPECT_EQ(field("long")->text(), "-121.9886");
+  EXPECT_EQ(stored()["lat"], "37.5483");
 }
 
 TEST_F(StorePage, EditsKeepTheOtherKeysAndStoreNumbersAsText) {
