@@ -1,5 +1,7 @@
 #include "app/widgets/combo_list_field.h"
 
+#include <QPointer>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -87,8 +89,16 @@ void ComboListField::removeAt(int i) {
 }
 
 void ComboListField::addRow() {
-  if (!editable()) return;
-  emit changed(values_ + QStringList{QString()});
+  const QStringList next = values_ + QStringList{QString()};
+  if (!editable()) {
+    // "+" on an unticked list ticks it: a new row is what the tap asks for.
+    if (!box_) return;
+    QPointer<ComboListField> self(this);
+    enabled_ = true;
+    emit enabledChanged(true);
+    if (!self) return;
+  }
+  emit changed(next);
 }
 
 void ComboListField::rebuild() {
@@ -99,7 +109,7 @@ void ComboListField::rebuild() {
     const QSignalBlocker block(box_);
     box_->setChecked(enabled_);
   }
-  add_->setEnabled(editable());
+  add_->setEnabled(editable() || box_ != nullptr);
   while (QLayoutItem* it = lines_->takeAt(0)) {
     if (it->widget()) it->widget()->deleteLater();
     delete it;

@@ -118,13 +118,27 @@ TEST(ScheduleEditorPicks, ReportsOnlyRealChangesAsSevenDays) {
   EXPECT_EQ(editor.week()[6].end, "");
 }
 
-TEST(ComboListFieldEditing, DisabledListOnlyTakesTheBox) {
+TEST(ComboListFieldEditing, AnUntickedListTakesTheBoxAndItsPlusTicksIt) {
   ComboListField field("Printers", {{"p1", "Kitchen"}, {"p2", "Bar"}}, false, true);
   field.setValues(false, {"p1"}, false, {"p1"});
   QSignalSpy changed(&field, &ComboListField::changed);
-  field.addRow();
+  QSignalSpy ticked(&field, &ComboListField::enabledChanged);
   field.removeAt(0);
-  EXPECT_TRUE(changed.isEmpty());
+  field.move(0, +1);
+  field.setValue(0, "p2");
+  EXPECT_TRUE(changed.isEmpty()) << "an unticked list's rows take no edits";
+  // Its "+" answers: the list is ticked and gets its new row.
+  QToolButton* plus = nullptr;
+  for (QToolButton* b : field.findChildren<QToolButton*>())
+    if (b->text() == "+") plus = b;
+  ASSERT_NE(plus, nullptr);
+  EXPECT_TRUE(plus->isEnabled());
+  plus->click();
+  ASSERT_EQ(ticked.size(), 1);
+  EXPECT_EQ(ticked.last().at(0).toBool(), true);
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed.last().at(0).toStringList(), (QStringList{"p1", ""}));
+  changed.clear();
   field.setValues(true, {"p1"}, false, {"p1"});
   EXPECT_TRUE(field.headerDirty());
   field.addRow();
@@ -135,6 +149,12 @@ TEST(ComboListFieldEditing, DisabledListOnlyTakesTheBox) {
   EXPECT_EQ(changed.size(), 1);
   field.move(0, +1);
   EXPECT_EQ(changed.last().at(0).toStringList(), (QStringList{"p2", "p1"}));
+  // A list without a box (always on) never asks to be ticked.
+  ComboListField always("Printers", {{"p1", "Kitchen"}}, true, true);
+  always.setValues(true, {}, std::nullopt, {});
+  QSignalSpy alwaysTicked(&always, &ComboListField::enabledChanged);
+  always.addRow();
+  EXPECT_TRUE(alwaysTicked.isEmpty());
 }
 
 // An editor over an in-memory record whose save can be told to fail.
