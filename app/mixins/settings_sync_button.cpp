@@ -108,6 +108,12 @@ void SettingsSyncButton::setStatus(SyncStatus status) {
   setStyleSheet(QString("color: %1;").arg(look.color.name()));
 }
 
+void SettingsSyncButton::setTexts(l10n::AppLocalizations texts) {
+  texts_ = std::move(texts);
+  const SyncButtonLook look = syncButtonLook(status_, syncingColor_);
+  setText(texts_.contains(look.labelKey) ? texts_.text(look.labelKey) : look.fallbackLabel);
+}
+
 void SettingsSyncButton::turnSpinner() {
   spinnerAngle_ = (spinnerAngle_ + kSpinnerStepDegrees) % 360;
   setIcon(syncButtonIcon(syncButtonLook(status_, syncingColor_), spinnerAngle_));

@@ -38,6 +38,8 @@ class SettingsSyncButton : public QPushButton {
   SettingsSyncButton(l10n::AppLocalizations texts, std::optional<QColor> syncingColor, QWidget* parent = nullptr);
   void setStatus(SyncStatus status);
   SyncStatus status() const { return status_; }
+  // The catalogue of the page's language; the label follows at once.
+  void setTexts(l10n::AppLocalizations texts);
   bool spinning() const { return spinner_.isActive(); }
 
  signals:
