@@ -1,6 +1,8 @@
 #include "app/widgets/combo_list_field.h"
 
+#include <QAbstractItemView>
 #include <QPointer>
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -136,6 +138,11 @@ void ComboListField::rebuild() {
     }
     combo->setCurrentIndex(current);
     combo->setEnabled(editable());
+    // The choice takes the row's room, so "Kitchen (Kitchen Printer)" is not cut while the
+    // row has space; its whole text is also the tip.
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    combo->setToolTip(combo->currentText());
     connect(combo, &QComboBox::activated, this,
             [this, combo, i](int index) { setValue(i, combo->itemData(index).toString()); });
     fb->addWidget(combo);
@@ -149,9 +156,16 @@ void ComboListField::rebuild() {
     auto* remove = comboListFieldIconButton(QStringLiteral("⊖"), QStringLiteral("Remove"), line);
     remove->setEnabled(editable());
     connect(remove, &QToolButton::clicked, this, [this, i] { removeAt(i); });
-    row->addWidget(up);
-    row->addWidget(down);
-    row->addWidget(remove);
+    // The row's buttons stay compact: the room is the choice's.
+    row->setSpacing(2);
+    for (QToolButton* b : {up, down, remove}) {
+      b->setFixedWidth(30);
+      row->addWidget(b);
+    }
+    // The open list shows every choice whole, however narrow the closed box is.
+    int widest = 0;
+    for (int k = 0; k < combo->count(); ++k) widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(k)));
+    combo->view()->setMinimumWidth(widest + 32);
     lines_->addWidget(line);
   }
 }

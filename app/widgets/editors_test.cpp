@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <QVBoxLayout>
+
+#include <QAbstractItemView>
 #include <qcoro/qcorotimer.h>
 #include <QComboBox>
 #include <QLabel>
@@ -155,6 +161,28 @@ TEST(ComboListFieldEditing, AnUntickedListTakesTheBoxAndItsPlusTicksIt) {
   QSignalSpy alwaysTicked(&always, &ComboListField::enabledChanged);
   always.addRow();
   EXPECT_TRUE(alwaysTicked.isEmpty());
+}
+
+// A row's choice takes the room its compact buttons leave, so a kitchen printer's name
+// is not cut while the row has space; the open list and the tip show it whole.
+TEST(ComboListFieldEditing, TheChoiceTakesTheRowsRoom) {
+  const QString label = QStringLiteral("Kitchen (Kitchen Printer @Counter 1)");
+  for (const int width : {300, 420, 600}) {
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* field = new ComboListField("Kitchen Printers", {{"Kitchen", label}}, true, true, &host);
+    column->addWidget(field);
+    field->setValues(true, {"Kitchen"}, std::nullopt, {"Kitchen"});
+    host.resize(width, 200);
+    host.show();
+    QCoreApplication::processEvents();
+    auto* combo = field->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    // Three buttons of a row, 30 px each with a little space, and the field's margins.
+    EXPECT_GE(combo->width(), field->width() - 3 * 36 - 24) << width;
+    EXPECT_EQ(combo->toolTip(), label);
+    EXPECT_GE(combo->view()->minimumWidth(), combo->fontMetrics().horizontalAdvance(label)) << width;
+  }
 }
 
 // An editor over an in-memory record whose save can be told to fail.
