@@ -30,17 +30,26 @@ namespace {
 
 // The fourth digit submits by itself, and a right PIN closes the sheet at once; the
 // "OK" the user was already reaching for would then land on the tile that lay behind
-// the pad and open it. Every press begun inside the card's place is eaten with the rest
-// of its touch, however late it comes, until that finger is lifted; a press elsewhere
-// is the user's own and ends the guard, as does the first eaten touch's lift.
+// the pad and open it. A press begun inside the card's place soon after the close (the
+// reach for "OK", however slow the finger) is eaten with the rest of its touch until
+// that finger is lifted, however long it is held; a press elsewhere is the user's own
+// and ends the guard, as does the first eaten touch's lift.
 class StrayTapGuard : public QObject {
  public:
+  // How long after the close a press on the card's place is still taken for the reach
+  // for "OK"; the press itself is eaten until lifted, however long it lasts.
+  static constexpr int kReachMs = 1000;
+
   // Lives as a child of the window it guards, so it goes with that window.
   StrayTapGuard(QWidget* window, QRect globalCard) : QObject(window), window_(window), card_(globalCard) {
     setObjectName(QStringLiteral("pinPadStrayTapGuard"));
     // A finger still down from the last digit: its lift is eaten too, and the guard stays.
     carried_ = QGuiApplication::mouseButtons() != Qt::NoButton;
     qApp->installEventFilter(this);
+    QTimer::singleShot(kReachMs, this, [this] {
+      reachOver_ = true;
+      if (!held_) finish();
+    });
   }
   ~StrayTapGuard() override { qApp->removeEventFilter(this); }
 
@@ -53,7 +62,7 @@ class StrayTapGuard : public QObject {
       case QEvent::MouseButtonDblClick: {
         carried_ = false;
         const auto* press = static_cast<QMouseEvent*>(event);
-        if (!card_.contains(press->globalPosition().toPoint())) {
+        if (reachOver_ || !card_.contains(press->globalPosition().toPoint())) {
           finish();
           return false;
         }
@@ -86,6 +95,7 @@ class StrayTapGuard : public QObject {
   QRect card_;
   bool held_ = false;
   bool carried_ = false;
+  bool reachOver_ = false;
 };
 
 }  // namespace

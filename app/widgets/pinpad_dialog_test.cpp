@@ -126,8 +126,8 @@ TEST_F(PinPadSheetTest, TheTapAfterTheFourthDigitDoesNotReachWhatLiesBehind) {
   ASSERT_TRUE(waitUntil([&] { return alive.isNull(); }));
   EXPECT_EQ(pins, QStringList{"2468"});
 
-  // The "OK" the user was reaching for lands where the pad was, a moment late and held a
-  // while: eaten, however late, until the finger is lifted.
+  // The "OK" the user was reaching for lands where the pad was, later than a quick tap
+  // and held a while: eaten until the finger is lifted.
   QTest::qWait(450);
   QTest::mousePress(screen, Qt::LeftButton, {}, ok);
   QTest::qWait(400);

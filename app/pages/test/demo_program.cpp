@@ -211,6 +211,9 @@ bool DemoProgram::tapTile(const char* key) {
 
 bool DemoProgram::tapAction(const std::string& op) {
   auto* button = find<OrderActionButton>([&op](OrderActionButton* b) { return b->spec().op == op; });
+  // A person's next tap comes after the PIN pad's close has settled: a tap at once where
+  // the pad was is taken for the reach for its "OK" and eaten.
+  waitUntil([this] { return !frame->window()->findChild<QObject*>(QStringLiteral("pinPadStrayTapGuard")); }, 3000);
   if (button) QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
   return button != nullptr;
 }
