@@ -206,21 +206,24 @@ std::pair<QString, QString> qrTipDayBounds(QDate date, const QTimeZone& zone) {
   return {start.toString(Qt::ISODateWithMs), end.toString(Qt::ISODateWithMs)};
 }
 
-QCoro::Task<std::vector<QrTipPayment>> TipTransactionService::fetchQrTips(QDate date, QString storeId) {
+QCoro::Task<QrTipsResult> TipTransactionService::readQrTips(QDate date, QString storeId) {
   const auto [start, end] = qrTipDayBounds(date, QTimeZone::systemTimeZone());
   const TipRows tips = co_await backend_.approvedTips(storeId, start, end);
-  if (!tips.ok || !tips.rows.is_array() || tips.rows.empty()) co_return {};
+  if (!tips.ok) co_return QrTipsResult::failed(tips.error);
+  if (!tips.rows.is_array()) co_return QrTipsResult::failed(QStringLiteral("the answer is not a list of rows"));
+  if (tips.rows.empty()) co_return QrTipsResult{};
   QStringList ids;
   for (const Json& row : tips.rows) {
-    if (!row.is_object()) co_return {};
+    if (!row.is_object()) co_return QrTipsResult::failed(QStringLiteral("a tip row is not a map"));
     const QString id = tipServiceText(row, "order_id");
     if (!ids.contains(id)) ids.push_back(id);
   }
   const TipRows orders = co_await backend_.ordersByIds(ids, QStringLiteral("id, daily_seq"));
-  if (!orders.ok || !orders.rows.is_array()) co_return {};
+  if (!orders.ok) co_return QrTipsResult::failed(orders.error);
+  if (!orders.rows.is_array()) co_return QrTipsResult::failed(QStringLiteral("the answer is not a list of rows"));
   std::map<QString, int> seqs;
   for (const Json& row : orders.rows) {
-    if (!row.is_object()) co_return {};
+    if (!row.is_object()) co_return QrTipsResult::failed(QStringLiteral("an order row is not a map"));
     seqs[tipServiceText(row, "id")] = tipServiceInt(row, "daily_seq", 0);
   }
   std::vector<QrTipPayment> out;
@@ -234,7 +237,14 @@ QCoro::Task<std::vector<QrTipPayment>> TipTransactionService::fetchQrTips(QDate 
     if (seq != seqs.end()) p.dailySeq = seq->second;
     out.push_back(std::move(p));
   }
-  co_return out;
+  QrTipsResult result;
+  result.tips = std::move(out);
+  co_return result;
+}
+
+QCoro::Task<std::vector<QrTipPayment>> TipTransactionService::fetchQrTips(QDate date, QString storeId) {
+  QrTipsResult read = co_await readQrTips(date, std::move(storeId));
+  co_return std::move(read.tips);
 }
 
 QCoro::Task<std::optional<QString>> TipTransactionService::updateTip(TipTransaction transaction, double tip) {

@@ -97,6 +97,17 @@ struct QrTipPayment {
   std::optional<int> dailySeq;  // none: the order was not found
 };
 
+// The QR tips of a day, or why they could not be read.
+struct QrTipsResult {
+  std::vector<QrTipPayment> tips;
+  std::optional<QString> error;
+  static QrTipsResult failed(QString why) {
+    QrTipsResult r;
+    r.error = std::move(why);
+    return r;
+  }
+};
+
 // Rows of one read, or why it failed.
 struct TipRows {
   bool ok = false;
@@ -143,6 +154,8 @@ class TipTransactionService {
   QCoro::Task<TipTransactionResult> _fetch(QDate date, std::optional<QString> serverId, QString storeId);
   // The approved tips of the calendar day in the station's zone, oldest first.
   QCoro::Task<std::vector<QrTipPayment>> fetchQrTips(QDate date, QString storeId);
+  // The same, with a failed read told apart from a day without tips.
+  QCoro::Task<QrTipsResult> readQrTips(QDate date, QString storeId);
   // None on success, else the text to show.
   QCoro::Task<std::optional<QString>> updateTip(TipTransaction transaction, double tip);
 
