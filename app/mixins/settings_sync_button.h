@@ -45,6 +45,10 @@ class SettingsSyncButton : public QPushButton {
  signals:
   void syncRequested();
 
+ protected:
+  // Once shown under a store's frame, the label follows the store's language.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void turnSpinner();
 
@@ -53,6 +57,7 @@ class SettingsSyncButton : public QPushButton {
   SyncStatus status_ = SyncStatus::clean;
   QTimer spinner_;
   int spinnerAngle_ = 0;
+  bool followed_ = false;  // connected to the store frame's language
 };
 
 }  // namespace kestrio

@@ -11,6 +11,7 @@
 #include "app/apps/admin/common/test/admin_page_fixture.h"
 #include "app/apps/admin/common/test/admin_page_typing.h"
 #include "app/apps/admin/store/test/proxy_places.h"
+#include "app/mixins/settings_sync_button.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/shell/store_shell.h"
 #include "app/state/settings_documents.h"
@@ -188,6 +189,19 @@ TEST_F(StorePage, GetGeoFillsTheDemoStoresPosition) {
   EXPECT_EQ(field("lat")->text(), "37.5483") << page->lastSnack().toStdString();
   EXPECT_EQ(field("long")->text(), "-121.9886");
   EXPECT_EQ(stored()["lat"], "37.5483");
+}
+
+// A page with a sync mixin of its own: its chip follows the language at once too.
+TEST_F(StorePage, TheSyncChipSpeaksThePagesLanguageAtOnce) {
+  open(Json::object());
+  auto* chip = page->findChild<SettingsSyncButton*>();
+  ASSERT_NE(chip, nullptr);
+  for (const l10n::AppLanguage language : {l10n::AppLanguage::ja, l10n::AppLanguage::en}) {
+    f.look.setLocale(language == l10n::AppLanguage::ja ? QLocale(QLocale::Japanese) : QLocale(QLocale::English));
+    settleAdminPage();
+    const SyncButtonLook look = syncButtonLook(chip->status(), std::nullopt);
+    EXPECT_EQ(chip->text(), l10n::AppLocalizations(language).text(look.labelKey)) << static_cast<int>(language);
+  }
 }
 
 TEST_F(StorePage, EditsKeepTheOtherKeysAndStoreNumbersAsText) {
