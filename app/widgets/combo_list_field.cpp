@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QPointer>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <algorithm>
 
 #include <QCheckBox>
@@ -16,7 +18,34 @@
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
+
+QString comboListClosedText(const QString& label, const QString& name, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(label) <= width) return label;
+  if (!name.isEmpty() && label.startsWith(name + QStringLiteral(" (")))
+    return metrics.elidedText(name, Qt::ElideRight, width);
+  return label;  // the style cuts it as before
+}
+
 namespace {
+
+// A choice whose label is its name with details ("Kitchen (Kitchen Printer @Counter 1)"):
+// where the whole label does not fit the closed box, the name shows whole instead of a cut
+// label; the open list keeps the whole labels.
+class ComboListChoice : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText = comboListClosedText(option.currentText, currentData().toString(), fontMetrics(), field.width());
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+  }
+};
 QToolButton* comboListFieldIconButton(const QString& glyph, const QString& tip, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setText(glyph);
@@ -125,7 +154,7 @@ void ComboListField::rebuild() {
     ui::setState(frame, "dirty", combo_list::rowDirty(values_, originalValues_, i));
     auto* fb = new QHBoxLayout(frame);
     fb->setContentsMargins(2, 2, 2, 2);
-    auto* combo = new QComboBox(frame);
+    auto* combo = new ComboListChoice(frame);
     combo->setPlaceholderText(QStringLiteral("Select…"));
     const auto entries = combo_list::entriesFor(items_, values_[i]);
     int current = -1;

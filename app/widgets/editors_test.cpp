@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QCoreApplication>
 
 #include <QVBoxLayout>
@@ -183,6 +185,27 @@ TEST(ComboListFieldEditing, TheChoiceTakesTheRowsRoom) {
     EXPECT_EQ(combo->toolTip(), label);
     EXPECT_GE(combo->view()->minimumWidth(), combo->fontMetrics().horizontalAdvance(label)) << width;
   }
+}
+
+// The closed box shows the whole label where it fits, else the name of a "name (details)"
+// label whole rather than "Kitchen (Kitch".
+TEST(ComboListFieldEditing, TheClosedBoxShowsTheNameWhereTheLabelIsCut) {
+  const QFontMetrics fm(QApplication::font());
+  const QString label = QStringLiteral("Kitchen (Kitchen Printer @Counter 1)");
+  const int wide = fm.horizontalAdvance(label) + 4;
+  const int narrow = fm.horizontalAdvance(QStringLiteral("Kitchen (Kit"));
+  const struct {
+    const char* name;
+    QString label, value;
+    int width;
+    QString shown;
+  } cases[] = {
+      {"room for the whole label", label, "Kitchen", wide, label},
+      {"cut: the name whole", label, "Kitchen", narrow, QStringLiteral("Kitchen")},
+      {"a label that is no name with details stays", QStringLiteral("Fries and sides"), "grp-1", 20,
+       QStringLiteral("Fries and sides")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(comboListClosedText(c.label, c.value, fm, c.width), c.shown) << c.name;
 }
 
 // An editor over an in-memory record whose save can be told to fail.
