@@ -197,15 +197,13 @@ helper_pids+=($!)
 
 # KitchenHub orders for the demo store: scripts/kh_demo_order.sh posts one to the webhook.
 
-# Sign-in codes, as a local mail viewer would show them: only rows written from now on.
+# Sign-in codes by e-mail and by SMS, as a local mail viewer would show them: only rows
+# written from now on.
 last_mail="$(psql "$KESTRIO_DB_URL" -At -c 'SELECT coalesce(max(id), 0) FROM dev.outbox')"
 (
   while sleep 1; do
-    rows="$(psql "$KESTRIO_DB_URL" -At -F $'\t' -v last="$last_mail" 2>/dev/null <<'SQL' || true
-SELECT id, recipient, substring(body from '[0-9]{6}') FROM dev.outbox
-WHERE id > :last AND subject = 'Your Kestrio sign-in code' ORDER BY id
-SQL
-)"
+    rows="$(psql "$KESTRIO_DB_URL" -At -F $'\t' -v last="$last_mail" -f "$root/scripts/sign_in_codes.sql" \
+      2>/dev/null || true)"
     [ -z "$rows" ] && continue
     while IFS=$'\t' read -r id recipient code; do
       echo "Sign-in code for $recipient: $code"

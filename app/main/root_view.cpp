@@ -112,10 +112,38 @@ void RootView::enableStores() {
 void RootView::windowReady() {
   AppWindowHandle& window = appWindowHandle();
   window.setMinSize({200, 100});
-  window.setSize({1024, 768});
+  // The window comes back at the size it was left at (1024 x 768 the first time).
+  Preferences& prefs = preferences();
+  const int width = prefs.getInt(QString::fromLatin1(kWindowWidthKey)).value_or(0);
+  const int height = prefs.getInt(QString::fromLatin1(kWindowHeightKey)).value_or(0);
+  const bool kept = width >= 200 && height >= 100 && width <= 16384 && height <= 16384;
+  window.setSize(kept ? QSize(width, height) : QSize(1024, 768));
   window.center();
   window.setTitle(QStringLiteral("Kestrio"));
   window.show();  // the host shows it once its first frame is rendered
+  if (prefs.getBool(QString::fromLatin1(kWindowMaximizedKey)).value_or(false)) window.maximize();
+  windowShown_ = true;
+}
+
+void RootView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!windowShown_) return;
+  if (!keepSize_) {
+    // Kept once the resizing has settled, not with every step of a drag.
+    keepSize_ = new QTimer(this);
+    keepSize_->setSingleShot(true);
+    keepSize_->setInterval(400);
+    connect(keepSize_, &QTimer::timeout, this, [this] {
+      Preferences& prefs = preferences();
+      const bool maximized = appWindowHandle().isMaximized();
+      prefs.setBool(QString::fromLatin1(kWindowMaximizedKey), maximized);
+      // A maximised window keeps the size it is restored to.
+      if (maximized) return;
+      prefs.setInt(QString::fromLatin1(kWindowWidthKey), width());
+      prefs.setInt(QString::fromLatin1(kWindowHeightKey), height());
+    });
+  }
+  keepSize_->start();
 }
 
 }  // namespace kestrio::app

@@ -2,6 +2,7 @@
 // The window's content: the application frame with our title bar, whose body is the
 // router's root outlet once start-up has finished, or the start-up error.
 #include <qcoro/qcorotask.h>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -30,6 +31,14 @@ class RootView final : public QWidget {
   // Runs start-up, then the root view and the window-ready steps.
   QCoro::Task<void> start();
 
+  // Where the window's size and maximised state are kept from one run to the next.
+  static constexpr const char* kWindowWidthKey = "window_width";
+  static constexpr const char* kWindowHeightKey = "window_height";
+  static constexpr const char* kWindowMaximizedKey = "window_maximized";
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   BinaryMessenger* messenger_ = nullptr;
   void setBody(QWidget* body);
@@ -47,6 +56,8 @@ class RootView final : public QWidget {
   std::unique_ptr<OneTimeCodeClient> otp_;
   std::unique_ptr<Router> router_;
   AppFrame* frame_ = nullptr;
+  bool windowShown_ = false;  // sizes are kept only once the window opened as it was left
+  QTimer* keepSize_ = nullptr;
 };
 
 }  // namespace kestrio::app

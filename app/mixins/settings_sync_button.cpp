@@ -1,5 +1,7 @@
 #include "app/mixins/settings_sync_button.h"
 
+#include "app/shell/store_shell.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -106,6 +108,25 @@ void SettingsSyncButton::setStatus(SyncStatus status) {
   }
   setEnabled(look.pressable);
   setStyleSheet(QString("color: %1;").arg(look.color.name()));
+}
+
+void SettingsSyncButton::setTexts(l10n::AppLocalizations texts) {
+  texts_ = std::move(texts);
+  const SyncButtonLook look = syncButtonLook(status_, syncingColor_);
+  setText(texts_.contains(look.labelKey) ? texts_.text(look.labelKey) : look.fallbackLabel);
+}
+
+void SettingsSyncButton::showEvent(QShowEvent* event) {
+  QPushButton::showEvent(event);
+  if (followed_) return;
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    auto* shell = qobject_cast<StoreShell*>(w);
+    if (!shell) continue;
+    followed_ = true;
+    setTexts(shell->localizations());
+    connect(shell, &StoreShell::localizationsChanged, this, [this, shell] { setTexts(shell->localizations()); });
+    break;
+  }
 }
 
 void SettingsSyncButton::turnSpinner() {

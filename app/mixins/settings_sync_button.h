@@ -38,10 +38,16 @@ class SettingsSyncButton : public QPushButton {
   SettingsSyncButton(l10n::AppLocalizations texts, std::optional<QColor> syncingColor, QWidget* parent = nullptr);
   void setStatus(SyncStatus status);
   SyncStatus status() const { return status_; }
+  // The catalogue of the page's language; the label follows at once.
+  void setTexts(l10n::AppLocalizations texts);
   bool spinning() const { return spinner_.isActive(); }
 
  signals:
   void syncRequested();
+
+ protected:
+  // Once shown under a store's frame, the label follows the store's language.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void turnSpinner();
@@ -51,6 +57,7 @@ class SettingsSyncButton : public QPushButton {
   SyncStatus status_ = SyncStatus::clean;
   QTimer spinner_;
   int spinnerAngle_ = 0;
+  bool followed_ = false;  // connected to the store frame's language
 };
 
 }  // namespace kestrio

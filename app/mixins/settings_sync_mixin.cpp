@@ -112,6 +112,11 @@ ConflictChoice SettingsSyncMixin::askConflictChoice() {
   return ConflictChoice::cancel;
 }
 
+void SettingsSyncMixin::setTexts(l10n::AppLocalizations texts) {
+  texts_ = std::move(texts);
+  if (button_) button_->setTexts(texts_);
+}
+
 QWidget* SettingsSyncMixin::buildSyncButton(QWidget* parent, std::optional<QColor> syncingColor) {
   if (!sync_) {
     auto* empty = new QWidget(parent);

@@ -43,6 +43,8 @@ class SettingsSyncMixin : public QObject {
   void setConflictChooser(ConflictChooserFn chooser) { chooser_ = std::move(chooser); }
   // The header button, or an empty zero-size widget without a sync service.
   QWidget* buildSyncButton(QWidget* parent, std::optional<QColor> syncingColor = std::nullopt);
+  // The page's language changed: the button's label and the mixin's messages follow.
+  void setTexts(l10n::AppLocalizations texts);
 
   SyncStatus pageStatus() const { return status_; }
   SettingsSyncService* syncService() const { return sync_; }

@@ -17,6 +17,12 @@
 #include <QUuid>
 #include <cmath>
 
+#include "app/apps/kestrio_online/public_scan_and_order_page.h"
+#include "app/apps/kestrio_online/scan_and_order_page.h"
+#include "app/apps/online_order/widgets/otp_gate.h"
+#include "app/widgets/bottom_sheet.h"
+#include <QLineEdit>
+#include <QToolButton>
 #include "app/apps/orders/ticket/order_action_button.h"
 #include "app/apps/orders/page/order_item_edit.h"
 #include "app/apps/orders/page/order_menu_page.h"
@@ -73,6 +79,9 @@ QString readable(const QByteArray& job) { return demo_printer::renderEscPos(job)
 TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
   DemoProgram p;
   ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  // The guest pages' address, as run.sh gives it, for the receipt's tip QR code.
+  p.services.publicWebBase = QStringLiteral("http://127.0.0.1:54321");
+  p.parts->setPublicWebBase(p.services.publicWebBase);
 
   // The store route opens the seeded store; its first open takes "Counter 1".
   p.router->go(QStringLiteral("/s/") + p.storeId);
@@ -220,6 +229,9 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
         QStringLiteral("Grand Total    ") + total, QStringLiteral("CASH"), total})
     EXPECT_TRUE(receipt.text.contains(text)) << text.toStdString() << "\n" << receipt.text.toStdString();
   EXPECT_FALSE(receipt.text.contains(QStringLiteral("Scheduled"))) << receipt.text.toStdString();
+  // The demo's receipts carry the tip QR code.
+  EXPECT_TRUE(receipt.text.contains(QStringLiteral("Scan to add tip"))) << receipt.text.toStdString();
+  EXPECT_FALSE(receipt.images.empty()) << receipt.text.toStdString();
   expectClosedWithOnePayment(p.storeId, dineIn, "CASH", expectedTotal);
 
   // A to-go order paid by card on the simulated PAX terminal.
@@ -446,6 +458,91 @@ TEST(DemoStoreBackend, AFirstOpenPrintsTheJobsQueuedForItsStationWithoutAReopen)
       << status.dump();
   ASSERT_TRUE(waitUntil([&] { return !jobs(p.receiptPrinter).empty(); }, 10000)) << "nothing printed";
   EXPECT_TRUE(readable(jobs(p.receiptPrinter).back()).contains(QStringLiteral("41")));
+}
+
+// A guest pays a table order by card on the demo as it comes: the seed gives the store
+// the local card gateway's credential, so nobody types one under Organizations first.
+TEST(DemoStoreBackend, AGuestPaysATableOrderByCardWithNothingConfiguredByHand) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  BackendHarness& h = BackendHarness::shared();
+  auto guestClient = [&h] {
+    supabase::SupabaseOptions options;
+    options.url = h.url();
+    options.anonKey = h.anonKey();
+    return std::make_unique<supabase::SupabaseClient>(options);
+  };
+  p.services.makeGuestClient = guestClient;
+  ASSERT_NE(p.openStore(QStringLiteral("Counter 1")), nullptr) << p.router->location().toStdString();
+
+  // What the guest's cart asks before it offers the card.
+  std::unique_ptr<supabase::SupabaseClient> guest = guestClient();
+  auto infoCall = guest->rpc(QStringLiteral("get_payment_gateway_info"), Json{{"p_store_id", p.storeId.toStdString()}});
+  auto info = QCoro::waitFor(infoCall.execute());
+  ASSERT_TRUE(info.ok()) << info.error().toString().toStdString();
+  EXPECT_EQ(info->data.value("payment_gateway", ""), "magensa") << info->data.dump();
+  EXPECT_EQ(info->data.value("cc_gateway_configured", false), true) << info->data.dump();
+
+  // The guest orders at table 2 from a phone of their own.
+  auto tokenCall = p.client->rpc(QStringLiteral("table_link_token"),
+                                 Json{{"p_store_id", p.storeId.toStdString()}, {"p_table_id", "table-2"}});
+  auto token = QCoro::waitFor(tokenCall.execute());
+  ASSERT_TRUE(token.ok() && token->data.is_string()) << token.error().toString().toStdString();
+  std::unique_ptr<supabase::SupabaseClient> phoneClient = guestClient();
+  supabase::SupabaseClient* phoneBackend = phoneClient.get();
+  PublicStoreBoundary::Deps guestDeps = PublicStoreBoundary::guestDeps(std::move(phoneClient));
+  const QString guestBox = p.dir.filePath(QStringLiteral("guest-phone.db"));
+  guestDeps.openBox = [guestBox](const QString& name) { return LocalBox::openFile(guestBox, name); };
+  PublicScanAndOrderPage::Env env;
+  env.tableToken = QString::fromStdString(token->data.get<std::string>());
+  PublicScanAndOrderPage phone(p.storeId, QStringLiteral("table-2"), std::move(guestDeps), std::move(env));
+  phone.resize(420, 760);
+  phone.show();
+  ASSERT_TRUE(waitUntil([&] { return phone.page() && !phone.page()->loadingTableOrder(); }, 30000))
+      << phone.boundary()->pageText().toStdString();
+  ScanAndOrderPage* page = phone.page();
+  ASSERT_FALSE(page->categories().empty());
+  QCoro::waitFor(page->mechanics().addItemToCart("itm-edamame", QStringLiteral("Edamame"),
+                                                 page->categories().front().id));
+  const std::string orderId = page->mechanics().draftOrderId.value_or("");
+  ASSERT_FALSE(orderId.empty());
+  const QString email =
+      QStringLiteral("card-guest-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+  auto placed = std::make_shared<std::pair<bool, bool>>(false, false);
+  QCoro::connect(page->placeOrder(), page, [placed](bool ok) { *placed = {true, ok}; });
+  ASSERT_TRUE(waitUntil([&] { return page->openSheet() && page->openSheet()->findChild<OnlineOrderOtpGate*>(); }));
+  auto* gate = page->openSheet()->findChild<OnlineOrderOtpGate*>();
+  gate->emailButton()->click();
+  gate->contactField()->setText(email);
+  gate->sendButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return gate->codeSent(); }, 15000));
+  gate->codeField()->setText(h.latestCode(email));
+  gate->verifyButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return placed->first; }, 30000));
+  ASSERT_TRUE(placed->second) << page->shownSnacks().join(" / ").toStdString();
+
+  // The card on the local gateway, for what the backend says is due, from the guest's
+  // phone, signed in by its code.
+  Json row;
+  ASSERT_TRUE(waitUntil([&] {
+    row = h.query("SELECT data FROM app_public.online_order_tb WHERE uuid = $1", {QString::fromStdString(orderId)});
+    return row.is_array() && row.size() == 1;
+  }, 20000));
+  const std::string due = row[0]["data"]["data"]["order"].value("grand_total", std::string());
+  ASSERT_FALSE(due.empty()) << row.dump();
+  Json body{{"store_id", p.storeId.toStdString()},
+            {"order_id", orderId},
+            {"amount", std::stod(due)},
+            {"payment_id", QUuid::createUuid().toString(QUuid::Id128).toStdString()},
+            {"card_number", "4111111111111111"},
+            {"expiration", "1230"},
+            {"cvv", "123"},
+            {"card_holder_name", "Ann Guest"},
+            {"table_token", token->data.get<std::string>()}};
+  auto charged = QCoro::waitFor(phoneBackend->functions().invoke(QStringLiteral("magensa-checkout"), body));
+  ASSERT_TRUE(charged.ok()) << charged.error().toString().toStdString();
+  EXPECT_EQ(charged->json.value("approved", false), true) << charged->json.dump();
+  EXPECT_EQ(charged->json.value("last4", ""), "1111") << charged->json.dump();
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 // printer, while its own staff sign-in stays as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QUuid>
 
@@ -135,6 +138,16 @@ TEST(GuestTableOrderBackend, TheHomeTileOpensTheGuestPageAndEachRoundReachesTheK
   ASSERT_TRUE(first) << page->shownSnacks().join(" / ").toStdString();
   ASSERT_TRUE(waitUntil([&] { return !guestTableOrderTickets(p).isEmpty(); }, 30000)) << "no kitchen ticket";
   EXPECT_TRUE(guestTableOrderTickets(p)[0].contains("Edamame")) << guestTableOrderTickets(p)[0].toStdString();
+  // Like a counter order's: the table's line, and the time in the counter's form.
+  const QStringList firstLines = guestTableOrderTickets(p)[0].split(u'\n');
+  EXPECT_TRUE(std::any_of(firstLines.begin(), firstLines.end(), [](QString l) {
+    return l.remove(QRegularExpression(QStringLiteral("\\[[^\\]]*\\]"))).trimmed() == "T5";
+  }))
+      << guestTableOrderTickets(p)[0].toStdString();
+  EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:")).match(guestTableOrderTickets(p)[0]).hasMatch())
+      << guestTableOrderTickets(p)[0].toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")).match(guestTableOrderTickets(p)[0]).hasMatch())
+      << guestTableOrderTickets(p)[0].toStdString();
 
   // The second round sends only its new line.
   QCoro::waitFor(page->mechanics().addItemToCart("itm-spring-rolls", QStringLiteral("Spring Rolls"), cat));

@@ -7,10 +7,12 @@
 #include "app/apps/orders/page/order_item_edit.h"
 #include "app/apps/orders/page/order_menu_page.h"
 #include "app/apps/orders/page/order_menu_panel.h"
+#include "app/apps/orders/ticket/order_action_button.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/test/demo_program.h"
 #include "app/router/router.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/setting_session.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
 #include "app/store/store_boundary.h"
@@ -85,6 +87,53 @@ TEST(SendRulesBackend, AnItemNoKitchenTakesStaysUnsentAndTheSendSaysWhich) {
   const auto statuses = sendRulesStatuses(o);
   EXPECT_EQ(statuses.at("Edamame"), "PLACED");
   EXPECT_EQ(statuses.at("Iced Tea"), "PENDING") << "not taken for sent";
+}
+
+// The mend the send asks for: once the category has a kitchen printer, the same pending
+// line prints at the next Send, without being removed and added again.
+TEST(SendRulesBackend, AnItemLeftUnsentPrintsOnceItsCategoryGetsAKitchenPrinter) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  SendRulesOrder o = sendRulesOpenOrder(p);
+  ASSERT_TRUE(o.menu && o.orders && !o.id.empty()) << p.router->location().toStdString();
+  OrderMenuPanel* panel = o.menu->pane()->panel();
+  panel->tapGroup("grp-drinks");
+  QCoro::waitFor(panel->tapCategory("cat-soft"));
+  QCoro::waitFor(panel->tapItem("itm-iced-tea"));
+  const QString orderPage = p.router->location();
+  ASSERT_TRUE(p.tapAction("send"));
+  if (p.find<PinPadSheet>({}, 3000)) ASSERT_TRUE(p.enterPin("1111"));
+  ASSERT_EQ(p.snackStartingWith(QStringLiteral("No kitchen printer")),
+            "No kitchen printer for Iced Tea: set one in Menu");
+  ASSERT_EQ(sendRulesStatuses(o).at("Iced Tea"), "PENDING");
+  const std::size_t before = jobs(p.kitchenPrinter).size();
+
+  auto* boundary = p.frame->findChild<StoreBoundary*>();
+  ASSERT_TRUE(boundary && boundary->session());
+  SettingSession* menu = boundary->session()->context()->session("menu");
+  ASSERT_NE(menu, nullptr);
+  std::optional<SettingSaveResult> saved;
+  const JsonPath printer{"data", "menu", "cat-soft", "printer", "kitchen"};
+  const Json kitchens = Json::array({"Kitchen"});
+  QCoro::waitFor([&]() -> QCoro::Task<> { saved = co_await menu->set_curr_and_save(printer, kitchens); }());
+  ASSERT_TRUE(saved && saved->ok()) << (saved ? saved->message() : std::string("no answer"));
+
+  // Back to the same order, as from Recall.
+  if (p.router->location() != orderPage) p.router->go(orderPage);
+  if (p.find<PinPadSheet>({}, 3000)) ASSERT_TRUE(p.enterPin("3333"));
+  ASSERT_TRUE(waitUntil([&] { return p.find<OrderActionButton>({}, 100) != nullptr; }, 20000))
+      << p.router->location().toStdString();
+  ASSERT_TRUE(p.tapAction("send"));
+  if (p.find<PinPadSheet>({}, 3000)) ASSERT_TRUE(p.enterPin("1111"));
+  ASSERT_TRUE(waitUntil([&] { return jobs(p.kitchenPrinter).size() > before; }, 20000)) << "no kitchen ticket";
+  const std::vector<QByteArray> printed = jobs(p.kitchenPrinter);
+  ASSERT_EQ(printed.size(), before + 1) << "one ticket";
+  EXPECT_TRUE(printed.back().contains("Iced Tea")) << printed.back().toStdString();
+  EXPECT_EQ(sendRulesStatuses(o).at("Iced Tea"), "PLACED");
+  const auto order = o.orders->snapshot(o.id);
+  ASSERT_TRUE(order);
+  for (const Json& line : order->at("data").at("details"))
+    if (line.value("name", "") == "Iced Tea") EXPECT_EQ(line.at("kitchen"), Json::array({"Kitchen"}));
 }
 
 TEST(SendRulesBackend, SendWithARequiredChoiceOpenIsRefusedWithTheEditorsMessage) {

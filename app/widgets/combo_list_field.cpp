@@ -1,5 +1,11 @@
 #include "app/widgets/combo_list_field.h"
 
+#include <QAbstractItemView>
+#include <QPointer>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -12,7 +18,34 @@
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
+
+QString comboListClosedText(const QString& label, const QString& name, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(label) <= width) return label;
+  if (!name.isEmpty() && label.startsWith(name + QStringLiteral(" (")))
+    return metrics.elidedText(name, Qt::ElideRight, width);
+  return label;  // the style cuts it as before
+}
+
 namespace {
+
+// A choice whose label is its name with details ("Kitchen (Kitchen Printer @Counter 1)"):
+// where the whole label does not fit the closed box, the name shows whole instead of a cut
+// label; the open list keeps the whole labels.
+class ComboListChoice : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText = comboListClosedText(option.currentText, currentData().toString(), fontMetrics(), field.width());
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+  }
+};
 QToolButton* comboListFieldIconButton(const QString& glyph, const QString& tip, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setText(glyph);
@@ -87,8 +120,16 @@ void ComboListField::removeAt(int i) {
 }
 
 void ComboListField::addRow() {
-  if (!editable()) return;
-  emit changed(values_ + QStringList{QString()});
+  const QStringList next = values_ + QStringList{QString()};
+  if (!editable()) {
+    // "+" on an unticked list ticks it: a new row is what the tap asks for.
+    if (!box_) return;
+    QPointer<ComboListField> self(this);
+    enabled_ = true;
+    emit enabledChanged(true);
+    if (!self) return;
+  }
+  emit changed(next);
 }
 
 void ComboListField::rebuild() {
@@ -99,7 +140,7 @@ void ComboListField::rebuild() {
     const QSignalBlocker block(box_);
     box_->setChecked(enabled_);
   }
-  add_->setEnabled(editable());
+  add_->setEnabled(editable() || box_ != nullptr);
   while (QLayoutItem* it = lines_->takeAt(0)) {
     if (it->widget()) it->widget()->deleteLater();
     delete it;
@@ -113,7 +154,7 @@ void ComboListField::rebuild() {
     ui::setState(frame, "dirty", combo_list::rowDirty(values_, originalValues_, i));
     auto* fb = new QHBoxLayout(frame);
     fb->setContentsMargins(2, 2, 2, 2);
-    auto* combo = new QComboBox(frame);
+    auto* combo = new ComboListChoice(frame);
     combo->setPlaceholderText(QStringLiteral("Select…"));
     const auto entries = combo_list::entriesFor(items_, values_[i]);
     int current = -1;
@@ -126,6 +167,11 @@ void ComboListField::rebuild() {
     }
     combo->setCurrentIndex(current);
     combo->setEnabled(editable());
+    // The choice takes the row's room, so "Kitchen (Kitchen Printer)" is not cut while the
+    // row has space; its whole text is also the tip.
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    combo->setToolTip(combo->currentText());
     connect(combo, &QComboBox::activated, this,
             [this, combo, i](int index) { setValue(i, combo->itemData(index).toString()); });
     fb->addWidget(combo);
@@ -139,9 +185,16 @@ void ComboListField::rebuild() {
     auto* remove = comboListFieldIconButton(QStringLiteral("⊖"), QStringLiteral("Remove"), line);
     remove->setEnabled(editable());
     connect(remove, &QToolButton::clicked, this, [this, i] { removeAt(i); });
-    row->addWidget(up);
-    row->addWidget(down);
-    row->addWidget(remove);
+    // The row's buttons stay compact: the room is the choice's.
+    row->setSpacing(2);
+    for (QToolButton* b : {up, down, remove}) {
+      b->setFixedWidth(30);
+      row->addWidget(b);
+    }
+    // The open list shows every choice whole, however narrow the closed box is.
+    int widest = 0;
+    for (int k = 0; k < combo->count(); ++k) widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(k)));
+    combo->view()->setMinimumWidth(widest + 32);
     lines_->addWidget(line);
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // An ordered list of choices, each picked from a drop-down, optionally behind an on/off
 // box. Controlled: it shows what its owner passes and reports whole new lists.
+#include <QFontMetrics>
 #include <QStringList>
 #include <QWidget>
 #include <optional>
@@ -14,6 +15,11 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace kestrio {
+
+// What the closed box of a choice shows in `width`: the whole label where it fits, else the
+// choice's name when the label is that name with details ("Kitchen (Kitchen Printer)"),
+// else the label as it is.
+QString comboListClosedText(const QString& label, const QString& name, const QFontMetrics& metrics, int width);
 
 class ComboListField : public QWidget {
   Q_OBJECT

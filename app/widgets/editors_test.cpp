@@ -1,4 +1,12 @@
 #include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <QCoreApplication>
+
+#include <QVBoxLayout>
+
+#include <QAbstractItemView>
 #include <qcoro/qcorotimer.h>
 #include <QComboBox>
 #include <QLabel>
@@ -118,13 +126,27 @@ TEST(ScheduleEditorPicks, ReportsOnlyRealChangesAsSevenDays) {
   EXPECT_EQ(editor.week()[6].end, "");
 }
 
-TEST(ComboListFieldEditing, DisabledListOnlyTakesTheBox) {
+TEST(ComboListFieldEditing, AnUntickedListTakesTheBoxAndItsPlusTicksIt) {
   ComboListField field("Printers", {{"p1", "Kitchen"}, {"p2", "Bar"}}, false, true);
   field.setValues(false, {"p1"}, false, {"p1"});
   QSignalSpy changed(&field, &ComboListField::changed);
-  field.addRow();
+  QSignalSpy ticked(&field, &ComboListField::enabledChanged);
   field.removeAt(0);
-  EXPECT_TRUE(changed.isEmpty());
+  field.move(0, +1);
+  field.setValue(0, "p2");
+  EXPECT_TRUE(changed.isEmpty()) << "an unticked list's rows take no edits";
+  // Its "+" answers: the list is ticked and gets its new row.
+  QToolButton* plus = nullptr;
+  for (QToolButton* b : field.findChildren<QToolButton*>())
+    if (b->text() == "+") plus = b;
+  ASSERT_NE(plus, nullptr);
+  EXPECT_TRUE(plus->isEnabled());
+  plus->click();
+  ASSERT_EQ(ticked.size(), 1);
+  EXPECT_EQ(ticked.last().at(0).toBool(), true);
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed.last().at(0).toStringList(), (QStringList{"p1", ""}));
+  changed.clear();
   field.setValues(true, {"p1"}, false, {"p1"});
   EXPECT_TRUE(field.headerDirty());
   field.addRow();
@@ -135,6 +157,55 @@ TEST(ComboListFieldEditing, DisabledListOnlyTakesTheBox) {
   EXPECT_EQ(changed.size(), 1);
   field.move(0, +1);
   EXPECT_EQ(changed.last().at(0).toStringList(), (QStringList{"p2", "p1"}));
+  // A list without a box (always on) never asks to be ticked.
+  ComboListField always("Printers", {{"p1", "Kitchen"}}, true, true);
+  always.setValues(true, {}, std::nullopt, {});
+  QSignalSpy alwaysTicked(&always, &ComboListField::enabledChanged);
+  always.addRow();
+  EXPECT_TRUE(alwaysTicked.isEmpty());
+}
+
+// A row's choice takes the room its compact buttons leave, so a kitchen printer's name
+// is not cut while the row has space; the open list and the tip show it whole.
+TEST(ComboListFieldEditing, TheChoiceTakesTheRowsRoom) {
+  const QString label = QStringLiteral("Kitchen (Kitchen Printer @Counter 1)");
+  for (const int width : {300, 420, 600}) {
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* field = new ComboListField("Kitchen Printers", {{"Kitchen", label}}, true, true, &host);
+    column->addWidget(field);
+    field->setValues(true, {"Kitchen"}, std::nullopt, {"Kitchen"});
+    host.resize(width, 200);
+    host.show();
+    QCoreApplication::processEvents();
+    auto* combo = field->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    // Three buttons of a row, 30 px each with a little space, and the field's margins.
+    EXPECT_GE(combo->width(), field->width() - 3 * 36 - 24) << width;
+    EXPECT_EQ(combo->toolTip(), label);
+    EXPECT_GE(combo->view()->minimumWidth(), combo->fontMetrics().horizontalAdvance(label)) << width;
+  }
+}
+
+// The closed box shows the whole label where it fits, else the name of a "name (details)"
+// label whole rather than "Kitchen (Kitch".
+TEST(ComboListFieldEditing, TheClosedBoxShowsTheNameWhereTheLabelIsCut) {
+  const QFontMetrics fm(QApplication::font());
+  const QString label = QStringLiteral("Kitchen (Kitchen Printer @Counter 1)");
+  const int wide = fm.horizontalAdvance(label) + 4;
+  const int narrow = fm.horizontalAdvance(QStringLiteral("Kitchen (Kit"));
+  const struct {
+    const char* name;
+    QString label, value;
+    int width;
+    QString shown;
+  } cases[] = {
+      {"room for the whole label", label, "Kitchen", wide, label},
+      {"cut: the name whole", label, "Kitchen", narrow, QStringLiteral("Kitchen")},
+      {"a label that is no name with details stays", QStringLiteral("Fries and sides"), "grp-1", 20,
+       QStringLiteral("Fries and sides")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(comboListClosedText(c.label, c.value, fm, c.width), c.shown) << c.name;
 }
 
 // An editor over an in-memory record whose save can be told to fail.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,18 +30,24 @@ namespace {
 
 // The fourth digit submits by itself, and a right PIN closes the sheet at once; the
 // "OK" the user was already reaching for would then land on the tile that lay behind
-// the pad and open it. A press begun inside the card's place within a moment of that
-// close is eaten with the rest of its touch; presses elsewhere, and later ones, pass.
+// the pad and open it. A press begun inside the card's place soon after the close (the
+// reach for "OK", however slow the finger) is eaten with the rest of its touch until
+// that finger is lifted, however long it is held; a press elsewhere is the user's own
+// and ends the guard, as does the first eaten touch's lift.
 class StrayTapGuard : public QObject {
  public:
-  static constexpr int kGraceMs = 300;
+  // How long after the close a press on the card's place is still taken for the reach
+  // for "OK"; the press itself is eaten until lifted, however long it lasts.
+  static constexpr int kReachMs = 1000;
 
   // Lives as a child of the window it guards, so it goes with that window.
   StrayTapGuard(QWidget* window, QRect globalCard) : QObject(window), window_(window), card_(globalCard) {
     setObjectName(QStringLiteral("pinPadStrayTapGuard"));
+    // A finger still down from the last digit: its lift is eaten too, and the guard stays.
+    carried_ = QGuiApplication::mouseButtons() != Qt::NoButton;
     qApp->installEventFilter(this);
-    QTimer::singleShot(kGraceMs, this, [this] {
-      graceOver_ = true;
+    QTimer::singleShot(kReachMs, this, [this] {
+      reachOver_ = true;
       if (!held_) finish();
     });
   }
@@ -53,21 +60,25 @@ class StrayTapGuard : public QObject {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick: {
-        held_ = false;  // a new touch: whatever was held has ended unseen
+        carried_ = false;
         const auto* press = static_cast<QMouseEvent*>(event);
-        if (graceOver_ || !card_.contains(press->globalPosition().toPoint())) {
-          if (graceOver_) finish();
+        if (reachOver_ || !card_.contains(press->globalPosition().toPoint())) {
+          finish();
           return false;
         }
         held_ = true;
         return true;
       }
       case QEvent::MouseMove:
-        return held_;
+        return held_ || carried_;
       case QEvent::MouseButtonRelease:
+        if (carried_) {
+          carried_ = false;
+          return true;
+        }
         if (!held_) return false;
         held_ = false;
-        if (graceOver_) finish();
+        finish();
         return true;
       default:
         return false;
@@ -83,7 +94,8 @@ class StrayTapGuard : public QObject {
   QWidget* window_;
   QRect card_;
   bool held_ = false;
-  bool graceOver_ = false;
+  bool carried_ = false;
+  bool reachOver_ = false;
 };
 
 }  // namespace

@@ -126,8 +126,12 @@ TEST_F(PinPadSheetTest, TheTapAfterTheFourthDigitDoesNotReachWhatLiesBehind) {
   ASSERT_TRUE(waitUntil([&] { return alive.isNull(); }));
   EXPECT_EQ(pins, QStringList{"2468"});
 
-  // The "OK" the user was reaching for lands where the pad was: eaten.
-  QTest::mouseClick(screen, Qt::LeftButton, {}, ok);
+  // The "OK" the user was reaching for lands where the pad was, later than a quick tap
+  // and held a while: eaten until the finger is lifted.
+  QTest::qWait(450);
+  QTest::mousePress(screen, Qt::LeftButton, {}, ok);
+  QTest::qWait(400);
+  QTest::mouseRelease(screen, Qt::LeftButton, {}, ok);
   QCoreApplication::processEvents();
   EXPECT_EQ(behind->taps, 0) << "the tap meant for the pad opened what lay behind it";
   // A tap away from the pad is the user's own, and so is the next one on its place.

@@ -80,6 +80,20 @@ Json onlineSettingsOf(const Json& store) {
 
 const char* const kSeedDemoKey = "demo";
 
+// The store's organisation settings, "org/<id>.json": the card gateway's credential of the
+// local stand-in, so the demo takes a guest's card as it comes.
+const char* const kOrgInsert =
+    "INSERT INTO app_public.org_store_settings (store_id, id, label, description, value, value_type) "
+    "VALUES ($1::uuid, $2, $3, $4, $5, $6) ON CONFLICT (store_id, id) DO NOTHING";
+const char* const kOrgReset =
+    "INSERT INTO app_public.org_store_settings (store_id, id, label, description, value, value_type) "
+    "VALUES ($1::uuid, $2, $3, $4, $5, $6) ON CONFLICT (store_id, id) DO UPDATE SET label = EXCLUDED.label, "
+    "description = EXCLUDED.description, value = EXCLUDED.value, value_type = EXCLUDED.value_type, updated_at = now()";
+
+struct OrgSetting {
+  std::string id, label, description, value, valueType;
+};
+
 }  // namespace
 
 SeedResult seedDocuments(const std::string& dbUrl, const QString& dir, const std::string& storeId, bool reset) {
@@ -108,6 +122,19 @@ SeedResult seedDocuments(const std::string& dbUrl, const QString& dir, const std
     byKey[key] = file;
     docs.emplace_back(key, envelope(storeId, key, document(key, file, now), now));
   }
+  std::vector<OrgSetting> org;
+  for (const QFileInfo& info : QDir(dir + "/org").entryInfoList({"*.json"}, QDir::Files, QDir::Name)) {
+    QFile f(info.filePath());
+    const Json file = f.open(QIODevice::ReadOnly) ? Json::parse(f.readAll().toStdString(), nullptr, false) : Json();
+    if (!file.is_object() || !file.value("label", Json()).is_string() || !file.contains("value")) {
+      result.error = "org/" + info.fileName().toStdString() + " is not an organisation setting (label and value)";
+      return result;
+    }
+    const Json& value = file["value"];
+    org.push_back(OrgSetting{info.completeBaseName().toStdString(), file["label"].get<std::string>(),
+                             file.value("description", std::string()), value.is_string() ? value.get<std::string>() : value.dump(),
+                             file.value("value_type", std::string("text"))});
+  }
   PgConn conn;
   if (!conn.connect(dbUrl, &result.error)) return result;
   PgError err;
@@ -124,6 +151,15 @@ SeedResult seedDocuments(const std::string& dbUrl, const QString& dir, const std
       return result;
     }
     (rows.rows() > 0 ? result.written : result.unchanged) += 1;
+  }
+  for (const OrgSetting& o : org) {
+    if (!conn.exec(reset ? kOrgReset : kOrgInsert, {storeId, o.id, o.label, o.description, o.value, o.valueType},
+                   nullptr, &err)) {
+      conn.exec("ROLLBACK");
+      result.error = "org/" + o.id + ": " + err.message;
+      result.written = result.unchanged = 0;
+      return result;
+    }
   }
   if (byKey.count("store") && byKey.count("menu")) {
     const Json tmpl{{"version", 1},

@@ -51,7 +51,8 @@ std::vector<Json> _selectedRecipients(const std::vector<Json>& eligible, const s
 }
 
 QString recipientsSummary(int selected, int eligible) {
-  if (selected == 0) return QStringLiteral("%1 customers (all)").arg(eligible);
+  if (selected == 0)
+    return (eligible == 1 ? QStringLiteral("%1 customer (all)") : QStringLiteral("%1 customers (all)")).arg(eligible);
   return QStringLiteral("%1 / %2 selected").arg(selected).arg(eligible);
 }
 

@@ -56,8 +56,13 @@ TEST(CampaignRecipients, EligibleByChannelAndSelectedInTickingOrder) {
   EXPECT_EQ(campaignRulesNames(sms), (std::vector<std::string>{"Ann", "Cy", "Di"}));
   EXPECT_EQ(campaignRulesNames(_selectedRecipients(sms, {})), campaignRulesNames(sms));
   EXPECT_EQ(campaignRulesNames(_selectedRecipients(sms, {2, 0, 7})), (std::vector<std::string>{"Di", "Ann"}));
-  EXPECT_EQ(recipientsSummary(0, 3).toStdString(), "3 customers (all)");
-  EXPECT_EQ(recipientsSummary(2, 3).toStdString(), "2 / 3 selected");
+  const struct {
+    int selected, eligible;
+    const char* text;
+  } summaries[] = {{0, 3, "3 customers (all)"}, {0, 1, "1 customer (all)"}, {0, 0, "0 customers (all)"},
+                   {2, 3, "2 / 3 selected"},    {1, 1, "1 / 1 selected"}};
+  for (const auto& c : summaries)
+    EXPECT_EQ(recipientsSummary(c.selected, c.eligible).toStdString(), c.text) << c.selected << "/" << c.eligible;
 }
 
 TEST(CampaignRequest, EachChannelSendsItsKeysInOrder) {

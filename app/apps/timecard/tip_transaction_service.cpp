@@ -149,17 +149,20 @@ QCoro::Task<TipTransactionResult> TipTransactionService::fetchByServerId(QDate d
 QCoro::Task<TipTransactionResult> TipTransactionService::_fetch(QDate date, std::optional<QString> serverId,
                                                                 QString storeId) {
   const TipRows facts = co_await backend_.orderFacts(storeId, date.toString(QStringLiteral("yyyy-MM-dd")), serverId);
-  if (!facts.ok || !facts.rows.is_array() || facts.rows.empty()) co_return TipTransactionResult{};
+  if (!facts.ok) co_return TipTransactionResult::failed(facts.error);
+  if (!facts.rows.is_array()) co_return TipTransactionResult::failed(QStringLiteral("the answer is not a list of rows"));
+  if (facts.rows.empty()) co_return TipTransactionResult{};
   std::map<QString, std::optional<QString>> servers;
   QStringList ids;
   for (const Json& row : facts.rows) {
-    if (!row.is_object()) co_return TipTransactionResult{};
+    if (!row.is_object()) co_return TipTransactionResult::failed(QStringLiteral("an order row is not a map"));
     const QString id = tipServiceText(row, "order_id");
     servers[id] = tipText(row, "server_id");
     ids.push_back(id);
   }
   const TipRows orders = co_await backend_.ordersByIds(ids, QStringLiteral("id, daily_seq, data, kind"));
-  if (!orders.ok || !orders.rows.is_array()) co_return TipTransactionResult{};
+  if (!orders.ok) co_return TipTransactionResult::failed(orders.error);
+  if (!orders.rows.is_array()) co_return TipTransactionResult::failed(QStringLiteral("the answer is not a list of rows"));
   TipTransactionResult result;
   try {
     for (const Json& row : orders.rows) {
@@ -186,8 +189,8 @@ QCoro::Task<TipTransactionResult> TipTransactionService::_fetch(QDate date, std:
       }
       if (gratuity > 0) result.gratuityOrders.push_back({base.dailySeq, base.kind, gratuity});
     }
-  } catch (const std::exception&) {
-    co_return TipTransactionResult{};
+  } catch (const std::exception& e) {
+    co_return TipTransactionResult::failed(QString::fromUtf8(e.what()));
   }
   std::stable_sort(result.transactions.begin(), result.transactions.end(),
                    [](const TipTransaction& a, const TipTransaction& b) { return a.dailySeq < b.dailySeq; });
@@ -203,21 +206,24 @@ std::pair<QString, QString> qrTipDayBounds(QDate date, const QTimeZone& zone) {
   return {start.toString(Qt::ISODateWithMs), end.toString(Qt::ISODateWithMs)};
 }
 
-QCoro::Task<std::vector<QrTipPayment>> TipTransactionService::fetchQrTips(QDate date, QString storeId) {
+QCoro::Task<QrTipsResult> TipTransactionService::readQrTips(QDate date, QString storeId) {
   const auto [start, end] = qrTipDayBounds(date, QTimeZone::systemTimeZone());
   const TipRows tips = co_await backend_.approvedTips(storeId, start, end);
-  if (!tips.ok || !tips.rows.is_array() || tips.rows.empty()) co_return {};
+  if (!tips.ok) co_return QrTipsResult::failed(tips.error);
+  if (!tips.rows.is_array()) co_return QrTipsResult::failed(QStringLiteral("the answer is not a list of rows"));
+  if (tips.rows.empty()) co_return QrTipsResult{};
   QStringList ids;
   for (const Json& row : tips.rows) {
-    if (!row.is_object()) co_return {};
+    if (!row.is_object()) co_return QrTipsResult::failed(QStringLiteral("a tip row is not a map"));
     const QString id = tipServiceText(row, "order_id");
     if (!ids.contains(id)) ids.push_back(id);
   }
   const TipRows orders = co_await backend_.ordersByIds(ids, QStringLiteral("id, daily_seq"));
-  if (!orders.ok || !orders.rows.is_array()) co_return {};
+  if (!orders.ok) co_return QrTipsResult::failed(orders.error);
+  if (!orders.rows.is_array()) co_return QrTipsResult::failed(QStringLiteral("the answer is not a list of rows"));
   std::map<QString, int> seqs;
   for (const Json& row : orders.rows) {
-    if (!row.is_object()) co_return {};
+    if (!row.is_object()) co_return QrTipsResult::failed(QStringLiteral("an order row is not a map"));
     seqs[tipServiceText(row, "id")] = tipServiceInt(row, "daily_seq", 0);
   }
   std::vector<QrTipPayment> out;
@@ -231,7 +237,14 @@ QCoro::Task<std::vector<QrTipPayment>> TipTransactionService::fetchQrTips(QDate 
     if (seq != seqs.end()) p.dailySeq = seq->second;
     out.push_back(std::move(p));
   }
-  co_return out;
+  QrTipsResult result;
+  result.tips = std::move(out);
+  co_return result;
+}
+
+QCoro::Task<std::vector<QrTipPayment>> TipTransactionService::fetchQrTips(QDate date, QString storeId) {
+  QrTipsResult read = co_await readQrTips(date, std::move(storeId));
+  co_return std::move(read.tips);
 }
 
 QCoro::Task<std::optional<QString>> TipTransactionService::updateTip(TipTransaction transaction, double tip) {
@@ -318,6 +331,9 @@ namespace {
 
 class SupabaseTipBackend final : public TipBackend {
  public:
+  // About 4 KB of ids a request.
+  static constexpr qsizetype kIdsPerRequest = 100;
+
   explicit SupabaseTipBackend(supabase::SupabaseClient& client) : client_(client) {}
 
   QCoro::Task<TipRows> orderFacts(QString storeId, QString ymd, std::optional<QString> serverId) override {
@@ -334,12 +350,20 @@ class SupabaseTipBackend final : public TipBackend {
     co_return co_await runPaged(std::move(query), QStringLiteral("order_id"));
   }
 
+  // A busy day's ids in one `in.(…)` make a request line a hosted project's proxy may
+  // refuse, so they are asked for a slice at a time; one slice that fails fails the read.
   QCoro::Task<TipRows> ordersByIds(QStringList ids, QString columns) override {
-    Json list = Json::array();
-    for (const QString& id : ids) list.push_back(id.toStdString());
-    auto query = client_.from(QStringLiteral("order_tb"));
-    query.select(columns).in(QStringLiteral("id"), std::move(list));
-    co_return co_await runPaged(std::move(query), QStringLiteral("id"));
+    Json all = Json::array();
+    for (qsizetype from = 0; from < ids.size(); from += kIdsPerRequest) {
+      Json list = Json::array();
+      for (const QString& id : ids.mid(from, kIdsPerRequest)) list.push_back(id.toStdString());
+      auto query = client_.from(QStringLiteral("order_tb"));
+      query.select(columns).in(QStringLiteral("id"), std::move(list));
+      const TipRows slice = co_await runPaged(std::move(query), QStringLiteral("id"));
+      if (!slice.ok) co_return slice;
+      for (const Json& row : slice.rows) all.push_back(row);
+    }
+    co_return TipRows::success(std::move(all));
   }
 
   QCoro::Task<TipRows> approvedTips(QString storeId, QString start, QString end) override {

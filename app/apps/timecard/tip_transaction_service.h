@@ -76,6 +76,13 @@ struct GratuityOrder {
 struct TipTransactionResult {
   std::vector<TipTransaction> transactions;
   std::vector<GratuityOrder> gratuityOrders;
+  // Set when the day could not be read: the report says so instead of "no tips".
+  std::optional<QString> error;
+  static TipTransactionResult failed(QString why) {
+    TipTransactionResult r;
+    r.error = std::move(why);
+    return r;
+  }
   double totalTips() const;
   double totalGratuity() const;
   double totalTipsAndGrat() const { return totalTips() + totalGratuity(); }
@@ -88,6 +95,17 @@ struct QrTipPayment {
   std::optional<QString> last4;
   std::optional<QString> paidAt;
   std::optional<int> dailySeq;  // none: the order was not found
+};
+
+// The QR tips of a day, or why they could not be read.
+struct QrTipsResult {
+  std::vector<QrTipPayment> tips;
+  std::optional<QString> error;
+  static QrTipsResult failed(QString why) {
+    QrTipsResult r;
+    r.error = std::move(why);
+    return r;
+  }
 };
 
 // Rows of one read, or why it failed.
@@ -136,6 +154,8 @@ class TipTransactionService {
   QCoro::Task<TipTransactionResult> _fetch(QDate date, std::optional<QString> serverId, QString storeId);
   // The approved tips of the calendar day in the station's zone, oldest first.
   QCoro::Task<std::vector<QrTipPayment>> fetchQrTips(QDate date, QString storeId);
+  // The same, with a failed read told apart from a day without tips.
+  QCoro::Task<QrTipsResult> readQrTips(QDate date, QString storeId);
   // None on success, else the text to show.
   QCoro::Task<std::optional<QString>> updateTip(TipTransaction transaction, double tip);
 

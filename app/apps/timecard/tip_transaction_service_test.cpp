@@ -131,10 +131,12 @@ TEST(TipTransactionService, FetchListsCardPaymentsAndGratuityOrders) {
   }
 }
 
-TEST(TipTransactionService, NoFactsOrAFailureGivesAnEmptyResult) {
+TEST(TipTransactionService, NoFactsGiveAnEmptyResultAndAFailureSaysSo) {
   FakeTipBackend none;
   TipTransactionService noneService(none);
-  EXPECT_TRUE(awaitTask(noneService.fetchAll(kTipServiceDay, "st")).isEmpty());
+  const TipTransactionResult nothing = awaitTask(noneService.fetchAll(kTipServiceDay, "st"));
+  EXPECT_TRUE(nothing.isEmpty());
+  EXPECT_FALSE(nothing.error.has_value()) << "a day without tips is no failure";
   EXPECT_EQ(none.calls, QStringList{QStringLiteral("order_facts")});
 
   FakeTipBackend broken;
@@ -143,7 +145,9 @@ TEST(TipTransactionService, NoFactsOrAFailureGivesAnEmptyResult) {
                                                {}, 5)});
   broken.failOrders = true;
   TipTransactionService brokenService(broken);
-  EXPECT_TRUE(awaitTask(brokenService.fetchAll(kTipServiceDay, "st")).isEmpty());
+  const TipTransactionResult failed = awaitTask(brokenService.fetchAll(kTipServiceDay, "st"));
+  EXPECT_TRUE(failed.isEmpty());
+  EXPECT_TRUE(failed.error.has_value()) << "the orders could not be read";
 }
 
 TEST(TipTransactionService, PaymentRecordsCarryTheTerminalLinks) {

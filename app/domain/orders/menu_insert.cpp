@@ -265,4 +265,34 @@ std::string insertDetailFromMenuIntoTicket(const std::string& catId, Json* event
   return id;
 }
 
+bool refreshPendingRouting(Json& ticket, const MenuNodeFn& menu) {
+  if (!menu || !ticket.is_object()) return false;
+  auto data = ticket.find("data");
+  if (data == ticket.end() || !data->is_object()) return false;
+  auto details = data->find("details");
+  if (details == data->end() || !details->is_array()) return false;
+  bool changed = false;
+  for (Json& line : *details) {
+    if (!line.is_object()) continue;
+    const std::string kind = upper(field(line, "kind"));
+    if (kind == "NOTE" || kind == "SEPARATOR") continue;
+    const std::string status = upper(field(line, "status"));
+    if (!status.empty() && status != "PENDING") continue;
+    const std::string itemId = menuInsertAsText(field(line, "item_id"));
+    if (itemId.empty() || nodeOf(menu, "menu", itemId).empty()) continue;
+    const std::string catId = menuInsertAsText(field(line, "cat_id"));
+    Json kitchen = toJsonList(_extractKitchenPrinters(menu, itemId, catId));
+    Json kds = toJsonList(_extractKdsStations(menu, itemId, catId));
+    if (field(line, "kitchen") != kitchen) {
+      line["kitchen"] = std::move(kitchen);
+      changed = true;
+    }
+    if (field(line, "kds") != kds) {
+      line["kds"] = std::move(kds);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
 }  // namespace kestrio

@@ -37,4 +37,10 @@ std::string insertDetailFromMenuIntoTicket(const std::string& catId, Json* event
                                            const std::string& serviceKind, Json& ticket,
                                            const QDateTime& now = QDateTime::currentDateTime());
 
+// Gives every pending item line of the ticket the kitchens and displays the menu names
+// for it now, so a printer set after the line was added takes it at the next send. Lines
+// already sent, and lines whose item the menu no longer has, keep theirs. True when any
+// list changed.
+bool refreshPendingRouting(Json& ticket, const MenuNodeFn& menu);
+
 }  // namespace kestrio

@@ -241,5 +241,54 @@ TEST(InsertDetailFromMenu, PromptsAndPosition) {
   EXPECT_EQ(t["data"]["details"].back()["id"], d);
 }
 
+// A line added while its category had no printer takes the category's printer at the
+// next send; what was sent, notes and items gone from the menu keep what they had.
+TEST(RefreshPendingRouting, PendingLinesTakeTheMenusKitchensNow) {
+  struct Case {
+    const char* name;
+    Json line;
+    Json kitchen, kds;
+    bool changed;
+  };
+  const Json empty = Json::array();
+  const Case cases[] = {
+      {"pending line of a category since given a printer",
+       {{"item_id", "coke"}, {"cat_id", "cat"}, {"status", "PENDING"}, {"kitchen", empty}, {"kds", empty}},
+       {"k-cat"}, {"d-cat"}, true},
+      {"a line without a status counts as pending",
+       {{"item_id", "coke"}, {"cat_id", "cat"}, {"kitchen", empty}, {"kds", empty}}, {"k-cat"}, {"d-cat"}, true},
+      {"already routed as the menu says",
+       {{"item_id", "coke"}, {"cat_id", "cat"}, {"status", "PENDING"}, {"kitchen", {"k-cat"}}, {"kds", {"d-cat"}}},
+       {"k-cat"}, {"d-cat"}, false},
+      {"the menu took the printer away",
+       {{"item_id", "tea"}, {"cat_id", "bar"}, {"status", "PENDING"}, {"kitchen", {"k-old"}}, {"kds", empty}},
+       empty, empty, true},
+      {"open food adds the menu settings' kitchens",
+       {{"item_id", "fries"}, {"cat_id", "cat"}, {"status", "pending"}, {"kitchen", empty}, {"kds", empty}},
+       {"k-cat", "k-food"}, {"d-cat", "d-food"}, true},
+      {"sent line keeps what it was sent with",
+       {{"item_id", "coke"}, {"cat_id", "cat"}, {"status", "PLACED"}, {"kitchen", empty}, {"kds", empty}},
+       empty, empty, false},
+      {"held line waits for its release",
+       {{"item_id", "coke"}, {"cat_id", "cat"}, {"status", "HOLD"}, {"kitchen", empty}, {"kds", empty}},
+       empty, empty, false},
+      {"item gone from the menu",
+       {{"item_id", "gone"}, {"cat_id", "cat"}, {"status", "PENDING"}, {"kitchen", {"k-x"}}, {"kds", empty}},
+       {"k-x"}, empty, false},
+      {"note line",
+       {{"kind", "NOTE"}, {"item_id", "coke"}, {"cat_id", "cat"}, {"status", "PENDING"}, {"kitchen", empty}, {"kds", empty}},
+       empty, empty, false},
+  };
+  const MenuNodeFn menu = nodes(menuData());
+  for (const Case& c : cases) {
+    Json t = ticket();
+    t["data"]["details"].push_back(c.line);
+    EXPECT_EQ(refreshPendingRouting(t, menu), c.changed) << c.name;
+    const Json& line = t["data"]["details"][0];
+    EXPECT_EQ(line["kitchen"], c.kitchen) << c.name;
+    EXPECT_EQ(line["kds"], c.kds) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kestrio

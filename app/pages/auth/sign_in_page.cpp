@@ -225,6 +225,10 @@ QWidget* SignInPage::buildCodeRow(Channel& channel, const char* codeName, const 
   channel.verify = accentButton(QStringLiteral("Verify && continue"), "filled", verifyName, channel.codeRow);
   channel.resend = accentButton(QStringLiteral("Resend"), "outlined", resendName, channel.codeRow);
   connect(channel.verify, &QPushButton::clicked, this, [this, verify] { runDetached((this->*verify)()); });
+  // Enter in the code field verifies, as the button does (and not while it is disabled).
+  connect(channel.code, &QLineEdit::returnPressed, channel.verify, [button = channel.verify] {
+    if (button->isEnabled()) button->click();
+  });
   connect(channel.resend, &QPushButton::clicked, this, [this, resend] { runDetached((this->*resend)()); });
   buttons->addWidget(channel.verify, 1);
   buttons->addWidget(channel.resend);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
+#include <QTest>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
@@ -240,6 +244,29 @@ TEST(SignInPage, VerifiedSignInRemembersOrForgetsThenLands) {
     EXPECT_EQ(f.routes.router->location(), "/landing") << c.name;
     EXPECT_EQ(preferences().getString(SignInPage::kSavedPhoneKey), c.phoneAfter) << c.name;
     EXPECT_EQ(preferences().getString(SignInPage::kSavedEmailKey), c.emailAfter) << c.name;
+  }
+}
+
+// Enter in the code field verifies, as "Verify & continue" does, on both channels.
+TEST(SignInPage, EnterInTheCodeFieldVerifies) {
+  for (const AuthView view : {AuthView::phone, AuthView::email}) {
+    Fixture f;
+    f.open();
+    f.consent();
+    if (view != f.page->view()) f.page->switchView();
+    const bool phone = view == AuthView::phone;
+    type(f.page.get(), phone ? "phoneField" : "emailField", phone ? "+15553334444" : "b@example.com");
+    click(f.page.get(), phone ? "sendSmsButton" : "sendEmailButton");
+    type(f.page.get(), phone ? "smsCodeField" : "emailCodeField", "654321");
+    auto* code = child<QLineEdit>(f.page.get(), phone ? "smsCodeField" : "emailCodeField");
+    ASSERT_NE(code, nullptr);
+    code->setFocus();
+    QTest::keyClick(code, Qt::Key_Return);
+    settle();
+    ASSERT_FALSE(f.otp.calls.empty());
+    EXPECT_EQ(f.otp.calls.back().what, phone ? "verify:sms" : "verify:email");
+    EXPECT_EQ(f.otp.calls.back().code, "654321");
+    EXPECT_EQ(f.routes.router->location(), "/landing") << (phone ? "phone" : "e-mail");
   }
 }
 

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -77,6 +79,7 @@ StoreInitPage::StoreInitPage(StoreHomeDeps deps, QWidget* parent)
       header_(new StoreHomeHeader),
       body_(new QWidget),
       scroll_(new QScrollArea(body_)),
+      moreBelow_(new QToolButton(body_)),
       grid_(new QWidget),
       gridLayout_(new QGridLayout(grid_)),
       statusBar_(new StoreStatusBar) {
@@ -98,6 +101,20 @@ StoreInitPage::StoreInitPage(StoreHomeDeps deps, QWidget* parent)
   scroll_->setWidgetResizable(false);
   scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   scroll_->setWidget(grid_);
+  // The scroll bar stays hidden, so the home says when tiles lie below the ones shown.
+  moreBelow_->setObjectName(QStringLiteral("homeMoreBelow"));
+  moreBelow_->setText(QStringLiteral("\u2304  More"));
+  moreBelow_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  moreBelow_->setCursor(Qt::PointingHandCursor);
+  moreBelow_->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,150); color: white; border: none;"
+                                           " border-radius: 14px; padding: 4px 14px; font-weight: bold; }"));
+  moreBelow_->hide();
+  connect(moreBelow_, &QToolButton::clicked, this, [this] {
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    bar->setValue(bar->value() + bar->pageStep());
+  });
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeMoreBelow(); });
+  connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { placeMoreBelow(); });
   gridLayout_->setContentsMargins(int(HomeTileGrid::margin), int(HomeTileGrid::margin), int(HomeTileGrid::margin),
                                   int(HomeTileGrid::margin));
   gridLayout_->setSpacing(int(HomeTileGrid::spacing));
@@ -283,6 +300,18 @@ void StoreInitPage::layoutGrid() {
   grid_->setFixedSize(boxW, std::max(rowsAll * side + std::max(rowsAll - 1, 0) * spacing + 2 * m, 0));
   scroll_->setFixedSize(boxW, std::min(boxH, body_->height()));
   scroll_->move((body_->width() - boxW) / 2, (body_->height() - scroll_->height()) / 2);
+  placeMoreBelow();
+}
+
+void StoreInitPage::placeMoreBelow() {
+  const QScrollBar* bar = scroll_->verticalScrollBar();
+  const bool more = grid_->height() > scroll_->height() && bar->value() < bar->maximum();
+  moreBelow_->setVisible(more);
+  if (!more) return;
+  moreBelow_->adjustSize();
+  const QRect box = scroll_->geometry();
+  moreBelow_->move(box.center().x() - moreBelow_->width() / 2, box.bottom() - moreBelow_->height() - 8);
+  moreBelow_->raise();
 }
 
 void StoreInitPage::placeOverStatusBar() {

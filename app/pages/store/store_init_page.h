@@ -18,6 +18,8 @@
 class QScrollArea;
 class QGridLayout;
 
+class QToolButton;
+
 namespace kestrio {
 
 class AuthSessionSource;
@@ -106,6 +108,7 @@ class StoreInitPage : public QWidget {
   void rebuild();
   void rebuildTiles();
   void layoutGrid();
+  void placeMoreBelow();
   // The cash drawer riding over the status bar, and the page's own snacks above both.
   void placeOverStatusBar();
   HomeSnapshot snapshot() const;
@@ -124,6 +127,8 @@ class StoreInitPage : public QWidget {
   StoreHomeHeader* header_;
   QWidget* body_;
   QScrollArea* scroll_;
+  // Shown over the foot of the tiles while more of them lie below; a tap scrolls on.
+  QToolButton* moreBelow_;
   QWidget* grid_;
   QGridLayout* gridLayout_;
   std::vector<MenuTile*> tiles_;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+
+#include <QScrollArea>
+
 #include <QFile>
 
 #include <QCoreApplication>
@@ -321,6 +325,35 @@ TEST(StoreInitPage, DemoStoreOpensOnCounterOneReadyToUse) {
                                           "ecr", "wait_cust", "waitinglist", "kestrio_online"}));
   EXPECT_NE(page->cashDrawerButton(), nullptr) << "Counter 1 has the cash drawer";
   grabAt(*page, {1024, 720}, "demo_store_home.png");
+}
+
+// The demo home's twelve tiles show eight at a time on a 1024 x 720 window: the home says
+// more lie below until the last row is in view, and says nothing when all of them fit.
+TEST(StoreInitPage, TheHomeSaysWhenMoreTilesLieBelow) {
+  HomeFixture f(std::nullopt, "Demo Store");
+  for (const char* key : {"users", "store", "workflow"})
+    f.context->documents().session(key)->patch_curr(demoDocument(key));
+  auto page = f.page();
+  page->resize(1024, 720);
+  page->show();
+  settle();
+  auto* more = page->findChild<QToolButton*>(QStringLiteral("homeMoreBelow"));
+  ASSERT_NE(more, nullptr);
+  auto* scroll = page->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  const bool overflows = scroll->widget()->height() > scroll->viewport()->height();
+  ASSERT_TRUE(overflows) << "the demo's tiles do not all fit at 1024 x 720";
+  EXPECT_TRUE(more->isVisible()) << "nothing says tiles lie below";
+  more->click();
+  settle();
+  QScrollBar* bar = scroll->verticalScrollBar();
+  EXPECT_GT(bar->value(), 0) << "a tap scrolls on";
+  bar->setValue(bar->maximum());
+  settle();
+  EXPECT_FALSE(more->isVisible()) << "the last row is in view";
+  page->resize(1600, 1200);
+  settle();
+  if (scroll->widget()->height() <= scroll->viewport()->height()) EXPECT_FALSE(more->isVisible());
 }
 
 // The demo store's home, and the built-in tiles with a station that has a cash drawer,

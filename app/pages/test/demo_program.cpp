@@ -82,6 +82,12 @@ bool copySeed(const QString& to, quint16 receiptPort, quint16 kitchenPort, const
     QFile out(to + "/" + info.fileName());
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
   }
+  // The organisation's settings of the store, as they are.
+  const QDir org(QString(kSeedDir) + "/org");
+  if (!org.exists()) return true;
+  if (!QDir(to).mkpath("org")) return false;
+  for (const QFileInfo& info : org.entryInfoList({"*.json"}, QDir::Files))
+    if (!QFile::copy(info.filePath(), to + "/org/" + info.fileName())) return false;
   return true;
 }
 
@@ -205,6 +211,9 @@ bool DemoProgram::tapTile(const char* key) {
 
 bool DemoProgram::tapAction(const std::string& op) {
   auto* button = find<OrderActionButton>([&op](OrderActionButton* b) { return b->spec().op == op; });
+  // A person's next tap comes after the PIN pad's close has settled: a tap at once where
+  // the pad was is taken for the reach for its "OK" and eaten.
+  waitUntil([this] { return !frame->window()->findChild<QObject*>(QStringLiteral("pinPadStrayTapGuard")); }, 3000);
   if (button) QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
   return button != nullptr;
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <set>
 
+#include "app/domain/orders/menu_insert.h"
 #include "app/domain/orders/order_pricing.h"
 #include "app/domain/orders/ticket_number.h"
 #include "app/services/kitchen/kitchen_print_service.h"
@@ -129,6 +130,11 @@ bool AutoKitchenService::_hasTogoItems(const Json& order) {
 
 QCoro::Task<bool> AutoKitchenService::sendToKitchen(Json order, std::string orderId, OrderSession& session,
                                                     KitchenWork& work, KitchenSendOptions options) {
+  // A pending line goes where the menu sends it now, not where it went when it was added.
+  if (refreshPendingRouting(order, session.menuNodes)) {
+    const MenuNodeFn menu = session.menuNodes;
+    co_await session.editOrder(orderId, [&menu](Json& ticket) { refreshPendingRouting(ticket, menu); }, options.idx);
+  }
   // An item nothing would print or show is not marked sent: it stays pending, and the
   // store says which, so nobody takes it for on its way.
   std::vector<std::string> unsent;

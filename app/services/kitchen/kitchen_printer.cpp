@@ -246,8 +246,29 @@ QString KitchenPrinter::_printGuest(const Json& order, const KitchenConfig& conf
   return "Guest: " + guest + "\n";
 }
 
-QString KitchenPrinter::_printTable(const Json& order) {
+QString KitchenPrinter::_tableName(const Json& order) {
   const QString table = jsonText(jsonField(order, "table_name"));
+  if (!table.isEmpty()) return table;
+  // A guest's table order carries the table's name where the station took it in.
+  return _getStr(order, {"data", "order", "table"});
+}
+
+QString KitchenPrinter::_serviceTimeText(const Json& order) {
+  const Json& at = jsonField(order, "service_time");
+  if (at.is_number_integer())
+    return QDateTime::fromMSecsSinceEpoch(at.get<qint64>()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  const QString text = jsonText(at);
+  // Written by a browser or the backend ("2026-12-27T17:14:27.603"): the counter's own
+  // form, as written, not converted.
+  if (text.contains(u'T')) {
+    const QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (when.isValid()) return QDateTime(when.date(), when.time()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  }
+  return text;
+}
+
+QString KitchenPrinter::_printTable(const Json& order) {
+  const QString table = _tableName(order);
   if (table.isEmpty()) return {};
   QString out = fontHeader();
   out += boldOn() + center(table, columns()) + "\n";
@@ -307,7 +328,7 @@ QString KitchenPrinter::_printOnlineTime(const Json& order, const KitchenConfig&
 
 QString KitchenPrinter::_printTimeServerPrinter(const Json& order, const KitchenConfig& config, int size) {
   QStringList parts;
-  for (const QString& p : {jsonText(jsonField(order, "service_time")), jsonText(jsonField(config, "name")), jsonText(jsonField(order, "server_id"))})
+  for (const QString& p : {_serviceTimeText(order), jsonText(jsonField(config, "name")), jsonText(jsonField(order, "server_id"))})
     if (!p.isEmpty()) parts << p;
   if (parts.isEmpty()) return {};
   QString out;
@@ -591,7 +612,7 @@ QStringList KitchenPrinter::labelTexts(const Json& order, const KitchenConfig& c
   const int total = _itemCount(order);
   const QString type = jsonText(jsonField(order, "type"));
   const int call = static_cast<int>(_getNum(order, "daily_seq"));
-  QString place = jsonText(jsonField(order, "table_name")).trimmed();
+  QString place = _tableName(order).trimmed();
   if (place.isEmpty()) place = _getStr(config, {"store", "name"});
   int number = 1;
   const Json& details = jsonField(jsonField(order, "data"), "details");

@@ -53,6 +53,12 @@ class KitchenPrinter : public PrinterBase {
   static QString _codeStr(const Json& line, const KitchenConfig& config);
   static Json _getModsAsNodes(const Json& line);
   static double _modUnitPrice(const Json& mod);
+  // The table the ticket names: the order's table name, or the one a guest's table order
+  // was given when the station took it in.
+  static QString _tableName(const Json& order);
+  // The order's service time in the counter's "yyyy-MM-dd HH:mm:ss" form; a text that is
+  // no ISO-8601 time is printed as it is.
+  static QString _serviceTimeText(const Json& order);
 
  private:
   QCoro::Task<TicketsSent> sendEach(QStringList tickets, std::string unit);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QRegularExpression>
+
 #include "app/services/printing/test/paper_width_check.h"
 
 namespace kestrio {
@@ -124,6 +127,47 @@ TEST(KitchenPrinter, OnlineTimeOnlyWhenTheServiceKindSaysWhen) {
       EXPECT_TRUE(text.contains(QString::fromLatin1(c.line) + "\n")) << c.name << "\n" << text.toStdString();
     } else {
       EXPECT_FALSE(text.contains("Scheduled") || text.contains("ASAP")) << c.name << "\n" << text.toStdString();
+    }
+  }
+}
+
+// A guest's table order prints its table and time as a counter order does: the name the
+// station gave it, and the time in the counter's form however it was written.
+TEST(KitchenPrinter, TableAndTimeLinesOfCounterAndGuestOrders) {
+  KitchenPrinter printer;
+  struct Case {
+    const char* name;
+    Json table_name, data_table, service_time;
+    const char* table;  // the centred table line, nullptr: none
+    const char* time;   // the time, printer and server line
+  };
+  const qint64 ms = QDateTime(QDate(2026, 12, 27), QTime(17, 14, 27)).toMSecsSinceEpoch();
+  const Case cases[] = {
+      {"counter order", "9", nullptr, "2026-12-27 17:14:27", "9", "2026-12-27 17:14:27 Grill"},
+      {"guest table order", nullptr, "9", "2026-12-27T17:14:27.603", "9", "2026-12-27 17:14:27 Grill"},
+      {"the order's own name wins", "9", "table-9", "2026-12-27T17:14:27", "9", "2026-12-27 17:14:27 Grill"},
+      {"milliseconds since the epoch", nullptr, nullptr, ms, nullptr, "2026-12-27 17:14:27 Grill"},
+      {"a time text that is no date", nullptr, nullptr, "soon", nullptr, "soon Grill"},
+  };
+  const KitchenConfig config = {{"name", "Grill"}};
+  for (const Case& c : cases) {
+    Json order = orderOf({line("Burger", 1)});
+    order.erase("table_name");
+    if (!c.table_name.is_null()) order["table_name"] = c.table_name;
+    if (!c.data_table.is_null()) order["data"]["order"] = Json{{"table", c.data_table}};
+    order["service_time"] = c.service_time;
+    for (const bool cut : {false, true}) {
+      const QString text = shown(cut ? printer.cutTexts(order, config).value(0) : printer.defaultText(order, config));
+      const std::string what = std::string(c.name) + (cut ? " (cut)" : "");
+      // The bold lines other than the kind and number.
+      QStringList bold;
+      const QRegularExpression re(QStringLiteral("<b>([^<\\n]*)\\n</b>"));
+      for (auto it = re.globalMatch(text); it.hasNext();) {
+        const QString found = it.next().captured(1).trimmed();
+        if (!found.isEmpty() && !found.startsWith("Togo")) bold << found;
+      }
+      EXPECT_EQ(bold, c.table ? QStringList{QString::fromLatin1(c.table)} : QStringList{}) << what << "\n" << text.toStdString();
+      EXPECT_TRUE(text.contains(QString::fromLatin1(c.time) + "\n")) << what << "\n" << text.toStdString();
     }
   }
 }

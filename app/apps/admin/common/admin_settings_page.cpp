@@ -76,6 +76,9 @@ AdminPageChrome buildAdminPageChrome(QWidget* page, const AdminPageDeps& deps, s
   }
   chrome.sync = new SettingsSyncMixin(page, std::move(documentKey), deps.shell->localizations(), snack);
   chrome.sync->initSync(deps.sync);
+  // The sync chip speaks the page's language as soon as it is switched.
+  QObject::connect(deps.shell, &StoreShell::localizationsChanged, chrome.sync,
+                   [sync = chrome.sync, shell = deps.shell] { sync->setTexts(shell->localizations()); });
   const QColor foreground = theme.appBarForeground();
   if (deps.sync) {
     chrome.syncButton = chrome.sync->buildSyncButton(chrome.bar, foreground);

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "app/apps/admin/layout/test/house_layout_page_fixture.h"
+#include "app/apps/orders/dispatcher/table_selection_dialog.h"
 #include "app/apps/orders/entry/table_select_page.h"
+#include "app/theme/theme_data.h"
 
 namespace kestrio {
 namespace {
@@ -69,6 +71,32 @@ TEST(FloorPlanScreens, TheEditorAndTheTableStageDrawTheSameRoom) {
   const QRect square = stage.nodeButton("t1")->geometry();
   EXPECT_EQ(square.width(), square.height());
   EXPECT_EQ(stage.nodeButton("t3")->inputs().rotation, 30);
+
+  // The change-table dialog draws each table with the editor's corner and turn too.
+  QWidget host;
+  host.resize(1200, 900);
+  _TableSelectionDialogContent dialog(&host, p.f.context->documents().house().curr({"data"}), {}, "", "r1",
+                                      themeData(AppTheme::modern));
+  host.show();
+  dialog.show();
+  QCoreApplication::processEvents();
+  // The same 900 × 600 area, after the dialog's own layout has settled.
+  dialog.drawingArea()->resize(900, 600);
+  ASSERT_EQ(dialog.drawingArea()->size(), QSize(900, 600));
+  int compared = 0;
+  for (const CanvasElement& e : editor->elements()) {
+    const house_layout::ElementGeometry drawn = e.geometry();
+    const _NodeButton* table = stage.nodeButton(e.id);
+    const auto* block = dialog.drawingArea()->findChild<_TableDialogButton*>(QString::fromStdString(e.id));
+    ASSERT_TRUE(table && block) << e.id;
+    EXPECT_EQ(table->inputs().rotation, drawn.rotation) << e.id;
+    EXPECT_EQ(block->rotation(), drawn.rotation) << e.id;
+    EXPECT_EQ(block->circle(), drawn.circle) << e.id;
+    EXPECT_NEAR(table->cornerRadius(), drawn.cornerRadius, 1) << e.id;
+    EXPECT_NEAR(block->cornerRadius(), drawn.cornerRadius, 1) << e.id;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 4);
 }
 
 }  // namespace

@@ -370,7 +370,15 @@ QString workbookNumberText(const QString& raw) {
   return QString::number(d, 'g', 15);
 }
 
-ExcelMenuParser::Sheet workbookReadSheet(const QByteArray& data, const std::vector<QString>& shared, const QString& part) {
+// "C7" for column 2 of row 7 (row index 6).
+QString workbookCellName(int column, int rowIndex) {
+  QString letters;
+  for (int c = column + 1; c > 0; c = (c - 1) / 26) letters.prepend(QChar(u'A' + (c - 1) % 26));
+  return letters + QString::number(rowIndex + 1);
+}
+
+ExcelMenuParser::Sheet workbookReadSheet(const QByteArray& data, const std::vector<QString>& shared, const QString& part,
+                                         WorkbookBudget& budget) {
   ExcelMenuParser::Sheet rows;
   QXmlStreamReader xml(data);
   int nextRow = 0;
@@ -416,6 +424,16 @@ ExcelMenuParser::Sheet workbookReadSheet(const QByteArray& data, const std::vect
       } else if (type.isEmpty() || type == QLatin1String("n")) {
         value = workbookNumberText(value.trimmed());
       }
+      // A shared string is produced once per cell that names it: no cell may be longer than
+      // a name can be, and all of them together count against the workbook's budget.
+      if (value.size() > ExcelMenuParser::kMaxCellChars)
+        throw std::runtime_error("cell " + workbookCellName(column, index).toStdString() + " of " + part.toStdString() +
+                                 " is longer than " + std::to_string(ExcelMenuParser::kMaxCellChars) + " characters");
+      const qint64 produced = qint64(value.size()) * qint64(sizeof(QChar));
+      if (produced > budget.left)
+        throw std::runtime_error("the workbook's cells hold more than " + std::to_string(budget.total / (1024 * 1024)) +
+                                 " MB of text");
+      budget.left -= produced;
       row[column] = value;
     }
     // Row 1 is the header, kept in place even when it holds nothing.
@@ -536,7 +554,7 @@ ExcelMenuParser::Workbook ExcelMenuParser::_readWorkbook(const QByteArray& bytes
   for (const auto& [name, rid] : sheets) {
     auto it = targets.find(rid);
     if (it == targets.end() || !read.insert(it->second).second) continue;
-    out.emplace_back(name, workbookReadSheet(workbookEntry(zip, it->second, true, budget), shared, it->second));
+    out.emplace_back(name, workbookReadSheet(workbookEntry(zip, it->second, true, budget), shared, it->second, budget));
   }
   return out;
 }

@@ -23,11 +23,14 @@ class ExcelMenuParser {
   // no text) or when the writer fails.
   static QByteArray exportWorkbook(const Json& menu, const Json& modifier);
   // {"menu": tree, "modifier": tree}; throws when the bytes are no workbook, or when a
-  // part unpacks past kMaxEntryBytes or all of them past kMaxTotalBytes. Touches no
+  // part unpacks past kMaxEntryBytes, all of them (with the cells' text) past
+  // kMaxTotalBytes, or a cell is longer than kMaxCellChars. Touches no
   // shared state, so it may run off the UI thread.
   static Json parse(const QByteArray& bytes);
   static constexpr qint64 kMaxEntryBytes = qint64{64} << 20;
   static constexpr qint64 kMaxTotalBytes = qint64{256} << 20;
+  // No cell is longer than a name can be; a longer one is refused, naming the cell.
+  static constexpr int kMaxCellChars = 1000;
 
   // The sheets of a workbook's bytes by name, every cell as its text (the header row too).
   static Workbook _readWorkbook(const QByteArray& bytes);

@@ -500,5 +500,66 @@ TEST(ExcelMenuWorkbookBounds, ColumnLettersStopAfterThree) {
   EXPECT_EQ(row.size(), 3u);
 }
 
+// A workbook whose sheet names shared string 0 from `cells` cells of column B (rows 2 on).
+QByteArray workbookNamingOneString(const QByteArray& text, int cells) {
+  QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Category</t></is></c></row>";
+  for (int i = 0; i < cells; ++i) {
+    const QByteArray r = QByteArray::number(i + 2);
+    rows += "<row r=\"" + r + "\"><c r=\"B" + r + "\" t=\"s\"><v>0</v></c></row>";
+  }
+  return workbookOfParts(
+      {{"xl/_rels/workbook.xml.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+        "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+       {"xl/sharedStrings.xml", "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" +
+                                    text + "</t></si></sst>"},
+       {"xl/worksheets/sheet1.xml", workbookSheetOf(rows)}});
+}
+
+// A shared string is produced once per cell that names it: a long one is refused by its
+// cell, and many short ones count against the workbook's budget together.
+TEST(ExcelMenuWorkbookBounds, CellsAreBoundedOneByOneAndTogether) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    qint64 maxTotal;
+    const char* refusal;  // empty: read
+  } cases[] = {
+      {"a shared string as long as a name can be", workbookNamingOneString(QByteArray(1000, 'n'), 1), 8 << 20, ""},
+      {"one character more", workbookNamingOneString(QByteArray(1001, 'n'), 1), 8 << 20,
+       "cell B2 of xl/worksheets/sheet1.xml is longer than 1000 characters"},
+      {"an inline string past the length",
+       workbookOfParts({{"xl/worksheets/sheet1.xml",
+                         workbookSheetOf("<row r=\"3\"><c r=\"AB3\" t=\"inlineStr\"><is><t>" + QByteArray(1001, 'x') +
+                                         "</t></is></c></row>")}}),
+       8 << 20, "cell AB3 of xl/worksheets/sheet1.xml is longer than 1000 characters"},
+      {"a cell without its reference is named by its place",
+       workbookOfParts({{"xl/worksheets/sheet1.xml",
+                         workbookSheetOf("<row><c t=\"inlineStr\"><is><t>a</t></is></c><c><v>" + QByteArray(1001, '7') +
+                                         "</v></c></row>")}}),
+       8 << 20, "cell B1 of xl/worksheets/sheet1.xml is longer than 1000 characters"},
+      // 1,500 cells of 1,000 characters: about 3 MB of text from a part of a few kilobytes.
+      {"short cells past the budget together", workbookNamingOneString(QByteArray(1000, 'n'), 1500), 2 << 20,
+       "the workbook's cells hold more than 2 MB of text"},
+      {"the same cells within a larger budget", workbookNamingOneString(QByteArray(1000, 'n'), 1500), 8 << 20, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(workbookRefusal(c.bytes, 8 << 20, c.maxTotal), c.refusal) << c.name;
+}
+
+// A small file with one 60 MB string named by 10,000 cells would ask for about 600 GB.
+TEST(ExcelMenuWorkbookBounds, OneHugeSharedStringNamedByManyCellsIsRefused) {
+  const QByteArray bytes = workbookNamingOneString(QByteArray(60 << 20, 'h'), 10000);
+  EXPECT_LT(bytes.size(), 200000);
+  try {
+    (void)ExcelMenuParser::parse(bytes);
+    FAIL() << "the workbook was read";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "cell B2 of xl/worksheets/sheet1.xml is longer than 1000 characters");
+  }
+}
+
 }  // namespace
 }  // namespace kestrio

@@ -353,7 +353,16 @@ QCoro::Task<> StoreSettingsPage::_geocodeAddress() {
   const QString city = fields_[kStoreFieldCity]->text().trimmed();
   const QString state = fields_[kStoreFieldState]->text().trimmed();
   const QString zip = fields_[kStoreFieldZip]->text().trimmed();
-  if (addr1.isEmpty() || city.isEmpty() || !deps_.places || geocoding_) co_return;
+  if (geocoding_) co_return;
+  // A tap that looks nothing up says why.
+  if (addr1.isEmpty() || city.isEmpty()) {
+    snack(QStringLiteral("Enter the address and city first"));
+    co_return;
+  }
+  if (!deps_.places) {
+    snack(QStringLiteral("Address lookup is not available"));
+    co_return;
+  }
   geocoding_ = true;
   showBusy();
   CustomerLookup* places = deps_.places;

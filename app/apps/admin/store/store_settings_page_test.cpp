@@ -11,6 +11,7 @@
 #include "app/apps/admin/common/test/admin_page_fixture.h"
 #include "app/apps/admin/common/test/admin_page_typing.h"
 #include "app/apps/admin/store/test/proxy_places.h"
+#include "app/mixins/settings_sync_button.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/shell/store_shell.h"
 #include "app/state/settings_documents.h"
@@ -147,7 +148,8 @@ TEST_F(StorePage, PlaceDetailsReplaceTheFourFieldsEvenWithEmptyParts) {
 TEST_F(StorePage, GetGeoLooksThePositionUpOrSaysWhyNot) {
   open(Json{{"addr1", "100 Main St"}, {"state", "IL"}, {"zip", "62701"}, {"lat", "5"}});
   QCoro::waitFor(page->_geocodeAddress());
-  EXPECT_EQ(requests(), 0u) << "an empty City does nothing";
+  EXPECT_EQ(requests(), 0u) << "an empty City looks nothing up";
+  EXPECT_EQ(page->lastSnack(), "Enter the address and city first");
 
   field("city")->setText("Springfield");
   page->geoButton()->click();
@@ -175,6 +177,30 @@ TEST_F(StorePage, GetGeoLooksThePositionUpOrSaysWhyNot) {
     EXPECT_EQ(page->lastSnack(), c.snack);
     EXPECT_EQ(field("lat")->text(), "39.799") << c.snack;
     EXPECT_FALSE(page->geocoding());
+  }
+}
+
+// The demo store's own address finds its position in the local places stand-in.
+TEST_F(StorePage, GetGeoFillsTheDemoStoresPosition) {
+  open(Json{{"addr1", "1 Market Street"}, {"city", "Springfield"}, {"state", "CA"}, {"zip", "94000"}});
+  page->geoButton()->click();
+  settleAdminPage();
+  ASSERT_EQ(requests(), 1u);
+  EXPECT_EQ(field("lat")->text(), "37.5483") << page->lastSnack().toStdString();
+  EXPECT_EQ(field("long")->text(), "-121.9886");
+  EXPECT_EQ(stored()["lat"], "37.5483");
+}
+
+// A page with a sync mixin of its own: its chip follows the language at once too.
+TEST_F(StorePage, TheSyncChipSpeaksThePagesLanguageAtOnce) {
+  open(Json::object());
+  auto* chip = page->findChild<SettingsSyncButton*>();
+  ASSERT_NE(chip, nullptr);
+  for (const l10n::AppLanguage language : {l10n::AppLanguage::ja, l10n::AppLanguage::en}) {
+    f.look.setLocale(language == l10n::AppLanguage::ja ? QLocale(QLocale::Japanese) : QLocale(QLocale::English));
+    settleAdminPage();
+    const SyncButtonLook look = syncButtonLook(chip->status(), std::nullopt);
+    EXPECT_EQ(chip->text(), l10n::AppLocalizations(language).text(look.labelKey)) << static_cast<int>(language);
   }
 }
 

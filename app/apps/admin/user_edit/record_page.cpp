@@ -261,6 +261,7 @@ RecordTablePane::RecordTablePane(UserEditEnv env, const RecordKindTable& kindTab
     }
   }
   const int share = free > 0 ? std::max(90, (kindTable_.minTableWidth - fixed) / free) : 0;
+  freeShare_ = share;
   for (int i = 0; i < static_cast<int>(kindTable_.columns.size()); ++i) {
     const int width = kindTable_.columns[static_cast<std::size_t>(i)].width;
     table_->setColumnWidth(i, width > 0 ? width : share);
@@ -319,6 +320,14 @@ void RecordTablePane::refresh() {
     tint.setAlpha(102);
   }
   model_->setRows(std::move(rows), selected, tint);
+  // A column is as wide as its longest text ("Max Manager"), up to a bound, never narrower
+  // than its own width or share: a name is not cut while the table has room for it.
+  constexpr int kMostFitted = 320;
+  for (int i = 0; i < static_cast<int>(kindTable_.columns.size()); ++i) {
+    const int width = kindTable_.columns[static_cast<std::size_t>(i)].width;
+    table_->resizeColumnToContents(i);
+    table_->setColumnWidth(i, std::max(width > 0 ? width : freeShare_, std::min(table_->columnWidth(i), kMostFitted)));
+  }
   title_->setText(QStringLiteral("%1 (%2)").arg(kindTable_.texts.tableTitle).arg(model_->rowCount()));
   auto* header = table_->horizontalHeader();
   header->setSortIndicatorShown(sortColumn_ >= 0);

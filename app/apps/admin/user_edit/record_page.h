@@ -159,6 +159,7 @@ class RecordTablePane : public QWidget {
   std::optional<QString> selectedId_;
   int sortColumn_ = -1;
   bool ascending_ = true;
+  int freeShare_ = 0;  // the least width of a column without a fixed one
   QLabel* title_;
   QTableView* table_;
   RecordTableModel* model_;

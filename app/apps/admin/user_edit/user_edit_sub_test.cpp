@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <QStyle>
+
+#include <QFontMetrics>
+
+#include <QTableView>
+
 #include <cmath>
 
 #include <QCheckBox>
@@ -457,6 +465,33 @@ TEST_F(UserEditSubTest, SavedCodesAreHashedHiddenAndStillSignIn) {
   EXPECT_TRUE(panel->field("code")->text().isEmpty());
   adminPageType(panel->field("email"), QStringLiteral("c@x"));
   EXPECT_EQ(record("e2")["code"], stored);
+}
+
+// A name is shown whole while the table has room for it; past the bound it is cut.
+TEST_F(UserEditSubTest, EmployeeNamesAreNotCutWhileTheTableHasRoom) {
+  Json data = userEditSubData();
+  data["m1"] = Json{{"kind", "EMPLOYEE"}, {"first_name", "Max"}, {"last_name", "Manager"}, {"code", ""}};
+  data["m2"] = Json{{"kind", "EMPLOYEE"}, {"first_name", "Maximiliana"}, {"last_name", "Montgomery-Fairweather"},
+                    {"code", ""}};
+  load(data);
+  EmployeePage page(env);
+  page.resize(1280, 760);
+  page.show();
+  QCoreApplication::processEvents();
+  QTableView* table = page.tablePane()->table();
+  const RecordTableModel* model = page.tablePane()->model();
+  const QFontMetrics fm(table->font());
+  for (const QString& id : {QStringLiteral("m1"), QStringLiteral("m2")}) {
+    const int row = static_cast<int>(page.tablePane()->ids().indexOf(id));
+    ASSERT_GE(row, 0) << id.toStdString();
+    const QString name = model->index(row, 1).data().toString();
+    const QRect cell = table->visualRect(model->index(row, 1));
+    const QString shown = fm.elidedText(name, Qt::ElideRight, cell.width() - 2 * table->style()->pixelMetric(
+                                                                               QStyle::PM_FocusFrameHMargin, nullptr, table) - 2);
+    if (fm.horizontalAdvance(name) + 16 <= 320)
+      EXPECT_EQ(shown, name) << "cut with room to spare: " << name.toStdString();
+    EXPECT_LE(table->columnWidth(1), 320) << name.toStdString();
+  }
 }
 
 TEST_F(UserEditSubTest, SsnAndFingerprintShowOnlyWhileFocused) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
+#include "app/mixins/settings_sync_button.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
@@ -137,6 +141,20 @@ TEST_F(WorkflowPage, ABoxTickedAndClearedAgainIsUnmarkedAndBothAreSaved) {
   EXPECT_EQ(saved()["auto_save"], false);
   EXPECT_FALSE(page->form().changed("auto_save"));
   EXPECT_TRUE(rows().undoButton("auto_save")->isHidden());
+}
+
+// The sync chip follows the language at once, there and back, without leaving the page.
+TEST_F(WorkflowPage, TheSyncChipSpeaksThePagesLanguageAtOnce) {
+  open(Json::object());
+  auto* chip = qobject_cast<QPushButton*>(page->syncButton());
+  ASSERT_NE(chip, nullptr) << "the page has its sync chip";
+  for (const l10n::AppLanguage language : {l10n::AppLanguage::en, l10n::AppLanguage::ja, l10n::AppLanguage::en}) {
+    f.look.setLocale(language == l10n::AppLanguage::ja ? QLocale(QLocale::Japanese) : QLocale(QLocale::English));
+    settleAdminPage();
+    const l10n::AppLocalizations texts(language);
+    const SyncButtonLook look = syncButtonLook(qobject_cast<SettingsSyncButton*>(chip)->status(), std::nullopt);
+    EXPECT_EQ(chip->text(), texts.text(look.labelKey)) << static_cast<int>(language);
+  }
 }
 
 TEST_F(WorkflowPage, SearchShowsTheSectionsWithMatchingLabelsInTheCurrentLanguage) {

@@ -207,7 +207,7 @@ void ZelmoraMenuAdmin::rebuildItems() {
   placeholder_->setVisible(!browsing);
   const std::vector<ZelmoraMenuItem> shown = zelmoraDisplayItems(categories_, selected_, searchText_);
   title_->setText(!searchText_.isEmpty() ? QStringLiteral("Search Results") : selected_.value_or(QString()));
-  count_->setText(QStringLiteral("(%1 items)").arg(shown.size()));
+  count_->setText((shown.size() == 1 ? QStringLiteral("(%1 item)") : QStringLiteral("(%1 items)")).arg(shown.size()));
 
   auto* content = new QWidget;
   ui::setRole(content, "page");

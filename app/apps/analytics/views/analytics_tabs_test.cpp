@@ -309,7 +309,7 @@ TEST(AnalyticsDetail, GroupsByCategoryItemAndModifier) {
   EXPECT_EQ(mods[1].name, "Mod free") << "equal quantities keep the first-seen order";
 
   DetailTab tab(tabsRows(rows), [](const QString& id) { return id.isEmpty() ? QStringLiteral("Uncategorized") : id; });
-  EXPECT_EQ(tabsTexts(tab, "detailItemsChip"), (QStringList{"3 items", "1 items", "1 items"}));
+  EXPECT_EQ(tabsTexts(tab, "detailItemsChip"), (QStringList{"3 items", "1 item", "1 item"}));
   tab._toggleCategory(1);
   tab._toggleItem(0);
   // Modifier sales summing to zero show "-"; a modifier of quantity 0 has no average.

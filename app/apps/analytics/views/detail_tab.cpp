@@ -252,7 +252,9 @@ QWidget* DetailTab::categoryCard(const detail::_CategoryAgg& category, int index
   bold.setBold(true);
   name->setFont(bold);
   row->addWidget(name, 1);
-  row->addWidget(detailChip(QStringLiteral("%1 items").arg(category.items.size()), p.primaryContainer,
+  const auto itemCount = category.items.size();
+  row->addWidget(detailChip((itemCount == 1 ? QStringLiteral("%1 item") : QStringLiteral("%1 items")).arg(itemCount),
+                            p.primaryContainer,
                             p.onPrimaryContainer, header, "detailItemsChip"));
   row->addWidget(detailChip(QStringLiteral("Qty: %1").arg(category.qty), p.secondaryContainer,
                             p.onSecondaryContainer, header, "detailQtyChip"));

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -42,16 +43,50 @@ QString _TableDialogButton::infoLine() const {
   return parts.join(QStringLiteral(" · "));
 }
 
+void _TableDialogButton::setShape(std::optional<double> radius, double rotation, bool circle) {
+  radius_ = radius;
+  rotation_ = rotation;
+  circle_ = circle;
+  update();
+}
+
+double _TableDialogButton::cornerRadius() const {
+  if (circle_) return 0;
+  return floor_plan::planCornerRadius(radius_, width(), height(), 8);
+}
+
 void _TableDialogButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   // The badge stands out beyond the block, so the block keeps a margin for it.
-  const QRectF body = QRectF(rect()).adjusted(2, 6, -6, -2);
+  QRectF body = QRectF(rect()).adjusted(2, 6, -6, -2);
+  if (circle_) {
+    const double d = std::min(body.width(), body.height());
+    body = QRectF(body.center().x() - d / 2, body.center().y() - d / 2, d, d);
+  }
+  p.save();
+  if (rotation_ != 0) {
+    // Turned about its centre and scaled so the turned shape stays inside the block.
+    const double rad = rotation_ * M_PI / 180.0;
+    const double c = std::abs(std::cos(rad)), s = std::abs(std::sin(rad));
+    const double fit = std::min(body.width() / (body.width() * c + body.height() * s),
+                                body.height() / (body.width() * s + body.height() * c));
+    p.translate(body.center());
+    p.rotate(rotation_);
+    p.scale(fit, fit);
+    p.translate(-body.center());
+  }
+  QPainterPath shape;
+  if (circle_) {
+    shape.addEllipse(body);
+  } else {
+    const double r = std::min(cornerRadius(), std::min(body.width(), body.height()) / 2);
+    shape.addRoundedRect(body, r, r);
+  }
+  p.fillPath(shape.translated(0, 1.5), QColor(0, 0, 0, 40));
+  p.fillPath(shape, background_);
+  p.restore();
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0, 0, 0, 40));
-  p.drawRoundedRect(body.translated(0, 1.5), 8, 8);
-  p.setBrush(background_);
-  p.drawRoundedRect(body, 8, 8);
 
   const QString info = infoLine();
   QFont bold = font();
@@ -266,6 +301,7 @@ void _TableSelectionDialogContent::redraw() {
                                        current ? s.onPrimary : s.onSurfaceVariant, info.orderCount, server, elapsed,
                                        s.error, area_);
       b->setObjectName(QString::fromStdString(table.id));
+      b->setShape(table.radius, table.rotation, table.shape == "circle");
       const std::string id = table.id;
       connect(b, &_TableDialogButton::tapped, this, [this, id] { _onTableTap(id); });
       placed_.push_back({b, table});

@@ -38,6 +38,13 @@ class _TableDialogButton : public QWidget {
   int count() const { return count_; }
   const QString& label() const { return label_; }
   static constexpr int kInfoLineAbove = 50;
+  // The node's shape as the editor draws it: its corner (a fraction of the shorter side,
+  // 8 px without one), a circle, and its turn in degrees clockwise about the centre.
+  void setShape(std::optional<double> radius, double rotation, bool circle);
+  // The corner drawn, in pixels of the node's box; 0 for a circle.
+  double cornerRadius() const;
+  double rotation() const { return rotation_; }
+  bool circle() const { return circle_; }
 
  signals:
   void tapped();
@@ -51,6 +58,9 @@ class _TableDialogButton : public QWidget {
   QColor background_, text_, badge_;
   int count_;
   std::optional<QString> server_, elapsed_;
+  std::optional<double> radius_;
+  double rotation_ = 0;
+  bool circle_ = false;
 };
 
 class _TableSelectionDialogContent : public OrderDialogFrame {

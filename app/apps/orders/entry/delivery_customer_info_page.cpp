@@ -1079,7 +1079,8 @@ QCoro::Task<> DeliveryCustomerInfoPage::_reorderFromHistory(int index) {
       };
       co_await deps_.orders->editOrder(*orderId_, std::move(append), -1);
       if (!self) co_return;
-      snack(QStringLiteral("Added %1 items to order").arg(added.size()));
+      snack((added.size() == 1 ? QStringLiteral("Added %1 item to order") : QStringLiteral("Added %1 items to order"))
+                .arg(added.size()));
       if (callbacks_.onSubmit) callbacks_.onSubmit(info_);
       co_return;
     }

@@ -89,10 +89,7 @@ QString _NodeButton::secondLine() const {
   return parts.join(QStringLiteral(" \u00B7 "));
 }
 
-void _NodeButton::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setOpacity(opacity_);
+QRectF _NodeButton::body() const {
   const bool circle = in_.shape == u"circle";
   const int outside = (circle || !in_.tappable) ? 0 : kBadgeRoom;  // badges sit outside a rectangle's corners
   QRectF body = QRectF(rect()).adjusted(outside, outside, -outside, -outside);
@@ -100,6 +97,22 @@ void _NodeButton::paintEvent(QPaintEvent*) {
     const double d = std::min(body.width(), body.height());
     body = QRectF(body.center().x() - d / 2, body.center().y() - d / 2, d, d);
   }
+  return body;
+}
+
+double _NodeButton::cornerRadius() const {
+  if (in_.shape == u"circle") return 0;
+  // The editor's corner: a fraction of the shorter side, 8 px (a wall 4) without one.
+  const QRectF b = body();
+  return floor_plan::planCornerRadius(in_.radius, b.width(), b.height(), in_.tappable ? 8 : 4);
+}
+
+void _NodeButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setOpacity(opacity_);
+  const bool circle = in_.shape == u"circle";
+  const QRectF body = this->body();
   p.save();
   if (in_.rotation != 0) {
     // Turned about its centre and scaled so the turned shape stays inside the button.
@@ -116,8 +129,7 @@ void _NodeButton::paintEvent(QPaintEvent*) {
   if (circle)
     shape.addEllipse(body);
   else {
-    // The editor's corner: a fraction of the shorter side, 8 px (a wall 4) without one.
-    const double r = floor_plan::planCornerRadius(in_.radius, body.width(), body.height(), in_.tappable ? 8 : 4);
+    const double r = cornerRadius();
     shape.addRoundedRect(body, r, r);
   }
   p.fillPath(shape.translated(0, 2), QColor(0, 0, 0, 40));  // elevation 2

@@ -51,6 +51,8 @@ class _NodeButton : public QWidget {
   qreal opacity() const { return opacity_; }
   // The second line: server and age joined by " · "; empty without both.
   QString secondLine() const;
+  // The corner drawn, in pixels of the node's box; 0 for a circle.
+  double cornerRadius() const;
 
  signals:
   void tapped();
@@ -60,6 +62,7 @@ class _NodeButton : public QWidget {
   void mouseReleaseEvent(QMouseEvent*) override;
 
  private:
+  QRectF body() const;
   void syncBlink();
   Inputs in_;
   QVariantAnimation* _blinkCtrl;

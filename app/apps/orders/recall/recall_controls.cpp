@@ -23,11 +23,13 @@ namespace {
 
 QString cssColor(QColor c) { return ui::css(c); }
 
-// A quick filter's name: whole where the chip has room, else cut with an ellipsis at the
-// width the chip leaves it (the count pill keeps its own).
+// A quick filter's name: whole where the chip has room, else its short name ("Scan" for
+// "Scan Order") when that fits, else cut with an ellipsis at the width the chip leaves it
+// (the count pill keeps its own).
 class RecallChipLabel : public QLabel {
  public:
-  RecallChipLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+  RecallChipLabel(QString text, QString shortText, QWidget* parent)
+      : QLabel(parent), full_(std::move(text)), short_(std::move(shortText)) {
     setMinimumWidth(0);
     setText(full_);
   }
@@ -38,12 +40,17 @@ class RecallChipLabel : public QLabel {
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QLabel::resizeEvent(event);
-    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, width());
+    QString shown = full_;
+    if (fontMetrics().horizontalAdvance(full_) > width()) {
+      const QString fallback = short_.isEmpty() ? full_ : short_;
+      shown = fontMetrics().elidedText(fallback, Qt::ElideRight, width());
+    }
     if (shown != text()) setText(shown);
   }
 
  private:
   QString full_;
+  QString short_;
 };
 
 }  // namespace
@@ -172,7 +179,8 @@ RecallQuickFilters::RecallQuickFilters(QuickFilterInputs in, const l10n::AppLoca
   column->setSpacing(8);
   std::vector<Item> sources;
   for (const OrderKind& s : orderSources())
-    sources.push_back({s.key, QString::fromStdString(sourceLabel(s.key)), QColor::fromRgba(s.color)});
+    sources.push_back({s.key, QString::fromStdString(sourceLabel(s.key)), QColor::fromRgba(s.color),
+                       QString::fromStdString(sourceShortLabel(s.key))});
   std::vector<Item> kinds;
   for (const char* key : {"dinein", "pickup", "togo", "delivery"}) {
     const auto kind = getOrderKind(key);
@@ -216,7 +224,7 @@ QWidget* RecallQuickFilters::_buildFilterRow(const std::map<std::string, int>& c
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(cssColor(item.color)));
     row->addWidget(dot);
-    auto* label = new RecallChipLabel(item.label, b);
+    auto* label = new RecallChipLabel(item.label, item.shortLabel, b);
     label->setObjectName(QStringLiteral("chipLabel"));
     label->setStyleSheet(isSelected ? QStringLiteral("font-weight: bold; background: transparent;")
                                     : QStringLiteral("background: transparent;"));

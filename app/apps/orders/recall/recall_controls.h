@@ -83,6 +83,7 @@ class RecallQuickFilters : public QWidget {
     std::string key;
     QString label;
     QColor color;
+    QString shortLabel = {};  // shown when the whole label does not fit ("Scan" for "Scan Order")
   };
   QWidget* _buildFilterRow(const std::map<std::string, int>& counts, const std::vector<Item>& items,
                            const std::function<void(const std::string&)>& onTap,

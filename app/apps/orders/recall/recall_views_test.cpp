@@ -195,10 +195,20 @@ TEST_F(RecallViewsTest, QuickFilterNamesFitOrEndInAnEllipsis) {
     for (QLabel* name : names) {
       const QString full = name->parentWidget()->toolTip();
       const int needed = name->fontMetrics().horizontalAdvance(full);
-      if (name->text() == full)
+      QString shortName;
+      for (const OrderKind& s : orderSources())
+        if (QString::fromStdString(sourceLabel(s.key)) == full) shortName = QString::fromStdString(sourceShortLabel(s.key));
+      if (name->text() == full) {
         EXPECT_LE(needed, name->width()) << full.toStdString() << " cut without an ellipsis at " << width;
-      else
+      } else if (!shortName.isEmpty() && name->text() == shortName) {
+        EXPECT_GT(needed, name->width()) << full.toStdString() << " shortened though it fits at " << width;
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(shortName), name->width()) << shortName.toStdString();
+      } else {
         EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString() << " at " << width;
+      }
+      // A source with a short name that fits is never cut ("Scan Or…").
+      if (!shortName.isEmpty() && name->fontMetrics().horizontalAdvance(shortName) <= name->width())
+        EXPECT_FALSE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString() << " at " << width;
     }
     filters.hide();
   }

@@ -151,13 +151,14 @@ QCoro::Task<> QrTipsReport::_load() {
   ++loads_;
   loading_ = true;
   rebuild();
-  std::vector<tips::QrTipPayment> list;
+  tips::QrTipsResult read;
   if (backend_) {
     tips::TipTransactionService service(*backend_);
-    list = co_await service.fetchQrTips(date_.date(), context_.storeId);
+    read = co_await service.readQrTips(date_.date(), context_.storeId);
   }
   if (!self || generation != generation_) co_return;
-  tips_ = std::move(list);
+  tips_ = std::move(read.tips);
+  error_ = std::move(read.error);
   loading_ = false;
   rebuild();
   emit loaded();
@@ -236,7 +237,10 @@ void QrTipsReport::rebuild() {
     return;
   }
   if (tips_.empty()) {
-    auto* none = new QLabel(QStringLiteral("No QR tip payments for this date"), this);
+    // A read that failed is no day without tips.
+    auto* none = new QLabel(error_ ? QStringLiteral("Could not load the QR tips: ") + *error_
+                                   : QStringLiteral("No QR tip payments for this date"),
+                            this);
     none->setObjectName(QStringLiteral("qrTipsEmpty"));
     none->setAlignment(Qt::AlignCenter);
     none->setStyleSheet(QStringLiteral("color:%1;").arg(p.onSurfaceVariant.name()));

@@ -58,6 +58,7 @@ class QrTipsReport : public DatedReportView {
   tips::TipBackend* backend_;
   std::unique_ptr<tips::TipBackend> ownedBackend_;
   std::vector<tips::QrTipPayment> tips_;
+  std::optional<QString> error_;  // the day's tips could not be read
   bool loading_ = true;
   bool started_ = false;
   int generation_ = 0;

@@ -114,6 +114,37 @@ TEST(QrTipsReport, ShowsTheDaysTipsAndReloadsOnlyForAnotherDate) {
   EXPECT_NE(view.findChild<QLabel*>("qrTipsEmpty"), nullptr);
 }
 
+// The day's orders could not be read: the report says so, not "No QR tip payments".
+TEST(QrTipsReport, AFailedReadShowsAsOne) {
+  const auto [start, end] = tips::qrTipDayBounds(kQrTipsDate.date(), QTimeZone::systemTimeZone());
+  const struct {
+    const char* name;
+    bool failOrders;
+    bool tips;
+    const char* start;  // of the empty text
+  } cases[] = {
+      {"orders not read", true, true, "Could not load the QR tips: "},
+      {"a day without tips", false, false, "No QR tip payments for this date"},
+  };
+  for (const auto& c : cases) {
+    tips::testing::FakeTipBackend backend;
+    if (c.tips)
+      backend.tips = Json::array({Json{{"id", "t"}, {"store_id", "st"}, {"order_id", "o1"}, {"tip_amount", 3},
+                                       {"gateway", "stripe"}, {"status", "APPROVED"},
+                                       {"created_at", start.toStdString()}}});
+    backend.failOrders = c.failOrders;
+    ReportContext context;
+    context.storeId = QStringLiteral("st");
+    QrTipsReport view(context, kQrTipsDate, {}, {}, &backend);
+    view.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return !view.loading() && view.loads() == 1; })) << c.name;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* empty = view.findChild<QLabel*>("qrTipsEmpty");
+    ASSERT_NE(empty, nullptr) << c.name;
+    EXPECT_TRUE(empty->text().startsWith(QString::fromLatin1(c.start))) << c.name << ": " << empty->text().toStdString();
+  }
+}
+
 TEST(QrTipsReport, BothTipReportsAreReachedFromThePage) {
   struct KeyCase {
     const char* key;

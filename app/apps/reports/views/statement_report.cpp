@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <algorithm>
+#include <tuple>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -148,10 +150,21 @@ std::vector<SummaryRow> statementRows(const StatementTotals& t) {
     auto kinds = t.grossByKind;
     std::stable_sort(kinds.begin(), kinds.end(),
                      [](const auto& a, const auto& b) { return a.first.toLower() < b.first.toLower(); });
+    // Each kind under its name ("Dine In"), keys that differ only in case on one line.
+    std::vector<std::tuple<QString, double, std::int64_t>> named;
     for (const auto& [key, amount] : kinds) {
+      const QString label = statementKindLabel(key);
       const std::int64_t n = statementDimValue(t.ordersByKind, key);
-      rows.push_back({key, (n >= 1 ? QStringLiteral("[%1] ").arg(n) : QString()) + statementMoney(amount), false});
+      auto same = std::find_if(named.begin(), named.end(), [&](const auto& e) { return std::get<0>(e) == label; });
+      if (same == named.end()) {
+        named.emplace_back(label, amount, n);
+      } else {
+        std::get<1>(*same) += amount;
+        std::get<2>(*same) += n;
+      }
     }
+    for (const auto& [label, amount, n] : named)
+      rows.push_back({label, (n >= 1 ? QStringLiteral("[%1] ").arg(n) : QString()) + statementMoney(amount), false});
   }
   heading("< PAYMENTS >");
   money("Paid", t.paid);

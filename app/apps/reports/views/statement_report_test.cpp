@@ -52,22 +52,22 @@ TEST(StatementTotals, SumsRowsIntoTheStatementLines) {
        {{"Subtotal", "$0.00"}, {"Gross Sales", "$0.00"}, {"Net Received", "$0.00"}, {"Cash", "$0.00"}, {"Online", "$0.00"},
         {"Orders", "0"}, {"Splits", "0"}, {"Credit CD", "$0.00"}},
        {}},
-      {"upper-case kind keeps its key",
+      {"an upper-case kind reads as its name",
        Json::array({{{"kind", "DELIVERY"}, {"grand_total", 12.5}, {"order_count", 1}}}),
        {{"Gross Sales", "$12.50"}},
-       {"DELIVERY=[1] $12.50"}},
-      {"keys differing in case are lines of their own, sorted ignoring case",
+       {"Delivery=[1] $12.50"}},
+      {"each kind under its name, keys differing in case on one line, sorted ignoring case",
        Json::array({{{"kind", "togo"}, {"grand_total", 3}, {"order_count", 1}},
                     {{"kind", "Togo"}, {"grand_total", 4}, {"order_count", 2}},
                     {{"kind", "apple"}, {"grand_total", 1000}, {"order_count", 0}},
                     {{"kind", "dinein"}, {"grand_total", 5}, {"order_count", 1}}}),
        {{"Gross Sales", "$1,012.00"}, {"Orders", "4"}},
-       {"apple=$1,000.00", "dinein=[1] $5.00", "togo=[1] $3.00", "Togo=[2] $4.00"}},
+       {"Apple=$1,000.00", "Dine In=[1] $5.00", "To Go=[3] $7.00"}},
       {"a kind with blanks around it is the trimmed kind",
        Json::array({{{"kind", " togo "}, {"grand_total", 5}, {"order_count", 1}},
                     {{"kind", "togo"}, {"grand_total", "3"}, {"order_count", 1}}}),
        {{"Gross Sales", "$8.00"}},
-       {"togo=[2] $8.00"}},
+       {"To Go=[2] $8.00"}},
       {"a blank kind counts in the totals only",
        Json::array({{{"kind", "   "}, {"grand_total", 10}, {"order_count", 1}, {"source", "pos"}}}),
        {{"Gross Sales", "$10.00"}, {"Orders", "1"}},
@@ -99,7 +99,7 @@ TEST(StatementTotals, ALongLabelIsCutToKeepTheLineAt48Columns) {
   const QString text = reportRowsText(rows);
   bool found = false;
   for (const QString& line : text.split(QLatin1Char('\n'))) {
-    if (!line.startsWith(QLatin1Char('k'))) continue;
+    if (!line.startsWith(QLatin1Char('K'))) continue;
     found = true;
     EXPECT_EQ(line.size(), 48);
     EXPECT_TRUE(line.endsWith(QStringLiteral("  [3] $1,234.50"))) << line.toStdString();
@@ -193,7 +193,7 @@ TEST(StatementReport, PrintsTheStatementOnTheStationsPrinter) {
       "Gross Sales                               $21.65\n"
       "Liquor                                     $0.00\n"
       "\n\x1B" "E\x01< SALES BY KIND >\n\x1B" "E" + QByteArray(1, 0) + QByteArray(48, '-') + "\n"
-      "togo                                  [2] $21.65\n"
+      "To Go                                 [2] $21.65\n"
       "\n\x1B" "E\x01< PAYMENTS >\n\x1B" "E" + QByteArray(1, 0) + QByteArray(48, '-') + "\n"
       "Paid                                      $21.65\n"
       "Refunds                                    $0.00\n"
@@ -353,7 +353,7 @@ TEST(StatementScreen, ChartsCardsAndColumns) {
   auto* sourceChart = view.findChild<StatementPieChart*>(QStringLiteral("statementSourceChart"));
   ASSERT_NE(kindChart, nullptr);
   ASSERT_NE(sourceChart, nullptr);
-  // Delivery drawn under its label and colour; the detail card keeps the stored key.
+  // Delivery drawn under its label and colour; the detail card names the kinds the same way.
   ASSERT_EQ(kindChart->slices().size(), 2u);
   EXPECT_EQ(kindChart->slices()[1].label, "Delivery");
   EXPECT_EQ(kindChart->slices()[1].color, QColor(0xFFFF5252));
@@ -364,8 +364,9 @@ TEST(StatementScreen, ChartsCardsAndColumns) {
   ASSERT_NE(detail, nullptr);
   QStringList detailTexts;
   for (auto* l : detail->findChildren<QLabel*>()) detailTexts << l->text();
-  EXPECT_TRUE(detailTexts.contains("DELIVERY"));
-  EXPECT_FALSE(detailTexts.contains("Delivery"));
+  EXPECT_TRUE(detailTexts.contains("Delivery")) << detailTexts.join(" | ").toStdString();
+  EXPECT_TRUE(detailTexts.contains("Dine In")) << detailTexts.join(" | ").toStdString();
+  EXPECT_FALSE(detailTexts.contains("DELIVERY") || detailTexts.contains("dinein")) << detailTexts.join(" | ").toStdString();
   // One source: its empty text.
   auto* sourceEmpty = sourceChart->findChild<QLabel*>(QStringLiteral("statementChartEmpty"));
   ASSERT_NE(sourceEmpty, nullptr);

@@ -803,6 +803,9 @@ void TipTransactionsReport::rebuildLeft() {
     spinner->setRange(0, 0);
     left_->addWidget(spinner);
     list->hide();
+  } else if (r.error) {
+    // A read that failed is no day without tips.
+    list->addItem(QStringLiteral("Could not load the tip transactions: ") + *r.error);
   } else if (r.transactions.empty()) {
     list->addItem(QStringLiteral("No transactions found"));
   } else {

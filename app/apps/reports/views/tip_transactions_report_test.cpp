@@ -1,6 +1,8 @@
 #include "app/apps/reports/views/tip_transactions_report.h"
 
 #include <gtest/gtest.h>
+
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -427,6 +429,33 @@ TEST(TipTransactionsReport, NothingToPrint) {
   auto v = stage.view();
   v->_printReport();
   EXPECT_EQ(stage.snacks.last(), QStringLiteral("Nothing to print"));
+}
+
+// A day whose orders could not be read says so, instead of "No transactions found".
+TEST(TipTransactionsReport, AFailedReadShowsAsOne) {
+  const struct {
+    const char* name;
+    bool failOrders;
+    bool noFacts;
+    const char* first;  // the list's first line
+  } cases[] = {
+      {"orders not read", true, false, "Could not load the tip transactions: "},
+      {"a day without tips", false, true, "No transactions found"},
+  };
+  for (const auto& c : cases) {
+    TipViewStage stage;
+    stage.backend.failOrders = c.failOrders;
+    if (c.noFacts) stage.backend.facts = Json::array();
+    auto v = stage.view();
+    ASSERT_TRUE(v->result()) << c.name;
+    EXPECT_EQ(v->result()->error.has_value(), c.failOrders) << c.name;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the lists of earlier passes
+    auto* list = v->findChild<QListWidget*>(QStringLiteral("tipTransactionList"));
+    ASSERT_NE(list, nullptr) << c.name;
+    ASSERT_EQ(list->count(), 1) << c.name;
+    EXPECT_TRUE(list->item(0)->text().startsWith(QString::fromLatin1(c.first))) << c.name << ": "
+                                                                                 << list->item(0)->text().toStdString();
+  }
 }
 
 // The themed host of a screenshot.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -141,9 +143,8 @@ TEST_F(ItemFieldsTest, ModifierListsChangeOnlyTheirOwnKind) {
   ItemInspector& i = open(n);
   ASSERT_TRUE(awaitTask(m.menu().save()).ok());
 
-  // Unticked, the kiosk list refuses every change.
+  // Unticked, the kiosk list refuses every change to its rows (its "+" ticks it first).
   ComboListField* kiosk = list("modifier.kiosk");
-  kiosk->addRow();
   kiosk->setValue(0, "m1");
   kiosk->move(0, 1);
   kiosk->removeAt(0);
@@ -212,6 +213,29 @@ TEST_F(ItemFieldsTest, CategoryPopupModifiersKeepTheRestOfTheModifierEntry) {
             (Json{{"popup", {{"enable", true}, {"data", {"m2"}}, {"max", 1}}}, {"other", 3}}));
   emit popup->enabledChanged(false);
   EXPECT_EQ(m.draftNode("c1")["modifier"]["popup"]["data"], (Json{"m2"}));
+}
+
+// The "+" beside an unticked "Popup Modifiers" ticks it and adds the row asked for.
+TEST_F(ItemFieldsTest, ThePlusOfAnUntickedPopupListTicksItAndAddsARow) {
+  Json data = testing::menuEditFixtureData();
+  data["menu"]["c1"]["modifier"] = Json{{"popup", {{"enable", false}, {"data", Json::array()}, {"max", 1}}}};
+  m.open(data);
+  CategoryInspector c(m.deps(), "g1", "c1");
+  ComboListField* popup = c.row("modifier.popup")->findChild<ComboListField*>();
+  ASSERT_NE(popup, nullptr);
+  QToolButton* plus = nullptr;
+  for (QToolButton* b : popup->findChildren<QToolButton*>())
+    if (b->text() == "+") plus = b;
+  ASSERT_NE(plus, nullptr);
+  ASSERT_TRUE(plus->isEnabled());
+  plus->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(m.draftNode("c1")["modifier"]["popup"]["enable"], true);
+  EXPECT_EQ(m.draftNode("c1")["modifier"]["popup"]["data"], Json::array({""}));
+  popup = c.row("modifier.popup")->findChild<ComboListField*>();
+  auto* box = popup->findChild<QCheckBox*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isChecked()) << "the box shows it ticked";
 }
 
 }  // namespace

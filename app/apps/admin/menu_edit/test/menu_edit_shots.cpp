@@ -47,13 +47,17 @@ void menuEditShotsScrollTo(MenuEditSub& page, const std::string& rowKey) {
 int menuEditShots(const QString& out) {
   int failed = 0;
   for (const QString theme : {QStringLiteral("modern"), QStringLiteral("dark")}) {
-    for (const char* shot : {"group", "category", "item_prices", "item_modifiers"}) {
+    for (const char* shot : {"group", "category", "category_printing", "item_prices", "item_modifiers"}) {
       testing::MenuEditFixture m(theme);
       m.open(menuEditShotsSeed("menu"));
       auto* page = new MenuEditSub(m.pageContext(), m.menu());
       m.f.host(page, QSize(1280, 800));
       const std::string name = shot;
-      if (name == "category") page->tapCategory(QStringLiteral("cat-mains"));
+      if (name.starts_with("category")) page->tapCategory(QStringLiteral("cat-mains"));
+      if (name == "category_printing") {
+        menuEditShotsWait(100);
+        menuEditShotsScrollTo(*page, "printer.kitchen");
+      }
       if (name.starts_with("item")) {
         page->tapItem(QString::fromStdString(m.menu().subsOf("menu", "cat-starters").front()));
         menuEditShotsWait(100);
