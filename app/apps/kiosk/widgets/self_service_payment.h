@@ -1,9 +1,8 @@
 #pragma once
 // The card payment of the kiosk and tableside order screens: the amount due, the tip
-// before the sale, the sale on the station's terminal, the signature (with a tip) after
-// it, the payment record and what follows a paid order. An approved charge goes to the
-// store's payment recorder, which keeps it in the station's box until it is on the
-// order, whatever becomes of the screen.
+// before the sale, the store's card sale on the station's terminal, the signature (with
+// a tip) after it and what follows a paid order. The card sale records the approval
+// before the signature, whatever becomes of the screen.
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -48,23 +47,6 @@ struct ReplyExtras {
   std::optional<std::string> tipAmount;  // a tip entered on the terminal (tableside)
 };
 ReplyExtras replyExtras(const std::optional<Json>& raw);
-
-// One approved sale, as the record is built from it.
-struct ApprovedSale {
-  EcrTransactionResult result;
-  ReplyExtras reply;
-  std::string providerLabel;
-  std::string kind;            // "kiosk" or "tableside"
-  std::int64_t chargedCents = 0;
-  double amount = 0;           // dollars charged
-  double afterSaleTip = 0;     // tipped in the signature dialog
-  double recordedTip = 0;      // the record's tip (tableside: with the terminal's)
-  std::optional<std::string> signature;  // Base64 PNG
-};
-// The approved amount in dollars plus the after-sale tip.
-double approvedTotal(const ApprovedSale& sale);
-// The payment template completed for the sale.
-Json cardPaymentRecord(Json paymentTemplate, const ApprovedSale& sale);
 
 // The whole-order edit that makes the gratuity's tip `tip` dollars.
 std::function<void(Json& ticket)> tipEdit(double tip);

@@ -31,6 +31,23 @@ PaymentRecorder::PaymentRecorder(Deps deps)
         return completeKept(std::move(orderId), idx, std::move(payment));
       }) {
   box_.setFinishIntent([this](Json entry) { return finishKeptCreditBack(std::move(entry)); });
+  box_.setSaleRunning([this](const std::string& orderId) { return saleRunning(orderId); });
+  // A kept payment reaches its order (and a kiosk order its kitchen) without a restart.
+  retry_.setInterval(kRetryMs);
+  QObject::connect(&retry_, &QTimer::timeout, &tasks_, [this] {
+    if (retrying_ || tasks_.closing() || box_.pending().empty()) return;
+    retrying_ = true;
+    tasks_.start(QStringLiteral("kept payments"), [](PaymentRecorder& recorder, std::weak_ptr<bool> alive) -> QCoro::Task<> {
+      try {
+        (void)co_await recorder.flush();
+      } catch (...) {
+        if (!alive.expired()) recorder.retrying_ = false;
+        throw;
+      }
+      if (!alive.expired()) recorder.retrying_ = false;
+    }(*this, alive_));
+  });
+  retry_.start();
 }
 
 std::shared_ptr<PaymentRecording> PaymentRecorder::recordPayment(Payment payment) {

@@ -143,6 +143,18 @@ Json UnrecordedPayments::creditEntry(std::string orderId, int idx, std::string p
               {"keys", std::move(keys)}, {"key", key}};
 }
 
+Json UnrecordedPayments::saleEntry(std::string orderId, int idx, Json unknownRecord) {
+  const std::string key = "sale:" + orderId + ":" + unrecordedText(unknownRecord, "id");
+  return Json{{"kind", "sale"}, {"order_id", std::move(orderId)}, {"idx", idx}, {"payment", std::move(unknownRecord)},
+              {"key", key}};
+}
+
+bool UnrecordedPayments::holdsFor(const std::string& orderId) const {
+  for (const Json& entry : pending())
+    if (unrecordedText(entry, "order_id") == orderId) return true;
+  return false;
+}
+
 Json UnrecordedPayments::pending() const {
   const auto stored = session_.readString(kBoxKey);
   if (!stored) return Json::array();
@@ -199,6 +211,8 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
          QStringLiteral("Stored a kept register order as %1").arg(QString::fromStdString(id)));
     co_return Written::now;
   }
+  // A sale still at the terminal is recorded by its own run.
+  if (kind == "sale" && saleRunning_ && saleRunning_(orderId)) co_return Written::waits;
   const auto ticket = session_.snapshot(orderId, idx);
   if (!ticket) co_return Written::waits;
   if (kind == "credit") {

@@ -152,8 +152,8 @@ TEST(CreditCardTender, AnApprovedTerminalSaleIsRecordedWithTheTerminalThatRanIt)
   std::vector<std::string> keys;
   for (const auto& [key, value] : p["ext_info"].items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"approval_code", "reference_number", "card_type", "masked_account",
-                                            "entry_mode", "response_message", "raw_response", "wlan_ip", "wlan_port",
-                                            "wlan_app_id", "wlan_timeout"}));
+                                            "entry_mode", "response_message", "tip_amount", "raw_response", "wlan_ip",
+                                            "wlan_port", "wlan_app_id", "wlan_timeout"}));
   EXPECT_EQ(p["ext_info"]["approval_code"], "A9");
   EXPECT_EQ(p["ext_info"]["raw_response"]["response_code"], "000");
   EXPECT_EQ(p["ext_info"]["wlan_port"], s.peer.port());
@@ -195,7 +195,6 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
          auto* processing = visible<EcrProcessingDialog>();
          ASSERT_NE(processing, nullptr);
          processing->cancelButton()->click();
-         okResult("Approved");
        },
        "APPROVED"},
       {"PAX: cancelled, and the answer was lost", Json{{"pax", true}},
@@ -207,7 +206,7 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
          ASSERT_NE(processing, nullptr);
          processing->cancelButton()->click();
        },
-       std::nullopt, true},
+"Cancelled with no answer from the terminal", true},
       {"CodePay: Cancel tapped, the terminal approves", Json{{"codepay_wlan", true}},
        [](const Json& r) {
          auto a = ScriptedCodePayPeer::approve(r);
@@ -240,19 +239,24 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
     auto task = logic->handlePay(PayMethod::credit_card);
     c.play(s);
     wait(std::move(task));
+    // An approval is recorded before anything waits on the cashier.
+    EXPECT_EQ(visible<EcrResultDialog>({}, 100), nullptr);
     const Json& pay = payments(s, "o1");
+    const bool asked = !s.snacks.messages.empty() &&
+                       s.snacks.messages.back().endsWith(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal));
+    EXPECT_EQ(asked, c.asksToCheck);
     if (!c.recordedMsg) {
       EXPECT_TRUE(pay.empty()) << pay.dump();
       EXPECT_NE(std::find(s.displayStatuses().begin(), s.displayStatuses().end(), "declined"),
                 s.displayStatuses().end());
-      const bool asked = !s.snacks.messages.empty() &&
-                         s.snacks.messages.back() == QString::fromLatin1(EcrPaymentHelper::kCheckTerminal);
-      EXPECT_EQ(asked, c.asksToCheck);
       continue;
     }
     ASSERT_EQ(pay.size(), 1u);
     EXPECT_EQ(pay[0]["msg"], *c.recordedMsg);
     EXPECT_EQ(pay[0]["amount"], "25.00");
+    // A sale whose answer was lost may have charged: kept as unknown, the order unpaid.
+    EXPECT_EQ(pay[0]["status"], c.asksToCheck ? "UNKNOWN" : "APPROVED");
+    EXPECT_EQ(s.orders->getById("o1")->value("status", std::string()) == "CLOSED", !c.asksToCheck);
     if (*c.recordedMsg == "Manual credit card entry") {
       EXPECT_EQ(pay[0]["gw_kind"], "");
       EXPECT_EQ(pay[0]["gateway"], "");
@@ -298,8 +302,6 @@ TEST(CreditCardTender, AnApprovalComingAfterThePanelWentIsRecordedOnceAndFreesTh
     EXPECT_EQ(s.snacks.messages.back(), "A card transaction is still running");
 
     logic.reset();
-    // A late approval after a Cancel is still shown.
-    if (c.cancelFirst) okResult("Approved");
     wait(std::move(task));
     QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000);
     const Json& pay = payments(s, "o1");

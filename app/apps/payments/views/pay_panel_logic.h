@@ -17,12 +17,15 @@
 #include <vector>
 
 #include "app/apps/ecr/ecr_context.h"
+#include "app/apps/ecr/ecr_models.h"
 #include "app/domain/orders/cd_utils.h"
 #include "app/apps/payments/models/pay_method.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
 
+class CardSaleLease;
 class CouponService;
 class CustDispHelper;
 class CustomerService;
@@ -53,6 +56,8 @@ struct PayPanelContext {
   QPointer<QWidget> panel;
   // The card terminal's link and PAX service (store and view are taken from above).
   EcrContext ecr;
+  // The store-wide hold of an order during a card sale; none: the station's claim only.
+  CardSaleLease* lease = nullptr;
 };
 
 // One text field of the panel, with its selection.
@@ -96,6 +101,8 @@ class PayPanelLogic {
   QCoro::Task<> handlePay(PayMethod method);
   Json _createPaymentTemplate(PayMethod method) const;
   QCoro::Task<> _postPay(Json record, PayMethod method);
+  // What follows a payment once the recorder has written it (or kept it).
+  QCoro::Task<> _afterRecorded(Json record, PayMethod method, RecordedPayment done, std::shared_ptr<QString> printed);
   QCoro::Task<> _printReceipt();
   QCoro::Task<> _printMerchantCopy(std::optional<std::string> paymentId = std::nullopt, bool skipCustomerCopy = false);
   QCoro::Task<> _showUnsupportedPaymentMethodDialog(PayMethod method);
@@ -106,6 +113,8 @@ class PayPanelLogic {
   QCoro::Task<Json> _handleGiftCardPay(Json record);
   QCoro::Task<Json> _handlePointsPay(Json record);
   QCoro::Task<Json> _handleCreditCardPay(Json record);
+  // A sale on the station's terminal through the store's card sale, to its end.
+  QCoro::Task<> _payByTerminal(Json record, PaymentProvider provider);
   static Json _serializeRawResponse(const Json& raw);
   // The card terminal layer over this panel.
   EcrContext ecrContext() const;
@@ -156,6 +165,9 @@ class PayPanelLogic {
   // Records `record` through the store's recorder without the panel: for a charge that
   // completed after the panel went.
   std::function<void(Json record)> recordWithoutPanel(PayMethod method) const;
+  // The card copies (and the additional receipt) after a card payment, as a step of the
+  // recorder's task; `printed` takes their outcome.
+  PaymentRecorder::SideStep cardCopiesStep(std::shared_ptr<QString> printed) const;
 
   PayPanelContext context_;
   std::string orderId_;
