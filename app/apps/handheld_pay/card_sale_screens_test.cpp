@@ -1,0 +1,269 @@
+// Every screen that charges a card (the pay panel, the kiosk, tableside and the handheld)
+// runs the same card sale: the same terminal answers give the same record, the same
+// words and the same offer to pay again, over the scripted CodePay terminal and a
+// recording PAX service on a real order session and the station's recorder.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTimer>
+
+#include "app/apps/ecr/ecr_payment_helper.h"
+#include "app/apps/ecr/test/ecr_station.h"
+#include "app/apps/handheld_pay/handheld_pay_order_page.h"
+#include "app/apps/kiosk/order/self_service_order_state.h"
+#include "app/apps/kiosk/widgets/self_service_payment.h"
+#include "app/apps/payments/services/card_sale.h"
+#include "app/apps/payments/test/pay_panel_fixture.h"
+#include "app/domain/orders/test/order_fixture.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/services/orders/order_ui_services.h"
+#include "app/state/orders/order_session.h"
+
+namespace kestrio {
+namespace {
+
+using testing::OrderFixture;
+using testing::PayStation;
+using testing::PeerAnswer;
+using testing::ScriptedCodePayPeer;
+
+enum class Screen { payPanel, kiosk, tableside, handheld };
+
+const char* screenName(Screen s) {
+  switch (s) {
+    case Screen::payPanel:
+      return "pay panel";
+    case Screen::kiosk:
+      return "kiosk";
+    case Screen::tableside:
+      return "tableside";
+    case Screen::handheld:
+      return "handheld";
+  }
+  return "";
+}
+
+// One station "pos" showing one of the four screens over order "o1".
+struct SaleStation : PayStation {
+  ScriptedCodePayPeer peer;
+  testing::RecordingPax pax;
+  QWidget host;
+  Screen screen;
+  OrderUiServices services;
+  SelfServiceOrderState* state = nullptr;
+  HandheldPayOrderPage* page = nullptr;
+  std::unique_ptr<PayPanelLogic> panel;
+  std::vector<QString> shown;  // snacks and the terminal dialogs' titles and lines, in order
+  int successes = 0;
+  QTimer answerer;  // answers what waits on a person: result dialogs, notices
+
+  explicit SaleStation(Screen s) : screen(s) {
+    EXPECT_TRUE(awaitTask(context->setStation(QStringLiteral("pos"))).ok());
+    setDocument("workflow", {"data", "no_auth"}, true);
+    setDocument("thirdparty", {"data", "codepay_wlan"}, Json{{"ip", "127.0.0.1"}, {"port", peer.port()}, {"timeout", 700}});
+    stationFlags(Json{{"codepay_wlan", true}});
+    host.resize(900, 700);
+    host.show();
+    answerer.setInterval(20);
+    QObject::connect(&answerer, &QTimer::timeout, [this] {
+      for (auto* d : QApplication::topLevelWidgets())
+        if (auto* result = qobject_cast<EcrResultDialog*>(d); result && result->isVisible()) {
+          shown.push_back(result->titleText());
+          for (const QString& line : result->lines()) shown.push_back(line);
+          result->okButton()->click();
+        }
+      for (SnackBar& bar : snacks.bars)
+        if (bar.persistent && bar.onClosed) {
+          auto closed = std::move(bar.onClosed);
+          bar.onClosed = nullptr;
+          closed();
+        }
+    });
+    answerer.start();
+  }
+  void stationFlags(Json flags) { setDocument("payment", {"data", "pos"}, std::move(flags)); }
+  PayPanelContext payContext() {
+    PayPanelContext c = panelContext();
+    c.ecr.paxService = [this] { return testing::forwardTo(pax); };
+    c.tasks = &tasks;
+    return c;
+  }
+  OrderPageEnv env() {
+    OrderPageEnv e;
+    e.store = context.get();
+    e.orders = orders.get();
+    e.tasks = &tasks;
+    e.snacks = &snacks;
+    e.services = &services;
+    e.sendReceipt = [](bool, QString, Json) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    e.go = [](const QString&, const QVariant&) {};
+    e.payContext = [this] { return payContext(); };
+    return e;
+  }
+  void open(Json order) {
+    putPricedOrder("o1", std::move(order));
+    if (screen == Screen::kiosk || screen == Screen::tableside) {
+      state = new SelfServiceOrderState(env(),
+                                        screen == Screen::kiosk ? self_service::SelfServiceApp::kiosk
+                                                                : self_service::SelfServiceApp::tableside,
+                                        &host);
+      state->dispatch = [](OrderUiContext, Json) -> QCoro::Task<Json> { co_return Json{{"ok", true}}; };
+      state->adoptDraft("o1");
+    } else if (screen == Screen::handheld) {
+      HandheldPayDeps deps;
+      deps.tipDialog = [](QWidget*, std::vector<double>, double) -> QCoro::Task<std::optional<double>> { co_return 0.0; };
+      deps.signatureDialog = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("sig"); };
+      deps.signatureWithTipDialog = [](QWidget*, std::vector<double>,
+                                       double) -> QCoro::Task<std::optional<HandheldSignatureResult>> {
+        co_return HandheldSignatureResult{QByteArray("sig"), 0};
+      };
+      deps.successDialog = [this](QWidget*, HandheldPaySuccess) -> QCoro::Task<> {
+        ++successes;
+        co_return;
+      };
+      page = new HandheldPayOrderPage(env(), context->storeId(), QStringLiteral("o1"), deps, &host);
+      page->show();
+    }
+  }
+  // One tap on the screen's Pay, to the end of its run.
+  void pay() {
+    const std::size_t before = snacks.messages.size();
+    switch (screen) {
+      case Screen::payPanel: {
+        const std::int64_t due = CardSale::dueCents(orders->snapshot("o1", -1));
+        panel = std::make_unique<PayPanelLogic>(
+            payContext(), "o1", -1, due, [](Json event) -> QCoro::Task<Json> { co_return event; }, [] {});
+        panel->setCustPayCents(due);
+        testing::finish(panel->handlePay(PayMethod::credit_card));
+        break;
+      }
+      case Screen::kiosk:
+      case Screen::tableside: {
+        SelfServicePayDeps deps;
+        deps.tipDialog = [](QWidget*, std::vector<double>, double) -> QCoro::Task<std::optional<double>> { co_return 0.0; };
+        deps.signatureDialog = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("sig"); };
+        deps.kitchenSend = [](OrderUiContext) -> QCoro::Task<bool> { co_return true; };
+        deps.successDialog = [this](QWidget*, PaymentSuccessInputs) -> QCoro::Task<> {
+          ++successes;
+          co_return;
+        };
+        testing::finish(_handlePayment(state, deps));
+        break;
+      }
+      case Screen::handheld:
+        testing::finish(page->_handleCreditCardPayment());
+        break;
+    }
+    (void)QTest::qWaitFor([&] { return tasks.running() == 0; }, 5000);
+    for (std::size_t i = before; i < snacks.messages.size(); ++i) shown.push_back(snacks.messages[i]);
+  }
+  Json payments() const {
+    const auto order = orders->snapshot("o1", -1);
+    return order ? order->value("data", Json::object()).value("pay", Json::array()) : Json::array();
+  }
+  bool said(const QString& text) const {
+    for (const QString& s : shown)
+      if (s.contains(text)) return true;
+    return false;
+  }
+  std::vector<Json> codePaySales() const {
+    std::vector<Json> out;
+    for (const Json& r : peer.requests())
+      if (r["biz_data"].value("trans_type", "") == "1") out.push_back(r["biz_data"]);
+    return out;
+  }
+  std::size_t paxSales() const {
+    std::size_t n = 0;
+    for (const auto& call : pax.calls) n += call.rfind("sale", 0) == 0 ? 1 : 0;
+    return n;
+  }
+};
+
+struct SaleCase {
+  const char* name;
+  bool pax;
+  std::function<void(SaleStation&)> arrange;
+  const char* status;          // of the first record; "" none
+  const char* amount;          // of the first record
+  const char* said;            // words the screen showed; "" none asked for
+  std::size_t salesAfterTwo;   // terminal sale requests after a second Pay tap
+  bool paidAtEnd;
+};
+
+void runSaleCase(Screen screen, const SaleCase& c);
+
+TEST(CardSaleScreens, EveryScreenRecordsSaysAndOffersTheSameForEachAnswer) {
+  // The terminal approves only 6.00 of the first sale; the rest in full.
+  auto partial = [](SaleStation& s) {
+    s.peer.script = [&s](const Json& r) {
+      if (s.codePaySales().size() == 1) return ScriptedCodePayPeer::approve(r, Json{{"approved_amount", "6.00"}});
+      return ScriptedCodePayPeer::approve(r);
+    };
+  };
+  const std::vector<SaleCase> cases{
+      {"approved", false, [](SaleStation&) {}, "APPROVED", "10.00", "", 1, true},
+      {"partial 6.00 of 10.00", false, partial, "APPROVED", "6.00", CardSale::kPartial, 2, true},
+      {"declined", false,
+       [](SaleStation& s) {
+         s.peer.script = [](const Json& r) { return ScriptedCodePayPeer::reply(r, "106", "Declined", Json::object()); };
+       },
+       "", "", "Declined", 2, false},
+      {"CodePay silence", false, [](SaleStation& s) { s.peer.script = [](const Json&) { return ScriptedCodePayPeer::silence(); }; },
+       "UNKNOWN", "10.00", EcrPaymentHelper::kCheckTerminal, 1, false},
+      {"CodePay closed after the request", false,
+       [](SaleStation& s) { s.peer.script = [](const Json&) { return ScriptedCodePayPeer::closeWithoutReply(); }; },
+       "UNKNOWN", "10.00", EcrPaymentHelper::kCheckTerminal, 1, false},
+      {"PAX channel failure", true,
+       [](SaleStation& s) {
+         s.pax.answer = EcrTransactionResult::error("Transaction failed: channel-error");
+         s.pax.answer.unanswered = true;
+       },
+       "UNKNOWN", "10.00", EcrPaymentHelper::kCheckTerminal, 1, false},
+  };
+  for (const Screen screen : {Screen::payPanel, Screen::kiosk, Screen::tableside, Screen::handheld})
+    for (const SaleCase& c : cases) runSaleCase(screen, c);
+}
+
+void runSaleCase(Screen screen, const SaleCase& c) {
+  {
+    {
+      SCOPED_TRACE(std::string(screenName(screen)) + ": " + c.name);
+      SaleStation s(screen);
+      if (c.pax) {
+        s.stationFlags(Json{{"pax", true}});
+        s.pax.answer.approvedAmount = "1000";
+      }
+      c.arrange(s);
+      s.open(OrderFixture().line(10.00).json());
+      s.pay();
+      const Json pay = s.payments();
+      if (*c.status) {
+        ASSERT_EQ(pay.size(), 1u) << pay.dump();
+        EXPECT_EQ(pay[0]["status"], c.status);
+        EXPECT_EQ(pay[0]["amount"], c.amount);
+        if (std::string(c.status) == "UNKNOWN" && !c.pax)
+          EXPECT_EQ(pay[0]["trans_id"], s.codePaySales()[0]["merchant_order_no"]) << "kept with the reference sent";
+      } else {
+        EXPECT_TRUE(pay.empty()) << pay.dump();
+      }
+      if (*c.said) EXPECT_TRUE(s.said(QString::fromLatin1(c.said)));
+      if (std::string(c.status) == "UNKNOWN") EXPECT_TRUE(s.said(QString::fromLatin1(CardSale::kUnknown)));
+      if (std::string(c.name) == "partial 6.00 of 10.00" || std::string(c.status) != "APPROVED")
+        EXPECT_EQ(s.successes, 0) << "no success for money still due";
+      EXPECT_TRUE(s.recorder().box().pending().empty()) << s.recorder().box().pending().dump();
+
+      // A second tap: charged again only where nothing may have been charged for the rest.
+      s.pay();
+      EXPECT_EQ(c.pax ? s.paxSales() : s.codePaySales().size(), c.salesAfterTwo);
+      if (c.salesAfterTwo == 2 && !c.pax && std::string(c.name) == "partial 6.00 of 10.00")
+        EXPECT_EQ(s.codePaySales()[1]["order_amount"], "4.00") << "only the rest";
+      const auto order = s.orders->snapshot("o1", -1);
+      EXPECT_EQ(order->value("status", std::string()) == "CLOSED", c.paidAtEnd);
+      if (std::string(c.status) == "UNKNOWN")
+        EXPECT_TRUE(s.said(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal))) << "the second tap is refused so";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrio
