@@ -16,6 +16,7 @@
 #include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/services/kitchen/self_service_kitchen_duty.h"
 #include "app/services/orders/order_ui_services.h"
 #include "app/state/orders/order_session.h"
 
@@ -82,10 +83,12 @@ struct SaleStation : PayStation {
     answerer.start();
   }
   void stationFlags(Json flags) { setDocument("payment", {"data", "pos"}, std::move(flags)); }
+  PaymentRecorder* recorderInUse = nullptr;  // none: the station's
   PayPanelContext payContext() {
     PayPanelContext c = panelContext();
     c.ecr.paxService = [this] { return testing::forwardTo(pax); };
     c.tasks = &tasks;
+    if (recorderInUse) c.recorder = recorderInUse;
     return c;
   }
   OrderPageEnv env() {
@@ -171,6 +174,15 @@ struct SaleStation : PayStation {
     for (const Json& r : peer.requests())
       if (r["biz_data"].value("trans_type", "") == "1") out.push_back(r["biz_data"]);
     return out;
+  }
+  // The screen's Pay tapped, not waited for.
+  QCoro::Task<> startCardPay() {
+    if (screen == Screen::handheld) return page->_handleCreditCardPayment();
+    SelfServicePayDeps deps;
+    deps.tipDialog = [](QWidget*, std::vector<double>, double) -> QCoro::Task<std::optional<double>> { co_return 0.0; };
+    deps.signatureDialog = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("sig"); };
+    deps.successDialog = [](QWidget*, PaymentSuccessInputs) -> QCoro::Task<> { co_return; };
+    return _handlePayment(state, deps);
   }
   std::size_t paxSales() const {
     std::size_t n = 0;
@@ -262,6 +274,92 @@ void runSaleCase(Screen screen, const SaleCase& c) {
       if (std::string(c.status) == "UNKNOWN")
         EXPECT_TRUE(s.said(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal))) << "the second tap is refused so";
     }
+  }
+}
+
+// While a card sale of the order waits on the terminal, no other tender of it starts on
+// the station, from a page opened again or from the pay panel.
+TEST(CardSaleScreens, OtherTendersOfTheOrderAreRefusedWhileItsCardSaleRuns) {
+  struct Case {
+    const char* name;
+    std::function<QCoro::Task<>(SaleStation&)> tender;
+  };
+  const std::vector<Case> cases{
+      {"handheld cash",
+       [](SaleStation& s) -> QCoro::Task<> {
+         HandheldPayDeps deps;
+         deps.cashConfirm = [](QWidget*, QString) -> QCoro::Task<bool> { co_return true; };
+         auto* again = new HandheldPayOrderPage(s.env(), s.context->storeId(), QStringLiteral("o1"), deps, &s.host);
+         co_await again->_handleCashPayment();
+       }},
+      {"handheld gift card",
+       [](SaleStation& s) -> QCoro::Task<> {
+         auto* again = new HandheldPayOrderPage(s.env(), s.context->storeId(), QStringLiteral("o1"), {}, &s.host);
+         co_await again->_handleGiftCardPayment();
+       }},
+      {"pay panel cash",
+       [](SaleStation& s) -> QCoro::Task<> {
+         s.panel = std::make_unique<PayPanelLogic>(
+             s.payContext(), "o1", -1, 1000, [](Json event) -> QCoro::Task<Json> { co_return event; }, [] {});
+         s.panel->setCustPayCents(1000);
+         co_await s.panel->handlePay(PayMethod::cash);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaleStation s(Screen::handheld);
+    s.stationFlags(Json{{"pax", true}});
+    s.pax.answer.approvedAmount = "1000";
+    s.pax.saleDelayMs = 500;
+    s.open(OrderFixture().line(10.00).json());
+    QCoro::Task<> card = s.startCardPay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.paxSales() == 1; }, 3000));
+    const std::size_t before = s.snacks.messages.size();
+    testing::finish(c.tender(s));
+    ASSERT_GT(s.snacks.messages.size(), before) << "told why";
+    EXPECT_EQ(s.snacks.messages.back(), QString::fromLatin1(CardSale::kRunning));
+    EXPECT_TRUE(s.payments().empty()) << "nothing paid beside the running sale";
+    testing::finish(std::move(card));
+    (void)QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000);
+    ASSERT_EQ(s.payments().size(), 1u) << s.payments().dump();
+    EXPECT_EQ(s.payments()[0]["method"], "CREDIT");
+  }
+}
+
+// A payment the order could not take when it was approved reaches it by the recorder's
+// own retry, with no flush by hand: once, with one kitchen ticket for the kiosk.
+TEST(CardSaleScreens, AKeptPaymentReachesItsOrderByTheRetry) {
+  for (const Screen screen : {Screen::kiosk, Screen::tableside, Screen::handheld}) {
+    SCOPED_TRACE(screenName(screen));
+    SaleStation s(screen);
+    s.recorder().setRetryInterval(200);
+    StoreTaskOwner closing;
+    closing.setClosing();
+    PaymentRecorder blocked({*s.orders, closing, {}});
+    blocked.setRetryInterval(60 * 60 * 1000);
+    s.recorderInUse = &blocked;
+    std::vector<std::string> tickets;
+    SelfServiceKitchenDuty duty({*s.orders, s.tasks, [&tickets](Json, std::string id, OrderSession& orders) -> QCoro::Task<bool> {
+                                   tickets.push_back(id);
+                                   co_await orders.markKitchened(id, -1);
+                                   co_return true;
+                                 }});
+    s.services.kitchenDuty = &duty;
+    s.recorder().setAfterKeptPaid([&duty](const std::string& id, int) { duty.sendInBackground(id); });
+    Json order = OrderFixture().line(10.00).json();
+    if (screen == Screen::kiosk) order["source"] = "kiosk";
+    s.open(std::move(order));
+    testing::finish(s.startCardPay());
+    EXPECT_TRUE(s.payments().empty()) << "not on the order yet";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.payments().size() == 1 && s.tasks.running() == 0; }, 5000))
+        << s.payments().dump();
+    QTest::qWait(500);
+    EXPECT_EQ(s.payments().size(), 1u);
+    EXPECT_EQ(s.payments()[0]["status"], "APPROVED");
+    EXPECT_EQ(s.orders->snapshot("o1", -1)->value("status", std::string()), "CLOSED");
+    EXPECT_EQ(s.codePaySales().size(), 1u) << "no second charge";
+    EXPECT_EQ(tickets.size(), screen == Screen::kiosk ? 1u : 0u);
+    EXPECT_TRUE(s.recorder().box().pending().empty());
   }
 }
 
