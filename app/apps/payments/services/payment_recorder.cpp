@@ -179,6 +179,8 @@ QCoro::Task<> PaymentRecorder::markSteps(Mark m, std::shared_ptr<PaymentRecordin
       const BaseOrderSession::EditFn mark = markPaymentEdit(m.paymentId, m.keys, m.tipCents);
       co_await orders_.editOrder(m.orderId, mark, m.idx);
       out.recorded = true;
+      if (m.keys.is_object() && settings::textOr(m.keys.value("action", Json(nullptr))) == "VOID")
+        co_await reopenIfDue(orders_, m.orderId);
     } catch (const std::exception& e) {
       loge(kPaymentRecorderTag, QStringLiteral("Payment %1 changed but not recorded on order %2: %3")
                                     .arg(paymentRecorderQ(m.paymentId), paymentRecorderQ(m.orderId),

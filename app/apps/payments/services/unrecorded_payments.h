@@ -84,6 +84,9 @@ std::function<void(Json& ticket)> appendPaymentEdit(Json payment, std::shared_pt
 std::function<void(Json& ticket)> markPaymentEdit(std::string paymentId, Json keys,
                                                   std::optional<std::int64_t> tipCents);
 
+// A void that left money due puts a closed order back among the open ones.
+QCoro::Task<> reopenIfDue(OrderSession& session, std::string orderId);
+
 // The reference a cashier can quote for a payment: the terminal or gift-card reference
 // when there is one, else the payment's id.
 std::string paymentReference(const Json& payment);

@@ -1,5 +1,7 @@
 #include "app/apps/payments/views/payment_voids.h"
 
+#include "app/apps/payments/services/unrecorded_payments.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -144,7 +146,9 @@ QCoro::Task<> markPayment(OrderSession& orders, std::string orderId, int idx, st
   std::function<void(Json&)> change = [keys](Json& record) {
     for (const auto& [key, value] : keys.items()) record[key] = value;
   };
-  co_await changePayment(orders, std::move(orderId), idx, std::move(paymentId), std::move(change));
+  const bool voiding = keys.is_object() && keys.value("action", Json(nullptr)) == Json("VOID");
+  co_await changePayment(orders, orderId, idx, std::move(paymentId), std::move(change));
+  if (voiding) co_await reopenIfDue(orders, std::move(orderId));
 }
 
 QCoro::Task<> changePayment(OrderSession& orders, std::string orderId, int idx, std::string paymentId,
