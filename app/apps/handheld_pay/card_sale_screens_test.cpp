@@ -363,5 +363,53 @@ TEST(CardSaleScreens, AKeptPaymentReachesItsOrderByTheRetry) {
   }
 }
 
+// A hold of the order kept by the store's backend, as a test plays it.
+struct PlayedLease final : CardSaleLease {
+  std::optional<Taken> answer = Taken{true, "pos"};
+  std::vector<std::string> calls;
+  QCoro::Task<std::optional<Taken>> take(std::string orderId, std::string station, int) override {
+    calls.push_back("take " + orderId + " " + station);
+    co_return answer;
+  }
+  QCoro::Task<> release(std::string orderId, std::string station) override {
+    calls.push_back("release " + orderId + " " + station);
+    co_return;
+  }
+};
+
+// Two stations on one order: the sale asks the store's hold first; a hold on another
+// station refuses it by that station's name before the terminal hears of it, and with no
+// answer from the backend the station's own claim holds alone.
+TEST(CardSaleScreens, TheStoreWideHoldOfTheOrderComesBeforeTheTerminal) {
+  struct Case {
+    const char* name;
+    std::optional<CardSaleLease::Taken> answer;
+    std::size_t sales;
+    const char* said;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases{
+      {"held by this station", CardSaleLease::Taken{true, "pos"}, 1, "", {"take o1 pos", "release o1 pos"}},
+      {"held by the table tablet", CardSaleLease::Taken{false, "table-9"}, 0,
+       "A card transaction is still running on table-9", {"take o1 pos"}},
+      {"the backend does not answer", std::nullopt, 1, "", {"take o1 pos"}},
+  };
+  for (const Screen screen : {Screen::payPanel, Screen::handheld, Screen::tableside}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(screenName(screen)) + ": " + c.name);
+      SaleStation s(screen);
+      PlayedLease lease;
+      lease.answer = c.answer;
+      s.recorder().setCardSaleLease(&lease);
+      s.open(OrderFixture().line(10.00).json());
+      s.pay();
+      EXPECT_EQ(s.codePaySales().size(), c.sales);
+      if (*c.said) EXPECT_TRUE(s.said(QString::fromLatin1(c.said)));
+      EXPECT_EQ(s.payments().size(), c.sales);
+      EXPECT_EQ(lease.calls, c.calls);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrio

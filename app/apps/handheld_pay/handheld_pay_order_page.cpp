@@ -471,7 +471,6 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
   CardSale::Deps deps;
   deps.recorder = run.pay.recorder;
   deps.tasks = run.env.tasks ? run.env.tasks : run.pay.tasks;
-  deps.lease = run.pay.lease;
   const Json context = handheldPayContext(run.env);
   deps.station = settings::textOr(context.value("station", Json(nullptr)));
   CardSale sale(deps);

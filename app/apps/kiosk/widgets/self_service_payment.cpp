@@ -446,7 +446,6 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   CardSale::Deps saleDeps;
   saleDeps.recorder = pay.recorder;
   saleDeps.tasks = env.tasks ? env.tasks : pay.tasks;
-  saleDeps.lease = pay.lease;
   if (env.store->station()) saleDeps.station = env.store->station()->toStdString();
   CardSale sale(saleDeps);
   Json context = Json::object();

@@ -172,6 +172,7 @@ QCoro::Task<CardSale::Answer> CardSale::run(Sale sale, Request request) {
     answer.message = QString::fromLatin1(kNotRecordable);
     co_return answer;
   }
+  if (!deps_.lease) deps_.lease = recorder->cardSaleLease();
   // Taken before the first wait: two taps, or two screens, cannot both pass.
   claim_ = recorder->claimSale(sale.orderId);
   if (!claim_) {

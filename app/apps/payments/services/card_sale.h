@@ -54,7 +54,7 @@ class CardSale {
   struct Deps {
     PaymentRecorder* recorder = nullptr;
     StoreTaskOwner* tasks = nullptr;
-    CardSaleLease* lease = nullptr;  // none: the station's claim only
+    CardSaleLease* lease = nullptr;  // none: the recorder's, else the station's claim only
     std::string station;             // named to another station that is refused
     int leaseSeconds = 90;           // the terminal's time-out and a margin
   };

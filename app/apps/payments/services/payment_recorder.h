@@ -21,6 +21,7 @@
 
 namespace kestrio {
 
+class CardSaleLease;
 class OrderSession;
 class StoreTaskOwner;
 struct GiftCardTxResult;
@@ -114,6 +115,9 @@ class PaymentRecorder {
   };
   std::shared_ptr<CreditBackRecording> creditGiftCardBack(CreditBack credit);
 
+  // The store-wide hold of an order during a card sale; none: each station's claim only.
+  void setCardSaleLease(CardSaleLease* lease) { lease_ = lease; }
+  CardSaleLease* cardSaleLease() const { return lease_; }
   // The services a completion uses, as the store provides them.
   void setCompletion(CompletionServices completion) { completion_ = completion; }
   // Told of a ticket that a kept payment has just paid, once it is completed (the
@@ -150,6 +154,7 @@ class PaymentRecorder {
   UnrecordedPayments box_;
   std::set<std::string> claimed_;
   std::set<std::string> salesInFlight_;
+  CardSaleLease* lease_ = nullptr;
   QTimer retry_;
   bool retrying_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -57,7 +57,6 @@ QCoro::Task<> PayPanelLogic::_payByTerminal(Json record, PaymentProvider provide
   CardSale::Deps deps;
   deps.recorder = context_.recorder;
   deps.tasks = context_.tasks;
-  deps.lease = context_.lease;
   if (context_.store && context_.store->station()) deps.station = context_.store->station()->toStdString();
   CardSale sale(deps);
   CardSale::Sale s;

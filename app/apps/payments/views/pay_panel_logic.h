@@ -25,7 +25,6 @@
 
 namespace kestrio {
 
-class CardSaleLease;
 class CouponService;
 class CustDispHelper;
 class CustomerService;
@@ -56,8 +55,6 @@ struct PayPanelContext {
   QPointer<QWidget> panel;
   // The card terminal's link and PAX service (store and view are taken from above).
   EcrContext ecr;
-  // The store-wide hold of an order during a card sale; none: the station's claim only.
-  CardSaleLease* lease = nullptr;
 };
 
 // One text field of the panel, with its selection.
