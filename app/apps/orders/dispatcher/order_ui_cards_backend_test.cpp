@@ -386,19 +386,23 @@ TEST_F(CardsBackendTest, AVoidedOrderTakesTheSoldGiftCardsLoadBackOrIsRefused) {
     double spent;          // taken off the card after the sale
     bool voided;
     const char* balance;   // of the card afterwards
+    const char* paidBy;    // the method that paid for the card
   };
   const Case cases[] = {
-      {"7401", 0, true, "0.00"},
-      {"7402", 10, false, "15.00"},
+      {"7401", 0, true, "0.00", "CASH"},
+      {"7402", 10, false, "15.00", "CASH"},
+      // The card payment would be voided on the terminal in the void's first dialog.
+      {"7403", 10, false, "15.00", "CREDIT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.card);
     const std::string id = awaitTask(orders->createOrder(storeId.toStdString(), Json::object(), "dinein"))["uuid"];
     orderId = id;
     const std::string card = c.card;
+    const std::string paidBy = c.paidBy;
     QCoro::waitFor(orders->editOrder(
         id,
-        [card](Json& t) {
+        [card, paidBy](Json& t) {
           t["data"]["details"] = Json::array({Json{{"id", "giftcard-" + card},
                                                    {"kind", "GIFTCARD"},
                                                    {"name", "GC-" + card + " New"},
@@ -407,7 +411,7 @@ TEST_F(CardsBackendTest, AVoidedOrderTakesTheSoldGiftCardsLoadBackOrIsRefused) {
                                                    {"status", "PLACED"},
                                                    {"gc_card_number", card},
                                                    {"gc_amount", 25.0}}});
-          t["data"]["pay"] = Json::array({tendered("cash1", "CASH", "25.00", "", Json::object())});
+          t["data"]["pay"] = Json::array({tendered("cash1", paidBy.c_str(), "25.00", "", Json::object())});
         },
         -1));
     (void)awaitTask(OrderCompletionService::onOrderFullyPaid(*orders, id, -1, PayMethod::cash, completion));
@@ -422,8 +426,15 @@ TEST_F(CardsBackendTest, AVoidedOrderTakesTheSoldGiftCardsLoadBackOrIsRefused) {
       ASSERT_TRUE(awaitTask(completion.giftCardService->transact(card, GiftCardTxType::REDEEM, c.spent)).success);
 
     auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
-    ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000));
-    tap(frame(), "Void Order");
+    if (c.voided) {
+      ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000));
+      tap(frame(), "Void Order");
+    } else {
+      // A card that spent part of its load refuses the void before any dialog or money.
+      const bool asked = waitUntil([&] { return frame() != nullptr; }, 1500);
+      EXPECT_FALSE(asked) << "refused before any dialog";
+      if (asked && keyOf(frame(), "Void Order")) tap(frame(), "Void Order");
+    }
     (void)awaitTask(std::move(pending));
     EXPECT_EQ(balance(), c.balance);
     const Json after = ticket();
@@ -432,7 +443,7 @@ TEST_F(CardsBackendTest, AVoidedOrderTakesTheSoldGiftCardsLoadBackOrIsRefused) {
     if (!c.voided) {
       ASSERT_FALSE(snacks.messages.isEmpty());
       const std::string refusal = snacks.messages.last().toStdString();
-      EXPECT_NE(refusal.find("****7402"), std::string::npos) << refusal;
+      EXPECT_NE(refusal.find(std::string("****") + c.card), std::string::npos) << refusal;
       EXPECT_NE(refusal.find("$15.00"), std::string::npos) << refusal;
     }
   }

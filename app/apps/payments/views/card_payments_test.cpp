@@ -799,6 +799,60 @@ TEST(PaymentVoids, GiftCardChargesAreCreditedBackByAReload) {
   EXPECT_FALSE(payments(s, "o1")[2].contains("void_credited")) << "nothing to credit back";
 }
 
+// A ticket that sold a gift card and loaded it gives no money back through a payment
+// void while the card keeps its load: the pay panel (cash, gift card, card on its
+// terminal) and the details dialog refuse before any money or dialog moves.
+TEST(PaymentVoids, NoMoneyBackWhileASoldGiftCardKeepsItsLoad) {
+  struct Case {
+    const char* name;
+    Json line;  // the gift-card line's own keys
+    bool refused;
+  } cases[] = {
+      {"loaded, not taken back", Json{{"gc_fulfilled", true}}, true},
+      {"loaded and taken back", Json{{"gc_fulfilled", true}, {"gc_taken_back", true}}, false},
+      {"never loaded", Json{{"gc_fulfilled", false}}, false},
+      {"a voided line", Json{{"gc_fulfilled", true}, {"status", "VOID"}}, false},
+  };
+  const QString refusal = QStringLiteral("Void the order to take back gift card ****1234");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CardStation s;
+    Json order = OrderFixture().line(25.00).json();
+    Json line = order["data"]["details"][0];
+    line["kind"] = "GIFTCARD";
+    line["gc_card_number"] = "6000001234";
+    line["gc_amount"] = 25.0;
+    line.update(c.line);
+    order["data"]["details"][0] = line;
+    order["data"]["pay"] = Json::array(
+        {Json{{"id", "cash1"}, {"status", "APPROVED"}, {"method", "CASH"}, {"action", "SALE"}, {"amount", "5.00"}},
+         cardRecord("card1", "CodePay WLAN",
+                    Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", s.peer.port()}, {"wlan_timeout", 2000}})});
+    s.putPricedOrder("o1", order);
+    EXPECT_EQ(payment_voids::soldGiftCardRefusal(s.orders->snapshot("o1", -1)).has_value(), c.refused);
+    if (!c.refused) continue;
+    PayPanel panel(s.cardContext(), "o1", -1, 0, [](Json e) -> QCoro::Task<Json> { co_return e; });
+    panel.resize(900, 600);
+    panel.show();
+    wait(panel.logic().handleVoidPayment("cash1"));
+    EXPECT_EQ(s.snacks.messages.back(), refusal);
+    wait(panel._handleCreditVoid("card1", "WL1", payments(s, "o1")[1]["ext_info"], "CodePay WLAN"));
+    EXPECT_EQ(s.snacks.messages.back(), refusal);
+    EXPECT_TRUE(s.peer.requests().empty()) << "the terminal is not asked";
+    PaymentVoidHost host;
+    host.orders = s.orders.get();
+    host.store = s.context.get();
+    host.snacks = &s.snacks;
+    PaymentVoidHelper helper(host, s.widget.get(), "o1", -1, s.widget.get());
+    std::optional<bool> answer;
+    auto run = [&]() -> QCoro::Task<> { answer = co_await helper.handleCreditVoid(payments(s, "o1")[1]); };
+    wait(run());
+    EXPECT_EQ(answer, false);
+    EXPECT_EQ(s.snacks.messages.back(), refusal);
+    for (const Json& p : payments(s, "o1")) EXPECT_EQ(p["action"], "SALE") << "nothing voided";
+  }
+}
+
 TEST(PaymentVoids, OrderDetailsVoidsAfterConfirmation) {
   CardStation s;
   Json order = OrderFixture().line(20.00).json();

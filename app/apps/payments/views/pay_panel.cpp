@@ -409,6 +409,11 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
     snack(QStringLiteral("A card transaction is still running"), false);
     co_return;
   }
+  // No money back while a gift card this ticket sold keeps its load.
+  if (const auto refusal = payment_voids::soldGiftCardRefusal(_logic->ticket())) {
+    snack(*refusal, false);
+    co_return;
+  }
   const std::shared_ptr<void> claim = recorder ? recorder->claim(paymentId) : nullptr;
   if (recorder && !claim) {
     snack(QStringLiteral("This payment is already being voided"), false);

@@ -148,6 +148,8 @@ class PayPanelLogic {
   // Also redraws the panel.
   void setSelectedPaymentId(std::optional<std::string> id);
   const PayPanelContext& context() const { return context_; }
+  // The panel's ticket as the order session holds it now.
+  std::optional<Json> ticket() const { return readTicket(); }
 
  private:
   void _initialize();

@@ -1,5 +1,7 @@
 #include "app/apps/payments/views/payment_void_helper.h"
 
+#include "app/state/orders/order_session.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -60,6 +62,14 @@ std::shared_ptr<void> PaymentVoidHelper::claimPayment(const std::string& payment
   return claim;
 }
 
+bool PaymentVoidHelper::soldGiftCardsAllowVoid() {
+  if (!host_.orders) return true;
+  const auto refusal = payment_voids::soldGiftCardRefusal(host_.orders->snapshot(orderId_, idx_));
+  if (!refusal) return true;
+  message(*refusal, false);
+  return false;
+}
+
 QCoro::Task<> PaymentVoidHelper::mark(std::string paymentId, Json keys) {
   if (host_.recorder) {
     PaymentRecorder::Mark change{orderId_, idx_, std::move(paymentId), std::move(keys), std::nullopt};
@@ -78,6 +88,7 @@ QCoro::Task<bool> PaymentVoidHelper::handleVoidPayment(Json record) {
   bool refused = false;
   const std::shared_ptr<void> claim = claimPayment(paymentId, refused);
   if (refused) co_return false;
+  if (!soldGiftCardsAllowVoid()) co_return false;
   const bool authorized = co_await _requireAuth();
   if (!authorized || !screen_ || !host_.orders) co_return false;
   const std::string method = upper(text(record, "method"));
@@ -138,6 +149,7 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   bool refused = false;
   const std::shared_ptr<void> claim = claimPayment(paymentId, refused);
   if (refused) co_return false;
+  if (!soldGiftCardsAllowVoid()) co_return false;
   const bool authorized = co_await _requireAuth();
   if (!authorized || !screen_ || !host_.orders) co_return false;
   const std::string transId = text(record, "trans_id");

@@ -54,6 +54,8 @@ class PaymentVoidHelper {
 
   PaymentVoidHost host_;
   QPointer<QWidget> screen_;
+  // True when the void may go on; otherwise the refusal is shown.
+  bool soldGiftCardsAllowVoid();
   std::string orderId_;
   int idx_;
   QPointer<QWidget> snackPage_;

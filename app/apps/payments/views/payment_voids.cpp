@@ -17,6 +17,7 @@
 #include "app/state/settings_values.h"
 #include "app/state/store/store_context.h"
 #include "app/utils/money.h"
+#include "app/utils/map_path.h"
 #include "app/utils/string_utils.h"
 #include "app/widgets/glyph_icon.h"
 #include "app/widgets/ui_style.h"
@@ -140,6 +141,20 @@ Json voidStamp(const StoreContext* store) {
   stamp["void_station"] = store && store->station() ? store->station()->toStdString() : std::string();
   stamp["void_at"] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
   return stamp;
+}
+
+std::optional<QString> soldGiftCardRefusal(const std::optional<Json>& ticket) {
+  const Json* lines = ticket ? findIn(*ticket, {"data", "details"}) : nullptr;
+  if (!lines || !lines->is_array()) return std::nullopt;
+  for (const Json& line : *lines) {
+    if (!line.is_object() || upper(settings::textOr(line.value("kind", Json(nullptr)))) != "GIFTCARD") continue;
+    if (line.value("gc_fulfilled", Json()) != Json(true) || line.value("gc_taken_back", Json()) == Json(true)) continue;
+    const std::string status = upper(settings::textOr(line.value("status", Json(nullptr))));
+    if (status == "VOID" || status == "TO_VOID") continue;
+    const QString card = QString::fromStdString(settings::textOr(line.value("gc_card_number", Json(nullptr))));
+    return QStringLiteral("Void the order to take back gift card ****%1").arg(card.right(4));
+  }
+  return std::nullopt;
 }
 
 QCoro::Task<> markPayment(OrderSession& orders, std::string orderId, int idx, std::string paymentId, Json keys) {

@@ -61,5 +61,11 @@ struct GiftCardCredit {
 QCoro::Task<GiftCardCredit> creditBack(GiftCardLedger& ledger, std::string cardNumber, double amount,
                                        std::string orderId, std::string paymentId);
 
+// A payment void gives no money back while the ticket holds a gift card it sold and
+// loaded that is not taken back yet: only the order void takes the load back first. The
+// refusal names the card ("Void the order to take back gift card ****1234"); none when
+// the void may go on.
+std::optional<QString> soldGiftCardRefusal(const std::optional<Json>& ticket);
+
 }  // namespace payment_voids
 }  // namespace kestrio
