@@ -125,7 +125,8 @@ bool CardSale::hasUnknownSale(const Json& order) {
   if (!pay || !pay->contains("pay") || !(*pay)["pay"].is_array()) return false;
   for (const Json& p : (*pay)["pay"])
     if (p.is_object() && settings::textOr(p.value("status", Json(nullptr))) == "UNKNOWN" &&
-        settings::textOr(p.value("method", Json(nullptr))) == "CREDIT")
+        settings::textOr(p.value("method", Json(nullptr))) == "CREDIT" &&
+        settings::textOr(p.value("action", Json(nullptr))) != "VOID")
       return true;
   return false;
 }

@@ -1067,6 +1067,36 @@ TEST(PayPanelScreen, ButtonsFollowHiddenMethodsBadgesAndOneClick) {
   EXPECT_EQ(panel.selectedActions(), (QStringList{"Void", "Print"})) << "a manual card entry offers no Tip";
 }
 
+// A card sale whose answer never came shows on the panel with what staff can do about it:
+// void it on its terminal or mark it not charged, which frees the order for a new sale.
+TEST(PayPanelScreen, AnUnknownSaleIsSettledByVoidOrNotCharged) {
+  CardStation s;
+  Json order = OrderFixture().line(25.00).json();
+  Json unknown = cardRecord("u1", "CodePay WLAN",
+                            Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", s.peer.port()}, {"wlan_timeout", 2000}});
+  unknown["status"] = "UNKNOWN";
+  order["data"]["pay"] = Json::array({unknown});
+  s.putPricedOrder("o1", order);
+  PayPanel panel(s.cardContext(), "o1", -1, 2500, [](Json e) -> QCoro::Task<Json> { co_return e; });
+  panel.resize(900, 600);
+  panel.show();
+  panel.logic().setSelectedPaymentId(std::string("u1"));
+  panel.refreshNow();
+  EXPECT_EQ(panel.selectedActions(), (QStringList{"Void", "Not Charged"})) << "no Tip, no Print";
+
+  panel.logic().setCustPayCents(2500);
+  wait(panel.logic().handlePay(PayMethod::credit_card));
+  EXPECT_TRUE(s.peer.requests().empty()) << "no second charge before it is settled";
+  EXPECT_TRUE(s.snacks.messages.back().endsWith(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal)));
+
+  wait(panel._markNotCharged("u1"));
+  EXPECT_EQ(payments(s, "o1")[0]["status"], "DECLINED");
+  wait(panel.logic().handlePay(PayMethod::credit_card));
+  EXPECT_EQ(s.peer.requests().size(), 1u) << "settled: the order may be charged";
+  EXPECT_EQ(payments(s, "o1").size(), 2u);
+  EXPECT_EQ(payments(s, "o1")[1]["status"], "APPROVED");
+}
+
 TEST(PaymentRecordsView, CardsShowApprovedRecordsWithTheirRows) {
   PaymentRecordsOptions options;
   options.approvedOnly = true;
