@@ -11,6 +11,7 @@
 #include "app/apps/ecr/test/ecr_station.h"
 #include "app/apps/handheld_pay/handheld_pay_order_page.h"
 #include "app/apps/kiosk/order/self_service_order_state.h"
+#include "app/apps/kiosk/widgets/self_service_cart_pane.h"
 #include "app/apps/kiosk/widgets/self_service_payment.h"
 #include "app/apps/payments/services/card_sale.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
@@ -407,6 +408,56 @@ TEST(CardSaleScreens, TheStoreWideHoldOfTheOrderComesBeforeTheTerminal) {
       if (*c.said) EXPECT_TRUE(s.said(QString::fromLatin1(c.said)));
       EXPECT_EQ(s.payments().size(), c.sales);
       EXPECT_EQ(lease.calls, c.calls);
+    }
+  }
+}
+
+// Every Pay button reads what the sale charges: the rest still due, or that the order is
+// paid with no Pay at all; at a wide and a narrow window alike.
+TEST(CardSaleScreens, PayButtonsReadTheAmountDueAndThePaidState) {
+  struct Case {
+    const char* name;
+    OrderFixture order;
+    const char* pay;  // the button's amount; "" when the order is paid
+  };
+  const std::vector<Case> cases{
+      {"part-paid at the table", OrderFixture().line(28.07, "0.00", 1, Json{{"status", "PLACED"}}).payment("CREDIT", 22.07),
+       "$6.00"},
+      {"fully paid", OrderFixture().line(22.07, "0.00", 1, Json{{"status", "PLACED"}}).payment("CASH", 22.07), ""},
+      {"paid online", OrderFixture().line(23.93, "0.00", 1, Json{{"status", "PLACED"}}).payment("ONLINE", 23.93), ""},
+  };
+  for (const QSize size : {QSize(1280, 800), QSize(390, 800)}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width()));
+      const bool paid = !*c.pay;
+      // Tableside and the kiosk: the cart's summary button.
+      for (const auto app : {self_service::SelfServiceApp::tableside, self_service::SelfServiceApp::kiosk}) {
+        SaleStation s(Screen::tableside);
+        s.host.resize(size);
+        s.putPricedOrder("o1", c.order.json());
+        SelfServiceCartInputs in;
+        in.orderId = "o1";
+        in.creditPay = true;
+        SelfServiceTicketSummary summary(s.orders.get(), in, self_service::variantFor(app), &s.host);
+        summary.resize(size.width(), 400);
+        summary.show();
+        QPushButton* button = summary.actionButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isEnabled(), !paid) << button->text().toStdString();
+        if (paid) EXPECT_TRUE(button->text().endsWith(QStringLiteral("Paid"))) << button->text().toStdString();
+        else EXPECT_TRUE(button->text().endsWith(QStringLiteral("Pay ") + QLatin1String(c.pay))) << button->text().toStdString();
+      }
+      // The handheld: its order page.
+      SaleStation s(Screen::handheld);
+      s.host.resize(size);
+      s.open(c.order.json());
+      s.page->resize(size);
+      QTest::qWait(0);
+      ASSERT_FALSE(s.page->payButtons().empty());
+      for (auto* b : s.page->payButtons()) EXPECT_EQ(b->isEnabled(), !paid) << b->text().toStdString();
+      const QString text = s.page->payButtons()[0]->text();
+      if (paid) EXPECT_TRUE(text.endsWith(QStringLiteral("Paid"))) << text.toStdString();
+      else EXPECT_TRUE(text.endsWith(QLatin1String(c.pay))) << text.toStdString();
     }
   }
 }

@@ -848,7 +848,12 @@ QWidget* HandheldPayOrderPage::buildPayButtons(QWidget* parent, double amountDue
   ui::setRole(card_, "filled");
   card_->setCursor(Qt::PointingHandCursor);
   const QString money = handheldPayMoney(amountDue);
-  if (!allowCash && !allowGift) {
+  // An order its payments cover (online, at the table) offers no Pay, and says so.
+  paid_ = amountDue < 0.005;
+  if (paid_) {
+    cardText_ = QStringLiteral("✓  ") + texts.text(QStringLiteral("order_paid"));
+    card_->setMinimumHeight(56);
+  } else if (!allowCash && !allowGift) {
     cardText_ = QStringLiteral("💳  ") + texts.pay_amount(money);
     card_->setMinimumHeight(56);
   } else {
@@ -898,7 +903,7 @@ QWidget* HandheldPayOrderPage::buildPayButtons(QWidget* parent, double amountDue
 }
 
 void HandheldPayOrderPage::refreshButtons() {
-  for (QPushButton* b : payButtons_) b->setEnabled(!processing_);
+  for (QPushButton* b : payButtons_) b->setEnabled(!processing_ && !paid_);
   if (card_) card_->setText(processing_ ? QStringLiteral("…  ") + handheldPayTexts(env_).text(QStringLiteral("processing"))
                                         : cardText_);
 }
