@@ -412,6 +412,44 @@ TEST(CardSaleScreens, TheStoreWideHoldOfTheOrderComesBeforeTheTerminal) {
   }
 }
 
+// The store is left while the terminal still works on a kiosk's or a handheld's sale:
+// the store's money hold keeps it waiting, the screen goes, and the late approval lands
+// in the station's box (the order can no longer be edited): one payment, no second.
+TEST(CardSaleScreens, TheStoreLeftWhileTheTerminalAnswersLaterLosesNoPayment) {
+  for (const Screen screen : {Screen::kiosk, Screen::handheld}) {
+    SCOPED_TRACE(screenName(screen));
+    SaleStation s(screen);
+    s.stationFlags(Json{{"pax", true}});
+    s.pax.answer.approvedAmount = "1000";
+    s.pax.saleDelayMs = 400;
+    s.open(OrderFixture().line(10.00).json());
+    QCoro::Task<> card = s.startCardPay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.paxSales() == 1; }, 3000));
+    EXPECT_TRUE(s.tasks.moneyRunning()) << "a store being left waits for the sale";
+    // Left: the screens go and what is recorded from now on goes to the box.
+    s.tasks.setClosing();
+    delete s.page;
+    s.page = nullptr;
+    delete s.state;
+    s.state = nullptr;
+    testing::finish(std::move(card));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000));
+    EXPECT_FALSE(s.tasks.moneyRunning());
+    EXPECT_TRUE(s.payments().empty()) << "not written into a store being left";
+    const Json kept = s.recorder().box().pending();
+    std::size_t payments = 0;
+    for (const Json& entry : kept) payments += entry.value("payment", Json()).is_object() ? 1 : 0;
+    EXPECT_EQ(payments, 1u) << kept.dump();
+    // The store opens again: the box is written once.
+    StoreTaskOwner open;
+    PaymentRecorder again({*s.orders, open, {}});
+    (void)awaitTask(again.flush());
+    ASSERT_EQ(s.payments().size(), 1u) << s.payments().dump();
+    EXPECT_EQ(s.payments()[0]["status"], "APPROVED");
+    EXPECT_EQ(s.paxSales(), 1u);
+  }
+}
+
 // Every Pay button reads what the sale charges: the rest still due, or that the order is
 // paid with no Pay at all; at a wide and a narrow window alike.
 TEST(CardSaleScreens, PayButtonsReadTheAmountDueAndThePaidState) {
