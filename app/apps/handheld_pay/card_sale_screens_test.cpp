@@ -450,6 +450,46 @@ TEST(CardSaleScreens, TheStoreLeftWhileTheTerminalAnswersLaterLosesNoPayment) {
   }
 }
 
+// A tip is worked out on what is due without the tip already on the order (the one chosen
+// now replaces it): a guest's tip is not tipped on again.
+TEST(CardSaleScreens, TheTipDialogsBaseLeavesOutTheTipAlreadyOnTheOrder) {
+  struct Case {
+    const char* name;
+    OrderFixture order;
+    double due;   // what the sale would charge
+    double base;  // what the tip is worked out on
+  };
+  const std::vector<Case> cases{
+      {"no tip yet", OrderFixture().line(20.00), 20.00, 20.00},
+      {"a $3.00 tip on the order", OrderFixture().line(20.00).charge("grat", "tip", "$", 3.00), 23.00, 20.00},
+      {"part-paid", OrderFixture().line(20.00).payment("CASH", 5.00), 15.00, 15.00},
+  };
+  for (const Screen screen : {Screen::kiosk, Screen::tableside, Screen::handheld}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(screenName(screen)) + ": " + c.name);
+      SaleStation s(screen);
+      s.open(c.order.json());
+      EXPECT_NEAR(self_service_pay::amountDue(s.orders->snapshot("o1")), c.due, 0.001);
+      std::optional<double> seen;
+      auto tipDialog = [&seen](QWidget*, std::vector<double>, double base) -> QCoro::Task<std::optional<double>> {
+        seen = base;
+        co_return std::nullopt;  // cancelled: nothing is charged
+      };
+      if (screen == Screen::handheld) {
+        s.page->deps().tipDialog = tipDialog;
+        testing::finish(s.page->_handleCreditCardPayment());
+      } else {
+        SelfServicePayDeps deps;
+        deps.tipDialog = tipDialog;
+        testing::finish(_handlePayment(s.state, deps));
+      }
+      ASSERT_TRUE(seen.has_value());
+      EXPECT_NEAR(*seen, c.base, 0.001);
+      EXPECT_TRUE(s.codePaySales().empty());
+    }
+  }
+}
+
 // Every Pay button reads what the sale charges: the rest still due, or that the order is
 // paid with no Pay at all; at a wide and a narrow window alike.
 TEST(CardSaleScreens, PayButtonsReadTheAmountDueAndThePaidState) {

@@ -572,8 +572,9 @@ QCoro::Task<> handheldCard(QPointer<HandheldPayOrderPage> page) {
   double preSaleTip = 0;
   if (hp::setting(&run.admin, "prompt_tip", true)) {
     std::optional<double> tip;
-    if (run.deps.tipDialog) tip = co_await run.deps.tipDialog(page, presets, amount);
-    else tip = co_await showHandheldPayTipDialog(page, presets, amount, run.texts);
+    const double base = sp::tipBase(orders.snapshot(run.orderId));
+    if (run.deps.tipDialog) tip = co_await run.deps.tipDialog(page, presets, base);
+    else tip = co_await showHandheldPayTipDialog(page, presets, base, run.texts);
     if (!handheldShown(run) || !tip) co_return;
     preSaleTip = *tip;
     if (preSaleTip > 0) {

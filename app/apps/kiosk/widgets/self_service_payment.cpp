@@ -78,6 +78,18 @@ double amountDue(const std::optional<Json>& order) {
   return selfServicePayNumber(totals.value("grand_total", Json()));
 }
 
+double tipBase(const std::optional<Json>& order) {
+  const double due = amountDue(order);
+  if (!order || !order->is_object()) return due;
+  const Json* tip = order->contains("data") ? &(*order)["data"] : nullptr;
+  for (const char* key : {"order", "grat", "data", "tip"}) {
+    if (!tip || !tip->is_object() || !tip->contains(key)) return due;
+    tip = &(*tip)[key];
+  }
+  const double already = tip->is_object() ? selfServicePayNumber(tip->value("amount", Json())) : 0.0;
+  return std::max(0.0, due - std::max(0.0, already));
+}
+
 std::vector<double> kioskTipOptions(const Json& gratuity) {
   if (!gratuity.is_array()) return {0.15, 0.18, 0.2};
   return selfServicePayNumbers(gratuity);
@@ -392,9 +404,10 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
   if (promptTip.is_null() || promptTip == Json(true)) {
     // No co_await inside a conditional expression: g++ mishandles its temporaries.
     std::optional<double> tip;
-    if (deps.tipDialog) tip = co_await deps.tipDialog(page, tipOptions, amount);
-    else if (kiosk) tip = co_await showKioskTipDialog(page, tipOptions, amount);
-    else tip = co_await showTableSideTipDialog(page, tipOptions, amount);
+    const double base = sp::tipBase(orders.snapshot(orderId));
+    if (deps.tipDialog) tip = co_await deps.tipDialog(page, tipOptions, base);
+    else if (kiosk) tip = co_await showKioskTipDialog(page, tipOptions, base);
+    else tip = co_await showTableSideTipDialog(page, tipOptions, base);
     if (!selfServicePayShown(state) || !tip) co_return;
     preSaleTip = *tip;
     if (preSaleTip > 0) {

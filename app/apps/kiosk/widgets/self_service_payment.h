@@ -33,6 +33,9 @@ namespace self_service_pay {
 // data.order's "remaining", else its "balance", else its "grand_total": a number,
 // numeric text, else 0.
 double amountDue(const std::optional<Json>& order);
+// What a tip is worked out on: the amount due without the tip already on the order, which
+// the tip chosen now replaces.
+double tipBase(const std::optional<Json>& order);
 // Kiosk: a "gratuity" list gives each number (anything else 0.0); otherwise 15, 18, 20 %.
 std::vector<double> kioskTipOptions(const Json& gratuity);
 // Tableside: the list's numbers, anything else 0.0; none without a list.
