@@ -283,8 +283,7 @@ QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::_processWithD
       co_return std::nullopt;
     }
     logi(kEcrPaymentHelperTag, QStringLiteral("ECR Payment: Approved after cancel"), QString::fromStdString(result.toString()));
-    // A sale's approval is recorded before anything waits on the cashier.
-    if (context_.view && mode != Mode::sale) co_await _showResultDialog(result, mode);
+    if (context_.view) co_await _showResultDialog(result, mode);
     co_return result;
   }
   if (result.success && mode == Mode::sale) co_return result;

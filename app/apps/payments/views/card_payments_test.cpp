@@ -195,6 +195,7 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
          auto* processing = visible<EcrProcessingDialog>();
          ASSERT_NE(processing, nullptr);
          processing->cancelButton()->click();
+         okResult("Approved");
        },
        "APPROVED"},
       {"PAX: cancelled, and the answer was lost", Json{{"pax", true}},
@@ -239,8 +240,7 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
     auto task = logic->handlePay(PayMethod::credit_card);
     c.play(s);
     wait(std::move(task));
-    // An approval is recorded before anything waits on the cashier.
-    EXPECT_EQ(visible<EcrResultDialog>({}, 100), nullptr);
+    EXPECT_EQ(visible<EcrResultDialog>({}, 100), nullptr) << "no dialog left open";
     const Json& pay = payments(s, "o1");
     const bool asked = !s.snacks.messages.empty() &&
                        s.snacks.messages.back().endsWith(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal));
@@ -302,6 +302,8 @@ TEST(CreditCardTender, AnApprovalComingAfterThePanelWentIsRecordedOnceAndFreesTh
     EXPECT_EQ(s.snacks.messages.back(), "A card transaction is still running");
 
     logic.reset();
+    // A late approval after a Cancel is still shown.
+    if (c.cancelFirst) okResult("Approved");
     wait(std::move(task));
     QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000);
     const Json& pay = payments(s, "o1");
