@@ -333,7 +333,6 @@ TEST(CardSaleScreens, AKeptPaymentReachesItsOrderByTheRetry) {
   for (const Screen screen : {Screen::kiosk, Screen::tableside, Screen::handheld}) {
     SCOPED_TRACE(screenName(screen));
     SaleStation s(screen);
-    s.recorder().setRetryInterval(200);
     StoreTaskOwner closing;
     closing.setClosing();
     PaymentRecorder blocked({*s.orders, closing, {}});
@@ -352,6 +351,8 @@ TEST(CardSaleScreens, AKeptPaymentReachesItsOrderByTheRetry) {
     s.open(std::move(order));
     testing::finish(s.startCardPay());
     EXPECT_TRUE(s.payments().empty()) << "not on the order yet";
+    // The station's recorder tries its box again on its own, here sooner than every 30 s.
+    s.recorder().setRetryInterval(200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.payments().size() == 1 && s.tasks.running() == 0; }, 5000))
         << s.payments().dump();
     QTest::qWait(500);
