@@ -238,44 +238,40 @@ TEST(CardSaleScreens, EveryScreenRecordsSaysAndOffersTheSameForEachAnswer) {
 }
 
 void runSaleCase(Screen screen, const SaleCase& c) {
-  {
-    {
-      SCOPED_TRACE(std::string(screenName(screen)) + ": " + c.name);
-      SaleStation s(screen);
-      if (c.pax) {
-        s.stationFlags(Json{{"pax", true}});
-        s.pax.answer.approvedAmount = "1000";
-      }
-      c.arrange(s);
-      s.open(OrderFixture().line(10.00).json());
-      s.pay();
-      const Json pay = s.payments();
-      if (*c.status) {
-        ASSERT_EQ(pay.size(), 1u) << pay.dump();
-        EXPECT_EQ(pay[0]["status"], c.status);
-        EXPECT_EQ(pay[0]["amount"], c.amount);
-        if (std::string(c.status) == "UNKNOWN" && !c.pax)
-          EXPECT_EQ(pay[0]["trans_id"], s.codePaySales()[0]["merchant_order_no"]) << "kept with the reference sent";
-      } else {
-        EXPECT_TRUE(pay.empty()) << pay.dump();
-      }
-      if (*c.said) EXPECT_TRUE(s.said(QString::fromLatin1(c.said)));
-      if (std::string(c.status) == "UNKNOWN") EXPECT_TRUE(s.said(QString::fromLatin1(CardSale::kUnknown)));
-      if (std::string(c.name) == "partial 6.00 of 10.00" || std::string(c.status) != "APPROVED")
-        EXPECT_EQ(s.successes, 0) << "no success for money still due";
-      EXPECT_TRUE(s.recorder().box().pending().empty()) << s.recorder().box().pending().dump();
-
-      // A second tap: charged again only where nothing may have been charged for the rest.
-      s.pay();
-      EXPECT_EQ(c.pax ? s.paxSales() : s.codePaySales().size(), c.salesAfterTwo);
-      if (c.salesAfterTwo == 2 && !c.pax && std::string(c.name) == "partial 6.00 of 10.00")
-        EXPECT_EQ(s.codePaySales()[1]["order_amount"], "4.00") << "only the rest";
-      const auto order = s.orders->snapshot("o1", -1);
-      EXPECT_EQ(order->value("status", std::string()) == "CLOSED", c.paidAtEnd);
-      if (std::string(c.status) == "UNKNOWN")
-        EXPECT_TRUE(s.said(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal))) << "the second tap is refused so";
-    }
+  SCOPED_TRACE(std::string(screenName(screen)) + ": " + c.name);
+  SaleStation s(screen);
+  if (c.pax) {
+    s.stationFlags(Json{{"pax", true}});
+    s.pax.answer.approvedAmount = "1000";
   }
+  c.arrange(s);
+  s.open(OrderFixture().line(10.00).json());
+  s.pay();
+  const Json pay = s.payments();
+  if (*c.status) {
+    ASSERT_EQ(pay.size(), 1u) << pay.dump();
+    EXPECT_EQ(pay[0]["status"], c.status);
+    EXPECT_EQ(pay[0]["amount"], c.amount);
+    if (std::string(c.status) == "UNKNOWN" && !c.pax)
+      EXPECT_EQ(pay[0]["trans_id"], s.codePaySales()[0]["merchant_order_no"]) << "kept with the reference sent";
+  } else {
+    EXPECT_TRUE(pay.empty()) << pay.dump();
+  }
+  if (*c.said) EXPECT_TRUE(s.said(QString::fromLatin1(c.said)));
+  if (std::string(c.status) == "UNKNOWN") EXPECT_TRUE(s.said(QString::fromLatin1(CardSale::kUnknown)));
+  if (std::string(c.name) == "partial 6.00 of 10.00" || std::string(c.status) != "APPROVED")
+    EXPECT_EQ(s.successes, 0) << "no success for money still due";
+  EXPECT_TRUE(s.recorder().box().pending().empty()) << s.recorder().box().pending().dump();
+
+  // A second tap: charged again only where nothing may have been charged for the rest.
+  s.pay();
+  EXPECT_EQ(c.pax ? s.paxSales() : s.codePaySales().size(), c.salesAfterTwo);
+  if (c.salesAfterTwo == 2 && !c.pax && std::string(c.name) == "partial 6.00 of 10.00")
+    EXPECT_EQ(s.codePaySales()[1]["order_amount"], "4.00") << "only the rest";
+  const auto order = s.orders->snapshot("o1", -1);
+  EXPECT_EQ(order->value("status", std::string()) == "CLOSED", c.paidAtEnd);
+  if (std::string(c.status) == "UNKNOWN")
+    EXPECT_TRUE(s.said(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal))) << "the second tap is refused so";
 }
 
 // While a card sale of the order waits on the terminal, no other tender of it starts on
