@@ -487,6 +487,46 @@ TEST(CardSaleScreens, TheTipDialogsBaseLeavesOutTheTipAlreadyOnTheOrder) {
   }
 }
 
+// A tip adjust whose answer never came is kept on the sale's record as unknown, with the
+// tip asked; the record's tip stays what the terminal is known to have taken.
+TEST(CardSaleScreens, ALostTipAdjustAnswerIsKeptOnTheRecordAsUnknown) {
+  for (const Screen screen : {Screen::kiosk, Screen::handheld}) {
+    SCOPED_TRACE(screenName(screen));
+    SaleStation s(screen);
+    s.stationFlags(Json{{"pax", true}});
+    s.pax.answer.approvedAmount = "1000";
+    EcrTransactionResult lost = EcrTransactionResult::error("Transaction failed: channel-error");
+    lost.unanswered = true;
+    s.pax.adjustAnswer = lost;
+    s.setDocument(screen == Screen::kiosk ? "kiosk_admin" : "handheld_pay_admin", {"data", "prompt_tip_after_pay"}, true);
+    s.open(OrderFixture().line(10.00).json());
+    if (screen == Screen::handheld) {
+      s.page->deps().signatureWithTipDialog = [](QWidget*, std::vector<double>,
+                                                 double) -> QCoro::Task<std::optional<HandheldSignatureResult>> {
+        co_return HandheldSignatureResult{QByteArray("sig"), 2.00};
+      };
+      testing::finish(s.page->_handleCreditCardPayment());
+    } else {
+      SelfServicePayDeps deps;
+      deps.tipDialog = [](QWidget*, std::vector<double>, double) -> QCoro::Task<std::optional<double>> { co_return 0.0; };
+      deps.signatureWithTipDialog = [](QWidget*, std::vector<double>,
+                                       double) -> QCoro::Task<std::optional<SignatureResult>> {
+        co_return SignatureResult{QByteArray("sig"), 2.00};
+      };
+      deps.kitchenSend = [](OrderUiContext) -> QCoro::Task<bool> { co_return true; };
+      deps.successDialog = [](QWidget*, PaymentSuccessInputs) -> QCoro::Task<> { co_return; };
+      testing::finish(_handlePayment(s.state, deps));
+    }
+    (void)QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000);
+    ASSERT_EQ(s.payments().size(), 1u);
+    const Json p = s.payments()[0];
+    EXPECT_EQ(p["tip"], "0.00");
+    EXPECT_EQ(p["total"], "10.00");
+    EXPECT_EQ(p["tip_adjust_status"], "UNKNOWN");
+    EXPECT_EQ(p["tip_adjust_asked"], "2.00");
+  }
+}
+
 // Every Pay button reads what the sale charges: the rest still due, or that the order is
 // paid with no Pay at all; at a wide and a narrow window alike.
 TEST(CardSaleScreens, PayButtonsReadTheAmountDueAndThePaidState) {

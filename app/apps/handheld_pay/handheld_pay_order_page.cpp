@@ -511,6 +511,7 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
   const double paid = static_cast<double>(answer.approvedCents) / 100.0;
   std::optional<std::string> signature;
   double afterSaleTip = 0;
+  double unknownTip = 0;
   if (handheldShown(run) && answer.outcome == CardSale::Outcome::approved) {
     try {
       if (hp::setting(&run.admin, "prompt_tip_after_pay", true) && sp::takesAfterSaleTip(provider)) {
@@ -520,10 +521,12 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
         if (signed_ && signed_->signature && !signed_->signature->isEmpty())
           signature = signed_->signature->toBase64().toStdString();
         const double typed = signed_ ? signed_->tip : 0;
-        // Recorded only once the terminal has added it to the sale.
-        bool tipAdded = false;
-        if (typed > 0) tipAdded = co_await sp::adjustAfterSaleTip(ecr, provider, result, typed);
-        if (tipAdded) afterSaleTip = typed;
+        // Recorded only once the terminal has added it to the sale; a lost answer is kept
+        // on the record as unknown.
+        sp::TipAdjusted adjusted = sp::TipAdjusted::no;
+        if (typed > 0) adjusted = co_await sp::adjustAfterSaleTip(ecr, provider, result, typed);
+        if (adjusted == sp::TipAdjusted::yes) afterSaleTip = typed;
+        if (adjusted == sp::TipAdjusted::unknown) unknownTip = typed;
       } else {
         std::optional<QByteArray> drawn;
         if (run.deps.signatureDialog) drawn = co_await run.deps.signatureDialog(run.page);
@@ -534,7 +537,7 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
       logw(kHandheldPayTag, QStringLiteral("Signature step: %1").arg(QString::fromUtf8(e.what())));
     }
   }
-  (void)co_await sale.finish(signature, dollarsToCents(afterSaleTip));
+  (void)co_await sale.finish(signature, dollarsToCents(afterSaleTip), dollarsToCents(unknownTip));
   HandheldPaySuccess shown;
   shown.paidAmount = paid;
   shown.tipAmount = static_cast<double>(answer.terminalTipCents) / 100.0 + afterSaleTip;

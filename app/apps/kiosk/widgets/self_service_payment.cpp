@@ -152,11 +152,11 @@ bool takesAfterSaleTip(PaymentProvider provider) {
   return provider == PaymentProvider::codepayWlan || provider == PaymentProvider::pax;
 }
 
-QCoro::Task<bool> adjustAfterSaleTip(EcrContext ecr, PaymentProvider provider, const EcrTransactionResult& result,
-                                     double tip) {
-  if (tip <= 0) co_return true;
+QCoro::Task<TipAdjusted> adjustAfterSaleTip(EcrContext ecr, PaymentProvider provider, const EcrTransactionResult& result,
+                                            double tip) {
+  if (tip <= 0) co_return TipAdjusted::yes;
   const std::string reference = result.referenceNumber.value_or("");
-  if (reference.empty() || !takesAfterSaleTip(provider)) co_return false;
+  if (reference.empty() || !takesAfterSaleTip(provider)) co_return TipAdjusted::no;
   const std::string tipCents = std::to_string(dollarsToCents(tip));
   EcrTransactionResult adjusted;
   if (provider == PaymentProvider::codepayWlan) {
@@ -174,7 +174,8 @@ QCoro::Task<bool> adjustAfterSaleTip(EcrContext ecr, PaymentProvider provider, c
     logw(kSelfServicePayTag,
          QStringLiteral("Tip of sale %1 not adjusted on the terminal (%2); the tip is not recorded")
              .arg(QString::fromStdString(reference), QString::fromStdString(adjusted.message)));
-  co_return adjusted.success;
+  if (adjusted.success) co_return TipAdjusted::yes;
+  co_return adjusted.unanswered ? TipAdjusted::unknown : TipAdjusted::no;
 }
 
 }  // namespace self_service_pay
@@ -506,6 +507,7 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   const double paid = static_cast<double>(answer.approvedCents) / 100.0;
   std::optional<std::string> signature;
   double afterSaleTip = 0;
+  double unknownTip = 0;
   if (selfServicePayShown(state)) {
     try {
       if (selfServicePaySetting(env, admin, "prompt_tip_after_pay") == Json(true) && sp::takesAfterSaleTip(*provider)) {
@@ -514,10 +516,12 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
         else signed_ = co_await showTableSideSignatureWithTipDialog(page, tipOptions, paid, texts);
         if (signed_ && signed_->signature) signature = signed_->signature->toBase64().toStdString();
         const double typed = signed_ ? signed_->tip : 0;
-        // Recorded only once the terminal has added it to the sale.
-        bool tipAdded = false;
-        if (typed > 0) tipAdded = co_await sp::adjustAfterSaleTip(ecr, *provider, result, typed);
-        if (tipAdded) afterSaleTip = typed;
+        // Recorded only once the terminal has added it to the sale; a lost answer is kept
+        // on the record as unknown.
+        sp::TipAdjusted adjusted = sp::TipAdjusted::no;
+        if (typed > 0) adjusted = co_await sp::adjustAfterSaleTip(ecr, *provider, result, typed);
+        if (adjusted == sp::TipAdjusted::yes) afterSaleTip = typed;
+        if (adjusted == sp::TipAdjusted::unknown) unknownTip = typed;
       } else {
         std::optional<QByteArray> drawn;
         if (deps.signatureDialog) drawn = co_await deps.signatureDialog(page);
@@ -528,7 +532,7 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
       logw(QStringLiteral("SelfServicePay"), QStringLiteral("Signature step: %1").arg(QString::fromUtf8(e.what())));
     }
   }
-  (void)co_await sale.finish(signature, dollarsToCents(afterSaleTip));
+  (void)co_await sale.finish(signature, dollarsToCents(afterSaleTip), dollarsToCents(unknownTip));
   const double recordedTip = static_cast<double>(answer.terminalTipCents) / 100.0 + afterSaleTip;
   const Json record = answer.record;
   const RecordedPayment outcome = answer.recorded;

@@ -61,8 +61,10 @@ bool takesAfterSaleTip(PaymentProvider provider);
 // Sends the tip typed after the sale to the terminal as a tip adjustment of the sale:
 // true when the terminal accepted it, and only then is the tip recorded, so the record
 // always holds what the terminal charged. A refusal is logged with the sale's reference.
-QCoro::Task<bool> adjustAfterSaleTip(EcrContext ecr, PaymentProvider provider, const EcrTransactionResult& result,
-                                     double tip);
+// `unknown`: the request went out and no answer came; the terminal may have added it.
+enum class TipAdjusted { yes, no, unknown };
+QCoro::Task<TipAdjusted> adjustAfterSaleTip(EcrContext ecr, PaymentProvider provider, const EcrTransactionResult& result,
+                                            double tip);
 
 }  // namespace self_service_pay
 

@@ -302,10 +302,10 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
 }
 
 QCoro::Task<RecordedPayment> CardSale::finish(std::optional<std::string> signatureBase64,
-                                              std::int64_t afterSaleTipCents) {
+                                              std::int64_t afterSaleTipCents, std::int64_t unknownTipCents) {
   RecordedPayment out;
   const bool signedNow = signatureBase64 && !signatureBase64->empty();
-  if (!deps_.recorder || !approved_.is_object() || (!signedNow && afterSaleTipCents <= 0)) {
+  if (!deps_.recorder || !approved_.is_object() || (!signedNow && afterSaleTipCents <= 0 && unknownTipCents <= 0)) {
     release();
     co_return out;
   }
@@ -319,6 +319,11 @@ QCoro::Task<RecordedPayment> CardSale::finish(std::optional<std::string> signatu
     // The tip the terminal added after the sale; the amount paid of the order stays.
     keys["tip"] = centsToMoneyText(tip);
     keys["total"] = centsToMoneyText(recordMoneyToCents(approved_.value("amount", Json("0.00"))) + tip);
+  }
+  if (unknownTipCents > 0) {
+    // The terminal may have added it: staff check it there before adjusting again.
+    keys["tip_adjust_status"] = "UNKNOWN";
+    keys["tip_adjust_asked"] = centsToMoneyText(unknownTipCents);
   }
   PaymentRecorder::Mark mark;
   mark.orderId = orderId_;

@@ -88,7 +88,9 @@ class CardSale {
   QCoro::Task<Answer> run(Sale sale, Request request);
   // After the screen's dialogs: the signature and the tip the terminal added, written
   // into the approved record; then the claim and the hold go.
-  QCoro::Task<RecordedPayment> finish(std::optional<std::string> signatureBase64, std::int64_t afterSaleTipCents);
+  // `unknownTipCents`: a tip adjust whose answer was lost, kept on the record as unknown.
+  QCoro::Task<RecordedPayment> finish(std::optional<std::string> signatureBase64, std::int64_t afterSaleTipCents,
+                                      std::int64_t unknownTipCents = 0);
   // The claim, the hold and the lease go (also when the sale is destroyed).
   void release();
 
