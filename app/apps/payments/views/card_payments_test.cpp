@@ -1099,6 +1099,38 @@ TEST(PayPanelScreen, AnUnknownSaleIsSettledByVoidOrNotCharged) {
   EXPECT_EQ(payments(s, "o1")[1]["status"], "APPROVED");
 }
 
+// A card void whose answer never came is kept on its record as unknown, the payment still
+// in force, and a later void finishes it.
+TEST(PaymentVoids, ALostVoidAnswerIsKeptAndALaterVoidFinishesIt) {
+  CardStation s;
+  s.setDocument("thirdparty", {"data", "codepay_wlan"}, Json{{"ip", "127.0.0.1"}, {"port", s.peer.port()}, {"timeout", 700}});
+  Json order = OrderFixture().line(25.00).json();
+  order["data"]["pay"] = Json::array({cardRecord(
+      "card1", "CodePay WLAN", Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", s.peer.port()}, {"wlan_timeout", 700}})});
+  s.putPricedOrder("o1", order);
+  PayPanel panel(s.cardContext(), "o1", -1, 0, [](Json e) -> QCoro::Task<Json> { co_return e; });
+  panel.resize(900, 600);
+  panel.show();
+  for (const bool answered : {false, true}) {
+    SCOPED_TRACE(answered ? "answered" : "lost");
+    s.peer.script = [answered](const Json& r) {
+      return answered ? ScriptedCodePayPeer::approve(r) : ScriptedCodePayPeer::silence();
+    };
+    auto task = panel._handleCreditVoid("card1", "WL1", payments(s, "o1")[0]["ext_info"], "CodePay WLAN");
+    click(dialogTitled("Confirm Void"), "Void");
+    if (auto* result = visible<EcrResultDialog>({}, 5000)) result->okButton()->click();
+    wait(std::move(task));
+    const Json p = payments(s, "o1")[0];
+    if (!answered) {
+      EXPECT_EQ(p["void_status"], "UNKNOWN") << p.dump();
+      EXPECT_EQ(p["action"], "SALE") << "still in force";
+      EXPECT_TRUE(payment_voids::offersVoid(p, true)) << "a later void may finish it";
+    } else {
+      EXPECT_EQ(p["action"], "VOID") << p.dump();
+    }
+  }
+}
+
 TEST(PaymentRecordsView, CardsShowApprovedRecordsWithTheirRows) {
   PaymentRecordsOptions options;
   options.approvedOnly = true;

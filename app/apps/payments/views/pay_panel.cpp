@@ -447,6 +447,17 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   auto tcp = payment_voids::tcpSettingsOf(extInfo);
   auto wlan = payment_voids::wlanSettingsOf(extInfo);
   const auto result = co_await helper.processCreditVoid(transId, gateway, std::move(tcp), std::move(wlan));
+  if (result && !result->success && result->unanswered && orders) {
+    // The terminal may have voided it: kept on the record for a later void to finish.
+    Json lost = payment_voids::unknownVoidKeys(*result);
+    if (recorder) {
+      PaymentRecorder::Mark mark{orderId, idx, paymentId, std::move(lost), std::nullopt};
+      (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
+    } else {
+      co_await payment_voids::markPayment(*orders, orderId, idx, paymentId, std::move(lost));
+    }
+    co_return;
+  }
   if (!result || !result->success || !orders) co_return;
   Json keys = Json::object();
   keys["action"] = "VOID";

@@ -167,6 +167,11 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   auto tcp = payment_voids::tcpSettingsOf(ext);
   auto wlan = payment_voids::wlanSettingsOf(ext);
   const auto result = co_await helper.processCreditVoid(transId, std::move(gateway), std::move(tcp), std::move(wlan));
+  if (result && !result->success && result->unanswered) {
+    // The terminal may have voided it: kept on the record for a later void to finish.
+    co_await mark(paymentId, payment_voids::unknownVoidKeys(*result));
+    co_return false;
+  }
   if (!result || !result->success) co_return false;
   Json keys = Json::object();
   keys["action"] = "VOID";

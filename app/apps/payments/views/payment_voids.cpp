@@ -143,6 +143,14 @@ Json voidStamp(const StoreContext* store) {
   return stamp;
 }
 
+Json unknownVoidKeys(const EcrTransactionResult& result) {
+  Json keys = Json::object();
+  keys["void_status"] = "UNKNOWN";
+  keys["void_msg"] = result.message;
+  keys["void_asked_at"] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+  return keys;
+}
+
 std::optional<QString> soldGiftCardRefusal(const std::optional<Json>& ticket) {
   const Json* lines = ticket ? findIn(*ticket, {"data", "details"}) : nullptr;
   if (!lines || !lines->is_array()) return std::nullopt;
