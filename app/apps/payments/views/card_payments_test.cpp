@@ -1131,6 +1131,39 @@ TEST(PaymentVoids, ALostVoidAnswerIsKeptAndALaterVoidFinishesIt) {
   }
 }
 
+// The details dialog settles an unknown sale the same way: its row offers Void and Not
+// Charged, and Not Charged makes it a decline.
+TEST(PaymentVoids, OrderDetailsSettlesAnUnknownSale) {
+  CardStation s;
+  Json order = OrderFixture().line(25.00).json();
+  Json unknown = cardRecord("u1", "CodePay WLAN", Json::object());
+  unknown["status"] = "UNKNOWN";
+  order["data"]["pay"] = Json::array({unknown});
+  s.putPricedOrder("o1", order);
+  QWidget host;
+  QWidget* row = payment_void_helper::buildPaymentActionButtons(unknown, [] {}, [] {}, &host, [] {});
+  QStringList labels;
+  for (auto* b : row->findChildren<QPushButton*>()) labels << b->text();
+  EXPECT_EQ(labels, (QStringList{"Void", "Not Charged"}));
+  Json voided = unknown;
+  voided["action"] = "VOID";
+  EXPECT_TRUE(payment_void_helper::buildPaymentActionButtons(voided, [] {}, [] {}, &host, [] {})
+                  ->findChildren<QPushButton*>()
+                  .isEmpty())
+      << "a settled one offers nothing";
+  PaymentVoidHost voidHost;
+  voidHost.orders = s.orders.get();
+  voidHost.store = s.context.get();
+  voidHost.snacks = &s.snacks;
+  PaymentVoidHelper helper(voidHost, s.widget.get(), "o1", -1, s.widget.get());
+  std::optional<bool> answer;
+  auto run = [&]() -> QCoro::Task<> { answer = co_await helper.markNotCharged(payments(s, "o1")[0]); };
+  wait(run());
+  EXPECT_EQ(answer, true);
+  EXPECT_EQ(payments(s, "o1")[0]["status"], "DECLINED");
+  EXPECT_EQ(payments(s, "o1")[0]["msg"], "Not charged");
+}
+
 TEST(PaymentRecordsView, CardsShowApprovedRecordsWithTheirRows) {
   PaymentRecordsOptions options;
   options.approvedOnly = true;

@@ -144,6 +144,23 @@ QCoro::Task<bool> PaymentVoidHelper::_handleGiftCardVoid(Json record, std::strin
   co_return true;
 }
 
+QCoro::Task<bool> PaymentVoidHelper::markNotCharged(Json record) {
+  const std::string paymentId = text(record, "id");
+  bool refused = false;
+  const std::shared_ptr<void> claim = claimPayment(paymentId, refused);
+  if (refused) co_return false;
+  const bool authorized = co_await _requireAuth();
+  if (!authorized || !screen_ || !host_.orders) co_return false;
+  Json keys = Json::object();
+  keys["status"] = "DECLINED";
+  keys["gw_status"] = "DECLINED";
+  keys["msg"] = "Not charged";
+  keys.update(payment_voids::voidStamp(host_.store));
+  co_await mark(paymentId, std::move(keys));
+  message(QStringLiteral("Marked not charged"), true);
+  co_return true;
+}
+
 QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   const std::string paymentId = text(record, "id");
   bool refused = false;
@@ -187,11 +204,29 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
 namespace payment_void_helper {
 
 QWidget* buildPaymentActionButtons(const Json& record, std::function<void()> onPrint, std::function<void()> onVoid,
-                                   QWidget* parent) {
+                                   QWidget* parent, std::function<void()> onNotCharged) {
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
+  if (upper(text(record, "status")) == "UNKNOWN") {
+    if (upper(text(record, "action")) == "VOID") return row;
+    auto* v = new QPushButton(QStringLiteral("Void"), row);
+    ui::setRole(v, "dangerfilled");
+    v->setFixedHeight(28);
+    QObject::connect(v, &QPushButton::clicked, row, [onVoid] {
+      if (onVoid) onVoid();
+    });
+    layout->addWidget(v, 1);
+    if (onNotCharged) {
+      auto* n = new QPushButton(QStringLiteral("Not Charged"), row);
+      ui::setRole(n, "tonal");
+      n->setFixedHeight(28);
+      QObject::connect(n, &QPushButton::clicked, row, [onNotCharged] { onNotCharged(); });
+      layout->addWidget(n, 1);
+    }
+    return row;
+  }
   if (payment_voids::offersVoid(record, false)) {
     auto* b = new QPushButton(QStringLiteral("Void"), row);
     ui::setRole(b, "dangerfilled");
