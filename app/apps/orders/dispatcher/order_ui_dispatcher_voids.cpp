@@ -296,6 +296,17 @@ QCoro::Task<bool> takeBackSoldGiftCards(OrderUiContext ctx) {
   co_return true;
 }
 
+bool soldCardsLoaded(const Json& ticket) {
+  const Json* lines = ticket.is_object() && ticket.contains("data") && ticket["data"].is_object() &&
+                              ticket["data"].contains("details")
+                          ? &ticket["data"]["details"]
+                          : nullptr;
+  if (!lines || !lines->is_array()) return false;
+  for (const Json& line : *lines)
+    if (loadedGiftCard(line)) return true;
+  return false;
+}
+
 // Before any dialog and any money: a gift card this ticket sold that has spent part of
 // its load cannot give it back, so the void is refused now, before a guest's card has
 // its money back.
@@ -418,6 +429,18 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
   if (!ctx.context.page) co_return false;
   const Json active = inForce(*snapshot);
   const Json cards = cardsOf(active);
+  // A card-paid order that sold gift cards: the loads come back once staff confirm, before
+  // the card payments are voided, so those voids (refused while a sold card keeps its
+  // load) can go through; a later try of the void finds them taken back already.
+  std::optional<StoreTaskOwner::MoneyHold> earlyHold;
+  if (!cards.empty() && soldCardsLoaded(*snapshot)) {
+    const bool confirmed = co_await _showVoidConfirmDialog(over);
+    if (!confirmed || !ctx.context.page) co_return false;
+    StoreTaskOwner* tasks = ctx.context.services ? ctx.context.services->tasks : nullptr;
+    earlyHold = tasks ? tasks->holdMoney() : nullptr;
+    if (!co_await takeBackSoldGiftCards(ctx)) co_return false;
+    if (!ctx.context.page) co_return false;
+  }
   if (cards.empty()) {
     logd(kLogTag, active.empty() ? QStringLiteral("voidOrder: No active payments, showing confirm dialog")
                                  : QStringLiteral("voidOrder: Active payments, showing confirm dialog"));
