@@ -331,3 +331,50 @@ TEST(PaymentRecorder, AVoidThatLeavesMoneyDueReopensTheOrder) {
 
 }  // namespace
 }  // namespace kestrio
+
+namespace kestrio {
+namespace {
+
+// A card sale's intent kept before the request: alone after a stop it becomes the order's
+// unknown sale; with its answer kept too, the answer goes on the ticket, once; while the
+// sale still runs on this station it waits.
+TEST(UnrecordedPayments, ASalesIntentGivesWayToItsAnswer) {
+  struct Case {
+    const char* name;
+    bool answerKept;
+    bool running;
+    const char* status;  // on the ticket after the flush; "" nothing
+  } cases[] = {
+      {"the intent alone", false, false, "UNKNOWN"},
+      {"the intent and its approval", true, false, "APPROVED"},
+      {"the intent of a sale still running", false, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PayStation s;
+    s.putPricedOrder("o1", OrderFixture().line(10.00).json());
+    Json intent = recorderCashRecord("p1", "10.00");
+    intent["method"] = "CREDIT";
+    intent["status"] = "UNKNOWN";
+    Json approved = intent;
+    approved["status"] = "APPROVED";
+    std::shared_ptr<void> claim;
+    if (c.running) claim = s.recorder().claimSale("o1");
+    UnrecordedPayments& box = s.recorder().box();
+    ASSERT_TRUE(awaitTask(box.keepEntry(UnrecordedPayments::saleEntry("o1", -1, intent))));
+    if (c.answerKept) ASSERT_TRUE(awaitTask(box.keep("o1", -1, approved)));
+    (void)awaitTask(s.recorder().flush());
+    const Json pay = recorderPayments(s, "o1");
+    if (!*c.status) {
+      EXPECT_TRUE(pay.empty()) << pay.dump();
+      EXPECT_EQ(box.pending().size(), 1u) << "it waits for its own run";
+      continue;
+    }
+    ASSERT_EQ(pay.size(), 1u) << pay.dump();
+    EXPECT_EQ(pay[0]["status"], c.status);
+    EXPECT_TRUE(box.pending().empty()) << box.pending().dump();
+  }
+}
+
+}  // namespace
+}  // namespace kestrio

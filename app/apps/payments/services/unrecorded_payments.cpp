@@ -236,6 +236,12 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
   }
   // A sale still at the terminal is recorded by its own run.
   if (kind == "sale" && saleRunning_ && saleRunning_(orderId)) co_return Written::waits;
+  // A sale whose answer was kept too: the answer is what goes on the ticket.
+  if (kind == "sale") {
+    const std::string answerKey = "pay:" + orderId + ":" + unrecordedText(entry.value("payment", Json::object()), "id");
+    for (const Json& other : pending())
+      if (unrecordedText(other, "key") == answerKey) co_return Written::already;
+  }
   const auto ticket = session_.snapshot(orderId, idx);
   if (!ticket) co_return Written::waits;
   if (kind == "credit") {
