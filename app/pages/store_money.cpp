@@ -2,7 +2,9 @@
 
 #include <QPointer>
 
+#include "app/apps/payments/services/card_sale_lease.h"
 #include "app/apps/payments/services/payment_recorder.h"
+#include "app/platform/supabase/supabase_client.h"
 #include "app/services/kitchen/self_service_kitchen_duty.h"
 #include "app/services/orders/order_ui_services.h"
 #include "app/services/payments/coupon_service.h"
@@ -33,6 +35,13 @@ void provideStoreMoney(StoreProviders& providers, StoreSession& session) {
     recorder->setAfterKeptPaid([duty = QPointer<SelfServiceKitchenDuty>(duty)](const std::string& orderId, int) {
       if (duty) duty->sendInBackground(orderId);
     });
+  // One card run per order across the store's stations, where the backend answers.
+  if (auto* client = providers.read<supabase::SupabaseClient>(); recorder && client) {
+    const QString storeId = session.storeId();
+    providers.provideLazy<BackendCardSaleLease>(
+        [client, storeId] { return std::make_unique<BackendCardSaleLease>(storeId, *client); });
+    recorder->setCardSaleLease(providers.read<BackendCardSaleLease>());
+  }
   if (recorder) {
     // The order actions' voids give money back through the same recorder.
     if (auto* services = providers.read<OrderUiServices>()) services->recorder = recorder;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <random>
 
+#include "app/apps/payments/services/card_sale.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
@@ -106,17 +107,31 @@ int runKioskStation(const StationArgs& a) {
   const BaseOrderSession::EditFn addLine = [&line](Json& t) { t["data"]["details"].push_back(line); };
   QCoro::waitFor(store.session.editOrder(orderId, addLine, -1));
   (void)journal.append(Json{{"t", "begin"}, {"op", "kiosk"}, {"order", orderId}, {"pay", payId}});
-  // The terminal approves: from here the card is charged and the order owed its ticket.
-  (void)journal.append(Json{{"t", "ack"}, {"op", "kiosk"}, {"order", orderId}, {"pay", payId}, {"approved", true}});
-  g_kioskCommits.armed = true;
-  PaymentRecorder::Payment payment;
-  payment.orderId = orderId;
-  payment.record = Json{{"id", payId},         {"type", "DEBIT"},   {"status", "APPROVED"}, {"method", "CREDIT"},
-                        {"action", "SALE"},    {"kind", "kiosk"},   {"amount", "4.00"},     {"total", "4.00"},
-                        {"tip", "0.00"},       {"cd", "0.00"},      {"gw_kind", "PAX"},     {"trans_id", "PX-" + payId},
-                        {"subs", Json::array()}};
-  payment.method = PayMethod::credit_card;
-  const RecordedPayment outcome = awaitTask(PaymentRecorder::outcome(store.recorder.recordPayment(std::move(payment))));
+  // The kiosk's card sale, as every screen runs it: the terminal here approves at once.
+  CardSale sale(CardSale::Deps{&store.recorder, &store.tasks, nullptr, a.station, 90});
+  CardSale::Sale request;
+  request.orderId = orderId;
+  request.cents = 400;
+  request.record = Json{{"id", payId},  {"type", "DEBIT"}, {"status", "PENDING"}, {"kind", "kiosk"},
+                        {"cd", "0.00"}, {"order_id", orderId}, {"station", a.station}, {"subs", Json::array()}};
+  request.providerLabel = "PAX";
+  Journal* acks = &journal;
+  CardSale::Request terminal = [acks, orderId, payId](std::int64_t cents) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+    // The terminal approves: from here the card is charged and the order owed its ticket.
+    (void)acks->append(Json{{"t", "ack"}, {"op", "kiosk"}, {"order", orderId}, {"pay", payId}, {"approved", true}});
+    g_kioskCommits.armed = true;
+    EcrTransactionResult r;
+    r.success = true;
+    r.message = "Approved";
+    r.referenceNumber = "PX-" + payId;
+    r.approvedAmount = std::to_string(cents);
+    co_return r;
+  };
+  const CardSale::Answer answer = awaitTask(sale.run(std::move(request), std::move(terminal)));
+  const RecordedPayment outcome = answer.recorded;
+  // The guest signs now: the approval is on its ticket (or in the box) already.
+  kioskStopHere(a, "signing");
+  (void)awaitTask(sale.finish(std::string("c2ln"), 0));
   kioskStopHere(a, "recorded");
   // The kiosk screen's part once the payment is on the order: number, then the kitchen.
   if (outcome.recorded) {
@@ -135,8 +150,8 @@ int runKioskStation(const StationArgs& a) {
 KioskSendRoundResult runKioskSendRound(const KioskSendRoundArgs& args) {
   KioskSendRoundResult out;
   std::mt19937 rng(args.seed);
-  const char* points[] = {"kept", "recorded", "sent", ""};
-  const std::string stop = points[std::uniform_int_distribution<int>(0, 3)(rng)];
+  const char* points[] = {"kept", "signing", "recorded", "sent", ""};
+  const std::string stop = points[std::uniform_int_distribution<int>(0, 4)(rng)];
   QDir().mkpath(args.dir);
   StationArgs a;
   a.box = args.dir + QStringLiteral("/kiosk.sqlite");

@@ -34,8 +34,10 @@ struct KioskSendRoundResult {
 KioskSendRoundResult runKioskSendRound(const KioskSendRoundArgs& args);
 
 // The kiosk station process: opens the store; with ops above 0 it then sells one kiosk
-// order by card, stopping itself at `stopMode`: "kept" (inside the payment's ticket edit,
-// the approval kept in the box), "recorded" (on its ticket, not yet sent), "sent".
+// order by card through the store's card sale, stopping itself at `stopMode`: "kept"
+// (inside the payment's ticket edit, the approval kept in the box), "signing" (the
+// approval recorded, the guest at the signature), "recorded" (signed, not yet sent),
+// "sent".
 int runKioskStation(const StationArgs& args);
 
 }  // namespace kestrio::chaos

@@ -18,6 +18,7 @@
 #include "app/apps/handheld_pay/handheld_pay_rules.h"
 #include "app/apps/kiosk/dialogs/tip_dialog.h"
 #include "app/apps/kiosk/widgets/self_service_payment.h"
+#include "app/apps/payments/services/card_sale.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/domain/orders/order_kinds.h"
@@ -29,6 +30,7 @@
 #include "app/shell/app_bar.h"
 #include "app/shell/window_drag_area.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/settings_values.h"
 #include "app/state/store/store_context.h"
 #include "app/utils/log.h"
 #include "app/utils/money.h"
@@ -340,6 +342,14 @@ QCoro::Task<> handheldKickDrawer(QPointer<HandheldPayOrderPage> page, const Stor
   if (failure) logw(kHandheldPayTag, QStringLiteral("Cash drawer not opened: %1").arg(*failure));
 }
 
+// While a card sale of the order has not answered, from this page after a Cancel and
+// back or from any other screen of the station, no other tender of it starts.
+const QString kHandheldSaleRunning = QStringLiteral("A card transaction is still running");
+
+bool handheldSaleRunning(const HandheldPayRun& run) {
+  return run.pay.recorder && run.pay.recorder->saleRunning(run.orderId);
+}
+
 QCoro::Task<> handheldCashRun(HandheldPayRun run, double amount) {
   const Json record = hp::cashRecord(payTemplate(run.orderId, handheldPayContext(run.env)), amount);
   QPointer<HandheldPayOrderPage> page = run.page;
@@ -356,6 +366,10 @@ QCoro::Task<> handheldCash(QPointer<HandheldPayOrderPage> page) {
   if (!page || page->isProcessing()) co_return;
   const HandheldPayRun run = handheldPayRun(page);
   if (!run.env.orders) co_return;
+  if (handheldSaleRunning(run)) {
+    handheldSnack(run, kHandheldSaleRunning, 3000);
+    co_return;
+  }
   const double amount = hp::amountDue(run.env.orders->snapshot(run.orderId));
   if (amount <= 0) {
     handheldSnack(run, run.texts.text(QStringLiteral("invalid_order_amount")));
@@ -366,6 +380,11 @@ QCoro::Task<> handheldCash(QPointer<HandheldPayOrderPage> page) {
   if (run.deps.cashConfirm) confirmed = co_await run.deps.cashConfirm(page, amountText);
   else confirmed = co_await handheldCashConfirm(page, amountText);
   if (!confirmed || !handheldShown(run) || run.page->isProcessing()) co_return;
+  // The sale may have started on another screen while the guest confirmed.
+  if (handheldSaleRunning(run)) {
+    handheldSnack(run, kHandheldSaleRunning, 3000);
+    co_return;
+  }
   run.page->setProcessing(true);
   try {
     co_await handheldCashRun(run, amount);
@@ -408,6 +427,10 @@ QCoro::Task<> handheldGiftCard(QPointer<HandheldPayOrderPage> page) {
   if (!page || page->isProcessing()) co_return;
   const HandheldPayRun run = handheldPayRun(page);
   if (!run.env.orders) co_return;
+  if (handheldSaleRunning(run)) {
+    handheldSnack(run, kHandheldSaleRunning, 3000);
+    co_return;
+  }
   const double amount = hp::amountDue(run.env.orders->snapshot(run.orderId));
   if (amount <= 0) {
     handheldSnack(run, run.texts.text(QStringLiteral("invalid_order_amount")));
@@ -441,88 +464,96 @@ QCoro::Task<> handheldGiftCard(QPointer<HandheldPayOrderPage> page) {
   if (handheldShown(run)) run.page->setProcessing(false);
 }
 
-// A second card sale on an order whose first has not answered, from this page after a
-// Cancel and back or from any other screen of the station, is refused.
-const QString kHandheldSaleRunning = QStringLiteral("A card transaction is still running");
 
-bool handheldSaleRunning(const HandheldPayRun& run) {
-  return run.pay.recorder && run.pay.recorder->saleRunning(run.orderId);
-}
-
-// From the approved sale to the end of the card run; failures reach the caller. `claim`
-// is let go once the answer is recorded.
-QCoro::Task<> handheldCardApproved(HandheldPayRun run, PaymentProvider provider, EcrContext ecr,
-                                   EcrTransactionResult result, std::int64_t cents, double amount,
-                                   std::vector<double> presets, std::shared_ptr<void> claim) {
-  sp::ApprovedSale sale;
-  sale.result = result;
-  sale.reply = sp::replyExtras(result.rawResponse);
-  sale.providerLabel = providerLabel(provider);
-  sale.kind = "handheld_pay";
-  sale.chargedCents = cents;
-  sale.amount = amount;
-  double terminalTip = 0;
-  if (sale.reply.tipAmount && !sale.reply.tipAmount->empty()) terminalTip = safeFloat(Json(*sale.reply.tipAmount));
-  if (handheldShown(run)) {
-    try {
-      if (hp::setting(&run.admin, "prompt_tip_after_pay", true) && sp::takesAfterSaleTip(provider)) {
-        std::optional<HandheldSignatureResult> signed_;
-        if (run.deps.signatureWithTipDialog) signed_ = co_await run.deps.signatureWithTipDialog(run.page, presets, amount);
-        else signed_ = co_await showHandheldPaySignatureWithTipDialog(run.page, presets, amount, run.texts);
-        if (signed_ && signed_->signature && !signed_->signature->isEmpty())
-          sale.signature = signed_->signature->toBase64().toStdString();
-        const double typed = signed_ ? signed_->tip : 0;
-        // Recorded only once the terminal has added it to the sale.
-        bool tipAdded = false;
-        if (typed > 0) tipAdded = co_await sp::adjustAfterSaleTip(ecr, provider, result, typed);
-        if (tipAdded) sale.afterSaleTip = typed;
-      } else {
-        std::optional<QByteArray> signature;
-        if (run.deps.signatureDialog) signature = co_await run.deps.signatureDialog(run.page);
-        else signature = co_await showHandheldPaySignatureDialog(run.page, run.texts);
-        if (signature && !signature->isEmpty()) sale.signature = signature->toBase64().toStdString();
-      }
-    } catch (const std::exception& e) {
-      logw(kHandheldPayTag, QStringLiteral("Signature step: %1").arg(QString::fromUtf8(e.what())));
-    }
-  }
-  sale.recordedTip = terminalTip + (sale.afterSaleTip > 0 ? sale.afterSaleTip : 0);
-  const Json record = sp::cardPaymentRecord(payTemplate(run.orderId, handheldPayContext(run.env)), sale);
-  const RecordedPayment outcome = co_await handheldRecord(run, record, PayMethod::credit_card);
-  claim.reset();
-  HandheldPaySuccess shown;
-  shown.paidAmount = amount;
-  shown.tipAmount = sale.recordedTip;
-  shown.cardLast4 = QString::fromStdString(sp::lastFour(result.maskedAccount));
-  if (result.cardType) shown.cardLabel = QString::fromStdString(*result.cardType);
-  co_await handheldAfterRecord(run, outcome, record, std::move(shown));
-}
-
+// The card run on the store's card sale: the terminal behind the processing overlay, the
+// approval recorded, then the signature (with a tip) written into that record.
 QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, EcrContext ecr, std::int64_t cents,
-                               double amount, bool tipIncluded, std::vector<double> presets,
-                               std::shared_ptr<void> claim) {
+                               bool tipIncluded, std::vector<double> presets) {
   if (!handheldShown(run)) co_return;
+  CardSale::Deps deps;
+  deps.recorder = run.pay.recorder;
+  deps.tasks = run.env.tasks ? run.env.tasks : run.pay.tasks;
+  const Json context = handheldPayContext(run.env);
+  deps.station = settings::textOr(context.value("station", Json(nullptr)));
+  CardSale sale(deps);
+  CardSale::Sale request;
+  request.orderId = run.orderId;
+  request.cents = cents;
+  request.record = payTemplate(run.orderId, context);
+  request.record["kind"] = "handheld_pay";
+  request.providerLabel = providerLabel(provider);
   QPointer<HandheldPayOrderPage> page = run.page;
   QPointer<HandheldProcessingOverlay> overlay = new HandheldProcessingOverlay(run.page, tipIncluded, run.texts, [page] {
     // Only the waiting view goes: the sale is still open on the terminal, and its answer
     // is recorded when it comes.
     if (page) page->requestCancel();
   });
-  EcrTransactionResult result;
-  if (provider == PaymentProvider::codepayWlan) {
-    CodePayWlanService wlan(run.env.store);
-    const std::string text = std::to_string(cents);
-    result = co_await wlan.processSale(text);
-  } else {
+  StoreContext* store = run.env.store;
+  CardSale::Request charge = [provider, store, ecr](std::int64_t asked) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+    if (provider == PaymentProvider::codepayWlan) {
+      CodePayWlanService wlan(store);
+      const std::string text = std::to_string(asked);
+      co_return co_await wlan.processSale(text);
+    }
     EcrService terminal(ecr);
-    result = co_await terminal.processSale(cents);
-  }
+    co_return co_await terminal.processSale(asked);
+  };
+  const CardSale::Answer answer = co_await sale.run(std::move(request), std::move(charge));
   if (overlay) overlay->close();
-  if (!result.success) {
-    handheldSnack(run, QString::fromStdString(result.message), 3000);
+  if (!answer.charged()) {
+    if (answer.outcome == CardSale::Outcome::unknown)
+      handheldSnack(run, QStringLiteral("%1. %2").arg(QString::fromLatin1(CardSale::kUnknown),
+                                                       QString::fromLatin1(CardSale::kCheckTerminal)),
+                    10000);
+    else
+      handheldSnack(run, answer.message, 3000);
     co_return;
   }
-  co_await handheldCardApproved(run, provider, ecr, result, cents, amount, std::move(presets), std::move(claim));
+  const EcrTransactionResult& result = answer.result;
+  const double paid = static_cast<double>(answer.approvedCents) / 100.0;
+  std::optional<std::string> signature;
+  double afterSaleTip = 0;
+  double unknownTip = 0;
+  if (handheldShown(run) && answer.outcome == CardSale::Outcome::approved) {
+    try {
+      if (hp::setting(&run.admin, "prompt_tip_after_pay", true) && sp::takesAfterSaleTip(provider)) {
+        std::optional<HandheldSignatureResult> signed_;
+        if (run.deps.signatureWithTipDialog) signed_ = co_await run.deps.signatureWithTipDialog(run.page, presets, paid);
+        else signed_ = co_await showHandheldPaySignatureWithTipDialog(run.page, presets, paid, run.texts);
+        if (signed_ && signed_->signature && !signed_->signature->isEmpty())
+          signature = signed_->signature->toBase64().toStdString();
+        const double typed = signed_ ? signed_->tip : 0;
+        // Recorded only once the terminal has added it to the sale; a lost answer is kept
+        // on the record as unknown.
+        sp::TipAdjusted adjusted = sp::TipAdjusted::no;
+        if (typed > 0) adjusted = co_await sp::adjustAfterSaleTip(ecr, provider, result, typed);
+        if (adjusted == sp::TipAdjusted::yes) afterSaleTip = typed;
+        if (adjusted == sp::TipAdjusted::unknown) unknownTip = typed;
+      } else {
+        std::optional<QByteArray> drawn;
+        if (run.deps.signatureDialog) drawn = co_await run.deps.signatureDialog(run.page);
+        else drawn = co_await showHandheldPaySignatureDialog(run.page, run.texts);
+        if (drawn && !drawn->isEmpty()) signature = drawn->toBase64().toStdString();
+      }
+    } catch (const std::exception& e) {
+      logw(kHandheldPayTag, QStringLiteral("Signature step: %1").arg(QString::fromUtf8(e.what())));
+    }
+  }
+  (void)co_await sale.finish(signature, dollarsToCents(afterSaleTip), dollarsToCents(unknownTip));
+  HandheldPaySuccess shown;
+  shown.paidAmount = paid;
+  shown.tipAmount = static_cast<double>(answer.terminalTipCents) / 100.0 + afterSaleTip;
+  shown.cardLast4 = QString::fromStdString(sp::lastFour(result.maskedAccount));
+  if (result.cardType) shown.cardLabel = QString::fromStdString(*result.cardType);
+  if (answer.outcome == CardSale::Outcome::partial && handheldShown(run)) {
+    // What the card paid is on the order; the page stays for the rest.
+    handheldSnack(run, QStringLiteral("%1: %2 still due")
+                           .arg(QString::fromLatin1(CardSale::kPartial),
+                                handheldPayMoney(static_cast<double>(answer.dueCents) / 100.0)),
+                  10000);
+    co_return;
+  }
+  co_await handheldAfterRecord(run, answer.recorded, answer.record, std::move(shown));
 }
 
 QCoro::Task<> handheldCard(QPointer<HandheldPayOrderPage> page) {
@@ -546,8 +577,9 @@ QCoro::Task<> handheldCard(QPointer<HandheldPayOrderPage> page) {
   double preSaleTip = 0;
   if (hp::setting(&run.admin, "prompt_tip", true)) {
     std::optional<double> tip;
-    if (run.deps.tipDialog) tip = co_await run.deps.tipDialog(page, presets, amount);
-    else tip = co_await showHandheldPayTipDialog(page, presets, amount, run.texts);
+    const double base = sp::tipBase(orders.snapshot(run.orderId));
+    if (run.deps.tipDialog) tip = co_await run.deps.tipDialog(page, presets, base);
+    else tip = co_await showHandheldPayTipDialog(page, presets, base, run.texts);
     if (!handheldShown(run) || !tip) co_return;
     preSaleTip = *tip;
     if (preSaleTip > 0) {
@@ -570,14 +602,8 @@ QCoro::Task<> handheldCard(QPointer<HandheldPayOrderPage> page) {
     if (handheldShown(run)) run.page->setProcessing(false);
     co_return;
   }
-  std::shared_ptr<void> claim = run.pay.recorder->claimSale(run.orderId);
-  if (!claim) {
-    handheldSnack(run, kHandheldSaleRunning, 3000);
-    if (handheldShown(run)) run.page->setProcessing(false);
-    co_return;
-  }
   try {
-    co_await handheldCardSale(run, *provider, ecr, cents, amount, preSaleTip > 0, presets, std::move(claim));
+    co_await handheldCardSale(run, *provider, ecr, cents, preSaleTip > 0, presets);
   } catch (const std::exception& e) {
     handheldSnack(run, run.texts.text(QStringLiteral("payment_error")) + QStringLiteral(": ") + QString::fromUtf8(e.what()),
                   3000);
@@ -828,7 +854,12 @@ QWidget* HandheldPayOrderPage::buildPayButtons(QWidget* parent, double amountDue
   ui::setRole(card_, "filled");
   card_->setCursor(Qt::PointingHandCursor);
   const QString money = handheldPayMoney(amountDue);
-  if (!allowCash && !allowGift) {
+  // An order its payments cover (online, at the table) offers no Pay, and says so.
+  paid_ = amountDue < 0.005;
+  if (paid_) {
+    cardText_ = QStringLiteral("✓  ") + texts.text(QStringLiteral("order_paid"));
+    card_->setMinimumHeight(56);
+  } else if (!allowCash && !allowGift) {
     cardText_ = QStringLiteral("💳  ") + texts.pay_amount(money);
     card_->setMinimumHeight(56);
   } else {
@@ -878,7 +909,7 @@ QWidget* HandheldPayOrderPage::buildPayButtons(QWidget* parent, double amountDue
 }
 
 void HandheldPayOrderPage::refreshButtons() {
-  for (QPushButton* b : payButtons_) b->setEnabled(!processing_);
+  for (QPushButton* b : payButtons_) b->setEnabled(!processing_ && !paid_);
   if (card_) card_->setText(processing_ ? QStringLiteral("…  ") + handheldPayTexts(env_).text(QStringLiteral("processing"))
                                         : cardText_);
 }

@@ -93,6 +93,7 @@ class HandheldPayOrderPage : public QWidget {
   QString storeId_;
   QString orderId_;
   HandheldPayDeps deps_;
+  bool paid_ = false;  // the order's payments cover it
   bool processing_ = false;
   bool cancelRequested_ = false;
   bool notFound_ = false;

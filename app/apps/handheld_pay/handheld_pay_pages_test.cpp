@@ -463,13 +463,14 @@ TEST(HandheldPayCard, DeclineAndAfterSaleTipsPerProvider) {
     std::size_t adjustments;
   } cases[] = {
       {"CodePay WLAN: the terminal's tip and the pad's", Json{{"codepay_wlan", true}},
-       Json{{"tip_amount", "2.50"}, {"card_no", "XXXXXXXXXXXX1234"}}, "3.50", "21.00", 1},
-      {"PAX adjusts the pad's tip on its terminal", Json{{"pax", true}}, Json::object(), "1.00", "26.00", 0},
+       Json{{"tip_amount", "2.50"}, {"approved_amount", "22.50"}, {"card_no", "XXXXXXXXXXXX1234"}}, "3.50", "23.50", 1},
+      {"PAX adjusts the pad's tip on its terminal", Json{{"pax", true}}, Json::object(), "1.00", "21.00", 0},
   };
   for (const auto& c : cases) {
     HandheldStation s;
     s.stationFlags(c.flags);
     s.answers.signedWithTip = HandheldSignatureResult{QByteArray("png"), 1.00};
+    s.pax.answer.approvedAmount = "2000";  // what was asked
     s.peer.script = [&c](const Json& r) { return ScriptedCodePayPeer::approve(r, c.biz); };
     s.putPricedOrder("o1", OrderFixture().line(20.00).json());
     HandheldPayOrderPage* page = s.open();
@@ -614,10 +615,12 @@ TEST(HandheldPayCard, AnApprovedChargeThatCannotBeAppendedIsKeptAndAppendedOnce)
   for (const auto& m : s.snacks.messages) told = told || m.startsWith(QStringLiteral("Payment taken but not recorded ("));
   EXPECT_TRUE(told);
   EXPECT_TRUE(s.successes.empty());
-  EXPECT_EQ(awaitTask(s.recorder().flush()), 1);
+  // The approval and then its signature, each kept in the box.
+  EXPECT_EQ(awaitTask(s.recorder().flush()), 2);
   EXPECT_EQ(awaitTask(s.recorder().flush()), 0);
   ASSERT_EQ(s.payments().size(), 1u);
   EXPECT_EQ(s.payments()[0]["kind"], "handheld_pay");
+  EXPECT_EQ(s.payments()[0]["ext_info"]["signature"], QByteArray("png").toBase64().toStdString());
 }
 
 }  // namespace

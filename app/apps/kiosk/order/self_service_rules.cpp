@@ -259,6 +259,9 @@ SummaryValues summaryValues(const std::optional<Json>& order) {
   v.tax = total("tax");
   v.tip = total("grat");
   v.total = o.contains("balance") ? safeFloat(o["balance"]) : safeFloat(o.value("grand_total", Json()));
+  // Only "remaining" is net of what is already paid (at the table, online, elsewhere).
+  v.due = o.contains("remaining") ? std::max(0.0, safeFloat(o["remaining"])) : v.total;
+  v.paid = v.total > 0 && v.due < 0.005;
   return v;
 }
 

@@ -108,6 +108,8 @@ TableSideButton tableSideButton(const CartCounts& counts, bool creditPay, bool p
 
 struct SummaryValues {
   double subtotal = 0, discount = 0, tax = 0, tip = 0, total = 0;
+  double due = 0;     // what a Pay charges: "remaining" whenever present, else the total
+  bool paid = false;  // a bill that payments cover
 };
 // "balance" whenever present, else "grand_total".
 SummaryValues summaryValues(const std::optional<Json>& order);

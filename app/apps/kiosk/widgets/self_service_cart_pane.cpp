@@ -129,9 +129,14 @@ void SelfServiceTicketSummary::rebuild() {
     b->setStyleSheet(QStringLiteral("border-radius: 16px; font-size: %1px; font-weight: 700;").arg(sz.rowPt + 2));
     return b;
   };
-  const QString amount = QString::fromStdString(money(values.total));
+  // The button charges what the sale will charge: the rest still due.
+  const QString amount = QString::fromStdString(money(values.due));
+  const QString paidText = QStringLiteral("✓  ") + texts_.text(QStringLiteral("order_paid"));
   if (variant_.app == ss::SelfServiceApp::kiosk) {
-    if (counts.items > 0) {
+    if (counts.items > 0 && values.paid) {
+      action_ = bigButton(paidText);
+      action_->setEnabled(false);
+    } else if (counts.items > 0) {
       action_ = bigButton(in_.paying ? QStringLiteral("⏳  ") + texts_.text(QStringLiteral("processing"))
                                      : QStringLiteral("💳  ") + texts_.card_pay_amount(amount));
       action_->setEnabled(!in_.paying);
@@ -141,7 +146,9 @@ void SelfServiceTicketSummary::rebuild() {
     }
   } else {
     const ss::TableSideButton rule = ss::tableSideButton(counts, in_.creditPay, in_.placing, in_.paying);
-    if (rule.action == ss::TableSideAction::pay) {
+    if (rule.action == ss::TableSideAction::pay && values.paid) {
+      action_ = bigButton(paidText);
+    } else if (rule.action == ss::TableSideAction::pay) {
       action_ = bigButton(in_.paying ? QStringLiteral("⏳  ") + texts_.text(QStringLiteral("processing"))
                                      : QStringLiteral("💳  ") + texts_.pay_amount(amount));
       connect(action_, &QPushButton::clicked, this, [this] {
@@ -155,7 +162,7 @@ void SelfServiceTicketSummary::rebuild() {
         if (in_.onPlaceOrder) in_.onPlaceOrder();
       });
     }
-    action_->setEnabled(rule.enabled);
+    action_->setEnabled(rule.enabled && !(rule.action == ss::TableSideAction::pay && values.paid));
   }
   if (action_) v->addWidget(action_);
   root_->addWidget(body_);

@@ -17,6 +17,7 @@
 #include "app/apps/kiosk/dialogs/tip_dialog.h"
 #include "app/apps/kiosk/order/self_service_order_state.h"
 #include "app/apps/orders/dispatcher/order_ui_handlers.h"
+#include "app/apps/payments/services/card_sale.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/domain/orders/order_temp.h"
 #include "app/services/kitchen/self_service_kitchen_duty.h"
@@ -77,6 +78,18 @@ double amountDue(const std::optional<Json>& order) {
   return selfServicePayNumber(totals.value("grand_total", Json()));
 }
 
+double tipBase(const std::optional<Json>& order) {
+  const double due = amountDue(order);
+  if (!order || !order->is_object()) return due;
+  const Json* tip = order->contains("data") ? &(*order)["data"] : nullptr;
+  for (const char* key : {"order", "grat", "data", "tip"}) {
+    if (!tip || !tip->is_object() || !tip->contains(key)) return due;
+    tip = &(*tip)[key];
+  }
+  const double already = tip->is_object() ? selfServicePayNumber(tip->value("amount", Json())) : 0.0;
+  return std::max(0.0, due - std::max(0.0, already));
+}
+
 std::vector<double> kioskTipOptions(const Json& gratuity) {
   if (!gratuity.is_array()) return {0.15, 0.18, 0.2};
   return selfServicePayNumbers(gratuity);
@@ -104,46 +117,6 @@ ReplyExtras replyExtras(const std::optional<Json>& raw) {
   out.entryMode = selfServicePayText(*biz, "entry_mode");
   out.tipAmount = selfServicePayText(*biz, "tip_amount");
   return out;
-}
-
-double approvedTotal(const ApprovedSale& sale) {
-  const std::int64_t cents = parseCents(sale.result.approvedAmount.value_or("")).value_or(sale.chargedCents);
-  return static_cast<double>(cents) / 100.0 + sale.afterSaleTip;
-}
-
-Json cardPaymentRecord(Json record, const ApprovedSale& sale) {
-  const EcrTransactionResult& r = sale.result;
-  const std::string entryMode = sale.reply.entryMode ? *sale.reply.entryMode : r.entryMode.value_or("");
-  record["kind"] = sale.kind;
-  record["status"] = "APPROVED";
-  record["gw_kind"] = sale.providerLabel;
-  record["gw_action"] = "SALE";
-  record["gw_status"] = "APPROVED";
-  record["trans_id"] = r.referenceNumber.value_or("");
-  record["last4"] = lastFour(r.maskedAccount);
-  record["card_type"] = r.cardType.value_or("");
-  record["msg"] = r.message;
-  record["mode"] = "CREDIT";
-  record["method"] = "CREDIT";
-  record["total"] = selfServicePayFixed(approvedTotal(sale), 2);
-  record["amount"] = selfServicePayFixed(sale.amount, 2);
-  record["tip"] = selfServicePayFixed(sale.recordedTip, 2);
-  record["entry_mode"] = entryMode;
-  record["gateway"] = sale.providerLabel;
-  Json ext = Json::object();
-  ext["approval_code"] = r.approvalCode.value_or("");
-  ext["reference_number"] = r.referenceNumber.value_or("");
-  ext["card_type"] = r.cardType.value_or("");
-  ext["masked_account"] = r.maskedAccount.value_or("");
-  ext["entry_mode"] = entryMode;
-  ext["response_message"] = r.message;
-  ext["tip_amount"] = selfServicePayFixed(sale.recordedTip, 2);
-  if (sale.reply.signatureUrl && !sale.reply.signatureUrl->empty()) ext["signature_url"] = *sale.reply.signatureUrl;
-  if (sale.signature && !sale.signature->empty()) ext["signature"] = *sale.signature;
-  if (r.rawResponse) ext["raw_response"] = PayPanelLogic::_serializeRawResponse(*r.rawResponse);
-  if (r.wlanSettings) ext.update(r.wlanSettings->toMap());
-  record["ext_info"] = std::move(ext);
-  return record;
 }
 
 BaseOrderSession::EditFn tipEdit(double tip) {
@@ -179,11 +152,11 @@ bool takesAfterSaleTip(PaymentProvider provider) {
   return provider == PaymentProvider::codepayWlan || provider == PaymentProvider::pax;
 }
 
-QCoro::Task<bool> adjustAfterSaleTip(EcrContext ecr, PaymentProvider provider, const EcrTransactionResult& result,
-                                     double tip) {
-  if (tip <= 0) co_return true;
+QCoro::Task<TipAdjusted> adjustAfterSaleTip(EcrContext ecr, PaymentProvider provider, const EcrTransactionResult& result,
+                                            double tip) {
+  if (tip <= 0) co_return TipAdjusted::yes;
   const std::string reference = result.referenceNumber.value_or("");
-  if (reference.empty() || !takesAfterSaleTip(provider)) co_return false;
+  if (reference.empty() || !takesAfterSaleTip(provider)) co_return TipAdjusted::no;
   const std::string tipCents = std::to_string(dollarsToCents(tip));
   EcrTransactionResult adjusted;
   if (provider == PaymentProvider::codepayWlan) {
@@ -201,7 +174,8 @@ QCoro::Task<bool> adjustAfterSaleTip(EcrContext ecr, PaymentProvider provider, c
     logw(kSelfServicePayTag,
          QStringLiteral("Tip of sale %1 not adjusted on the terminal (%2); the tip is not recorded")
              .arg(QString::fromStdString(reference), QString::fromStdString(adjusted.message)));
-  co_return adjusted.success;
+  if (adjusted.success) co_return TipAdjusted::yes;
+  co_return adjusted.unanswered ? TipAdjusted::unknown : TipAdjusted::no;
 }
 
 }  // namespace self_service_pay
@@ -366,6 +340,26 @@ QCoro::Task<> selfServicePayKeptNotice(const OrderPageEnv& env, QWidget* page, Q
   acknowledged->deleteLater();
 }
 
+// A sale whose answer never came: it may have charged, so the guest is not asked to pay
+// again and waits for staff, with the message in view until it is acknowledged.
+QCoro::Task<> selfServicePayUnknownNotice(const OrderPageEnv& env, QWidget* page) {
+  if (!env.snacks) co_return;
+  auto* acknowledged = new QAction();
+  QPointer<QAction> ack(acknowledged);
+  QObject::connect(page, &QObject::destroyed, acknowledged, &QAction::trigger);
+  SnackBar snack;
+  snack.message = QStringLiteral("%1. %2").arg(QString::fromLatin1(CardSale::kUnknown), QString::fromLatin1(CardSale::kCheckTerminal));
+  snack.durationMs = 0;
+  snack.persistent = true;
+  snack.actionLabel = QStringLiteral("OK");
+  snack.onClosed = [ack] {
+    if (ack) QTimer::singleShot(0, ack.data(), [ack] { ack->trigger(); });
+  };
+  env.snacks->showSnackBar(std::move(snack));
+  co_await qCoro(acknowledged, &QAction::triggered);
+  acknowledged->deleteLater();
+}
+
 // From the terminal check to the end of the run; failures reach the caller.
 QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServicePayDeps deps, QWidget* page,
                                  bool kiosk, const char* admin, l10n::AppLocalizations texts, OrderPageEnv env,
@@ -396,6 +390,13 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
     env.snack(texts.text(QStringLiteral("invalid_order_amount")), std::nullopt, 2000);
     co_return;
   }
+  // The store's terminal link and recorder of money outcomes.
+  const PayPanelContext pay = env.payContext ? env.payContext() : PayPanelContext{};
+  // Refused before the tip, which would change the order under a running sale.
+  if (pay.recorder && pay.recorder->saleRunning(orderId)) {
+    env.snack(QString::fromLatin1(CardSale::kRunning), std::nullopt, 3000);
+    co_return;
+  }
   const Json& promptTip = selfServicePaySetting(env, admin, "prompt_tip");
   const Json* fees = env.settingsData("fees");
   const Json gratuity = fees && fees->is_object() ? fees->value("gratuity", Json()) : Json();
@@ -404,9 +405,10 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
   if (promptTip.is_null() || promptTip == Json(true)) {
     // No co_await inside a conditional expression: g++ mishandles its temporaries.
     std::optional<double> tip;
-    if (deps.tipDialog) tip = co_await deps.tipDialog(page, tipOptions, amount);
-    else if (kiosk) tip = co_await showKioskTipDialog(page, tipOptions, amount);
-    else tip = co_await showTableSideTipDialog(page, tipOptions, amount);
+    const double base = sp::tipBase(orders.snapshot(orderId));
+    if (deps.tipDialog) tip = co_await deps.tipDialog(page, tipOptions, base);
+    else if (kiosk) tip = co_await showKioskTipDialog(page, tipOptions, base);
+    else tip = co_await showTableSideTipDialog(page, tipOptions, base);
     if (!selfServicePayShown(state) || !tip) co_return;
     preSaleTip = *tip;
     if (preSaleTip > 0) {
@@ -417,8 +419,6 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
     cents = dollarsToCents(amount);
   }
 
-  // The store's terminal link and recorder of money outcomes.
-  const PayPanelContext pay = env.payContext ? env.payContext() : PayPanelContext{};
   EcrContext ecr = pay.ecr;
   ecr.store = env.store;
   ecr.view = page;
@@ -457,77 +457,85 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
     if (selfServicePayShown(state)) env.snack(texts.text(QStringLiteral("no_payment_terminal")), std::nullopt, 3000);
     co_return;
   }
-  // One card sale per order on the station: a handheld may be charging this table's order.
-  std::shared_ptr<void> claim = pay.recorder->claimSale(orderId);
-  if (!claim) {
-    closeOverlay();
-    if (selfServicePayShown(state)) env.snack(QStringLiteral("A card transaction is still running"), std::nullopt, 3000);
-    co_return;
-  }
+  CardSale::Deps saleDeps;
+  saleDeps.recorder = pay.recorder;
+  saleDeps.tasks = env.tasks ? env.tasks : pay.tasks;
+  if (env.store->station()) saleDeps.station = env.store->station()->toStdString();
+  CardSale sale(saleDeps);
+  Json context = Json::object();
+  context["station"] = saleDeps.station;
+  context["current_user"] = env.store->server() ? env.store->server()->toStdString() : std::string();
+  CardSale::Sale request;
+  request.orderId = orderId;
+  request.cents = cents;
+  request.record = payTemplate(orderId, context);
+  request.record["kind"] = kiosk ? "kiosk" : "tableside";
+  request.providerLabel = providerLabel(*provider);
   if (!kiosk) overlay = new SelfServiceProcessingOverlay(page, false, texts, preSaleTip > 0);
-
-  EcrTransactionResult result;
-  if (*provider == PaymentProvider::codepayWlan) {
-    CodePayWlanService wlan(env.store);
-    const std::string text = std::to_string(cents);
-    result = co_await wlan.processSale(text);
-  } else {
+  const PaymentProvider used = *provider;
+  StoreContext* store = env.store;
+  CardSale::Request charge = [used, store, ecr](std::int64_t asked) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+    if (used == PaymentProvider::codepayWlan) {
+      CodePayWlanService wlan(store);
+      const std::string text = std::to_string(asked);
+      co_return co_await wlan.processSale(text);
+    }
     EcrService terminal(ecr);
-    result = co_await terminal.processSale(cents);
-  }
+    co_return co_await terminal.processSale(asked);
+  };
+  const CardSale::Answer answer = co_await sale.run(std::move(request), std::move(charge));
   closeOverlay();
-  if (!result.success) {
-    if (selfServicePayShown(state)) env.snack(QString::fromStdString(result.message), std::nullopt, 3000);
+  if (!answer.charged()) {
+    if (!selfServicePayShown(state)) co_return;
+    if (answer.outcome == CardSale::Outcome::unknown) co_await selfServicePayUnknownNotice(env, page);
+    else env.snack(answer.message, std::nullopt, 3000);
+    co_return;
+  }
+  const EcrTransactionResult& result = answer.result;
+  if (answer.outcome == CardSale::Outcome::partial) {
+    // Recorded as what the card paid; the order stays here until the rest is paid.
+    sale.release();
+    if (selfServicePayShown(state))
+      env.snack(QStringLiteral("%1: $%2 still due")
+                    .arg(QString::fromLatin1(CardSale::kPartial), QString::fromStdString(centsToMoneyText(answer.dueCents))),
+                std::nullopt, 10000);
     co_return;
   }
 
-  // The card is charged: from here on the sale is recorded whatever the screen does.
-  sp::ApprovedSale sale;
-  sale.result = result;
-  sale.reply = sp::replyExtras(result.rawResponse);
-  sale.providerLabel = providerLabel(*provider);
-  sale.kind = kiosk ? "kiosk" : "tableside";
-  sale.chargedCents = cents;
-  sale.amount = amount;
-  double terminalTip = 0;
-  if (!kiosk && sale.reply.tipAmount && !sale.reply.tipAmount->empty())
-    terminalTip = sp::amountDue(Json{{"data", {{"order", {{"balance", *sale.reply.tipAmount}}}}}});
+  // The card is charged and its record written: the dialogs add a signature and a tip.
+  const sp::ReplyExtras reply = sp::replyExtras(result.rawResponse);
+  const double paid = static_cast<double>(answer.approvedCents) / 100.0;
+  std::optional<std::string> signature;
+  double afterSaleTip = 0;
+  double unknownTip = 0;
   if (selfServicePayShown(state)) {
     try {
       if (selfServicePaySetting(env, admin, "prompt_tip_after_pay") == Json(true) && sp::takesAfterSaleTip(*provider)) {
         std::optional<SignatureResult> signed_;
-        if (deps.signatureWithTipDialog) signed_ = co_await deps.signatureWithTipDialog(page, tipOptions, amount);
-        else signed_ = co_await showTableSideSignatureWithTipDialog(page, tipOptions, amount, texts);
-        if (signed_ && signed_->signature) sale.signature = signed_->signature->toBase64().toStdString();
+        if (deps.signatureWithTipDialog) signed_ = co_await deps.signatureWithTipDialog(page, tipOptions, paid);
+        else signed_ = co_await showTableSideSignatureWithTipDialog(page, tipOptions, paid, texts);
+        if (signed_ && signed_->signature) signature = signed_->signature->toBase64().toStdString();
         const double typed = signed_ ? signed_->tip : 0;
-        // Recorded only once the terminal has added it to the sale.
-        bool tipAdded = false;
-        if (typed > 0) tipAdded = co_await sp::adjustAfterSaleTip(ecr, *provider, result, typed);
-        if (tipAdded) sale.afterSaleTip = typed;
+        // Recorded only once the terminal has added it to the sale; a lost answer is kept
+        // on the record as unknown.
+        sp::TipAdjusted adjusted = sp::TipAdjusted::no;
+        if (typed > 0) adjusted = co_await sp::adjustAfterSaleTip(ecr, *provider, result, typed);
+        if (adjusted == sp::TipAdjusted::yes) afterSaleTip = typed;
+        if (adjusted == sp::TipAdjusted::unknown) unknownTip = typed;
       } else {
-        std::optional<QByteArray> signature;
-        if (deps.signatureDialog) signature = co_await deps.signatureDialog(page);
-        else signature = co_await showTableSideSignatureDialog(page, texts);
-        if (signature) sale.signature = signature->toBase64().toStdString();
+        std::optional<QByteArray> drawn;
+        if (deps.signatureDialog) drawn = co_await deps.signatureDialog(page);
+        else drawn = co_await showTableSideSignatureDialog(page, texts);
+        if (drawn) signature = drawn->toBase64().toStdString();
       }
     } catch (const std::exception& e) {
       logw(QStringLiteral("SelfServicePay"), QStringLiteral("Signature step: %1").arg(QString::fromUtf8(e.what())));
     }
   }
-  sale.recordedTip = kiosk ? sale.afterSaleTip : terminalTip + sale.afterSaleTip;
-
-  Json context = Json::object();
-  context["station"] = env.store->station() ? env.store->station()->toStdString() : std::string();
-  context["current_user"] = env.store->server() ? env.store->server()->toStdString() : std::string();
-  const Json record = sp::cardPaymentRecord(payTemplate(orderId, context), sale);
-  PaymentRecorder::Payment payment;
-  payment.orderId = orderId;
-  payment.idx = -1;
-  payment.record = record;
-  payment.method = PayMethod::credit_card;
-  const std::shared_ptr<PaymentRecording> recording = pay.recorder->recordPayment(std::move(payment));
-  const RecordedPayment outcome = co_await PaymentRecorder::outcome(recording);
-  claim.reset();
+  (void)co_await sale.finish(signature, dollarsToCents(afterSaleTip), dollarsToCents(unknownTip));
+  const double recordedTip = static_cast<double>(answer.terminalTipCents) / 100.0 + afterSaleTip;
+  const Json record = answer.record;
+  const RecordedPayment outcome = answer.recorded;
   if (!outcome.recorded) {
     // Kept in the station's box: the next flush puts it on the order, and the store then
     // sends the paid order to the kitchen.
@@ -586,8 +594,8 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   // A payment still in the box keeps its message in view instead.
   if (outcome.recorded) {
     PaymentSuccessInputs shown;
-    shown.paidAmount = amount;
-    shown.tipAmount = sale.recordedTip;
+    shown.paidAmount = paid;
+    shown.tipAmount = recordedTip;
     shown.cardLast4 = QString::fromStdString(sp::lastFour(result.maskedAccount));
     if (result.cardType) shown.cardLabel = QString::fromStdString(*result.cardType);
     shown.orderSnapshot = orders.snapshot(orderId);

@@ -1,9 +1,8 @@
 #pragma once
 // The card payment of the kiosk and tableside order screens: the amount due, the tip
-// before the sale, the sale on the station's terminal, the signature (with a tip) after
-// it, the payment record and what follows a paid order. An approved charge goes to the
-// store's payment recorder, which keeps it in the station's box until it is on the
-// order, whatever becomes of the screen.
+// before the sale, the store's card sale on the station's terminal, the signature (with
+// a tip) after it and what follows a paid order. The card sale records the approval
+// before the signature, whatever becomes of the screen.
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -34,6 +33,9 @@ namespace self_service_pay {
 // data.order's "remaining", else its "balance", else its "grand_total": a number,
 // numeric text, else 0.
 double amountDue(const std::optional<Json>& order);
+// What a tip is worked out on: the amount due without the tip already on the order, which
+// the tip chosen now replaces.
+double tipBase(const std::optional<Json>& order);
 // Kiosk: a "gratuity" list gives each number (anything else 0.0); otherwise 15, 18, 20 %.
 std::vector<double> kioskTipOptions(const Json& gratuity);
 // Tableside: the list's numbers, anything else 0.0; none without a list.
@@ -49,23 +51,6 @@ struct ReplyExtras {
 };
 ReplyExtras replyExtras(const std::optional<Json>& raw);
 
-// One approved sale, as the record is built from it.
-struct ApprovedSale {
-  EcrTransactionResult result;
-  ReplyExtras reply;
-  std::string providerLabel;
-  std::string kind;            // "kiosk" or "tableside"
-  std::int64_t chargedCents = 0;
-  double amount = 0;           // dollars charged
-  double afterSaleTip = 0;     // tipped in the signature dialog
-  double recordedTip = 0;      // the record's tip (tableside: with the terminal's)
-  std::optional<std::string> signature;  // Base64 PNG
-};
-// The approved amount in dollars plus the after-sale tip.
-double approvedTotal(const ApprovedSale& sale);
-// The payment template completed for the sale.
-Json cardPaymentRecord(Json paymentTemplate, const ApprovedSale& sale);
-
 // The whole-order edit that makes the gratuity's tip `tip` dollars.
 std::function<void(Json& ticket)> tipEdit(double tip);
 QCoro::Task<> _applyTipToOrder(OrderSession& orders, std::string orderId, double tip);
@@ -76,8 +61,10 @@ bool takesAfterSaleTip(PaymentProvider provider);
 // Sends the tip typed after the sale to the terminal as a tip adjustment of the sale:
 // true when the terminal accepted it, and only then is the tip recorded, so the record
 // always holds what the terminal charged. A refusal is logged with the sale's reference.
-QCoro::Task<bool> adjustAfterSaleTip(EcrContext ecr, PaymentProvider provider, const EcrTransactionResult& result,
-                                     double tip);
+// `unknown`: the request went out and no answer came; the terminal may have added it.
+enum class TipAdjusted { yes, no, unknown };
+QCoro::Task<TipAdjusted> adjustAfterSaleTip(EcrContext ecr, PaymentProvider provider, const EcrTransactionResult& result,
+                                            double tip);
 
 }  // namespace self_service_pay
 

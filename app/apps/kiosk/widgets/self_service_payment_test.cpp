@@ -182,70 +182,6 @@ TEST(SelfServicePayRules, AmountTipOptionsAndLastFour) {
   EXPECT_EQ(sp::lastFour(std::nullopt), "");
 }
 
-sp::ApprovedSale selfPaySale() {
-  sp::ApprovedSale sale;
-  sale.result.success = true;
-  sale.result.message = "Success";
-  sale.result.approvalCode = "A9";
-  sale.result.referenceNumber = "WL7";
-  sale.result.cardType = "VISA";
-  sale.result.maskedAccount = "XXXXXXXXXXXX1234";
-  sale.result.approvedAmount = "1999";
-  sale.result.entryMode = "CHIP";
-  sale.result.rawResponse = Json{{"biz_data", {{"signature_url", "https://s/1"}, {"entry_mode", "TAP"}}}};
-  WlanConnectionSettings wlan;
-  wlan.ip = "10.0.0.9";
-  wlan.port = 8899;
-  sale.result.wlanSettings = wlan;
-  sale.reply = sp::replyExtras(sale.result.rawResponse);
-  sale.providerLabel = "CodePay WLAN";
-  sale.kind = "kiosk";
-  sale.chargedCents = 1999;
-  sale.amount = 19.99;
-  sale.afterSaleTip = 3;
-  sale.recordedTip = 3;
-  sale.signature = "c2ln";
-  return sale;
-}
-
-TEST(SelfServicePayRules, TheRecordItsKeysAndTotals) {
-  const Json record = sp::cardPaymentRecord(payTemplate("o1", Json{{"station", "pos"}, {"current_user", ""}}), selfPaySale());
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : record.items()) keys.push_back(key);
-  // The template's keys first, then what the sale sets, in the order set.
-  const std::vector<std::string> tail = {"kind",   "status", "gw_kind",    "gw_action", "gw_status", "trans_id",
-                                         "last4",  "card_type", "msg",     "mode",      "method",    "total",
-                                         "amount", "tip",    "entry_mode", "gateway",   "ext_info"};
-  for (const auto& key : tail) EXPECT_TRUE(record.contains(key)) << key;
-  EXPECT_EQ(record["total"], "22.99");
-  EXPECT_EQ(record["amount"], "19.99");
-  EXPECT_EQ(record["tip"], "3.00");
-  EXPECT_EQ(record["last4"], "1234");
-  EXPECT_EQ(record["entry_mode"], "TAP") << "the reply's entry mode wins";
-  EXPECT_EQ(record["tender"], "0.00");
-  EXPECT_EQ(record["action"], "SALE");
-  std::vector<std::string> extKeys;
-  for (const auto& [key, value] : record["ext_info"].items()) extKeys.push_back(key);
-  const std::vector<std::string> golden = {"approval_code", "reference_number", "card_type",    "masked_account",
-                                           "entry_mode",    "response_message", "tip_amount",   "signature_url",
-                                           "signature",     "raw_response",     "wlan_ip",      "wlan_port",
-                                           "wlan_app_id",   "wlan_timeout"};
-  // Json keeps its keys in the order they were set.
-  ASSERT_GE(extKeys.size(), 10u) << record["ext_info"].dump();
-  EXPECT_EQ(std::vector<std::string>(extKeys.begin(), extKeys.begin() + 10),
-            std::vector<std::string>(golden.begin(), golden.begin() + 10));
-  EXPECT_EQ(record["ext_info"]["wlan_ip"], "10.0.0.9");
-
-  sp::ApprovedSale plain = selfPaySale();
-  plain.result.approvedAmount.reset();
-  plain.reply.signatureUrl = "";
-  plain.signature.reset();
-  const Json other = sp::cardPaymentRecord(Json::object(), plain);
-  EXPECT_EQ(other["total"], "22.99") << "the charged cents plus the tip";
-  EXPECT_FALSE(other["ext_info"].contains("signature_url"));
-  EXPECT_FALSE(other["ext_info"].contains("signature"));
-}
-
 TEST(SelfServicePay, RefusalsCancelsAndDeclinesLeaveTheOrderUnpaid) {
   {
     SelfPayStation s;
@@ -443,12 +379,17 @@ TEST(SelfServicePay, KioskAndTablesideRunsToTheEnd) {
     SelfPayStation s(ss::SelfServiceApp::tableside);
     s.setDocument("table_side_admin", {"data", "email_receipt"}, true);
     s.setDocument("table_side_admin", {"data", "text_receipt"}, "true");
-    s.peer.script = [](const Json& r) { return ScriptedCodePayPeer::approve(r, Json{{"tip_amount", "1.50"}}); };
+    // The terminal's approval holds the tip the guest typed on it.
+    s.peer.script = [](const Json& r) {
+      return ScriptedCodePayPeer::approve(r, Json{{"tip_amount", "1.50"}, {"approved_amount", "11.50"}});
+    };
     s.draft(OrderFixture().line(10.00).json());
     s.pay();
     ASSERT_EQ(s.payments().size(), 1u);
     EXPECT_EQ(s.payments()[0]["kind"], "tableside");
     EXPECT_EQ(s.payments()[0]["tip"], "1.50") << "the terminal's tip";
+    EXPECT_EQ(s.payments()[0]["amount"], "10.00") << "what the card paid of the order, without the tip";
+    EXPECT_EQ(s.payments()[0]["total"], "11.50");
     ASSERT_EQ(s.shownSuccess.size(), 1u);
     EXPECT_DOUBLE_EQ(s.shownSuccess[0].tipAmount, 1.5);
     EXPECT_TRUE(s.shownSuccess[0].offerEmail);
@@ -515,10 +456,12 @@ TEST(SelfServicePay, AnApprovedChargeThatCannotBeAppendedIsKeptAndAppendedOnce) 
   ASSERT_EQ(s.sales().size(), 1u);
   EXPECT_TRUE(s.ops.empty()) << "nothing goes to the kitchen for an unpaid order";
   EXPECT_TRUE(s.shownSuccess.empty());
-  EXPECT_EQ(awaitTask(s.recorder().flush()), 1);
+  // The approval and then its signature, each kept in the box.
+  EXPECT_EQ(awaitTask(s.recorder().flush()), 2);
   EXPECT_EQ(awaitTask(s.recorder().flush()), 0);
   ASSERT_EQ(s.payments().size(), 1u);
   EXPECT_EQ(s.payments()[0]["method"], "CREDIT");
+  EXPECT_EQ(s.payments()[0]["ext_info"]["signature"], QByteArray("sig").toBase64().toStdString());
 }
 
 TEST(SelfServicePay, AKeptKioskPaymentSendsItsOrderToTheKitchenOnceWhenItLands) {
@@ -545,7 +488,7 @@ TEST(SelfServicePay, AKeptKioskPaymentSendsItsOrderToTheKitchenOnceWhenItLands) 
   testing::finish(std::move(paying));
   EXPECT_TRUE(sent.empty()) << "an unpaid order goes nowhere";
 
-  EXPECT_EQ(awaitTask(s.recorder().flush()), 1);
+  EXPECT_EQ(awaitTask(s.recorder().flush()), 2) << "the approval and its signature";
   ASSERT_TRUE(QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000));
   EXPECT_EQ(sent, std::vector<std::string>{"o1"}) << "the kept payment paid the order: to the kitchen";
   EXPECT_EQ(awaitTask(s.recorder().flush()), 0);

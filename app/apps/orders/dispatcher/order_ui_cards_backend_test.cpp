@@ -4,6 +4,8 @@
 // backend's e-mail function to its outbox.
 #include <gtest/gtest.h>
 
+#include "app/apps/payments/views/payment_voids.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -386,19 +388,23 @@ TEST_F(CardsBackendTest, AVoidedOrderTakesTheSoldGiftCardsLoadBackOrIsRefused) {
     double spent;          // taken off the card after the sale
     bool voided;
     const char* balance;   // of the card afterwards
+    const char* paidBy;    // the method that paid for the card
   };
   const Case cases[] = {
-      {"7401", 0, true, "0.00"},
-      {"7402", 10, false, "15.00"},
+      {"7401", 0, true, "0.00", "CASH"},
+      {"7402", 10, false, "15.00", "CASH"},
+      // The card payment would be voided on the terminal in the void's first dialog.
+      {"7403", 10, false, "15.00", "CREDIT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.card);
     const std::string id = awaitTask(orders->createOrder(storeId.toStdString(), Json::object(), "dinein"))["uuid"];
     orderId = id;
     const std::string card = c.card;
+    const std::string paidBy = c.paidBy;
     QCoro::waitFor(orders->editOrder(
         id,
-        [card](Json& t) {
+        [card, paidBy](Json& t) {
           t["data"]["details"] = Json::array({Json{{"id", "giftcard-" + card},
                                                    {"kind", "GIFTCARD"},
                                                    {"name", "GC-" + card + " New"},
@@ -407,7 +413,7 @@ TEST_F(CardsBackendTest, AVoidedOrderTakesTheSoldGiftCardsLoadBackOrIsRefused) {
                                                    {"status", "PLACED"},
                                                    {"gc_card_number", card},
                                                    {"gc_amount", 25.0}}});
-          t["data"]["pay"] = Json::array({tendered("cash1", "CASH", "25.00", "", Json::object())});
+          t["data"]["pay"] = Json::array({tendered("cash1", paidBy.c_str(), "25.00", "", Json::object())});
         },
         -1));
     (void)awaitTask(OrderCompletionService::onOrderFullyPaid(*orders, id, -1, PayMethod::cash, completion));
@@ -422,8 +428,15 @@ TEST_F(CardsBackendTest, AVoidedOrderTakesTheSoldGiftCardsLoadBackOrIsRefused) {
       ASSERT_TRUE(awaitTask(completion.giftCardService->transact(card, GiftCardTxType::REDEEM, c.spent)).success);
 
     auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
-    ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000));
-    tap(frame(), "Void Order");
+    if (c.voided) {
+      ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000));
+      tap(frame(), "Void Order");
+    } else {
+      // A card that spent part of its load refuses the void before any dialog or money.
+      const bool asked = waitUntil([&] { return frame() != nullptr; }, 1500);
+      EXPECT_FALSE(asked) << "refused before any dialog";
+      if (asked && keyOf(frame(), "Void Order")) tap(frame(), "Void Order");
+    }
     (void)awaitTask(std::move(pending));
     EXPECT_EQ(balance(), c.balance);
     const Json after = ticket();
@@ -432,7 +445,7 @@ TEST_F(CardsBackendTest, AVoidedOrderTakesTheSoldGiftCardsLoadBackOrIsRefused) {
     if (!c.voided) {
       ASSERT_FALSE(snacks.messages.isEmpty());
       const std::string refusal = snacks.messages.last().toStdString();
-      EXPECT_NE(refusal.find("****7402"), std::string::npos) << refusal;
+      EXPECT_NE(refusal.find(std::string("****") + c.card), std::string::npos) << refusal;
       EXPECT_NE(refusal.find("$15.00"), std::string::npos) << refusal;
     }
   }
@@ -440,6 +453,62 @@ TEST_F(CardsBackendTest, AVoidedOrderTakesTheSoldGiftCardsLoadBackOrIsRefused) {
   EXPECT_EQ(first(OrderPageBackendStation::query("SELECT count(*)::text AS n FROM app_public.giftcard_tx_tb t JOIN "
                                                  "app_public.giftcard_tb g ON g.id = t.giftcard_id WHERE "
                                                  "g.card_number = '7401' AND t.tx_type = 'REDEEM'",
+                                                 {}),
+                  "n"),
+            "1");
+}
+
+// A gift card sold on a card-paid order: the order void takes the load back once staff
+// confirm, before the card payment is voided, so the card payment's own void (refused
+// while the sold card keeps its load) can go through afterwards; a second try of the
+// order void takes nothing twice.
+TEST_F(CardsBackendTest, ACardPaidOrderGivesItsSoldCardsLoadBackBeforeItsCardPaymentIsVoided) {
+  const std::string id = awaitTask(orders->createOrder(storeId.toStdString(), Json::object(), "dinein"))["uuid"];
+  orderId = id;
+  const std::string card = "7404";
+  QCoro::waitFor(orders->editOrder(
+      id,
+      [card](Json& t) {
+        t["data"]["details"] = Json::array({Json{{"id", "giftcard-" + card},
+                                                 {"kind", "GIFTCARD"},
+                                                 {"name", "GC-" + card + " New"},
+                                                 {"unit_price", "25.00"},
+                                                 {"count", "1"},
+                                                 {"status", "PLACED"},
+                                                 {"gc_card_number", card},
+                                                 {"gc_amount", 25.0}}});
+        t["data"]["pay"] = Json::array({tendered("card1", "CREDIT", "25.00", "4242", Json::object())});
+      },
+      -1));
+  (void)awaitTask(OrderCompletionService::onOrderFullyPaid(*orders, id, -1, PayMethod::credit_card, completion));
+  const auto balance = [&] {
+    return first(OrderPageBackendStation::query("SELECT balance::text AS b FROM app_public.giftcard_tb "
+                                                "WHERE org_id = $1::uuid AND card_number = $2",
+                                                {orgId, QString::fromStdString(card)}),
+                 "b");
+  };
+  ASSERT_EQ(balance(), "25.00");
+  EXPECT_TRUE(payment_voids::soldGiftCardRefusal(orders->snapshot(id, -1)).has_value())
+      << "the card payment's own void is refused first";
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
+    if (attempt == 0) {
+      ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000));
+      tap(frame(), "Void Order");
+    }
+    // The card payment is still in force: the void asks for it on the terminal and stops.
+    ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "I've Voided - Continue"); }, 5000));
+    tap(frame(), "I've Voided - Continue");
+    (void)awaitTask(std::move(pending));
+    EXPECT_EQ(balance(), "0.00") << "the load is back, once";
+    EXPECT_FALSE(payment_voids::soldGiftCardRefusal(orders->snapshot(id, -1)).has_value())
+        << "the card payment may be voided now";
+  }
+  EXPECT_EQ(first(OrderPageBackendStation::query("SELECT count(*)::text AS n FROM app_public.giftcard_tx_tb t JOIN "
+                                                 "app_public.giftcard_tb g ON g.id = t.giftcard_id WHERE "
+                                                 "g.card_number = '7404' AND t.tx_type = 'REDEEM'",
                                                  {}),
                   "n"),
             "1");

@@ -296,6 +296,55 @@ QCoro::Task<bool> takeBackSoldGiftCards(OrderUiContext ctx) {
   co_return true;
 }
 
+bool soldCardsLoaded(const Json& ticket) {
+  const Json* lines = ticket.is_object() && ticket.contains("data") && ticket["data"].is_object() &&
+                              ticket["data"].contains("details")
+                          ? &ticket["data"]["details"]
+                          : nullptr;
+  if (!lines || !lines->is_array()) return false;
+  for (const Json& line : *lines)
+    if (loadedGiftCard(line)) return true;
+  return false;
+}
+
+// Before any dialog and any money: a gift card this ticket sold that has spent part of
+// its load cannot give it back, so the void is refused now, before a guest's card has
+// its money back.
+QCoro::Task<bool> soldGiftCardsCanGiveBack(OrderUiContext ctx, Json ticket) {
+  const Json* lines = ticket.is_object() && ticket.contains("data") && ticket["data"].is_object() &&
+                              ticket["data"].contains("details")
+                          ? &ticket["data"]["details"]
+                          : nullptr;
+  if (!lines || !lines->is_array()) co_return true;
+  GiftCardLedger* ledger = ctx.context.services ? ctx.context.services->giftCards : nullptr;
+  for (const Json& line : *lines) {
+    if (!loadedGiftCard(line)) continue;
+    const std::string card = orderUiDispatcherVoidsTextOf(line.value("gc_card_number", Json()));
+    const Json amountValue = line.value("gc_amount", Json());
+    const double amount = amountValue.is_number() ? amountValue.get<double>() : 0.0;
+    const QString last4 = QString::fromStdString(card).right(4);
+    if (!ledger) {
+      _showSnackSafe(ctx.context,
+                     QStringLiteral("Cannot void: gift card ****%1 cannot be taken back here").arg(last4), kRed);
+      co_return false;
+    }
+    if (card.empty() || !(amount > 0)) continue;
+    const Json row = co_await ledger->findByCardNumber(card);
+    const Json balance = row.is_object() ? row.value("balance", Json()) : Json();
+    const double left = balance.is_number() ? balance.get<double>()
+                        : balance.is_string() ? QString::fromStdString(balance.get<std::string>()).toDouble()
+                                              : amount;
+    if (left + 0.005 < amount) {
+      _showSnackSafe(ctx.context,
+                     QStringLiteral("Cannot void: gift card ****%1: its balance is %2 of the %3 it was loaded with")
+                         .arg(last4, money(Json(left)), money(Json(amount))),
+                     kRed);
+      co_return false;
+    }
+  }
+  co_return true;
+}
+
 // A split index the order has no ticket for: the session would read the master instead.
 bool missingSplit(const OrderSession& orders, const OrderUiContext& ctx) {
   if (ctx.subIdx < 0) return false;
@@ -376,8 +425,22 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
   }
   QWidget* over = ctx.context.page;
   if (!over) co_return false;
+  if (!co_await soldGiftCardsCanGiveBack(ctx, *snapshot)) co_return false;
+  if (!ctx.context.page) co_return false;
   const Json active = inForce(*snapshot);
   const Json cards = cardsOf(active);
+  // A card-paid order that sold gift cards: the loads come back once staff confirm, before
+  // the card payments are voided, so those voids (refused while a sold card keeps its
+  // load) can go through; a later try of the void finds them taken back already.
+  std::optional<StoreTaskOwner::MoneyHold> earlyHold;
+  if (!cards.empty() && soldCardsLoaded(*snapshot)) {
+    const bool confirmed = co_await _showVoidConfirmDialog(over);
+    if (!confirmed || !ctx.context.page) co_return false;
+    StoreTaskOwner* tasks = ctx.context.services ? ctx.context.services->tasks : nullptr;
+    earlyHold = tasks ? tasks->holdMoney() : nullptr;
+    if (!co_await takeBackSoldGiftCards(ctx)) co_return false;
+    if (!ctx.context.page) co_return false;
+  }
   if (cards.empty()) {
     logd(kLogTag, active.empty() ? QStringLiteral("voidOrder: No active payments, showing confirm dialog")
                                  : QStringLiteral("voidOrder: Active payments, showing confirm dialog"));

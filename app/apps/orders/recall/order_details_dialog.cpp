@@ -286,10 +286,12 @@ QWidget* OrderDetailsDialog::buildInformation() {
     options.onSelect = [this](const std::string& pid) { selectPayment(pid); };
     options.showActions = true;
     options.approvedOnly = true;
+    options.withUnknown = true;
     options.actionsBuilder = [this](const Json& record, QWidget* parent) {
       return payment_void_helper::buildPaymentActionButtons(
           record, [this, record] { runDetached(_printPaymentRecord(record)); },
-          [this, record] { runDetached(voidPayment(record)); }, parent);
+          [this, record] { runDetached(voidPayment(record)); }, parent,
+          [this, record] { runDetached(markNotCharged(record)); });
     };
     auto* strip = new PaymentRecordsView(std::move(options), box);
     strip->setFixedHeight(260);
@@ -315,7 +317,16 @@ void OrderDetailsDialog::close() {
   if (frame_) frame_->finish();
 }
 
-QCoro::Task<> OrderDetailsDialog::voidPayment(Json pay) {
+QCoro::Task<> OrderDetailsDialog::markNotCharged(Json pay) {
+  PaymentVoidHelper helper(voidHost(), this, tile_.order_id, selectedIdx_, caller_);
+  QPointer<OrderDetailsDialog> self(this);
+  const bool marked = co_await helper.markNotCharged(std::move(pay));
+  if (!marked || !self) co_return;
+  selectedPayment_.reset();
+  redraw();
+}
+
+PaymentVoidHost OrderDetailsDialog::voidHost() {
   PaymentVoidHost host;
   host.orders = env_.page.orders;
   host.store = env_.page.store;
@@ -332,7 +343,11 @@ QCoro::Task<> OrderDetailsDialog::voidPayment(Json pay) {
       co_return co_await showPinPadDialog(page, std::move(appKey), order_ui_dispatcher::_pinPadAccess(*store, otp));
     };
   }
-  PaymentVoidHelper helper(std::move(host), this, tile_.order_id, selectedIdx_, caller_);
+  return host;
+}
+
+QCoro::Task<> OrderDetailsDialog::voidPayment(Json pay) {
+  PaymentVoidHelper helper(voidHost(), this, tile_.order_id, selectedIdx_, caller_);
   QPointer<OrderDetailsDialog> self(this);
   const bool credit = QString::fromStdString(pay.value("method", Json("")).is_string()
                                                  ? pay.value("method", Json("")).get<std::string>()

@@ -36,10 +36,14 @@ class OrderDetailsDialog : public QWidget {
   QCoro::Task<> _printPaymentRecord(Json pay);
   QCoro::Task<> _printTicket();
   QCoro::Task<> voidPayment(Json pay);
+  // A card sale whose answer never came, found not charged on the terminal.
+  QCoro::Task<> markNotCharged(Json pay);
   void selectPayment(const std::string& id);
   void close();
 
  private:
+  // The void helper's view of the store, over this dialog.
+  PaymentVoidHost voidHost();
   void redraw();
   QWidget* buildInformation();
   std::optional<Json> wholeOrder() const;

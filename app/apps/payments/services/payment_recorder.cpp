@@ -31,6 +31,23 @@ PaymentRecorder::PaymentRecorder(Deps deps)
         return completeKept(std::move(orderId), idx, std::move(payment));
       }) {
   box_.setFinishIntent([this](Json entry) { return finishKeptCreditBack(std::move(entry)); });
+  box_.setSaleRunning([this](const std::string& orderId) { return saleRunning(orderId); });
+  // A kept payment reaches its order (and a kiosk order its kitchen) without a restart.
+  retry_.setInterval(kRetryMs);
+  QObject::connect(&retry_, &QTimer::timeout, &tasks_, [this] {
+    if (retrying_ || tasks_.closing() || box_.pending().empty()) return;
+    retrying_ = true;
+    tasks_.start(QStringLiteral("kept payments"), [](PaymentRecorder& recorder, std::weak_ptr<bool> alive) -> QCoro::Task<> {
+      try {
+        (void)co_await recorder.flush();
+      } catch (...) {
+        if (!alive.expired()) recorder.retrying_ = false;
+        throw;
+      }
+      if (!alive.expired()) recorder.retrying_ = false;
+    }(*this, alive_));
+  });
+  retry_.start();
 }
 
 std::shared_ptr<PaymentRecording> PaymentRecorder::recordPayment(Payment payment) {
@@ -162,6 +179,8 @@ QCoro::Task<> PaymentRecorder::markSteps(Mark m, std::shared_ptr<PaymentRecordin
       const BaseOrderSession::EditFn mark = markPaymentEdit(m.paymentId, m.keys, m.tipCents);
       co_await orders_.editOrder(m.orderId, mark, m.idx);
       out.recorded = true;
+      if (m.keys.is_object() && settings::textOr(m.keys.value("action", Json(nullptr))) == "VOID")
+        co_await reopenIfDue(orders_, m.orderId);
     } catch (const std::exception& e) {
       loge(kPaymentRecorderTag, QStringLiteral("Payment %1 changed but not recorded on order %2: %3")
                                     .arg(paymentRecorderQ(m.paymentId), paymentRecorderQ(m.orderId),

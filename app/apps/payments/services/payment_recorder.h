@@ -8,6 +8,7 @@
 // One per open store; the screens only show what it did.
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 
 namespace kestrio {
 
+class CardSaleLease;
 class OrderSession;
 class StoreTaskOwner;
 struct GiftCardTxResult;
@@ -96,6 +98,8 @@ class PaymentRecorder {
   // before the sale until its answer is recorded.
   [[nodiscard]] std::shared_ptr<void> claimSale(const std::string& orderId);
   bool saleRunning(const std::string& orderId) const { return salesInFlight_.count(orderId) > 0; }
+  // Whether something of the order waits in the box (a payment, a void, a sale's intent).
+  bool holdsFor(const std::string& orderId) const { return box_.holdsFor(orderId); }
 
   // A gift-card payment's amount reloaded onto its card under "VOID-<payment id>", then
   // the payment marked with the credit's keys and `keys`. The intent goes into the box
@@ -111,6 +115,9 @@ class PaymentRecorder {
   };
   std::shared_ptr<CreditBackRecording> creditGiftCardBack(CreditBack credit);
 
+  // The store-wide hold of an order during a card sale; none: each station's claim only.
+  void setCardSaleLease(CardSaleLease* lease) { lease_ = lease; }
+  CardSaleLease* cardSaleLease() const { return lease_; }
   // The services a completion uses, as the store provides them.
   void setCompletion(CompletionServices completion) { completion_ = completion; }
   // Told of a ticket that a kept payment has just paid, once it is completed (the
@@ -121,6 +128,9 @@ class PaymentRecorder {
   QCoro::Task<int> flush();
   // The same as a task of the store, not waited for.
   void flushInBackground();
+  // While the box holds entries they are tried again this often (and before each charge).
+  static constexpr int kRetryMs = 30000;
+  void setRetryInterval(int ms) { retry_.setInterval(ms); }
   UnrecordedPayments& box() { return box_; }
   OrderSession& orders() { return orders_; }
 
@@ -144,6 +154,9 @@ class PaymentRecorder {
   UnrecordedPayments box_;
   std::set<std::string> claimed_;
   std::set<std::string> salesInFlight_;
+  CardSaleLease* lease_ = nullptr;
+  QTimer retry_;
+  bool retrying_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

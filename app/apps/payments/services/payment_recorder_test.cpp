@@ -7,6 +7,7 @@
 
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/services/unrecorded_payments.h"
+#include "app/domain/orders/order_payment_utils.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/platform/await_task_for_test.h"
@@ -271,6 +272,108 @@ TEST(PaymentRecorder, ACreditBackThatStoppedBeforeItsMarkIsFinishedByTheNextFlus
   EXPECT_EQ(record["void_by"], "ann");
   EXPECT_EQ(ledger.moves, 1) << "the repeat is answered as done";
   EXPECT_TRUE(recorder.box().pending().empty());
+}
+
+}  // namespace
+}  // namespace kestrio
+
+namespace kestrio {
+namespace {
+
+// A void that leaves money due puts the order back among the open ones, as soon as the
+// void is on it (directly, or from the box); one that leaves it paid keeps it closed.
+TEST(PaymentRecorder, AVoidThatLeavesMoneyDueReopensTheOrder) {
+  struct Case {
+    const char* name;
+    const char* cash;
+    bool fromTheBox;
+    bool reopened;
+  } cases[] = {
+      {"cash 10.00 and card 7.93, the card voided", "10.00", false, true},
+      {"the same void kept in the box and flushed", "10.00", true, true},
+      {"cash that covers the order alone", "17.93", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PayStation s;
+    s.putPricedOrder("o1", OrderFixture().line(17.93).json());
+    Json card = recorderCashRecord("card1", "7.93");
+    card["method"] = "CREDIT";
+    card["mode"] = "CREDIT";
+    for (const Json& p : {recorderCashRecord("cash1", c.cash), card}) {
+      PaymentRecorder::Payment payment;
+      payment.orderId = "o1";
+      payment.record = p;
+      payment.method = p["method"] == "CASH" ? PayMethod::cash : PayMethod::credit_card;
+      (void)awaitTask(PaymentRecorder::outcome(s.recorder().recordPayment(std::move(payment))));
+    }
+    ASSERT_EQ(s.orders->snapshot("o1", -1)->value("status", std::string()), "CLOSED");
+    ASSERT_TRUE(s.orders->isPaid("o1", -1));
+    PaymentRecorder::Mark voidMark{"o1", -1, "card1", Json{{"action", "VOID"}}, std::nullopt};
+    if (c.fromTheBox) {
+      StoreTaskOwner closing;
+      closing.setClosing();
+      PaymentRecorder blocked({*s.orders, closing, {}});
+      const RecordedPayment kept = awaitTask(PaymentRecorder::outcome(blocked.markPayment(voidMark)));
+      ASSERT_TRUE(kept.kept);
+      EXPECT_EQ(s.orders->snapshot("o1", -1)->value("status", std::string()), "CLOSED") << "not before it is written";
+      EXPECT_EQ(awaitTask(s.recorder().flush()), 1);
+    } else {
+      (void)awaitTask(PaymentRecorder::outcome(s.recorder().markPayment(voidMark)));
+    }
+    const Json order = *s.orders->snapshot("o1", -1);
+    EXPECT_EQ(order.value("status", std::string()) != "CLOSED", c.reopened) << order.value("status", std::string());
+    EXPECT_EQ(order.value("open", Json(nullptr)) == Json(true), c.reopened);
+    EXPECT_EQ(s.orders->isPaid("o1", -1), !c.reopened) << "the ticket's PAID stamp goes with the void";
+    if (c.reopened) EXPECT_DOUBLE_EQ(readRemaining(order), 7.93);
+  }
+}
+
+}  // namespace
+}  // namespace kestrio
+
+namespace kestrio {
+namespace {
+
+// A card sale's intent kept before the request: alone after a stop it becomes the order's
+// unknown sale; with its answer kept too, the answer goes on the ticket, once; while the
+// sale still runs on this station it waits.
+TEST(UnrecordedPayments, ASalesIntentGivesWayToItsAnswer) {
+  struct Case {
+    const char* name;
+    bool answerKept;
+    bool running;
+    const char* status;  // on the ticket after the flush; "" nothing
+  } cases[] = {
+      {"the intent alone", false, false, "UNKNOWN"},
+      {"the intent and its approval", true, false, "APPROVED"},
+      {"the intent of a sale still running", false, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PayStation s;
+    s.putPricedOrder("o1", OrderFixture().line(10.00).json());
+    Json intent = recorderCashRecord("p1", "10.00");
+    intent["method"] = "CREDIT";
+    intent["status"] = "UNKNOWN";
+    Json approved = intent;
+    approved["status"] = "APPROVED";
+    std::shared_ptr<void> claim;
+    if (c.running) claim = s.recorder().claimSale("o1");
+    UnrecordedPayments& box = s.recorder().box();
+    ASSERT_TRUE(awaitTask(box.keepEntry(UnrecordedPayments::saleEntry("o1", -1, intent))));
+    if (c.answerKept) ASSERT_TRUE(awaitTask(box.keep("o1", -1, approved)));
+    (void)awaitTask(s.recorder().flush());
+    const Json pay = recorderPayments(s, "o1");
+    if (!*c.status) {
+      EXPECT_TRUE(pay.empty()) << pay.dump();
+      EXPECT_EQ(box.pending().size(), 1u) << "it waits for its own run";
+      continue;
+    }
+    ASSERT_EQ(pay.size(), 1u) << pay.dump();
+    EXPECT_EQ(pay[0]["status"], c.status);
+    EXPECT_TRUE(box.pending().empty()) << box.pending().dump();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/domain/orders/order_payment_utils.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
 #include "app/utils/log.h"
@@ -102,6 +103,28 @@ BaseOrderSession::EditFn markPaymentEdit(std::string paymentId, Json keys, std::
   };
 }
 
+QCoro::Task<> reopenIfDue(OrderSession& session, std::string orderId) {
+  const auto order = session.snapshot(orderId, -1);
+  if (!order || isOrderFullyPaid(*order)) co_return;
+  const bool closed = unrecordedText(*order, "status") == "CLOSED" || order->value("open", Json(true)) == Json(false);
+  if (!closed) co_return;
+  const BaseOrderSession::EditFn reopen = [](Json& ticket) {
+    // Checked again inside the locked edit: a payment may have come meanwhile.
+    if (isOrderFullyPaid(ticket)) return;
+    ticket["status"] = "OPEN";
+    ticket["pay_status"] = "PENDING";
+    ticket["open"] = true;
+    if (ticket.contains("data") && ticket["data"].is_object() && ticket["data"].contains("order") &&
+        ticket["data"]["order"].is_object()) {
+      Json& totals = ticket["data"]["order"];
+      if (totals.contains("status")) totals["status"] = "OPEN";
+      if (totals.contains("open")) totals["open"] = true;
+    }
+  };
+  co_await session.editOrder(orderId, reopen, -1);
+  logi(kUnrecordedPaymentsTag, QStringLiteral("Order %1 has money due again after a void: open").arg(QString::fromStdString(orderId)));
+}
+
 std::string paymentReference(const Json& payment) {
   const std::string trans = settings::textOr(payment.value("trans_id", Json(nullptr)));
   return trans.empty() ? settings::textOr(payment.value("id", Json(nullptr))) : trans;
@@ -141,6 +164,18 @@ Json UnrecordedPayments::creditEntry(std::string orderId, int idx, std::string p
   return Json{{"kind", "credit"},       {"order_id", std::move(orderId)},  {"idx", idx},
               {"payment_id", paymentId}, {"card_number", std::move(cardNumber)}, {"amount", amount},
               {"keys", std::move(keys)}, {"key", key}};
+}
+
+Json UnrecordedPayments::saleEntry(std::string orderId, int idx, Json unknownRecord) {
+  const std::string key = "sale:" + orderId + ":" + unrecordedText(unknownRecord, "id");
+  return Json{{"kind", "sale"}, {"order_id", std::move(orderId)}, {"idx", idx}, {"payment", std::move(unknownRecord)},
+              {"key", key}};
+}
+
+bool UnrecordedPayments::holdsFor(const std::string& orderId) const {
+  for (const Json& entry : pending())
+    if (unrecordedText(entry, "order_id") == orderId) return true;
+  return false;
 }
 
 Json UnrecordedPayments::pending() const {
@@ -199,6 +234,14 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
          QStringLiteral("Stored a kept register order as %1").arg(QString::fromStdString(id)));
     co_return Written::now;
   }
+  // A sale still at the terminal is recorded by its own run.
+  if (kind == "sale" && saleRunning_ && saleRunning_(orderId)) co_return Written::waits;
+  // A sale whose answer was kept too: the answer is what goes on the ticket.
+  if (kind == "sale") {
+    const std::string answerKey = "pay:" + orderId + ":" + unrecordedText(entry.value("payment", Json::object()), "id");
+    for (const Json& other : pending())
+      if (unrecordedText(other, "key") == answerKey) co_return Written::already;
+  }
   const auto ticket = session_.snapshot(orderId, idx);
   if (!ticket) co_return Written::waits;
   if (kind == "credit") {
@@ -216,9 +259,10 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
   if (kind == "mark") {
     std::optional<std::int64_t> tip;
     if (entry.value("tip_cents", Json(nullptr)).is_number_integer()) tip = entry["tip_cents"].get<std::int64_t>();
-    const BaseOrderSession::EditFn mark =
-        markPaymentEdit(unrecordedText(entry, "payment_id"), entry.value("keys", Json::object()), tip);
+    const Json keys = entry.value("keys", Json::object());
+    const BaseOrderSession::EditFn mark = markPaymentEdit(unrecordedText(entry, "payment_id"), keys, tip);
     co_await session_.editOrder(orderId, mark, idx);
+    if (keys.is_object() && unrecordedText(keys, "action") == "VOID") co_await reopenIfDue(session_, orderId);
     co_return Written::now;
   }
   const Json payment = entry.value("payment", Json::object());

@@ -45,6 +45,13 @@ class UnrecordedPayments {
   // a gift-card credit back about to be asked for, with the keys its mark adds.
   static Json creditEntry(std::string orderId, int idx, std::string paymentId, std::string cardNumber,
                           double amount, Json keys);
+  // a card sale about to be sent to the terminal: its record as an unknown sale, written
+  // to the ticket when the station stopped before the answer was recorded.
+  static Json saleEntry(std::string orderId, int idx, Json unknownRecord);
+  // Whether a flush leaves a kept sale of that order alone (its sale still runs here).
+  void setSaleRunning(std::function<bool(const std::string& orderId)> running) { saleRunning_ = std::move(running); }
+  // Whether an entry of that order waits in the box.
+  bool holdsFor(const std::string& orderId) const;
 
   // Each completes once the entry is on disk; false when the box could not be written.
   QCoro::Task<bool> keep(std::string orderId, int idx, Json payment);
@@ -65,6 +72,7 @@ class UnrecordedPayments {
   OrderSession& session_;
   AfterRecorded afterRecorded_;
   FinishIntent finishIntent_;
+  std::function<bool(const std::string& orderId)> saleRunning_;
   AsyncMutex listLock_;
   AsyncMutex flushLock_;
 };
@@ -75,6 +83,9 @@ std::function<void(Json& ticket)> appendPaymentEdit(Json payment, std::shared_pt
 // The edit that writes `keys` (and a tip) into the ticket's payment of that id.
 std::function<void(Json& ticket)> markPaymentEdit(std::string paymentId, Json keys,
                                                   std::optional<std::int64_t> tipCents);
+
+// A void that left money due puts a closed order back among the open ones.
+QCoro::Task<> reopenIfDue(OrderSession& session, std::string orderId);
 
 // The reference a cashier can quote for a payment: the terminal or gift-card reference
 // when there is one, else the payment's id.

@@ -152,8 +152,8 @@ TEST(CreditCardTender, AnApprovedTerminalSaleIsRecordedWithTheTerminalThatRanIt)
   std::vector<std::string> keys;
   for (const auto& [key, value] : p["ext_info"].items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"approval_code", "reference_number", "card_type", "masked_account",
-                                            "entry_mode", "response_message", "raw_response", "wlan_ip", "wlan_port",
-                                            "wlan_app_id", "wlan_timeout"}));
+                                            "entry_mode", "response_message", "tip_amount", "raw_response", "wlan_ip",
+                                            "wlan_port", "wlan_app_id", "wlan_timeout"}));
   EXPECT_EQ(p["ext_info"]["approval_code"], "A9");
   EXPECT_EQ(p["ext_info"]["raw_response"]["response_code"], "000");
   EXPECT_EQ(p["ext_info"]["wlan_port"], s.peer.port());
@@ -207,7 +207,7 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
          ASSERT_NE(processing, nullptr);
          processing->cancelButton()->click();
        },
-       std::nullopt, true},
+"Cancelled with no answer from the terminal", true},
       {"CodePay: Cancel tapped, the terminal approves", Json{{"codepay_wlan", true}},
        [](const Json& r) {
          auto a = ScriptedCodePayPeer::approve(r);
@@ -240,19 +240,23 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
     auto task = logic->handlePay(PayMethod::credit_card);
     c.play(s);
     wait(std::move(task));
+    EXPECT_EQ(visible<EcrResultDialog>({}, 100), nullptr) << "no dialog left open";
     const Json& pay = payments(s, "o1");
+    const bool asked = !s.snacks.messages.empty() &&
+                       s.snacks.messages.back().endsWith(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal));
+    EXPECT_EQ(asked, c.asksToCheck);
     if (!c.recordedMsg) {
       EXPECT_TRUE(pay.empty()) << pay.dump();
       EXPECT_NE(std::find(s.displayStatuses().begin(), s.displayStatuses().end(), "declined"),
                 s.displayStatuses().end());
-      const bool asked = !s.snacks.messages.empty() &&
-                         s.snacks.messages.back() == QString::fromLatin1(EcrPaymentHelper::kCheckTerminal);
-      EXPECT_EQ(asked, c.asksToCheck);
       continue;
     }
     ASSERT_EQ(pay.size(), 1u);
     EXPECT_EQ(pay[0]["msg"], *c.recordedMsg);
     EXPECT_EQ(pay[0]["amount"], "25.00");
+    // A sale whose answer was lost may have charged: kept as unknown, the order unpaid.
+    EXPECT_EQ(pay[0]["status"], c.asksToCheck ? "UNKNOWN" : "APPROVED");
+    EXPECT_EQ(s.orders->getById("o1")->value("status", std::string()) == "CLOSED", !c.asksToCheck);
     if (*c.recordedMsg == "Manual credit card entry") {
       EXPECT_EQ(pay[0]["gw_kind"], "");
       EXPECT_EQ(pay[0]["gateway"], "");
@@ -797,6 +801,60 @@ TEST(PaymentVoids, GiftCardChargesAreCreditedBackByAReload) {
   EXPECT_FALSE(payments(s, "o1")[2].contains("void_credited")) << "nothing to credit back";
 }
 
+// A ticket that sold a gift card and loaded it gives no money back through a payment
+// void while the card keeps its load: the pay panel (cash, gift card, card on its
+// terminal) and the details dialog refuse before any money or dialog moves.
+TEST(PaymentVoids, NoMoneyBackWhileASoldGiftCardKeepsItsLoad) {
+  struct Case {
+    const char* name;
+    Json line;  // the gift-card line's own keys
+    bool refused;
+  } cases[] = {
+      {"loaded, not taken back", Json{{"gc_fulfilled", true}}, true},
+      {"loaded and taken back", Json{{"gc_fulfilled", true}, {"gc_taken_back", true}}, false},
+      {"never loaded", Json{{"gc_fulfilled", false}}, false},
+      {"a voided line", Json{{"gc_fulfilled", true}, {"status", "VOID"}}, false},
+  };
+  const QString refusal = QStringLiteral("Void the order to take back gift card ****1234");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CardStation s;
+    Json order = OrderFixture().line(25.00).json();
+    Json line = order["data"]["details"][0];
+    line["kind"] = "GIFTCARD";
+    line["gc_card_number"] = "6000001234";
+    line["gc_amount"] = 25.0;
+    line.update(c.line);
+    order["data"]["details"][0] = line;
+    order["data"]["pay"] = Json::array(
+        {Json{{"id", "cash1"}, {"status", "APPROVED"}, {"method", "CASH"}, {"action", "SALE"}, {"amount", "5.00"}},
+         cardRecord("card1", "CodePay WLAN",
+                    Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", s.peer.port()}, {"wlan_timeout", 2000}})});
+    s.putPricedOrder("o1", order);
+    EXPECT_EQ(payment_voids::soldGiftCardRefusal(s.orders->snapshot("o1", -1)).has_value(), c.refused);
+    if (!c.refused) continue;
+    PayPanel panel(s.cardContext(), "o1", -1, 0, [](Json e) -> QCoro::Task<Json> { co_return e; });
+    panel.resize(900, 600);
+    panel.show();
+    wait(panel.logic().handleVoidPayment("cash1"));
+    EXPECT_EQ(s.snacks.messages.back(), refusal);
+    wait(panel._handleCreditVoid("card1", "WL1", payments(s, "o1")[1]["ext_info"], "CodePay WLAN"));
+    EXPECT_EQ(s.snacks.messages.back(), refusal);
+    EXPECT_TRUE(s.peer.requests().empty()) << "the terminal is not asked";
+    PaymentVoidHost host;
+    host.orders = s.orders.get();
+    host.store = s.context.get();
+    host.snacks = &s.snacks;
+    PaymentVoidHelper helper(host, s.widget.get(), "o1", -1, s.widget.get());
+    std::optional<bool> answer;
+    auto run = [&]() -> QCoro::Task<> { answer = co_await helper.handleCreditVoid(payments(s, "o1")[1]); };
+    wait(run());
+    EXPECT_EQ(answer, false);
+    EXPECT_EQ(s.snacks.messages.back(), refusal);
+    for (const Json& p : payments(s, "o1")) EXPECT_EQ(p["action"], "SALE") << "nothing voided";
+  }
+}
+
 TEST(PaymentVoids, OrderDetailsVoidsAfterConfirmation) {
   CardStation s;
   Json order = OrderFixture().line(20.00).json();
@@ -1009,6 +1067,101 @@ TEST(PayPanelScreen, ButtonsFollowHiddenMethodsBadgesAndOneClick) {
   panel.logic().setSelectedPaymentId(std::string("c"));
   panel.refreshNow();
   EXPECT_EQ(panel.selectedActions(), (QStringList{"Void", "Print"})) << "a manual card entry offers no Tip";
+}
+
+// A card sale whose answer never came shows on the panel with what staff can do about it:
+// void it on its terminal or mark it not charged, which frees the order for a new sale.
+TEST(PayPanelScreen, AnUnknownSaleIsSettledByVoidOrNotCharged) {
+  CardStation s;
+  Json order = OrderFixture().line(25.00).json();
+  Json unknown = cardRecord("u1", "CodePay WLAN",
+                            Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", s.peer.port()}, {"wlan_timeout", 2000}});
+  unknown["status"] = "UNKNOWN";
+  order["data"]["pay"] = Json::array({unknown});
+  s.putPricedOrder("o1", order);
+  PayPanel panel(s.cardContext(), "o1", -1, 2500, [](Json e) -> QCoro::Task<Json> { co_return e; });
+  panel.resize(900, 600);
+  panel.show();
+  panel.logic().setSelectedPaymentId(std::string("u1"));
+  panel.refreshNow();
+  EXPECT_EQ(panel.selectedActions(), (QStringList{"Void", "Not Charged"})) << "no Tip, no Print";
+
+  panel.logic().setCustPayCents(2500);
+  wait(panel.logic().handlePay(PayMethod::credit_card));
+  EXPECT_TRUE(s.peer.requests().empty()) << "no second charge before it is settled";
+  EXPECT_TRUE(s.snacks.messages.back().endsWith(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal)));
+
+  wait(panel._markNotCharged("u1"));
+  EXPECT_EQ(payments(s, "o1")[0]["status"], "DECLINED");
+  wait(panel.logic().handlePay(PayMethod::credit_card));
+  EXPECT_EQ(s.peer.requests().size(), 1u) << "settled: the order may be charged";
+  EXPECT_EQ(payments(s, "o1").size(), 2u);
+  EXPECT_EQ(payments(s, "o1")[1]["status"], "APPROVED");
+}
+
+// A card void whose answer never came is kept on its record as unknown, the payment still
+// in force, and a later void finishes it.
+TEST(PaymentVoids, ALostVoidAnswerIsKeptAndALaterVoidFinishesIt) {
+  CardStation s;
+  s.setDocument("thirdparty", {"data", "codepay_wlan"}, Json{{"ip", "127.0.0.1"}, {"port", s.peer.port()}, {"timeout", 700}});
+  Json order = OrderFixture().line(25.00).json();
+  order["data"]["pay"] = Json::array({cardRecord(
+      "card1", "CodePay WLAN", Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", s.peer.port()}, {"wlan_timeout", 700}})});
+  s.putPricedOrder("o1", order);
+  PayPanel panel(s.cardContext(), "o1", -1, 0, [](Json e) -> QCoro::Task<Json> { co_return e; });
+  panel.resize(900, 600);
+  panel.show();
+  for (const bool answered : {false, true}) {
+    SCOPED_TRACE(answered ? "answered" : "lost");
+    s.peer.script = [answered](const Json& r) {
+      return answered ? ScriptedCodePayPeer::approve(r) : ScriptedCodePayPeer::silence();
+    };
+    auto task = panel._handleCreditVoid("card1", "WL1", payments(s, "o1")[0]["ext_info"], "CodePay WLAN");
+    click(dialogTitled("Confirm Void"), "Void");
+    if (auto* result = visible<EcrResultDialog>({}, 5000)) result->okButton()->click();
+    wait(std::move(task));
+    const Json p = payments(s, "o1")[0];
+    if (!answered) {
+      EXPECT_EQ(p["void_status"], "UNKNOWN") << p.dump();
+      EXPECT_EQ(p["action"], "SALE") << "still in force";
+      EXPECT_TRUE(payment_voids::offersVoid(p, true)) << "a later void may finish it";
+    } else {
+      EXPECT_EQ(p["action"], "VOID") << p.dump();
+    }
+  }
+}
+
+// The details dialog settles an unknown sale the same way: its row offers Void and Not
+// Charged, and Not Charged makes it a decline.
+TEST(PaymentVoids, OrderDetailsSettlesAnUnknownSale) {
+  CardStation s;
+  Json order = OrderFixture().line(25.00).json();
+  Json unknown = cardRecord("u1", "CodePay WLAN", Json::object());
+  unknown["status"] = "UNKNOWN";
+  order["data"]["pay"] = Json::array({unknown});
+  s.putPricedOrder("o1", order);
+  QWidget host;
+  QWidget* row = payment_void_helper::buildPaymentActionButtons(unknown, [] {}, [] {}, &host, [] {});
+  QStringList labels;
+  for (auto* b : row->findChildren<QPushButton*>()) labels << b->text();
+  EXPECT_EQ(labels, (QStringList{"Void", "Not Charged"}));
+  Json voided = unknown;
+  voided["action"] = "VOID";
+  EXPECT_TRUE(payment_void_helper::buildPaymentActionButtons(voided, [] {}, [] {}, &host, [] {})
+                  ->findChildren<QPushButton*>()
+                  .isEmpty())
+      << "a settled one offers nothing";
+  PaymentVoidHost voidHost;
+  voidHost.orders = s.orders.get();
+  voidHost.store = s.context.get();
+  voidHost.snacks = &s.snacks;
+  PaymentVoidHelper helper(voidHost, s.widget.get(), "o1", -1, s.widget.get());
+  std::optional<bool> answer;
+  auto run = [&]() -> QCoro::Task<> { answer = co_await helper.markNotCharged(payments(s, "o1")[0]); };
+  wait(run());
+  EXPECT_EQ(answer, true);
+  EXPECT_EQ(payments(s, "o1")[0]["status"], "DECLINED");
+  EXPECT_EQ(payments(s, "o1")[0]["msg"], "Not charged");
 }
 
 TEST(PaymentRecordsView, CardsShowApprovedRecordsWithTheirRows) {

@@ -246,6 +246,7 @@ QWidget* PayPanel::_buildPaymentRecords(QWidget* parent) {
   };
   options.showActions = true;
   options.approvedOnly = true;
+  options.withUnknown = true;
   options.actionsBuilder = [self](const Json& record, QWidget* p) -> QWidget* {
     return self ? self->_buildTileActions(record, p) : new QWidget(p);
   };
@@ -280,6 +281,23 @@ QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
     QObject::connect(b, &QPushButton::clicked, row, std::move(tap));
     layout->addWidget(b, 1);
   };
+  const bool unknown = upper(payPanelText(record, "status")) == "UNKNOWN";
+  if (unknown && upper(payPanelText(record, "action")) != "VOID") {
+    // A sale whose answer never came: staff check the terminal, then void it there or
+    // mark it not charged.
+    add(QStringLiteral("Void"), "dangerfilled", [self, id, transId, ext, gateway] {
+      if (!self) return;
+      [](QPointer<PayPanel> panel, std::string id, std::string transId, Json ext, std::string gateway) -> QCoro::Task<> {
+        const bool authorized = co_await panel->access_.requireVoidAuth();
+        if (!authorized || !panel) co_return;
+        co_await panel->_handleCreditVoid(std::move(id), std::move(transId), std::move(ext), std::move(gateway));
+      }(self, id, transId, ext, gateway);
+    });
+    add(QStringLiteral("Not Charged"), "tonal", [self, id] {
+      if (self) (void)self->_markNotCharged(id);
+    });
+    return row;
+  }
   if (payment_voids::offersTip(record))
     add(QStringLiteral("Tip"), "tonal", [self, id, transId, ext, gateway] {
       if (self) (void)self->_handleCreditTip(id, transId, ext, gateway);
@@ -409,6 +427,11 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
     snack(QStringLiteral("A card transaction is still running"), false);
     co_return;
   }
+  // No money back while a gift card this ticket sold keeps its load.
+  if (const auto refusal = payment_voids::soldGiftCardRefusal(_logic->ticket())) {
+    snack(*refusal, false);
+    co_return;
+  }
   const std::shared_ptr<void> claim = recorder ? recorder->claim(paymentId) : nullptr;
   if (recorder && !claim) {
     snack(QStringLiteral("This payment is already being voided"), false);
@@ -424,6 +447,17 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   auto tcp = payment_voids::tcpSettingsOf(extInfo);
   auto wlan = payment_voids::wlanSettingsOf(extInfo);
   const auto result = co_await helper.processCreditVoid(transId, gateway, std::move(tcp), std::move(wlan));
+  if (result && !result->success && result->unanswered && orders) {
+    // The terminal may have voided it: kept on the record for a later void to finish.
+    Json lost = payment_voids::unknownVoidKeys(*result);
+    if (recorder) {
+      PaymentRecorder::Mark mark{orderId, idx, paymentId, std::move(lost), std::nullopt};
+      (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
+    } else {
+      co_await payment_voids::markPayment(*orders, orderId, idx, paymentId, std::move(lost));
+    }
+    co_return;
+  }
   if (!result || !result->success || !orders) co_return;
   Json keys = Json::object();
   keys["action"] = "VOID";
@@ -439,6 +473,27 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   }
   if (!self) co_return;
   snack(QStringLiteral("Credit card transaction voided successfully"), true);
+  _logic->setSelectedPaymentId(std::nullopt);
+}
+
+QCoro::Task<> PayPanel::_markNotCharged(std::string paymentId) {
+  QPointer<PayPanel> self = this;
+  const bool authorized = co_await access_.requireVoidAuth();
+  if (!authorized || !self || !context_.orders) co_return;
+  // Checked on the terminal: the sale never charged, so it is a decline.
+  Json keys = Json::object();
+  keys["status"] = "DECLINED";
+  keys["gw_status"] = "DECLINED";
+  keys["msg"] = "Not charged";
+  keys.update(payment_voids::voidStamp(context_.store));
+  if (context_.recorder) {
+    PaymentRecorder::Mark mark{_logic->orderId(), _logic->idx(), paymentId, std::move(keys), std::nullopt};
+    (void)co_await PaymentRecorder::outcome(context_.recorder->markPayment(std::move(mark)));
+  } else {
+    co_await payment_voids::markPayment(*context_.orders, _logic->orderId(), _logic->idx(), paymentId, std::move(keys));
+  }
+  if (!self) co_return;
+  snack(QStringLiteral("Marked not charged"), true);
   _logic->setSelectedPaymentId(std::nullopt);
 }
 

@@ -40,6 +40,8 @@ class PayPanel : public QWidget {
   QCoro::Task<> tapPoints();
   QCoro::Task<> _handleCreditVoid(std::string paymentId, std::string transId, Json extInfo, std::string gateway);
   QCoro::Task<> _handleCreditTip(std::string paymentId, std::string transId, Json extInfo, std::string gateway);
+  // A card sale whose answer never came, found not charged on the terminal.
+  QCoro::Task<> _markNotCharged(std::string paymentId);
 
   // What the panel shows, for tests and screenshots.
   QPushButton* payButton(PayMethod method) const;

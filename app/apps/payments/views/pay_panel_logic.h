@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "app/apps/ecr/ecr_context.h"
+#include "app/apps/ecr/ecr_models.h"
 #include "app/domain/orders/cd_utils.h"
 #include "app/apps/payments/models/pay_method.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
@@ -96,6 +98,8 @@ class PayPanelLogic {
   QCoro::Task<> handlePay(PayMethod method);
   Json _createPaymentTemplate(PayMethod method) const;
   QCoro::Task<> _postPay(Json record, PayMethod method);
+  // What follows a payment once the recorder has written it (or kept it).
+  QCoro::Task<> _afterRecorded(Json record, PayMethod method, RecordedPayment done, std::shared_ptr<QString> printed);
   QCoro::Task<> _printReceipt();
   QCoro::Task<> _printMerchantCopy(std::optional<std::string> paymentId = std::nullopt, bool skipCustomerCopy = false);
   QCoro::Task<> _showUnsupportedPaymentMethodDialog(PayMethod method);
@@ -106,6 +110,8 @@ class PayPanelLogic {
   QCoro::Task<Json> _handleGiftCardPay(Json record);
   QCoro::Task<Json> _handlePointsPay(Json record);
   QCoro::Task<Json> _handleCreditCardPay(Json record);
+  // A sale on the station's terminal through the store's card sale, to its end.
+  QCoro::Task<> _payByTerminal(Json record, PaymentProvider provider);
   static Json _serializeRawResponse(const Json& raw);
   // The card terminal layer over this panel.
   EcrContext ecrContext() const;
@@ -142,6 +148,8 @@ class PayPanelLogic {
   // Also redraws the panel.
   void setSelectedPaymentId(std::optional<std::string> id);
   const PayPanelContext& context() const { return context_; }
+  // The panel's ticket as the order session holds it now.
+  std::optional<Json> ticket() const { return readTicket(); }
 
  private:
   void _initialize();
@@ -156,6 +164,9 @@ class PayPanelLogic {
   // Records `record` through the store's recorder without the panel: for a charge that
   // completed after the panel went.
   std::function<void(Json record)> recordWithoutPanel(PayMethod method) const;
+  // The card copies (and the additional receipt) after a card payment, as a step of the
+  // recorder's task; `printed` takes their outcome.
+  PaymentRecorder::SideStep cardCopiesStep(std::shared_ptr<QString> printed) const;
 
   PayPanelContext context_;
   std::string orderId_;

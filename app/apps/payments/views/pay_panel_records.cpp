@@ -43,6 +43,11 @@ QCoro::Task<> PayPanelLogic::handleVoidPayment(std::string paymentId) {
   std::weak_ptr<bool> alive = alive_;
   const Json record = findPayment(readTicket(), paymentId);
   if (record.is_null() || !context_.orders) co_return;
+  // No money back while a gift card this ticket sold keeps its load.
+  if (const auto refusal = payment_voids::soldGiftCardRefusal(readTicket())) {
+    snack(*refusal, QColor(0xd3, 0x2f, 0x2f));
+    co_return;
+  }
   if (upper(textOr(record.value("method", Json(nullptr)))) == "GIFTCARD" && payment_voids::amountOf(record) > 0) {
     co_await _handleGiftCardVoid(std::move(paymentId), record);
     co_return;

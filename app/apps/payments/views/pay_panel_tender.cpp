@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QUuid>
 
+#include "app/apps/ecr/ecr_service.h"
 #include "app/domain/orders/order_temp.h"
 #include "app/domain/orders/order_payment_utils.h"
 #include "app/apps/payments/services/order_completion_service.h"
@@ -156,15 +157,11 @@ QCoro::Task<> PayPanelLogic::handlePay(PayMethod method) {
     co_return;
   }
   PaymentRecorder* recorder = context_.recorder;
-  // One card sale per order, whichever screen of the station runs the other (a handheld,
-  // a tableside tablet).
-  std::shared_ptr<void> sale;
-  if (method == PayMethod::credit_card && recorder) {
-    sale = recorder->claimSale(orderId_);
-    if (!sale) {
-      snack(QStringLiteral("A card transaction is still running"), kWarning);
-      co_return;
-    }
+  // No tender of an order whose card sale runs on another screen of the station (a
+  // handheld, a tableside tablet): it would pay what the card is paying.
+  if (recorder && recorder->saleRunning(orderId_)) {
+    snack(QStringLiteral("A card transaction is still running"), kWarning);
+    co_return;
   }
   tenderRunning_ = true;
   std::weak_ptr<bool> alive = alive_;
@@ -208,9 +205,16 @@ QCoro::Task<> PayPanelLogic::handlePay(PayMethod method) {
     case PayMethod::points:
       record = co_await _handlePointsPay(std::move(record));
       break;
-    case PayMethod::credit_card:
+    case PayMethod::credit_card: {
+      const ProviderLookup lookup = EcrService(ecrContext()).lookupProvider();
+      if (lookup.readable && lookup.provider) {
+        // The card sale records its own outcome, whatever becomes of the panel.
+        co_await _payByTerminal(std::move(record), *lookup.provider);
+        co_return;
+      }
       record = co_await _handleCreditCardPay(std::move(record));
       break;
+    }
   }
   if (gone()) {
     // The panel went while the tender ran (another tab, a turned tablet, the idle exit):
@@ -225,13 +229,6 @@ QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
   if (record.value("status", Json(nullptr)) != Json("APPROVED")) co_return;
   std::weak_ptr<bool> alive = alive_;
   auto gone = [&] { return alive.expired() || !*alive.lock(); };
-  const double change = safeFloat(record.value("tender", Json(nullptr)), 0.0);
-  const QString word = QString::fromStdString(settings::textOr(record.value("method", Json(nullptr))));
-  const double amount = safeFloat(record.value("amount", Json(nullptr)), 0.0);
-  const auto before = readTicket();
-  const QString number = QString::fromStdString(ticketNumber(before));
-  const auto splitIndex = intAt(before, "split_index");
-  const auto numOfSplit = intAt(before, "num_of_split");
   const QString reference = QString::fromStdString(paymentReference(record));
 
   if (!context_.recorder) {
@@ -247,6 +244,21 @@ QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
       PaySettings(context_.store).additionalReceiptOnCc(), printed));
   const RecordedPayment done = co_await PaymentRecorder::outcome(recording);
   if (gone()) co_return;
+  co_await _afterRecorded(std::move(record), method, done, std::move(printed));
+}
+
+QCoro::Task<> PayPanelLogic::_afterRecorded(Json record, PayMethod method, RecordedPayment done,
+                                            std::shared_ptr<QString> printed) {
+  std::weak_ptr<bool> alive = alive_;
+  auto gone = [&] { return alive.expired() || !*alive.lock(); };
+  const double change = safeFloat(record.value("tender", Json(nullptr)), 0.0);
+  const QString word = QString::fromStdString(settings::textOr(record.value("method", Json(nullptr))));
+  const double amount = safeFloat(record.value("amount", Json(nullptr)), 0.0);
+  const auto before = readTicket();
+  const QString number = QString::fromStdString(ticketNumber(before));
+  const auto splitIndex = intAt(before, "split_index");
+  const auto numOfSplit = intAt(before, "num_of_split");
+  const QString reference = QString::fromStdString(paymentReference(record));
   if (!done.recorded) {
     // The money was taken: the record waits in the station's box for the order to be
     // editable again, and the cashier gets its reference.
@@ -300,6 +312,12 @@ QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
   event["amount"] = amount;
   event["order_id"] = orderId_;
   co_await onEvent_(std::move(event));
+}
+
+PaymentRecorder::SideStep PayPanelLogic::cardCopiesStep(std::shared_ptr<QString> printed) const {
+  return payPanelPayment(orderId_, idx_, Json::object(), PayMethod::credit_card, context_.printing, context_.orders,
+                         PaySettings(context_.store).additionalReceiptOnCc(), std::move(printed))
+      .afterCompletion;
 }
 
 std::function<void(Json)> PayPanelLogic::recordWithoutPanel(PayMethod method) const {

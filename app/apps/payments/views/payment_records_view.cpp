@@ -107,7 +107,8 @@ PaymentRecordsView::PaymentRecordsView(PaymentRecordsOptions options, QWidget* p
   if (options.payments.is_array())
     for (const Json& record : options.payments) {
       if (!record.is_object()) continue;
-      if (options.approvedOnly && upper(textOr(record.value("status", Json(nullptr)))) != "APPROVED") continue;
+      const std::string status = upper(textOr(record.value("status", Json(nullptr))));
+      if (options.approvedOnly && status != "APPROVED" && !(options.withUnknown && status == "UNKNOWN")) continue;
       shown_.push_back(record);
     }
   auto* strip = new QWidget(this);

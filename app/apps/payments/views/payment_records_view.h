@@ -21,6 +21,8 @@ struct PaymentRecordsOptions {
   bool showActions = false;
   std::function<QWidget*(const Json& record, QWidget* parent)> actionsBuilder;
   bool approvedOnly = false;
+  // With approvedOnly: card sales whose answer never came are shown too, for staff to settle.
+  bool withUnknown = false;
 };
 
 class PaymentRecordsView : public QScrollArea {

@@ -1,5 +1,7 @@
 #include "app/apps/payments/views/payment_void_helper.h"
 
+#include "app/state/orders/order_session.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -60,6 +62,14 @@ std::shared_ptr<void> PaymentVoidHelper::claimPayment(const std::string& payment
   return claim;
 }
 
+bool PaymentVoidHelper::soldGiftCardsAllowVoid() {
+  if (!host_.orders) return true;
+  const auto refusal = payment_voids::soldGiftCardRefusal(host_.orders->snapshot(orderId_, idx_));
+  if (!refusal) return true;
+  message(*refusal, false);
+  return false;
+}
+
 QCoro::Task<> PaymentVoidHelper::mark(std::string paymentId, Json keys) {
   if (host_.recorder) {
     PaymentRecorder::Mark change{orderId_, idx_, std::move(paymentId), std::move(keys), std::nullopt};
@@ -78,6 +88,7 @@ QCoro::Task<bool> PaymentVoidHelper::handleVoidPayment(Json record) {
   bool refused = false;
   const std::shared_ptr<void> claim = claimPayment(paymentId, refused);
   if (refused) co_return false;
+  if (!soldGiftCardsAllowVoid()) co_return false;
   const bool authorized = co_await _requireAuth();
   if (!authorized || !screen_ || !host_.orders) co_return false;
   const std::string method = upper(text(record, "method"));
@@ -133,11 +144,29 @@ QCoro::Task<bool> PaymentVoidHelper::_handleGiftCardVoid(Json record, std::strin
   co_return true;
 }
 
+QCoro::Task<bool> PaymentVoidHelper::markNotCharged(Json record) {
+  const std::string paymentId = text(record, "id");
+  bool refused = false;
+  const std::shared_ptr<void> claim = claimPayment(paymentId, refused);
+  if (refused) co_return false;
+  const bool authorized = co_await _requireAuth();
+  if (!authorized || !screen_ || !host_.orders) co_return false;
+  Json keys = Json::object();
+  keys["status"] = "DECLINED";
+  keys["gw_status"] = "DECLINED";
+  keys["msg"] = "Not charged";
+  keys.update(payment_voids::voidStamp(host_.store));
+  co_await mark(paymentId, std::move(keys));
+  message(QStringLiteral("Marked not charged"), true);
+  co_return true;
+}
+
 QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   const std::string paymentId = text(record, "id");
   bool refused = false;
   const std::shared_ptr<void> claim = claimPayment(paymentId, refused);
   if (refused) co_return false;
+  if (!soldGiftCardsAllowVoid()) co_return false;
   const bool authorized = co_await _requireAuth();
   if (!authorized || !screen_ || !host_.orders) co_return false;
   const std::string transId = text(record, "trans_id");
@@ -155,6 +184,11 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   auto tcp = payment_voids::tcpSettingsOf(ext);
   auto wlan = payment_voids::wlanSettingsOf(ext);
   const auto result = co_await helper.processCreditVoid(transId, std::move(gateway), std::move(tcp), std::move(wlan));
+  if (result && !result->success && result->unanswered) {
+    // The terminal may have voided it: kept on the record for a later void to finish.
+    co_await mark(paymentId, payment_voids::unknownVoidKeys(*result));
+    co_return false;
+  }
   if (!result || !result->success) co_return false;
   Json keys = Json::object();
   keys["action"] = "VOID";
@@ -170,11 +204,29 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
 namespace payment_void_helper {
 
 QWidget* buildPaymentActionButtons(const Json& record, std::function<void()> onPrint, std::function<void()> onVoid,
-                                   QWidget* parent) {
+                                   QWidget* parent, std::function<void()> onNotCharged) {
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
+  if (upper(text(record, "status")) == "UNKNOWN") {
+    if (upper(text(record, "action")) == "VOID") return row;
+    auto* v = new QPushButton(QStringLiteral("Void"), row);
+    ui::setRole(v, "dangerfilled");
+    v->setFixedHeight(28);
+    QObject::connect(v, &QPushButton::clicked, row, [onVoid] {
+      if (onVoid) onVoid();
+    });
+    layout->addWidget(v, 1);
+    if (onNotCharged) {
+      auto* n = new QPushButton(QStringLiteral("Not Charged"), row);
+      ui::setRole(n, "tonal");
+      n->setFixedHeight(28);
+      QObject::connect(n, &QPushButton::clicked, row, [onNotCharged] { onNotCharged(); });
+      layout->addWidget(n, 1);
+    }
+    return row;
+  }
   if (payment_voids::offersVoid(record, false)) {
     auto* b = new QPushButton(QStringLiteral("Void"), row);
     ui::setRole(b, "dangerfilled");

@@ -42,6 +42,8 @@ class PaymentVoidHelper {
   // True when the record was voided. Each asks "pay_void" first.
   QCoro::Task<bool> handleVoidPayment(Json record);
   QCoro::Task<bool> handleCreditVoid(Json record);
+  // A card sale whose answer never came, found not charged on the terminal: a decline.
+  QCoro::Task<bool> markNotCharged(Json record);
 
  private:
   QCoro::Task<bool> _requireAuth();
@@ -54,6 +56,8 @@ class PaymentVoidHelper {
 
   PaymentVoidHost host_;
   QPointer<QWidget> screen_;
+  // True when the void may go on; otherwise the refusal is shown.
+  bool soldGiftCardsAllowVoid();
   std::string orderId_;
   int idx_;
   QPointer<QWidget> snackPage_;
@@ -61,8 +65,9 @@ class PaymentVoidHelper {
 
 namespace payment_void_helper {
 // The order details page's row: Void (filled red) and Print; no Tip.
+// A card sale whose answer never came offers Void and, with `onNotCharged`, "Not Charged".
 QWidget* buildPaymentActionButtons(const Json& record, std::function<void()> onPrint, std::function<void()> onVoid,
-                                   QWidget* parent);
+                                   QWidget* parent, std::function<void()> onNotCharged = {});
 }  // namespace payment_void_helper
 
 }  // namespace kestrio

@@ -1,5 +1,7 @@
 #include "app/apps/payments/views/payment_voids.h"
 
+#include "app/apps/payments/services/unrecorded_payments.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -15,6 +17,7 @@
 #include "app/state/settings_values.h"
 #include "app/state/store/store_context.h"
 #include "app/utils/money.h"
+#include "app/utils/map_path.h"
 #include "app/utils/string_utils.h"
 #include "app/widgets/glyph_icon.h"
 #include "app/widgets/ui_style.h"
@@ -140,11 +143,35 @@ Json voidStamp(const StoreContext* store) {
   return stamp;
 }
 
+Json unknownVoidKeys(const EcrTransactionResult& result) {
+  Json keys = Json::object();
+  keys["void_status"] = "UNKNOWN";
+  keys["void_msg"] = result.message;
+  keys["void_asked_at"] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+  return keys;
+}
+
+std::optional<QString> soldGiftCardRefusal(const std::optional<Json>& ticket) {
+  const Json* lines = ticket ? findIn(*ticket, {"data", "details"}) : nullptr;
+  if (!lines || !lines->is_array()) return std::nullopt;
+  for (const Json& line : *lines) {
+    if (!line.is_object() || upper(settings::textOr(line.value("kind", Json(nullptr)))) != "GIFTCARD") continue;
+    if (line.value("gc_fulfilled", Json()) != Json(true) || line.value("gc_taken_back", Json()) == Json(true)) continue;
+    const std::string status = upper(settings::textOr(line.value("status", Json(nullptr))));
+    if (status == "VOID" || status == "TO_VOID") continue;
+    const QString card = QString::fromStdString(settings::textOr(line.value("gc_card_number", Json(nullptr))));
+    return QStringLiteral("Void the order to take back gift card ****%1").arg(card.right(4));
+  }
+  return std::nullopt;
+}
+
 QCoro::Task<> markPayment(OrderSession& orders, std::string orderId, int idx, std::string paymentId, Json keys) {
   std::function<void(Json&)> change = [keys](Json& record) {
     for (const auto& [key, value] : keys.items()) record[key] = value;
   };
-  co_await changePayment(orders, std::move(orderId), idx, std::move(paymentId), std::move(change));
+  const bool voiding = keys.is_object() && keys.value("action", Json(nullptr)) == Json("VOID");
+  co_await changePayment(orders, orderId, idx, std::move(paymentId), std::move(change));
+  if (voiding) co_await reopenIfDue(orders, std::move(orderId));
 }
 
 QCoro::Task<> changePayment(OrderSession& orders, std::string orderId, int idx, std::string paymentId,

@@ -61,5 +61,15 @@ struct GiftCardCredit {
 QCoro::Task<GiftCardCredit> creditBack(GiftCardLedger& ledger, std::string cardNumber, double amount,
                                        std::string orderId, std::string paymentId);
 
+// The keys a card void whose answer never came leaves on its record: the payment stays in
+// force, and a later void (or a check on the terminal) finishes it.
+Json unknownVoidKeys(const EcrTransactionResult& result);
+
+// A payment void gives no money back while the ticket holds a gift card it sold and
+// loaded that is not taken back yet: only the order void takes the load back first. The
+// refusal names the card ("Void the order to take back gift card ****1234"); none when
+// the void may go on.
+std::optional<QString> soldGiftCardRefusal(const std::optional<Json>& ticket);
+
 }  // namespace payment_voids
 }  // namespace kestrio

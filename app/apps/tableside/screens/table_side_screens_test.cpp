@@ -39,6 +39,11 @@ TEST(TableSideCoverChipTest, TheStationsTable) {
                                        return id == "12" ? std::optional<std::string>("Window") : std::nullopt;
                                      },
                                      noEntry.room};
+  // The store named its table "Table 9" itself.
+  const tableside::HouseLookup tableNine{[](const std::string& id) {
+                                           return id == "9" ? std::optional<std::string>("Table 9") : std::nullopt;
+                                         },
+                                         noEntry.room};
   struct Row {
     Json map;
     const char* station;
@@ -48,6 +53,7 @@ TEST(TableSideCoverChipTest, TheStationsTable) {
   for (const Row& r : std::vector<Row>{{Json{{"stA", 12}}, "stA", noEntry, "Table 12"},
                                        {Json{{"stA", 12}}, "stA", std::nullopt, "Table 12"},
                                        {Json{{"stA", 12}}, "stA", named, "Table Window"},
+                                       {Json{{"stA", 9}}, "stA", tableNine, "Table 9"},
                                        {Json{{"stA", 12}}, "stB", noEntry, ""},
                                        {Json::array({12}), "0", noEntry, ""},
                                        {Json("stA"), "stA", noEntry, ""}}) {

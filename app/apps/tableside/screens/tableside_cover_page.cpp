@@ -7,11 +7,20 @@
 
 namespace kestrio {
 
+QString tableSideTitle(const l10n::AppLocalizations& texts, const std::string& tableName) {
+  const QString name = QString::fromStdString(tableName).trimmed();
+  QString word = texts.text(QStringLiteral("table_name_label"));
+  word.remove(QStringLiteral("{}"));
+  word = word.trimmed();
+  if (!word.isEmpty() && name.startsWith(word, Qt::CaseInsensitive)) return name;
+  return texts.table_name_label(name);
+}
+
 QString tableSideCoverChip(const Json& tableMap, const std::string& stationId,
                            const std::optional<tableside::HouseLookup>& house, const l10n::AppLocalizations& texts) {
   const auto binding = tableside::bindingFor(tableMap, stationId, house);
   if (!binding || binding->tableName.empty()) return {};
-  return texts.table_name_label(QString::fromStdString(binding->tableName));
+  return tableSideTitle(texts, binding->tableName);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "app/apps/tableside/screens/tableside_order_page.h"
 
+#include "app/apps/tableside/screens/tableside_cover_page.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -161,7 +163,7 @@ void TableSideOrderPage::renderScreen() {
   const l10n::AppLocalizations t = texts();
   const auto& binding = binding_->binding();
   const QString title = binding && !binding->tableName.empty()
-                            ? t.table_name_label(QString::fromStdString(binding->tableName))
+                            ? tableSideTitle(t, binding->tableName)
                             : storeName();
   bar_->setTitle(QStringLiteral("🍽  ") + title);
   const bool open = state_->cartOpen();

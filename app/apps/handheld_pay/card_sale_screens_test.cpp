@@ -1,0 +1,581 @@
+// Every screen that charges a card (the pay panel, the kiosk, tableside and the handheld)
+// runs the same card sale: the same terminal answers give the same record, the same
+// words and the same offer to pay again, over the scripted CodePay terminal and a
+// recording PAX service on a real order session and the station's recorder.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTimer>
+
+#include "app/apps/ecr/ecr_payment_helper.h"
+#include "app/apps/ecr/test/ecr_station.h"
+#include "app/apps/handheld_pay/handheld_pay_order_page.h"
+#include "app/apps/kiosk/order/self_service_order_state.h"
+#include "app/apps/kiosk/widgets/self_service_cart_pane.h"
+#include "app/apps/kiosk/widgets/self_service_payment.h"
+#include "app/apps/payments/services/card_sale.h"
+#include "app/apps/payments/test/pay_panel_fixture.h"
+#include "app/domain/orders/test/order_fixture.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/services/kitchen/self_service_kitchen_duty.h"
+#include "app/services/orders/order_ui_services.h"
+#include "app/state/orders/order_session.h"
+
+namespace kestrio {
+namespace {
+
+using testing::OrderFixture;
+using testing::PayStation;
+using testing::PeerAnswer;
+using testing::ScriptedCodePayPeer;
+
+enum class Screen { payPanel, kiosk, tableside, handheld };
+
+const char* screenName(Screen s) {
+  switch (s) {
+    case Screen::payPanel:
+      return "pay panel";
+    case Screen::kiosk:
+      return "kiosk";
+    case Screen::tableside:
+      return "tableside";
+    case Screen::handheld:
+      return "handheld";
+  }
+  return "";
+}
+
+// One station "pos" showing one of the four screens over order "o1".
+struct SaleStation : PayStation {
+  ScriptedCodePayPeer peer;
+  testing::RecordingPax pax;
+  QWidget host;
+  Screen screen;
+  OrderUiServices services;
+  SelfServiceOrderState* state = nullptr;
+  HandheldPayOrderPage* page = nullptr;
+  std::unique_ptr<PayPanelLogic> panel;
+  std::vector<QString> shown;  // snacks and the terminal dialogs' titles and lines, in order
+  int successes = 0;
+  QTimer answerer;  // answers what waits on a person: result dialogs, notices
+
+  explicit SaleStation(Screen s) : screen(s) {
+    EXPECT_TRUE(awaitTask(context->setStation(QStringLiteral("pos"))).ok());
+    setDocument("workflow", {"data", "no_auth"}, true);
+    setDocument("thirdparty", {"data", "codepay_wlan"}, Json{{"ip", "127.0.0.1"}, {"port", peer.port()}, {"timeout", 700}});
+    stationFlags(Json{{"codepay_wlan", true}});
+    host.resize(900, 700);
+    host.show();
+    answerer.setInterval(20);
+    QObject::connect(&answerer, &QTimer::timeout, [this] {
+      for (auto* d : QApplication::topLevelWidgets())
+        if (auto* result = qobject_cast<EcrResultDialog*>(d); result && result->isVisible()) {
+          shown.push_back(result->titleText());
+          for (const QString& line : result->lines()) shown.push_back(line);
+          result->okButton()->click();
+        }
+      for (SnackBar& bar : snacks.bars)
+        if (bar.persistent && bar.onClosed) {
+          auto closed = std::move(bar.onClosed);
+          bar.onClosed = nullptr;
+          closed();
+        }
+    });
+    answerer.start();
+  }
+  void stationFlags(Json flags) { setDocument("payment", {"data", "pos"}, std::move(flags)); }
+  PaymentRecorder* recorderInUse = nullptr;  // none: the station's
+  PayPanelContext payContext() {
+    PayPanelContext c = panelContext();
+    c.ecr.paxService = [this] { return testing::forwardTo(pax); };
+    c.tasks = &tasks;
+    if (recorderInUse) c.recorder = recorderInUse;
+    return c;
+  }
+  OrderPageEnv env() {
+    OrderPageEnv e;
+    e.store = context.get();
+    e.orders = orders.get();
+    e.tasks = &tasks;
+    e.snacks = &snacks;
+    e.services = &services;
+    e.sendReceipt = [](bool, QString, Json) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    e.go = [](const QString&, const QVariant&) {};
+    e.payContext = [this] { return payContext(); };
+    return e;
+  }
+  void open(Json order) {
+    putPricedOrder("o1", std::move(order));
+    if (screen == Screen::kiosk || screen == Screen::tableside) {
+      state = new SelfServiceOrderState(env(),
+                                        screen == Screen::kiosk ? self_service::SelfServiceApp::kiosk
+                                                                : self_service::SelfServiceApp::tableside,
+                                        &host);
+      state->dispatch = [](OrderUiContext, Json) -> QCoro::Task<Json> { co_return Json{{"ok", true}}; };
+      state->adoptDraft("o1");
+    } else if (screen == Screen::handheld) {
+      HandheldPayDeps deps;
+      deps.tipDialog = [](QWidget*, std::vector<double>, double) -> QCoro::Task<std::optional<double>> { co_return 0.0; };
+      deps.signatureDialog = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("sig"); };
+      deps.signatureWithTipDialog = [](QWidget*, std::vector<double>,
+                                       double) -> QCoro::Task<std::optional<HandheldSignatureResult>> {
+        co_return HandheldSignatureResult{QByteArray("sig"), 0};
+      };
+      deps.successDialog = [this](QWidget*, HandheldPaySuccess) -> QCoro::Task<> {
+        ++successes;
+        co_return;
+      };
+      page = new HandheldPayOrderPage(env(), context->storeId(), QStringLiteral("o1"), deps, &host);
+      page->show();
+    }
+  }
+  // One tap on the screen's Pay, to the end of its run.
+  void pay() {
+    const std::size_t before = snacks.messages.size();
+    switch (screen) {
+      case Screen::payPanel: {
+        const std::int64_t due = CardSale::dueCents(orders->snapshot("o1", -1));
+        panel = std::make_unique<PayPanelLogic>(
+            payContext(), "o1", -1, due, [](Json event) -> QCoro::Task<Json> { co_return event; }, [] {});
+        panel->setCustPayCents(due);
+        testing::finish(panel->handlePay(PayMethod::credit_card));
+        break;
+      }
+      case Screen::kiosk:
+      case Screen::tableside: {
+        SelfServicePayDeps deps;
+        deps.tipDialog = [](QWidget*, std::vector<double>, double) -> QCoro::Task<std::optional<double>> { co_return 0.0; };
+        deps.signatureDialog = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("sig"); };
+        deps.kitchenSend = [](OrderUiContext) -> QCoro::Task<bool> { co_return true; };
+        deps.successDialog = [this](QWidget*, PaymentSuccessInputs) -> QCoro::Task<> {
+          ++successes;
+          co_return;
+        };
+        testing::finish(_handlePayment(state, deps));
+        break;
+      }
+      case Screen::handheld:
+        testing::finish(page->_handleCreditCardPayment());
+        break;
+    }
+    (void)QTest::qWaitFor([&] { return tasks.running() == 0; }, 5000);
+    for (std::size_t i = before; i < snacks.messages.size(); ++i) shown.push_back(snacks.messages[i]);
+  }
+  Json payments() const {
+    const auto order = orders->snapshot("o1", -1);
+    return order ? order->value("data", Json::object()).value("pay", Json::array()) : Json::array();
+  }
+  bool said(const QString& text) const {
+    for (const QString& s : shown)
+      if (s.contains(text)) return true;
+    return false;
+  }
+  std::vector<Json> codePaySales() const {
+    std::vector<Json> out;
+    for (const Json& r : peer.requests())
+      if (r["biz_data"].value("trans_type", "") == "1") out.push_back(r["biz_data"]);
+    return out;
+  }
+  // The screen's Pay tapped, not waited for.
+  QCoro::Task<> startCardPay() {
+    if (screen == Screen::handheld) return page->_handleCreditCardPayment();
+    SelfServicePayDeps deps;
+    deps.tipDialog = [](QWidget*, std::vector<double>, double) -> QCoro::Task<std::optional<double>> { co_return 0.0; };
+    deps.signatureDialog = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("sig"); };
+    deps.successDialog = [](QWidget*, PaymentSuccessInputs) -> QCoro::Task<> { co_return; };
+    return _handlePayment(state, deps);
+  }
+  std::size_t paxSales() const {
+    std::size_t n = 0;
+    for (const auto& call : pax.calls) n += call.rfind("sale", 0) == 0 ? 1 : 0;
+    return n;
+  }
+};
+
+struct SaleCase {
+  const char* name;
+  bool pax;
+  std::function<void(SaleStation&)> arrange;
+  const char* status;          // of the first record; "" none
+  const char* amount;          // of the first record
+  const char* said;            // words the screen showed; "" none asked for
+  std::size_t salesAfterTwo;   // terminal sale requests after a second Pay tap
+  bool paidAtEnd;
+};
+
+void runSaleCase(Screen screen, const SaleCase& c);
+
+TEST(CardSaleScreens, EveryScreenRecordsSaysAndOffersTheSameForEachAnswer) {
+  // The terminal approves only 6.00 of the first sale; the rest in full.
+  auto partial = [](SaleStation& s) {
+    s.peer.script = [&s](const Json& r) {
+      if (s.codePaySales().size() == 1) return ScriptedCodePayPeer::approve(r, Json{{"approved_amount", "6.00"}});
+      return ScriptedCodePayPeer::approve(r);
+    };
+  };
+  const std::vector<SaleCase> cases{
+      {"approved", false, [](SaleStation&) {}, "APPROVED", "10.00", "", 1, true},
+      {"partial 6.00 of 10.00", false, partial, "APPROVED", "6.00", CardSale::kPartial, 2, true},
+      {"declined", false,
+       [](SaleStation& s) {
+         s.peer.script = [](const Json& r) { return ScriptedCodePayPeer::reply(r, "106", "Declined", Json::object()); };
+       },
+       "", "", "Declined", 2, false},
+      {"CodePay silence", false, [](SaleStation& s) { s.peer.script = [](const Json&) { return ScriptedCodePayPeer::silence(); }; },
+       "UNKNOWN", "10.00", EcrPaymentHelper::kCheckTerminal, 1, false},
+      {"CodePay closed after the request", false,
+       [](SaleStation& s) { s.peer.script = [](const Json&) { return ScriptedCodePayPeer::closeWithoutReply(); }; },
+       "UNKNOWN", "10.00", EcrPaymentHelper::kCheckTerminal, 1, false},
+      {"PAX channel failure", true,
+       [](SaleStation& s) {
+         s.pax.answer = EcrTransactionResult::error("Transaction failed: channel-error");
+         s.pax.answer.unanswered = true;
+       },
+       "UNKNOWN", "10.00", EcrPaymentHelper::kCheckTerminal, 1, false},
+  };
+  for (const Screen screen : {Screen::payPanel, Screen::kiosk, Screen::tableside, Screen::handheld})
+    for (const SaleCase& c : cases) runSaleCase(screen, c);
+}
+
+void runSaleCase(Screen screen, const SaleCase& c) {
+  SCOPED_TRACE(std::string(screenName(screen)) + ": " + c.name);
+  SaleStation s(screen);
+  if (c.pax) {
+    s.stationFlags(Json{{"pax", true}});
+    s.pax.answer.approvedAmount = "1000";
+  }
+  c.arrange(s);
+  s.open(OrderFixture().line(10.00).json());
+  s.pay();
+  const Json pay = s.payments();
+  if (*c.status) {
+    ASSERT_EQ(pay.size(), 1u) << pay.dump();
+    EXPECT_EQ(pay[0]["status"], c.status);
+    EXPECT_EQ(pay[0]["amount"], c.amount);
+    if (std::string(c.status) == "UNKNOWN" && !c.pax)
+      EXPECT_EQ(pay[0]["trans_id"], s.codePaySales()[0]["merchant_order_no"]) << "kept with the reference sent";
+  } else {
+    EXPECT_TRUE(pay.empty()) << pay.dump();
+  }
+  if (*c.said) EXPECT_TRUE(s.said(QString::fromLatin1(c.said)));
+  if (std::string(c.status) == "UNKNOWN") EXPECT_TRUE(s.said(QString::fromLatin1(CardSale::kUnknown)));
+  if (std::string(c.name) == "partial 6.00 of 10.00" || std::string(c.status) != "APPROVED")
+    EXPECT_EQ(s.successes, 0) << "no success for money still due";
+  EXPECT_TRUE(s.recorder().box().pending().empty()) << s.recorder().box().pending().dump();
+
+  // A second tap: charged again only where nothing may have been charged for the rest.
+  s.pay();
+  EXPECT_EQ(c.pax ? s.paxSales() : s.codePaySales().size(), c.salesAfterTwo);
+  if (c.salesAfterTwo == 2 && !c.pax && std::string(c.name) == "partial 6.00 of 10.00")
+    EXPECT_EQ(s.codePaySales()[1]["order_amount"], "4.00") << "only the rest";
+  const auto order = s.orders->snapshot("o1", -1);
+  EXPECT_EQ(order->value("status", std::string()) == "CLOSED", c.paidAtEnd);
+  if (std::string(c.status) == "UNKNOWN")
+    EXPECT_TRUE(s.said(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal))) << "the second tap is refused so";
+}
+
+// While a card sale of the order waits on the terminal, no other tender of it starts on
+// the station, from a page opened again or from the pay panel.
+TEST(CardSaleScreens, OtherTendersOfTheOrderAreRefusedWhileItsCardSaleRuns) {
+  struct Case {
+    const char* name;
+    std::function<QCoro::Task<>(SaleStation&)> tender;
+  };
+  const std::vector<Case> cases{
+      {"handheld cash",
+       [](SaleStation& s) -> QCoro::Task<> {
+         HandheldPayDeps deps;
+         deps.cashConfirm = [](QWidget*, QString) -> QCoro::Task<bool> { co_return true; };
+         auto* again = new HandheldPayOrderPage(s.env(), s.context->storeId(), QStringLiteral("o1"), deps, &s.host);
+         co_await again->_handleCashPayment();
+       }},
+      {"handheld gift card",
+       [](SaleStation& s) -> QCoro::Task<> {
+         auto* again = new HandheldPayOrderPage(s.env(), s.context->storeId(), QStringLiteral("o1"), {}, &s.host);
+         co_await again->_handleGiftCardPayment();
+       }},
+      {"pay panel cash",
+       [](SaleStation& s) -> QCoro::Task<> {
+         s.panel = std::make_unique<PayPanelLogic>(
+             s.payContext(), "o1", -1, 1000, [](Json event) -> QCoro::Task<Json> { co_return event; }, [] {});
+         s.panel->setCustPayCents(1000);
+         co_await s.panel->handlePay(PayMethod::cash);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaleStation s(Screen::handheld);
+    s.stationFlags(Json{{"pax", true}});
+    s.pax.answer.approvedAmount = "1000";
+    s.pax.saleDelayMs = 500;
+    s.open(OrderFixture().line(10.00).json());
+    QCoro::Task<> card = s.startCardPay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.paxSales() == 1; }, 3000));
+    const std::size_t before = s.snacks.messages.size();
+    testing::finish(c.tender(s));
+    ASSERT_GT(s.snacks.messages.size(), before) << "told why";
+    EXPECT_EQ(s.snacks.messages.back(), QString::fromLatin1(CardSale::kRunning));
+    EXPECT_TRUE(s.payments().empty()) << "nothing paid beside the running sale";
+    testing::finish(std::move(card));
+    (void)QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000);
+    ASSERT_EQ(s.payments().size(), 1u) << s.payments().dump();
+    EXPECT_EQ(s.payments()[0]["method"], "CREDIT");
+  }
+}
+
+// A payment the order could not take when it was approved reaches it by the recorder's
+// own retry, with no flush by hand: once, with one kitchen ticket for the kiosk.
+TEST(CardSaleScreens, AKeptPaymentReachesItsOrderByTheRetry) {
+  for (const Screen screen : {Screen::kiosk, Screen::tableside, Screen::handheld}) {
+    SCOPED_TRACE(screenName(screen));
+    SaleStation s(screen);
+    StoreTaskOwner closing;
+    closing.setClosing();
+    PaymentRecorder blocked({*s.orders, closing, {}});
+    blocked.setRetryInterval(60 * 60 * 1000);
+    s.recorderInUse = &blocked;
+    std::vector<std::string> tickets;
+    SelfServiceKitchenDuty duty({*s.orders, s.tasks, [&tickets](Json, std::string id, OrderSession& orders) -> QCoro::Task<bool> {
+                                   tickets.push_back(id);
+                                   co_await orders.markKitchened(id, -1);
+                                   co_return true;
+                                 }});
+    s.services.kitchenDuty = &duty;
+    s.recorder().setAfterKeptPaid([&duty](const std::string& id, int) { duty.sendInBackground(id); });
+    Json order = OrderFixture().line(10.00).json();
+    if (screen == Screen::kiosk) order["source"] = "kiosk";
+    s.open(std::move(order));
+    testing::finish(s.startCardPay());
+    EXPECT_TRUE(s.payments().empty()) << "not on the order yet";
+    // The station's recorder tries its box again on its own, here sooner than every 30 s.
+    s.recorder().setRetryInterval(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.payments().size() == 1 && s.tasks.running() == 0; }, 5000))
+        << s.payments().dump();
+    QTest::qWait(500);
+    EXPECT_EQ(s.payments().size(), 1u);
+    EXPECT_EQ(s.payments()[0]["status"], "APPROVED");
+    EXPECT_EQ(s.orders->snapshot("o1", -1)->value("status", std::string()), "CLOSED");
+    EXPECT_EQ(s.codePaySales().size(), 1u) << "no second charge";
+    EXPECT_EQ(tickets.size(), screen == Screen::kiosk ? 1u : 0u);
+    EXPECT_TRUE(s.recorder().box().pending().empty());
+  }
+}
+
+// A hold of the order kept by the store's backend, as a test plays it.
+struct PlayedLease final : CardSaleLease {
+  std::optional<Taken> answer = Taken{true, "pos"};
+  std::vector<std::string> calls;
+  QCoro::Task<std::optional<Taken>> take(std::string orderId, std::string station, int) override {
+    calls.push_back("take " + orderId + " " + station);
+    co_return answer;
+  }
+  QCoro::Task<> release(std::string orderId, std::string station) override {
+    calls.push_back("release " + orderId + " " + station);
+    co_return;
+  }
+};
+
+// Two stations on one order: the sale asks the store's hold first; a hold on another
+// station refuses it by that station's name before the terminal hears of it, and with no
+// answer from the backend the station's own claim holds alone.
+TEST(CardSaleScreens, TheStoreWideHoldOfTheOrderComesBeforeTheTerminal) {
+  struct Case {
+    const char* name;
+    std::optional<CardSaleLease::Taken> answer;
+    std::size_t sales;
+    const char* said;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases{
+      {"held by this station", CardSaleLease::Taken{true, "pos"}, 1, "", {"take o1 pos", "release o1 pos"}},
+      {"held by the table tablet", CardSaleLease::Taken{false, "table-9"}, 0,
+       "A card transaction is still running on table-9", {"take o1 pos"}},
+      {"the backend does not answer", std::nullopt, 1, "", {"take o1 pos"}},
+  };
+  for (const Screen screen : {Screen::payPanel, Screen::handheld, Screen::tableside}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(screenName(screen)) + ": " + c.name);
+      SaleStation s(screen);
+      PlayedLease lease;
+      lease.answer = c.answer;
+      s.recorder().setCardSaleLease(&lease);
+      s.open(OrderFixture().line(10.00).json());
+      s.pay();
+      EXPECT_EQ(s.codePaySales().size(), c.sales);
+      if (*c.said) EXPECT_TRUE(s.said(QString::fromLatin1(c.said)));
+      EXPECT_EQ(s.payments().size(), c.sales);
+      EXPECT_EQ(lease.calls, c.calls);
+    }
+  }
+}
+
+// The store is left while the terminal still works on a kiosk's or a handheld's sale:
+// the store's money hold keeps it waiting, the screen goes, and the late approval lands
+// in the station's box (the order can no longer be edited): one payment, no second.
+TEST(CardSaleScreens, TheStoreLeftWhileTheTerminalAnswersLaterLosesNoPayment) {
+  for (const Screen screen : {Screen::kiosk, Screen::handheld}) {
+    SCOPED_TRACE(screenName(screen));
+    SaleStation s(screen);
+    s.stationFlags(Json{{"pax", true}});
+    s.pax.answer.approvedAmount = "1000";
+    s.pax.saleDelayMs = 400;
+    s.open(OrderFixture().line(10.00).json());
+    QCoro::Task<> card = s.startCardPay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.paxSales() == 1; }, 3000));
+    EXPECT_TRUE(s.tasks.moneyRunning()) << "a store being left waits for the sale";
+    // Left: the screens go and what is recorded from now on goes to the box.
+    s.tasks.setClosing();
+    delete s.page;
+    s.page = nullptr;
+    delete s.state;
+    s.state = nullptr;
+    testing::finish(std::move(card));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000));
+    EXPECT_FALSE(s.tasks.moneyRunning());
+    EXPECT_TRUE(s.payments().empty()) << "not written into a store being left";
+    const Json kept = s.recorder().box().pending();
+    std::size_t payments = 0;
+    for (const Json& entry : kept) payments += entry.value("payment", Json()).is_object() ? 1 : 0;
+    EXPECT_EQ(payments, 1u) << kept.dump();
+    // The store opens again: the box is written once.
+    StoreTaskOwner open;
+    PaymentRecorder again({*s.orders, open, {}});
+    (void)awaitTask(again.flush());
+    ASSERT_EQ(s.payments().size(), 1u) << s.payments().dump();
+    EXPECT_EQ(s.payments()[0]["status"], "APPROVED");
+    EXPECT_EQ(s.paxSales(), 1u);
+  }
+}
+
+// A tip is worked out on what is due without the tip already on the order (the one chosen
+// now replaces it): a guest's tip is not tipped on again.
+TEST(CardSaleScreens, TheTipDialogsBaseLeavesOutTheTipAlreadyOnTheOrder) {
+  struct Case {
+    const char* name;
+    OrderFixture order;
+    double due;   // what the sale would charge
+    double base;  // what the tip is worked out on
+  };
+  const std::vector<Case> cases{
+      {"no tip yet", OrderFixture().line(20.00), 20.00, 20.00},
+      {"a $3.00 tip on the order", OrderFixture().line(20.00).charge("grat", "tip", "$", 3.00), 23.00, 20.00},
+      {"part-paid", OrderFixture().line(20.00).payment("CASH", 5.00), 15.00, 15.00},
+  };
+  for (const Screen screen : {Screen::kiosk, Screen::tableside, Screen::handheld}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(screenName(screen)) + ": " + c.name);
+      SaleStation s(screen);
+      s.open(c.order.json());
+      EXPECT_NEAR(self_service_pay::amountDue(s.orders->snapshot("o1")), c.due, 0.001);
+      std::optional<double> seen;
+      auto tipDialog = [&seen](QWidget*, std::vector<double>, double base) -> QCoro::Task<std::optional<double>> {
+        seen = base;
+        co_return std::nullopt;  // cancelled: nothing is charged
+      };
+      if (screen == Screen::handheld) {
+        s.page->deps().tipDialog = tipDialog;
+        testing::finish(s.page->_handleCreditCardPayment());
+      } else {
+        SelfServicePayDeps deps;
+        deps.tipDialog = tipDialog;
+        testing::finish(_handlePayment(s.state, deps));
+      }
+      ASSERT_TRUE(seen.has_value());
+      EXPECT_NEAR(*seen, c.base, 0.001);
+      EXPECT_TRUE(s.codePaySales().empty());
+    }
+  }
+}
+
+// A tip adjust whose answer never came is kept on the sale's record as unknown, with the
+// tip asked; the record's tip stays what the terminal is known to have taken.
+TEST(CardSaleScreens, ALostTipAdjustAnswerIsKeptOnTheRecordAsUnknown) {
+  for (const Screen screen : {Screen::kiosk, Screen::handheld}) {
+    SCOPED_TRACE(screenName(screen));
+    SaleStation s(screen);
+    s.stationFlags(Json{{"pax", true}});
+    s.pax.answer.approvedAmount = "1000";
+    EcrTransactionResult lost = EcrTransactionResult::error("Transaction failed: channel-error");
+    lost.unanswered = true;
+    s.pax.adjustAnswer = lost;
+    s.setDocument(screen == Screen::kiosk ? "kiosk_admin" : "handheld_pay_admin", {"data", "prompt_tip_after_pay"}, true);
+    s.open(OrderFixture().line(10.00).json());
+    if (screen == Screen::handheld) {
+      s.page->deps().signatureWithTipDialog = [](QWidget*, std::vector<double>,
+                                                 double) -> QCoro::Task<std::optional<HandheldSignatureResult>> {
+        co_return HandheldSignatureResult{QByteArray("sig"), 2.00};
+      };
+      testing::finish(s.page->_handleCreditCardPayment());
+    } else {
+      SelfServicePayDeps deps;
+      deps.tipDialog = [](QWidget*, std::vector<double>, double) -> QCoro::Task<std::optional<double>> { co_return 0.0; };
+      deps.signatureWithTipDialog = [](QWidget*, std::vector<double>,
+                                       double) -> QCoro::Task<std::optional<SignatureResult>> {
+        co_return SignatureResult{QByteArray("sig"), 2.00};
+      };
+      deps.kitchenSend = [](OrderUiContext) -> QCoro::Task<bool> { co_return true; };
+      deps.successDialog = [](QWidget*, PaymentSuccessInputs) -> QCoro::Task<> { co_return; };
+      testing::finish(_handlePayment(s.state, deps));
+    }
+    (void)QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000);
+    ASSERT_EQ(s.payments().size(), 1u);
+    const Json p = s.payments()[0];
+    EXPECT_EQ(p["tip"], "0.00");
+    EXPECT_EQ(p["total"], "10.00");
+    EXPECT_EQ(p["tip_adjust_status"], "UNKNOWN");
+    EXPECT_EQ(p["tip_adjust_asked"], "2.00");
+  }
+}
+
+// Every Pay button reads what the sale charges: the rest still due, or that the order is
+// paid with no Pay at all; at a wide and a narrow window alike.
+TEST(CardSaleScreens, PayButtonsReadTheAmountDueAndThePaidState) {
+  struct Case {
+    const char* name;
+    OrderFixture order;
+    const char* pay;  // the button's amount; "" when the order is paid
+  };
+  const std::vector<Case> cases{
+      {"part-paid at the table", OrderFixture().line(28.07, "0.00", 1, Json{{"status", "PLACED"}}).payment("CREDIT", 22.07),
+       "$6.00"},
+      {"fully paid", OrderFixture().line(22.07, "0.00", 1, Json{{"status", "PLACED"}}).payment("CASH", 22.07), ""},
+      {"paid online", OrderFixture().line(23.93, "0.00", 1, Json{{"status", "PLACED"}}).payment("ONLINE", 23.93), ""},
+  };
+  for (const QSize size : {QSize(1280, 800), QSize(390, 800)}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width()));
+      const bool paid = !*c.pay;
+      // Tableside and the kiosk: the cart's summary button.
+      for (const auto app : {self_service::SelfServiceApp::tableside, self_service::SelfServiceApp::kiosk}) {
+        SaleStation s(Screen::tableside);
+        s.host.resize(size);
+        s.putPricedOrder("o1", c.order.json());
+        SelfServiceCartInputs in;
+        in.orderId = "o1";
+        in.creditPay = true;
+        SelfServiceTicketSummary summary(s.orders.get(), in, self_service::variantFor(app), &s.host);
+        summary.resize(size.width(), 400);
+        summary.show();
+        QPushButton* button = summary.actionButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isEnabled(), !paid) << button->text().toStdString();
+        if (paid) EXPECT_TRUE(button->text().endsWith(QStringLiteral("Paid"))) << button->text().toStdString();
+        else EXPECT_TRUE(button->text().endsWith(QStringLiteral("Pay ") + QLatin1String(c.pay))) << button->text().toStdString();
+      }
+      // The handheld: its order page.
+      SaleStation s(Screen::handheld);
+      s.host.resize(size);
+      s.open(c.order.json());
+      s.page->resize(size);
+      QTest::qWait(0);
+      ASSERT_FALSE(s.page->payButtons().empty());
+      for (auto* b : s.page->payButtons()) EXPECT_EQ(b->isEnabled(), !paid) << b->text().toStdString();
+      const QString text = s.page->payButtons()[0]->text();
+      if (paid) EXPECT_TRUE(text.endsWith(QStringLiteral("Paid"))) << text.toStdString();
+      else EXPECT_TRUE(text.endsWith(QLatin1String(c.pay))) << text.toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrio

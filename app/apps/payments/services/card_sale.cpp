@@ -1,0 +1,338 @@
+#include "app/apps/payments/services/card_sale.h"
+
+#include <QString>
+#include <cmath>
+
+#include "app/state/orders/order_session.h"
+#include "app/state/settings_values.h"
+#include "app/state/store/store_task_owner.h"
+#include "app/utils/log.h"
+#include "app/utils/money.h"
+
+namespace kestrio {
+namespace {
+
+const QString kCardSaleTag = QStringLiteral("CardSale");
+
+std::string cardSaleLast4(const std::optional<std::string>& masked) {
+  std::string digits;
+  for (char c : masked.value_or(""))
+    if (c >= '0' && c <= '9') digits.push_back(c);
+  return digits.size() >= 4 ? digits.substr(digits.size() - 4) : std::string();
+}
+
+std::int64_t cardSaleCentsOf(const Json& v) {
+  if (v.is_number()) return dollarsToCents(v.get<double>());
+  if (v.is_string()) {
+    const QString text = QString::fromStdString(v.get<std::string>()).trimmed();
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    return ok && std::isfinite(d) ? dollarsToCents(d) : 0;
+  }
+  return 0;
+}
+
+std::optional<std::string> cardSaleBizText(const EcrTransactionResult& r, const char* key) {
+  if (!r.rawResponse || !r.rawResponse->is_object()) return std::nullopt;
+  const auto biz = r.rawResponse->find("biz_data");
+  if (biz == r.rawResponse->end() || !biz->is_object()) return std::nullopt;
+  const auto it = biz->find(key);
+  if (it == biz->end() || it->is_null()) return std::nullopt;
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// A map's entries as "{key: value, ...}", for a value JSON cannot hold.
+std::string cardSaleMapText(const Json& map) {
+  std::string out = "{";
+  bool first = true;
+  for (const auto& [key, value] : map.items()) {
+    if (!first) out += ", ";
+    first = false;
+    out += key + ": " +
+           (value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+  return out + "}";
+}
+
+Json cardSaleExt(const EcrTransactionResult& r, const std::string& entryMode, std::int64_t tipCents) {
+  Json ext = Json::object();
+  ext["approval_code"] = r.approvalCode.value_or("");
+  ext["reference_number"] = r.referenceNumber.value_or("");
+  ext["card_type"] = r.cardType.value_or("");
+  ext["masked_account"] = r.maskedAccount.value_or("");
+  ext["entry_mode"] = entryMode;
+  ext["response_message"] = r.message;
+  ext["tip_amount"] = centsToMoneyText(tipCents);
+  if (const auto url = cardSaleBizText(r, "signature_url"); url && !url->empty()) ext["signature_url"] = *url;
+  if (r.rawResponse) ext["raw_response"] = CardSale::rawReply(*r.rawResponse);
+  if (r.tcpSettings) ext.update(r.tcpSettings->toMap());
+  if (r.wlanSettings) ext.update(r.wlanSettings->toMap());
+  return ext;
+}
+
+// A terminal's reply may carry bytes that are not UTF-8; such a record could be neither
+// kept in the box nor sent, so those bytes are replaced and no charge is lost over them.
+Json cardSaleStorable(Json record) {
+  try {
+    (void)record.dump();
+    return record;
+  } catch (const std::exception&) {
+    return Json::parse(record.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+}
+
+}  // namespace
+
+Json CardSale::rawReply(const Json& raw) {
+  if (raw.is_null()) return nullptr;
+  try {
+    return Json::parse(raw.dump());
+  } catch (const std::exception&) {
+    if (raw.is_object()) return cardSaleMapText(raw);
+    return raw.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+}
+
+CardSale::CardSale(Deps deps) : deps_(std::move(deps)) {}
+
+CardSale::~CardSale() { release(); }
+
+void CardSale::release() {
+  claim_.reset();
+  hold_.reset();
+  if (leased_ && deps_.lease && deps_.tasks) {
+    leased_ = false;
+    deps_.tasks->start(QStringLiteral("card sale lease"), deps_.lease->release(orderId_, deps_.station));
+  }
+  leased_ = false;
+}
+
+std::int64_t CardSale::dueCents(const std::optional<Json>& order) {
+  if (!order || !order->is_object()) return 0;
+  const Json data = order->value("data", Json::object());
+  const Json totals = data.is_object() ? data.value("order", Json::object()) : Json::object();
+  if (!totals.is_object()) return 0;
+  // Only "remaining" is net of what is already paid.
+  if (totals.contains("remaining")) return cardSaleCentsOf(totals["remaining"]);
+  if (totals.contains("balance")) return cardSaleCentsOf(totals["balance"]);
+  return cardSaleCentsOf(totals.value("grand_total", Json()));
+}
+
+bool CardSale::hasUnknownSale(const Json& order) {
+  const Json* pay = order.is_object() && order.contains("data") && order["data"].is_object()
+                        ? &order["data"]
+                        : nullptr;
+  if (!pay || !pay->contains("pay") || !(*pay)["pay"].is_array()) return false;
+  for (const Json& p : (*pay)["pay"])
+    if (p.is_object() && settings::textOr(p.value("status", Json(nullptr))) == "UNKNOWN" &&
+        settings::textOr(p.value("method", Json(nullptr))) == "CREDIT" &&
+        settings::textOr(p.value("action", Json(nullptr))) != "VOID")
+      return true;
+  return false;
+}
+
+std::int64_t CardSale::terminalTipOf(const EcrTransactionResult& r) {
+  const auto tip = cardSaleBizText(r, "tip_amount");
+  return tip ? std::max<std::int64_t>(0, cardSaleCentsOf(Json(*tip))) : 0;
+}
+
+Json CardSale::approvedRecord(Json record, const EcrTransactionResult& r, const std::string& providerLabel,
+                              std::int64_t asked) {
+  const std::int64_t approved = parseCents(r.approvedAmount.value_or("")).value_or(asked);
+  // What the card paid of the order is at most what was asked; the rest of the approval
+  // is the tip the guest added on the terminal.
+  const std::int64_t paid = std::min(approved - std::min(terminalTipOf(r), approved), asked);
+  const std::int64_t tip = approved - paid;
+  const std::string entryMode = r.entryMode ? *r.entryMode : cardSaleBizText(r, "entry_mode").value_or("");
+  record["status"] = "APPROVED";
+  record["mode"] = "CREDIT";
+  record["method"] = "CREDIT";
+  record["action"] = "SALE";
+  record["gw_kind"] = providerLabel;
+  record["gw_action"] = "SALE";
+  record["gw_status"] = "APPROVED";
+  record["trans_id"] = r.referenceNumber.value_or("");
+  record["last4"] = cardSaleLast4(r.maskedAccount);
+  record["card_type"] = r.cardType.value_or("");
+  record["msg"] = r.message;
+  // The order counts "amount": what the card paid of it, without the tip.
+  record["amount"] = centsToMoneyText(paid);
+  record["tip"] = centsToMoneyText(tip);
+  record["total"] = centsToMoneyText(approved);
+  record["tender"] = "0.00";
+  record["entry_mode"] = entryMode;
+  record["gateway"] = providerLabel;
+  record["ext_info"] = cardSaleExt(r, entryMode, tip);
+  return record;
+}
+
+QCoro::Task<CardSale::Answer> CardSale::run(Sale sale, Request request) {
+  Answer answer;
+  PaymentRecorder* recorder = deps_.recorder;
+  if (!recorder || !request) {
+    answer.message = QString::fromLatin1(kNotRecordable);
+    co_return answer;
+  }
+  if (!deps_.lease) deps_.lease = recorder->cardSaleLease();
+  // Taken before the first wait: two taps, or two screens, cannot both pass.
+  claim_ = recorder->claimSale(sale.orderId);
+  if (!claim_) {
+    answer.message = QString::fromLatin1(kRunning);
+    co_return answer;
+  }
+  if (deps_.tasks) hold_ = deps_.tasks->holdMoney();
+  orderId_ = sale.orderId;
+  idx_ = sale.idx;
+  try {
+    answer = co_await runChecked(std::move(sale), std::move(request));
+  } catch (...) {
+    release();
+    throw;
+  }
+  // What is left to record is the screen's (a signature, a tip): only an approval keeps
+  // the claim and the hold until then.
+  if (!answer.charged()) release();
+  co_return answer;
+}
+
+QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
+  Answer answer;
+  PaymentRecorder& recorder = *deps_.recorder;
+  OrderSession& orders = recorder.orders();
+  (void)co_await recorder.flush();
+  if (recorder.holdsFor(sale.orderId)) {
+    answer.message = QString::fromLatin1(kNotRecordedYet);
+    co_return answer;
+  }
+  if (const auto order = orders.snapshot(sale.orderId, -1); order && hasUnknownSale(*order)) {
+    answer.message = QString::fromLatin1(kCheckTerminal);
+    co_return answer;
+  }
+  if (deps_.lease) {
+    const std::optional<CardSaleLease::Taken> taken =
+        co_await deps_.lease->take(sale.orderId, deps_.station, deps_.leaseSeconds);
+    if (taken && !taken->taken) {
+      answer.message = QString::fromLatin1(kRunningOn).arg(QString::fromStdString(taken->heldBy));
+      co_return answer;
+    }
+    leased_ = taken.has_value();
+    if (!taken) logw(kCardSaleTag, QStringLiteral("No store-wide hold of the order: the station's own claim holds"));
+  }
+
+  // The intent: should the station stop before the answer, the sale is found as unknown.
+  Json intent = sale.record;
+  intent["status"] = "UNKNOWN";
+  intent["method"] = "CREDIT";
+  intent["mode"] = "CREDIT";
+  intent["action"] = "SALE";
+  intent["gw_action"] = "SALE";
+  intent["gw_status"] = "UNKNOWN";
+  intent["gw_kind"] = sale.providerLabel;
+  intent["gateway"] = sale.providerLabel;
+  intent["amount"] = centsToMoneyText(sale.cents);
+  intent["total"] = centsToMoneyText(sale.cents);
+  intent["tip"] = "0.00";
+  intent["tender"] = "0.00";
+  intent["msg"] = "Sent to the terminal";
+  const Json intentEntry = UnrecordedPayments::saleEntry(sale.orderId, sale.idx, intent);
+  const std::string intentKey = intentEntry["key"].get<std::string>();
+  if (!co_await recorder.box().keepEntry(intentEntry)) {
+    // A sale with no trace if the station stops is not started.
+    answer.message = QString::fromLatin1(kNotRecordable);
+    co_return answer;
+  }
+
+  std::optional<EcrTransactionResult> result;
+  std::exception_ptr failed;
+  try {
+    result = co_await request(sale.cents);
+  } catch (...) {
+    // The link failed before the terminal was asked: nothing to keep.
+    failed = std::current_exception();
+  }
+  if (failed) {
+    co_await recorder.box().drop(intentKey);
+    std::rethrow_exception(failed);
+  }
+  answer.result = result.value_or(EcrTransactionResult::error("Payment cancelled or failed"));
+  const EcrTransactionResult& r = answer.result;
+
+  if (!r.success && !r.unanswered) {
+    co_await recorder.box().drop(intentKey);
+    answer.outcome = Outcome::declined;
+    answer.message = QString::fromStdString(r.message.empty() ? std::string("Payment cancelled or failed") : r.message);
+    co_return answer;
+  }
+
+  Json record;
+  if (r.success) {
+    record = approvedRecord(sale.record, r, sale.providerLabel, sale.cents);
+    answer.terminalTipCents = recordMoneyToCents(record["tip"]);
+    answer.approvedCents = recordMoneyToCents(record["amount"]);
+    answer.outcome = answer.approvedCents < sale.cents ? Outcome::partial : Outcome::approved;
+  } else {
+    // No answer after the request: it may have charged; kept with the reference sent.
+    record = intent;
+    record["gw_status"] = "UNKNOWN";
+    record["msg"] = r.message;
+    record["trans_id"] = r.referenceNumber.value_or("");
+    Json ext = Json::object();
+    ext["reference_number"] = r.referenceNumber.value_or("");
+    ext["response_message"] = r.message;
+    if (r.tcpSettings) ext.update(r.tcpSettings->toMap());
+    if (r.wlanSettings) ext.update(r.wlanSettings->toMap());
+    record["ext_info"] = std::move(ext);
+    answer.outcome = Outcome::unknown;
+    answer.message = QString::fromLatin1(kUnknown);
+  }
+  record = cardSaleStorable(std::move(record));
+  PaymentRecorder::Payment payment;
+  payment.orderId = sale.orderId;
+  payment.idx = sale.idx;
+  payment.record = record;
+  payment.method = PayMethod::credit_card;
+  if (r.success) payment.afterCompletion = sale.afterCompletion;
+  answer.recorded = co_await PaymentRecorder::outcome(recorder.recordPayment(std::move(payment)));
+  // The record is on the order or in the box now; the intent's place is taken.
+  if (answer.recorded.recorded || answer.recorded.kept) co_await recorder.box().drop(intentKey);
+  answer.record = record;
+  answer.dueCents = dueCents(orders.snapshot(sale.orderId, sale.idx));
+  if (r.success) approved_ = record;
+  co_return answer;
+}
+
+QCoro::Task<RecordedPayment> CardSale::finish(std::optional<std::string> signatureBase64,
+                                              std::int64_t afterSaleTipCents, std::int64_t unknownTipCents) {
+  RecordedPayment out;
+  const bool signedNow = signatureBase64 && !signatureBase64->empty();
+  if (!deps_.recorder || !approved_.is_object() || (!signedNow && afterSaleTipCents <= 0 && unknownTipCents <= 0)) {
+    release();
+    co_return out;
+  }
+  Json keys = Json::object();
+  Json ext = approved_.value("ext_info", Json::object());
+  if (signedNow) ext["signature"] = *signatureBase64;
+  const std::int64_t tip = recordMoneyToCents(approved_.value("tip", Json("0.00"))) + std::max<std::int64_t>(0, afterSaleTipCents);
+  ext["tip_amount"] = centsToMoneyText(tip);
+  keys["ext_info"] = std::move(ext);
+  if (afterSaleTipCents > 0) {
+    // The tip the terminal added after the sale; the amount paid of the order stays.
+    keys["tip"] = centsToMoneyText(tip);
+    keys["total"] = centsToMoneyText(recordMoneyToCents(approved_.value("amount", Json("0.00"))) + tip);
+  }
+  if (unknownTipCents > 0) {
+    // The terminal may have added it: staff check it there before adjusting again.
+    keys["tip_adjust_status"] = "UNKNOWN";
+    keys["tip_adjust_asked"] = centsToMoneyText(unknownTipCents);
+  }
+  PaymentRecorder::Mark mark;
+  mark.orderId = orderId_;
+  mark.idx = idx_;
+  mark.paymentId = settings::textOr(approved_.value("id", Json(nullptr)));
+  mark.keys = std::move(keys);
+  out = co_await PaymentRecorder::outcome(deps_.recorder->markPayment(std::move(mark)));
+  release();
+  co_return out;
+}
+
+}  // namespace kestrio

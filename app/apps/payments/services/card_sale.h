@@ -1,0 +1,121 @@
+#pragma once
+// One card sale on the station's terminal, from the first check to the record, for every
+// screen that charges a card (the pay panel, the kiosk and tableside, the handheld). It
+// holds the order's claim and the store's money hold from before the request until the
+// record is written, keeps its intent in the station's box before the request, records
+// an unanswered sale as unknown and an approval as the amount approved before any
+// dialog, and writes the signature and tip of the screen's dialogs into that record.
+// A screen adds only its dialogs and what it shows.
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/apps/ecr/ecr_models.h"
+#include "app/apps/payments/services/payment_recorder.h"
+#include "kestrio/json.h"
+
+namespace kestrio {
+
+class StoreTaskOwner;
+
+// A short hold of an order across the store's stations while one of them runs a card
+// sale of it; the backend keeps it, and it ends by itself after the terminal's time-out.
+class CardSaleLease {
+ public:
+  struct Taken {
+    bool taken = false;
+    std::string heldBy;  // the station running the other sale, when refused
+  };
+  virtual ~CardSaleLease() = default;
+  // None: the backend could not be asked (the station's own claim then holds alone).
+  virtual QCoro::Task<std::optional<Taken>> take(std::string orderId, std::string station, int seconds) = 0;
+  virtual QCoro::Task<> release(std::string orderId, std::string station) = 0;
+};
+
+class CardSale {
+ public:
+  static constexpr const char* kRunning = "A card transaction is still running";
+  static constexpr const char* kRunningOn = "A card transaction is still running on %1";
+  static constexpr const char* kNotRecordedYet = "A payment of this order is not recorded yet";
+  static constexpr const char* kUnknown = "Result unknown";
+  static constexpr const char* kCheckTerminal = "Check the terminal before charging again.";
+  static constexpr const char* kPartial = "Partial Payment";
+  static constexpr const char* kNotRecordable = "Payment cannot be recorded on this station";
+
+  enum class Outcome { refused, approved, partial, declined, unknown };
+
+  // The request to the terminal: its answer, or none when it did not run.
+  using Request = std::function<QCoro::Task<std::optional<EcrTransactionResult>>(std::int64_t cents)>;
+
+  struct Deps {
+    PaymentRecorder* recorder = nullptr;
+    StoreTaskOwner* tasks = nullptr;
+    CardSaleLease* lease = nullptr;  // none: the recorder's, else the station's claim only
+    std::string station;             // named to another station that is refused
+    int leaseSeconds = 90;           // the terminal's time-out and a margin
+  };
+  struct Sale {
+    std::string orderId;
+    int idx = -1;
+    std::int64_t cents = 0;  // asked
+    Json record;             // the payment template: id, station, cashier, kind
+    std::string providerLabel;
+    PaymentRecorder::SideStep afterCompletion;  // the pay panel's card copies
+  };
+  struct Answer {
+    Outcome outcome = Outcome::refused;
+    QString message;  // why refused or declined
+    EcrTransactionResult result;
+    Json record;                     // as recorded (approved, partial or unknown)
+    std::int64_t approvedCents = 0;  // the record's amount: approved less the terminal's tip
+    std::int64_t terminalTipCents = 0;
+    std::int64_t dueCents = 0;  // what the order still owes afterwards
+    RecordedPayment recorded;
+    bool charged() const { return outcome == Outcome::approved || outcome == Outcome::partial; }
+  };
+
+  explicit CardSale(Deps deps);
+  ~CardSale();
+  CardSale(const CardSale&) = delete;
+  CardSale& operator=(const CardSale&) = delete;
+
+  // Refusal before anything is asked: a sale of the order running on this station (or,
+  // with the lease, on another), a kept payment of the order, an unknown sale not settled.
+  QCoro::Task<Answer> run(Sale sale, Request request);
+  // After the screen's dialogs: the signature and the tip the terminal added, written
+  // into the approved record; then the claim and the hold go.
+  // `unknownTipCents`: a tip adjust whose answer was lost, kept on the record as unknown.
+  QCoro::Task<RecordedPayment> finish(std::optional<std::string> signatureBase64, std::int64_t afterSaleTipCents,
+                                      std::int64_t unknownTipCents = 0);
+  // The claim, the hold and the lease go (also when the sale is destroyed).
+  void release();
+
+  // The order's rest: data.order "remaining", else "balance", else "grand_total".
+  static std::int64_t dueCents(const std::optional<Json>& order);
+  // A card record of the order whose answer never came, not yet settled by staff.
+  static bool hasUnknownSale(const Json& order);
+  // The record of an approved sale; `asked` is what was sent to the terminal.
+  static Json approvedRecord(Json record, const EcrTransactionResult& r, const std::string& providerLabel,
+                             std::int64_t asked);
+  static std::int64_t terminalTipOf(const EcrTransactionResult& r);
+  // A terminal's raw reply as JSON holds it; a value it cannot encode is kept as text
+  // (a map as "{key: value, ...}").
+  static Json rawReply(const Json& raw);
+
+ private:
+  QCoro::Task<Answer> runChecked(Sale sale, Request request);
+
+  Deps deps_;
+  std::shared_ptr<void> claim_;
+  std::shared_ptr<void> hold_;
+  bool leased_ = false;
+  std::string orderId_;
+  int idx_ = -1;
+  Json approved_;  // the approved record, for the final one
+};
+
+}  // namespace kestrio

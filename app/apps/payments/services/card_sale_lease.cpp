@@ -1,0 +1,45 @@
+#include "app/apps/payments/services/card_sale_lease.h"
+
+#include "app/platform/supabase/supabase_client.h"
+#include "app/state/settings_values.h"
+#include "app/utils/log.h"
+
+namespace kestrio {
+namespace {
+
+const QString kCardSaleLeaseTag = QStringLiteral("CardSaleLease");
+
+}  // namespace
+
+BackendCardSaleLease::BackendCardSaleLease(QString storeId, supabase::SupabaseClient& client)
+    : storeId_(std::move(storeId)), client_(client) {}
+
+QCoro::Task<std::optional<CardSaleLease::Taken>> BackendCardSaleLease::take(std::string orderId, std::string station,
+                                                                           int seconds) {
+  Json args{{"p_store_id", storeId_.toStdString()},
+            {"p_order_id", std::move(orderId)},
+            {"p_station", std::move(station)},
+            {"p_seconds", seconds}};
+  auto reply = co_await client_.rpc(QStringLiteral("card_sale_lease_take"), std::move(args)).execute();
+  if (!reply.ok()) {
+    logw(kCardSaleLeaseTag, QStringLiteral("No answer on the order's hold: %1").arg(reply.error().message));
+    co_return std::nullopt;
+  }
+  const Json& data = reply->data;
+  const Json row = data.is_array() ? (data.empty() ? Json() : data[0]) : data;
+  if (!row.is_object() || !row.value("taken", Json(nullptr)).is_boolean()) co_return std::nullopt;
+  Taken taken;
+  taken.taken = row["taken"].get<bool>();
+  taken.heldBy = settings::textOr(row.value("held_by", Json(nullptr)));
+  co_return taken;
+}
+
+QCoro::Task<> BackendCardSaleLease::release(std::string orderId, std::string station) {
+  Json args{{"p_store_id", storeId_.toStdString()}, {"p_order_id", std::move(orderId)}, {"p_station", std::move(station)}};
+  auto reply = co_await client_.rpc(QStringLiteral("card_sale_lease_release"), std::move(args)).execute();
+  // Unreleased, it ends by itself at its time-out.
+  if (!reply.ok())
+    logw(kCardSaleLeaseTag, QStringLiteral("Hold not released: %1").arg(reply.error().message));
+}
+
+}  // namespace kestrio

@@ -1,0 +1,24 @@
+#pragma once
+// The store-wide hold of an order during a card sale, kept by the backend: a second
+// station's sale of that order is refused and told which station runs the first.
+#include <QString>
+
+#include "app/apps/payments/services/card_sale.h"
+
+namespace kestrio {
+namespace supabase {
+class SupabaseClient;
+}
+
+class BackendCardSaleLease final : public CardSaleLease {
+ public:
+  BackendCardSaleLease(QString storeId, supabase::SupabaseClient& client);
+  QCoro::Task<std::optional<Taken>> take(std::string orderId, std::string station, int seconds) override;
+  QCoro::Task<> release(std::string orderId, std::string station) override;
+
+ private:
+  QString storeId_;
+  supabase::SupabaseClient& client_;
+};
+
+}  // namespace kestrio

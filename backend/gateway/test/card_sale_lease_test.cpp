@@ -1,0 +1,113 @@
+// The store-wide hold of an order during a card sale, over the real gateway: two
+// stations asking at once get one hold, the other is told which station holds it; the
+// hold goes with its own station's release or by itself once its time has passed, and
+// nobody outside the store takes or frees one.
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+#include "backend/gateway/test/fixtures.h"
+
+namespace {
+
+namespace bt = kestrio::backend::testing;
+
+std::string leaseOrder() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+
+bt::Reply leaseTake(const QString& store, const std::string& order, const char* station, const QString& token,
+                    int seconds = 90) {
+  return bt::post(QStringLiteral("/rest/v1/rpc/card_sale_lease_take"),
+                  Json{{"p_store_id", store.toStdString()}, {"p_order_id", order}, {"p_station", station},
+                       {"p_seconds", seconds}},
+                  bt::userHeaders(token));
+}
+
+bt::Reply leaseRelease(const QString& store, const std::string& order, const char* station, const QString& token) {
+  return bt::post(QStringLiteral("/rest/v1/rpc/card_sale_lease_release"),
+                  Json{{"p_store_id", store.toStdString()}, {"p_order_id", order}, {"p_station", station}},
+                  bt::userHeaders(token));
+}
+
+Json leaseRow(const bt::Reply& r) {
+  const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+  return body.is_array() && !body.empty() ? body[0] : body;
+}
+
+TEST(CardSaleLease, OneStationHoldsAnOrderAndTheOtherIsToldWhich) {
+  const bt::Tenants& t = bt::tenants();
+  const std::string order = leaseOrder();
+  struct Step {
+    const char* name;
+    const char* action;  // "take" or "release"
+    const char* station;
+    bool taken;          // take: the hold is the station's; release: one went
+    const char* heldBy;  // take: the station named in the answer
+  } steps[] = {
+      {"the handheld takes the order", "take", "handheld-1", true, "handheld-1"},
+      {"the table tablet is refused, naming the handheld", "take", "table-9", false, "handheld-1"},
+      {"the handheld's own second ask keeps its hold", "take", "handheld-1", true, "handheld-1"},
+      {"the tablet cannot free the handheld's hold", "release", "table-9", false, ""},
+      {"still held by the handheld", "take", "table-9", false, "handheld-1"},
+      {"the handheld's answer frees it", "release", "handheld-1", true, ""},
+      {"now the tablet may charge it", "take", "table-9", true, "table-9"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    const bool take = std::string(s.action) == "take";
+    const bt::Reply r = take ? leaseTake(t.storeA, order, s.station, t.tokenA)
+                             : leaseRelease(t.storeA, order, s.station, t.tokenA);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    if (take) {
+      const Json row = leaseRow(r);
+      EXPECT_EQ(row.value("taken", Json(nullptr)), Json(s.taken)) << r.body.toStdString();
+      EXPECT_EQ(row.value("held_by", Json(nullptr)), Json(s.heldBy)) << r.body.toStdString();
+    } else {
+      EXPECT_EQ(Json::parse(r.body.toStdString(), nullptr, false), Json(s.taken)) << r.body.toStdString();
+    }
+  }
+}
+
+TEST(CardSaleLease, AHoldEndsByItselfOnceItsTimeHasPassed) {
+  const bt::Tenants& t = bt::tenants();
+  const std::string order = leaseOrder();
+  ASSERT_EQ(leaseRow(leaseTake(t.storeA, order, "handheld-1", t.tokenA, 5)).value("taken", false), true);
+  EXPECT_EQ(leaseRow(leaseTake(t.storeA, order, "table-9", t.tokenA)).value("taken", true), false);
+  // The station stopped before its answer: the hold's time runs out.
+  bt::harness().query(
+      "UPDATE app_public.card_sale_lease_tb SET expires_at = now() - interval '1 second' WHERE order_id = $1",
+      {QString::fromStdString(order)});
+  const Json row = leaseRow(leaseTake(t.storeA, order, "table-9", t.tokenA));
+  EXPECT_EQ(row.value("taken", false), true);
+  EXPECT_EQ(row.value("held_by", ""), "table-9");
+  // The time asked for is bounded: a hold cannot be taken for a day.
+  const std::string other = leaseOrder();
+  ASSERT_EQ(leaseRow(leaseTake(t.storeA, other, "handheld-1", t.tokenA, 86400)).value("taken", false), true);
+  const Json left = bt::harness().query(
+      "SELECT extract(epoch FROM expires_at - now())::int AS s FROM app_public.card_sale_lease_tb WHERE order_id = $1",
+      {QString::fromStdString(other)});
+  ASSERT_TRUE(left.is_array() && !left.empty());
+  EXPECT_LE(left[0]["s"].get<int>(), 600);
+}
+
+TEST(CardSaleLease, NobodyOutsideTheStoreTakesOrFreesAHold) {
+  const bt::Tenants& t = bt::tenants();
+  const std::string order = leaseOrder();
+  ASSERT_EQ(leaseRow(leaseTake(t.storeA, order, "handheld-1", t.tokenA)).value("taken", false), true);
+  // Another organisation's member, on store A's order.
+  EXPECT_NE(leaseTake(t.storeA, order, "handheld-1", t.tokenB).status, 200);
+  EXPECT_NE(leaseRelease(t.storeA, order, "handheld-1", t.tokenB).status, 200);
+  const bt::Reply anon = bt::post(QStringLiteral("/rest/v1/rpc/card_sale_lease_take"),
+                                  Json{{"p_store_id", t.storeA.toStdString()}, {"p_order_id", order},
+                                       {"p_station", "x"}, {"p_seconds", 90}},
+                                  bt::anonHeaders());
+  EXPECT_NE(anon.status, 200);
+  // The table itself is read by nobody but the procedures.
+  EXPECT_NE(bt::get(QStringLiteral("/rest/v1/card_sale_lease_tb?select=*"), bt::userHeaders(t.tokenA)).status, 200);
+  EXPECT_EQ(leaseRow(leaseTake(t.storeA, order, "table-9", t.tokenA)).value("held_by", ""), "handheld-1")
+      << "still the handheld's";
+  // A blank station or order is no hold.
+  EXPECT_NE(leaseTake(t.storeA, order, " ", t.tokenA).status, 200);
+  EXPECT_NE(leaseTake(t.storeA, "", "table-9", t.tokenA).status, 200);
+}
+
+}  // namespace
