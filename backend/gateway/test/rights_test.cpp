@@ -81,6 +81,8 @@ const std::map<std::string, std::string> kArguments = {
      R"({"p_store_id":"{store}","p_event_type":"x","p_entity_type":"x","p_entity_id":"x","p_filter_key":"x","p_cloud_rev":1,"p_payload":"{doc}"})"},
     {"apply_store_request_review", R"({"p_request_id":"{request}","p_status":"approved"})"},
     {"cancel_store_transfer", R"({"p_transfer_id":"{transfer}"})"},
+    {"card_sale_lease_release", R"({"p_store_id":"{store}","p_order_id":"{order}","p_station":"Kitchen"})"},
+    {"card_sale_lease_take", R"({"p_store_id":"{store}","p_order_id":"{order}","p_station":"Kitchen","p_seconds":60})"},
     {"change_org_member_role", R"({"p_org_id":"{org}","p_user_id":"{member}","p_role":"member"})"},
     {"check_store_request_input",
      R"({"p_store_name":"zq-probe asked","p_store_slug":"zq-probe-asked","p_org_id":"{org}","p_request_id":"{request}"})"},

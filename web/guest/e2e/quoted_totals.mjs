@@ -16,6 +16,18 @@ const store = process.env.KESTRIO_STORE_ID;
 const guestPhone = `+1555${store.replace(/\D/g, "").padEnd(7, "0").slice(0, 7)}`;
 const moneyOf = (text) => Number(String(text).replace(/[^\d.]/g, ""));
 
+// Each change drops the quote of the order before it, and the next is asked shortly after:
+// the figures are the backend's once no estimate has shown for longer than that wait.
+async function settledQuote(page, scope) {
+  for (let i = 0; i < 40; i++) {
+    await page.waitForTimeout(250);
+    if ((await scope.getByTestId("estimate").count()) > 0) continue;
+    await page.waitForTimeout(600);
+    if ((await scope.getByTestId("estimate").count()) === 0) return;
+  }
+  throw new Error("the backend's quote never replaced the estimate");
+}
+
 // Whether this backend answers the quote (a backend without it knows no such procedure).
 async function backendQuotes(page) {
   return page.evaluate(async () => {
@@ -52,8 +64,8 @@ try {
   await page.getByTestId("bottom-bar").click();
   await page.getByTestId("tip-row").getByRole("button", { name: "No Tip", exact: true }).click();
   await page.getByTestId("summary").locator(".row", { hasText: /^Tip/ }).waitFor({ state: "detached" });
-  // The estimate mark goes once the backend's quote has answered.
-  if (quotes) await page.getByTestId("cart").getByTestId("estimate").waitFor({ state: "detached" });
+  // The estimate mark goes once the backend's quote of the order as it stands has answered.
+  if (quotes) await settledQuote(page, page.getByTestId("cart"));
   const cartTotal = moneyOf(await page.getByTestId("cart").getByTestId("total").textContent());
   await page.getByTestId("main-action").click();
   await page.getByTestId("checkout").waitFor();
@@ -63,7 +75,7 @@ try {
   const pay = page.getByTestId("payment-step");
   await pay.waitFor();
   // The checkout's steps changed the order: the quote of the order as it now stands.
-  if (quotes) await pay.getByTestId("estimate").waitFor({ state: "detached" });
+  if (quotes) await settledQuote(page, pay);
   const shown = moneyOf(await page.getByTestId("pay-total").textContent());
   check(shown === cartTotal, `the payment step shows the cart's total (${shown}, ${cartTotal})`);
   await pay.getByRole("button", { name: "Credit Card" }).click();

@@ -425,7 +425,8 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
   }
   QWidget* over = ctx.context.page;
   if (!over) co_return false;
-  if (!co_await soldGiftCardsCanGiveBack(ctx, *snapshot)) co_return false;
+  const bool canGiveBack = co_await soldGiftCardsCanGiveBack(ctx, *snapshot);
+  if (!canGiveBack) co_return false;
   if (!ctx.context.page) co_return false;
   const Json active = inForce(*snapshot);
   const Json cards = cardsOf(active);
@@ -438,7 +439,8 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
     if (!confirmed || !ctx.context.page) co_return false;
     StoreTaskOwner* tasks = ctx.context.services ? ctx.context.services->tasks : nullptr;
     earlyHold = tasks ? tasks->holdMoney() : nullptr;
-    if (!co_await takeBackSoldGiftCards(ctx)) co_return false;
+    const bool takenBack = co_await takeBackSoldGiftCards(ctx);
+    if (!takenBack) co_return false;
     if (!ctx.context.page) co_return false;
   }
   if (cards.empty()) {

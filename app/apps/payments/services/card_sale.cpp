@@ -236,7 +236,8 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
   intent["msg"] = "Sent to the terminal";
   const Json intentEntry = UnrecordedPayments::saleEntry(sale.orderId, sale.idx, intent);
   const std::string intentKey = intentEntry["key"].get<std::string>();
-  if (!co_await recorder.box().keepEntry(intentEntry)) {
+  const bool kept = co_await recorder.box().keepEntry(intentEntry);
+  if (!kept) {
     // A sale with no trace if the station stops is not started.
     answer.message = QString::fromLatin1(kNotRecordable);
     co_return answer;
