@@ -5,6 +5,29 @@ ALTER TABLE app_public.online_card_charges ADD COLUMN IF NOT EXISTS unplaced_at 
 CREATE INDEX IF NOT EXISTS online_card_charges_waiting ON app_public.online_card_charges (created_at)
   WHERE kind = 'order' AND used_by IS NULL AND unplaced_at IS NULL;
 
+-- One refund notice for a charge taken out of use, and word of it to the store's auto
+-- station; a charge noticed before is not noticed again.
+CREATE FUNCTION app_public.guest_charge_notice_file(p_payment_id text, p_store_id uuid, p_order_uuid text,
+                                                    p_amount numeric, p_reason text) RETURNS void
+LANGUAGE sql SECURITY DEFINER SET search_path = app_public, pg_temp AS $$
+  WITH filed AS (
+    INSERT INTO app_public.guest_charge_notices (payment_id, store_id, order_uuid, amount, reason)
+    VALUES (p_payment_id, p_store_id, p_order_uuid, p_amount, p_reason)
+    ON CONFLICT (payment_id) DO NOTHING
+    RETURNING payment_id, store_id, order_uuid, amount, reason
+  )
+  INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type, header, status)
+  SELECT f.store_id, 'guest',
+         coalesce((SELECT nullif(s.payload #>> '{data,data,auto_station}', '') FROM app_public.store_settings s
+                   WHERE s.store_id = f.store_id AND s.id = 'scan_and_order_admin'), ''),
+         'guest_charge_notice',
+         jsonb_build_object('payment_id', f.payment_id, 'order_uuid', f.order_uuid,
+                            'amount', to_char(f.amount, 'FM999999990.00'), 'reason', f.reason),
+         'new'
+  FROM filed f
+$$;
+REVOKE ALL ON FUNCTION app_public.guest_charge_notice_file(text, uuid, text, numeric, text) FROM PUBLIC;
+
 -- Reported by the guest's page when its order cannot take the charge: only when the
 -- stations' copy of the order is closed or void, or when the order never reached the
 -- backend and the charge is older than a few minutes (a page still placing its order
@@ -29,24 +52,9 @@ BEGIN
     RETURNING c.payment_id, c.store_id, c.order_uuid, c.amount,
               CASE WHEN EXISTS (SELECT 1 FROM app_public.order_tb s WHERE s.id = c.order_uuid)
                    THEN 'the order is closed' ELSE 'the order was never placed' END AS reason
-  ), filed AS (
-    INSERT INTO app_public.guest_charge_notices (payment_id, store_id, order_uuid, amount, reason)
-    SELECT payment_id, store_id, order_uuid, amount, reason FROM taken
-    ON CONFLICT (payment_id) DO NOTHING
-    RETURNING payment_id, store_id, order_uuid, amount, reason
-  ), told AS (
-    INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type, header, status)
-    SELECT f.store_id, 'guest',
-           coalesce((SELECT nullif(s.payload #>> '{data,data,auto_station}', '') FROM app_public.store_settings s
-                     WHERE s.store_id = f.store_id AND s.id = 'scan_and_order_admin'), ''),
-           'guest_charge_notice',
-           jsonb_build_object('payment_id', f.payment_id, 'order_uuid', f.order_uuid,
-                              'amount', to_char(f.amount, 'FM999999990.00'), 'reason', f.reason),
-           'new'
-    FROM filed f
-    RETURNING 1
   )
-  SELECT count(*) INTO v_taken FROM taken;
+  SELECT count(*) INTO v_taken
+  FROM taken t, LATERAL app_public.guest_charge_notice_file(t.payment_id, t.store_id, t.order_uuid, t.amount, t.reason) n;
   IF v_taken > 0 THEN
     RETURN true;
   END IF;
@@ -73,24 +81,11 @@ BEGIN
     WHERE c.kind = 'order' AND c.used_by IS NULL AND c.unplaced_at IS NULL
       AND c.created_at < now() - interval '15 minutes'
     RETURNING c.payment_id, c.store_id, c.order_uuid, c.amount
-  ), filed AS (
-    INSERT INTO app_public.guest_charge_notices (payment_id, store_id, order_uuid, amount, reason)
-    SELECT payment_id, store_id, order_uuid, amount, 'no order took the charge' FROM taken
-    ON CONFLICT (payment_id) DO NOTHING
-    RETURNING payment_id, store_id, order_uuid, amount, reason
-  ), told AS (
-    INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type, header, status)
-    SELECT f.store_id, 'guest',
-           coalesce((SELECT nullif(s.payload #>> '{data,data,auto_station}', '') FROM app_public.store_settings s
-                     WHERE s.store_id = f.store_id AND s.id = 'scan_and_order_admin'), ''),
-           'guest_charge_notice',
-           jsonb_build_object('payment_id', f.payment_id, 'order_uuid', f.order_uuid,
-                              'amount', to_char(f.amount, 'FM999999990.00'), 'reason', f.reason),
-           'new'
-    FROM filed f
-    RETURNING 1
   )
-  SELECT count(*) INTO v_taken FROM taken;
+  SELECT count(*) INTO v_taken
+  FROM taken t,
+       LATERAL app_public.guest_charge_notice_file(t.payment_id, t.store_id, t.order_uuid, t.amount,
+                                                   'no order took the charge') n;
   RETURN v_taken;
 END
 $$;

@@ -136,6 +136,8 @@ const std::map<std::string, std::string> kArguments = {
     {"giftcard_transact",
      R"({"p_org_id":"{org}","p_store_id":"{store}","p_card_number":"{card}","p_tx_type":"REDEEM","p_amount":1,"p_order_id":"{order}","p_employee_id":"{employee}","p_ref_number":"x","p_auth_code":"{passcode}","p_note":"x"})"},
     {"grant_super_admin", R"({"p_user_id":"{member}"})"},
+    {"guest_charge_notice_file",
+     R"({"p_payment_id":"{charge}","p_store_id":"{store}","p_order_uuid":"{online}","p_amount":1,"p_reason":"x"})"},
     {"guest_may_read", R"({"p_order":"{order}","p_table_token":"T1","p_order_secret":"{order}"})"},
     {"guest_money", R"({"p_value":"x"})"},
     {"guest_order_contact", R"({"p_order_uuid":"{online}"})"},
