@@ -168,22 +168,23 @@ TEST_F(GuestOnlineOrderBackend, ADeliveryWithItsDistanceFeeAndTimeSlotReachesThe
           {p.storeId, QString::fromStdString(hours.dump())});
   openAndAdd();
   ASSERT_NE(panel, nullptr);
-  // Checkout: delivery, the first slot, an address of the fixture.
+  // Checkout: delivery, the second slot (the first may be the current minute, past by the
+  // time the order is sent), an address of the fixture.
   auto* type = qobject_cast<OnlineOrderServiceTypeStep*>(panel->content());
   ASSERT_NE(type, nullptr);
   type->deliveryCard()->tap();
   panel->continueButton()->click();
   auto* time = qobject_cast<OnlineOrderServiceTimeStep*>(panel->content());
   ASSERT_NE(time, nullptr);
-  testing::waitUntil([&] { return time->chips().size() > 1; }, 5000);
-  if (time->timeSlots().isEmpty() || time->chips().size() < 2)
+  testing::waitUntil([&] { return time->chips().size() > 2; }, 5000);
+  if (time->timeSlots().size() < 2 || time->chips().size() < 3)
     GTEST_SKIP() << "no time slot is left today at " << device.clock.now().toString().toStdString();
-  time->chips()[1]->click();
+  time->chips()[2]->click();
   ASSERT_TRUE(testing::waitUntil([&] { return panel->continueButton()->isEnabled(); }, 5000));
   const QDateTime slot = *panel->values().serviceTime;
-  EXPECT_EQ(slot.toString("HH:mm"), time->timeSlots()[0]);
+  EXPECT_EQ(slot.toString("HH:mm"), time->timeSlots()[1]);
   EXPECT_EQ(slot.date(), device.clock.now().date()) << "a slot of today";
-  EXPECT_GT(slot, device.clock.now()) << "the first slot is after the clock";
+  EXPECT_GT(slot, device.clock.now()) << "the second slot is after the clock";
   panel->continueButton()->click();
   auto* address = qobject_cast<OnlineOrderAddressStep*>(panel->content());
   ASSERT_NE(address, nullptr);
