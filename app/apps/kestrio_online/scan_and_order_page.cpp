@@ -24,6 +24,7 @@
 #include "app/apps/kestrio_online/widgets/guest_app_bar.h"
 #include "app/apps/kestrio_online/widgets/item_editor.h"
 #include "app/apps/online_order/widgets/otp_gate.h"
+#include "app/domain/orders/guest_order_rules.h"
 #include "app/shell/window_drag_area.h"
 #include "app/state/menu_session.h"
 #include "app/state/orders/online_order_session.h"
@@ -586,6 +587,16 @@ QCoro::Task<bool> ScanAndOrderPage::placeOrder(bool withCreditPayment) {
   if (!m_->isOrderingOpen()) {
     m_->showClosedSnackBar();
     co_return false;
+  }
+  // Where payment comes first the store takes new lines only paid, or held for their
+  // hosted checkout: an unpaid round is not sent.
+  if (const GuestPaymentSettings payment = m_->getPaymentSettings();
+      !withCreditPayment && payment.payBeforeOrder && payment.creditPay) {
+    const std::optional<Json> held = session_.snapshot(*m_->draftOrderId, -1);
+    if (held && !guest_order::hasPendingCodePay(*held) && !guest_order::hasApprovedPayment(*held)) {
+      showSnack(QStringLiteral("Failed to place order: please pay to place your order"), 3000);
+      co_return false;
+    }
   }
   QPointer<ScanAndOrderPage> self(this);
   // Held from the first wait on, so a second press while verifying returns at once.

@@ -58,7 +58,7 @@ QString scanPageToken(const QString& table) { return QStringLiteral("token-of-")
 void scanPagePublish(const QString& storeId, const Json& settings) {
   const Json tmpl{{"version", 1}, {"data", {{"order", Json::object()}, {"pay", Json::array()}}}};
   Json tokens = Json::object();
-  for (const char* table : {"T1", "T2", "T3", "T4", "T4b", "T5", "T6", "T7", "T8", "T9", "Q1", "Q2", "Q3"})
+  for (const char* table : {"T1", "T2", "T3", "T4", "T4b", "T5", "T6", "T7", "T8", "T9", "Q1", "Q2", "Q3", "Q4"})
     tokens[table] = scanPageToken(QString::fromLatin1(table)).toStdString();
   const Json written = harness().query(
       "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template, table_tokens) "
@@ -431,10 +431,13 @@ TEST_F(ScanAndOrderPageBackend, TwoQuickPressesSubmitOnceAndCardPaySetsAPendingR
     const char* name;
     Json settings;
     bool pending;
+    bool placed;  // payment first: an unpaid round is not sent
   } cases[] = {
-      {"card on, pay later", Json{{"store_name", "Noodle Bar"}, {"credit_pay", true}}, true},
-      {"card off", Json{{"store_name", "Noodle Bar"}, {"credit_pay", false}}, false},
-      {"pay before ordering", Json{{"store_name", "Noodle Bar"}, {"pay_before_order", true}}, false},
+      {"card on, pay later", Json{{"store_name", "Noodle Bar"}, {"credit_pay", true}}, true, true},
+      {"card off", Json{{"store_name", "Noodle Bar"}, {"credit_pay", false}}, false, true},
+      {"pay before ordering", Json{{"store_name", "Noodle Bar"}, {"pay_before_order", true}}, false, false},
+      {"pay before ordering, card off", Json{{"store_name", "Noodle Bar"}, {"pay_before_order", true}, {"credit_pay", false}},
+       false, true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -448,6 +451,12 @@ TEST_F(ScanAndOrderPageBackend, TwoQuickPressesSubmitOnceAndCardPaySetsAPendingR
     QCoro::connect(v->page().placeOrder(), v->root.get(), [&](bool) { ++finished; });
     ASSERT_TRUE(waitUntil([&] { return finished == 2 && !v->page().placing(); }, 15000));
     const Json row = scanPageRow("order_tb", "id", id);
+    if (!c.placed) {
+      EXPECT_TRUE(row.empty()) << "nothing sent unpaid: " << row.dump();
+      EXPECT_EQ(v->lastSnack(), "Failed to place order: please pay to place your order");
+      EXPECT_EQ(v->session().lastSubmitError(), "") << "the page sent no round for the backend to refuse";
+      continue;
+    }
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0]["r"]["version"], 1) << "submitted once";
     const Json& pay = row[0]["r"]["data"]["data"]["pay"];

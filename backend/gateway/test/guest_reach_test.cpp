@@ -137,7 +137,7 @@ class GuestReach : public ::testing::Test {
   static inline std::vector<QString> tokens;  // gina, hugo
 };
 
-TEST_F(GuestReach, GuestNumbersComeFromTheStoresOwnSeries) {
+TEST_F(GuestReach, GuestNumbersComeFromTheStoresOwnSeriesAndNeverToTheAnonymousKey) {
   const bt::Tenants& t = bt::tenants();
   auto draw = [&](const bt::Headers& h, const std::string& key, Json start) {
     return bt::post("/rest/v1/rpc/next_daily_seq",
@@ -161,8 +161,20 @@ TEST_F(GuestReach, GuestNumbersComeFromTheStoresOwnSeries) {
       {"a date that is none", "2026-02-30:scanorder", 100, std::nullopt},
       {"the stations' own series", today, 1, std::nullopt},
   };
+  // The anonymous key draws nothing: a guest order gets its number when it is placed.
   for (const Case& c : cases) {
     const bt::Reply r = draw(bt::anonHeaders(), c.key, c.start);
+    EXPECT_GE(r.status, 400) << "anonymous, " << c.name << ": " << r.body.toStdString();
+  }
+  EXPECT_TRUE(bt::harness()
+                  .query("SELECT 1 FROM app_public.daily_seq_counters WHERE store_id = $1::uuid", {store})
+                  .empty())
+      << "no number was drawn for the anonymous key";
+
+  // A signed-in stranger is held to the store's guest series.
+  const bt::Headers stranger = bt::userHeaders(tokens[0]);
+  for (const Case& c : cases) {
+    const bt::Reply r = draw(stranger, c.key, c.start);
     if (c.number) {
       EXPECT_EQ(r.status, 200) << c.name << ": " << r.body.toStdString();
       EXPECT_EQ(r.json(), Json(*c.number)) << c.name;
@@ -170,18 +182,17 @@ TEST_F(GuestReach, GuestNumbersComeFromTheStoresOwnSeries) {
       EXPECT_GE(r.status, 400) << c.name << ": " << r.body.toStdString();
     }
   }
-  // A signed-in stranger is held to the same series.
-  EXPECT_EQ(draw(bt::userHeaders(tokens[0]), today + ":scanorder", 5000).json(), Json(102));
+  EXPECT_EQ(draw(stranger, today + ":scanorder", 5000).json(), Json(102));
 
   // A series poisoned before, or used up, gives no more numbers to a stranger.
   bt::harness().query("INSERT INTO app_public.daily_seq_counters (store_id, series, last_seq) VALUES ($1, $2, $3)",
                       {store, QString::fromStdString(utcDay(1) + ":scanorder"), "10099"});
-  const bt::Reply full = draw(bt::anonHeaders(), utcDay(1) + ":scanorder", 100);
+  const bt::Reply full = draw(stranger, utcDay(1) + ":scanorder", 100);
   EXPECT_GE(full.status, 400) << full.body.toStdString();
   EXPECT_EQ(message(full), "the store's guest numbers for the day are used up");
   bt::harness().query("UPDATE app_public.daily_seq_counters SET last_seq = 10098 WHERE store_id = $1 AND series = $2",
                       {store, QString::fromStdString(utcDay(1) + ":scanorder")});
-  EXPECT_EQ(draw(bt::anonHeaders(), utcDay(1) + ":scanorder", 100).json(), Json(10099)) << "the last number";
+  EXPECT_EQ(draw(stranger, utcDay(1) + ":scanorder", 100).json(), Json(10099)) << "the last number";
 
   // Members number their own series as they choose.
   const std::string own = "member-" + newId();

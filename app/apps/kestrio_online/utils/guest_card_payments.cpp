@@ -17,7 +17,6 @@
 #include "app/platform/supabase/functions_client.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/state/store/snack.h"
-#include "app/utils/biz_date.h"
 #include "app/utils/log.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
@@ -324,53 +323,6 @@ GuestOrderKeys guestOrderKeys(const OnlineOrderSession& session, const QString& 
     if (table.is_string()) keys.tableToken = QString::fromStdString(session.tableTokenFor(table.get<std::string>()));
   }
   return keys;
-}
-
-GuestDailySeries guestDailySeries(const Json& order, const Json& workflow, const QString& defaultSource,
-                                  const QDateTime& now) {
-  // A guest store without its own day start begins the day at 04:00.
-  Json day = workflow.is_object() ? workflow : Json::object();
-  if (!day.contains("day_start") || day["day_start"].is_null()) day["day_start"] = "04:00";
-  const QString date = QString::fromStdString(y_m_d(day, now));
-  const auto text = [&order](const char* key) -> std::optional<QString> {
-    if (!order.contains(key) || order[key].is_null()) return std::nullopt;
-    return order[key].is_string() ? QString::fromStdString(order[key].get<std::string>())
-                                  : QString::fromStdString(order[key].dump());
-  };
-  const QString source = text("source").value_or(defaultSource);
-  const QString kind = text("kind").value_or(QString());
-  GuestDailySeries s;
-  s.key = !source.isEmpty() ? date + ":" + source : !kind.isEmpty() ? date + ":" + kind : date;
-  s.start = source == "scanorder" ? 100 : source == "onlineorder" ? 600 : 1;
-  return s;
-}
-
-QCoro::Task<std::optional<int>> GuestCardPayments::generateDailySeq(std::optional<Json> order, Json workflow,
-                                                                     QDateTime now) {
-  if (!order || !order->is_object()) co_return std::nullopt;
-  if (order->contains("daily_seq") && (*order)["daily_seq"].is_number() && (*order)["daily_seq"] != Json(-1))
-    co_return (*order)["daily_seq"].get<int>();
-  const QString store = order->contains("store_id") && (*order)["store_id"].is_string()
-                            ? QString::fromStdString((*order)["store_id"].get<std::string>())
-                            : storeId_;
-  const GuestDailySeries series = guestDailySeries(*order, workflow, options_.defaultSource, now);
-  // Answers are taken out of the try block: a co_return inside it is not reliable here.
-  Json reply;
-  QString failure;
-  try {
-    const QString function("next_daily_seq");
-    Json args{{"p_store_id", store.toStdString()}, {"p_y_m_d", series.key.toStdString()}, {"p_start", series.start}};
-    reply = co_await deps_.backend->rpc(function, std::move(args));
-  } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
-  }
-  if (!failure.isEmpty()) {
-    logw("GuestPay", QString("Could not generate daily_seq: %1").arg(failure));
-    co_return std::nullopt;
-  }
-  if (reply.is_number_integer()) co_return reply.get<int>();
-  if (reply.is_number()) co_return static_cast<int>(std::trunc(reply.get<double>()));
-  co_return std::nullopt;
 }
 
 }  // namespace kestrio

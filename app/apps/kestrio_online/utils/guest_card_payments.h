@@ -1,6 +1,7 @@
 #pragma once
 // The guest pages' card payments: which gateway the store uses, the CodePay hosted
-// checkout, the Magensa charge, the approved payment record and the guest daily number.
+// checkout, the Magensa charge and the approved payment record. A guest order's daily
+// number is the backend's, given when the order is placed.
 // The ticket summary, the online payment step and the tip page each use one, with their
 // differences as options.
 #include <QCoreApplication>
@@ -60,7 +61,6 @@ struct GuestCardPaymentOptions {
   bool logReturnUrl = true;             // the online step logs no return address ...
   bool logCheckoutResponse = true;      // ... and no checkout reply
   bool alwaysPending = false;           // the online step's checkout is always a pending payment
-  QString defaultSource = "scanorder";  // the online step: "onlineorder"
   // The online step offers cash: with no card gateway configured it selects cash, in the
   // same change as the gateway answer.
   std::function<void()> selectCash;
@@ -120,9 +120,6 @@ class GuestCardPayments {
   bool hasUnrecorded(const QString& orderId) const { return unrecorded_.count(orderId) > 0; }
   static Json buildApprovedPayment(const Json& reply, double amount, const std::string& orderId,
                                    const QDateTime& now = QDateTime::currentDateTime());
-  // The order's daily number: its own when it has one, else a new one of its series.
-  QCoro::Task<std::optional<int>> generateDailySeq(std::optional<Json> order, Json workflow,
-                                                   QDateTime now = QDateTime::currentDateTime());
 
  private:
   QCoro::Task<bool> confirmNewTotal(double amountDue);
@@ -138,15 +135,7 @@ class GuestCardPayments {
   std::map<QString, Json> unrecorded_;  // order id -> approved reply not yet in the order
 };
 
-// The daily number's series and first number for an order ("<date>:<source>").
-struct GuestDailySeries {
-  QString key;
-  int start = 1;
-};
 // The keys the guest session holds for an order: its table's token and its secret.
 GuestOrderKeys guestOrderKeys(const OnlineOrderSession& session, const QString& orderId);
-
-GuestDailySeries guestDailySeries(const Json& order, const Json& workflow, const QString& defaultSource,
-                                  const QDateTime& now);
 
 }  // namespace kestrio

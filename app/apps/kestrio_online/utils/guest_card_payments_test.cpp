@@ -304,45 +304,5 @@ TEST(GuestPayRecord, TheApprovedPaymentRecord) {
   EXPECT_EQ(p["card_holder_name"], "");
 }
 
-TEST_F(GuestPayFixture, DailyNumbers) {
-  const QDateTime now(QDate(2026, 12, 17), QTime(12, 0));
-  const QDateTime early(QDate(2026, 12, 17), QTime(3, 30));
-  struct Case {
-    Json order;
-    QDateTime at;
-    GuestCardPaymentOptions options;
-    QString key;
-    int start;
-  } cases[] = {
-      {Json{{"source", "scanorder"}}, now, {}, "2026-12-17:scanorder", 100},
-      {Json::object(), now, {}, "2026-12-17:scanorder", 100},
-      {Json::object(), now, GuestCardPaymentOptions{"magensa", true, false, false, true, "onlineorder"},
-       "2026-12-17:onlineorder", 600},
-      {Json{{"source", ""}, {"kind", "dinein"}}, now, {}, "2026-12-17:dinein", 1},
-      {Json{{"source", ""}}, now, {}, "2026-12-17", 1},
-      {Json{{"source", "scanorder"}, {"daily_seq", -1}}, early, {}, "2026-12-16:scanorder", 100},
-  };
-  backend.rpcReplies["next_daily_seq"] = 101;
-  for (const auto& c : cases) {
-    GuestCardPayments pay = make(c.options);
-    EXPECT_EQ(guestPayWait(pay.generateDailySeq(c.order, Json::object(), c.at)), 101) << c.key.toStdString();
-    EXPECT_EQ(backend.calls.back().second,
-              (Json{{"p_store_id", "store-1"}, {"p_y_m_d", c.key.toStdString()}, {"p_start", c.start}}));
-  }
-  const size_t calls = backend.calls.size();
-  GuestCardPayments pay = make();
-  EXPECT_EQ(guestPayWait(pay.generateDailySeq(Json{{"daily_seq", 7}}, Json::object(), now)), 7);
-  EXPECT_EQ(guestPayWait(pay.generateDailySeq(std::nullopt, Json::object(), now)), std::nullopt);
-  EXPECT_EQ(backend.calls.size(), calls) << "an order with its number, or none, asks nothing";
-
-  backend.rpcReplies["next_daily_seq"] = 102.7;
-  EXPECT_EQ(guestPayWait(pay.generateDailySeq(Json::object(), Json::object(), now)), 102);
-  backend.rpcReplies.erase("next_daily_seq");
-  logLines.clear();
-  EXPECT_EQ(guestPayWait(pay.generateDailySeq(Json::object(), Json::object(), now)), std::nullopt);
-  ASSERT_FALSE(logLines.empty());
-  EXPECT_TRUE(logLines.back().contains("Could not generate daily_seq: network unreachable"));
-}
-
 }  // namespace
 }  // namespace kestrio

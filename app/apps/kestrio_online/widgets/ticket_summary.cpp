@@ -116,7 +116,6 @@ QCoro::Task<bool> ticketSummaryChargeAndRecord(TicketSummaryFlow f, double amoun
             const bool held = std::any_of(data["pay"].begin(), data["pay"].end(),
                                           [&](const Json& p) { return jsonField(p, "id") == record["id"]; });
             if (!held) data["pay"].push_back(record);
-            data["order"]["pay_status"] = "paid";
           },
           -1);
     } catch (const std::exception& e) {
@@ -127,9 +126,8 @@ QCoro::Task<bool> ticketSummaryChargeAndRecord(TicketSummaryFlow f, double amoun
   }
   if (!failure.empty())
     throw std::runtime_error("the payment was approved but could not be saved; press Pay again to save it");
+  // The order's number is the backend's, given when the order is placed.
   f->payments->markRecorded(orderId);
-  const std::optional<int> seq = co_await f->payments->generateDailySeq(f->order(), f->store->workflowData());
-  if (seq) co_await f->session->editOrder(f->orderId, [&](Json& order) { order["daily_seq"] = *seq; }, -1);
   co_return true;
 }
 

@@ -185,6 +185,18 @@ class SummaryGatewayBackend : public events_test::BackendTest {
         "SELECT status, data FROM app_public.online_order_tb WHERE uuid = $1", {QString::fromStdString(id)});
     return rows.empty() ? Json() : rows[0];
   }
+  // The stations' copy's number of an order.
+  Json stationNumber(const std::string& id) const {
+    const Json rows = harness().query("SELECT daily_seq FROM app_public.order_tb WHERE id = $1",
+                                      {QString::fromStdString(id)});
+    return rows.empty() ? Json() : rows[0]["daily_seq"];
+  }
+  // The highest number drawn from the store's series (null before any).
+  Json numbersDrawn() const {
+    const Json rows = harness().query(
+        "SELECT max(last_seq) AS n FROM app_public.daily_seq_counters WHERE store_id = $1::uuid", {storeId});
+    return rows.empty() ? Json() : rows[0]["n"];
+  }
   int charges() const {
     const Json rows = harness().query(
         "SELECT count(*)::int AS n FROM app_public.online_card_charges WHERE store_id = $1", {storeId});
@@ -260,7 +272,8 @@ TEST_F(SummaryGatewayBackend, MagensaPrepayWithTheTestCards) {
   EXPECT_EQ(snacks.last(), "Error: the order could not be sent to the store");
   EXPECT_EQ(charges(), 1);
   EXPECT_EQ((*session->getById(id))["data"]["pay"][0]["status"], "APPROVED");
-  EXPECT_EQ((*session->getById(id))["daily_seq"], 100) << "guest daily numbers start at 100";
+  // The number is the backend's, given when the order is placed: none is drawn before.
+  EXPECT_TRUE(numbersDrawn().is_null()) << "no number drawn for an order not placed";
 
   ASSERT_TRUE(waitUntil([&] { return summary->mainButton() && summary->mainButton()->isEnabled(); }));
   summary->mainButton()->click();
@@ -269,10 +282,12 @@ TEST_F(SummaryGatewayBackend, MagensaPrepayWithTheTestCards) {
   EXPECT_EQ(charges(), 1) << "and charges nothing";
   const Json row = stored(id);
   EXPECT_EQ(row["status"], "submitted");
-  EXPECT_EQ(row["data"]["daily_seq"], 100);
+  EXPECT_EQ(row["data"]["daily_seq"], 100) << "guest daily numbers start at 100";
+  EXPECT_EQ(stationNumber(id), 100) << "the stations' copy holds the same number";
+  EXPECT_EQ(numbersDrawn(), 100) << "one number drawn, by the backend";
   ASSERT_EQ(row["data"]["data"]["pay"].size(), 1u);
   EXPECT_EQ(row["data"]["data"]["pay"][0]["status"], "APPROVED");
-  EXPECT_EQ(row["data"]["data"]["order"]["pay_status"], "paid");
+  EXPECT_EQ(session->backendAmountDue(id), "0.00") << "the backend holds the order paid";
   EXPECT_EQ(snacks.last(), "Payment confirmed! Thank you.");
   EXPECT_FALSE(session->currentOrderId().has_value()) << "the confirmed order is cleared";
 }
@@ -293,6 +308,8 @@ TEST_F(SummaryGatewayBackend, AnApprovalIsPlacedWhenTheSummaryWentAway) {
   EXPECT_EQ(row["status"], "submitted");
   EXPECT_EQ(row["data"]["data"]["pay"][0]["status"], "APPROVED");
   EXPECT_EQ(row["data"]["daily_seq"], 100);
+  EXPECT_EQ(stationNumber(id), 100);
+  EXPECT_EQ(numbersDrawn(), 100) << "one number drawn, by the backend";
   EXPECT_EQ(charges(), 1);
   EXPECT_TRUE(snacks.shown.empty()) << "no snack over a page that is gone";
 }

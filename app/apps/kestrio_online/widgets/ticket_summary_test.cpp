@@ -25,6 +25,12 @@
 namespace kestrio {
 namespace {
 
+// Whether an order carries a daily number of its own (a positive one).
+bool summaryOwnNumber(const Json& order) {
+  const Json seq = order.is_object() ? order.value("daily_seq", Json()) : Json();
+  return seq.is_number() && seq.get<double>() > 0;
+}
+
 // Records every submission; `failures` of them fail first.
 class SummaryOrderBackend final : public GuestOrderBackend {
  public:
@@ -71,7 +77,6 @@ class SummaryPayBackend final : public GuestPaymentBackend {
       co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     if (function == "get_payment_gateway_info" && args.value("p_store_id", "").empty())
       throw std::runtime_error("invalid input syntax for type uuid");
-    if (function == "next_daily_seq") co_return Json(100 + seq++);
     auto it = rpcReplies.find(function);
     if (it == rpcReplies.end()) throw std::runtime_error("network unreachable");
     Json answer = it->second;
@@ -100,7 +105,6 @@ class SummaryPayBackend final : public GuestPaymentBackend {
       if (it->first == function) return it->second;
     return std::nullopt;
   }
-  int seq = 0;
 };
 
 class SummarySnacks final : public SnackSink {
@@ -368,11 +372,12 @@ TEST_F(SummaryFixture, MagensaPrepay) {
   ASSERT_TRUE(testing::waitUntil([&] { return !orders.submitted.empty() && !s->processing(); }));
   const Json& sent = orders.submitted.back();
   EXPECT_EQ(sent["p_status"], "submitted");
-  EXPECT_EQ(sent["p_data"]["daily_seq"], 100);
+  // The number is the backend's, given when the order is placed: the page draws none.
+  EXPECT_EQ(pay.count("next_daily_seq"), 0);
+  EXPECT_FALSE(summaryOwnNumber(sent["p_data"])) << sent["p_data"].value("daily_seq", Json()).dump();
   ASSERT_EQ(sent["p_data"]["data"]["pay"].size(), 1u);
   EXPECT_EQ(sent["p_data"]["data"]["pay"][0]["status"], "APPROVED");
   EXPECT_EQ(sent["p_data"]["data"]["pay"][0]["amount"], "21.60");
-  EXPECT_EQ(sent["p_data"]["data"]["order"]["pay_status"], "paid");
   EXPECT_EQ(snacks.last(), "Payment confirmed! Thank you.");
   EXPECT_FALSE(session->currentOrderId().has_value()) << "the confirmed order is cleared";
 }
@@ -387,7 +392,8 @@ TEST_F(SummaryFixture, ApprovalIsRecordedWhenTheSummaryWentAway) {
   s->mainButton()->click();
   ASSERT_TRUE(testing::waitUntil([&] { return !orders.submitted.empty(); }));
   EXPECT_EQ(orders.submitted.back()["p_data"]["data"]["pay"][0]["status"], "APPROVED");
-  EXPECT_EQ(orders.submitted.back()["p_data"]["daily_seq"], 100);
+  EXPECT_FALSE(summaryOwnNumber(orders.submitted.back()["p_data"]));
+  EXPECT_EQ(pay.count("next_daily_seq"), 0);
   EXPECT_TRUE(snacks.shown.empty()) << "no snack over a page that is gone";
 }
 
@@ -401,7 +407,7 @@ TEST_F(SummaryFixture, AFailedPlacementKeepsTheChargeAndRetriesWithoutCharging) 
   ASSERT_TRUE(testing::waitUntil([&] { return !snacks.shown.empty() && !s->processing(); }));
   EXPECT_EQ(snacks.last(), "Error: the order could not be sent to the store");
   EXPECT_EQ(held()["data"]["pay"][0]["status"], "APPROVED") << "the charge stays recorded";
-  EXPECT_EQ(held()["daily_seq"], 100);
+  EXPECT_FALSE(summaryOwnNumber(held())) << "an order not placed has no number";
   ASSERT_TRUE(testing::waitUntil([&] { return s->mainButton() && s->mainButton()->isEnabled(); }));
 
   s->mainButton()->click();

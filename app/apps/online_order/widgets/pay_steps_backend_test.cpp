@@ -260,6 +260,13 @@ TEST_F(PayStepsBackend, PayInStoreThenTheEmailedReceipt) {
   EXPECT_EQ(row["status"], "submitted");
   EXPECT_EQ(row["data"]["daily_seq"], 600) << "web orders number from 600";
   EXPECT_EQ(paid[0].dailySeq, 600);
+  const Json station = harness().query("SELECT daily_seq FROM app_public.order_tb WHERE id = $1",
+                                       {QString::fromStdString(id)});
+  ASSERT_EQ(station.size(), 1u);
+  EXPECT_EQ(station[0]["daily_seq"], 600) << "the guest is shown the stations' number";
+  const Json drawn = harness().query("SELECT max(last_seq) AS n FROM app_public.daily_seq_counters WHERE store_id = $1::uuid",
+                                     {storeId});
+  EXPECT_EQ(drawn[0]["n"], 600) << "one number drawn, by the backend";
   EXPECT_EQ(paid[0].paymentMethod, "cash");
   EXPECT_FALSE(session->currentOrderId().has_value());
 
@@ -360,7 +367,9 @@ TEST_F(PayStepsBackend, MagensaTestCardsAndAnApprovalPlacedAfterTheStepWent) {
   ASSERT_EQ(row["data"]["data"]["pay"].size(), 1u);
   EXPECT_EQ(row["data"]["data"]["pay"][0]["status"], "APPROVED");
   EXPECT_EQ(row["data"]["data"]["pay"][0]["amount"], "25.00");
-  EXPECT_EQ(row["data"]["data"]["order"]["pay_status"], "paid");
+  // The reply reaches the session after the row is written.
+  ASSERT_TRUE(waitUntil([&] { return session->backendAmountDue(id).has_value(); }, 15000));
+  EXPECT_EQ(session->backendAmountDue(id), "0.00") << "the backend holds the order paid";
   EXPECT_EQ(row["data"]["daily_seq"], 600);
   EXPECT_EQ(charges(), 1);
   EXPECT_TRUE(paid.empty());

@@ -136,7 +136,6 @@ struct OnlineOrderPaymentStep::Flow {
     if (!session) throw std::runtime_error("the order is no longer held");
     return *session;
   }
-  Json workflow() const { return store ? store->workflowData() : Json::object(); }
   // The page's placement while the step is shown; once it has gone, the session's own.
   QCoro::Task<bool> place(bool withCreditPayment) const {
     if (shown()) {
@@ -167,17 +166,34 @@ namespace {
 
 using PaymentStepFlow = std::shared_ptr<OnlineOrderPaymentStep::Flow>;
 
-QCoro::Task<> paymentStepSetSeq(PaymentStepFlow f, int seq) {
-  co_await f->held().editOrder(f->orderId, [&](Json& order) { order["daily_seq"] = seq; }, -1);
+// The order's number is the backend's: given when the order is placed (a hosted checkout's
+// when it is paid), read back for the confirmation.
+QCoro::Task<> paymentStepTakeNumber(PaymentStepFlow f) {
+  if (!f->shown() || !f->backend) co_return;
+  QString failure;
+  try {
+    const QString function("get_online_order_daily_seq");
+    Json args{{"p_uuid", f->orderId}};
+    // A guest whose sign-in does not own the order proves it with the order's secret.
+    if (const std::string secret = f->held().orderSecret(f->orderId); !secret.empty()) args["p_order_secret"] = secret;
+    const Json reply = co_await f->backend->rpc(function, std::move(args));
+    if (reply.is_number_integer() && reply.get<std::int64_t>() > 0) {
+      const int seq = static_cast<int>(reply.get<std::int64_t>());
+      co_await f->held().editOrder(f->orderId, [&](Json& order) { order["daily_seq"] = seq; }, -1);
+    }
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  if (!failure.isEmpty()) logw("OnlineOrderPayment", QString("Could not fetch the order's daily_seq: %1").arg(failure));
 }
 
 QCoro::Task<> paymentStepPayCash(PaymentStepFlow f) {
-  const std::optional<int> seq = co_await f->payments->generateDailySeq(f->order(), f->workflow());
-  if (seq) co_await paymentStepSetSeq(f, *seq);
   if (!f->shown()) co_return;
   const bool placed = co_await f->place(false);
   // Not placed: the page said why; the order stays for another try.
-  if (placed) f->finish(QStringLiteral("cash"));
+  if (!placed) co_return;
+  co_await paymentStepTakeNumber(f);
+  f->finish(QStringLiteral("cash"));
 }
 
 // The card was charged and recorded but the order did not reach the store while the step
@@ -209,21 +225,19 @@ QCoro::Task<> paymentStepPayMagensa(PaymentStepFlow f, double amount) {
     // The amount the card was charged: the guest may have confirmed a new total.
     const double charged = safeFloat(reply->value("amount", Json()), amount);
     const Json record = GuestCardPayments::buildApprovedPayment(*reply, charged, f->orderId);
-    const std::optional<int> seq = co_await f->payments->generateDailySeq(f->order(), f->workflow());
     co_await f->held().editOrder(
         f->orderId,
         [&](Json& order) {
           Json& data = order["data"];
           if (!data["pay"].is_array()) data["pay"] = Json::array();
           data["pay"].push_back(record);
-          data["order"]["pay_status"] = "paid";
-          if (seq) order["daily_seq"] = *seq;
         },
         -1);
   }
   const bool wasShown = f->shown();
   const bool placed = co_await f->place(false);
   if (placed) {
+    co_await paymentStepTakeNumber(f);
     f->finish(QStringLiteral("card"));
   } else if (!wasShown || !f->shown()) {
     runDetached(paymentStepResend(f));
@@ -251,19 +265,7 @@ QCoro::Task<> paymentStepPayCodePay(PaymentStepFlow f) {
   const bool ok = co_await f->payments->createAndShowCheckout(QString::fromStdString(f->orderId), paymentId, amount,
                                                               f->returnUrl, storeName, true);
   if (!ok || !f->shown()) co_return;
-  QString failure;
-  try {
-    const QString function("get_online_order_daily_seq");
-    Json args{{"p_uuid", f->orderId}};
-    // A guest whose sign-in does not own the order proves it with the order's secret.
-    if (const std::string secret = f->held().orderSecret(f->orderId); !secret.empty()) args["p_order_secret"] = secret;
-    const Json reply = co_await f->backend->rpc(function, std::move(args));
-    if (reply.is_number_integer() && reply.get<std::int64_t>() > 0)
-      co_await paymentStepSetSeq(f, static_cast<int>(reply.get<std::int64_t>()));
-  } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
-  }
-  if (!failure.isEmpty()) logw("OnlineOrderPayment", QString("Could not fetch daily_seq after CodePay payment: %1").arg(failure));
+  co_await paymentStepTakeNumber(f);
   f->finish(QStringLiteral("card"));
 }
 
@@ -451,7 +453,6 @@ OnlineOrderPaymentStep::OnlineOrderPaymentStep(Inputs inputs, Deps deps, QWidget
   options.logReturnUrl = false;
   options.logCheckoutResponse = false;
   options.alwaysPending = true;
-  options.defaultSource = QStringLiteral("onlineorder");
   payments_ = std::make_shared<GuestCardPayments>(in_.storeId, std::move(options), std::move(pd));
 
   if (deps_.session) connect(deps_.session, &BaseOrderSession::ordersChanged, this, [this] { scheduleRedraw(); });

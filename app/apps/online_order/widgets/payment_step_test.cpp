@@ -25,6 +25,12 @@
 namespace kestrio {
 namespace {
 
+// Whether an order carries a daily number of its own (a positive one).
+bool payStepOwnNumber(const Json& order) {
+  const Json seq = order.is_object() ? order.value("daily_seq", Json()) : Json();
+  return seq.is_number() && seq.get<double>() > 0;
+}
+
 // Records every submission; `failures` of them fail first.
 class PayStepOrderBackend final : public GuestOrderBackend {
  public:
@@ -56,7 +62,6 @@ class PayStepBackend final : public GuestPaymentBackend {
   std::vector<Reply> chargeReplies;  // each charge's answer in turn; the last one stays
   QCoro::Task<Json> rpc(QString function, Json args) override {
     calls.emplace_back(function, args);
-    if (function == "next_daily_seq" && !rpcReplies.count(function)) co_return Json(args.value("p_start", 1) + seq++);
     auto it = rpcReplies.find(function);
     if (it == rpcReplies.end()) throw std::runtime_error("network unreachable");
     Json answer = it->second;
@@ -84,7 +89,6 @@ class PayStepBackend final : public GuestPaymentBackend {
       if (it->first == function) return it->second;
     return nullptr;
   }
-  int seq = 0;
 };
 
 class PayStepSnacks final : public SnackSink {
@@ -445,18 +449,21 @@ TEST_F(PayStepFixture, NoteGoesToTheOrderAndTheNameToThePage) {
   EXPECT_EQ(s->fieldMessage(s->nameField()), "") << "its check belongs to the Magensa card form";
 }
 
-TEST_F(PayStepFixture, CashDrawsTheDailyNumberThenPlacesAndFinishes) {
+// The daily number is the backend's, given when the order is placed: the step draws none
+// and shows the one the backend gives for the placed order, never one the device holds.
+TEST_F(PayStepFixture, CashPlacesThenShowsTheBackendsNumber) {
   lines();
   gateway("magensa", false);
+  pay.rpcReplies["get_online_order_daily_seq"] = Json(600);
   auto s = make(inputs(true, true));
   ASSERT_EQ(s->payMethod(), OnlineOrderPaymentStep::PayMethod::cash);
+  const std::string id = orderId();
   s->payButton()->click();
   ASSERT_TRUE(testing::waitUntil([&] { return !paid.empty(); }));
-  const Json args = pay.last("next_daily_seq");
-  EXPECT_EQ(args["p_y_m_d"], context->currentYmd().toStdString() + ":onlineorder");
-  EXPECT_EQ(args["p_start"], 600);
+  EXPECT_EQ(pay.count("next_daily_seq"), 0);
   ASSERT_EQ(atPlacement.size(), 1u);
-  EXPECT_EQ(atPlacement[0]["daily_seq"], 600) << "the number is drawn before the placement";
+  EXPECT_FALSE(payStepOwnNumber(atPlacement[0])) << "no number of the device's own goes with the placement";
+  EXPECT_EQ(pay.last("get_online_order_daily_seq")["p_uuid"], id);
   EXPECT_EQ(orders.submitted.back()["p_status"], "submitted");
   EXPECT_EQ(paid[0].paymentMethod, "cash");
   EXPECT_EQ(paid[0].dailySeq, 600);
@@ -464,16 +471,16 @@ TEST_F(PayStepFixture, CashDrawsTheDailyNumberThenPlacesAndFinishes) {
   EXPECT_EQ(paid[0].items.size(), 2u);
   EXPECT_FALSE(session->currentOrderId().has_value()) << "the order leaves the session";
 
-  // An order with its own number keeps it; no number is drawn.
+  // A number the device holds is not the order's: the backend's is shown.
   ASSERT_NE(session->getCurrentOnlineOrder(), nullptr);
   lines(1);
   write([](Json& o) { o["daily_seq"] = 642; });
-  const int draws = pay.count("next_daily_seq");
+  pay.rpcReplies["get_online_order_daily_seq"] = Json(601);
   auto kept = make(inputs(false, true));
   kept->payButton()->click();
   ASSERT_TRUE(testing::waitUntil([&] { return paid.size() == 2; }));
-  EXPECT_EQ(pay.count("next_daily_seq"), draws);
-  EXPECT_EQ(paid[1].dailySeq, 642);
+  EXPECT_EQ(pay.count("next_daily_seq"), 0);
+  EXPECT_EQ(paid[1].dailySeq, 601);
 }
 
 TEST_F(PayStepFixture, ANotPlacedOrderStaysOnTheStep) {
@@ -566,6 +573,7 @@ TEST_F(PayStepFixture, MagensaApprovedIsRecordedBeforeThePlacement) {
   lines();
   gateway("magensa", true);
   approveMagensa();
+  pay.rpcReplies["get_online_order_daily_seq"] = Json(600);
   auto s = make(inputs(true, false));
   fillCard(*s);
   s->payButton()->click();
@@ -578,10 +586,11 @@ TEST_F(PayStepFixture, MagensaApprovedIsRecordedBeforeThePlacement) {
   const Json& at = atPlacement[0];
   ASSERT_EQ(at["data"]["pay"].size(), 1u);
   EXPECT_EQ(at["data"]["pay"][0]["status"], "APPROVED");
-  EXPECT_EQ(at["data"]["order"]["pay_status"], "paid");
-  EXPECT_EQ(at["daily_seq"], 600);
+  EXPECT_FALSE(payStepOwnNumber(at));
   EXPECT_EQ(orders.submitted.back()["p_status"], "submitted") << "no pending record for a charged card";
   EXPECT_EQ(paid[0].paymentMethod, "card");
+  EXPECT_EQ(pay.count("next_daily_seq"), 0);
+  EXPECT_EQ(paid[0].dailySeq, 600) << "the backend's number of the placed order";
 }
 
 TEST_F(PayStepFixture, AFailedPlacementAfterApprovalRetriesWithoutCharging) {
@@ -617,7 +626,8 @@ TEST_F(PayStepFixture, ApprovalIsRecordedAndPlacedWhenTheStepHasGone) {
   const Json& sent = orders.submitted.back()["p_data"];
   EXPECT_EQ(sent["uuid"], id);
   EXPECT_EQ(sent["data"]["pay"][0]["status"], "APPROVED");
-  EXPECT_EQ(sent["daily_seq"], 600);
+  EXPECT_FALSE(payStepOwnNumber(sent));
+  EXPECT_EQ(pay.count("next_daily_seq"), 0);
   EXPECT_EQ(placeCalls, 0) << "the page's operation belongs to a step that is gone";
   EXPECT_TRUE(paid.empty());
   EXPECT_TRUE(snacks.shown.empty());
@@ -654,6 +664,7 @@ TEST_F(PayStepFixture, ThePanelShowsThePaymentAndReceiptSteps) {
   ASSERT_NE(step, nullptr);
   ASSERT_TRUE(testing::waitUntil([&] { return step->gatewayLoaded(); }));
   EXPECT_EQ(step->payMethod(), OnlineOrderPaymentStep::PayMethod::cash) << "no card gateway: pay in store";
+  pay.rpcReplies["get_online_order_daily_seq"] = Json(600);  // the backend's number of the placed order
   step->payButton()->click();
   ASSERT_TRUE(testing::waitUntil([&] { return qobject_cast<OnlineOrderReceiptStep*>(panel.content()) != nullptr; }));
   auto* receipt = qobject_cast<OnlineOrderReceiptStep*>(panel.content());
