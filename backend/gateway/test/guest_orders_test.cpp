@@ -546,6 +546,24 @@ TEST_F(GuestOrders, APayFirstStoreTakesPaidRoundsAndHoldsAnOpenCheckout) {
     EXPECT_EQ(paid.status, 200) << s.name << ": " << paid.body.toStdString();
     EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"][0]["status"], "PENDING") << s.name;
 
+    // A second round of the same order: quoted, paid for what it adds, taken.
+    Json more = args;
+    more["p_data"]["data"]["details"].push_back(tea());
+    const bt::Reply second = quote(more);
+    ASSERT_EQ(second.status, 200) << s.name << ": " << second.body.toStdString();
+    const std::string moreDue = second.json()["amount_due"].get<std::string>();
+    EXPECT_GT(std::stod(moreDue), 0) << s.name << ": the new line is still to pay";
+    EXPECT_EQ(submit(more).status, 400) << s.name << ": the new line unpaid";
+    const std::string morePayment = newPaymentId();
+    const bt::Reply moreCharge =
+        magensa(uuid, morePayment, std::stod(moreDue), more["p_data"], s.table ? tableToken : "");
+    ASSERT_EQ(moreCharge.status, 200) << s.name << ": " << moreCharge.body.toStdString();
+    more["p_data"]["data"]["pay"].push_back(
+        Json{{"id", morePayment}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+    const bt::Reply morePaid = submit(more);
+    EXPECT_EQ(morePaid.status, 200) << s.name << ": " << morePaid.body.toStdString();
+    EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"].size(), 2u) << s.name;
+
     // A hosted checkout: the lines wait for it; approved, they go to the kitchen.
     Json hosted = request(s.table, s.kind, {ramen()}, "pending_payment");
     const std::string hostedId = hosted["p_uuid"].get<std::string>();
