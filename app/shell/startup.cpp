@@ -50,6 +50,8 @@ QCoro::Task<StartupResult> runStartup(QString envPath) {
   supabase::SupabaseOptions options;
   options.url = url.value();
   options.anonKey = anonKey.value();
+  // Optional: the functions' own server beside a hosted project.
+  if (const EnvResult functions = env.env(QStringLiteral("SUPABASE_FUNCTIONS_URL"))) options.functionsUrl = functions.value();
   options.pkceFlow = true;
   options.autoRefreshToken = true;
   options.sessionStore = std::make_shared<SecureSessionStore>(secureStorage());

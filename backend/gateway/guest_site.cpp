@@ -119,6 +119,8 @@ HttpResponse serveGuestSite(Gateway& gw, const HttpRequest& req) {
   page.replace("__KESTRIO_ANON_KEY__", projectKey("anon", gw.jwtSecret()));
   // Receipt links a guest sends must start with the deployment's public base.
   page.replace("__KESTRIO_PUBLIC_WEB_BASE__", gw.config().publicWebBase.toHtmlEscaped().toUtf8());
+  // This backend serves the functions itself: the page's default address is its own.
+  page.replace("__KESTRIO_FUNCTIONS_URL__", "");
   HttpResponse r = HttpResponse::empty(200);
   r.body = std::move(page);
   r.setHeader("Content-Type", "text/html; charset=utf-8");

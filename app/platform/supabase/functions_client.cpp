@@ -28,7 +28,7 @@ QCoro::Task<ApiResult<FunctionResponse>> FunctionsClient::invoke(QString name, J
                                                                  HeaderList headers) const {
   HttpRequestSpec request;
   request.method = std::move(method);
-  request.url = client_->baseUrl() + "/functions/v1/" + encodePathSegment(name);
+  request.url = client_->functionsUrl() + "/" + encodePathSegment(name);
   if (!body.is_null()) {
     addHeader(request.headers, "Content-Type", "application/json");
     request.body = QByteArray::fromStdString(body.dump());

@@ -21,6 +21,9 @@ SupabaseClient::SupabaseClient(SupabaseOptions options, QObject* parent)
   QString url = options_.url.trimmed();
   while (url.endsWith(QLatin1Char('/'))) url.chop(1);
   baseUrl_ = QUrl(url).toEncoded();
+  QString functions = options_.functionsUrl.trimmed();
+  while (functions.endsWith(QLatin1Char('/'))) functions.chop(1);
+  functionsUrl_ = functions.isEmpty() ? baseUrl_ + "/functions/v1" : QUrl(functions).toEncoded();
   if (!options_.sessionStore) options_.sessionStore = std::make_shared<MemorySessionStore>();
   auth_ = std::make_unique<SupabaseAuth>(*this);
   realtime_ = std::make_unique<RealtimeClient>(*this);

@@ -32,6 +32,8 @@ class SupabaseClient : public QObject {
   const SupabaseOptions& options() const { return options_; }
   // The project address without a trailing "/", percent-encoded.
   const QByteArray& baseUrl() const { return baseUrl_; }
+  // The functions' address without a trailing "/", percent-encoded.
+  const QByteArray& functionsUrl() const { return functionsUrl_; }
   qint64 nowMs() const;
 
   SupabaseAuth& auth() { return *auth_; }
@@ -55,6 +57,7 @@ class SupabaseClient : public QObject {
  private:
   SupabaseOptions options_;
   QByteArray baseUrl_;
+  QByteArray functionsUrl_;
   QNetworkAccessManager* network_;
   std::unique_ptr<SupabaseAuth> auth_;
   std::unique_ptr<RealtimeClient> realtime_;

@@ -379,6 +379,28 @@ TEST(SupabaseStorage, DuplicateUploadIsAnError) {
   EXPECT_EQ(f.server.requests().at(0).headers.value("x-upsert"), "false");
 }
 
+TEST(SupabaseFunctions, ASetFunctionsAddressTakesTheCallsAndOnlyThem) {
+  FakeHttpServer functions([](const RecordedRequest& r) {
+    if (r.path() == "/fn/send-sms") return FakeResponse{200, R"({"ok":true})"};
+    return FakeResponse{404, R"({"message":"no such function"})"};
+  });
+  ClientFixture f([](const RecordedRequest&) { return FakeResponse{500, R"({"message":"the project answered"})"}; });
+  SupabaseOptions options = f.client->options();
+  options.functionsUrl = functions.url() + "/fn/";
+  SupabaseClient client(options);
+  EXPECT_EQ(client.functionsUrl(), (functions.url() + "/fn").toUtf8());
+  ApiResult<FunctionResponse> ok = QCoro::waitFor(client.functions().invoke("send-sms", {{"to", "+1555"}}));
+  ASSERT_TRUE(ok.ok()) << ok.error().toString().toStdString();
+  EXPECT_EQ(functions.requests().size(), 1u);
+  EXPECT_TRUE(f.server.requests().empty()) << "nothing went to the project";
+  // Without the setting the functions are the project's own.
+  EXPECT_EQ(f.client->functionsUrl(), f.client->baseUrl() + "/functions/v1");
+  EXPECT_EQ(SupabaseOptions::fromEnv({{"SUPABASE_URL", "http://x"}, {"SUPABASE_ANON_KEY", "k"},
+                                      {"SUPABASE_FUNCTIONS_URL", " https://fn.example/functions/v1 "}})
+                ->functionsUrl,
+            "https://fn.example/functions/v1");
+}
+
 TEST(SupabaseFunctions, InvokeSendsJsonWithTheSessionBearer) {
   ClientFixture f([](const RecordedRequest& r) {
     if (r.path() == "/functions/v1/send-sms") return FakeResponse{200, R"({"ok":true})"};

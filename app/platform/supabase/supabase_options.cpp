@@ -12,6 +12,7 @@ ApiResult<SupabaseOptions> SupabaseOptions::fromEnv(const QHash<QString, QString
     }
     (qstrcmp(key, "SUPABASE_URL") == 0 ? options.url : options.anonKey) = value;
   }
+  options.functionsUrl = env.value(QStringLiteral("SUPABASE_FUNCTIONS_URL")).trimmed();
   return options;
 }
 

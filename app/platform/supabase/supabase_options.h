@@ -27,6 +27,9 @@ struct RealtimeOptions {
 struct SupabaseOptions {
   QString url;      // "https://<ref>.supabase.co" or the local gateway
   QString anonKey;  // legacy JWT anon key or "sb_publishable_..."
+  // Where the project's functions are served; "<url>/functions/v1" when empty. A
+  // deployment beside a hosted project runs the program's own functions elsewhere.
+  QString functionsUrl;
   QString schema = QStringLiteral("app_public");
   bool pkceFlow = true;
   bool autoRefreshToken = true;
@@ -38,7 +41,8 @@ struct SupabaseOptions {
   RealtimeOptions realtime;
 
   // From the loaded ".env.prod" values: SUPABASE_URL then SUPABASE_ANON_KEY, each
-  // present and not empty, else "Missing env `<KEY>` in dotenv.".
+  // present and not empty, else "Missing env `<KEY>` in dotenv."; SUPABASE_FUNCTIONS_URL
+  // when set.
   static ApiResult<SupabaseOptions> fromEnv(const QHash<QString, QString>& env);
 };
 

@@ -282,7 +282,7 @@ QCoro::Task<> InstagramAdminPage::_connectInstagram() {
     co_return;
   }
   const QString state = QString::fromStdString(begun->data.get<std::string>());
-  const QUrl url(instagram::loginUrl(deps_.facebookHost, appId, deps_.client->options().url, state));
+  const QUrl url(instagram::loginUrl(deps_.facebookHost, appId, QString::fromUtf8(deps_.client->functionsUrl()), state));
   UrlLauncher& launcher = deps_.launcher ? *deps_.launcher : systemUrlLauncher();
   if (!launcher.canLaunchUrl(url)) co_return;
   launcher.launchUrl(url);

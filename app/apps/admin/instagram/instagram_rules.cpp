@@ -79,12 +79,12 @@ QStringList galleryNames(const Json& listing) {
 
 QString galleryFolder(const QString& storeId) { return QStringLiteral("stores/%1/gallery").arg(storeId); }
 
-QString loginUrl(const QString& facebookHost, const QString& appId, const QString& backendUrl, const QString& state) {
+QString loginUrl(const QString& facebookHost, const QString& appId, const QString& functionsUrl, const QString& state) {
   const auto enc = [](const QString& v) { return QString::fromUtf8(QUrl::toPercentEncoding(v)); };
   QString host = facebookHost.trimmed();
   while (host.endsWith(QLatin1Char('/'))) host.chop(1);
   return host + QStringLiteral("/v21.0/dialog/oauth?client_id=") + enc(appId) + QStringLiteral("&redirect_uri=") +
-         enc(backendUrl + QStringLiteral("/functions/v1/instagram-auth-callback")) +
+         enc(functionsUrl + QStringLiteral("/instagram-auth-callback")) +
          QStringLiteral("&scope=") + enc(QStringLiteral("instagram_basic,instagram_content_publish,pages_show_list,"
                                                         "pages_read_engagement")) +
          QStringLiteral("&auth_type=rerequest&state=") + enc(state);

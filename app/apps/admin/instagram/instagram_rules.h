@@ -36,8 +36,9 @@ QString postSubtitle(const Json& row, const QTimeZone& zone = QTimeZone::systemT
 QStringList galleryNames(const Json& listing);
 QString galleryFolder(const QString& storeId);  // "stores/<storeId>/gallery"
 
-// The login dialog's address on the Facebook web host, its keys in this order.
-QString loginUrl(const QString& facebookHost, const QString& appId, const QString& backendUrl, const QString& state);
+// The login dialog's address on the Facebook web host, its keys in this order; the
+// callback is the functions' own ("<functions>/instagram-auth-callback").
+QString loginUrl(const QString& facebookHost, const QString& appId, const QString& functionsUrl, const QString& state);
 
 // The snack of a publish reply that is not a success.
 QString publishFailure(const Json& reply);

@@ -77,7 +77,7 @@ TEST(InstagramRules, TheGalleryOffersNamedPicturesOnly) {
 }
 
 TEST(InstagramRules, TheLoginAddressCarriesItsKeysInOrder) {
-  EXPECT_EQ(loginUrl("https://www.facebook.com/", "123", "http://127.0.0.1:54321", "ab12"),
+  EXPECT_EQ(loginUrl("https://www.facebook.com/", "123", "http://127.0.0.1:54321/functions/v1", "ab12"),
             "https://www.facebook.com/v21.0/dialog/oauth?client_id=123"
             "&redirect_uri=http%3A%2F%2F127.0.0.1%3A54321%2Ffunctions%2Fv1%2Finstagram-auth-callback"
             "&scope=instagram_basic%2Cinstagram_content_publish%2Cpages_show_list%2Cpages_read_engagement"
