@@ -588,8 +588,8 @@ TEST_F(CardsBackendTest, AStoppedVoidPutsTheSoldCardsLoadBackUnderItsOwnReferenc
     const Json stopped = ticket();
     EXPECT_NE(stopped.value("status", Json()), "VOIDED");
     EXPECT_EQ(stopped["data"]["details"][0]["status"], "PLACED");
-    EXPECT_EQ(payment_voids::soldGiftCardRefusal(stopped),
-              QStringLiteral("Void the order to take back gift card ****%1").arg(c.card))
+    EXPECT_EQ(payment_voids::soldGiftCardRefusal(stopped).value_or(QString()).toStdString(),
+              std::string("Void the order to take back gift card ****") + c.card)
         << "the order still sells the card with its load";
     const Json firstTry = moves(card);
     ASSERT_EQ(firstTry.size(), 2u) << firstTry.dump();
