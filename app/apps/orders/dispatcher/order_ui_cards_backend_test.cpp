@@ -633,6 +633,46 @@ TEST_F(CardsBackendTest, AStoppedVoidPutsTheSoldCardsLoadBackUnderItsOwnReferenc
   }
 }
 
+// A take-back whose answer was lost (the card already gave its load, the line names the
+// try): the next void asks again under that try's reference, which the backend answers
+// as done, instead of refusing the empty card or taking the load twice.
+TEST_F(CardsBackendTest, ATakeBackWhoseAnswerWasLostIsAskedAgainUnderItsReference) {
+  const std::string card = "7503";
+  const std::string line = "giftcard-" + card;
+  QCoro::waitFor(orders->editOrder(
+      orderId,
+      [&](Json& t) {
+        t["data"]["details"] = Json::array({Json{{"id", line},
+                                                 {"kind", "GIFTCARD"},
+                                                 {"name", "GC-" + card + " New"},
+                                                 {"unit_price", "25.00"},
+                                                 {"count", "1"},
+                                                 {"status", "PLACED"},
+                                                 {"gc_card_number", card},
+                                                 {"gc_amount", 25.0}}});
+        t["data"]["pay"] = Json::array({tendered("cash1", "CASH", "25.00", "", Json::object())});
+      },
+      -1));
+  (void)awaitTask(OrderCompletionService::onOrderFullyPaid(*orders, orderId, -1, PayMethod::cash, completion));
+  GiftCardTxOptions lost;
+  lost.refNumber = "VOID-" + line + "-lost1";
+  ASSERT_TRUE(awaitTask(completion.giftCardService->transact(card, GiftCardTxType::REDEEM, 25.0, lost)).success);
+  QCoro::waitFor(orders->editOrder(orderId, [](Json& t) { t["data"]["details"][0]["gc_void_try"] = "lost1"; }, -1));
+
+  auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
+  ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000))
+      << snacks.messages.join(" | ").toStdString();
+  tap(frame(), "Void Order");
+  (void)awaitTask(std::move(pending));
+  EXPECT_EQ(ticket().value("status", Json()), "VOIDED") << snacks.messages.join(" | ").toStdString();
+  const Json redeems = OrderPageBackendStation::query(
+      "SELECT t.ref_number AS ref, g.balance::text AS b FROM app_public.giftcard_tx_tb t JOIN app_public.giftcard_tb g "
+      "ON g.id = t.giftcard_id WHERE g.card_number = $1 AND t.tx_type = 'REDEEM'",
+      {QString::fromStdString(card)});
+  ASSERT_EQ(redeems.size(), 1u) << redeems.dump();
+  EXPECT_EQ(first(redeems, "b"), "0.00");
+}
+
 // Two voids of one points payment at once, the store's rate changed between them: the
 // points the payment took go back once, as many as it took.
 TEST_F(CardsBackendTest, APointsPaymentGivesItsOwnPointsBackOnce) {
