@@ -514,6 +514,165 @@ TEST_F(CardsBackendTest, ACardPaidOrderGivesItsSoldCardsLoadBackBeforeItsCardPay
             "1");
 }
 
+// A sold $25 card whose load the order void took back, then a later step stops the void:
+// the load goes back on the card under that try's own reference and the order keeps its
+// card line; the next try takes it again under its own, and a put-back whose answer was
+// lost is asked again under its reference and moves nothing twice.
+TEST_F(CardsBackendTest, AStoppedVoidPutsTheSoldCardsLoadBackUnderItsOwnReference) {
+  const auto moves = [&](const std::string& card) {
+    return OrderPageBackendStation::query(
+        "SELECT t.tx_type AS type, t.ref_number AS ref FROM app_public.giftcard_tx_tb t JOIN app_public.giftcard_tb g "
+        "ON g.id = t.giftcard_id WHERE g.card_number = $1 AND t.tx_type IN ('REDEEM', 'RELOAD') ORDER BY t.created_at",
+        {QString::fromStdString(card)});
+  };
+  const auto balance = [&](const std::string& card) {
+    return first(OrderPageBackendStation::query("SELECT balance::text AS b FROM app_public.giftcard_tb "
+                                                "WHERE org_id = $1::uuid AND card_number = $2",
+                                                {orgId, QString::fromStdString(card)}),
+                 "b");
+  };
+  struct Case {
+    const char* name;
+    const char* card;
+    const char* paidBy;    // what paid for the card
+    bool screenGoes;       // the screen goes while the card payments' dialog shows
+    const char* unknown;   // a gift card that paid part, unknown to the backend at first
+  };
+  const Case cases[] = {
+      {"a card-paid order whose screen goes after the take-back", "7501", "CREDIT", true, "7591"},
+      {"a gift-card payment that cannot be credited back", "7502", "CASH", false, "7592"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = awaitTask(orders->createOrder(storeId.toStdString(), Json::object(), "dinein"))["uuid"];
+    orderId = id;
+    const std::string card = c.card;
+    const std::string line = "giftcard-" + card;
+    const std::string paidBy = c.paidBy;
+    const std::string unknown = c.unknown;
+    QCoro::waitFor(orders->editOrder(
+        id,
+        [&](Json& t) {
+          t["data"]["details"] = Json::array({Json{{"id", line},
+                                                   {"kind", "GIFTCARD"},
+                                                   {"name", "GC-" + card + " New"},
+                                                   {"unit_price", "25.00"},
+                                                   {"count", "1"},
+                                                   {"status", "PLACED"},
+                                                   {"gc_card_number", card},
+                                                   {"gc_amount", 25.0}}});
+          // The paying gift card is unknown to the backend, so its money cannot go back.
+          t["data"]["pay"] = Json::array({tendered("p1", paidBy.c_str(), "20.00", "4242", Json::object()),
+                                          tendered("gc1", "GIFTCARD", "5.00", unknown.c_str(),
+                                                   {{"card_number", unknown}})});
+        },
+        -1));
+    const PayMethod method = paidBy == "CREDIT" ? PayMethod::credit_card : PayMethod::cash;
+    (void)awaitTask(OrderCompletionService::onOrderFullyPaid(*orders, id, -1, method, completion));
+    ASSERT_EQ(balance(card), "25.00") << "the completion loaded the card";
+
+    auto page = std::make_unique<QWidget>(&window);
+    OrderScreen screen{page.get(), station.session().context(), orders, &snacks, nullptr, nullptr, services};
+    auto pending = order_ui_dispatcher::handle_order_ui_event(OrderUiContext{screen, id, -1, "dinein"},
+                                                              Json{{"op", "order_void"}});
+    ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000));
+    tap(frame(), "Void Order");
+    if (c.screenGoes) {
+      ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "I've Voided - Continue"); }, 5000));
+      EXPECT_EQ(balance(card), "0.00") << "taken back once staff confirmed";
+      page.reset();
+      if (frame() && keyOf(frame(), "I've Voided - Continue")) tap(frame(), "I've Voided - Continue");
+    }
+    (void)awaitTask(std::move(pending));
+    EXPECT_EQ(balance(card), "25.00") << "the load is back on the card";
+    const Json stopped = ticket();
+    EXPECT_NE(stopped.value("status", Json()), "VOIDED");
+    EXPECT_EQ(stopped["data"]["details"][0]["status"], "PLACED");
+    EXPECT_EQ(payment_voids::soldGiftCardRefusal(stopped).value_or(QString()).toStdString(),
+              std::string("Void the order to take back gift card ****") + c.card)
+        << "the order still sells the card with its load";
+    const Json firstTry = moves(card);
+    ASSERT_EQ(firstTry.size(), 2u) << firstTry.dump();
+    const std::string takeBack = firstTry[0]["ref"].get<std::string>();
+    const std::string putBack = firstTry[1]["ref"].get<std::string>();
+    EXPECT_EQ(firstTry[0]["type"], "REDEEM");
+    EXPECT_EQ(firstTry[1]["type"], "RELOAD");
+    ASSERT_EQ(takeBack.rfind("VOID-" + line + "-", 0), 0u) << takeBack;
+    EXPECT_EQ(putBack, "UN" + takeBack) << "the put-back shares its try with the take-back";
+
+    // The put-back's answer lost: the line as such a stop leaves it, the card already
+    // reloaded. The card payment is voided meanwhile and the gift card now known.
+    const std::string tryId = takeBack.substr(("VOID-" + line + "-").size());
+    QCoro::waitFor(orders->editOrder(
+        id,
+        [&](Json& t) {
+          Json& l = t["data"]["details"][0];
+          l["gc_taken_back"] = true;
+          l["gc_void_try"] = tryId;
+          l["gc_put_back"] = true;
+          if (paidBy == "CREDIT") t["data"]["pay"][0]["action"] = "VOID";
+        },
+        -1));
+    OrderPageBackendStation::query(
+        "INSERT INTO app_public.giftcard_tb (org_id, store_id, card_number, balance) VALUES ($1::uuid, $2::uuid, $3, 0)",
+        {orgId, storeId, QString::fromStdString(unknown)});
+
+    pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
+    ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000));
+    tap(frame(), "Void Order");
+    (void)awaitTask(std::move(pending));
+    EXPECT_EQ(ticket().value("status", Json()), "VOIDED") << snacks.messages.join(" | ").toStdString();
+    EXPECT_EQ(balance(card), "0.00");
+    const Json all = moves(card);
+    ASSERT_EQ(all.size(), 3u) << "the put-back asked again moved nothing: " << all.dump();
+    EXPECT_EQ(all[2]["type"], "REDEEM");
+    const std::string secondTry = all[2]["ref"].get<std::string>();
+    EXPECT_EQ(secondTry.rfind("VOID-" + line + "-", 0), 0u) << secondTry;
+    EXPECT_NE(secondTry, takeBack) << "the second try takes the load under its own reference";
+    EXPECT_FALSE(payment_voids::soldGiftCardRefusal(ticket()).has_value());
+  }
+}
+
+// A take-back whose answer was lost (the card already gave its load, the line names the
+// try): the next void asks again under that try's reference, which the backend answers
+// as done, instead of refusing the empty card or taking the load twice.
+TEST_F(CardsBackendTest, ATakeBackWhoseAnswerWasLostIsAskedAgainUnderItsReference) {
+  const std::string card = "7503";
+  const std::string line = "giftcard-" + card;
+  QCoro::waitFor(orders->editOrder(
+      orderId,
+      [&](Json& t) {
+        t["data"]["details"] = Json::array({Json{{"id", line},
+                                                 {"kind", "GIFTCARD"},
+                                                 {"name", "GC-" + card + " New"},
+                                                 {"unit_price", "25.00"},
+                                                 {"count", "1"},
+                                                 {"status", "PLACED"},
+                                                 {"gc_card_number", card},
+                                                 {"gc_amount", 25.0}}});
+        t["data"]["pay"] = Json::array({tendered("cash1", "CASH", "25.00", "", Json::object())});
+      },
+      -1));
+  (void)awaitTask(OrderCompletionService::onOrderFullyPaid(*orders, orderId, -1, PayMethod::cash, completion));
+  GiftCardTxOptions lost;
+  lost.refNumber = "VOID-" + line + "-lost1";
+  ASSERT_TRUE(awaitTask(completion.giftCardService->transact(card, GiftCardTxType::REDEEM, 25.0, lost)).success);
+  QCoro::waitFor(orders->editOrder(orderId, [](Json& t) { t["data"]["details"][0]["gc_void_try"] = "lost1"; }, -1));
+
+  auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
+  ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000))
+      << snacks.messages.join(" | ").toStdString();
+  tap(frame(), "Void Order");
+  (void)awaitTask(std::move(pending));
+  EXPECT_EQ(ticket().value("status", Json()), "VOIDED") << snacks.messages.join(" | ").toStdString();
+  const Json redeems = OrderPageBackendStation::query(
+      "SELECT t.ref_number AS ref, g.balance::text AS b FROM app_public.giftcard_tx_tb t JOIN app_public.giftcard_tb g "
+      "ON g.id = t.giftcard_id WHERE g.card_number = $1 AND t.tx_type = 'REDEEM'",
+      {QString::fromStdString(card)});
+  ASSERT_EQ(redeems.size(), 1u) << redeems.dump();
+  EXPECT_EQ(first(redeems, "b"), "0.00");
+}
+
 // Two voids of one points payment at once, the store's rate changed between them: the
 // points the payment took go back once, as many as it took.
 TEST_F(CardsBackendTest, APointsPaymentGivesItsOwnPointsBackOnce) {

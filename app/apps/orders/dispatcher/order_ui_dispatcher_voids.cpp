@@ -2,6 +2,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <any>
 #include <set>
@@ -244,23 +245,109 @@ bool loadedGiftCard(const Json& line) {
   return status != QLatin1String("VOID") && status != QLatin1String("TO_VOID");
 }
 
+// The gift-card line of that id on the ticket, or null.
+std::optional<Json> lineOf(const OrderSession& orders, const OrderUiContext& ctx, const std::string& lineId) {
+  const auto ticket = orders.snapshot(ctx.orderId, ctx.subIdx);
+  const Json* data = ticket && ticket->is_object() && ticket->contains("data") ? &(*ticket)["data"] : nullptr;
+  if (!data || !data->is_object() || !data->contains("details") || !(*data)["details"].is_array())
+    return std::nullopt;
+  for (const Json& line : (*data)["details"])
+    if (line.is_object() && _idOf(line) == lineId) return line;
+  return std::nullopt;
+}
+
+QCoro::Task<> changeLine(OrderUiContext ctx, std::string lineId, std::function<void(Json& line)> change) {
+  const BaseOrderSession::EditFn edit = [lineId, change](Json& t) {
+    Json* details = t.contains("data") && t["data"].is_object() ? &t["data"]["details"] : nullptr;
+    if (!details || !details->is_array()) return;
+    for (Json& l : *details)
+      if (l.is_object() && _idOf(l) == lineId) {
+        change(l);
+        return;
+      }
+  };
+  co_await ctx.context.orders->editOrder(ctx.orderId, edit, ctx.subIdx);
+}
+
+double loadOf(const Json& line) {
+  const Json amountValue = line.value("gc_amount", Json());
+  return amountValue.is_number() ? amountValue.get<double>() : 0.0;
+}
+
+// The try of the void whose take-back this line carries ("" when none was asked).
+std::string voidTryOf(const Json& line) { return orderUiDispatcherVoidsTextOf(line.value("gc_void_try", Json())); }
+
+// Puts a taken-back load back on its card, under the reference of the try that took it;
+// the reference is on the line before the reload, so a reload whose answer was lost is
+// asked again under it by the next try and moves no money twice.
+QCoro::Task<bool> putBackLoad(OrderUiContext ctx, std::string lineId) {
+  GiftCardLedger* ledger = ctx.context.services ? ctx.context.services->giftCards : nullptr;
+  const auto line = lineOf(*ctx.context.orders, ctx, lineId);
+  if (!line || line->value("gc_taken_back", Json()) != Json(true)) co_return true;
+  const std::string card = orderUiDispatcherVoidsTextOf(line->value("gc_card_number", Json()));
+  const std::string tryId = voidTryOf(*line);
+  const double amount = loadOf(*line);
+  const QString last4 = QString::fromStdString(card).right(4);
+  std::string failure;
+  if (!ledger) failure = "gift cards are not available";
+  else if (card.empty() || tryId.empty() || !(amount > 0)) failure = "the load it gave back is not known";
+  if (failure.empty()) {
+    const std::function<void(Json&)> asked = [](Json& l) { l["gc_put_back"] = true; };
+    co_await changeLine(ctx, lineId, asked);
+    GiftCardTxOptions options;
+    options.orderId = ctx.orderId;
+    options.refNumber = "UNVOID-" + lineId + "-" + tryId;
+    const GiftCardTxResult tx = co_await ledger->transact(card, GiftCardTxType::RELOAD, amount, options);
+    if (tx.success) {
+      const std::function<void(Json&)> back = [](Json& l) {
+        for (const char* key : {"gc_taken_back", "gc_void_tx_id", "gc_void_try", "gc_put_back"}) l.erase(key);
+      };
+      co_await changeLine(ctx, lineId, back);
+      co_return true;
+    }
+    failure = tx.message;
+  }
+  _showSnackSafe(ctx.context,
+                 QStringLiteral("Failed to put the load back on gift card ****%1: %2")
+                     .arg(last4, QString::fromStdString(failure)),
+                 kRed);
+  co_return false;
+}
+
+// The loads this try took back go back on their cards when a later step stops the void:
+// the order keeps its gift-card lines, so the cards keep what they were sold with.
+QCoro::Task<> putBackLoads(OrderUiContext ctx, std::vector<std::string> lineIds) {
+  for (const std::string& lineId : lineIds) (void)co_await putBackLoad(ctx, lineId);
+}
+
 // A voided order gives back the money that paid for the gift cards it sold, so the cards
-// give their load back first: each line's amount is redeemed off its card under the
-// line's reference (once, however often the void is tried). A card that has spent part
-// of it refuses the void, before any money goes back.
-QCoro::Task<bool> takeBackSoldGiftCards(OrderUiContext ctx) {
+// give their load back first: each line's amount is redeemed off its card under a
+// reference of the line and of this try of the void ("VOID-<line id>-<try id>"), kept on
+// the line before the call. A retry after a lost answer reuses it; once the load was put
+// back, a later try takes it again under its own. A card that has spent part of it
+// refuses the void, before any money goes back. `takenNow` gets the lines this call took.
+QCoro::Task<bool> takeBackSoldGiftCards(OrderUiContext ctx, std::string tryId, std::vector<std::string>* takenNow) {
   OrderSession& orders = *ctx.context.orders;
   const auto ticket = orders.snapshot(ctx.orderId, ctx.subIdx);
   const Json* data = ticket && ticket->is_object() && ticket->contains("data") ? &(*ticket)["data"] : nullptr;
   if (!data || !data->is_object() || !data->contains("details") || !(*data)["details"].is_array()) co_return true;
-  const Json lines = (*data)["details"];
+  std::vector<std::string> lineIds;
+  for (const Json& line : (*data)["details"])
+    if (isGiftCardLine(line) && line.value("gc_fulfilled", Json()) == Json(true)) lineIds.push_back(_idOf(line));
   GiftCardLedger* ledger = ctx.context.services ? ctx.context.services->giftCards : nullptr;
-  for (const Json& line : lines) {
-    if (!loadedGiftCard(line)) continue;
-    const std::string card = orderUiDispatcherVoidsTextOf(line.value("gc_card_number", Json()));
-    const std::string lineId = _idOf(line);
-    const Json amountValue = line.value("gc_amount", Json());
-    const double amount = amountValue.is_number() ? amountValue.get<double>() : 0.0;
+  for (const std::string& lineId : lineIds) {
+    std::optional<Json> line = lineOf(orders, ctx, lineId);
+    if (!line) continue;
+    // A put-back whose answer did not come is finished first, under its own reference.
+    if (line->value("gc_put_back", Json()) == Json(true)) {
+      const bool back = co_await putBackLoad(ctx, lineId);
+      if (!back) co_return false;
+      line = lineOf(orders, ctx, lineId);
+      if (!line) continue;
+    }
+    if (!loadedGiftCard(*line)) continue;
+    const std::string card = orderUiDispatcherVoidsTextOf(line->value("gc_card_number", Json()));
+    const double amount = loadOf(*line);
     const QString last4 = QString::fromStdString(card).right(4);
     if (!ledger) {
       _showSnackSafe(ctx.context,
@@ -268,9 +355,15 @@ QCoro::Task<bool> takeBackSoldGiftCards(OrderUiContext ctx) {
       co_return false;
     }
     if (card.empty() || lineId.empty() || !(amount > 0)) continue;
+    std::string lineTry = voidTryOf(*line);
+    if (lineTry.empty()) {
+      lineTry = tryId;
+      const std::function<void(Json&)> asked = [lineTry](Json& l) { l["gc_void_try"] = lineTry; };
+      co_await changeLine(ctx, lineId, asked);
+    }
     GiftCardTxOptions options;
     options.orderId = ctx.orderId;
-    options.refNumber = "VOID-" + lineId;
+    options.refNumber = "VOID-" + lineId + "-" + lineTry;
     const GiftCardTxResult tx = co_await ledger->transact(card, GiftCardTxType::REDEEM, amount, options);
     if (!tx.success) {
       QString why = QString::fromStdString(tx.message);
@@ -281,17 +374,12 @@ QCoro::Task<bool> takeBackSoldGiftCards(OrderUiContext ctx) {
       co_return false;
     }
     const Json txId = tx.txId;
-    const BaseOrderSession::EditFn taken = [lineId, txId](Json& t) {
-      Json* details = t.contains("data") && t["data"].is_object() ? &t["data"]["details"] : nullptr;
-      if (!details || !details->is_array()) return;
-      for (Json& l : *details)
-        if (l.is_object() && _idOf(l) == lineId) {
-          l["gc_taken_back"] = true;
-          l["gc_void_tx_id"] = txId;
-          return;
-        }
+    const std::function<void(Json&)> taken = [txId](Json& l) {
+      l["gc_taken_back"] = true;
+      l["gc_void_tx_id"] = txId;
     };
-    co_await orders.editOrder(ctx.orderId, taken, ctx.subIdx);
+    co_await changeLine(ctx, lineId, taken);
+    if (takenNow) takenNow->push_back(lineId);
   }
   co_return true;
 }
@@ -318,7 +406,8 @@ QCoro::Task<bool> soldGiftCardsCanGiveBack(OrderUiContext ctx, Json ticket) {
   if (!lines || !lines->is_array()) co_return true;
   GiftCardLedger* ledger = ctx.context.services ? ctx.context.services->giftCards : nullptr;
   for (const Json& line : *lines) {
-    if (!loadedGiftCard(line)) continue;
+    // A take-back asked and not answered may have emptied the card: its retry says.
+    if (!loadedGiftCard(line) || !voidTryOf(line).empty()) continue;
     const std::string card = orderUiDispatcherVoidsTextOf(line.value("gc_card_number", Json()));
     const Json amountValue = line.value("gc_amount", Json());
     const double amount = amountValue.is_number() ? amountValue.get<double>() : 0.0;
@@ -433,15 +522,23 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
   // A card-paid order that sold gift cards: the loads come back once staff confirm, before
   // the card payments are voided, so those voids (refused while a sold card keeps its
   // load) can go through; a later try of the void finds them taken back already.
+  // This try's own id: its take-backs and their put-backs are referenced by it, so a
+  // load put back after a stopped try is taken again by the next, and a retry of one
+  // movement is answered as done without moving money twice.
+  const std::string tryId = QUuid::createUuid().toString(QUuid::Id128).left(12).toStdString();
+  std::vector<std::string> takenNow;
   std::optional<StoreTaskOwner::MoneyHold> earlyHold;
   if (!cards.empty() && soldCardsLoaded(*snapshot)) {
     const bool confirmed = co_await _showVoidConfirmDialog(over);
     if (!confirmed || !ctx.context.page) co_return false;
     StoreTaskOwner* tasks = ctx.context.services ? ctx.context.services->tasks : nullptr;
     earlyHold = tasks ? tasks->holdMoney() : nullptr;
-    const bool takenBack = co_await takeBackSoldGiftCards(ctx);
-    if (!takenBack) co_return false;
-    if (!ctx.context.page) co_return false;
+    const bool takenBack = co_await takeBackSoldGiftCards(ctx, tryId, &takenNow);
+    // The screen gone or a card refusing: nothing goes on, so the loads go back.
+    if (!takenBack || !ctx.context.page) {
+      co_await putBackLoads(ctx, takenNow);
+      co_return false;
+    }
   }
   if (cards.empty()) {
     logd(kLogTag, active.empty() ? QStringLiteral("voidOrder: No active payments, showing confirm dialog")
@@ -451,7 +548,13 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
     if (!confirmed) co_return false;
   } else {
     const bool confirmed = co_await _showCreditCardVoidDialog(over, cards);
-    if (!confirmed) co_return false;
+    // Cancel, or card payments still in force: the loads taken back stay so, since the
+    // card payments' own voids are refused while a sold card keeps its load. The screen
+    // gone: nobody voids them now, so the loads go back.
+    if (!confirmed || !ctx.context.page) {
+      if (!ctx.context.page) co_await putBackLoads(ctx, takenNow);
+      co_return false;
+    }
     const auto fresh = orders->snapshot(ctx.orderId, ctx.subIdx);
     if (!fresh) co_return false;
     const std::size_t left = cardsOf(inForce(*fresh)).size();
@@ -463,13 +566,22 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
   }
   // The screen that asked is still there, so the store is too; from here money moves,
   // and the store stays until the void is written.
-  if (!ctx.context.page) co_return false;
+  if (!ctx.context.page) {
+    co_await putBackLoads(ctx, takenNow);
+    co_return false;
+  }
   StoreTaskOwner* tasks = ctx.context.services ? ctx.context.services->tasks : nullptr;
   const StoreTaskOwner::MoneyHold hold = tasks ? tasks->holdMoney() : nullptr;
-  const bool cardsTakenBack = co_await takeBackSoldGiftCards(ctx);
-  if (!cardsTakenBack) co_return false;
+  const bool cardsTakenBack = co_await takeBackSoldGiftCards(ctx, tryId, &takenNow);
+  if (!cardsTakenBack) {
+    co_await putBackLoads(ctx, takenNow);
+    co_return false;
+  }
   const bool paymentsVoided = co_await _doVoidPayments(ctx);
-  if (!paymentsVoided) co_return false;
+  if (!paymentsVoided) {
+    co_await putBackLoads(ctx, takenNow);
+    co_return false;
+  }
   co_await _doVoidOrder(ctx);
   logd(kLogTag, QStringLiteral("voidOrder: Order voided successfully"));
   co_return true;
