@@ -59,7 +59,7 @@ PublicStoreBoundary::PublicStoreBoundary(QString storeId, Deps deps, ChildFactor
       deps_(std::move(deps)),
       makeChild_(std::move(child)),
       stack_(new QStackedLayout(this)) {
-  progressPage_ = makeOpeningPage(this);
+  progressPage_ = makeOpeningPage(this, QStringLiteral("Loading..."));
   errorLabel_ = makeErrorPage(this);
   childPage_ = new QWidget(this);
   auto* childLayout = new QVBoxLayout(childPage_);

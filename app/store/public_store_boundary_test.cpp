@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <qcoro/qcorotimer.h>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
@@ -120,6 +121,49 @@ TEST_F(PublicStoreBoundaryTest, AFailedWaitShowsItsErrorPage) {
   EXPECT_EQ(noOrders->pageText(), "Error initializing orders: damaged order list");
   EXPECT_EQ(noOrders->child(), nullptr);
   EXPECT_FALSE(log.contains("child"));
+}
+
+
+// A store whose settings take a while to come.
+class SlowBackend final : public StoreBackend {
+ public:
+  QCoro::Task<Result<BackendOutcome, std::optional<Json>>> fetchStoreRow(QString id) override {
+    co_return co_await inner.fetchStoreRow(id);
+  }
+  QCoro::Task<Result<BackendOutcome, Json>> getOnlineSettings(QString id) override {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+    co_return co_await inner.getOnlineSettings(id);
+  }
+  testing::FakeStoreBackend inner;
+};
+
+// While the store's settings are on their way the page says it is loading, in sight, and
+// the guest pages replace it once they come.
+TEST_F(PublicStoreBoundaryTest, SaysItIsLoadingWhileTheStoreOpens) {
+  SlowBackend slow;
+  PublicStoreBoundary::Deps deps{slow,
+                                 [this](const QString& name) { return LocalBox::openFile(dir.filePath(name + ".db"), name); },
+                                 [this](std::shared_ptr<LocalBox>, PublicStoreContext& context, const QString&) {
+                                   return std::make_unique<LoggedOrders>(log, context, false);
+                                 }};
+  PublicStoreBoundary b("s1", deps, [](StoreProviders&, QWidget* parent) -> QWidget* {
+    return new QLabel("guest pages", parent);
+  });
+  b.resize(1024, 768);
+  b.show();
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(b.isOpen());
+  auto* words = b.findChild<QLabel*>("openingText");
+  ASSERT_NE(words, nullptr);
+  EXPECT_TRUE(words->isVisible());
+  EXPECT_EQ(words->text(), "Loading...");
+  auto* bar = b.findChild<QWidget*>("openingBar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_GE(bar->width(), 240) << "wide enough to be seen";
+  waitSettled(b);
+  ASSERT_TRUE(b.isOpen()) << b.pageText().toStdString();
+  EXPECT_FALSE(words->isVisible());
 }
 
 }  // namespace

@@ -17,7 +17,10 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QAbstractTextDocumentLayout>
 #include <QTabWidget>
+#include <QTextEdit>
+#include <QtMath>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -620,11 +623,25 @@ QDialog* OnlineOrderAdminPage::_showQrCodeDialog(const QString& tableId) {
   auto* linkBox = new QFrame(dialog);
   ui::setRole(linkBox, "banner");
   auto* linkLine = new QHBoxLayout(linkBox);
-  auto* linkText = new QLabel(link, linkBox);
+  // A link has no spaces to wrap at: it breaks anywhere, grows to its lines and stays selectable whole.
+  auto* linkText = new QTextEdit(linkBox);
   linkText->setObjectName(QStringLiteral("qrLink"));
-  linkText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  linkText->setWordWrap(true);
-  linkText->setStyleSheet(QStringLiteral("font-family: monospace;"));
+  linkText->setReadOnly(true);
+  linkText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  linkText->setFrameShape(QFrame::NoFrame);
+  linkText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  linkText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  linkText->setLineWrapMode(QTextEdit::WidgetWidth);
+  linkText->setWordWrapMode(QTextOption::WrapAnywhere);
+  linkText->setStyleSheet(QStringLiteral("QTextEdit { font-family: monospace; background: transparent; }"));
+  linkText->document()->setDocumentMargin(0);
+  linkText->setPlainText(link);
+  linkText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(linkText->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, linkText,
+          [linkText, dialog](const QSizeF& size) {
+            linkText->setFixedHeight(qCeil(size.height()) + 2);
+            dialog->adjustSize();
+          });
   linkLine->addWidget(linkText, 1);
   auto* copy = new QToolButton(linkBox);
   copy->setObjectName(QStringLiteral("qrDialogCopy"));

@@ -11,7 +11,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -249,7 +252,7 @@ TEST_F(OnlineOrderPage, TablesAreListedByIdWithTheirLinksAndCodes) {
   QDialog* dialog = page->_showQrCodeDialog("T5");
   settleAdminPage();
   EXPECT_EQ(dialog->findChild<QLabel*>("qrDialogTitle")->text(), "QR Code - Table T5");
-  EXPECT_EQ(dialog->findChild<QLabel*>("qrLink")->text().toStdString(), link);
+  EXPECT_EQ(dialog->findChild<QTextEdit*>("qrLink")->toPlainText().toStdString(), link);
   EXPECT_EQ(onlineOrderTestDecode(dialog->findChild<QLabel*>("dialogQr")), link);
   EXPECT_EQ(dialog->findChild<QLabel*>("dialogQr")->pixmap().width(), 300);
   QApplication::clipboard()->clear();
@@ -265,6 +268,29 @@ TEST_F(OnlineOrderPage, TablesAreListedByIdWithTheirLinksAndCodes) {
   settleAdminPage();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(gone.isNull());
+}
+
+// A link longer than the dialog is wide is shown whole on several lines, never cut.
+TEST_F(OnlineOrderPage, TheQrDialogShowsALongLinkWhole) {
+  const std::string table = "3f2b8c1e-6d4a-4e2b-9c3f-1a2b3c6c77a5";
+  open(Json::object(), Json{{table, {{"kind", "TABLE"}}}});
+  const QString link = page->tableLink(QString::fromStdString(table));
+  ASSERT_TRUE(link.endsWith("6c77a5"));
+  QDialog* dialog = page->_showQrCodeDialog(QString::fromStdString(table));
+  settleAdminPage();
+  auto* shown = dialog->findChild<QTextEdit*>("qrLink");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->toPlainText(), link);
+  const QFontMetrics metrics(shown->font());
+  ASSERT_GT(metrics.horizontalAdvance(link), shown->viewport()->width()) << "the link is longer than one line";
+  QTextDocument* text = shown->document();
+  EXPECT_LE(text->idealWidth(), shown->viewport()->width() + 1) << "wrapped within the box";
+  EXPECT_LE(text->size().height(), shown->viewport()->height() + 1) << "every line in sight";
+  EXPECT_GT(text->documentLayout()->documentSize().height(), 1.5 * metrics.height()) << "on more than one line";
+  EXPECT_TRUE(shown->textInteractionFlags() & Qt::TextSelectableByMouse);
+  shown->selectAll();
+  EXPECT_EQ(shown->textCursor().selectedText(), link) << "selectable whole";
+  dialog->close();
 }
 
 TEST(TableOrderLinks, LinksKeepTheIdsAsTheyAre) {

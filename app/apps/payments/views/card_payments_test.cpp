@@ -18,6 +18,7 @@
 #include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/apps/payments/views/card_tip.h"
 #include "app/apps/payments/views/pay_panel.h"
+#include "app/apps/payments/views/payment_confirmed_dialog.h"
 #include "app/apps/payments/views/payment_records_view.h"
 #include "app/apps/payments/views/payment_void_helper.h"
 #include "app/apps/payments/views/payment_voids.h"
@@ -263,6 +264,50 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
       EXPECT_FALSE(pay[0].contains("entry_mode"));
       EXPECT_TRUE(s.peer.requests().empty());
     }
+  }
+}
+
+// A card sale says it was approved: by its confirmation when the store asks for one, else
+// by a snack before the order leaves for the home; cash says nothing of the kind.
+TEST(CreditCardTender, AnApprovedSaleSaysSoBeforeTheOrderLeaves) {
+  const QString approved = QStringLiteral("Payment Approved");
+  auto said = [&](CardStation& s) {
+    return std::count(s.snacks.messages.begin(), s.snacks.messages.end(), approved);
+  };
+  {
+    CardStation s;
+    s.stationFlags(Json{{"no_gateway", true}});
+    s.putPricedOrder("o1", OrderFixture().line(25.00).json());
+    auto logic = s.cardPanel("o1", 2500);
+    logic->setCustPayCents(2500);
+    wait(logic->handlePay(PayMethod::credit_card));
+    ASSERT_EQ(payments(s, "o1").size(), 1u);
+    EXPECT_EQ(said(s), 1) << "the sale is told once";
+    ASSERT_EQ(s.events.size(), 1u);
+    EXPECT_EQ(s.events[0]["op"], "payment_complete");
+  }
+  {
+    CardStation s;
+    s.stationFlags(Json{{"no_gateway", true}});
+    s.setDocument("workflow", {"data", "post_credit_confirm"}, true);
+    s.putPricedOrder("o1", OrderFixture().line(25.00).json());
+    auto logic = s.cardPanel("o1", 2500);
+    logic->setCustPayCents(2500);
+    auto task = logic->handlePay(PayMethod::credit_card);
+    auto* confirmation = visible<PaymentConfirmedDialog>();
+    ASSERT_NE(confirmation, nullptr) << "the store's own confirmation";
+    confirmation->rightButton()->click();
+    wait(std::move(task));
+    EXPECT_EQ(said(s), 0) << "no second word beside the confirmation";
+  }
+  {
+    CardStation s;
+    s.putPricedOrder("o1", OrderFixture().line(25.00).json());
+    auto logic = s.cardPanel("o1", 2500);
+    logic->setCustPayCents(2500);
+    wait(logic->handlePay(PayMethod::cash));
+    ASSERT_EQ(payments(s, "o1").size(), 1u);
+    EXPECT_EQ(said(s), 0);
   }
 }
 

@@ -32,6 +32,7 @@ namespace {
 
 const QString kTag = QStringLiteral("PayPanel");
 const QColor kWarning(0xf5, 0x7c, 0x00);
+const QColor kApproved(0x2e, 0x7d, 0x32);
 
 using settings::isTrue;
 
@@ -268,12 +269,14 @@ QCoro::Task<> PayPanelLogic::_afterRecorded(Json record, PayMethod method, Recor
 
   _cdBroadcast(QStringLiteral("approved"));
   if (change > 0) _cdBroadcast(QStringLiteral("changeDue"));
-  if (!printed->isEmpty()) snack(*printed);
-  const bool paid = done.paid;
-
   const bool confirmAfter = method == PayMethod::credit_card
                                 ? PaySettings(context_.store).workflowOn("post_credit_confirm")
                                 : PaySettings(context_.store).workflowOn("post_confirm");
+  // Without its confirmation a card sale would leave for the home without a word.
+  if (method == PayMethod::credit_card && !confirmAfter) snack(QStringLiteral("Payment Approved"), kApproved);
+  if (!printed->isEmpty()) snack(*printed);
+  const bool paid = done.paid;
+
   if (confirmAfter) {
     const auto answer = co_await payment_confirmed_dialog::showPaymentConfirmedDialog(
         PaySettings(context_.store).tenderCloseSeconds(), dialogParent(), word, numOfSplit, number, splitIndex, amount,
