@@ -1,9 +1,10 @@
 // The recorder's gift-card credit backs: the intent kept in the box before the reload,
 // the reload (answered as done when repeated), then the payment's mark; and a kept
-// gift-card charge finished under its own reference.
+// gift-card charge or points spend finished under its own reference.
 #include <QString>
 
 #include "app/apps/payments/services/payment_recorder.h"
+#include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_ledger.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
@@ -98,10 +99,30 @@ QCoro::Task<std::optional<Json>> PaymentRecorder::finishKeptCreditBack(Json entr
 QCoro::Task<std::optional<Json>> PaymentRecorder::finishKeptRedeem(Json entry) {
   GiftCardLedger* ledger = completion_.giftCardService;
   const Json charge = entry.value("charge", Json::object());
-  if (!ledger || !charge.is_object() || settings::textOr(charge.value("kind", Json(nullptr))) != "gift_card")
-    co_return std::nullopt;
+  if (!charge.is_object()) co_return std::nullopt;
+  const std::string kind = settings::textOr(charge.value("kind", Json(nullptr)));
   const std::string reference = settings::textOr(charge.value("reference", Json(nullptr)));
   if (reference.empty()) co_return std::nullopt;
+  if (kind == "points") {
+    CustomerService* customers = completion_.customerService;
+    if (!customers) co_return std::nullopt;
+    const Json asked = charge.value("amount", Json(nullptr));
+    const CustomerService::PointsSpend spent =
+        co_await customers->spendPoints(settings::textOr(charge.value("phone", Json(nullptr))),
+                                        asked.is_number() ? asked.get<double>() : 0.0, reference);
+    if (!spent.points) {
+      logw(kCreditBackTag, QStringLiteral("Kept points spend %1: %2")
+                               .arg(QString::fromStdString(reference),
+                                    spent.answered ? QStringLiteral("refused") : QStringLiteral("no answer")));
+      if (spent.answered) co_return Json(nullptr);
+      co_return std::nullopt;
+    }
+    const std::int64_t rate = customers->pointsPerDollar();
+    Json keys = Json::object();
+    keys["ext_info"] = Json{{"new_balance", rate > 0 ? static_cast<double>(*spent.points) / static_cast<double>(rate) : 0.0}};
+    co_return keys;
+  }
+  if (!ledger || kind != "gift_card") co_return std::nullopt;
   GiftCardTxOptions options;
   options.orderId = settings::textOr(entry.value("order_id", Json(nullptr)));
   options.refNumber = reference;

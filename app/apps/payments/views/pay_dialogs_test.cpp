@@ -334,6 +334,98 @@ TEST(GiftCardPayDialog, AChargeWhoseRecordWasNotWrittenIsFinishedOnceByTheNextFl
   }
 }
 
+// The same for a points spend: the counters procedure spends once per reference and
+// answers a repeat with the balance as it is.
+TEST(PointsPayDialog, ASpendWhoseRecordWasNotWrittenIsFinishedOnceByTheNextFlush) {
+  using Answer = OnceCardBackend::Answer;
+  struct Case {
+    const char* name;
+    Answer spend;      // the dialog's call
+    Answer finish;     // the flush's call
+    int records;       // on the ticket after the flush
+    int spends;        // made at the backend
+    bool intentLeft;   // in the box after the flush
+  };
+  const Case cases[] = {
+      {"spent, station stops before the record", Answer::sent, Answer::sent, 1, 1, false},
+      {"answer lost, the repeat is answered as done", Answer::lost, Answer::sent, 1, 1, false},
+      {"no answer, refused at the finish", Answer::silent, Answer::refused, 0, 0, false},
+      {"answer lost, still no answer at the finish", Answer::lost, Answer::silent, 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PayBackend backend;
+    testing::PayStation s;
+    s.setDocument("customer", {"data", "point2dollar"}, 10);
+    s.putPricedOrder("o1", testing::OrderFixture().line(20.00).json());
+    CustomerService customers("s1", *s.context, *backend.client);
+    std::deque<Answer> script;
+    std::map<std::string, int> calls;
+    std::set<std::string> spent;
+    backend.onCounters = [&] {
+      const Json body = Json::parse(backend.server.requests().back().body.toStdString());
+      const std::string ref = body.value("p_ref_number", std::string());
+      ++calls[ref];
+      const Answer answer = script.empty() ? Answer::sent : script.front();
+      if (!script.empty()) script.pop_front();
+      if (answer == Answer::silent) {
+        backend.counters = {502, R"({"message":"bad gateway"})"};
+      } else if (answer == Answer::refused) {
+        backend.counters = {200, R"([{"success":false,"message":"Not enough points"}])"};
+      } else {
+        spent.insert(ref);
+        backend.counters = answer == Answer::lost ? supabase::testing::FakeResponse{502, R"({"message":"bad gateway"})"}
+                                                  : supabase::testing::FakeResponse{200, R"([{"success":true,"point":25}])"};
+      }
+    };
+    std::string paymentId;
+    std::string reference;
+    {
+      StoreTaskOwner tasks;
+      PaymentRecorder recorder({*s.orders, tasks, {nullptr, nullptr, &customers}});
+      PointsPayDialog dialog(customers, 2000, 2000);
+      dialog.keepIntentIn(&recorder.box(), "o1", -1, [](Json charged) {
+        return Json{{"id", charged["payment_id"]}, {"status", "APPROVED"}, {"method", "POINTS"},
+                    {"amount", "10.00"},           {"total", "10.00"},     {"tip", "0.00"},
+                    {"ext_info", Json{{"phone", charged["phone"]}, {"new_balance", charged["new_balance"]},
+                                      {"points_redeemed", charged["points_redeemed"]}}}};
+      });
+      paymentId = dialog.paymentId();
+      reference = "PAY-" + paymentId;
+      for (QChar d : QStringLiteral("5551234567")) dialog.handleDigit(QString(d));
+      QCoro::waitFor(dialog.searchCustomer());
+      dialog.handleClear();
+      for (const char* k : {"1", "0", "0", "0"}) dialog.handleDigit(k);
+      script = {c.spend};
+      QCoro::waitFor(dialog.processPayment());
+      EXPECT_EQ(dialog.redeemed().has_value(), c.spend == Answer::sent);
+      ASSERT_EQ(recorder.box().pending().size(), 1u);
+      EXPECT_EQ(calls[reference], 1);
+    }
+    EXPECT_TRUE(intentPayments(s, "o1").empty());
+
+    StoreTaskOwner reopened;
+    PaymentRecorder next({*s.orders, reopened, {nullptr, nullptr, &customers}});
+    script = {c.finish};
+    (void)awaitTask(next.flush());
+    const Json pay = intentPayments(s, "o1");
+    ASSERT_EQ(pay.size(), static_cast<std::size_t>(c.records)) << pay.dump();
+    EXPECT_EQ(static_cast<int>(spent.size()), c.spends);
+    EXPECT_EQ(calls[reference], 2);
+    EXPECT_EQ(next.box().pending().empty(), !c.intentLeft) << next.box().pending().dump();
+    if (c.records == 1) {
+      EXPECT_EQ(pay[0]["id"], paymentId);
+      EXPECT_EQ(pay[0]["ext_info"]["phone"], "5551234567");
+      EXPECT_EQ(pay[0]["ext_info"]["points_redeemed"], 100);
+      EXPECT_DOUBLE_EQ(pay[0]["ext_info"]["new_balance"].get<double>(), 2.5) << "the balance the backend answered";
+    }
+    (void)awaitTask(next.flush());
+    EXPECT_EQ(intentPayments(s, "o1").size(), c.intentLeft ? 1u : static_cast<std::size_t>(c.records));
+    EXPECT_EQ(static_cast<int>(spent.size()), c.spends);
+    EXPECT_EQ(calls[reference], c.intentLeft ? 3 : 2);
+  }
+}
+
 TEST(GiftCardPayDialog, UnknownAndInactiveCardsCannotBeCharged) {
   PayBackend backend;
   GiftCardService service("org-1", "store-1", *backend.client);

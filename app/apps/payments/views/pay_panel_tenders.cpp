@@ -126,10 +126,13 @@ QCoro::Task<Json> PayPanelLogic::_handleGiftCardPay(Json record) {
   co_return payPanelGiftCardRecord(std::move(record), *paid);
 }
 
-QCoro::Task<std::optional<Json>> PayPanelLogic::_showPointsPayDialog(std::function<void(Json)> chargedAfterClose) {
+QCoro::Task<std::optional<Json>> PayPanelLogic::_showPointsPayDialog(std::function<void(Json)> chargedAfterClose,
+                                                                     std::function<Json(Json)> recordFor) {
   if (!context_.customers) co_return std::nullopt;
   auto* dialog = new PointsPayDialog(*context_.customers, _custPayCents, _balanceCents, dialogParent());
   dialog->setChargedAfterClose(std::move(chargedAfterClose));
+  if (context_.recorder && recordFor)
+    dialog->keepIntentIn(&context_.recorder->box(), orderId_, idx_, std::move(recordFor));
   co_return co_await runForResult(dialog, dialogParent());
 }
 
@@ -138,7 +141,8 @@ QCoro::Task<Json> PayPanelLogic::_handlePointsPay(Json record) {
   std::function<void(Json)> afterClose = [recordLater, record](Json charged) {
     recordLater(payPanelPointsRecord(record, charged));
   };
-  const auto paid = co_await _showPointsPayDialog(std::move(afterClose));
+  std::function<Json(Json)> recordFor = [record](Json charged) { return payPanelPointsRecord(record, charged); };
+  const auto paid = co_await _showPointsPayDialog(std::move(afterClose), std::move(recordFor));
   if (!paid) co_return payPanelTendersDeclined(std::move(record), "Points payment cancelled");
   co_return payPanelPointsRecord(std::move(record), *paid);
 }
