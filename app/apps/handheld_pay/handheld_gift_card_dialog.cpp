@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/apps/handheld_pay/handheld_pay_rules.h"
+#include "app/apps/payments/services/unrecorded_payments.h"
 #include "app/domain/access/msr_utils.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/utils/string_utils.h"
@@ -251,7 +252,21 @@ QCoro::Task<> HandheldGiftCardDialog::processPayment() {
   byOrder.refNumber = reference();
   const std::string paymentId = paymentId_;
   const std::function<void(Json)> onRedeemed = onRedeemed_;
+  // The intent is kept before the call, so a stop before the record leaves a trace.
+  UnrecordedPayments* box = box_ && recordFor_ ? box_ : nullptr;
+  std::string intentKey;
+  if (box) {
+    const Json asked{{"card_number", card.toStdString()}, {"amount", amount},  {"balance", balance},
+                     {"new_balance", balance - amount},   {"tx_id", nullptr}, {"payment_id", paymentId}};
+    Json intent = UnrecordedPayments::redeemEntry(
+        orderId_, -1, recordFor_(asked),
+        Json{{"kind", "gift_card"}, {"card_number", card.toStdString()}, {"amount", amount}, {"reference", reference()}});
+    intentKey = intent["key"].get<std::string>();
+    (void)co_await box->keepRunning(std::move(intent));
+  }
   const GiftCardTxResult tx = co_await service_.transact(card.toStdString(), GiftCardTxType::REDEEM, amount, byOrder);
+  // Refused: nothing was taken. Otherwise the intent stays until the record replaces it.
+  if (box) co_await box->settle(intentKey, tx.answered && !tx.success);
   if (tx.success) {
     const double newBalance = tx.newBalance.is_number() ? tx.newBalance.get<double>() : balance - amount;
     Json redeemed{{"card_number", card.toStdString()},

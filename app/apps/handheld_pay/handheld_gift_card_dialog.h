@@ -18,6 +18,7 @@ class QPushButton;
 namespace kestrio {
 
 class GiftCardService;
+class UnrecordedPayments;
 
 // Hears a dialog's end also when the dialog is destroyed meanwhile: a wait on the
 // dialog's own signal would never resume then.
@@ -49,6 +50,13 @@ class HandheldGiftCardDialog : public QDialog {
   // Told of every redemption made, at once and also when the dialog has gone meanwhile:
   // the card is charged then, whatever becomes of the dialog.
   void setOnRedeemed(std::function<void(Json)> sink) { onRedeemed_ = std::move(sink); }
+  // The station's box the charge's intent goes into before it is asked for, with the
+  // payment record a charge makes from the map `redeemed()` gives: a station that stops
+  // before the record has it written by the next flush.
+  void keepIntentIn(UnrecordedPayments* box, std::function<Json(Json charged)> recordFor) {
+    box_ = box;
+    recordFor_ = std::move(recordFor);
+  }
 
   const std::optional<Json>& redeemed() const { return result_; }
   // The payment this dialog charges for, made with the dialog; every try charges under
@@ -92,6 +100,8 @@ class HandheldGiftCardDialog : public QDialog {
   int lookupSeq_ = 0;  // raised by every edit of the card text
   std::optional<Json> result_;
   std::function<void(Json)> onRedeemed_;
+  UnrecordedPayments* box_ = nullptr;
+  std::function<Json(Json)> recordFor_;
 
   QLineEdit* cardField_ = nullptr;
   QPushButton* search_ = nullptr;

@@ -9,7 +9,10 @@
 
 #include "app/apps/handheld_pay/handheld_gift_card_dialog.h"
 #include "app/apps/handheld_pay/handheld_pay_order_page.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/state/store/store_task_owner.h"
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/router/detached_task.h"
 #include "app/services/events/test/backend_fixture.h"
@@ -129,6 +132,50 @@ TEST_F(HandheldPayBackend, LookUpAndAmountChecks) {
   EXPECT_EQ(balanceOf("7002"), "70.00");
   EXPECT_EQ(lastRedeemRef("7002"), "PAY-" + dialog.paymentId()) << "the payment's own reference";
   EXPECT_EQ((*dialog.redeemed())["payment_id"], dialog.paymentId()) << "the record takes the payment's id";
+}
+
+// The station stops after the card was charged and before the payment was recorded: the
+// charge's intent in its box is finished by the next station's flush, which asks the
+// gateway again under the same reference; the card moves once, the ticket gets one record.
+TEST_F(HandheldPayBackend, AChargeTheStationDidNotRecordIsRecordedOnceByTheNextFlush) {
+  open("hh-gift-stop");
+  card("7101", 50);
+  testing::PayStation s;
+  s.putPricedOrder("o-stop", OrderFixture().line(20.00).json());
+  std::string paymentId;
+  {
+    StoreTaskOwner tasks;
+    PaymentRecorder recorder({*s.orders, tasks, {cards.get(), nullptr, nullptr}});
+    HandheldGiftCardDialog dialog(*cards, "o-stop", 20);
+    dialog.keepIntentIn(&recorder.box(), [](Json charged) {
+      return Json{{"id", charged["payment_id"]}, {"status", "APPROVED"}, {"method", "GIFTCARD"},
+                  {"amount", "15.00"},           {"total", "15.00"},     {"trans_id", ""},
+                  {"ext_info", Json{{"card_number", charged["card_number"]}, {"tx_id", nullptr}}}};
+    });
+    paymentId = dialog.paymentId();
+    dialog.cardField()->setText(QStringLiteral("7101"));
+    QCoro::waitFor(dialog.searchCard());
+    dialog.amountField()->setText(QStringLiteral("15"));
+    QCoro::waitFor(dialog.processPayment());
+    ASSERT_TRUE(dialog.redeemed().has_value());
+    ASSERT_EQ(recorder.box().pending().size(), 1u);
+  }
+  EXPECT_EQ(balanceOf("7101"), "35.00");
+  StoreTaskOwner reopened;
+  PaymentRecorder next({*s.orders, reopened, {cards.get(), nullptr, nullptr}});
+  EXPECT_EQ(awaitTask(next.flush()), 1);
+  (void)awaitTask(next.flush());
+  const Json pay = s.orders->snapshot("o-stop", -1)->value("data", Json::object()).value("pay", Json::array());
+  ASSERT_EQ(pay.size(), 1u) << pay.dump();
+  EXPECT_EQ(pay[0]["id"], paymentId);
+  EXPECT_FALSE(pay[0]["trans_id"].get<std::string>().empty()) << "the movement's id from the repeat";
+  EXPECT_TRUE(next.box().pending().empty()) << next.box().pending().dump();
+  EXPECT_EQ(balanceOf("7101"), "35.00") << "the repeat moved nothing";
+  EXPECT_EQ(handheldBackendFirst(harness().query("SELECT count(*)::text AS n FROM app_public.giftcard_tx_tb "
+                                                 "WHERE ref_number = $1",
+                                                 {QString::fromStdString("PAY-" + paymentId)}),
+                                 "n"),
+            "1");
 }
 
 // A shown handheld station paying an order by gift card, the dialog driven as an operator would.

@@ -394,7 +394,8 @@ QCoro::Task<> handheldCash(QPointer<HandheldPayOrderPage> page) {
   if (handheldShown(run)) run.page->setProcessing(false);
 }
 
-QCoro::Task<> handheldGiftCardRun(HandheldPayRun run, Json redeemed) {
+// The gift-card payment record of a charge the dialog made (or is about to make).
+Json handheldGiftCardRecord(const HandheldPayRun& run, const Json& redeemed) {
   hp::GiftCardRedemption r;
   r.cardNumber = handheldPayString(handheldPayAt(redeemed, "card_number"));
   r.amount = safeFloat(handheldPayAt(redeemed, "amount"));
@@ -405,10 +406,17 @@ QCoro::Task<> handheldGiftCardRun(HandheldPayRun run, Json redeemed) {
   Json record = hp::giftCardRecord(payTemplate(run.orderId, handheldPayContext(run.env)), r);
   // The payment the dialog charged for, by its id.
   if (const Json& id = handheldPayAt(redeemed, "payment_id"); id.is_string()) record["id"] = id;
+  return record;
+}
+
+QCoro::Task<> handheldGiftCardRun(HandheldPayRun run, Json redeemed) {
+  const Json record = handheldGiftCardRecord(run, redeemed);
+  const double paid = safeFloat(handheldPayAt(redeemed, "amount"));
+  const QString cardNumber = handheldPayString(handheldPayAt(redeemed, "card_number"));
   const RecordedPayment outcome = co_await handheldRecord(run, record, PayMethod::gift_card);
   HandheldPaySuccess shown;
-  shown.paidAmount = r.amount;
-  shown.cardLast4 = hp::cardLastFour(r.cardNumber);
+  shown.paidAmount = paid;
+  shown.cardLast4 = hp::cardLastFour(cardNumber);
   shown.cardLabel = QStringLiteral("Gift Card");
   co_await handheldAfterRecord(run, outcome, record, std::move(shown));
 }
@@ -453,6 +461,7 @@ QCoro::Task<> handheldGiftCard(QPointer<HandheldPayOrderPage> page) {
     if (wait->waiting) wait->redeemed = std::move(map);
     else runDetached(handheldGiftCardGuarded(run, std::move(map)));
   });
+  dialog->keepIntentIn(&run.pay.recorder->box(), [run](Json charged) { return handheldGiftCardRecord(run, charged); });
   QPointer<HandheldGiftCardDialog> shownDialog(dialog);
   if (run.deps.giftCardOpened) run.deps.giftCardOpened(dialog);
   (void)co_await HandheldGiftCardDialog::run(dialog);

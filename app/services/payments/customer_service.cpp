@@ -293,7 +293,7 @@ QCoro::Task<Json> CustomerService::checkIn(std::string phone) {
   co_return Json{{"phone", phone}, {"check_ins", visits}, {"points", points + award}, {"points_awarded", award}};
 }
 
-QCoro::Task<Json> CustomerService::addCounters(std::string phone, CustomerCounters counters) {
+QCoro::Task<std::pair<bool, Json>> CustomerService::countersCall(std::string phone, CustomerCounters counters) {
   Json args{{"p_store_id", storeId_.toStdString()}, {"p_phone", std::move(phone)},
             {"p_checkin", counters.checkin},         {"p_point", counters.point},
             {"p_ticket", counters.ticket},           {"p_spending", counters.spending}};
@@ -301,12 +301,28 @@ QCoro::Task<Json> CustomerService::addCounters(std::string phone, CustomerCounte
   auto reply = co_await client_.rpc(QStringLiteral("customer_add_counters"), std::move(args)).execute();
   if (!reply.ok()) {
     logw(kCustomerServiceTag, QStringLiteral("Failed to update customer counters: %1").arg(reply.error().toString()));
-    co_return Json(nullptr);
+    co_return std::pair<bool, Json>{false, Json(nullptr)};
   }
   const Json& rows = reply->data;
-  if (!rows.is_array() || rows.empty() || !rows.front().is_object()) co_return Json(nullptr);
-  if (rows.front().value("success", Json(false)) != Json(true)) co_return Json(nullptr);
-  co_return rows.front();
+  if (!rows.is_array() || rows.empty() || !rows.front().is_object()) co_return std::pair<bool, Json>{false, Json(nullptr)};
+  if (rows.front().value("success", Json(false)) != Json(true)) co_return std::pair<bool, Json>{true, Json(nullptr)};
+  co_return std::pair<bool, Json>{true, rows.front()};
+}
+
+QCoro::Task<Json> CustomerService::addCounters(std::string phone, CustomerCounters counters) {
+  co_return (co_await countersCall(std::move(phone), std::move(counters))).second;
+}
+
+QCoro::Task<CustomerService::PointsSpend> CustomerService::spendPoints(std::string phone, double amount,
+                                                                       std::string reference) {
+  CustomerCounters spend;
+  spend.point = -pointsForAmount(pointsPerDollar(), amount);
+  spend.reference = std::move(reference);
+  const auto [answered, row] = co_await countersCall(std::move(phone), spend);
+  PointsSpend out;
+  out.answered = answered;
+  if (row.is_object() && row.value("point", Json()).is_number_integer()) out.points = row["point"].get<std::int64_t>();
+  co_return out;
 }
 
 QCoro::Task<std::optional<std::int64_t>> CustomerService::redeemPoints(std::string phone, double amount,

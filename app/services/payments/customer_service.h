@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,14 @@ class CustomerService {
   // answered with the balance as it is.
   QCoro::Task<std::optional<std::int64_t>> redeemPoints(std::string phone, double amount,
                                                         std::optional<std::string> reference = std::nullopt);
+  // A points spend as the backend answered it: `answered` when a row came back (a
+  // refusal then has no points), the points left when it was made (or was done before
+  // under the same reference).
+  struct PointsSpend {
+    bool answered = false;
+    std::optional<std::int64_t> points;
+  };
+  QCoro::Task<PointsSpend> spendPoints(std::string phone, double amount, std::string reference);
   // Adds the counters in one locked update; the row's new counters ({point, ticket,
   // checkin, spending}), or null when refused (unknown customer, too few points) or failed.
   QCoro::Task<Json> addCounters(std::string phone, CustomerCounters counters);
@@ -74,6 +83,8 @@ class CustomerService {
 
  private:
   Json setting(const char* document, const char* key) const;
+  // The counters call: whether a row came back, and the row when it succeeded.
+  QCoro::Task<std::pair<bool, Json>> countersCall(std::string phone, CustomerCounters counters);
 
   QString storeId_;
   const StoreContext* context_ = nullptr;

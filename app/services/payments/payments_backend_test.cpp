@@ -702,6 +702,41 @@ TEST_F(CustomerBackend, PointsReturnedUnderOneReferenceGoBackOnce) {
   EXPECT_EQ(points(), "130");
 }
 
+// A points spend as a kept payment's finish asks it: a repeat under its reference is
+// answered with the balance and spends nothing more; a refusal is an answer (the intent
+// goes), unlike a backend that cannot be reached.
+TEST_F(CustomerBackend, ASpendTellsARefusalFromNoAnswerAndARepeatSpendsOnce) {
+  events_test::Member member = signIn("cu-spend");
+  const QString store = createStore({&member});
+  seedCustomer(store, "5550102", 100);
+  CustomerStation station;
+  CustomerService customers(store, *station.context, *member.client);
+  struct Case {
+    const char* name;
+    const char* phone;
+    double amount;
+    const char* reference;
+    bool answered;
+    std::optional<std::int64_t> points;
+  };
+  const Case cases[] = {
+      {"spent", "5550102", 3.0, "PAY-s1", true, 70},
+      {"the same spend again", "5550102", 3.0, "PAY-s1", true, 70},
+      {"too few points", "5550102", 9.0, "PAY-s2", true, std::nullopt},
+      {"no such customer", "5559998", 1.0, "PAY-s3", true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CustomerService::PointsSpend spent = awaitTask(customers.spendPoints(c.phone, c.amount, c.reference));
+    EXPECT_EQ(spent.answered, c.answered);
+    EXPECT_EQ(spent.points, c.points);
+  }
+  EXPECT_EQ(field(harness().query("SELECT point::text AS p FROM app_public.customer_tb WHERE store_id = $1::uuid",
+                                  {store}),
+                  "p"),
+            "70");
+}
+
 void setCustomerSettings(CustomerStation& station, Json data) {
   JsonPath path{"data"};
   EXPECT_TRUE(awaitTask(station.context->documents().customer().set_curr_and_save(std::move(path), std::move(data))).ok());

@@ -30,7 +30,10 @@ PaymentRecorder::PaymentRecorder(Deps deps)
       box_(deps.orders, [this](std::string orderId, int idx, Json payment) {
         return completeKept(std::move(orderId), idx, std::move(payment));
       }) {
-  box_.setFinishIntent([this](Json entry) { return finishKeptCreditBack(std::move(entry)); });
+  box_.setFinishIntent([this](Json entry) -> QCoro::Task<std::optional<Json>> {
+    if (settings::textOr(entry.value("kind", Json(nullptr))) == "redeem") return finishKeptRedeem(std::move(entry));
+    return finishKeptCreditBack(std::move(entry));
+  });
   box_.setSaleRunning([this](const std::string& orderId) { return saleRunning(orderId); });
   // A kept payment reaches its order (and a kiosk order its kitchen) without a restart.
   retry_.setInterval(kRetryMs);
@@ -138,6 +141,9 @@ QCoro::Task<> PaymentRecorder::paymentSteps(Payment p, std::shared_ptr<PaymentRe
                                     .arg(paymentRecorderQ(p.orderId), QString::fromUtf8(e.what())));
     }
   }
+  // The record (on the ticket or kept) replaces the intent of its gift-card charge.
+  if (out.recorded || out.kept)
+    co_await box_.drop(UnrecordedPayments::redeemKey(p.orderId, settings::textOr(p.record.value("id", Json(nullptr)))));
   if (out.recorded) {
     out.kept = false;
     co_await box_.drop(entry["key"].get<std::string>());

@@ -146,6 +146,9 @@ class PaymentRecorder {
   // A kept credit back done again: the keys to mark with, null when refused, none when
   // there was no answer.
   QCoro::Task<std::optional<Json>> finishKeptCreditBack(Json entry);
+  // A kept gift-card charge or points spend asked again under its reference: the keys its record takes,
+  // null when refused, none when there was no answer.
+  QCoro::Task<std::optional<Json>> finishKeptRedeem(Json entry);
 
   OrderSession& orders_;
   StoreTaskOwner& tasks_;

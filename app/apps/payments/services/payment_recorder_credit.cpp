@@ -1,8 +1,10 @@
 // The recorder's gift-card credit backs: the intent kept in the box before the reload,
-// the reload (answered as done when repeated), then the payment's mark.
+// the reload (answered as done when repeated), then the payment's mark; and a kept
+// gift-card charge or points spend finished under its own reference.
 #include <QString>
 
 #include "app/apps/payments/services/payment_recorder.h"
+#include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_ledger.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
@@ -91,6 +93,53 @@ QCoro::Task<std::optional<Json>> PaymentRecorder::finishKeptCreditBack(Json entr
   Json keys = giftCardCreditKeys(tx, paymentId);
   const Json extra = entry.value("keys", Json::object());
   if (extra.is_object()) keys.update(extra);
+  co_return keys;
+}
+
+QCoro::Task<std::optional<Json>> PaymentRecorder::finishKeptRedeem(Json entry) {
+  GiftCardLedger* ledger = completion_.giftCardService;
+  const Json charge = entry.value("charge", Json::object());
+  if (!charge.is_object()) co_return std::nullopt;
+  const std::string kind = settings::textOr(charge.value("kind", Json(nullptr)));
+  const std::string reference = settings::textOr(charge.value("reference", Json(nullptr)));
+  if (reference.empty()) co_return std::nullopt;
+  if (kind == "points") {
+    CustomerService* customers = completion_.customerService;
+    if (!customers) co_return std::nullopt;
+    const Json asked = charge.value("amount", Json(nullptr));
+    const CustomerService::PointsSpend spent =
+        co_await customers->spendPoints(settings::textOr(charge.value("phone", Json(nullptr))),
+                                        asked.is_number() ? asked.get<double>() : 0.0, reference);
+    if (!spent.points) {
+      logw(kCreditBackTag, QStringLiteral("Kept points spend %1: %2")
+                               .arg(QString::fromStdString(reference),
+                                    spent.answered ? QStringLiteral("refused") : QStringLiteral("no answer")));
+      if (spent.answered) co_return Json(nullptr);
+      co_return std::nullopt;
+    }
+    const std::int64_t rate = customers->pointsPerDollar();
+    Json keys = Json::object();
+    keys["ext_info"] = Json{{"new_balance", rate > 0 ? static_cast<double>(*spent.points) / static_cast<double>(rate) : 0.0}};
+    co_return keys;
+  }
+  if (!ledger || kind != "gift_card") co_return std::nullopt;
+  GiftCardTxOptions options;
+  options.orderId = settings::textOr(entry.value("order_id", Json(nullptr)));
+  options.refNumber = reference;
+  const Json amount = charge.value("amount", Json(nullptr));
+  const GiftCardTxResult tx =
+      co_await ledger->transact(settings::textOr(charge.value("card_number", Json(nullptr))), GiftCardTxType::REDEEM,
+                                amount.is_number() ? amount.get<double>() : 0.0, std::move(options));
+  if (!tx.success) {
+    logw(kCreditBackTag, QStringLiteral("Kept gift-card charge %1: %2")
+                             .arg(QString::fromStdString(reference), QString::fromStdString(tx.message)));
+    if (tx.answered) co_return Json(nullptr);
+    co_return std::nullopt;
+  }
+  Json keys = Json::object();
+  keys["trans_id"] = tx.txId.is_string() ? tx.txId.get<std::string>() : std::string();
+  keys["ext_info"] = Json{{"tx_id", tx.txId}};
+  if (tx.newBalance.is_number()) keys["ext_info"]["new_balance"] = tx.newBalance;
   co_return keys;
 }
 

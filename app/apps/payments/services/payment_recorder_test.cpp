@@ -251,6 +251,48 @@ TEST(PaymentRecorder, AGiftCardCreditBackKeepsItsIntentUntilItsMarkIsWritten) {
   }
 }
 
+// A gift-card charge's intent: left alone while its own run still asks, giving way to
+// its answer kept in the box or on the ticket, and otherwise asked again once.
+TEST(PaymentRecorder, AKeptChargeIntentIsAskedAgainOnlyWhenNothingElseCanRecordIt) {
+  struct Case {
+    const char* name;
+    bool running;        // its run has not settled
+    bool answerKept;     // the approved record waits in the box
+    bool onTicket;       // the approved record is on the ticket
+    int asked;           // calls the flush made
+    std::size_t left;    // entries in the box afterwards
+  };
+  const Case cases[] = {
+      {"its run still asks", true, false, false, 0, 1},
+      {"settled, nothing recorded", false, false, false, 1, 0},
+      {"its answer waits in the box", false, true, false, 0, 0},
+      {"its answer is on the ticket", false, false, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PayStation s;
+    Json order = OrderFixture().line(5.00).json();
+    if (c.onTicket) order["data"]["pay"] = Json::array({giftCardRecord("g1")});
+    s.putPricedOrder("o1", order);
+    CreditLedger ledger;
+    StoreTaskOwner tasks;
+    PaymentRecorder recorder({*s.orders, tasks, {&ledger, nullptr, nullptr}});
+    const Json intent = UnrecordedPayments::redeemEntry(
+        "o1", -1, giftCardRecord("g1"),
+        Json{{"kind", "gift_card"}, {"card_number", "7301"}, {"amount", 5.0}, {"reference", "PAY-g1"}});
+    ASSERT_TRUE(awaitTask(recorder.box().keepRunning(intent)));
+    // A try again keeps one intent.
+    ASSERT_TRUE(awaitTask(recorder.box().keepRunning(intent)));
+    if (!c.running) QCoro::waitFor(recorder.box().settle(intent["key"].get<std::string>(), false));
+    if (c.answerKept) ASSERT_TRUE(awaitTask(recorder.box().keep("o1", -1, giftCardRecord("g1"))));
+    (void)awaitTask(recorder.flush());
+    EXPECT_EQ(static_cast<int>(ledger.references.size()), c.asked);
+    if (c.asked) EXPECT_EQ(ledger.references[0], "PAY-g1");
+    EXPECT_EQ(recorder.box().pending().size(), c.left) << recorder.box().pending().dump();
+    EXPECT_EQ(recorderPayments(s, "o1").size(), c.running ? 0u : 1u);
+  }
+}
+
 TEST(PaymentRecorder, ACreditBackThatStoppedBeforeItsMarkIsFinishedByTheNextFlush) {
   PayStation s;
   Json order = OrderFixture().line(5.00).json();

@@ -172,6 +172,35 @@ Json UnrecordedPayments::saleEntry(std::string orderId, int idx, Json unknownRec
               {"key", key}};
 }
 
+Json UnrecordedPayments::redeemEntry(std::string orderId, int idx, Json record, Json charge) {
+  const std::string key = redeemKey(orderId, unrecordedText(record, "id"));
+  return Json{{"kind", "redeem"}, {"order_id", std::move(orderId)}, {"idx", idx}, {"payment", std::move(record)},
+              {"charge", std::move(charge)}, {"key", key}};
+}
+
+QCoro::Task<bool> UnrecordedPayments::keepRunning(Json entry) {
+  const std::string key = unrecordedIdentityOf(entry);
+  running_.insert(key);
+  auto locked = co_await listLock_.lock();
+  // A try again replaces the intent of the try before: one charge, one reference.
+  Json list = Json::array();
+  for (const Json& kept : pending())
+    if (unrecordedIdentityOf(kept) != key) list.push_back(kept);
+  list.push_back(std::move(entry));
+  const auto written = co_await session_.writeString(kBoxKey, list.dump());
+  if (!written.ok()) {
+    running_.erase(key);
+    loge(kUnrecordedPaymentsTag, QStringLiteral("Could not keep a charge's intent: %1")
+                                     .arg(QString::fromStdString(written.message())));
+  }
+  co_return written.ok();
+}
+
+QCoro::Task<> UnrecordedPayments::settle(std::string key, bool refused) {
+  running_.erase(key);
+  if (refused) co_await drop(std::move(key));
+}
+
 bool UnrecordedPayments::holdsFor(const std::string& orderId) const {
   for (const Json& entry : pending())
     if (unrecordedText(entry, "order_id") == orderId) return true;
@@ -242,8 +271,26 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
     for (const Json& other : pending())
       if (unrecordedText(other, "key") == answerKey) co_return Written::already;
   }
+  // A charge still asked for here is finished by its own run.
+  if (kind == "redeem" && running_.count(unrecordedIdentityOf(entry))) co_return Written::waits;
+  if (kind == "redeem") {
+    const std::string answerKey = "pay:" + orderId + ":" + unrecordedText(entry.value("payment", Json::object()), "id");
+    for (const Json& other : pending())
+      if (unrecordedText(other, "key") == answerKey) co_return Written::already;
+  }
   const auto ticket = session_.snapshot(orderId, idx);
   if (!ticket) co_return Written::waits;
+  Json redeemKeys;
+  if (kind == "redeem") {
+    // Its record reached the ticket: nothing is asked again.
+    if (hasPayment(*ticket, unrecordedText(entry.value("payment", Json::object()), "id"))) co_return Written::already;
+    if (!finishIntent_) co_return Written::waits;
+    const std::optional<Json> keys = co_await finishIntent_(entry);
+    if (!keys) co_return Written::waits;
+    // Refused: nothing was taken, nothing is recorded.
+    if (!keys->is_object()) co_return Written::already;
+    redeemKeys = *keys;
+  }
   if (kind == "credit") {
     if (!finishIntent_) co_return Written::waits;
     const std::optional<Json> keys = co_await finishIntent_(entry);
@@ -265,7 +312,15 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
     if (keys.is_object() && unrecordedText(keys, "action") == "VOID") co_await reopenIfDue(session_, orderId);
     co_return Written::now;
   }
-  const Json payment = entry.value("payment", Json::object());
+  Json payment = entry.value("payment", Json::object());
+  if (redeemKeys.is_object() && payment.is_object()) {
+    for (const auto& [key, value] : redeemKeys.items()) {
+      if (key == "ext_info" && value.is_object() && payment.value("ext_info", Json(nullptr)).is_object())
+        payment["ext_info"].update(value);
+      else
+        payment[key] = value;
+    }
+  }
   if (hasPayment(*ticket, unrecordedText(payment, "id"))) co_return Written::already;
   auto added = std::make_shared<bool>(false);
   // A named edit, not a temporary: g++ 12 destroys a temporary twice in a co_await.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "app/state/orders/async_mutex.h"
@@ -48,6 +49,19 @@ class UnrecordedPayments {
   // a card sale about to be sent to the terminal: its record as an unknown sale, written
   // to the ticket when the station stopped before the answer was recorded.
   static Json saleEntry(std::string orderId, int idx, Json unknownRecord);
+  // a gift-card or points charge about to be asked for: the payment `record` it makes
+  // and the `charge` ({kind "gift_card" or "points", card_number or phone, amount,
+  // reference}) asked again under the same reference when its answer was lost; the
+  // intent's finish gives the keys to add to the record.
+  static Json redeemEntry(std::string orderId, int idx, Json record, Json charge);
+  static std::string redeemKey(const std::string& orderId, const std::string& paymentId) {
+    return "redeem:" + orderId + ":" + paymentId;
+  }
+  // Keeps a charge's intent that its own run finishes: a flush leaves it alone until
+  // `settle` (a refusal takes it out; otherwise the next flush finishes it, or takes it
+  // out once its record is on the ticket).
+  QCoro::Task<bool> keepRunning(Json entry);
+  QCoro::Task<> settle(std::string key, bool refused);
   // Whether a flush leaves a kept sale of that order alone (its sale still runs here).
   void setSaleRunning(std::function<bool(const std::string& orderId)> running) { saleRunning_ = std::move(running); }
   // Whether an entry of that order waits in the box.
@@ -73,6 +87,7 @@ class UnrecordedPayments {
   AfterRecorded afterRecorded_;
   FinishIntent finishIntent_;
   std::function<bool(const std::string& orderId)> saleRunning_;
+  std::set<std::string> running_;
   AsyncMutex listLock_;
   AsyncMutex flushLock_;
 };

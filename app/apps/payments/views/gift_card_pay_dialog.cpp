@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/apps/payments/services/unrecorded_payments.h"
 #include "app/apps/payments/views/pay_keypad.h"
 #include "app/domain/access/msr_utils.h"
 #include "app/services/payments/gift_card_service.h"
@@ -227,6 +228,12 @@ QCoro::Task<> GiftCardPayDialog::searchCard() {
   refresh();
 }
 
+void GiftCardPayDialog::keepIntentIn(UnrecordedPayments* box, int idx, std::function<Json(Json charged)> recordFor) {
+  box_ = box;
+  idx_ = idx;
+  recordFor_ = std::move(recordFor);
+}
+
 void GiftCardPayDialog::setPaymentId(std::string id) {
   if (!id.empty() && !tried_) paymentId_ = std::move(id);
 }
@@ -256,7 +263,21 @@ QCoro::Task<> GiftCardPayDialog::processPayment() {
     // Taken before the wait: the dialog may be gone when the card has been charged.
     const std::function<void(Json)> afterClose = chargedAfterClose_;
     const double charged = *amount;
+    // The intent is kept before the call, so a stop before the record leaves a trace.
+    UnrecordedPayments* box = box_ && recordFor_ ? box_ : nullptr;
+    std::string intentKey;
+    if (box) {
+      const Json asked{{"card_number", card}, {"amount", charged},  {"balance", balance},
+                       {"new_balance", balance - charged}, {"tx_id", nullptr}, {"payment_id", paymentId}};
+      Json intent = UnrecordedPayments::redeemEntry(
+          orderId_, idx_, recordFor_(asked),
+          Json{{"kind", "gift_card"}, {"card_number", card}, {"amount", charged}, {"reference", reference()}});
+      intentKey = intent["key"].get<std::string>();
+      (void)co_await box->keepRunning(std::move(intent));
+    }
     const GiftCardTxResult tx = co_await service_.transact(card, GiftCardTxType::REDEEM, charged, byOrder);
+    // Refused: nothing was taken. Otherwise the intent stays until the record replaces it.
+    if (box) co_await box->settle(intentKey, tx.answered && !tx.success);
     if (tx.success) {
       const double newBalance = tx.newBalance.is_number() ? tx.newBalance.get<double>() : balance - charged;
       Json redeemed{{"card_number", card},

@@ -21,6 +21,7 @@ class QFrame;
 namespace kestrio {
 
 class GiftCardService;
+class UnrecordedPayments;
 class SimpleNumberPad;
 
 class GiftCardPayDialog : public QDialog {
@@ -52,6 +53,10 @@ class GiftCardPayDialog : public QDialog {
   // Where a charge goes that completes after the dialog has gone (its screen closed
   // while the charge ran): the map `redeemed()` would have given.
   void setChargedAfterClose(std::function<void(Json)> sink) { chargedAfterClose_ = std::move(sink); }
+  // The station's box the charge's intent goes into before it is asked for, with the
+  // payment record (of ticket `idx`) that a charge makes from the map `redeemed()` gives:
+  // a station that stops before the record has it written by the next flush.
+  void keepIntentIn(UnrecordedPayments* box, int idx, std::function<Json(Json charged)> recordFor);
   QString cardText() const;
   QString amountText() const;
   const std::optional<QString>& message() const { return message_; }
@@ -90,6 +95,9 @@ class GiftCardPayDialog : public QDialog {
   Target target_ = Target::card;
   std::optional<Json> result_;
   std::function<void(Json)> chargedAfterClose_;
+  UnrecordedPayments* box_ = nullptr;
+  int idx_ = -1;
+  std::function<Json(Json)> recordFor_;
 
   QLineEdit* cardField_;
   QPushButton* search_;

@@ -8,7 +8,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <deque>
+#include <map>
+#include <set>
+
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
+#include "app/domain/orders/test/order_fixture.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/store/store_task_owner.h"
 #include "app/apps/payments/views/dialog_run.h"
 #include "app/apps/payments/views/gift_card_pay_dialog.h"
 #include "app/apps/payments/views/pay_keypad.h"
@@ -200,6 +208,222 @@ TEST(GiftCardPayDialog, EveryTryOfOnePaymentChargesUnderOneReference) {
   GiftCardPayDialog one(service, "o-8", 2000, 2000);
   GiftCardPayDialog other(service, "o-8", 2000, 2000);
   EXPECT_NE(one.reference(), other.reference()) << "two payments of one order, two references";
+}
+
+// A backend that moves a card once per reference and answers a repeat as done; each
+// call's answer as scripted: the reply sent, lost on the way (the card moved all the
+// same), a refusal (nothing moves), or no answer at all (nothing reached it).
+struct OnceCardBackend {
+  enum class Answer { sent, lost, refused, silent };
+  PayBackend backend;
+  std::deque<Answer> script;
+  std::map<std::string, int> calls;  // by reference
+  std::set<std::string> moved;
+
+  OnceCardBackend() {
+    backend.onTransact = [this] {
+      const Json body = Json::parse(backend.server.requests().back().body.toStdString());
+      const std::string ref = body.value("p_ref_number", std::string());
+      ++calls[ref];
+      const Answer answer = script.empty() ? Answer::sent : script.front();
+      if (!script.empty()) script.pop_front();
+      if (answer == Answer::silent) {
+        backend.transact = {502, R"({"message":"bad gateway"})"};
+        return;
+      }
+      if (answer == Answer::refused) {
+        backend.transact = {200, R"([{"success":false,"message":"Insufficient balance"}])"};
+        return;
+      }
+      const bool repeat = !moved.insert(ref).second;
+      backend.transact = answer == Answer::lost
+                             ? supabase::testing::FakeResponse{502, R"({"message":"bad gateway"})"}
+                             : supabase::testing::FakeResponse{
+                                   200, Json::array({Json{{"success", true},
+                                                          {"message", "ok"},
+                                                          {"tx_id", "t-" + ref},
+                                                          {"new_balance", 30.0},
+                                                          {"already_done", repeat}}})
+                                            .dump()
+                                            .c_str()};
+    };
+  }
+};
+
+Json intentPayments(PayStation& s, const std::string& id) {
+  const auto ticket = s.orders->snapshot(id, -1);
+  return ticket ? ticket->value("data", Json::object()).value("pay", Json::array()) : Json::array();
+}
+
+// The charge's intent is in the station's box before the card is asked: a station that
+// stops between the charge and its record (or loses the answer) has the record written
+// once by the next flush, which asks again under the same reference.
+TEST(GiftCardPayDialog, AChargeWhoseRecordWasNotWrittenIsFinishedOnceByTheNextFlush) {
+  using Answer = OnceCardBackend::Answer;
+  struct Case {
+    const char* name;
+    Answer charge;         // the dialog's call
+    Answer finish;         // the flush's call
+    bool dialogCharged;    // the dialog saw the charge
+    int records;           // on the ticket after the flush
+    int moves;             // at the backend
+    bool intentLeft;       // in the box after the flush
+    int finishCalls;       // calls the flush made
+  };
+  const Case cases[] = {
+      {"charged, station stops before the record", Answer::sent, Answer::sent, true, 1, 1, false, 1},
+      {"answer lost, the repeat is answered as done", Answer::lost, Answer::sent, false, 1, 1, false, 1},
+      {"answer lost, the card refuses at the finish", Answer::silent, Answer::refused, false, 0, 0, false, 1},
+      {"answer lost, still no answer at the finish", Answer::lost, Answer::silent, false, 0, 1, true, 1},
+      {"refused at once: nothing kept", Answer::refused, Answer::sent, false, 0, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PayStation s;
+    s.putPricedOrder("o1", testing::OrderFixture().line(20.00).json());
+    OnceCardBackend card;
+    GiftCardService service("org-1", "store-1", *card.backend.client);
+    std::string paymentId;
+    std::string reference;
+    {
+      // The station that charges: its recorder and box go with it.
+      StoreTaskOwner tasks;
+      PaymentRecorder recorder({*s.orders, tasks, {&service, nullptr, nullptr}});
+      GiftCardPayDialog dialog(service, "o1", 2000, 2000);
+      dialog.keepIntentIn(&recorder.box(), -1, [](Json charged) {
+        return Json{{"id", charged["payment_id"]}, {"status", "APPROVED"}, {"method", "GIFTCARD"},
+                    {"amount", "20.00"},           {"total", "20.00"},     {"tip", "0.00"},
+                    {"trans_id", ""},              {"ext_info", Json{{"card_number", charged["card_number"]},
+                                                                     {"tx_id", charged["tx_id"]}}}};
+      });
+      paymentId = dialog.paymentId();
+      reference = dialog.reference();
+      dialog.cardField()->setText("4000123");
+      QCoro::waitFor(dialog.searchCard());
+      card.script = {c.charge};
+      QCoro::waitFor(dialog.processPayment());
+      EXPECT_EQ(dialog.redeemed().has_value(), c.dialogCharged);
+      EXPECT_EQ(recorder.box().pending().size(), c.charge == Answer::refused ? 0u : 1u)
+          << "the intent is kept until its record replaces it";
+      EXPECT_EQ(card.calls[reference], 1);
+    }
+    EXPECT_TRUE(intentPayments(s, "o1").empty());
+
+    StoreTaskOwner reopened;
+    PaymentRecorder next({*s.orders, reopened, {&service, nullptr, nullptr}});
+    card.script = {c.finish};
+    (void)awaitTask(next.flush());
+    const Json pay = intentPayments(s, "o1");
+    ASSERT_EQ(pay.size(), static_cast<std::size_t>(c.records)) << pay.dump();
+    EXPECT_EQ(static_cast<int>(card.moved.size()), c.moves);
+    EXPECT_EQ(card.calls[reference], 1 + c.finishCalls);
+    EXPECT_EQ(next.box().pending().empty(), !c.intentLeft) << next.box().pending().dump();
+    if (c.records == 1) {
+      EXPECT_EQ(pay[0]["id"], paymentId);
+      EXPECT_EQ(pay[0]["trans_id"], "t-" + reference);
+      EXPECT_EQ(pay[0]["ext_info"]["tx_id"], "t-" + reference);
+      EXPECT_EQ(pay[0]["ext_info"]["card_number"], "4000123");
+    }
+    // The next flush: a kept intent that now gets its answer is recorded, one movement
+    // in all; a finished one is not asked again.
+    (void)awaitTask(next.flush());
+    EXPECT_EQ(intentPayments(s, "o1").size(), c.intentLeft ? 1u : static_cast<std::size_t>(c.records));
+    EXPECT_EQ(static_cast<int>(card.moved.size()), c.moves);
+    EXPECT_EQ(card.calls[reference], 1 + c.finishCalls + (c.intentLeft ? 1 : 0));
+    EXPECT_TRUE(next.box().pending().empty()) << next.box().pending().dump();
+  }
+}
+
+// The same for a points spend: the counters procedure spends once per reference and
+// answers a repeat with the balance as it is.
+TEST(PointsPayDialog, ASpendWhoseRecordWasNotWrittenIsFinishedOnceByTheNextFlush) {
+  using Answer = OnceCardBackend::Answer;
+  struct Case {
+    const char* name;
+    Answer spend;      // the dialog's call
+    Answer finish;     // the flush's call
+    int records;       // on the ticket after the flush
+    int spends;        // made at the backend
+    bool intentLeft;   // in the box after the flush
+  };
+  const Case cases[] = {
+      {"spent, station stops before the record", Answer::sent, Answer::sent, 1, 1, false},
+      {"answer lost, the repeat is answered as done", Answer::lost, Answer::sent, 1, 1, false},
+      {"no answer, refused at the finish", Answer::silent, Answer::refused, 0, 0, false},
+      {"answer lost, still no answer at the finish", Answer::lost, Answer::silent, 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PayBackend backend;
+    testing::PayStation s;
+    s.setDocument("customer", {"data", "point2dollar"}, 10);
+    s.putPricedOrder("o1", testing::OrderFixture().line(20.00).json());
+    CustomerService customers("s1", *s.context, *backend.client);
+    std::deque<Answer> script;
+    std::map<std::string, int> calls;
+    std::set<std::string> spent;
+    backend.onCounters = [&] {
+      const Json body = Json::parse(backend.server.requests().back().body.toStdString());
+      const std::string ref = body.value("p_ref_number", std::string());
+      ++calls[ref];
+      const Answer answer = script.empty() ? Answer::sent : script.front();
+      if (!script.empty()) script.pop_front();
+      if (answer == Answer::silent) {
+        backend.counters = {502, R"({"message":"bad gateway"})"};
+      } else if (answer == Answer::refused) {
+        backend.counters = {200, R"([{"success":false,"message":"Not enough points"}])"};
+      } else {
+        spent.insert(ref);
+        backend.counters = answer == Answer::lost ? supabase::testing::FakeResponse{502, R"({"message":"bad gateway"})"}
+                                                  : supabase::testing::FakeResponse{200, R"([{"success":true,"point":25}])"};
+      }
+    };
+    std::string paymentId;
+    std::string reference;
+    {
+      StoreTaskOwner tasks;
+      PaymentRecorder recorder({*s.orders, tasks, {nullptr, nullptr, &customers}});
+      PointsPayDialog dialog(customers, 2000, 2000);
+      dialog.keepIntentIn(&recorder.box(), "o1", -1, [](Json charged) {
+        return Json{{"id", charged["payment_id"]}, {"status", "APPROVED"}, {"method", "POINTS"},
+                    {"amount", "10.00"},           {"total", "10.00"},     {"tip", "0.00"},
+                    {"ext_info", Json{{"phone", charged["phone"]}, {"new_balance", charged["new_balance"]},
+                                      {"points_redeemed", charged["points_redeemed"]}}}};
+      });
+      paymentId = dialog.paymentId();
+      reference = "PAY-" + paymentId;
+      for (QChar d : QStringLiteral("5551234567")) dialog.handleDigit(QString(d));
+      QCoro::waitFor(dialog.searchCustomer());
+      dialog.handleClear();
+      for (const char* k : {"1", "0", "0", "0"}) dialog.handleDigit(k);
+      script = {c.spend};
+      QCoro::waitFor(dialog.processPayment());
+      EXPECT_EQ(dialog.redeemed().has_value(), c.spend == Answer::sent);
+      ASSERT_EQ(recorder.box().pending().size(), 1u);
+      EXPECT_EQ(calls[reference], 1);
+    }
+    EXPECT_TRUE(intentPayments(s, "o1").empty());
+
+    StoreTaskOwner reopened;
+    PaymentRecorder next({*s.orders, reopened, {nullptr, nullptr, &customers}});
+    script = {c.finish};
+    (void)awaitTask(next.flush());
+    const Json pay = intentPayments(s, "o1");
+    ASSERT_EQ(pay.size(), static_cast<std::size_t>(c.records)) << pay.dump();
+    EXPECT_EQ(static_cast<int>(spent.size()), c.spends);
+    EXPECT_EQ(calls[reference], 2);
+    EXPECT_EQ(next.box().pending().empty(), !c.intentLeft) << next.box().pending().dump();
+    if (c.records == 1) {
+      EXPECT_EQ(pay[0]["id"], paymentId);
+      EXPECT_EQ(pay[0]["ext_info"]["phone"], "5551234567");
+      EXPECT_EQ(pay[0]["ext_info"]["points_redeemed"], 100);
+      EXPECT_DOUBLE_EQ(pay[0]["ext_info"]["new_balance"].get<double>(), 2.5) << "the balance the backend answered";
+    }
+    (void)awaitTask(next.flush());
+    EXPECT_EQ(intentPayments(s, "o1").size(), c.intentLeft ? 1u : static_cast<std::size_t>(c.records));
+    EXPECT_EQ(static_cast<int>(spent.size()), c.spends);
+    EXPECT_EQ(calls[reference], c.intentLeft ? 3 : 2);
+  }
 }
 
 TEST(GiftCardPayDialog, UnknownAndInactiveCardsCannotBeCharged) {

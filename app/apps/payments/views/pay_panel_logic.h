@@ -120,8 +120,10 @@ class PayPanelLogic {
   QCoro::Task<> handleVoidPayment(std::string paymentId);
   QCoro::Task<> handlePrintPaymentTile(std::string method, std::string transId);
   // `chargedAfterClose`: where a charge goes that completes after the dialog has gone.
-  QCoro::Task<std::optional<Json>> _showGiftCardPayDialog(std::function<void(Json)> chargedAfterClose = {});
-  QCoro::Task<std::optional<Json>> _showPointsPayDialog(std::function<void(Json)> chargedAfterClose = {});
+  QCoro::Task<std::optional<Json>> _showGiftCardPayDialog(std::function<void(Json)> chargedAfterClose = {},
+                                                          std::function<Json(Json)> recordFor = {});
+  QCoro::Task<std::optional<Json>> _showPointsPayDialog(std::function<void(Json)> chargedAfterClose = {},
+                                                        std::function<Json(Json)> recordFor = {});
 
   // Customer display.
   CustDispHelper* _custDisp();

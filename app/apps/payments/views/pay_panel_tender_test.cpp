@@ -346,6 +346,40 @@ TEST(PayPanelTender, AScreenThatGoesWhileTheMoneyIsTakenLosesNoPayment) {
   }
 }
 
+// While the card is charged the station's box holds the tender's intent: the record the
+// panel would write and the charge under the payment's reference; the record replaces it.
+TEST(PayPanelTender, AGiftCardChargeIsInTheBoxWhileItIsAskedFor) {
+  testing::PayBackend backend;
+  PayStation station;
+  GiftCardService cards("org-1", "s1", *backend.client);
+  station.giftCards = &cards;
+  station.putPricedOrder("o1", OrderFixture().line(10).json());
+  auto logic = station.panel("o1", -1, 1000);
+  logic->setCustPayCents(1000);
+  auto task = logic->handlePay(PayMethod::gift_card);
+  auto* dialog = waitForDialog<GiftCardPayDialog>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->cardField()->setText("4000123");
+  QCoro::waitFor(dialog->searchCard());
+  const std::string paymentId = dialog->paymentId();
+  Json during;
+  backend.onTransact = [&] { during = station.recorder().box().pending(); };
+  QCoro::waitFor(dialog->processPayment());
+  finish(std::move(task));
+  QTest::qWaitFor([&] { return station.tasks.running() == 0; }, 5000);
+  ASSERT_EQ(during.size(), 1u) << during.dump();
+  EXPECT_EQ(during[0]["kind"], "redeem");
+  EXPECT_EQ(during[0]["payment"]["id"], paymentId);
+  EXPECT_EQ(during[0]["payment"]["method"], "GIFTCARD");
+  EXPECT_EQ(during[0]["payment"]["amount"], "10.00");
+  EXPECT_EQ(during[0]["charge"], (Json{{"kind", "gift_card"}, {"card_number", "4000123"}, {"amount", 10.0},
+                                       {"reference", "PAY-" + paymentId}}));
+  ASSERT_EQ(payments(station, "o1").size(), 1u);
+  EXPECT_EQ(payments(station, "o1")[0]["id"], paymentId);
+  EXPECT_EQ(payments(station, "o1")[0]["trans_id"], "t-1");
+  EXPECT_TRUE(station.recorder().box().pending().empty()) << station.recorder().box().pending().dump();
+}
+
 TEST(PayPanelTender, TheConfirmationCountsFromFifteenWhenTheSettingIsNoNumberAndPrintsOnReceipt) {
   PayStation station;
   station.setDocument("workflow", {"data", "post_confirm"}, true);

@@ -2,6 +2,7 @@
 // card and points. Each completes the new payment record, approved or declined.
 #include <QPointer>
 
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/dialog_run.h"
 #include "app/apps/payments/views/gift_card_pay_dialog.h"
 #include "app/apps/payments/views/pay_keypad.h"
@@ -103,10 +104,12 @@ QCoro::Task<Json> PayPanelLogic::_handleOnHousePay(Json record) {
   co_return record;
 }
 
-QCoro::Task<std::optional<Json>> PayPanelLogic::_showGiftCardPayDialog(std::function<void(Json)> chargedAfterClose) {
+QCoro::Task<std::optional<Json>> PayPanelLogic::_showGiftCardPayDialog(std::function<void(Json)> chargedAfterClose,
+                                                                       std::function<Json(Json)> recordFor) {
   if (!context_.giftCards) co_return std::nullopt;
   auto* dialog = new GiftCardPayDialog(*context_.giftCards, orderId_, _custPayCents, _balanceCents, dialogParent());
   dialog->setChargedAfterClose(std::move(chargedAfterClose));
+  if (context_.recorder && recordFor) dialog->keepIntentIn(&context_.recorder->box(), idx_, std::move(recordFor));
   co_return co_await runForResult(dialog, dialogParent());
 }
 
@@ -117,15 +120,19 @@ QCoro::Task<Json> PayPanelLogic::_handleGiftCardPay(Json record) {
   std::function<void(Json)> afterClose = [recordLater, record](Json charged) {
     recordLater(payPanelGiftCardRecord(record, charged));
   };
-  const auto paid = co_await _showGiftCardPayDialog(std::move(afterClose));
+  std::function<Json(Json)> recordFor = [record](Json charged) { return payPanelGiftCardRecord(record, charged); };
+  const auto paid = co_await _showGiftCardPayDialog(std::move(afterClose), std::move(recordFor));
   if (!paid) co_return payPanelTendersDeclined(std::move(record), "Gift card payment cancelled");
   co_return payPanelGiftCardRecord(std::move(record), *paid);
 }
 
-QCoro::Task<std::optional<Json>> PayPanelLogic::_showPointsPayDialog(std::function<void(Json)> chargedAfterClose) {
+QCoro::Task<std::optional<Json>> PayPanelLogic::_showPointsPayDialog(std::function<void(Json)> chargedAfterClose,
+                                                                     std::function<Json(Json)> recordFor) {
   if (!context_.customers) co_return std::nullopt;
   auto* dialog = new PointsPayDialog(*context_.customers, _custPayCents, _balanceCents, dialogParent());
   dialog->setChargedAfterClose(std::move(chargedAfterClose));
+  if (context_.recorder && recordFor)
+    dialog->keepIntentIn(&context_.recorder->box(), orderId_, idx_, std::move(recordFor));
   co_return co_await runForResult(dialog, dialogParent());
 }
 
@@ -134,7 +141,8 @@ QCoro::Task<Json> PayPanelLogic::_handlePointsPay(Json record) {
   std::function<void(Json)> afterClose = [recordLater, record](Json charged) {
     recordLater(payPanelPointsRecord(record, charged));
   };
-  const auto paid = co_await _showPointsPayDialog(std::move(afterClose));
+  std::function<Json(Json)> recordFor = [record](Json charged) { return payPanelPointsRecord(record, charged); };
+  const auto paid = co_await _showPointsPayDialog(std::move(afterClose), std::move(recordFor));
   if (!paid) co_return payPanelTendersDeclined(std::move(record), "Points payment cancelled");
   co_return payPanelPointsRecord(std::move(record), *paid);
 }

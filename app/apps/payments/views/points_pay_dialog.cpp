@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/apps/payments/services/unrecorded_payments.h"
 #include "app/apps/payments/views/pay_keypad.h"
 #include "app/services/payments/customer_service.h"
 #include "app/utils/money.h"
@@ -182,6 +183,14 @@ QCoro::Task<> PointsPayDialog::searchCustomer() {
   refresh();
 }
 
+void PointsPayDialog::keepIntentIn(UnrecordedPayments* box, std::string orderId, int idx,
+                                   std::function<Json(Json charged)> recordFor) {
+  box_ = box;
+  orderId_ = std::move(orderId);
+  idx_ = idx;
+  recordFor_ = std::move(recordFor);
+}
+
 QCoro::Task<> PointsPayDialog::processPayment() {
   if (!phone_ || !balance_) co_return;
   const auto amount = parseDouble(amountText().trimmed().toStdString());
@@ -204,7 +213,29 @@ QCoro::Task<> PointsPayDialog::processPayment() {
     const double balance = *balance_;
     const double rateNow = rate_;
     const std::string paymentId = paymentId_;
-    const auto newPoints = co_await customers_.redeemPoints(phone, *amount, "PAY-" + paymentId);
+    const std::string reference = "PAY-" + paymentId;
+    // The intent is kept before the call, so a stop before the record leaves a trace.
+    UnrecordedPayments* box = box_ && recordFor_ ? box_ : nullptr;
+    std::string intentKey;
+    if (box) {
+      const std::int64_t rate = static_cast<std::int64_t>(rateNow);
+      const std::int64_t points = pointsForAmount(rate, *amount);
+      const Json asked{{"phone", phone},
+                       {"amount", *amount},
+                       {"balance", balance},
+                       {"new_balance", balance - (rateNow > 0 ? static_cast<double>(points) / rateNow : 0.0)},
+                       {"points_redeemed", points},
+                       {"payment_id", paymentId}};
+      Json intent = UnrecordedPayments::redeemEntry(
+          orderId_, idx_, recordFor_(asked),
+          Json{{"kind", "points"}, {"phone", phone}, {"amount", *amount}, {"reference", reference}});
+      intentKey = intent["key"].get<std::string>();
+      (void)co_await box->keepRunning(std::move(intent));
+    }
+    const CustomerService::PointsSpend spent = co_await customers_.spendPoints(phone, *amount, reference);
+    // Refused: nothing was spent. Otherwise the intent stays until the record replaces it.
+    if (box) co_await box->settle(intentKey, spent.answered && !spent.points);
+    const std::optional<std::int64_t> newPoints = spent.points;
     if (newPoints) {
       const std::int64_t rate = static_cast<std::int64_t>(rateNow);
       Json redeemed{{"phone", phone},

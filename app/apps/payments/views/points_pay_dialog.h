@@ -18,6 +18,7 @@ class QFrame;
 namespace kestrio {
 
 class CustomerService;
+class UnrecordedPayments;
 class SimpleNumberPad;
 
 class PointsPayDialog : public QDialog {
@@ -45,6 +46,11 @@ class PointsPayDialog : public QDialog {
   // Where a charge goes that completes after the dialog has gone (its screen closed
   // while the charge ran): the map `redeemed()` would have given.
   void setChargedAfterClose(std::function<void(Json)> sink) { chargedAfterClose_ = std::move(sink); }
+  // The station's box the spend's intent goes into before it is asked for, with the
+  // payment record (of ticket `idx` of `orderId`) that a spend makes from the map
+  // `redeemed()` gives: a station that stops before the record has it written by the
+  // next flush.
+  void keepIntentIn(UnrecordedPayments* box, std::string orderId, int idx, std::function<Json(Json charged)> recordFor);
   QString phoneText() const;
   QString amountText() const;
   const std::optional<QString>& message() const { return message_; }
@@ -75,6 +81,10 @@ class PointsPayDialog : public QDialog {
   Target target_ = Target::phone;
   std::optional<Json> result_;
   std::function<void(Json)> chargedAfterClose_;
+  UnrecordedPayments* box_ = nullptr;
+  std::string orderId_;
+  int idx_ = -1;
+  std::function<Json(Json)> recordFor_;
 
   QLineEdit* phoneField_;
   QFrame* balanceBox_;
