@@ -114,9 +114,11 @@ int SelfServiceLazyGrid::columns() const {
   return std::clamp(fit, 1, columns_);
 }
 
-void SelfServiceLazyGrid::setBottomSpace(int space) {
-  bottomSpace_ = std::max(0, space);
-  layoutEntries();
+void SelfServiceLazyGrid::setFootClearance(int height) {
+  height = std::max(0, height);
+  if (height == footClearance_) return;
+  footClearance_ = height;
+  setViewportMargins(0, 0, 0, height);
 }
 
 void SelfServiceLazyGrid::resizeEvent(QResizeEvent* event) {
@@ -133,7 +135,7 @@ void SelfServiceLazyGrid::layoutEntries() {
   const int cols = columns();
   const int rows = (count_ + cols - 1) / cols;
   const int width = viewport()->width();
-  canvas_->resize(width, rows > 0 ? rows * rowHeight_ + (rows - 1) * gap_ + bottomSpace_ : 0);
+  canvas_->resize(width, rows > 0 ? rows * rowHeight_ + (rows - 1) * gap_ : 0);
   const int cell = (width - (cols - 1) * gap_) / cols;
   for (int i = 0; i < count_; ++i)
     if (QWidget* w = built_[static_cast<std::size_t>(i)])

@@ -58,9 +58,10 @@ class SelfServiceLazyGrid : public QScrollArea {
   // Built entries by index (null where not built yet).
   const std::vector<QWidget*>& built() const { return built_; }
   int builtCount() const;
-  // Room below the last row, so a button floating over the grid's foot can be scrolled
-  // clear of the last entries.
-  void setBottomSpace(int space);
+  // A strip at the grid's foot where no entry ever shows, scrolled or not: a button
+  // floating there covers none of them.
+  void setFootClearance(int height);
+  int footClearance() const { return footClearance_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -72,7 +73,7 @@ class SelfServiceLazyGrid : public QScrollArea {
   QWidget* canvas_;
   Factory factory_;
   std::vector<QWidget*> built_;
-  int count_ = 0, columns_ = 1, rowHeight_ = 0, gap_ = 0, bottomSpace_ = 0, leastEntryWidth_ = 0;
+  int count_ = 0, columns_ = 1, rowHeight_ = 0, gap_ = 0, footClearance_ = 0, leastEntryWidth_ = 0;
 };
 
 }  // namespace kestrio
