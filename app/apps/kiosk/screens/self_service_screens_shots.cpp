@@ -133,6 +133,8 @@ int main(int argc, char** argv) {
       }
     // The kiosk over the demo store's menu at 1280 x 800, its first category as a guest
     // meets it, the cart closed and open.
+    // The cafe theme too: its bar is in the accent colour.
+    for (const QString look : theme == QLatin1String("modern") ? QStringList{theme, QStringLiteral("cafe")} : QStringList{theme})
     for (const bool open : {false, true}) {
       Json docs = testing::OrderPageStage::defaultDocuments();
       for (const char* key : {"menu", "kiosk_admin"}) {
@@ -142,7 +144,7 @@ int main(int argc, char** argv) {
       testing::OrderPageStage stage(std::move(docs));
       QWidget window;
       selfServiceShotHost(window, 1280, 800);
-      const ThemeData& data = getThemeData(theme);
+      const ThemeData& data = getThemeData(look);
       applyTheme(&window, data);
       ui::applyStyle(&window, ui::paletteFor(data));
       OrderPageEnv env = stage.env();
@@ -159,8 +161,8 @@ int main(int argc, char** argv) {
       if (open) page->state()._toggleCart();
       shots::wait(400);
       page->render();
-      failures += shots::shoot(window, out + QStringLiteral("/kiosk_demo_%1_%2.png").arg(open ? "cart" : "menu", theme),
-                               theme, 600);
+      failures += shots::shoot(window, out + QStringLiteral("/kiosk_demo_%1_%2.png").arg(open ? "cart" : "menu", look),
+                               look, 600);
     }
     // The processing overlays of the card payment over each order screen.
     for (const bool kiosk : {true, false}) {
