@@ -76,7 +76,7 @@ KioskOrderPage::KioskOrderPage(OrderPageEnv env, QString storeId, QWidget* paren
   makeWindowDragArea(bar_);
   bar_->showBackButton();
   connect(bar_, &AppBar::backRequested, this, [this] { back(); });
-  cartButton_ = new SelfServiceCartButton(32, bar_);
+  cartButton_ = new SelfServiceCartButton(32, bar_, true);
   connect(cartButton_, &QToolButton::clicked, this, [this] { state_->_toggleCart(); });
   bar_->addAction(cartButton_);
   const AppBarActions* actions = state_->env().actions;

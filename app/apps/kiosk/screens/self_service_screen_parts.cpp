@@ -41,7 +41,8 @@ void SelfServiceElidedLabel::paintEvent(QPaintEvent*) {
                         foregroundRole());
 }
 
-SelfServiceCartButton::SelfServiceCartButton(int symbolPx, QWidget* parent) : QToolButton(parent), symbolPx_(symbolPx) {
+SelfServiceCartButton::SelfServiceCartButton(int symbolPx, QWidget* parent, bool onBar)
+    : QToolButton(parent), symbolPx_(symbolPx), onBar_(onBar) {
   setObjectName(QStringLiteral("selfServiceCartButton"));
   setAutoRaise(true);
   setCursor(Qt::PointingHandCursor);
@@ -52,8 +53,13 @@ SelfServiceCartButton::SelfServiceCartButton(int symbolPx, QWidget* parent) : QT
 
 void SelfServiceCartButton::setState(int count, bool open) {
   const ui::Palette& pal = ui::paletteOf(this);
-  // Open: the cart in the accent colour, as a filled symbol would stand out.
+  // Open: the cart in the accent colour, as a filled symbol would stand out. On a bar it
+  // sits on its own surface tile: a bar in the accent colour would swallow the open
+  // symbol and leave its badge floating.
   setIcon(QIcon(tintedGlyph(QStringLiteral("🛒"), symbolPx_, open ? pal.primary : pal.onSurface, devicePixelRatioF())));
+  if (onBar_)
+    setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 12px; }")
+                      .arg(ui::css(open ? pal.surfaceContainerHighest : pal.surfaceContainerHigh)));
   setChecked(open);
   delete badge_;
   badge_ = selfServiceBadge(count, this);

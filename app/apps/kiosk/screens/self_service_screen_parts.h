@@ -27,7 +27,9 @@ class SelfServiceElidedLabel : public QLabel {
 // its top right corner.
 class SelfServiceCartButton : public QToolButton {
  public:
-  SelfServiceCartButton(int symbolPx, QWidget* parent = nullptr);
+  // onBar: in an app bar, drawn in the bar's own foreground so it never takes the bar's
+  // colour (the accent, in the light themes) and vanishes behind its badge.
+  SelfServiceCartButton(int symbolPx, QWidget* parent = nullptr, bool onBar = false);
   void setState(int count, bool open);
   QString badgeText() const { return badge_ && !badge_->isHidden() ? badge_->text() : QString(); }
 
@@ -37,6 +39,7 @@ class SelfServiceCartButton : public QToolButton {
  private:
   void placeBadge();
   int symbolPx_;
+  bool onBar_;
   QLabel* badge_ = nullptr;
 };
 

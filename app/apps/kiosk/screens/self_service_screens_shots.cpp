@@ -26,6 +26,7 @@
 #include "app/platform/await_task_for_test.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
+#include "app/theme/theme_style.h"
 #include "app/widgets/network_image/network_image.h"
 
 namespace kestrio {
@@ -146,7 +147,8 @@ int main(int argc, char** argv) {
       selfServiceShotHost(window, 1280, 800);
       const ThemeData& data = getThemeData(look);
       applyTheme(&window, data);
-      ui::applyStyle(&window, ui::paletteFor(data));
+      // With the store shell's own sheet: the bar in the theme's bar colour.
+      ui::applyStyle(&window, ui::paletteFor(data), themeStyleSheet(data));
       OrderPageEnv env = stage.env();
       env.actions = &stage.appBarActions();
       auto* page = new KioskOrderPage(env, "S1");

@@ -22,6 +22,10 @@
 #include "app/shell/app_bar.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/ui_style.h"
+#include "app/theme/theme_data.h"
+#include "app/theme/theme_style.h"
 #include "app/theme/touch_mouse_scroll_behavior.h"
 #include "app/widgets/clipped_widgets.h"
 #include "app/widgets/widget_test_support.h"
@@ -277,6 +281,39 @@ TEST(KioskOrderPageTest, NoTileIsUnderTheFloatingCart) {
     ASSERT_NE(last, nullptr);
     const QRect shown(grid->viewport()->mapTo(s.page, QPoint(0, 0)), grid->viewport()->size());
     EXPECT_TRUE(shown.contains(QRect(last->mapTo(s.page, QPoint(0, 0)), last->size())));
+  }
+}
+
+// Under the store's own look, whose bar is in the accent colour in the light themes: the
+// bar's cart symbol stands out from what is under it, the cart closed and open.
+TEST(KioskOrderPageTest, TheBarsCartSymbolStaysVisibleWithTheCartOpen) {
+  for (const char* theme : {"modern", "cafe", "dark"}) {
+    SCOPED_TRACE(theme);
+    KioskScreenStage s;
+    const ThemeData& data = getThemeData(QString::fromLatin1(theme));
+    ui::applyStyle(s.page, ui::paletteFor(data), themeStyleSheet(data));
+    s.draftWith(2);
+    for (const bool open : {false, true}) {
+      if (s.page->state().cartOpen() != open) s.page->state()._toggleCart();
+      s.page->render();
+      ASSERT_TRUE(waitUntil([&] { return (s.page->cartPane() != nullptr) == open; }));
+      QWidget* button = s.page->cartButton();
+      ASSERT_TRUE(button->isVisible());
+      const QImage bar = s.page->appBar()->grab().toImage();
+      const QRect at(button->mapTo(s.page->appBar(), QPoint(0, 0)), button->size());
+      const QColor ground = bar.pixelColor(at.left() + 3, at.bottom() - 3);
+      const QRect symbol = at.adjusted(at.width() / 4, at.height() / 4, -at.width() / 4, -at.height() / 4);
+      int standsOut = 0;
+      for (int y = symbol.top(); y <= symbol.bottom(); ++y)
+        for (int x = symbol.left(); x <= symbol.right(); ++x) {
+          const QColor c = bar.pixelColor(x, y);
+          const int d = std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                        std::abs(c.blue() - ground.blue());
+          if (d > 120) ++standsOut;
+        }
+      EXPECT_GT(standsOut, symbol.width() * symbol.height() / 20) << (open ? "open" : "closed");
+      EXPECT_EQ(s.page->cartButton()->badgeText(), QStringLiteral("2"));
+    }
   }
 }
 
