@@ -9,6 +9,7 @@
 
 #include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/ecr/test/ecr_station.h"
+#include "app/apps/handheld_pay/handheld_pay_cover_page.h"
 #include "app/apps/handheld_pay/handheld_pay_order_page.h"
 #include "app/apps/kiosk/order/self_service_order_state.h"
 #include "app/apps/kiosk/widgets/self_service_cart_pane.h"
@@ -573,6 +574,29 @@ TEST(CardSaleScreens, PayButtonsReadTheAmountDueAndThePaidState) {
       const QString text = s.page->payButtons()[0]->text();
       if (paid) EXPECT_TRUE(text.endsWith(QStringLiteral("Paid"))) << text.toStdString();
       else EXPECT_TRUE(text.endsWith(QLatin1String(c.pay))) << text.toStdString();
+      // The handheld's list of open orders: the row of that order.
+      {
+        SaleStation list(Screen::handheld);
+        Json open = c.order.json();
+        open["y_m_d"] = list.orders->currentBizDate();
+        open["open"] = true;
+        open["daily_seq"] = 7;
+        list.putPricedOrder("o1", std::move(open));
+        HandheldPayCoverDeps deps;
+        deps.store = list.context.get();
+        deps.orders = list.orders.get();
+        HandheldPayCoverPage cover(list.context->storeId(), deps, &list.host);
+        cover.resize(size);
+        cover.show();
+        QTest::qWait(0);
+        const auto tiles = cover.tiles();
+        ASSERT_EQ(tiles.size(), 1u);
+        EXPECT_EQ(tiles[0]->paid(), paid);
+        EXPECT_EQ(tiles[0]->payButton()->isVisible(), !paid);
+        EXPECT_EQ(tiles[0]->payButton()->isEnabled(), !paid);
+        if (paid) EXPECT_TRUE(tiles[0]->amountText().endsWith(QStringLiteral("Paid"))) << tiles[0]->amountText().toStdString();
+        else EXPECT_EQ(tiles[0]->amountText(), QLatin1String(c.pay));
+      }
     }
   }
 }

@@ -162,7 +162,14 @@ HandheldOrderTile::HandheldOrderTile(const Json& order, const l10n::AppLocalizat
   kind_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   first->addWidget(kind_, 0, Qt::AlignVCenter);
   first->addStretch();
-  amount_ = new QLabel(QStringLiteral("$") + hp::money(hp::tileAmount(order)), this);
+  // The row reads what the sale would charge: the rest still due, or that the order's
+  // payments (online, at the table) cover it, with no Pay.
+  const double due = hp::amountDue(order);
+  paid_ = due < 0.005 && hp::money(hp::tileAmount(order)).toDouble() >= 0.005;
+  amount_ = new QLabel(paid_ ? QStringLiteral("✓ ") + texts.text(QStringLiteral("order_paid"))
+                             : QStringLiteral("$") + hp::money(Json(due)),
+                       this);
+  amount_->setObjectName(QStringLiteral("tileAmount"));
   amount_->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px; color: %1;").arg(ui::css(pal.primary)));
   first->addWidget(amount_);
   middle->addLayout(first);
@@ -182,6 +189,8 @@ HandheldOrderTile::HandheldOrderTile(const Json& order, const l10n::AppLocalizat
   row->addWidget(edit_);
   pay_ = handheldCoverActionBtn(QStringLiteral("💳"), texts.text(QStringLiteral("collect_pay")), true, this);
   pay_->setObjectName(QStringLiteral("collectPay"));
+  pay_->setEnabled(!paid_);
+  pay_->setVisible(!paid_);
   row->addWidget(pay_);
 }
 

@@ -66,6 +66,7 @@ class HandheldOrderTile : public QWidget {
   QPushButton* editButton() const { return edit_; }
   QPushButton* payButton() const { return pay_; }
   QColor kindColor() const { return kindColor_; }
+  bool paid() const { return paid_; }  // its payments cover it: no Pay
 
  private:
   QLabel* seq_ = nullptr;
@@ -75,6 +76,7 @@ class HandheldOrderTile : public QWidget {
   QPushButton* edit_ = nullptr;
   QPushButton* pay_ = nullptr;
   QColor kindColor_;
+  bool paid_ = false;
 };
 
 class HandheldPayCoverPage : public QWidget {

@@ -67,7 +67,10 @@ int main(int argc, char** argv) {
                                              Json{{"server", "Maya"}, {"data", {{"table_name", "12"}}}}));
     s.putPricedOrder("o2", handheldShotOrder(s, "togo", 13, 9.0, Json{{"cashier", "Leo"}}));
     s.putPricedOrder("o3", handheldShotOrder(s, "delivery", 11, 21.0, Json{{"data", {{"customer", {{"name", "Ana Ruiz"}}}}}}));
-    s.putPricedOrder("o4", handheldShotOrder(s, "online", 9, 15.5, Json::object()));
+    // Paid online: its row says so and offers no Pay.
+    Json online = handheldShotOrder(s, "online", 9, 15.5, Json::object());
+    online["data"]["pay"] = OrderFixture("online").payment("ONLINE", 22.5).json()["data"]["pay"];
+    s.putPricedOrder("o4", std::move(online));
 
     // The cover, then its new-order sheet over it.
     {

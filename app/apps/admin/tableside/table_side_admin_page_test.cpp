@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -86,6 +87,32 @@ TEST_F(TableSidePage, StoredValuesAreReadIntoRangeAndSavedWithTheirTypes) {
     save();
     EXPECT_EQ(doc().curr({"data", "num_of_column"}), saved) << stored.dump();
   }
+}
+
+Json tableSideSeed(const char* key) {
+  QFile file(QStringLiteral(KESTRIO_DEMO_SEED_DIR "/%1.json").arg(QString::fromLatin1(key)));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << key;
+  return Json::parse(file.readAll().toStdString())["data"];
+}
+
+// The demo store as seeded: the mapping the page shows is the one stored, so the
+// stations already order for it; saving untouched changes nothing of it.
+TEST_F(TableSidePage, TheDemoStoresMappingIsTheStoredOne) {
+  const Json stored = tableSideSeed("table_side_admin");
+  ASSERT_TRUE(stored.contains("table_map") && stored["table_map"].is_object());
+  open(stored, tableSideSeed("users"), tableSideSeed("house"));
+  std::vector<_TableMapEntry> expected;
+  for (const auto& [station, table] : stored["table_map"].items()) expected.push_back({station, table.get<std::string>()});
+  EXPECT_EQ(page->entries(), expected);
+  ASSERT_EQ(rows().size(), static_cast<qsizetype>(expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const auto boxes = rows()[static_cast<qsizetype>(i)]->findChildren<QComboBox*>();
+    ASSERT_EQ(boxes.size(), 2) << "both ids listed in the seed's users and house";
+    EXPECT_EQ(boxes[0]->currentText().toStdString(), expected[i].stationId);
+    EXPECT_TRUE(boxes[1]->currentText().startsWith(QString::fromStdString(expected[i].tableId))) << i;
+  }
+  save();
+  EXPECT_EQ(tableSideTestSorted(doc().curr({"data", "table_map"})), tableSideTestSorted(stored["table_map"]));
 }
 
 TEST_F(TableSidePage, RowsSaveOneEntryPerStationAndKeepUnlistedIds) {

@@ -39,7 +39,7 @@ QLineEdit* tipDialogField(QWidget* parent, QHBoxLayout* row, int width, const ui
 }  // namespace
 
 TipDialog::TipDialog(QWidget* over, TipDialogCopy copy, std::vector<double> percents, double amount,
-                     TimerFactory* timers, l10n::AppLocalizations texts)
+                     TimerFactory* timers, l10n::AppLocalizations texts, std::optional<TipDialogFigures> figures)
     : GuestDialogFrame(over, copy == TipDialogCopy::handheld ? 400 : 500, timers),
       copy_(copy),
       percents_(guest_tip::presets(percents)),
@@ -59,13 +59,21 @@ TipDialog::TipDialog(QWidget* over, TipDialogCopy copy, std::vector<double> perc
   title->setAlignment(Qt::AlignCenter);
   selfServiceTextStyle(title, 26, 700, pal.onSurface);
   column->addWidget(title);
-  auto* subtotal = new QLabel((handheld ? texts_.text(QStringLiteral("subtotal")) : QStringLiteral("Subtotal")) +
-                                  QStringLiteral(": ") + guest_tip::moneyShown(amount_),
-                              card());
-  subtotal->setObjectName(QStringLiteral("guestTipSubtotal"));
-  subtotal->setAlignment(Qt::AlignCenter);
-  selfServiceTextStyle(subtotal, 17, 400, pal.onSurfaceVariant);
-  column->addWidget(subtotal);
+  const QString subtotalName = handheld ? texts_.text(QStringLiteral("subtotal")) : QStringLiteral("Subtotal");
+  auto figureLine = [&](const QString& name, double money, const char* objectName) {
+    auto* line = new QLabel(name + QStringLiteral(": ") + guest_tip::moneyShown(money), card());
+    line->setObjectName(QString::fromLatin1(objectName));
+    line->setAlignment(Qt::AlignCenter);
+    selfServiceTextStyle(line, 17, 400, pal.onSurfaceVariant);
+    column->addWidget(line);
+  };
+  if (figures) {
+    figureLine(subtotalName, figures->subtotal, "guestTipSubtotal");
+    figureLine(handheld ? texts_.text(QStringLiteral("total")) : QStringLiteral("Total"), figures->total,
+               "guestTipTotal");
+  } else {
+    figureLine(subtotalName, amount_, "guestTipSubtotal");
+  }
   countdown_ = new QLabel(card());
   countdown_->setObjectName(QStringLiteral("guestTipCountdown"));
   countdown_->setAlignment(Qt::AlignCenter);
@@ -235,13 +243,16 @@ QString TipDialog::presetAmount(int index) const {
 QString TipDialog::countdownText() const { return countdown_->isHidden() ? QString() : countdown_->text(); }
 
 QCoro::Task<std::optional<double>> showKioskTipDialog(QWidget* over, std::vector<double> percents, double amount,
-                                                      TimerFactory* timers) {
-  return TipDialog::run(new TipDialog(over, TipDialogCopy::selfService, std::move(percents), amount, timers));
+                                                      TimerFactory* timers, std::optional<TipDialogFigures> figures) {
+  return TipDialog::run(new TipDialog(over, TipDialogCopy::selfService, std::move(percents), amount, timers,
+                                      l10n::AppLocalizations(), figures));
 }
 
 QCoro::Task<std::optional<double>> showTableSideTipDialog(QWidget* over, std::vector<double> percents, double amount,
-                                                          TimerFactory* timers) {
-  return TipDialog::run(new TipDialog(over, TipDialogCopy::selfService, std::move(percents), amount, timers));
+                                                          TimerFactory* timers,
+                                                          std::optional<TipDialogFigures> figures) {
+  return TipDialog::run(new TipDialog(over, TipDialogCopy::selfService, std::move(percents), amount, timers,
+                                      l10n::AppLocalizations(), figures));
 }
 
 QCoro::Task<std::optional<double>> showHandheldPayTipDialog(QWidget* over, std::vector<double> percents, double amount,

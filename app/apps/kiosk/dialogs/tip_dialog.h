@@ -19,12 +19,20 @@ namespace kestrio {
 
 enum class TipDialogCopy { selfService, handheld };
 
+// The order's own figures, each shown under its own name: the subtotal as "Subtotal",
+// the amount the sale charges as "Total". Without them the amount line stands alone.
+struct TipDialogFigures {
+  double subtotal = 0;
+  double total = 0;
+};
+
 class TipDialog : public GuestDialogFrame {
   Q_OBJECT
  public:
   // timers: none gives Qt's. texts: the handheld copy's.
   TipDialog(QWidget* over, TipDialogCopy copy, std::vector<double> percents, double amount,
-            TimerFactory* timers = nullptr, l10n::AppLocalizations texts = l10n::AppLocalizations());
+            TimerFactory* timers = nullptr, l10n::AppLocalizations texts = l10n::AppLocalizations(),
+            std::optional<TipDialogFigures> figures = std::nullopt);
 
   // Shows the dialog and waits: none for Cancel, 0 for No Tip, else the field's amount.
   static QCoro::Task<std::optional<double>> run(TipDialog* dialog);
@@ -63,9 +71,11 @@ class TipDialog : public GuestDialogFrame {
 
 // Kiosk, tableside and handheld pay: the same dialog, each app's copy.
 QCoro::Task<std::optional<double>> showKioskTipDialog(QWidget* over, std::vector<double> percents, double amount,
-                                                      TimerFactory* timers = nullptr);
+                                                      TimerFactory* timers = nullptr,
+                                                      std::optional<TipDialogFigures> figures = std::nullopt);
 QCoro::Task<std::optional<double>> showTableSideTipDialog(QWidget* over, std::vector<double> percents, double amount,
-                                                          TimerFactory* timers = nullptr);
+                                                          TimerFactory* timers = nullptr,
+                                                          std::optional<TipDialogFigures> figures = std::nullopt);
 QCoro::Task<std::optional<double>> showHandheldPayTipDialog(QWidget* over, std::vector<double> percents, double amount,
                                                             l10n::AppLocalizations texts = l10n::AppLocalizations(),
                                                             TimerFactory* timers = nullptr);

@@ -76,7 +76,7 @@ KioskOrderPage::KioskOrderPage(OrderPageEnv env, QString storeId, QWidget* paren
   makeWindowDragArea(bar_);
   bar_->showBackButton();
   connect(bar_, &AppBar::backRequested, this, [this] { back(); });
-  cartButton_ = new SelfServiceCartButton(32, bar_);
+  cartButton_ = new SelfServiceCartButton(32, bar_, true);
   connect(cartButton_, &QToolButton::clicked, this, [this] { state_->_toggleCart(); });
   bar_->addAction(cartButton_);
   const AppBarActions* actions = state_->env().actions;
@@ -117,10 +117,8 @@ KioskOrderPage::KioskOrderPage(OrderPageEnv env, QString storeId, QWidget* paren
   fab_ = new SelfServiceCartButton(36, body_);
   fab_->setObjectName(QStringLiteral("kioskFloatingCart"));
   fab_->setFixedSize(72, 72);
-  // The floating cart sits 24 above the body's foot, over the grid's last row: the grid
-  // scrolls that row clear of it.
-  grid()->setBottomSpace(fab_->height() + 24);
   connect(fab_, &QToolButton::clicked, this, [this] { state_->_toggleCart(); });
+  grid()->installEventFilter(this);
   scrim_ = new KioskOrderScrim([this] { state_->_dismissCart(); }, body_);
   cartPanel_ = new QFrame(body_);
   cartPanel_->setObjectName(QStringLiteral("kioskCartPanel"));
@@ -199,8 +197,14 @@ void KioskOrderPage::renderScreen() {
   placeOverlays();
 }
 
+void KioskOrderPage::clearFloatingCart() {
+  const int gridFoot = grid()->mapTo(body_, QPoint(0, grid()->height())).y();
+  grid()->setFootClearance(gridFoot - fab_->y() + 8);
+}
+
 bool KioskOrderPage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == body_ && event->type() == QEvent::Resize) placeOverlays();
+  if (watched == grid() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) clearFloatingCart();
   return SelfServiceOrderScreen::eventFilter(watched, event);
 }
 
@@ -208,6 +212,9 @@ void KioskOrderPage::placeOverlays() {
   const QRect area = body_->rect();
   fab_->move(area.width() - fab_->width() - 24, area.height() - fab_->height() - 24);
   fab_->raise();
+  // The floating cart sits 24 above the body's foot: the grid ends above it, so no
+  // tile's "+" is ever under it.
+  clearFloatingCart();
   scrim_->setGeometry(area);
   scrim_->raise();
   // 420 wide, 16 from the right, centred, at most 85 % of the window's height.

@@ -29,6 +29,7 @@ class KioskOrderPage : public SelfServiceOrderScreen {
 
  private:
   void placeOverlays();
+  void clearFloatingCart();
   AppBar* bar_;
   SelfServiceCartButton* cartButton_;
   QWidget* body_;

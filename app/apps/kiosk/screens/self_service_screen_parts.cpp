@@ -41,7 +41,8 @@ void SelfServiceElidedLabel::paintEvent(QPaintEvent*) {
                         foregroundRole());
 }
 
-SelfServiceCartButton::SelfServiceCartButton(int symbolPx, QWidget* parent) : QToolButton(parent), symbolPx_(symbolPx) {
+SelfServiceCartButton::SelfServiceCartButton(int symbolPx, QWidget* parent, bool onBar)
+    : QToolButton(parent), symbolPx_(symbolPx), onBar_(onBar) {
   setObjectName(QStringLiteral("selfServiceCartButton"));
   setAutoRaise(true);
   setCursor(Qt::PointingHandCursor);
@@ -52,8 +53,13 @@ SelfServiceCartButton::SelfServiceCartButton(int symbolPx, QWidget* parent) : QT
 
 void SelfServiceCartButton::setState(int count, bool open) {
   const ui::Palette& pal = ui::paletteOf(this);
-  // Open: the cart in the accent colour, as a filled symbol would stand out.
+  // Open: the cart in the accent colour, as a filled symbol would stand out. On a bar it
+  // sits on its own surface tile: a bar in the accent colour would swallow the open
+  // symbol and leave its badge floating.
   setIcon(QIcon(tintedGlyph(QStringLiteral("🛒"), symbolPx_, open ? pal.primary : pal.onSurface, devicePixelRatioF())));
+  if (onBar_)
+    setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 12px; }")
+                      .arg(ui::css(open ? pal.surfaceContainerHighest : pal.surfaceContainerHigh)));
   setChecked(open);
   delete badge_;
   badge_ = selfServiceBadge(count, this);
@@ -114,9 +120,11 @@ int SelfServiceLazyGrid::columns() const {
   return std::clamp(fit, 1, columns_);
 }
 
-void SelfServiceLazyGrid::setBottomSpace(int space) {
-  bottomSpace_ = std::max(0, space);
-  layoutEntries();
+void SelfServiceLazyGrid::setFootClearance(int height) {
+  height = std::max(0, height);
+  if (height == footClearance_) return;
+  footClearance_ = height;
+  setViewportMargins(0, 0, 0, height);
 }
 
 void SelfServiceLazyGrid::resizeEvent(QResizeEvent* event) {
@@ -133,7 +141,7 @@ void SelfServiceLazyGrid::layoutEntries() {
   const int cols = columns();
   const int rows = (count_ + cols - 1) / cols;
   const int width = viewport()->width();
-  canvas_->resize(width, rows > 0 ? rows * rowHeight_ + (rows - 1) * gap_ + bottomSpace_ : 0);
+  canvas_->resize(width, rows > 0 ? rows * rowHeight_ + (rows - 1) * gap_ : 0);
   const int cell = (width - (cols - 1) * gap_) / cols;
   for (int i = 0; i < count_; ++i)
     if (QWidget* w = built_[static_cast<std::size_t>(i)])

@@ -27,7 +27,9 @@ class SelfServiceElidedLabel : public QLabel {
 // its top right corner.
 class SelfServiceCartButton : public QToolButton {
  public:
-  SelfServiceCartButton(int symbolPx, QWidget* parent = nullptr);
+  // onBar: in an app bar, drawn in the bar's own foreground so it never takes the bar's
+  // colour (the accent, in the light themes) and vanishes behind its badge.
+  SelfServiceCartButton(int symbolPx, QWidget* parent = nullptr, bool onBar = false);
   void setState(int count, bool open);
   QString badgeText() const { return badge_ && !badge_->isHidden() ? badge_->text() : QString(); }
 
@@ -37,6 +39,7 @@ class SelfServiceCartButton : public QToolButton {
  private:
   void placeBadge();
   int symbolPx_;
+  bool onBar_;
   QLabel* badge_ = nullptr;
 };
 
@@ -58,9 +61,10 @@ class SelfServiceLazyGrid : public QScrollArea {
   // Built entries by index (null where not built yet).
   const std::vector<QWidget*>& built() const { return built_; }
   int builtCount() const;
-  // Room below the last row, so a button floating over the grid's foot can be scrolled
-  // clear of the last entries.
-  void setBottomSpace(int space);
+  // A strip at the grid's foot where no entry ever shows, scrolled or not: a button
+  // floating there covers none of them.
+  void setFootClearance(int height);
+  int footClearance() const { return footClearance_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -72,7 +76,7 @@ class SelfServiceLazyGrid : public QScrollArea {
   QWidget* canvas_;
   Factory factory_;
   std::vector<QWidget*> built_;
-  int count_ = 0, columns_ = 1, rowHeight_ = 0, gap_ = 0, bottomSpace_ = 0, leastEntryWidth_ = 0;
+  int count_ = 0, columns_ = 1, rowHeight_ = 0, gap_ = 0, footClearance_ = 0, leastEntryWidth_ = 0;
 };
 
 }  // namespace kestrio

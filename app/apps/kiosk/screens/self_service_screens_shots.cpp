@@ -2,6 +2,7 @@
 // the guest tip and signature dialogs offscreen in the modern and dark themes:
 // self_service_screens_shots <output folder>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "app/platform/await_task_for_test.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
+#include "app/theme/theme_style.h"
 #include "app/widgets/network_image/network_image.h"
 
 namespace kestrio {
@@ -130,6 +132,40 @@ int main(int argc, char** argv) {
                                                 o.narrow ? "_narrow" : "", theme),
                                  theme, 600);
       }
+    // The kiosk over the demo store's menu at 1280 x 800, its first category as a guest
+    // meets it, the cart closed and open.
+    // The cafe theme too: its bar is in the accent colour.
+    for (const QString look : theme == QLatin1String("modern") ? QStringList{theme, QStringLiteral("cafe")} : QStringList{theme})
+    for (const bool open : {false, true}) {
+      Json docs = testing::OrderPageStage::defaultDocuments();
+      for (const char* key : {"menu", "kiosk_admin"}) {
+        QFile file(QStringLiteral(KESTRIO_DEMO_SEED_DIR "/%1.json").arg(QString::fromLatin1(key)));
+        if (file.open(QIODevice::ReadOnly)) docs[key] = Json::parse(file.readAll().toStdString());
+      }
+      testing::OrderPageStage stage(std::move(docs));
+      QWidget window;
+      selfServiceShotHost(window, 1280, 800);
+      const ThemeData& data = getThemeData(look);
+      applyTheme(&window, data);
+      // With the store shell's own sheet: the bar in the theme's bar colour.
+      ui::applyStyle(&window, ui::paletteFor(data), themeStyleSheet(data));
+      OrderPageEnv env = stage.env();
+      env.actions = &stage.appBarActions();
+      auto* page = new KioskOrderPage(env, "S1");
+      window.layout()->addWidget(page);
+      window.show();
+      const std::string id = stage.newOrder("pickup");
+      stage.addLine(id, testing::OrderPageStage::line("l1", Json{{"item_id", "itm-french-fries"}, {"cat_id", "cat-starters"},
+                                                                {"count", 1}, {"name", "French Fries"},
+                                                                {"unit_price", "4.50"}}));
+      page->state().adoptDraft(id);
+      page->state().selectCategory("cat-starters");
+      if (open) page->state()._toggleCart();
+      shots::wait(400);
+      page->render();
+      failures += shots::shoot(window, out + QStringLiteral("/kiosk_demo_%1_%2.png").arg(open ? "cart" : "menu", look),
+                               look, 600);
+    }
     // The processing overlays of the card payment over each order screen.
     for (const bool kiosk : {true, false}) {
       testing::OrderPageStage stage(selfServiceShotDocuments());
@@ -172,7 +208,10 @@ int main(int argc, char** argv) {
     for (const bool handheld : {false, true}) {
       QWidget window;
       QWidget* host = shots::dialogBackdrop(window, theme);
-      auto* dialog = new TipDialog(host, handheld ? TipDialogCopy::handheld : TipDialogCopy::selfService, {}, 42.5);
+      // The kiosk's with the order's figures: a 6.50 subtotal, 7.08 with its tax.
+      auto* dialog = handheld ? new TipDialog(host, TipDialogCopy::handheld, {}, 42.5)
+                              : new TipDialog(host, TipDialogCopy::selfService, {}, 7.08, nullptr,
+                                              l10n::AppLocalizations(), TipDialogFigures{6.50, 7.08});
       auto task = TipDialog::run(dialog);
       failures += shots::shoot(window, out + QStringLiteral("/%1_tip_dialog_%2.png")
                                                  .arg(handheld ? "handheld" : "kiosk", theme), theme);

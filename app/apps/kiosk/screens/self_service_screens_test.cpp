@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -20,6 +22,10 @@
 #include "app/shell/app_bar.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/ui_style.h"
+#include "app/theme/theme_data.h"
+#include "app/theme/theme_style.h"
 #include "app/theme/touch_mouse_scroll_behavior.h"
 #include "app/widgets/clipped_widgets.h"
 #include "app/widgets/widget_test_support.h"
@@ -215,40 +221,100 @@ TEST(KioskOrderPageTest, BadgesOnTheBarTheFloatingButtonAndTheCategories) {
   EXPECT_EQ(none.categoryRow("c1")->findChild<QLabel*>(QStringLiteral("selfServiceBadge")), nullptr);
 }
 
-TEST(KioskOrderPageTest, TheLastTilesScrollClearOfTheFloatingCart) {
-  // Twelve items in the first category: more rows than the screen holds, the last row full,
-  // so a tile sits in the corner where the button floats.
-  Json docs = kioskScreenDocuments(std::nullopt);
-  Json& menu = docs["menu"]["data"]["menu"];
+Json kioskDemoSeedDocument(const char* key) {
+  QFile file(QStringLiteral(KESTRIO_DEMO_SEED_DIR "/%1.json").arg(QString::fromLatin1(key)));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << key;
+  return Json::parse(file.readAll().toStdString());
+}
+
+// No tile's "+" is ever under the floating cart: not as the screen opens, not part way,
+// not at the end of the scroll; and the last tile can be scrolled wholly into view.
+TEST(KioskOrderPageTest, NoTileIsUnderTheFloatingCart) {
+  // Twelve items in the first category: more rows than the screen holds, the last row
+  // full, so a tile sits in the corner where the button floats.
+  Json twelve = kioskScreenDocuments(std::nullopt);
+  Json& menu = twelve["menu"]["data"]["menu"];
   for (int i = 0; i < 11; ++i) {
     const std::string id = "x" + std::to_string(i);
     menu["c1"]["subs"].push_back(id);
     menu[id] = Json{{"id", id}, {"kind", "ITEM"}, {"name", "Item " + std::to_string(i)},
                     {"prices", {{"unit_price", {{"price", "3.00"}}}}}};
   }
-  KioskScreenStage s(docs);
-  SelfServiceLazyGrid* grid = s.page->grid();
-  ASSERT_EQ(grid->count(), 12);
-  QScrollBar* bar = grid->verticalScrollBar();
-  ASSERT_GT(bar->maximum(), 0);
-  bar->setValue(bar->maximum());
-  QWidget* fab = s.page->floatingButton();
-  ASSERT_TRUE(fab->isVisible());
-  const QRect cart(fab->mapTo(s.page, QPoint(0, 0)), fab->size());
-  const QRect shown(grid->viewport()->mapTo(s.page, QPoint(0, 0)), grid->viewport()->size());
-  int seen = 0;
-  for (QWidget* tile : grid->built()) {
-    if (!tile) continue;
-    const QRect on = QRect(tile->mapTo(s.page, QPoint(0, 0)), tile->size()) & shown;
-    if (on.isEmpty()) continue;
-    ++seen;
-    EXPECT_FALSE(on.intersects(cart)) << tile->objectName().toStdString() << " under the cart button";
+  // The demo store's menu as seeded: its starters end with French Fries in the corner.
+  Json demo = kioskScreenDocuments(std::nullopt);
+  demo["menu"] = kioskDemoSeedDocument("menu");
+  demo["kiosk_admin"] = kioskDemoSeedDocument("kiosk_admin");
+  struct Case {
+    const char* name;
+    Json docs;
+    const char* category;
+  };
+  const std::vector<Case> cases{{"twelve items", twelve, "c1"}, {"the demo menu", demo, "cat-starters"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KioskScreenStage s(c.docs);
+    s.page->state().selectCategory(c.category);
+    s.page->render();
+    QCoreApplication::processEvents();
+    SelfServiceLazyGrid* grid = s.page->grid();
+    ASSERT_GT(grid->count(), 0);
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "more rows than the screen holds";
+    QWidget* fab = s.page->floatingButton();
+    ASSERT_TRUE(fab->isVisible());
+    const QRect cart(fab->mapTo(s.page, QPoint(0, 0)), fab->size());
+    for (const int value : {0, bar->maximum() / 2, bar->maximum()}) {
+      bar->setValue(value);
+      QCoreApplication::processEvents();
+      const QRect shown(grid->viewport()->mapTo(s.page, QPoint(0, 0)), grid->viewport()->size());
+      int seen = 0;
+      for (QWidget* tile : grid->built()) {
+        if (!tile) continue;
+        const QRect on = QRect(tile->mapTo(s.page, QPoint(0, 0)), tile->size()) & shown;
+        if (on.isEmpty()) continue;
+        ++seen;
+        EXPECT_FALSE(on.intersects(cart)) << "a tile under the cart button, scrolled to " << value;
+      }
+      EXPECT_GT(seen, 0) << value;
+    }
+    QWidget* last = grid->built().back();
+    ASSERT_NE(last, nullptr);
+    const QRect shown(grid->viewport()->mapTo(s.page, QPoint(0, 0)), grid->viewport()->size());
+    EXPECT_TRUE(shown.contains(QRect(last->mapTo(s.page, QPoint(0, 0)), last->size())));
   }
-  EXPECT_GT(seen, 0);
-  // The last tile is wholly in view at the end of the scroll.
-  QWidget* last = grid->built().back();
-  ASSERT_NE(last, nullptr);
-  EXPECT_TRUE(shown.contains(QRect(last->mapTo(s.page, QPoint(0, 0)), last->size())));
+}
+
+// Under the store's own look, whose bar is in the accent colour in the light themes: the
+// bar's cart symbol stands out from what is under it, the cart closed and open.
+TEST(KioskOrderPageTest, TheBarsCartSymbolStaysVisibleWithTheCartOpen) {
+  for (const char* theme : {"modern", "cafe", "dark"}) {
+    SCOPED_TRACE(theme);
+    KioskScreenStage s;
+    const ThemeData& data = getThemeData(QString::fromLatin1(theme));
+    ui::applyStyle(s.page, ui::paletteFor(data), themeStyleSheet(data));
+    s.draftWith(2);
+    for (const bool open : {false, true}) {
+      if (s.page->state().cartOpen() != open) s.page->state()._toggleCart();
+      s.page->render();
+      ASSERT_TRUE(waitUntil([&] { return (s.page->cartPane() != nullptr) == open; }));
+      QWidget* button = s.page->cartButton();
+      ASSERT_TRUE(button->isVisible());
+      const QImage bar = s.page->appBar()->grab().toImage();
+      const QRect at(button->mapTo(s.page->appBar(), QPoint(0, 0)), button->size());
+      const QColor ground = bar.pixelColor(at.left() + 3, at.bottom() - 3);
+      const QRect symbol = at.adjusted(at.width() / 4, at.height() / 4, -at.width() / 4, -at.height() / 4);
+      int standsOut = 0;
+      for (int y = symbol.top(); y <= symbol.bottom(); ++y)
+        for (int x = symbol.left(); x <= symbol.right(); ++x) {
+          const QColor c = bar.pixelColor(x, y);
+          const int d = std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                        std::abs(c.blue() - ground.blue());
+          if (d > 120) ++standsOut;
+        }
+      EXPECT_GT(standsOut, symbol.width() * symbol.height() / 20) << (open ? "open" : "closed");
+      EXPECT_EQ(s.page->cartButton()->badgeText(), QStringLiteral("2"));
+    }
+  }
 }
 
 TEST(KioskOrderPageTest, TheCartOpensOverADimmedScreen) {

@@ -90,6 +90,13 @@ double tipBase(const std::optional<Json>& order) {
   return std::max(0.0, due - std::max(0.0, already));
 }
 
+double subtotalOf(const std::optional<Json>& order) {
+  if (!order || !order->is_object()) return 0;
+  const Json data = order->value("data", Json::object());
+  const Json totals = data.is_object() ? data.value("order", Json::object()) : Json::object();
+  return totals.is_object() ? selfServicePayNumber(totals.value("sub_total", Json())) : 0.0;
+}
+
 std::vector<double> kioskTipOptions(const Json& gratuity) {
   if (!gratuity.is_array()) return {0.15, 0.18, 0.2};
   return selfServicePayNumbers(gratuity);
@@ -405,10 +412,12 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
   if (promptTip.is_null() || promptTip == Json(true)) {
     // No co_await inside a conditional expression: g++ mishandles its temporaries.
     std::optional<double> tip;
-    const double base = sp::tipBase(orders.snapshot(orderId));
+    const std::optional<Json> before = orders.snapshot(orderId);
+    const double base = sp::tipBase(before);
+    const TipDialogFigures figures{sp::subtotalOf(before), amount};
     if (deps.tipDialog) tip = co_await deps.tipDialog(page, tipOptions, base);
-    else if (kiosk) tip = co_await showKioskTipDialog(page, tipOptions, base);
-    else tip = co_await showTableSideTipDialog(page, tipOptions, base);
+    else if (kiosk) tip = co_await showKioskTipDialog(page, tipOptions, base, deps.timers, figures);
+    else tip = co_await showTableSideTipDialog(page, tipOptions, base, deps.timers, figures);
     if (!selfServicePayShown(state) || !tip) co_return;
     preSaleTip = *tip;
     if (preSaleTip > 0) {

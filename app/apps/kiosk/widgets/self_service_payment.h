@@ -36,6 +36,8 @@ double amountDue(const std::optional<Json>& order);
 // What a tip is worked out on: the amount due without the tip already on the order, which
 // the tip chosen now replaces.
 double tipBase(const std::optional<Json>& order);
+// The order's "sub_total"; 0 when it has none.
+double subtotalOf(const std::optional<Json>& order);
 // Kiosk: a "gratuity" list gives each number (anything else 0.0); otherwise 15, 18, 20 %.
 std::vector<double> kioskTipOptions(const Json& gratuity);
 // Tableside: the list's numbers, anything else 0.0; none without a list.

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/apps/ecr/test/ecr_station.h"
+#include "app/apps/kiosk/dialogs/guest_tip_rules.h"
+#include "app/apps/kiosk/dialogs/tip_dialog.h"
 #include "app/apps/kiosk/order/self_service_order_state.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/domain/orders/order_temp.h"
@@ -34,6 +38,7 @@ struct PayRun {
   std::optional<SignatureResult> signedWithTip = SignatureResult{QByteArray("png"), 0};
   std::function<QCoro::Task<bool>(Json, Json)> printReceipt;  // none: the store's printing
   bool storeKitchenSend = false;  // the store's kitchen send instead of the recording seam
+  bool realTipDialog = false;     // the screen's own tip dialog instead of the seam
 };
 
 // A shown kiosk or tableside screen paying its draft on the station "pos".
@@ -102,7 +107,7 @@ struct SelfPayStation : PayStation {
   // The run, started and not waited for.
   QCoro::Task<> startPay(PayRun run = {}) {
     SelfServicePayDeps deps;
-    deps.tipDialog = [this, run](QWidget*, std::vector<double> options, double) -> QCoro::Task<std::optional<double>> {
+    if (!run.realTipDialog) deps.tipDialog = [this, run](QWidget*, std::vector<double> options, double) -> QCoro::Task<std::optional<double>> {
       ++tipDialogs;
       lastOptions = std::move(options);
       co_return run.tip;
@@ -249,6 +254,36 @@ TEST(SelfServicePay, APreSaleTipIsWrittenAndTheChargeReadAgain) {
   EXPECT_NE(sale["order_amount"].dump(), Json(before).dump());
   ASSERT_EQ(s.payments().size(), 1u);
   EXPECT_EQ(s.payments()[0]["amount"], QString::number(before + 2.5, 'f', 2).toStdString()) << after;
+}
+
+// The screen's own tip dialog names each figure as what it is, from the order: a taxed
+// order's subtotal is not shown as its total, nor its total as the subtotal.
+TEST(SelfServicePay, TheTipDialogNamesTheSubtotalAndTheTotal) {
+  for (auto app : {ss::SelfServiceApp::kiosk, ss::SelfServiceApp::tableside}) {
+    SelfPayStation s(app);
+    s.draft(OrderFixture().line(6.50, "10.00").json());
+    const auto order = s.orders->snapshot("o1");
+    const double subtotal = sp::subtotalOf(order);
+    const double total = sp::amountDue(order);
+    ASSERT_DOUBLE_EQ(subtotal, 6.50);
+    ASSERT_GT(total, subtotal) << "the fixture's tax must make the two figures differ";
+    PayRun run;
+    run.realTipDialog = true;
+    auto task = s.startPay(run);
+    TipDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = s.page.window()->findChild<TipDialog*>()) != nullptr; }, 3000));
+    auto* subtotalLine = dialog->findChild<QLabel*>(QStringLiteral("guestTipSubtotal"));
+    auto* totalLine = dialog->findChild<QLabel*>(QStringLiteral("guestTipTotal"));
+    ASSERT_TRUE(subtotalLine && totalLine);
+    EXPECT_EQ(subtotalLine->text(), QStringLiteral("Subtotal: $6.50"));
+    EXPECT_EQ(totalLine->text(), QStringLiteral("Total: ") + guest_tip::moneyShown(total));
+    // The presets are worked out on the amount being charged, not on the subtotal.
+    EXPECT_EQ(dialog->presetAmount(0), guest_tip::moneyShown(guest_tip::tipForPercent(total, dialog->percents()[0])));
+    dialog->cancelButton()->click();
+    testing::finish(std::move(task));
+    EXPECT_TRUE(s.peer.requests().empty());
+    EXPECT_FALSE(s.state->paying());
+  }
 }
 
 // The record holds what the terminal charged: the sale, plus the tip typed after it only

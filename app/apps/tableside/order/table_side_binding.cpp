@@ -25,6 +25,13 @@ TableSideBinding::TableSideBinding(SelfServiceOrderState& state) : QObject(&stat
   const OrderPageEnv& env = state_.env();
   if (env.store) connect(env.store, &StoreContext::changed, this, [this] { didChangeDependencies(); });
   if (env.orders) connect(env.orders, &BaseOrderSession::ordersChanged, this, [this] { didChangeDependencies(); });
+  // The station's table can arrive after the page opened: the document read from the
+  // box or pulled from the other stations, or saved on the admin page.
+  if (env.store) {
+    connect(&env.store->documents().tableSideAdmin(), &SettingSession::changed, this,
+            [this] { didChangeDependencies(); });
+    connect(&env.store->documents().house(), &SettingSession::changed, this, [this] { didChangeDependencies(); });
+  }
 }
 
 void TableSideBinding::_loadTableFromSettings() {

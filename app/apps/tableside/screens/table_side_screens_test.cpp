@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,6 +20,8 @@
 #include "app/platform/await_task_for_test.h"
 #include "app/shell/app_bar.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/setting_session.h"
+#include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
 #include "app/theme/touch_mouse_scroll_behavior.h"
 #include "app/widgets/widget_test_support.h"
@@ -134,6 +137,54 @@ TEST(TableSideOrderPageTest, TitleChipsAndColumns) {
   zero.page->resize(899, 800);
   EXPECT_EQ(zero.page->gridColumns(), 3);
   ASSERT_TRUE(waitUntil([&] { return zero.page->grid()->columns() == 3; }));
+}
+
+Json tableSideSeedDocument(const char* key) {
+  QFile file(QStringLiteral(KESTRIO_DEMO_SEED_DIR "/%1.json").arg(QString::fromLatin1(key)));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << key;
+  return Json::parse(file.readAll().toStdString());
+}
+
+// The demo store's counter, on its first visit: its stored table names the page and goes
+// into the order it starts, with nothing saved on the admin page first.
+TEST(TableSideOrderPageTest, TheDemoStationsTableFromTheFirstVisit) {
+  Json docs = OrderPageStage::defaultDocuments();
+  docs["house"] = tableSideSeedDocument("house");
+  docs["table_side_admin"] = tableSideSeedDocument("table_side_admin");
+  const Json& map = docs["table_side_admin"]["data"]["table_map"];
+  ASSERT_TRUE(map.is_object() && map.contains("Counter 1")) << "the seed maps the counter to a table";
+  const std::string tableId = map["Counter 1"].get<std::string>();
+  const std::string name = docs["house"]["data"][tableId]["name"].get<std::string>();
+  OrderPageStage stage(std::move(docs));
+  (void)awaitTask(stage.store().context().setStation(QStringLiteral("Counter 1")));
+  TableSideOrderPage page(stage.env(), QStringLiteral("S1"));
+  page.resize(1280, 800);
+  page.show();
+  EXPECT_TRUE(waitUntil([&] {
+    return page.appBar()->title().endsWith(QStringLiteral("Table ") + QString::fromStdString(name));
+  })) << page.appBar()->title().toStdString();
+  ASSERT_TRUE(page.state().draftTableKeys);
+  EXPECT_EQ(page.state().draftTableKeys()["table_id"], tableId);
+  EXPECT_EQ(page.state().draftTableKeys()["table"], name);
+}
+
+// A table mapped after the page opened (saved on the admin page, or pulled from another
+// station) binds the open page without any change of the orders.
+TEST(TableSideOrderPageTest, ATableMappedLaterBindsTheOpenPage) {
+  Json docs = OrderPageStage::defaultDocuments();
+  docs["table_side_admin"] = Json{{"data", Json::object()}};
+  OrderPageStage stage(std::move(docs));
+  (void)awaitTask(stage.store().context().setStation(QStringLiteral("stA")));
+  TableSideOrderPage page(stage.env(), QStringLiteral("S1"));
+  page.resize(1280, 800);
+  page.show();
+  EXPECT_FALSE(page.appBar()->title().contains(QStringLiteral("Table"))) << page.appBar()->title().toStdString();
+  EXPECT_EQ(page.state().draftTableKeys().value("table_id", ""), "");
+  SettingSession& admin = stage.store().context().documents().tableSideAdmin();
+  ASSERT_TRUE(awaitTask(admin.set_curr_and_save({"data"}, Json{{"table_map", {{"stA", "12"}}}})).ok());
+  ASSERT_TRUE(waitUntil([&] { return page.appBar()->title().endsWith(QStringLiteral("Table 12")); }))
+      << page.appBar()->title().toStdString();
+  EXPECT_EQ(page.state().draftTableKeys()["table_id"], "12");
 }
 
 TEST(TableSideOrderPageTest, BadgesAndTheAdoptedOrder) {

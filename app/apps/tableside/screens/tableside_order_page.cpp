@@ -41,7 +41,7 @@ TableSideOrderPage::TableSideOrderPage(OrderPageEnv env, QString storeId, QWidge
   const AppBarActions* actions = state_->env().actions;
   bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, actions));
   bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, actions));
-  cartButton_ = new SelfServiceCartButton(28, bar_);
+  cartButton_ = new SelfServiceCartButton(28, bar_, true);
   connect(cartButton_, &QToolButton::clicked, this, [this] { state_->_toggleCart(); });
   bar_->addAction(cartButton_);
   root->addWidget(bar_);
