@@ -85,6 +85,33 @@ class CardsBackendTest : public ::testing::Test {
   }
   void TearDown() override { waitUntil([&] { return station.session().tasks().running() == 0; }, 10000); }
 
+  // A $25 gift card sold on the order as its one line ("giftcard-<card>"), paid by `pay`;
+  // the completion loads the card.
+  void sellGiftCard(const std::string& id, const std::string& card, Json pay, PayMethod method) {
+    QCoro::waitFor(orders->editOrder(
+        id,
+        [&](Json& t) {
+          t["data"]["details"] = Json::array({Json{{"id", "giftcard-" + card},
+                                                   {"kind", "GIFTCARD"},
+                                                   {"name", "GC-" + card + " New"},
+                                                   {"unit_price", "25.00"},
+                                                   {"count", "1"},
+                                                   {"status", "PLACED"},
+                                                   {"gc_card_number", card},
+                                                   {"gc_amount", 25.0}}});
+          t["data"]["pay"] = pay;
+        },
+        -1));
+    (void)awaitTask(OrderCompletionService::onOrderFullyPaid(*orders, id, -1, method, completion));
+  }
+  // The card's balance at the backend.
+  std::string balanceOf(const std::string& card) {
+    return first(OrderPageBackendStation::query("SELECT balance::text AS b FROM app_public.giftcard_tb "
+                                                "WHERE org_id = $1::uuid AND card_number = $2",
+                                                {orgId, QString::fromStdString(card)}),
+                 "b");
+  }
+
   // A claimed coupon of the organisation; `status` "USED" once an order took it.
   void seedRedemption(const QString& code, const char* type, const char* scope, const char* value,
                       const char* data = "null", const char* status = "ACTIVE") {
@@ -402,28 +429,8 @@ TEST_F(CardsBackendTest, AVoidedOrderTakesTheSoldGiftCardsLoadBackOrIsRefused) {
     orderId = id;
     const std::string card = c.card;
     const std::string paidBy = c.paidBy;
-    QCoro::waitFor(orders->editOrder(
-        id,
-        [card, paidBy](Json& t) {
-          t["data"]["details"] = Json::array({Json{{"id", "giftcard-" + card},
-                                                   {"kind", "GIFTCARD"},
-                                                   {"name", "GC-" + card + " New"},
-                                                   {"unit_price", "25.00"},
-                                                   {"count", "1"},
-                                                   {"status", "PLACED"},
-                                                   {"gc_card_number", card},
-                                                   {"gc_amount", 25.0}}});
-          t["data"]["pay"] = Json::array({tendered("cash1", paidBy.c_str(), "25.00", "", Json::object())});
-        },
-        -1));
-    (void)awaitTask(OrderCompletionService::onOrderFullyPaid(*orders, id, -1, PayMethod::cash, completion));
-    const auto balance = [&] {
-      return first(OrderPageBackendStation::query("SELECT balance::text AS b FROM app_public.giftcard_tb "
-                                                  "WHERE org_id = $1::uuid AND card_number = $2",
-                                                  {orgId, QString::fromStdString(card)}),
-                   "b");
-    };
-    ASSERT_EQ(balance(), "25.00") << "the completion loaded the card";
+    sellGiftCard(id, card, Json::array({tendered("cash1", paidBy.c_str(), "25.00", "", Json::object())}), PayMethod::cash);
+    ASSERT_EQ(balanceOf(card), "25.00") << "the completion loaded the card";
     if (c.spent > 0)
       ASSERT_TRUE(awaitTask(completion.giftCardService->transact(card, GiftCardTxType::REDEEM, c.spent)).success);
 
@@ -438,7 +445,7 @@ TEST_F(CardsBackendTest, AVoidedOrderTakesTheSoldGiftCardsLoadBackOrIsRefused) {
       if (asked && keyOf(frame(), "Void Order")) tap(frame(), "Void Order");
     }
     (void)awaitTask(std::move(pending));
-    EXPECT_EQ(balance(), c.balance);
+    EXPECT_EQ(balanceOf(card), c.balance);
     const Json after = ticket();
     EXPECT_EQ(after.value("status", Json()) == Json("VOIDED"), c.voided);
     EXPECT_EQ(after["data"]["pay"][0]["action"], c.voided ? "VOID" : "SALE");
@@ -466,28 +473,8 @@ TEST_F(CardsBackendTest, ACardPaidOrderGivesItsSoldCardsLoadBackBeforeItsCardPay
   const std::string id = awaitTask(orders->createOrder(storeId.toStdString(), Json::object(), "dinein"))["uuid"];
   orderId = id;
   const std::string card = "7404";
-  QCoro::waitFor(orders->editOrder(
-      id,
-      [card](Json& t) {
-        t["data"]["details"] = Json::array({Json{{"id", "giftcard-" + card},
-                                                 {"kind", "GIFTCARD"},
-                                                 {"name", "GC-" + card + " New"},
-                                                 {"unit_price", "25.00"},
-                                                 {"count", "1"},
-                                                 {"status", "PLACED"},
-                                                 {"gc_card_number", card},
-                                                 {"gc_amount", 25.0}}});
-        t["data"]["pay"] = Json::array({tendered("card1", "CREDIT", "25.00", "4242", Json::object())});
-      },
-      -1));
-  (void)awaitTask(OrderCompletionService::onOrderFullyPaid(*orders, id, -1, PayMethod::credit_card, completion));
-  const auto balance = [&] {
-    return first(OrderPageBackendStation::query("SELECT balance::text AS b FROM app_public.giftcard_tb "
-                                                "WHERE org_id = $1::uuid AND card_number = $2",
-                                                {orgId, QString::fromStdString(card)}),
-                 "b");
-  };
-  ASSERT_EQ(balance(), "25.00");
+  sellGiftCard(id, card, Json::array({tendered("card1", "CREDIT", "25.00", "4242", Json::object())}), PayMethod::credit_card);
+  ASSERT_EQ(balanceOf(card), "25.00");
   EXPECT_TRUE(payment_voids::soldGiftCardRefusal(orders->snapshot(id, -1)).has_value())
       << "the card payment's own void is refused first";
 
@@ -502,7 +489,7 @@ TEST_F(CardsBackendTest, ACardPaidOrderGivesItsSoldCardsLoadBackBeforeItsCardPay
     ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "I've Voided - Continue"); }, 5000));
     tap(frame(), "I've Voided - Continue");
     (void)awaitTask(std::move(pending));
-    EXPECT_EQ(balance(), "0.00") << "the load is back, once";
+    EXPECT_EQ(balanceOf(card), "0.00") << "the load is back, once";
     EXPECT_FALSE(payment_voids::soldGiftCardRefusal(orders->snapshot(id, -1)).has_value())
         << "the card payment may be voided now";
   }
@@ -525,12 +512,6 @@ TEST_F(CardsBackendTest, AStoppedVoidPutsTheSoldCardsLoadBackUnderItsOwnReferenc
         "ON g.id = t.giftcard_id WHERE g.card_number = $1 AND t.tx_type IN ('REDEEM', 'RELOAD') ORDER BY t.created_at",
         {QString::fromStdString(card)});
   };
-  const auto balance = [&](const std::string& card) {
-    return first(OrderPageBackendStation::query("SELECT balance::text AS b FROM app_public.giftcard_tb "
-                                                "WHERE org_id = $1::uuid AND card_number = $2",
-                                                {orgId, QString::fromStdString(card)}),
-                 "b");
-  };
   struct Case {
     const char* name;
     const char* card;
@@ -550,26 +531,10 @@ TEST_F(CardsBackendTest, AStoppedVoidPutsTheSoldCardsLoadBackUnderItsOwnReferenc
     const std::string line = "giftcard-" + card;
     const std::string paidBy = c.paidBy;
     const std::string unknown = c.unknown;
-    QCoro::waitFor(orders->editOrder(
-        id,
-        [&](Json& t) {
-          t["data"]["details"] = Json::array({Json{{"id", line},
-                                                   {"kind", "GIFTCARD"},
-                                                   {"name", "GC-" + card + " New"},
-                                                   {"unit_price", "25.00"},
-                                                   {"count", "1"},
-                                                   {"status", "PLACED"},
-                                                   {"gc_card_number", card},
-                                                   {"gc_amount", 25.0}}});
-          // The paying gift card is unknown to the backend, so its money cannot go back.
-          t["data"]["pay"] = Json::array({tendered("p1", paidBy.c_str(), "20.00", "4242", Json::object()),
-                                          tendered("gc1", "GIFTCARD", "5.00", unknown.c_str(),
-                                                   {{"card_number", unknown}})});
-        },
-        -1));
+    // The paying gift card is unknown to the backend, so its money cannot go back.
     const PayMethod method = paidBy == "CREDIT" ? PayMethod::credit_card : PayMethod::cash;
-    (void)awaitTask(OrderCompletionService::onOrderFullyPaid(*orders, id, -1, method, completion));
-    ASSERT_EQ(balance(card), "25.00") << "the completion loaded the card";
+    sellGiftCard(id, card, Json::array({tendered("p1", paidBy.c_str(), "20.00", "4242", Json::object()), tendered("gc1", "GIFTCARD", "5.00", unknown.c_str(), {{"card_number", unknown}})}), method);
+    ASSERT_EQ(balanceOf(card), "25.00") << "the completion loaded the card";
 
     auto page = std::make_unique<QWidget>(&window);
     OrderScreen screen{page.get(), station.session().context(), orders, &snacks, nullptr, nullptr, services};
@@ -579,12 +544,12 @@ TEST_F(CardsBackendTest, AStoppedVoidPutsTheSoldCardsLoadBackUnderItsOwnReferenc
     tap(frame(), "Void Order");
     if (c.screenGoes) {
       ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "I've Voided - Continue"); }, 5000));
-      EXPECT_EQ(balance(card), "0.00") << "taken back once staff confirmed";
+      EXPECT_EQ(balanceOf(card), "0.00") << "taken back once staff confirmed";
       page.reset();
       if (frame() && keyOf(frame(), "I've Voided - Continue")) tap(frame(), "I've Voided - Continue");
     }
     (void)awaitTask(std::move(pending));
-    EXPECT_EQ(balance(card), "25.00") << "the load is back on the card";
+    EXPECT_EQ(balanceOf(card), "25.00") << "the load is back on the card";
     const Json stopped = ticket();
     EXPECT_NE(stopped.value("status", Json()), "VOIDED");
     EXPECT_EQ(stopped["data"]["details"][0]["status"], "PLACED");
@@ -622,7 +587,7 @@ TEST_F(CardsBackendTest, AStoppedVoidPutsTheSoldCardsLoadBackUnderItsOwnReferenc
     tap(frame(), "Void Order");
     (void)awaitTask(std::move(pending));
     EXPECT_EQ(ticket().value("status", Json()), "VOIDED") << snacks.messages.join(" | ").toStdString();
-    EXPECT_EQ(balance(card), "0.00");
+    EXPECT_EQ(balanceOf(card), "0.00");
     const Json all = moves(card);
     ASSERT_EQ(all.size(), 3u) << "the put-back asked again moved nothing: " << all.dump();
     EXPECT_EQ(all[2]["type"], "REDEEM");
@@ -639,21 +604,7 @@ TEST_F(CardsBackendTest, AStoppedVoidPutsTheSoldCardsLoadBackUnderItsOwnReferenc
 TEST_F(CardsBackendTest, ATakeBackWhoseAnswerWasLostIsAskedAgainUnderItsReference) {
   const std::string card = "7503";
   const std::string line = "giftcard-" + card;
-  QCoro::waitFor(orders->editOrder(
-      orderId,
-      [&](Json& t) {
-        t["data"]["details"] = Json::array({Json{{"id", line},
-                                                 {"kind", "GIFTCARD"},
-                                                 {"name", "GC-" + card + " New"},
-                                                 {"unit_price", "25.00"},
-                                                 {"count", "1"},
-                                                 {"status", "PLACED"},
-                                                 {"gc_card_number", card},
-                                                 {"gc_amount", 25.0}}});
-        t["data"]["pay"] = Json::array({tendered("cash1", "CASH", "25.00", "", Json::object())});
-      },
-      -1));
-  (void)awaitTask(OrderCompletionService::onOrderFullyPaid(*orders, orderId, -1, PayMethod::cash, completion));
+  sellGiftCard(orderId, card, Json::array({tendered("cash1", "CASH", "25.00", "", Json::object())}), PayMethod::cash);
   GiftCardTxOptions lost;
   lost.refNumber = "VOID-" + line + "-lost1";
   ASSERT_TRUE(awaitTask(completion.giftCardService->transact(card, GiftCardTxType::REDEEM, 25.0, lost)).success);
