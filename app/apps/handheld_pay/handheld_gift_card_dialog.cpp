@@ -1,3 +1,4 @@
+#include "app/apps/payments/services/card_sale.h"
 #include "app/apps/handheld_pay/handheld_gift_card_dialog.h"
 
 #include <QCoro/QCoroSignal>
@@ -262,7 +263,15 @@ QCoro::Task<> HandheldGiftCardDialog::processPayment() {
         orderId_, -1, recordFor_(asked),
         Json{{"kind", "gift_card"}, {"card_number", card.toStdString()}, {"amount", amount}, {"reference", reference()}});
     intentKey = intent["key"].get<std::string>();
-    (void)co_await box->keepRunning(std::move(intent));
+    const bool kept = co_await box->keepRunning(std::move(intent));
+    if (!kept) {
+      // A charge with no trace if the station stops is not made.
+      if (!self) co_return;
+      redeeming_ = false;
+      message_ = QString::fromLatin1(CardSale::kNotRecordable);
+      refresh();
+      co_return;
+    }
   }
   const GiftCardTxResult tx = co_await service_.transact(card.toStdString(), GiftCardTxType::REDEEM, amount, byOrder);
   // Refused: nothing was taken. Otherwise the intent stays until the record replaces it.

@@ -1,3 +1,4 @@
+#include "app/apps/payments/services/card_sale.h"
 #include "app/apps/payments/views/gift_card_pay_dialog.h"
 
 #include <QEvent>
@@ -273,7 +274,15 @@ QCoro::Task<> GiftCardPayDialog::processPayment() {
           orderId_, idx_, recordFor_(asked),
           Json{{"kind", "gift_card"}, {"card_number", card}, {"amount", charged}, {"reference", reference()}});
       intentKey = intent["key"].get<std::string>();
-      (void)co_await box->keepRunning(std::move(intent));
+      const bool kept = co_await box->keepRunning(std::move(intent));
+      if (!kept) {
+        // A charge with no trace if the station stops is not made.
+        if (!self) co_return;
+        processing_ = false;
+        message_ = QString::fromLatin1(CardSale::kNotRecordable);
+        refresh();
+        co_return;
+      }
     }
     const GiftCardTxResult tx = co_await service_.transact(card, GiftCardTxType::REDEEM, charged, byOrder);
     // Refused: nothing was taken. Otherwise the intent stays until the record replaces it.

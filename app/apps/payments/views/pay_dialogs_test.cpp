@@ -2,6 +2,7 @@
 // arithmetic, and the gift-card and points dialogs over a backend that answers as the
 // test says.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -332,6 +333,33 @@ TEST(GiftCardPayDialog, AChargeWhoseRecordWasNotWrittenIsFinishedOnceByTheNextFl
     EXPECT_EQ(card.calls[reference], 1 + c.finishCalls + (c.intentLeft ? 1 : 0));
     EXPECT_TRUE(next.box().pending().empty()) << next.box().pending().dump();
   }
+}
+
+// A charge whose intent cannot be kept (the station's box refuses the write) is not made:
+// a stop before its record would leave money taken with no trace.
+TEST(GiftCardPayDialog, NoChargeWhenItsIntentCannotBeKept) {
+  PayStation s;
+  s.putPricedOrder("o1", testing::OrderFixture().line(20.00).json());
+  OnceCardBackend card;
+  GiftCardService service("org-1", "store-1", *card.backend.client);
+  StoreTaskOwner tasks;
+  PaymentRecorder recorder({*s.orders, tasks, {&service, nullptr, nullptr}});
+  GiftCardPayDialog dialog(service, "o1", 2000, 2000);
+  dialog.keepIntentIn(&recorder.box(), -1, [](Json charged) {
+    return Json{{"id", charged["payment_id"]}, {"status", "APPROVED"}, {"method", "GIFTCARD"}, {"amount", "20.00"}};
+  });
+  dialog.cardField()->setText("4000123");
+  QCoro::waitFor(dialog.searchCard());
+  // Another connection takes the box's table away: every later write of the box fails.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(s.dir.filePath("orders.db").toUtf8().constData(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE entries", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  QCoro::waitFor(dialog.processPayment());
+  EXPECT_FALSE(dialog.redeemed().has_value());
+  EXPECT_EQ(card.calls[dialog.reference()], 0) << "the card was not asked";
+  EXPECT_TRUE(card.moved.empty());
+  EXPECT_TRUE(recorder.box().pending().empty());
 }
 
 // The same for a points spend: the counters procedure spends once per reference and

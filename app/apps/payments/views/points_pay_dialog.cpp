@@ -1,3 +1,4 @@
+#include "app/apps/payments/services/card_sale.h"
 #include "app/apps/payments/views/points_pay_dialog.h"
 
 #include <QEvent>
@@ -230,7 +231,15 @@ QCoro::Task<> PointsPayDialog::processPayment() {
           orderId_, idx_, recordFor_(asked),
           Json{{"kind", "points"}, {"phone", phone}, {"amount", *amount}, {"reference", reference}});
       intentKey = intent["key"].get<std::string>();
-      (void)co_await box->keepRunning(std::move(intent));
+      const bool kept = co_await box->keepRunning(std::move(intent));
+      if (!kept) {
+        // A spend with no trace if the station stops is not made.
+        if (!self) co_return;
+        processing_ = false;
+        message_ = QString::fromLatin1(CardSale::kNotRecordable);
+        refresh();
+        co_return;
+      }
     }
     const CustomerService::PointsSpend spent = co_await customers_.spendPoints(phone, *amount, reference);
     // Refused: nothing was spent. Otherwise the intent stays until the record replaces it.
