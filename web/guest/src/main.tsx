@@ -5,7 +5,7 @@
 import { render } from "preact";
 import { useEffect, useState } from "preact/hooks";
 import "./app.css";
-import { t, useLanguage } from "./l10n/l10n";
+import { tText, useLanguage } from "./l10n/l10n";
 import { GuestOrderSession } from "./order/session";
 import { StoreContext } from "./order/store_context";
 import { Box } from "./util/box";
@@ -56,19 +56,19 @@ function PublicStore({ storeId, boxName, children }: { storeId: string; boxName:
   }, [state?.ctx.theme, state?.ctx.locale]);
   if (error) return <div class="center">{`Error: ${error}`}</div>;
   if (!state) return <PageLoading />;
-  if (!state.ctx.record) return <div class="center">{t("This store has not published its menu.")}</div>;
+  if (!state.ctx.record) return <div class="center">{tText("This store has not published its menu.")}</div>;
   return <>{children(state.ctx, state.session)}</>;
 }
 
 // What the page shows while the store's record loads (index.html shows the same before
 // the scripts run).
 function PageLoading() {
-  return <div class="center" data-testid="page-loading"><div class="spinner" /><p>{t("Loading...")}</p></div>;
+  return <div class="center" data-testid="page-loading"><div class="spinner" /><p>{tText("Loading...")}</p></div>;
 }
 
 function App() {
   const r = parseRoute(window.location.pathname, window.location.search);
-  if (!r.storeId) return <div class="center">{t("No store in this link.")}</div>;
+  if (!r.storeId) return <div class="center">{tText("No store in this link.")}</div>;
   if (r.page === "scanorder") {
     const table = r.query.get("table") || null;
     return (
@@ -91,7 +91,7 @@ function App() {
       </PublicStore>
     );
   }
-  return <div class="center">{t("This page does not exist.")}</div>;
+  return <div class="center">{tText("This page does not exist.")}</div>;
 }
 
 render(

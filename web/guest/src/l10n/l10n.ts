@@ -1,11 +1,10 @@
-// The station program's own catalogue (app/l10n/catalogue/*.json), read at build time:
-// a text the catalogue holds shows in the page's language, any other stays as written.
+// The station program's own catalogue (app/l10n/catalogue/*.json), read at build time.
+// A text is named by its key; "{}" in a text takes the next argument, as on the station.
 import en from "../../../../app/l10n/catalogue/en.json";
 
-type Catalogue = Record<string, string>;
+export type Catalogue = Record<string, string>;
 
-const byText = new Map<string, string>();
-for (const [key, text] of Object.entries(en as Catalogue)) if (!byText.has(text)) byText.set(text, key);
+const english = en as Catalogue;
 
 const loaders: Record<string, () => Promise<{ default: Catalogue }>> = {
   zh: () => import("../../../../app/l10n/catalogue/zh.json"),
@@ -14,18 +13,34 @@ const loaders: Record<string, () => Promise<{ default: Catalogue }>> = {
   vi: () => import("../../../../app/l10n/catalogue/vi.json"),
 };
 
-let current: Catalogue | null = null;
+let current: Catalogue = english;
 
 export const uiLanguages = ["en", "zh", "ja", "ko", "vi"];
 
 // Loads the catalogue of a language ("en" or one of the four others).
 export async function useLanguage(code: string): Promise<void> {
   const load = loaders[code];
-  current = load ? (await load()).default : null;
+  current = load ? (await load()).default : english;
 }
 
-export function t(text: string): string {
-  if (!current) return text;
+// Each "{}" takes the next argument; one without an argument stays as written.
+export function fill(pattern: string, args: ReadonlyArray<string | number>): string {
+  let next = 0;
+  return pattern.replace(/\{\}/g, (hole) => (next < args.length ? String(args[next++]) : hole));
+}
+
+// The text of `key` in the page's language, English where that language lacks it.
+// An unknown key shows as itself, so a missing text is seen, not hidden; the site's
+// catalogue test fails on any key the catalogue does not hold.
+export function t(key: string, ...args: Array<string | number>): string {
+  const pattern = current[key] ?? english[key];
+  return pattern === undefined ? key : fill(pattern, args);
+}
+
+// Transitional: the text found by its English wording. Goes once every page names keys.
+const byText = new Map<string, string>();
+for (const [key, text] of Object.entries(english)) if (!byText.has(text)) byText.set(text, key);
+export function tText(text: string): string {
   const key = byText.get(text);
   return (key && current[key]) || text;
 }

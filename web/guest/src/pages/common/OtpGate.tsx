@@ -3,7 +3,7 @@
 import { normalisePhone } from "../../util/phone";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { guestAuth } from "../../backend/guest_api";
-import { t } from "../../l10n/l10n";
+import { tText } from "../../l10n/l10n";
 import { Icon } from "./icons";
 import { showSnack } from "./snack";
 import { SmsDisclosure } from "./SmsDisclosure";
@@ -101,21 +101,21 @@ export function OtpGate({ storeName, onVerified }: { storeName: string; onVerifi
         <Icon name="storefront" size={40} />
       </div>
       <h2 style={{ margin: 0 }}>{storeName}</h2>
-      <div class="muted">{t("Online Ordering")}</div>
+      <div class="muted">{tText("Online Ordering")}</div>
       {!method && (
         <div class="stack">
-          <div>{t("Verify your identity to get started")}</div>
+          <div>{tText("Verify your identity to get started")}</div>
           <button class="btn-filled btn-wide" onClick={() => select("email")}>
-            <Icon name="email" size={20} /> {t("Continue with Email")}
+            <Icon name="email" size={20} /> {tText("Continue with Email")}
           </button>
           <button class="btn-outlined btn-wide" onClick={() => select("phone")}>
-            <Icon name="phone" size={20} /> {t("Continue with Phone")}
+            <Icon name="phone" size={20} /> {tText("Continue with Phone")}
           </button>
         </div>
       )}
       {method && !codeSent && (
         <form class="stack" onSubmit={(e) => { e.preventDefault(); if (!sendDisabled) void sendOtp(); }}>
-          <div>{t(method === "email" ? "Enter your email to get started" : "Enter your phone number to get started")}</div>
+          <div>{tText(method === "email" ? "Enter your email to get started" : "Enter your phone number to get started")}</div>
           <input
             ref={contactRef} name="contact" value={contact} enterKeyHint="send"
             type="text" inputMode={method === "email" ? "email" : "tel"} autoComplete={method === "email" ? "email" : "tel"}
@@ -124,18 +124,18 @@ export function OtpGate({ storeName, onVerified }: { storeName: string; onVerifi
           />
           {method === "phone" && <SmsDisclosure purpose="one-time verification codes and order updates" value={smsConsent} onChange={setSmsConsent} />}
           <button type="submit" class="btn-filled btn-wide" disabled={sendDisabled}>
-            {busy ? <span class="spinner small" /> : t("Send Code")}
+            {busy ? <span class="spinner small" /> : tText("Send Code")}
           </button>
-          <button type="button" class="btn-text" onClick={() => select(null)}>{t("← Back")}</button>
+          <button type="button" class="btn-text" onClick={() => select(null)}>{tText("← Back")}</button>
         </form>
       )}
       {method && codeSent && (
         <form class="stack" onSubmit={(e) => { e.preventDefault(); if (!busy) void verify(); }}>
-          <div>{t("Enter the verification code sent to your ") + t(method === "email" ? "email" : "phone")}</div>
+          <div>{tText("Enter the verification code sent to your ") + tText(method === "email" ? "email" : "phone")}</div>
           <div class="contact-box">
             <Icon name={method === "email" ? "email" : "phone"} size={18} />
             <span>{contact.trim()}</span>
-            <button type="button" class="btn-text" onClick={() => { setCodeSent(false); setCode(""); }}>{t("Change")}</button>
+            <button type="button" class="btn-text" onClick={() => { setCodeSent(false); setCode(""); }}>{tText("Change")}</button>
           </div>
           <input
             ref={codeRef} name="code" value={code} inputMode="numeric" autoComplete="one-time-code" enterKeyHint="done"
@@ -143,10 +143,10 @@ export function OtpGate({ storeName, onVerified }: { storeName: string; onVerifi
             onInput={(e) => setCode((e.target as HTMLInputElement).value.replace(/\D/g, "").slice(0, 6))}
           />
           <button type="submit" class="btn-filled btn-wide" disabled={busy}>
-            {busy ? <span class="spinner small" /> : t("Verify")}
+            {busy ? <span class="spinner small" /> : tText("Verify")}
           </button>
           <button type="button" class="btn-text" disabled={cooldown > 0 || busy} onClick={() => void sendOtp()}>
-            {cooldown > 0 ? `${t("Resend in")} ${cooldown} s` : t("Resend Code")}
+            {cooldown > 0 ? `${tText("Resend in")} ${cooldown} s` : tText("Resend Code")}
           </button>
         </form>
       )}

@@ -4,7 +4,7 @@
 // reply never becomes a second charge; an order that holds an approved charge is only
 // placed again, never charged again.
 import { guestApi, isOffline } from "../../backend/guest_api";
-import { t } from "../../l10n/l10n";
+import { tText } from "../../l10n/l10n";
 import type { GuestOrderSession } from "../../order/session";
 import { detailsOf, isMap, JsonMap, listOf } from "../../order/types";
 import { newPaymentId } from "../../util/ids";
@@ -81,7 +81,7 @@ async function charge(plan: CardPaymentPlan, card: CardFields, amount: number): 
     const due = r.status === 409 ? amountDueOf(body) : null;
     if (due !== null) return { amountDue: due };
     const error = asText(body.error);
-    if (r.status === 200 && body.success === true) showSnack(`Declined: ${asText(body.message) || t("Payment declined")}`, 4000, "red");
+    if (r.status === 200 && body.success === true) showSnack(`Declined: ${asText(body.message) || tText("Payment declined")}`, 4000, "red");
     else if (r.status === 200) showSnack(error || "Payment processing failed", 4000, "red");
     else showSnack(error || "Payment failed", 4000, "red");
     return false;

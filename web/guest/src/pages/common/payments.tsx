@@ -2,7 +2,7 @@
 // and the hosted checkout (CodePay) opened in a new tab while the page asks the backend
 // for the payment's status every 3 s for up to 5 minutes.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { t } from "../../l10n/l10n";
+import { tText } from "../../l10n/l10n";
 import { cardNumberInput, cardNumberProblem, cvvInput, cvvProblem, expiryInput, expiryProblem, requiredProblem } from "../../order/card_entry";
 import { localStamp } from "../../util/ids";
 import { asText, fixed2 } from "../../util/money";
@@ -24,30 +24,30 @@ export function CardFieldsForm({ value, onChange, errors, withName = true }: { v
   return (
     <div class="stack" style={{ textAlign: "left" }}>
       <label>
-        {t("Card Number")}
+        {tText("Card Number")}
         <input name="card_number" inputMode="numeric" autoComplete="cc-number" placeholder="1234 5678 9012 3456"
                value={value.card_number} onInput={(e) => set("card_number", cardNumberInput((e.target as HTMLInputElement).value))} />
-        {errors.card_number && <div class="field-error">{t(errors.card_number)}</div>}
+        {errors.card_number && <div class="field-error">{tText(errors.card_number)}</div>}
       </label>
       <div class="row2">
         <label>
-          {t("Expiry")}
+          {tText("Expiry")}
           <input name="expiration" inputMode="numeric" autoComplete="cc-exp" placeholder="MM/YY" value={value.expiration}
                  onInput={(e) => set("expiration", expiryInput((e.target as HTMLInputElement).value))} />
-          {errors.expiration && <div class="field-error">{t(errors.expiration)}</div>}
+          {errors.expiration && <div class="field-error">{tText(errors.expiration)}</div>}
         </label>
         <label>
-          {t("CVV")}
+          {tText("CVV")}
           <input name="cvv" type="password" inputMode="numeric" autoComplete="cc-csc" placeholder="123" value={value.cvv}
                  onInput={(e) => set("cvv", cvvInput((e.target as HTMLInputElement).value))} />
-          {errors.cvv && <div class="field-error">{t(errors.cvv)}</div>}
+          {errors.cvv && <div class="field-error">{tText(errors.cvv)}</div>}
         </label>
       </div>
       {withName && <label>
-        {t("Cardholder Name")}
+        {tText("Cardholder Name")}
         <input name="card_holder_name" autoComplete="cc-name" autoCapitalize="words" value={value.card_holder_name}
                onInput={(e) => set("card_holder_name", (e.target as HTMLInputElement).value)} />
-        {errors.card_holder_name && <div class="field-error">{t(errors.card_holder_name)}</div>}
+        {errors.card_holder_name && <div class="field-error">{tText(errors.card_holder_name)}</div>}
       </label>}
     </div>
   );
@@ -85,11 +85,11 @@ function CardFormDialog({ amount, close }: { amount: number; close: (v: CardFiel
   };
   return (
     <form onSubmit={submit} data-testid="card-form">
-      <h2><Icon name="card" size={20} /> {t("Secure Payment")}</h2>
+      <h2><Icon name="card" size={20} /> {tText("Secure Payment")}</h2>
       <CardFieldsForm value={card} onChange={setCard} errors={errors} />
       <div class="actions">
-        <button type="button" class="btn-text" onClick={() => close(null)}>{t("Cancel")}</button>
-        <button type="submit" class="btn-filled">{`${t("Pay")} $${fixed2(amount)}`}</button>
+        <button type="button" class="btn-text" onClick={() => close(null)}>{tText("Cancel")}</button>
+        <button type="submit" class="btn-filled">{`${tText("Pay")} $${fixed2(amount)}`}</button>
       </div>
     </form>
   );
@@ -99,13 +99,13 @@ function CardFormDialog({ amount, close }: { amount: number; close: (v: CardFiel
 export function confirmNewTotal(amountDue: number, grandTotal: number | null, paid: number): Promise<boolean> {
   return openModal<boolean>("dialog", (close) => (
     <div data-testid="new-total">
-      <h2>{t("The total has changed")}</h2>
-      {grandTotal !== null && <div class="row"><span>{t("Total")}</span><span>{`$${fixed2(grandTotal)}`}</span></div>}
-      {paid > 0 && <div class="row"><span>{t("Paid")}</span><span>{`$${fixed2(paid)}`}</span></div>}
-      <p>{`${t("Amount due")}: $${fixed2(amountDue)}`}</p>
+      <h2>{tText("The total has changed")}</h2>
+      {grandTotal !== null && <div class="row"><span>{tText("Total")}</span><span>{`$${fixed2(grandTotal)}`}</span></div>}
+      {paid > 0 && <div class="row"><span>{tText("Paid")}</span><span>{`$${fixed2(paid)}`}</span></div>}
+      <p>{`${tText("Amount due")}: $${fixed2(amountDue)}`}</p>
       <div class="actions">
-        <button class="btn-text" onClick={() => close(false)}>{t("Cancel")}</button>
-        <button class="btn-filled" onClick={() => close(true)} data-testid="confirm-total">{`${t("Pay")} $${fixed2(amountDue)}`}</button>
+        <button class="btn-text" onClick={() => close(false)}>{tText("Cancel")}</button>
+        <button class="btn-filled" onClick={() => close(true)} data-testid="confirm-total">{`${tText("Pay")} $${fixed2(amountDue)}`}</button>
       </div>
     </div>
   ), false).then((v) => v === true);
@@ -195,35 +195,35 @@ function CheckoutDialog({ url, check, isPendingPayment, opened, close }: { url: 
   if (asking)
     return (
       <div data-testid="cancel-confirm">
-        <h2>{t("Cancel Payment?")}</h2>
-        <p>{t(isPendingPayment ? "Your order has not been placed yet. You can try again later." : "Your order has been placed. You can pay later at the counter if you cancel.")}</p>
+        <h2>{tText("Cancel Payment?")}</h2>
+        <p>{tText(isPendingPayment ? "Your order has not been placed yet. You can try again later." : "Your order has been placed. You can pay later at the counter if you cancel.")}</p>
         <div class="actions">
-          <button class="btn-text" onClick={() => setAsking(false)}>{t("Continue Payment")}</button>
-          <button class="btn-filled" onClick={() => close(false)}>{t("Cancel")}</button>
+          <button class="btn-text" onClick={() => setAsking(false)}>{tText("Continue Payment")}</button>
+          <button class="btn-filled" onClick={() => close(false)}>{tText("Cancel")}</button>
         </div>
       </div>
     );
   return (
     <div class="stack" style={{ textAlign: "center" }} data-testid="checkout-dialog">
-      <h2>{t(confirmed ? "Payment Confirmed!" : "Complete Your Payment")}</h2>
+      <h2>{tText(confirmed ? "Payment Confirmed!" : "Complete Your Payment")}</h2>
       <p>
-        {t(confirmed ? "Your payment has been processed successfully."
+        {tText(confirmed ? "Your payment has been processed successfully."
           : launched ? "A new window has opened for you to complete your payment securely. This dialog will close automatically once payment is confirmed."
           : "Could not open payment page")}
       </p>
       {!confirmed && !launched && (
         <a class="btn-filled btn-wide" href={url} target="_blank" rel="noopener noreferrer" data-testid="checkout-open"
-           onClick={() => setLaunched(true)} style={{ textDecoration: "none", borderRadius: "10px" }}>{t("Open Payment Page")}</a>
+           onClick={() => setLaunched(true)} style={{ textDecoration: "none", borderRadius: "10px" }}>{tText("Open Payment Page")}</a>
       )}
       {!confirmed && launched && (
         <>
-          <div class="muted">{timedOut ? t("Status check timed out") : t("Waiting for payment...")}</div>
+          <div class="muted">{timedOut ? tText("Status check timed out") : tText("Waiting for payment...")}</div>
           <a class="btn-outlined btn-wide" href={url} target="_blank" rel="noopener noreferrer" data-testid="checkout-link"
-             style={{ textDecoration: "none", borderRadius: "10px" }}>{t("Reopen Payment Page")}</a>
+             style={{ textDecoration: "none", borderRadius: "10px" }}>{tText("Reopen Payment Page")}</a>
         </>
       )}
-      {!confirmed && <button class="btn-text btn-wide" onClick={() => setAsking(true)}>{t("Cancel")}</button>}
-      <div class="muted" style={{ fontSize: "12px" }}>🔒 {t("Payments are processed securely by CodePay")}</div>
+      {!confirmed && <button class="btn-text btn-wide" onClick={() => setAsking(true)}>{tText("Cancel")}</button>}
+      <div class="muted" style={{ fontSize: "12px" }}>🔒 {tText("Payments are processed securely by CodePay")}</div>
     </div>
   );
 }

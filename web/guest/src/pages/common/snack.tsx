@@ -1,6 +1,6 @@
 // Short messages at the foot of the page: confirmations 1 s, notices 2 s, failures 3 s.
 import { useEffect, useState } from "preact/hooks";
-import { t } from "../../l10n/l10n";
+import { tText } from "../../l10n/l10n";
 
 export type SnackTone = "plain" | "red" | "green" | "orange";
 interface Snack {
@@ -34,7 +34,7 @@ export function SnackHost() {
   if (!current) return null;
   return (
     <div class={`snack ${current.tone}`} role="status" data-testid="snack">
-      {t(current.text)}
+      {tText(current.text)}
     </div>
   );
 }

@@ -2,7 +2,7 @@
 // in place of the steps once the order is placed and paid.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { guestApi, isOffline, menuChangedReasons, onlineApi } from "../../backend/guest_api";
-import { t } from "../../l10n/l10n";
+import { tText } from "../../l10n/l10n";
 import { availableSlots, exceedsRadius, formatSlot, hoursLines, intSetting, isOpenToday, routeOf, storeClock } from "../../order/checkout_rules";
 import { Address, setDeliveryAddress, setDeliveryFeeByDistance, setOnlineOrderKind, setServiceTime } from "../../order/online_edits";
 import { lineTotal } from "../../order/pricing";
@@ -101,37 +101,37 @@ export function CheckoutPanel({ session, storeId, name, email, profile, onBack, 
   return (
     <div class="cart" data-testid="checkout">
       <div class="cart-head">
-        <h2>{t(step === "type" ? "Service Type" : step === "time" ? "Service Time" : step === "address" ? "Delivery Address" : "Payment")}</h2>
+        <h2>{tText(step === "type" ? "Service Type" : step === "time" ? "Service Time" : step === "address" ? "Delivery Address" : "Payment")}</h2>
         <span class="muted">{`Step ${at + 1} of ${steps.length}`}</span>
       </div>
       {step === "type" && (
         <div class="stack">
-          <div>{t("How would you like your order?")}</div>
+          <div>{tText("How would you like your order?")}</div>
           {pickupOn && (
             <button class={`chip ${kind === "pickup" ? "on" : ""}`} style={{ textAlign: "left", padding: "12px" }} onClick={() => setKind("pickup")}>
-              <b>{t("Pickup")}</b><br /><small>{t("Pick up at the store")}</small>
+              <b>{tText("Pickup")}</b><br /><small>{tText("Pick up at the store")}</small>
             </button>
           )}
           {deliveryOn && (
             <button class={`chip ${kind === "delivery" ? "on" : ""}`} style={{ textAlign: "left", padding: "12px" }} onClick={() => setKind("delivery")}>
-              <b>{t("Delivery")}</b><br /><small>{t("Delivered to your address")}</small>
+              <b>{tText("Delivery")}</b><br /><small>{tText("Delivered to your address")}</small>
             </button>
           )}
         </div>
       )}
       {step === "time" && (
         <div class="stack">
-          <div>{t("When would you like your order?")}</div>
+          <div>{tText("When would you like your order?")}</div>
           {slots.length ? (
             <div class="chips" data-testid="slots">
-              <button class={`chip ${asap ? "on" : ""}`} onClick={() => { setAsap(true); setSlot(null); }}>{asap ? "⚡ " : ""}{t("ASAP")}</button>
+              <button class={`chip ${asap ? "on" : ""}`} onClick={() => { setAsap(true); setSlot(null); }}>{asap ? "⚡ " : ""}{tText("ASAP")}</button>
               {slots.map((x) => (
                 <button key={x} class={`chip ${!asap && slot === x ? "on" : ""}`} onClick={() => { setAsap(false); setSlot(x); }}>{formatSlot(x)}</button>
               ))}
             </div>
           ) : (
             <>
-              <div class="err-box">{t("Not accepting orders right now")}</div>
+              <div class="err-box">{tText("Not accepting orders right now")}</div>
               {hours && <HoursBox hours={hours} today={clock.weekday} />}
             </>
           )}
@@ -140,8 +140,8 @@ export function CheckoutPanel({ session, storeId, name, email, profile, onBack, 
       {step === "address" && <AddressStep storeId={storeId} settings={s} value={addr} onChange={(a) => { typed.current = true; setAddr(a); }} miles={miles} onMiles={setMiles} exceeds={exceeds} />}
       {step === "payment" && <PaymentStep session={session} storeId={storeId} name={name} email={email} onPaid={onDone} beforePlace={report} verify={verify} />}
       <div class="row2" style={{ marginTop: "8px" }}>
-        <button class="btn-outlined" onClick={back}>{t("Back")}</button>
-        {step !== "payment" && <button class="btn-filled" disabled={!canContinue} onClick={() => void next()} data-testid="continue">{t("Continue")}</button>}
+        <button class="btn-outlined" onClick={back}>{tText("Back")}</button>
+        {step !== "payment" && <button class="btn-filled" disabled={!canContinue} onClick={() => void next()} data-testid="continue">{tText("Continue")}</button>}
       </div>
     </div>
   );
@@ -150,10 +150,10 @@ export function CheckoutPanel({ session, storeId, name, email, profile, onBack, 
 export function HoursBox({ hours, today }: { hours: JsonMap | null; today: number }) {
   return (
     <div class="notice" data-testid="hours">
-      <b>🕒 {t("Store Hours")}</b>
+      <b>🕒 {tText("Store Hours")}</b>
       {hoursLines(hours).map((l, i) => (
         <div key={l.day} style={{ display: "flex", color: i === today ? "var(--primary)" : undefined, fontWeight: i === today ? 700 : 400 }}>
-          <span style={{ width: "90px" }}>{t(l.day)}</span><span>{t(l.text)}</span>
+          <span style={{ width: "90px" }}>{tText(l.day)}</span><span>{tText(l.text)}</span>
         </div>
       ))}
     </div>
@@ -248,8 +248,8 @@ function AddressStep({ storeId, settings, value, onChange, miles, onMiles, excee
   return (
     <div class="stack" style={{ textAlign: "left" }} data-testid="address-step">
       {storeLine && <div class="notice">🏪 {storeLine}</div>}
-      <label>{t("Street Address *")}
-        <input name="addr1" placeholder={t("Start typing to search...")} value={value.addr1}
+      <label>{tText("Street Address *")}
+        <input name="addr1" placeholder={tText("Start typing to search...")} value={value.addr1}
                onInput={(e) => { const v = (e.target as HTMLInputElement).value; set("addr1", v); onMiles(null); setLine(null); search(v); }} />
       </label>
       {suggestions.length > 0 && (
@@ -259,16 +259,16 @@ function AddressStep({ storeId, settings, value, onChange, miles, onMiles, excee
           ))}
         </div>
       )}
-      <label>{t("Apt / Suite / Floor")}<input name="addr2" placeholder="Apt 4B" value={value.addr2} onInput={(e) => set("addr2", (e.target as HTMLInputElement).value)} /></label>
-      <label>{t("City *")}<input name="city" value={value.city} onInput={(e) => set("city", (e.target as HTMLInputElement).value)} /></label>
+      <label>{tText("Apt / Suite / Floor")}<input name="addr2" placeholder="Apt 4B" value={value.addr2} onInput={(e) => set("addr2", (e.target as HTMLInputElement).value)} /></label>
+      <label>{tText("City *")}<input name="city" value={value.city} onInput={(e) => set("city", (e.target as HTMLInputElement).value)} /></label>
       <div class="row2">
-        <label>{t("State *")}<input name="state" value={value.state} onInput={(e) => set("state", (e.target as HTMLInputElement).value)} /></label>
-        <label>{t("ZIP Code *")}<input name="zip" inputMode="numeric" value={value.zip} onInput={(e) => set("zip", (e.target as HTMLInputElement).value)} /></label>
+        <label>{tText("State *")}<input name="state" value={value.state} onInput={(e) => set("state", (e.target as HTMLInputElement).value)} /></label>
+        <label>{tText("ZIP Code *")}<input name="zip" inputMode="numeric" value={value.zip} onInput={(e) => set("zip", (e.target as HTMLInputElement).value)} /></label>
       </div>
-      {busy ? <div class="muted">{t("Calculating distance...")}</div>
-        : line && <div data-testid="distance" style={{ color: exceeds ? "var(--error)" : undefined }}>🛣 {line}{exceeds ? ` — ${t("Exceeds delivery area")}` : ""}</div>}
-      {problem && <div class="field-error" data-testid="places-problem">{t(problem)}</div>}
-      {miles === null && value.addr1 && !busy && !line && <div class="muted" style={{ fontSize: "12px" }}>{t("Choose the address from the suggestions to check the distance.")}</div>}
+      {busy ? <div class="muted">{tText("Calculating distance...")}</div>
+        : line && <div data-testid="distance" style={{ color: exceeds ? "var(--error)" : undefined }}>🛣 {line}{exceeds ? ` — ${tText("Exceeds delivery area")}` : ""}</div>}
+      {problem && <div class="field-error" data-testid="places-problem">{tText(problem)}</div>}
+      {miles === null && value.addr1 && !busy && !line && <div class="muted" style={{ fontSize: "12px" }}>{tText("Choose the address from the suggestions to check the distance.")}</div>}
     </div>
   );
 }
@@ -403,29 +403,29 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
 
   return (
     <div class="stack" style={{ textAlign: "left" }} data-testid="payment-step">
-      <h3 style={{ margin: 0 }}>{t("Order Summary")}</h3>
+      <h3 style={{ margin: 0 }}>{tText("Order Summary")}</h3>
       <div class="summary">
         {detailsOf(order).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${asText(l.name)}`}</span><span>{money(lineTotal(l))}</span></div>)}
         <FigureRows f={{ ...f, amountDue: due }} totalTestId="pay-total" />
       </div>
-      <label>{t("Your Name")}<input name="name" placeholder={t("Enter your name")} autoCapitalize="words" value={name}
+      <label>{tText("Your Name")}<input name="name" placeholder={tText("Enter your name")} autoCapitalize="words" value={name}
                                   onInput={(e) => setName((e.target as HTMLInputElement).value)} />
-        {errors.name && <div class="field-error">{t(errors.name)}</div>}
+        {errors.name && <div class="field-error">{tText(errors.name)}</div>}
       </label>
-      <h3 style={{ margin: 0 }}>{t("Payment Method")}</h3>
+      <h3 style={{ margin: 0 }}>{tText("Payment Method")}</h3>
       <div class="chips">
-        {cashPay && <button class={`chip ${method === "cash" ? "on" : ""}`} onClick={() => setMethod("cash")}>{t("Pay in Store")}</button>}
-        {creditPay && <button class={`chip ${method === "card" ? "on" : ""}`} disabled={!configured} onClick={() => setMethod("card")}>{t("Credit Card")}</button>}
+        {cashPay && <button class={`chip ${method === "cash" ? "on" : ""}`} onClick={() => setMethod("cash")}>{tText("Pay in Store")}</button>}
+        {creditPay && <button class={`chip ${method === "card" ? "on" : ""}`} disabled={!configured} onClick={() => setMethod("card")}>{tText("Credit Card")}</button>}
       </div>
-      {creditPay && !configured && <div class="notice">{t("Credit card payment is not configured. Please contact the store.")}</div>}
+      {creditPay && !configured && <div class="notice">{tText("Credit card payment is not configured. Please contact the store.")}</div>}
       {method === "card" && cardReady && gateway === "magensa" && (
         <>
-          <h3 style={{ margin: 0 }}>{t("Card Information")}</h3>
+          <h3 style={{ margin: 0 }}>{tText("Card Information")}</h3>
           <CardFieldsForm value={card} onChange={setCard} errors={errors} withName={false} />
         </>
       )}
       <button class="btn-filled btn-wide" disabled={busy || (method === "card" && !cardReady)} onClick={() => void run()} data-testid="place-order">
-        {busy ? <span class="spinner small" /> : method === "cash" ? `${t("Place Order")} (${money(due)})` : `Pay with Card (${money(due)})`}
+        {busy ? <span class="spinner small" /> : method === "cash" ? `${tText("Place Order")} (${money(due)})` : `Pay with Card (${money(due)})`}
       </button>
     </div>
   );
@@ -467,15 +467,15 @@ function ReceiptSection({ receipt, storeId, storeName, emailReceipt, textReceipt
     setError(null);
     setConsent(false);
   };
-  if (mode === "sending") return <div class="center muted"><span class="spinner small" /> {t("Sending receipt...")}</div>;
-  if (mode === "sent") return <div class="center" style={{ color: "var(--primary)", fontWeight: 500 }} data-testid="receipt-sent">✓ {t("Receipt sent!")}</div>;
+  if (mode === "sending") return <div class="center muted"><span class="spinner small" /> {tText("Sending receipt...")}</div>;
+  if (mode === "sent") return <div class="center" style={{ color: "var(--primary)", fontWeight: 500 }} data-testid="receipt-sent">✓ {tText("Receipt sent!")}</div>;
   if (mode === "choose") {
     return (
       <div class="stack" data-testid="receipt-offer">
-        <div style={{ fontWeight: 500, textAlign: "center" }}>{t("Need a receipt?")}</div>
+        <div style={{ fontWeight: 500, textAlign: "center" }}>{tText("Need a receipt?")}</div>
         <div class="row2">
-          {emailReceipt && <button class="btn-outlined btn-wide" onClick={() => setMode("email")} data-testid="receipt-email"><Icon name="email" size={18} /> {t("Email")}</button>}
-          {textReceipt && <button class="btn-outlined btn-wide" onClick={() => setMode("sms")} data-testid="receipt-text"><Icon name="message" size={18} /> {t("Text")}</button>}
+          {emailReceipt && <button class="btn-outlined btn-wide" onClick={() => setMode("email")} data-testid="receipt-email"><Icon name="email" size={18} /> {tText("Email")}</button>}
+          {textReceipt && <button class="btn-outlined btn-wide" onClick={() => setMode("sms")} data-testid="receipt-text"><Icon name="message" size={18} /> {tText("Text")}</button>}
         </div>
       </div>
     );
@@ -486,7 +486,7 @@ function ReceiptSection({ receipt, storeId, storeName, emailReceipt, textReceipt
   return (
     <form class="stack" onSubmit={(e) => { e.preventDefault(); if (canSend) void send(isEmail); }} data-testid="receipt-form">
       <input autoFocus name="receipt-contact" type="text" inputMode={isEmail ? "email" : "tel"}
-             placeholder={t(isEmail ? "Enter email" : "Enter phone number")} value={contact}
+             placeholder={tText(isEmail ? "Enter email" : "Enter phone number")} value={contact}
              onInput={(e) => setContact((e.target as HTMLInputElement).value)} />
       {error && <div class="field-error">{error}</div>}
       {isEmail && (
@@ -494,8 +494,8 @@ function ReceiptSection({ receipt, storeId, storeName, emailReceipt, textReceipt
       )}
       {!isEmail && <SmsDisclosure purpose="a receipt" value={consent} onChange={setConsent} />}
       <div class="row2" style={{ justifyContent: "space-between", alignItems: "center" }}>
-        <button type="button" class="btn-text" onClick={back}>{t("← Back")}</button>
-        <button type="submit" class="btn-filled" style={{ minHeight: "48px" }} disabled={!canSend} data-testid="receipt-send">{t("Send")}</button>
+        <button type="button" class="btn-text" onClick={back}>{tText("← Back")}</button>
+        <button type="submit" class="btn-filled" style={{ minHeight: "48px" }} disabled={!canSend} data-testid="receipt-send">{tText("Send")}</button>
       </div>
     </form>
   );
@@ -515,22 +515,22 @@ export function ReceiptView({ receipt, storeInfo, storeId, storeName, emailRecei
     <div class="cart" data-testid="receipt">
       <div class="center" style={{ padding: "8px" }}>
         <div class="check-big">✓</div>
-        <h2>{t("Order Confirmed!")}</h2>
+        <h2>{tText("Order Confirmed!")}</h2>
         {receipt.dailySeq !== null && <div data-testid="order-number">{`Order #${receipt.dailySeq}`}</div>}
-        <div class="muted">{t(kind === "delivery" ? "Delivery" : "Pickup")} · {t(asText(o.service_kind) === "ASAP" ? "ASAP" : "Scheduled")}</div>
+        <div class="muted">{tText(kind === "delivery" ? "Delivery" : "Pickup")} · {tText(asText(o.service_kind) === "ASAP" ? "ASAP" : "Scheduled")}</div>
         {addr && <div class="muted">{addr}</div>}
       </div>
       <div class="summary">
         {detailsOf(o).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${asText(l.name)}`}</span><span>{money(lineTotal(l))}</span></div>)}
         <FigureRows f={f} totalTestId="receipt-total" paidAsTotal />
       </div>
-      <div class="notice">{receipt.method === "card" ? `${t("Paid with")} ${t("Credit Card")} · ${t("Payment received")}` : `${t("Pay in Store")} · ${t("Pay when you receive your order")}`}</div>
+      <div class="notice">{receipt.method === "card" ? `${tText("Paid with")} ${tText("Credit Card")} · ${tText("Payment received")}` : `${tText("Pay in Store")} · ${tText("Pay when you receive your order")}`}</div>
       {asText(storeInfo.phone) && <div class="muted">{asText(storeInfo.name)} · {asText(storeInfo.phone)}</div>}
       {(emailReceipt || textReceipt) && (
         <ReceiptSection receipt={receipt} storeId={storeId} storeName={storeName} emailReceipt={emailReceipt}
                         textReceipt={textReceipt} customerEmail={customerEmail} />
       )}
-      <button class="btn-filled btn-wide" onClick={onBack} data-testid="back-to-menu">{t("Back to Menu")}</button>
+      <button class="btn-filled btn-wide" onClick={onBack} data-testid="back-to-menu">{tText("Back to Menu")}</button>
     </div>
   );
 }

@@ -3,7 +3,7 @@
 // under one header with the account menu.
 import { useEffect, useMemo, useState } from "preact/hooks";
 import { guestAuth, onlineApi } from "../../backend/guest_api";
-import { t } from "../../l10n/l10n";
+import { tText } from "../../l10n/l10n";
 import { storeClock } from "../../order/checkout_rules";
 import { catCountsForDraft, findSimpleDetailIdForItem, ItemCard, itemCountsForDraft, loadItemsForCategory, loadMenuCategories, MenuCategory, menuNode, menuOffers, subPricesForService } from "../../order/menu_data";
 import { changeDetailQty, findLine, insertFromMenu, setDetailSubPrice } from "../../order/order_edits";
@@ -82,24 +82,24 @@ export function OnlineSite({ ctx, session, sub }: { ctx: StoreContext; session: 
         <span style={{ flex: 1 }} />
         {address && (
           <a class="btn-text" style={{ color: "inherit" }} target="_blank" rel="noopener noreferrer"
-             href={`https://www.google.com/maps/search/?api=1&query=${encodeURIComponent(address)}`}>{t("View on Map")}</a>
+             href={`https://www.google.com/maps/search/?api=1&query=${encodeURIComponent(address)}`}>{tText("View on Map")}</a>
         )}
-        <button class="icon-btn" title={t("Language")} aria-label={t("Language")} onClick={() => ctx.toggleLocale()}><Icon name="translate" /></button>
+        <button class="icon-btn" title={tText("Language")} aria-label={tText("Language")} onClick={() => ctx.toggleLocale()}><Icon name="translate" /></button>
         {who ? (
           <>
-            <button class="btn-text" style={{ color: "inherit" }} onClick={() => navigate(`${base}/profile`)} data-testid="my-profile">{t("My Profile")}</button>
-            <button class="btn-text" style={{ color: "inherit" }} onClick={() => void logout()} data-testid="logout">{t("Logout")}</button>
+            <button class="btn-text" style={{ color: "inherit" }} onClick={() => navigate(`${base}/profile`)} data-testid="my-profile">{tText("My Profile")}</button>
+            <button class="btn-text" style={{ color: "inherit" }} onClick={() => void logout()} data-testid="logout">{tText("Logout")}</button>
           </>
         ) : (
-          <button class="btn-text" style={{ color: "inherit" }} onClick={() => void login()} data-testid="login">{t("Login")}</button>
+          <button class="btn-text" style={{ color: "inherit" }} onClick={() => void login()} data-testid="login">{tText("Login")}</button>
         )}
       </header>
       {page === "menu" ? <OrderingPage ctx={ctx} session={session} base={base} />
         : page === "profile" ? (
           who ? <ProfileView storeId={ctx.storeId} phone={who.phone} email={who.email}
                              onReorder={(lines, customer) => void reorder(ctx, session, lines, customer).then(() => navigate(`${base}/menu`))} />
-            : <div class="center" data-testid="signed-out"><p>{t("Sign in to see your profile and past orders.")}</p>
-                <button class="btn-filled" onClick={() => void login()}>{t("Login")}</button></div>
+            : <div class="center" data-testid="signed-out"><p>{tText("Sign in to see your profile and past orders.")}</p>
+                <button class="btn-filled" onClick={() => void login()}>{tText("Login")}</button></div>
         ) : <Landing ctx={ctx} base={base} />}
     </>
   );
@@ -173,23 +173,23 @@ function Landing({ ctx, base }: { ctx: StoreContext; base: string }) {
         <div class="hero-text">
           <h1 style={{ margin: "8px 0", fontSize: wide ? "40px" : "28px" }}>{`Welcome To ${name}!`}</h1>
           <div class="row2" style={{ justifyContent: "center" }}>
-            {phone && <a class="btn-outlined hero-btn" href={`tel:${phone.replace(/[^\d+]/g, "")}`}>{t("Call Us")}</a>}
-            <button class="btn-filled hero-btn" onClick={() => navigate(`${base}/menu`)} data-testid="order-online">{t("Order Online")}</button>
+            {phone && <a class="btn-outlined hero-btn" href={`tel:${phone.replace(/[^\d+]/g, "")}`}>{tText("Call Us")}</a>}
+            <button class="btn-filled hero-btn" onClick={() => navigate(`${base}/menu`)} data-testid="order-online">{tText("Order Online")}</button>
           </div>
         </div>
       </section>
       <div class="row2" style={{ flexWrap: "wrap" }}>
         <div class="notice" style={{ minWidth: "240px" }}>
-          <b>{t("Contact")}</b>
+          <b>{tText("Contact")}</b>
           {phone && <div>{`Phone: ${phone}`}</div>}
-          <b style={{ display: "block", marginTop: "8px" }}>{t("Address")}</b>
+          <b style={{ display: "block", marginTop: "8px" }}>{tText("Address")}</b>
           {address.map((a) => <div key={a}>{a}</div>)}
-          <b style={{ display: "block", marginTop: "8px" }}>{t("Payment Accepted")}</b>
+          <b style={{ display: "block", marginTop: "8px" }}>{tText("Payment Accepted")}</b>
           <div>Visa · Mastercard · Amex · Discover</div>
         </div>
         <HoursBox hours={isMap(s.store_hours) ? s.store_hours : null} today={today} />
       </div>
-      {!isDemo(ctx) && <button class="btn-text" onClick={() => { window.location.href = "/online/demo"; }}>{t("Try Demo")}</button>}
+      {!isDemo(ctx) && <button class="btn-text" onClick={() => { window.location.href = "/online/demo"; }}>{tText("Try Demo")}</button>}
     </main>
   );
 }
@@ -314,11 +314,11 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
   const showSide = wide || checkout || receipt;
   return (
     <>
-      {!open && <div class="banner"><Icon name="info" /> {t("Online ordering is currently not available. You can still browse the menu.")}</div>}
+      {!open && <div class="banner"><Icon name="info" /> {tText("Online ordering is currently not available. You can still browse the menu.")}</div>}
       <div class="main-row">
         {(!showSide || wide) && (
           <main class="menu-area">
-            {!cats || !cats.categories.length ? <div class="center muted">{t("No menu categories available")}</div>
+            {!cats || !cats.categories.length ? <div class="center muted">{tText("No menu categories available")}</div>
               : wide ? (
                 <DesktopMenu menu={menu!} categories={cats.categories} order={order} useLan2={useLan2} serviceType={kind}
                              onAdd={(c, sp) => void add(c, sp)} onQty={qty} />
@@ -333,7 +333,7 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
       {!wide && !checkout && !receipt && lineCount > 0 && (
         <button class="bottom-bar" onClick={openCartSheet} data-testid="bottom-bar">
           <span>{`${lineCount} ${lineCount === 1 ? "Item" : "Items"} | ${money(session.quoteFor(order)?.amountDue ?? cartTotal(order))}`}</span>
-          <span style={{ display: "flex", alignItems: "center", gap: "6px" }}>{t("View Cart")} <Icon name="cart" size={20} /><span class="badge" style={{ position: "static" }}>{badge(lineCount)}</span></span>
+          <span style={{ display: "flex", alignItems: "center", gap: "6px" }}>{tText("View Cart")} <Icon name="cart" size={20} /><span class="badge" style={{ position: "static" }}>{badge(lineCount)}</span></span>
         </button>
       )}
     </>
@@ -395,9 +395,9 @@ function DesktopMenu({ menu, categories, order, useLan2, serviceType, onAdd, onQ
                         simpleLine={it.quickEligible ? findSimpleDetailIdForItem(order, it.id) : null} onAdd={onAdd} onQty={onQty} />
                 ))}
               </div>
-            ) : <div class="center muted">{t("No items in this category")}</div>}
+            ) : <div class="center muted">{tText("No items in this category")}</div>}
           </>
-        ) : <div class="center muted">{t("Select a category")}</div>}
+        ) : <div class="center muted">{tText("Select a category")}</div>}
       </section>
     </div>
   );

@@ -2,7 +2,7 @@
 // and the past orders, each opening to its lines with "Reorder".
 import { useEffect, useState } from "preact/hooks";
 import { onlineApi } from "../../backend/guest_api";
-import { t } from "../../l10n/l10n";
+import { tText } from "../../l10n/l10n";
 import { orderNumber, statusBadge } from "../../order/history_rules";
 import { isMap, JsonMap, lineQty, listOf, mapOf } from "../../order/types";
 import { asText, money, safeFloat } from "../../util/money";
@@ -46,22 +46,22 @@ export function ProfileView({ storeId, phone, email, onReorder }: {
     }
   };
   const field = (k: keyof typeof form, label: string) => (
-    <label>{t(label)}<input name={k} value={form[k]} onInput={(e) => setForm({ ...form, [k]: (e.target as HTMLInputElement).value })} /></label>
+    <label>{tText(label)}<input name={k} value={form[k]} onInput={(e) => setForm({ ...form, [k]: (e.target as HTMLInputElement).value })} /></label>
   );
   return (
     <div class="tip-page" style={{ maxWidth: "720px" }} data-testid="profile">
-      <h2 style={{ margin: 0 }}>{t("My Profile")}</h2>
-      <h3 style={{ margin: 0 }}>{t("Personal Info")}</h3>
+      <h2 style={{ margin: 0 }}>{tText("My Profile")}</h2>
+      <h3 style={{ margin: 0 }}>{tText("Personal Info")}</h3>
       <div class="notice">📱 {phone || email}</div>
       <div class="stack">
         {field("name", "Name")}
         {field("email", "Email")}
         {field("street", "Street")}
         <div class="row2">{field("city", "City")}{field("state", "State")}{field("zip", "Zip")}</div>
-        <button class="btn-filled" disabled={saving || !phone} onClick={() => void save()}>{t(saving ? "Saving..." : "Save Profile")}</button>
+        <button class="btn-filled" disabled={saving || !phone} onClick={() => void save()}>{tText(saving ? "Saving..." : "Save Profile")}</button>
       </div>
-      <h3 style={{ margin: 0 }}>{t("Order History")}</h3>
-      {orders === null ? <div class="center"><div class="spinner" /></div> : orders.length === 0 ? <div class="muted">{t("No orders yet")}</div> : (
+      <h3 style={{ margin: 0 }}>{tText("Order History")}</h3>
+      {orders === null ? <div class="center"><div class="spinner" /></div> : orders.length === 0 ? <div class="muted">{tText("No orders yet")}</div> : (
         orders.map((o, i) => {
           const data = mapOf(o.data);
           const lines = listOf(data.data?.details).filter(isMap);
@@ -79,7 +79,7 @@ export function ProfileView({ storeId, phone, email, onReorder }: {
               {open === i && (
                 <div class="cart">
                   {lines.map((l, j) => <div key={j} class="row2"><span>{`${lineQty(l)} x ${asText(l.name)}`}</span><span style={{ textAlign: "right" }}>{money(safeFloat(l.unit_price) * lineQty(l))}</span></div>)}
-                  <button class="btn-filled btn-wide" onClick={() => onReorder(lines, isMap(data.data?.customer) ? data.data.customer : null)} data-testid="reorder">{t("Reorder")}</button>
+                  <button class="btn-filled btn-wide" onClick={() => onReorder(lines, isMap(data.data?.customer) ? data.data.customer : null)} data-testid="reorder">{tText("Reorder")}</button>
                 </div>
               )}
             </div>

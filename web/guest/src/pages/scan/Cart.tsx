@@ -3,7 +3,7 @@
 // the counter.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { guestApi, isOffline } from "../../backend/guest_api";
-import { t } from "../../l10n/l10n";
+import { tText } from "../../l10n/l10n";
 import { lineTotal, ticketFigures } from "../../order/pricing";
 import { shownFigures, type ShownFigures } from "../../order/quote";
 import type { GuestOrderSession } from "../../order/session";
@@ -63,11 +63,11 @@ export function CartPane(p: CartProps) {
   const clear = async () => {
     const yes = await openModal<boolean>("dialog", (close) => (
       <div>
-        <h2>{t("Clear Cart")}</h2>
-        <p>{t("Remove all items from your cart?")}</p>
+        <h2>{tText("Clear Cart")}</h2>
+        <p>{tText("Remove all items from your cart?")}</p>
         <div class="actions">
-          <button class="btn-text" onClick={() => close(false)}>{t("Cancel")}</button>
-          <button class="btn-filled" onClick={() => close(true)}>{t("Clear")}</button>
+          <button class="btn-text" onClick={() => close(false)}>{tText("Cancel")}</button>
+          <button class="btn-filled" onClick={() => close(true)}>{tText("Clear")}</button>
         </div>
       </div>
     ));
@@ -76,13 +76,13 @@ export function CartPane(p: CartProps) {
   return (
     <div class="cart" data-testid="cart">
       <div class="cart-head">
-        <h2><Icon name="cart" size={20} /> {t("Cart")}</h2>
+        <h2><Icon name="cart" size={20} /> {tText("Cart")}</h2>
         {p.phoneLast4 && <span class="muted">**** {p.phoneLast4}</span>}
-        <button class="btn-text" title={t("Clear cart")} aria-label={t("Clear cart")} disabled={!lines.length} onClick={() => void clear()}>
-          {t("Clear")}
+        <button class="btn-text" title={tText("Clear cart")} aria-label={tText("Clear cart")} disabled={!lines.length} onClick={() => void clear()}>
+          {tText("Clear")}
         </button>
       </div>
-      {order && p.session.submittedItemCount() > 0 && <div class="notice">{t("You have items already sent. Add more below.")}</div>}
+      {order && p.session.submittedItemCount() > 0 && <div class="notice">{tText("You have items already sent. Add more below.")}</div>}
       {p.creating && !orderId ? (
         <div class="center"><div class="spinner" /></div>
       ) : order && lines.length ? (
@@ -92,15 +92,15 @@ export function CartPane(p: CartProps) {
               <div class="what" onClick={() => l.has_mods === true && l.submitted !== true && p.onEditItem(asText(l.id))}>
                 <div>{(p.useLan2 && asText(l.lan2)) || asText(l.name)}</div>
                 {listOf(l.subs).length > 0 && <div class="mods">{modsText(l, p.useLan2)}</div>}
-                {l.submitted === true && <div class="sent-tag">{t("Sent")}</div>}
+                {l.submitted === true && <div class="sent-tag">{tText("Sent")}</div>}
               </div>
               {l.submitted === true ? (
                 <span class="n">×{lineQty(l)}</span>
               ) : (
                 <div class="qty">
-                  <button class="btn-outlined" aria-label={t("Decrease")} onClick={() => p.onChangeQty(asText(l.id), -1)}>−</button>
+                  <button class="btn-outlined" aria-label={tText("Decrease")} onClick={() => p.onChangeQty(asText(l.id), -1)}>−</button>
                   <span class="n">{lineQty(l)}</span>
-                  <button class="btn-outlined" aria-label={t("Increase")} onClick={() => p.onChangeQty(asText(l.id), 1)}>+</button>
+                  <button class="btn-outlined" aria-label={tText("Increase")} onClick={() => p.onChangeQty(asText(l.id), 1)}>+</button>
                 </div>
               )}
               <span class="amt">{money(lineTotal(l))}</span>
@@ -108,7 +108,7 @@ export function CartPane(p: CartProps) {
           ))}
         </div>
       ) : (
-        <div class="center muted">{t("Cart is empty")}</div>
+        <div class="center muted">{tText("Cart is empty")}</div>
       )}
       {order && lines.length > 0 && (p.tipPresets ?? []).length > 0 && <TipRow session={p.session} presets={p.tipPresets!} order={order} />}
       {orderId && <TicketSummary {...p} orderId={orderId} order={order} />}
@@ -149,19 +149,19 @@ function TipRow({ session, presets, order }: { session: GuestOrderSession; prese
   return (
     <div class="stack" style={{ gap: "6px", marginTop: "8px" }} data-testid="tip-row">
       <div class="row2" style={{ justifyContent: "space-between" }}>
-        <b style={{ flex: "none" }}>{t("Tip")}</b>
+        <b style={{ flex: "none" }}>{tText("Tip")}</b>
         {amount > 0 && <span style={{ flex: "none" }} data-testid="tip-amount">{money(amount)}</span>}
       </div>
       <div class="chips">
         {presets.map((p) => chip(`${p}%`, p))}
-        {chip(t("Other"), -1)}
-        {chip(t("No Tip"), 0)}
+        {chip(tText("Other"), -1)}
+        {chip(tText("No Tip"), 0)}
       </div>
       {(customMode || pct === -1) && (
         <form class="row2" onSubmit={(e) => { e.preventDefault(); confirmCustom(); }}>
           <input name="custom-tip" inputMode="decimal" placeholder="$ 0.00" value={custom}
                  onInput={(e) => setCustom((e.target as HTMLInputElement).value)} />
-          <button type="submit" class="icon-btn" style={{ flex: "none" }} aria-label={t("Apply")}><Icon name="check" /></button>
+          <button type="submit" class="icon-btn" style={{ flex: "none" }} aria-label={tText("Apply")}><Icon name="check" /></button>
         </form>
       )}
     </div>
@@ -173,22 +173,22 @@ function TipRow({ session, presets, order }: { session: GuestOrderSession; prese
 export function FigureRows({ f, totalTestId = "total", paidAsTotal = false }: { f: ShownFigures; totalTestId?: string; paidAsTotal?: boolean }) {
   return (
     <>
-      <div class="row"><span>{t("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
-      {f.discount > 0 && <div class="row"><span>{t("Discount")}</span><span>-{money(f.discount)}</span></div>}
+      <div class="row"><span>{tText("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
+      {f.discount > 0 && <div class="row"><span>{tText("Discount")}</span><span>-{money(f.discount)}</span></div>}
       {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
-      {f.serviceCharge > 0 && <div class="row"><span>{t("Service Charge")}</span><span>{money(f.serviceCharge)}</span></div>}
-      <div class="row"><span>{t("Tax")}</span><span>{money(f.tax)}</span></div>
-      {f.tip > 0 && <div class="row"><span>{t("Tip")}</span><span>{money(f.tip)}</span></div>}
+      {f.serviceCharge > 0 && <div class="row"><span>{tText("Service Charge")}</span><span>{money(f.serviceCharge)}</span></div>}
+      <div class="row"><span>{tText("Tax")}</span><span>{money(f.tax)}</span></div>
+      {f.tip > 0 && <div class="row"><span>{tText("Tip")}</span><span>{money(f.tip)}</span></div>}
       {paidAsTotal ? (
         <>
-          <div class="row total"><span>{t("Total")}</span><span data-testid={totalTestId}>{money(f.grandTotal)}</span></div>
-          {f.paid > 0 && <div class="row" data-testid="paid-row"><span>{t("Paid")}</span><span>{money(f.paid)}</span></div>}
+          <div class="row total"><span>{tText("Total")}</span><span data-testid={totalTestId}>{money(f.grandTotal)}</span></div>
+          {f.paid > 0 && <div class="row" data-testid="paid-row"><span>{tText("Paid")}</span><span>{money(f.paid)}</span></div>}
         </>
       ) : (
         <>
-          {f.paid > 0 && <div class="row" data-testid="paid-row"><span>{t("Paid")}</span><span>-{money(f.paid)}</span></div>}
+          {f.paid > 0 && <div class="row" data-testid="paid-row"><span>{tText("Paid")}</span><span>-{money(f.paid)}</span></div>}
           <div class="row total">
-            <span>{t("Total")}{f.estimate && <small class="muted" data-testid="estimate"> ({t("estimate")})</small>}</span>
+            <span>{tText("Total")}{f.estimate && <small class="muted" data-testid="estimate"> ({tText("estimate")})</small>}</span>
             <span data-testid={totalTestId}>{money(f.amountDue)}</span>
           </div>
         </>
@@ -340,8 +340,8 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   if (busy) [label, enabled] = ["Processing...", false];
   else if (!lines.length) [label, enabled] = ["Cart is empty", false];
   else if (hasSent && newCount > 0) label = `Send ${newCount} New Item${newCount > 1 ? "s" : ""}`;
-  else if (newCount > 0 && p.payBeforeOrder && cardReady) label = `${t("Checkout")} (${money(f.amountDue)})`;
-  else if (newCount > 0) label = `${t("Send Order")} (${money(f.amountDue)})`;
+  else if (newCount > 0 && p.payBeforeOrder && cardReady) label = `${tText("Checkout")} (${money(f.amountDue)})`;
+  else if (newCount > 0) label = `${tText("Send Order")} (${money(f.amountDue)})`;
   else if (isPaid) [label, enabled] = ["Paid", false];
   else [label, enabled] = ["All items sent", false];
 
@@ -349,26 +349,26 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
     <div class="summary" data-testid="summary">
       <FigureRows f={f} />
       {allowNote && (
-        <textarea rows={2} placeholder={t("Add a note to your order")}
+        <textarea rows={2} placeholder={tText("Add a note to your order")}
                   onInput={(e) => p.session.setCustomerInfo({ custMsg: (e.target as HTMLTextAreaElement).value })} />
       )}
       {payOptions ? (
         <div class="stack">
-          {p.creditPay && !ccConfigured && <div class="notice">{t("Credit card payment is not configured. Please contact the store.")}</div>}
+          {p.creditPay && !ccConfigured && <div class="notice">{tText("Credit card payment is not configured. Please contact the store.")}</div>}
           {cardReady && (
             <button class="btn-filled btn-wide" disabled={busy} onClick={() => void payWithCard(f.amountDue)} data-testid="pay-card">
-              {busy ? <span class="spinner small" /> : <><Icon name="card" size={20} /> {`${t("Pay")} ${money(f.amountDue)}`}</>}
+              {busy ? <span class="spinner small" /> : <><Icon name="card" size={20} /> {`${tText("Pay")} ${money(f.amountDue)}`}</>}
             </button>
           )}
           {p.cashPay && (
             <button class="btn-outlined btn-wide" disabled={busy} onClick={() => showSnack("Please pay at the counter when you pick up.", 2000)}>
-              <Icon name="store" size={20} /> {t("Pay at Counter")}
+              <Icon name="store" size={20} /> {tText("Pay at Counter")}
             </button>
           )}
         </div>
       ) : (
         <button class="btn-filled btn-wide" disabled={!enabled} onClick={() => void main()} data-testid="main-action">
-          {busy ? <span class="spinner small" /> : <Icon name={newCount > 0 ? "send" : "check"} size={20} />} {t(label)}
+          {busy ? <span class="spinner small" /> : <Icon name={newCount > 0 ? "send" : "check"} size={20} />} {tText(label)}
         </button>
       )}
     </div>

@@ -1,7 +1,7 @@
 // The item editor: pictures, sizes and the modifier groups of one cart line. Every tap
 // is written to the order at once; OK checks the groups' minimums.
 import { useState } from "preact/hooks";
-import { t } from "../../l10n/l10n";
+import { tText } from "../../l10n/l10n";
 import { displayName } from "../../order/menu_data";
 import { checkGroupRequirements, extractPopupGroups, groupHint, loadSelections, modifierPriceLabel, Selections, toggleModifier } from "../../order/editor_rules";
 import { findLine, genFullName, setDetailSubPrice } from "../../order/order_edits";
@@ -59,16 +59,16 @@ export function ItemEditor({ session, lineId, useLan2, onDone }: { session: Gues
   return (
     <div data-testid="item-editor">
       <div class="editor-head">
-        <h2>{t(title)}</h2>
-        <button class="btn-text" onClick={onDone}>{t("Cancel")}</button>
-        <button class="btn-filled" onClick={ok}>{t("OK")}</button>
+        <h2>{tText(title)}</h2>
+        <button class="btn-text" onClick={onDone}>{tText("Cancel")}</button>
+        <button class="btn-filled" onClick={ok}>{tText("OK")}</button>
       </div>
       <div class="editor-body">
         {pictures.map((u) => <img key={u} src={u} alt="" loading="lazy" />)}
         {description && <p class="muted">{description}</p>}
         {subPrices.length >= 2 && (
           <div class="group">
-            <h3>{t("Size / Option")}</h3>
+            <h3>{tText("Size / Option")}</h3>
             <div class="chips">
               {subPrices.map((sp) => {
                 const [n, l] = genFullName(line.base_name, line.base_lan2, sp);
@@ -84,7 +84,7 @@ export function ItemEditor({ session, lineId, useLan2, onDone }: { session: Gues
         )}
         {groups.map((g, gi) => (
           <div class="group" key={g.id} data-group={g.name}>
-            <h3>{g.name} <span class="hint">{t(groupHint(g))}</span></h3>
+            <h3>{g.name} <span class="hint">{tText(groupHint(g))}</span></h3>
             <div class="chips">
               {g.items.map((m, mi) => {
                 const count = selections[m.id] ?? 0;

@@ -3,7 +3,7 @@
 // one-time code before the first order, and "Send Order" round by round.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { guestApi, guestAuth, isOffline, menuChangedReasons } from "../../backend/guest_api";
-import { t } from "../../l10n/l10n";
+import { tText } from "../../l10n/l10n";
 import { catCountsForDraft, findSimpleDetailIdForItem, ItemCard, itemCountsForDraft, loadItemsForCategory, loadMenuCategories, MenuCategory } from "../../order/menu_data";
 import { changeDetailQty, findLine, insertFromMenu, setDetailSubPrice } from "../../order/order_edits";
 import type { GuestOrderSession } from "../../order/session";
@@ -290,11 +290,11 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
         <h1 data-testid="title">{title}</h1>
         {!narrow && (
           <>
-            <button class="icon-btn" title={t("Language")} aria-label={t("Language")} onClick={() => ctx.toggleLocale()}><Icon name="translate" /></button>
-            <button class="icon-btn" title={t("Theme")} aria-label={t("Theme")} onClick={() => ctx.nextTheme()}><Icon name="palette" /></button>
+            <button class="icon-btn" title={tText("Language")} aria-label={tText("Language")} onClick={() => ctx.toggleLocale()}><Icon name="translate" /></button>
+            <button class="icon-btn" title={tText("Theme")} aria-label={tText("Theme")} onClick={() => ctx.nextTheme()}><Icon name="palette" /></button>
           </>
         )}
-        <button class="icon-btn" title={t(cartOpen ? "Hide cart" : "Show cart")} aria-label={t(cartOpen ? "Hide cart" : "Show cart")} onClick={toggleCart} data-testid="cart-button">
+        <button class="icon-btn" title={tText(cartOpen ? "Hide cart" : "Show cart")} aria-label={tText(cartOpen ? "Hide cart" : "Show cart")} onClick={toggleCart} data-testid="cart-button">
           <Icon name="cart" />
           {lineCount > 0 && <span class="badge">{badge(lineCount)}</span>}
         </button>
@@ -303,28 +303,28 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
         )}
         {narrow && menuOpen && (
           <div class="menu-pop">
-            <button onClick={() => { setMenuOpen(false); ctx.toggleLocale(); }}>{t("Language")}</button>
-            <button onClick={() => { setMenuOpen(false); ctx.nextTheme(); }}>{t("Theme")}</button>
+            <button onClick={() => { setMenuOpen(false); ctx.toggleLocale(); }}>{tText("Language")}</button>
+            <button onClick={() => { setMenuOpen(false); ctx.nextTheme(); }}>{tText("Theme")}</button>
           </div>
         )}
       </header>
       {sendPending && (
-        <div class="banner" data-testid="send-pending"><Icon name="info" /> {t("No connection: we'll send your order when you're back online")}</div>
+        <div class="banner" data-testid="send-pending"><Icon name="info" /> {tText("No connection: we'll send your order when you're back online")}</div>
       )}
       {!settingOpen && (
-        <div class="banner"><Icon name="info" /> {t("Ordering is currently not available. You can still browse the menu.")}</div>
+        <div class="banner"><Icon name="info" /> {tText("Ordering is currently not available. You can still browse the menu.")}</div>
       )}
       <div class="main-row">
         <main class="menu-area">
           {linkInvalid ? (
-            <div class="center" data-testid="table-link-invalid"><Icon name="info" /><p>{t("This table's link is not valid: scan the table's code again")}</p></div>
+            <div class="center" data-testid="table-link-invalid"><Icon name="info" /><p>{tText("This table's link is not valid: scan the table's code again")}</p></div>
           ) : loadingTable ? (
             <div class="center"><div class="spinner" /><p>{`Loading order for table ${tableId}...`}</p></div>
           ) : cats && cats.categories.length ? (
             <AccordionMenu menu={menu!} categories={cats.categories} order={order} useLan2={useLan2} compact={narrow}
                            onAdd={(c, sp) => void addItem(c, sp)} onQty={changeQty} />
           ) : (
-            <div class="center muted">{t("No menu categories available")}</div>
+            <div class="center muted">{tText("No menu categories available")}</div>
           )}
         </main>
         {wide && cartOpen && <aside class="cart-side"><CartPane {...cartProps} /></aside>}
@@ -332,7 +332,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
       {!wide && lineCount > 0 && (
         <button class="bottom-bar" onClick={toggleCart} data-testid="bottom-bar">
           <span>{`${lineCount} ${lineCount === 1 ? "Item" : "Items"} | ${money(session.quoteFor(order)?.amountDue ?? cartTotal(order))}`}</span>
-          <span style={{ display: "flex", alignItems: "center", gap: "6px" }}>{t("View Cart")} <Icon name="cart" size={20} /></span>
+          <span style={{ display: "flex", alignItems: "center", gap: "6px" }}>{tText("View Cart")} <Icon name="cart" size={20} /></span>
         </button>
       )}
     </>
@@ -343,13 +343,13 @@ function PhonePrompt({ initial, close }: { initial: string; close: (v: string | 
   const [value, setValue] = useState(initial);
   return (
     <form onSubmit={(e) => { e.preventDefault(); close(value); }}>
-      <h2>{t("Phone Number Required")}</h2>
-      <p>{t("Please enter your phone number to receive order updates.")}</p>
-      <input autoFocus type="tel" inputMode="tel" placeholder={t("Enter phone number")} value={value}
+      <h2>{tText("Phone Number Required")}</h2>
+      <p>{tText("Please enter your phone number to receive order updates.")}</p>
+      <input autoFocus type="tel" inputMode="tel" placeholder={tText("Enter phone number")} value={value}
              onInput={(e) => setValue((e.target as HTMLInputElement).value.replace(/\D/g, "").slice(0, 15))} />
       <div class="actions">
-        <button type="button" class="btn-text" onClick={() => close(null)}>{t("Cancel")}</button>
-        <button type="submit" class="btn-filled">{t("Continue")}</button>
+        <button type="button" class="btn-text" onClick={() => close(null)}>{tText("Cancel")}</button>
+        <button type="submit" class="btn-filled">{tText("Continue")}</button>
       </div>
     </form>
   );
@@ -410,7 +410,7 @@ export function Tile({ card, count, useLan2, simpleLine, onAdd, onQty }: {
       <div class="info">
         <div class="title">{name}</div>
         {card.description && <div class="desc">{card.description}</div>}
-        {card.priceLabel && <div class="price">{t(card.priceLabel)}</div>}
+        {card.priceLabel && <div class="price">{tText(card.priceLabel)}</div>}
         {card.hasMultiPrice && (
           <div class="chips">
             {card.subPrices.map((sp) => (
@@ -423,12 +423,12 @@ export function Tile({ card, count, useLan2, simpleLine, onAdd, onQty }: {
       </div>
       {!card.hasMultiPrice && (simpleLine && count > 0 ? (
         <div class="qty">
-          <button class="btn-outlined" aria-label={t("Decrease")} onClick={() => onQty(simpleLine, -1)}>−</button>
+          <button class="btn-outlined" aria-label={tText("Decrease")} onClick={() => onQty(simpleLine, -1)}>−</button>
           <span class="n">{count}</span>
-          <button class="btn-outlined" aria-label={t("Increase")} onClick={() => onQty(simpleLine, 1)}>+</button>
+          <button class="btn-outlined" aria-label={tText("Increase")} onClick={() => onQty(simpleLine, 1)}>+</button>
         </div>
       ) : (
-        <button class="add-btn" aria-label={`${t("Add")} ${name}`} onClick={() => onAdd(card)}>+</button>
+        <button class="add-btn" aria-label={`${tText("Add")} ${name}`} onClick={() => onAdd(card)}>+</button>
       ))}
     </div>
   );
@@ -440,8 +440,8 @@ function showGallery(urls: string[], onAdd: () => void): Promise<unknown> {
   return openModal("dialog", (close) => (
     <div data-testid="gallery" style={{ maxHeight: "700px" }}>
       <div class="actions" style={{ marginTop: 0, justifyContent: "space-between" }}>
-        <button class="btn-filled" onClick={() => { onAdd(); close(null); }}><Icon name="cart" size={18} /> {t("Add to cart")}</button>
-        <button class="icon-btn" title={t("Close")} aria-label={t("Close")} onClick={() => close(null)}><Icon name="close" /></button>
+        <button class="btn-filled" onClick={() => { onAdd(); close(null); }}><Icon name="cart" size={18} /> {tText("Add to cart")}</button>
+        <button class="icon-btn" title={tText("Close")} aria-label={tText("Close")} onClick={() => close(null)}><Icon name="close" /></button>
       </div>
       {urls.map((u) => <GalleryPicture key={u} url={u} />)}
     </div>

@@ -2,7 +2,7 @@
 // amount, paid by card through "tip-checkout"; the thank-you view after.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { guestApi } from "../../backend/guest_api";
-import { t } from "../../l10n/l10n";
+import { tText } from "../../l10n/l10n";
 import { canPayTip, filterCustomAmount, payTipLabel, presetTiles, tipAmount } from "../../order/tip_rules";
 import { isMap } from "../../order/types";
 import { newPaymentId } from "../../util/ids";
@@ -116,12 +116,12 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
   };
 
   if (loading) return <div class="center"><div class="spinner" /></div>;
-  if (loadError) return <div class="center" style={{ color: "var(--error)", fontSize: "16px" }}>{t(loadError)}</div>;
+  if (loadError) return <div class="center" style={{ color: "var(--error)", fontSize: "16px" }}>{tText(loadError)}</div>;
   if (paid)
     return (
       <div class="center" data-testid="tip-thanks">
         <div class="check-big">✓</div>
-        <h1>{t("Thank you!")}</h1>
+        <h1>{tText("Thank you!")}</h1>
         <p>{`Your tip of $${fixed2(amount)} for order #${daily} has been received.`}</p>
       </div>
     );
@@ -130,7 +130,7 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
       <h2 style={{ textAlign: "center", margin: 0 }}>{storeName}</h2>
       <div class="muted" style={{ textAlign: "center" }}>{`Order #${daily}`}</div>
       <div style={{ textAlign: "center" }}>{`Total: $${fixed2(total)}`}</div>
-      <h3 style={{ margin: "8px 0 0" }}>{t("Add a tip")}</h3>
+      <h3 style={{ margin: "8px 0 0" }}>{tText("Add a tip")}</h3>
       <div class="tip-tiles">
         {presetTiles(total).map((tile) => (
           <button key={tile.label} class={`tip-tile ${!custom && preset === tile.amount ? "on" : ""}`}
@@ -142,7 +142,7 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
       </div>
       <div class="custom-row">
         <label><input type="checkbox" style={{ width: "auto" }} checked={custom}
-                      onChange={(e) => setCustom((e.target as HTMLInputElement).checked)} />{t("Custom amount")}</label>
+                      onChange={(e) => setCustom((e.target as HTMLInputElement).checked)} />{tText("Custom amount")}</label>
         <div class="money-input">
           <span>$</span>
           <input name="custom_tip" inputMode="decimal" placeholder="0.00" disabled={!custom} value={customText}
@@ -155,11 +155,11 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
       </div>
       {gatewayKnown && isMagensa && (
         <>
-          <h3 style={{ margin: "8px 0 0" }}>{t("Card Information")}</h3>
+          <h3 style={{ margin: "8px 0 0" }}>{tText("Card Information")}</h3>
           <CardFieldsForm value={card} onChange={setCard} errors={cardErr} />
         </>
       )}
-      {payError && <div class="err-box" data-testid="pay-error">{t(payError)}</div>}
+      {payError && <div class="err-box" data-testid="pay-error">{tText(payError)}</div>}
       {gatewayKnown && (
         <button class="btn-filled btn-wide" disabled={!canPay || paying} onClick={() => void pay()} data-testid="pay-tip">
           {paying ? <span class="spinner small" /> : payTipLabel(amount)}
