@@ -7,6 +7,8 @@
 #include <QWindow>
 #include <cstdio>
 
+#include "host/window_geometry.h"
+
 namespace kestrio::host {
 namespace {
 
@@ -81,6 +83,26 @@ const WindowFrameTable kTable = {
     /*close*/
     [] {
       if (win()) win()->close();
+    },
+    /*position*/
+    [](int* x, int* y) {
+      QMainWindow* w = win();
+      if (!w) return false;
+      const QPoint at = w->frameGeometry().topLeft();
+      if (x) *x = at.x();
+      if (y) *y = at.y();
+      return true;
+    },
+    /*setPosition*/
+    [](int x, int y) {
+      QMainWindow* w = win();
+      if (!w) return false;
+      // A place kept from another set of monitors may lie off every one attached now.
+      QList<QRect> workAreas;
+      for (const QScreen* screen : QGuiApplication::screens()) workAreas << screen->availableGeometry();
+      if (!isReachableWindowPlace(QRect(QPoint(x, y), w->frameGeometry().size()), workAreas)) return false;
+      w->move(x, y);
+      return true;
     },
 };
 

@@ -63,5 +63,38 @@ TEST_F(FrameKitTest, FirstCentresOnTheMonitorThatHoldsThePointer) {
   }
 }
 
+// The module reads the window's place and puts it back on the next start; a place off
+// every monitor attached now leaves the window where it is, for the module to centre.
+TEST_F(FrameKitTest, TellsAndSetsThePlaceOnlyOnAMonitorThatExists) {
+  const WindowFrameTable* frame = FrameKit::table();
+  int x = -1, y = -1;
+  EXPECT_FALSE(frame->position(&x, &y)) << "no window attached";
+  EXPECT_FALSE(frame->setPosition(100, 100)) << "no window attached";
+
+  FrameKit::configure(FrameKit::kCustomFrame | FrameKit::kHiddenAtStartup);
+  window.resize(1024, 768);
+  FrameKit::attach(&window);
+  struct Case {
+    const char* name;
+    QPoint place;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"on the left monitor", {120, 90}, true},
+      {"on the right monitor", {2100, 150}, true},
+      {"hanging off the right monitor's right edge", {3000, 40}, true},
+      {"right of both monitors", {3300, 100}, false},
+      {"above both monitors", {200, -400}, false},
+      {"below the shorter right monitor", {2100, 1050}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.move(400, 300);
+    EXPECT_EQ(frame->setPosition(c.place.x(), c.place.y()), c.taken);
+    ASSERT_TRUE(frame->position(&x, &y));
+    EXPECT_EQ(QPoint(x, y), c.taken ? c.place : QPoint(400, 300));
+  }
+}
+
 }  // namespace
 }  // namespace kestrio::host

@@ -1,6 +1,7 @@
 #include "app/main/root_view.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -112,38 +113,67 @@ void RootView::enableStores() {
 void RootView::windowReady() {
   AppWindowHandle& window = appWindowHandle();
   window.setMinSize({200, 100});
-  // The window comes back at the size it was left at (1024 x 768 the first time).
+  // The window comes back at the size and place it was left at (1024 x 768, centred, the
+  // first time).
   Preferences& prefs = preferences();
   const int width = prefs.getInt(QString::fromLatin1(kWindowWidthKey)).value_or(0);
   const int height = prefs.getInt(QString::fromLatin1(kWindowHeightKey)).value_or(0);
   const bool kept = width >= 200 && height >= 100 && width <= 16384 && height <= 16384;
   window.setSize(kept ? QSize(width, height) : QSize(1024, 768));
-  window.center();
+  const std::optional<int> x = prefs.getInt(QString::fromLatin1(kWindowXKey));
+  const std::optional<int> y = prefs.getInt(QString::fromLatin1(kWindowYKey));
+  // A place on a monitor that is no longer attached gives way to the centre.
+  if (!x || !y || !window.setPosition({*x, *y})) window.center();
   window.setTitle(QStringLiteral("Kestrio"));
   window.show();  // the host shows it once its first frame is rendered
   if (prefs.getBool(QString::fromLatin1(kWindowMaximizedKey)).value_or(false)) window.maximize();
   windowShown_ = true;
+  // Moves and the close come to the top-level window, not to this view.
+  if (QWidget* top = this->window(); top != nullptr) top->installEventFilter(this);
 }
 
 void RootView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (!windowShown_) return;
-  if (!keepSize_) {
-    // Kept once the resizing has settled, not with every step of a drag.
-    keepSize_ = new QTimer(this);
-    keepSize_->setSingleShot(true);
-    keepSize_->setInterval(400);
-    connect(keepSize_, &QTimer::timeout, this, [this] {
-      Preferences& prefs = preferences();
-      const bool maximized = appWindowHandle().isMaximized();
-      prefs.setBool(QString::fromLatin1(kWindowMaximizedKey), maximized);
-      // A maximised window keeps the size it is restored to.
-      if (maximized) return;
-      prefs.setInt(QString::fromLatin1(kWindowWidthKey), width());
-      prefs.setInt(QString::fromLatin1(kWindowHeightKey), height());
-    });
+  keepWindowSoon();
+}
+
+bool RootView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window()) {
+    if (event->type() == QEvent::Move) keepWindowSoon();
+    // A close keeps it at once: no later timer runs.
+    if (event->type() == QEvent::Close && windowShown_) {
+      if (keepWindow_) keepWindow_->stop();
+      keepWindow();
+    }
   }
-  keepSize_->start();
+  return QWidget::eventFilter(watched, event);
+}
+
+void RootView::keepWindowSoon() {
+  if (!windowShown_) return;
+  if (!keepWindow_) {
+    // Kept once the resizing or moving has settled, not with every step of a drag.
+    keepWindow_ = new QTimer(this);
+    keepWindow_->setSingleShot(true);
+    keepWindow_->setInterval(400);
+    connect(keepWindow_, &QTimer::timeout, this, [this] { keepWindow(); });
+  }
+  keepWindow_->start();
+}
+
+void RootView::keepWindow() {
+  Preferences& prefs = preferences();
+  const AppWindowHandle& handle = appWindowHandle();
+  const bool maximized = handle.isMaximized();
+  prefs.setBool(QString::fromLatin1(kWindowMaximizedKey), maximized);
+  // A maximised or full-screen window keeps the size and place it is restored to.
+  if (maximized || handle.isFullScreen()) return;
+  prefs.setInt(QString::fromLatin1(kWindowWidthKey), width());
+  prefs.setInt(QString::fromLatin1(kWindowHeightKey), height());
+  if (const std::optional<QPoint> place = handle.position()) {
+    prefs.setInt(QString::fromLatin1(kWindowXKey), place->x());
+    prefs.setInt(QString::fromLatin1(kWindowYKey), place->y());
+  }
 }
 
 }  // namespace kestrio::app

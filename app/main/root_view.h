@@ -31,18 +31,24 @@ class RootView final : public QWidget {
   // Runs start-up, then the root view and the window-ready steps.
   QCoro::Task<void> start();
 
-  // Where the window's size and maximised state are kept from one run to the next.
+  // Where the window's size, place and maximised state are kept from one run to the next.
   static constexpr const char* kWindowWidthKey = "window_width";
   static constexpr const char* kWindowHeightKey = "window_height";
+  static constexpr const char* kWindowXKey = "window_x";
+  static constexpr const char* kWindowYKey = "window_y";
   static constexpr const char* kWindowMaximizedKey = "window_maximized";
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   BinaryMessenger* messenger_ = nullptr;
   void setBody(QWidget* body);
   void windowReady();
+  // Keeps the window's size and place once a resize or move has settled.
+  void keepWindowSoon();
+  void keepWindow();
   void createCallerId();
   // Lets "/s/<id>" open stores through the real store parts.
   void enableStores();
@@ -56,8 +62,8 @@ class RootView final : public QWidget {
   std::unique_ptr<OneTimeCodeClient> otp_;
   std::unique_ptr<Router> router_;
   AppFrame* frame_ = nullptr;
-  bool windowShown_ = false;  // sizes are kept only once the window opened as it was left
-  QTimer* keepSize_ = nullptr;
+  bool windowShown_ = false;  // kept only once the window opened as it was left
+  QTimer* keepWindow_ = nullptr;
 };
 
 }  // namespace kestrio::app

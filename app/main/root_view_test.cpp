@@ -22,6 +22,7 @@ namespace {
 
 using kestrio::testing::frameCalls;
 using kestrio::testing::frameMaximized;
+using kestrio::testing::framePosition;
 using kestrio::testing::kRecordingFrameTable;
 
 TEST(RootView, WindowReadyStepsRunOnceStartUpHasEnded) {
@@ -68,25 +69,37 @@ TEST(RootView, WindowReadyStepsRunOnceStartUpHasEnded) {
   appWindowHandle().bind(nullptr);
 }
 
-// The window comes back as it was left: its size, and maximised when it was; a size the
-// user gives it is kept for the next run.
+// The window comes back as it was left: its size and place, and maximised when it was; a
+// place off every monitor attached now gives way to the centre. A size and place the user
+// gives it are kept for the next run, once the drag has settled or at once on the close.
 TEST(RootView, TheWindowComesBackAsItWasLeft) {
   struct Case {
     const char* name;
-    std::optional<int> width, height;
+    std::optional<int> width, height, x, y;
     std::optional<bool> maximized;
     QStringList calls;
   };
   const Case cases[] = {
-      {"the first run", std::nullopt, std::nullopt, std::nullopt,
+      {"the first run", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
        {"min 200x100", "size 1024x768", "center", "title Kestrio", "show"}},
-      {"left at 1300 x 860", 1300, 860, false, {"min 200x100", "size 1300x860", "center", "title Kestrio", "show"}},
-      {"left maximised", 1300, 860, true,
-       {"min 200x100", "size 1300x860", "center", "title Kestrio", "show", "maximize"}},
-      {"a size no window has", 5, 5, std::nullopt, {"min 200x100", "size 1024x768", "center", "title Kestrio", "show"}},
+      {"left at 1300 x 860 at 300, 200", 1300, 860, 300, 200, false,
+       {"min 200x100", "size 1300x860", "place 300,200", "title Kestrio", "show"}},
+      {"left maximised", 1300, 860, 300, 200, true,
+       {"min 200x100", "size 1300x860", "place 300,200", "title Kestrio", "show", "maximize"}},
+      {"left on a monitor that is gone", 1300, 860, 2500, 200, false,
+       {"min 200x100", "size 1300x860", "place 2500,200 refused", "center", "title Kestrio", "show"}},
+      {"a place without its other half", 1300, 860, 300, std::nullopt, false,
+       {"min 200x100", "size 1300x860", "center", "title Kestrio", "show"}},
+      {"a size no window has", 5, 5, std::nullopt, std::nullopt, std::nullopt,
+       {"min 200x100", "size 1024x768", "center", "title Kestrio", "show"}},
   };
   const QString envPath = QDir(QCoreApplication::applicationDirPath()).filePath("data/.env.prod");
   appWindowHandle().bind(&kRecordingFrameTable);
+  auto settle = [] {
+    QEventLoop loop;
+    QTimer::singleShot(600, &loop, &QEventLoop::quit);
+    loop.exec();
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QTemporaryDir dir;
@@ -94,27 +107,82 @@ TEST(RootView, TheWindowComesBackAsItWasLeft) {
     QFile::remove(envPath);  // start-up stops at once; the window still opens
     if (c.width) preferences().setInt(RootView::kWindowWidthKey, *c.width);
     if (c.height) preferences().setInt(RootView::kWindowHeightKey, *c.height);
+    if (c.x) preferences().setInt(RootView::kWindowXKey, *c.x);
+    if (c.y) preferences().setInt(RootView::kWindowYKey, *c.y);
     if (c.maximized) preferences().setBool(RootView::kWindowMaximizedKey, *c.maximized);
     frameMaximized() = false;
+    framePosition() = QPoint(10, 10);
     frameCalls().clear();
     {
       RootView view;
       QCoro::waitFor(view.start());
       EXPECT_EQ(frameCalls(), c.calls);
-      // The user drags it to another size: kept once the drag has settled.
+      // The user drags it to another size and place: kept once the drag has settled.
       frameMaximized() = false;
-      view.resize(1111, 777);
       view.show();
-      QEventLoop settle;
-      QTimer::singleShot(600, &settle, &QEventLoop::quit);
-      settle.exec();
+      view.resize(1111, 777);
+      framePosition() = QPoint(640, 120);
+      view.move(640, 120);
+      settle();
       EXPECT_EQ(preferences().getInt(RootView::kWindowWidthKey), 1111);
       EXPECT_EQ(preferences().getInt(RootView::kWindowHeightKey), 777);
+      EXPECT_EQ(preferences().getInt(RootView::kWindowXKey), 640);
+      EXPECT_EQ(preferences().getInt(RootView::kWindowYKey), 120);
       EXPECT_EQ(preferences().getBool(RootView::kWindowMaximizedKey), false);
+      // Only moved: the place is kept too.
+      framePosition() = QPoint(700, 150);
+      view.move(700, 150);
+      settle();
+      EXPECT_EQ(preferences().getInt(RootView::kWindowXKey), 700);
+      EXPECT_EQ(preferences().getInt(RootView::kWindowYKey), 150);
+      // Moved and closed at once: the close keeps the last place, no timer left to run.
+      framePosition() = QPoint(50, 60);
+      view.move(50, 60);
+      view.close();
+      EXPECT_EQ(preferences().getInt(RootView::kWindowXKey), 50);
+      EXPECT_EQ(preferences().getInt(RootView::kWindowYKey), 60);
+      // Maximised, it keeps the size and place it comes back to.
+      view.show();
+      frameMaximized() = true;
+      framePosition() = QPoint(0, 0);
+      view.move(0, 0);
+      view.resize(1900, 1000);
+      settle();
+      EXPECT_EQ(preferences().getBool(RootView::kWindowMaximizedKey), true);
+      EXPECT_EQ(preferences().getInt(RootView::kWindowWidthKey), 1111);
+      EXPECT_EQ(preferences().getInt(RootView::kWindowXKey), 50);
+      EXPECT_EQ(preferences().getInt(RootView::kWindowYKey), 60);
     }
     useStorageRoot(QString());
   }
   frameMaximized() = false;
+  appWindowHandle().bind(nullptr);
+}
+
+// What is kept is what the next start restores.
+TEST(RootView, AKeptSizeAndPlaceOpenTheNextRun) {
+  const QString envPath = QDir(QCoreApplication::applicationDirPath()).filePath("data/.env.prod");
+  appWindowHandle().bind(&kRecordingFrameTable);
+  QTemporaryDir dir;
+  useStorageRoot(dir.filePath("documents"));
+  QFile::remove(envPath);
+  frameMaximized() = false;
+  {
+    RootView first;
+    QCoro::waitFor(first.start());
+    first.show();
+    first.resize(900, 650);
+    framePosition() = QPoint(420, 180);
+    first.move(420, 180);
+    first.close();
+  }
+  frameCalls().clear();
+  {
+    RootView next;
+    QCoro::waitFor(next.start());
+    EXPECT_EQ(frameCalls(), QStringList({"min 200x100", "size 900x650", "place 420,180", "title Kestrio", "show"}));
+  }
+  useStorageRoot(QString());
   appWindowHandle().bind(nullptr);
 }
 

@@ -66,6 +66,16 @@ bool AppWindowHandle::close() {
 
 bool AppWindowHandle::isMaximized() const { return frame_ && frame_->isMaximized(); }
 
+std::optional<QPoint> AppWindowHandle::position() const {
+  int x = 0, y = 0;
+  if (!frame_ || !frame_->position || !frame_->position(&x, &y)) return std::nullopt;
+  return QPoint(x, y);
+}
+
+bool AppWindowHandle::setPosition(QPoint place) {
+  return frame_ && frame_->setPosition && frame_->setPosition(place.x(), place.y());
+}
+
 void AppWindowHandle::setFullScreen(bool full) {
   isFullScreen_ = full;
   // The switch acts on our own window, not on whichever window has the focus.

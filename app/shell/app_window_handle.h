@@ -1,8 +1,10 @@
 #pragma once
 // The module's handle on its one main window, over the host's window-frame table.
 // Every operation returns at once; the window changes asynchronously.
+#include <QPoint>
 #include <QSize>
 #include <QString>
+#include <optional>
 
 namespace kestrio {
 
@@ -29,6 +31,11 @@ class AppWindowHandle {
   bool startMove();
   bool close();
   bool isMaximized() const;
+  // The top-left corner of the window's frame on the desktop; none while unbound.
+  std::optional<QPoint> position() const;
+  // Moves the window there when the place lies on a monitor attached now; false (the
+  // window stays where it is) otherwise.
+  bool setPosition(QPoint place);
 
   // Remembers `full`, then switches our own window to full screen or back. Leaving
   // full screen another way (maximise, restore) does not clear the flag.

@@ -64,6 +64,12 @@ struct WindowFrameTable {
   bool (*isMaximized)();
   void (*startMove)();
   void (*close)();
+  // The top-left corner of the window's frame on the desktop, in logical pixels; false
+  // when there is no window.
+  bool (*position)(int* x, int* y);
+  // Moves the window's frame there when its top strip stays reachable on a monitor now
+  // attached; otherwise the window stays where it is and the answer is false.
+  bool (*setPosition)(int x, int y);
 };
 
 struct HostInterface {

@@ -1,6 +1,8 @@
 #pragma once
 // A host window-frame table that records what the module asks of it, for tests of the
 // module's window steps.
+#include <QPoint>
+#include <QRect>
 #include <QStringList>
 
 #include "kestrio/host_api.h"
@@ -13,6 +15,16 @@ inline QStringList& frameCalls() {
 }
 inline bool& frameMaximized() {
   static bool value = false;
+  return value;
+}
+
+// Where the recorded window is, and the desktop a place must lie on to be taken.
+inline QPoint& framePosition() {
+  static QPoint value(10, 10);
+  return value;
+}
+inline QRect& frameDesktop() {
+  static QRect value(0, 0, 1920, 1080);
   return value;
 }
 
@@ -36,6 +48,17 @@ inline const WindowFrameTable kRecordingFrameTable = {
     [] { return frameMaximized(); },
     [] { frameCalls() << "move"; },
     [] { frameCalls() << "close"; },
+    [](int* x, int* y) {
+      *x = framePosition().x();
+      *y = framePosition().y();
+      return true;
+    },
+    [](int x, int y) {
+      const bool taken = frameDesktop().contains(QPoint(x, y));
+      frameCalls() << QStringLiteral("place %1,%2%3").arg(x).arg(y).arg(taken ? "" : " refused");
+      if (taken) framePosition() = QPoint(x, y);
+      return taken;
+    },
 };
 
 }  // namespace kestrio::testing
