@@ -3,7 +3,10 @@
 #include <QHBoxLayout>
 #include <QEvent>
 #include <QLabel>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "app/apps/kiosk/screens/self_service_screen_parts.h"
@@ -84,6 +87,42 @@ QString SelfServiceOrderScreen::messageText() const {
   return message_ && !message_->isHidden() ? message_->text() : QString();
 }
 
+std::vector<ss::SelfServiceSizes> SelfServiceOrderScreen::tileForms(const ss::SelfServiceVariant& variant) {
+  std::vector<ss::SelfServiceSizes> forms{variant.sizes};
+  // The kiosk's cart floats over its grid, so its tiles keep their width.
+  if (variant.app == ss::SelfServiceApp::kiosk) return forms;
+  struct Smaller {
+    int picture, glyph, stepperIcon, addIcon, stepperRadius, headPt, chipPt;
+  };
+  for (const Smaller& s : {Smaller{72, 40, 16, 18, 18, 15, 12}, Smaller{56, 32, 14, 16, 16, 13, 11},
+                           Smaller{44, 28, 12, 14, 14, 12, 10}}) {
+    ss::SelfServiceSizes form = variant.sizes;
+    form.tilePicture = s.picture;
+    form.placeholderGlyph = s.glyph;
+    form.stepperIcon = s.stepperIcon;
+    form.addIcon = s.addIcon;
+    form.stepperRadius = s.stepperRadius;
+    form.headPt = s.headPt;
+    form.chipPt = s.chipPt;
+    forms.push_back(form);
+  }
+  return forms;
+}
+
+int SelfServiceOrderScreen::tileFormFor(const std::vector<ss::SelfServiceSizes>& forms, int entryWidth) {
+  for (std::size_t i = 0; i + 1 < forms.size(); ++i)
+    if (SelfServiceMenuItemTile::leastWidth(forms[i]) <= entryWidth) return static_cast<int>(i);
+  return static_cast<int>(forms.size()) - 1;
+}
+
+int SelfServiceOrderScreen::columnsThatFit(int asked, int gridWidth, int gap) const {
+  const int least = SelfServiceMenuItemTile::leastWidth(tileForms(state_->variant()).back());
+  const int bar = grid_ ? grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_->verticalScrollBar())
+                        : 0;
+  const int fit = (gridWidth - bar + gap) / (least + gap);
+  return std::clamp(fit, 1, std::max(1, asked));
+}
+
 void SelfServiceOrderScreen::buildContent(QVBoxLayout* column) {
   head_ = new QWidget(this);
   auto* row = new QHBoxLayout(head_);
@@ -135,9 +174,12 @@ void SelfServiceOrderScreen::renderContent(int columns, int rowHeight, int gap) 
   message_->hide();
   grid_->show();
   const bool kiosk = state_->variant().app == ss::SelfServiceApp::kiosk;
-  grid_->setLeastEntryWidth(SelfServiceMenuItemTile::leastWidth(sizes));
+  // A narrower entry takes a smaller tile before the grid gives up a column.
+  std::vector<ss::SelfServiceSizes> forms = tileForms(state_->variant());
+  grid_->setLeastEntryWidth(SelfServiceMenuItemTile::leastWidth(forms.back()));
+  grid_->setEntryForm([forms](int width) { return tileFormFor(forms, width); });
   grid_->setEntries(static_cast<int>(state_->items().size()), columns, rowHeight, gap,
-                    [this, kiosk](int index, QWidget* parent) -> QWidget* {
+                    [this, kiosk, forms](int index, QWidget* parent) -> QWidget* {
                       const Json& record = state_->items()[static_cast<std::size_t>(index)];
                       const std::string id = ss::textOf(record.value("id", Json()));
                       const auto count = itemCounts_.find(id);
@@ -163,7 +205,9 @@ void SelfServiceOrderScreen::renderContent(int columns, int rowHeight, int gap) 
                       auto* box = new QVBoxLayout(cell);
                       box->setContentsMargins(0, 0, 0, 0);
                       box->addStretch(1);
-                      box->addWidget(new SelfServiceMenuItemTile(std::move(d), state_->variant(), cell));
+                      ss::SelfServiceVariant look = state_->variant();
+                      look.sizes = forms[static_cast<std::size_t>(tileFormFor(forms, grid_->entryWidth()))];
+                      box->addWidget(new SelfServiceMenuItemTile(std::move(d), look, cell));
                       box->addStretch(1);
                       return cell;
                     });

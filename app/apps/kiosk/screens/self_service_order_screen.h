@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/apps/kiosk/order/self_service_order_state.h"
 #include "app/apps/kiosk/order/self_service_rules.h"
@@ -35,6 +36,16 @@ class SelfServiceOrderScreen : public QWidget {
   void tapCategory(const std::string& id);
   // The back control: the cover in place of this screen.
   void back();
+
+  // The looks a menu tile takes by its width, widest first: the app's own sizes, then (on
+  // tableside) smaller pictures, prices and steppers, so a narrower tile keeps its
+  // buttons whole.
+  static std::vector<self_service::SelfServiceSizes> tileForms(const self_service::SelfServiceVariant& variant);
+  // The first form whose tile fits an entry of `entryWidth`, else the smallest.
+  static int tileFormFor(const std::vector<self_service::SelfServiceSizes>& forms, int entryWidth);
+  // Of `asked` columns, the most whose tiles fit at their smallest form in a grid
+  // `gridWidth` wide with `gap` between entries (at least 1), its scroll bar allowed for.
+  int columnsThatFit(int asked, int gridWidth, int gap) const;
 
  protected:
   virtual void renderScreen() = 0;

@@ -97,6 +97,7 @@ void SelfServiceLazyGrid::setEntries(int count, int columns, int rowHeight, int 
   rowHeight_ = rowHeight;
   gap_ = gap;
   factory_ = std::move(factory);
+  builtForm_ = formNow();
   layoutEntries();
 }
 
@@ -120,6 +121,17 @@ int SelfServiceLazyGrid::columns() const {
   return std::clamp(fit, 1, columns_);
 }
 
+int SelfServiceLazyGrid::entryWidth() const {
+  const int cols = columns();
+  return std::max(0, (viewport()->width() - (cols - 1) * gap_) / cols);
+}
+
+void SelfServiceLazyGrid::setEntryForm(std::function<int(int entryWidth)> form) {
+  form_ = std::move(form);
+}
+
+int SelfServiceLazyGrid::formNow() const { return form_ ? form_(entryWidth()) : 0; }
+
 void SelfServiceLazyGrid::setFootClearance(int height) {
   height = std::max(0, height);
   if (height == footClearance_) return;
@@ -138,6 +150,14 @@ void SelfServiceLazyGrid::scrollContentsBy(int dx, int dy) {
 }
 
 void SelfServiceLazyGrid::layoutEntries() {
+  // Entries built for another width's look are made again at this one.
+  if (const int form = formNow(); form != builtForm_) {
+    builtForm_ = form;
+    for (QWidget*& w : built_) {
+      delete w;
+      w = nullptr;
+    }
+  }
   const int cols = columns();
   const int rows = (count_ + cols - 1) / cols;
   const int width = viewport()->width();

@@ -57,6 +57,11 @@ class SelfServiceLazyGrid : public QScrollArea {
   void setLeastEntryWidth(int width);
   // The columns shown.
   int columns() const;
+  // An entry's width at the columns shown.
+  int entryWidth() const;
+  // Entries whose look follows their width: `form` names the look for an entry width,
+  // and the built entries are made again when a resize changes it (none: one look).
+  void setEntryForm(std::function<int(int entryWidth)> form);
   int count() const { return count_; }
   // Built entries by index (null where not built yet).
   const std::vector<QWidget*>& built() const { return built_; }
@@ -73,8 +78,11 @@ class SelfServiceLazyGrid : public QScrollArea {
  private:
   void layoutEntries();
   void buildVisible();
+  int formNow() const;
   QWidget* canvas_;
   Factory factory_;
+  std::function<int(int)> form_;
+  int builtForm_ = 0;
   std::vector<QWidget*> built_;
   int count_ = 0, columns_ = 1, rowHeight_ = 0, gap_ = 0, footClearance_ = 0, leastEntryWidth_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTimer>
 #include <QTest>
 #include <string_view>
+#include <tuple>
 #include <QVBoxLayout>
 
 #include "app/apps/kiosk/dialogs/payment_success_dialog.h"
@@ -166,6 +167,44 @@ int main(int argc, char** argv) {
       failures += shots::shoot(window, out + QStringLiteral("/kiosk_demo_%1_%2.png").arg(open ? "cart" : "menu", look),
                                look, 600);
     }
+    // Tableside over the demo store's menu with starters in the cart, at a tablet's widths
+    // either side of the wide body, the cart closed and open: the same columns, the tiles
+    // narrower beside the cart (modern theme only).
+    for (const int width : {1180, 1024, 900})
+      for (const bool open : {false, true}) {
+        if (theme != QLatin1String("modern")) continue;
+        Json docs = selfServiceShotDocuments();
+        QFile file(QStringLiteral(KESTRIO_DEMO_SEED_DIR "/menu.json"));
+        if (file.open(QIODevice::ReadOnly)) docs["menu"] = Json::parse(file.readAll().toStdString());
+        testing::OrderPageStage stage(std::move(docs));
+        (void)awaitTask(stage.store().context().setStation(QStringLiteral("stA")));
+        QWidget window;
+        selfServiceShotHost(window, width, 800);
+        const ThemeData& data = getThemeData(theme);
+        applyTheme(&window, data);
+        ui::applyStyle(&window, ui::paletteFor(data), themeStyleSheet(data));
+        OrderPageEnv env = stage.env();
+        env.actions = &stage.appBarActions();
+        auto* page = new TableSideOrderPage(env, "S1");
+        window.layout()->addWidget(page);
+        window.show();
+        const std::string id = stage.newOrder("dinein");
+        int n = 0;
+        for (const auto& [item, name, price] : {std::tuple{"itm-spring-rolls", "Spring Rolls", "6.50"},
+                                                std::tuple{"itm-dumplings", "Dumplings", "7.50"},
+                                                std::tuple{"itm-french-fries", "French Fries", "4.50"}})
+          stage.addLine(id, testing::OrderPageStage::line("l" + std::to_string(++n),
+                                                         Json{{"item_id", item}, {"cat_id", "cat-starters"},
+                                                              {"count", 2}, {"name", name}, {"unit_price", price}}));
+        page->state().adoptDraft(id);
+        page->state().selectCategory("cat-starters");
+        if (open) page->state()._toggleCart();
+        shots::wait(400);
+        page->render();
+        failures += shots::shoot(
+            window, out + QStringLiteral("/tableside_demo_%1_%2_%3.png").arg(open ? "cart" : "menu").arg(width).arg(theme),
+            theme, 600);
+      }
     // The processing overlays of the card payment over each order screen.
     for (const bool kiosk : {true, false}) {
       testing::OrderPageStage stage(selfServiceShotDocuments());

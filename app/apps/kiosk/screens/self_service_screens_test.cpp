@@ -133,6 +133,35 @@ TEST(SelfServiceScreenPartsTest, BadgesAndTheLazyGrid) {
   EXPECT_EQ(grid.built()[39], nullptr);
 }
 
+// Entries whose look follows their width are made again when a resize changes the look,
+// and only then; each is made at the width it is shown at.
+TEST(SelfServiceScreenPartsTest, TheLazyGridRemakesEntriesWhoseLookChanges) {
+  SelfServiceLazyGrid grid;
+  grid.resize(600, 300);
+  grid.show();
+  std::vector<int> madeAt;
+  grid.setEntryForm([](int width) { return width >= 150 ? 0 : 1; });
+  grid.setEntries(6, 3, 100, 0, [&](int, QWidget* parent) {
+    madeAt.push_back(grid.entryWidth());
+    return new QWidget(parent);
+  });
+  EXPECT_EQ(madeAt, std::vector<int>(6, 200));
+  struct Step {
+    int width;
+    int madeAgain;  // entries made by the resize
+    int entryWidth;
+  };
+  for (const Step& step : {Step{480, 0, 160}, Step{420, 6, 140}, Step{300, 0, 100}, Step{900, 6, 300}}) {
+    madeAt.clear();
+    grid.resize(step.width, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(static_cast<int>(madeAt.size()), step.madeAgain) << step.width;
+    EXPECT_EQ(grid.entryWidth(), step.entryWidth) << step.width;
+    for (const int w : madeAt) EXPECT_EQ(w, step.entryWidth) << step.width;
+    EXPECT_EQ(grid.built()[5]->width(), step.entryWidth) << step.width;
+  }
+}
+
 Json kioskScreenDocuments(std::optional<Json> columns) {
   Json docs = OrderPageStage::defaultDocuments();
   if (columns) docs["kiosk_admin"] = Json{{"data", {{"num_of_column", *columns}}}};

@@ -12,6 +12,7 @@
 
 #include "app/apps/kiosk/screens/self_service_screen_parts.h"
 #include "app/apps/kiosk/widgets/self_service_cart_pane.h"
+#include "app/apps/kiosk/widgets/self_service_tile.h"
 #include "app/apps/orders/dispatcher/test/order_ui_test_store.h"
 #include "app/apps/orders/page/test/order_page_stage.h"
 #include "app/apps/tableside/order/table_side_binding.h"
@@ -24,6 +25,8 @@
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
 #include "app/theme/touch_mouse_scroll_behavior.h"
+#include "app/widgets/clipped_widgets.h"
+#include "app/widgets/network_image/network_image.h"
 #include "app/widgets/widget_test_support.h"
 
 namespace kestrio {
@@ -131,12 +134,16 @@ TEST(TableSideOrderPageTest, TitleChipsAndColumns) {
   ASSERT_TRUE(waitUntil([&] { return s.chip(cats[1].id) && s.chip(cats[1].id)->isChecked(); }));
   EXPECT_EQ(s.page->headingText().toStdString(), cats[1].name);
 
-  // 0 columns: 4 from 900 wide, 3 below.
-  TableSideScreenStage zero(tableSideScreenDocuments(Json(0)), 900);
+  // 0 columns: 4 from 900 wide, 3 below. The grid shows those that fit beside the open
+  // cart: all 4 at 1400, 2 at 900 and 899.
+  TableSideScreenStage zero(tableSideScreenDocuments(Json(0)), 1400);
+  EXPECT_EQ(zero.page->gridColumns(), 4);
+  ASSERT_TRUE(waitUntil([&] { return zero.page->grid()->columns() == 4; }));
+  zero.page->resize(900, 800);
   EXPECT_EQ(zero.page->gridColumns(), 4);
   zero.page->resize(899, 800);
   EXPECT_EQ(zero.page->gridColumns(), 3);
-  ASSERT_TRUE(waitUntil([&] { return zero.page->grid()->columns() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return zero.page->grid()->columns() == 2; }));
 }
 
 Json tableSideSeedDocument(const char* key) {
@@ -226,6 +233,96 @@ TEST(TableSideOrderPageTest, TheCartColumnSlides) {
     EXPECT_EQ(s.page->cartButton()->toolTip(), "Hide cart");
     s.page->cartButton()->click();
     ASSERT_TRUE(waitUntil([&] { return s.page->cartColumn()->width() == 0; }));
+  }
+}
+
+// Opening the cart narrows the menu beside it: the tiles take a smaller form and every
+// one stays in its column, its buttons whole, at the widths either side of the wide body
+// and at the tablets' usual ones. The setting's three columns hold wherever three tiles
+// fit beside the open cart; narrower, the grid shows what fits there, the cart open or not.
+TEST(TableSideOrderPageTest, OpeningTheCartNarrowsTheTilesAndMovesNone) {
+  struct Case {
+    int width;
+    int columns;
+    bool smaller;  // the open cart leaves too little for the tiles' own size
+  };
+  const Case cases[] = {{899, 2, true},   {900, 2, true},  {1024, 2, false},
+                        {1180, 3, true},  {1280, 3, true}, {1366, 3, false}};
+  Json docs = tableSideScreenDocuments();
+  docs["menu"] = tableSideSeedDocument("menu");
+  for (const Case& c : cases) {
+    SCOPED_TRACE("at " + std::to_string(c.width));
+    TableSideScreenStage s(docs, c.width);
+    s.page->state().selectCategory("cat-starters");
+    // Steppers, the widest a tile's foot gets, on the first rows.
+    const std::string id = s.stage.newOrder("dinein");
+    int n = 0;
+    for (const char* item : {"itm-spring-rolls", "itm-chicken-wings", "itm-dumplings", "itm-house-salad"})
+      s.stage.addLine(id, OrderPageStage::line("l" + std::to_string(++n),
+                                               Json{{"item_id", item}, {"cat_id", "cat-starters"}, {"count", 2}}));
+    s.page->state().adoptDraft(id);
+    s.page->render();
+    SelfServiceLazyGrid* grid = s.page->grid();
+    ASSERT_TRUE(waitUntil([&] { return grid->builtCount() >= 4 && grid->built()[0] && grid->built()[0]->findChild<SelfServiceMenuItemTile*>(); }));
+
+    // Per built entry: its column, the tile's picture width, and what is cut.
+    struct Seen {
+      std::map<int, int> column;
+      int picture = 0, steppers = 0;
+      QStringList cut;
+    };
+    const auto look = [&] {
+      Seen seen;
+      const int pitch = grid->entryWidth() + 4;
+      for (int i = 0; i < grid->count(); ++i) {
+        QWidget* entry = grid->built()[static_cast<std::size_t>(i)];
+        if (!entry) continue;
+        seen.column[i] = entry->x() / pitch;
+        auto* tile = entry->findChild<SelfServiceMenuItemTile*>();
+        if (!tile) continue;
+        seen.picture = std::max(seen.picture, tile->picture()->width());
+        if (QPushButton* plus = tile->plusButton()) {
+          ++seen.steppers;
+          // The stepper's buttons lie wholly inside the entry.
+          for (QPushButton* b : {tile->minusButton(), plus})
+            if (!entry->rect().contains(QRect(b->mapTo(entry, QPoint(0, 0)), b->size())))
+              seen.cut << QStringLiteral("the stepper of entry %1").arg(i);
+        }
+      }
+      seen.cut << testing::clippedWidgets(grid) << testing::clippedWidgets(s.page->cartColumn());
+      return seen;
+    };
+    Seen closed;
+    ASSERT_TRUE(waitUntil([&] { return (closed = look()).cut.isEmpty(); })) << closed.cut.join("\n").toStdString();
+    EXPECT_EQ(grid->columns(), c.columns);
+    EXPECT_EQ(s.page->shownColumns(), c.columns);
+    EXPECT_EQ(closed.steppers, 4);
+
+    s.page->cartButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+      return s.page->cartColumn()->width() == s.page->cartTargetWidth() && s.page->cartTargetWidth() > 0 &&
+             s.page->cartAnimation()->state() != QAbstractAnimation::Running;
+    }));
+    Seen open;
+    ASSERT_TRUE(waitUntil([&] { return (open = look()).cut.isEmpty() && open.steppers == 4; }))
+        << open.cut.join("\n").toStdString();
+    EXPECT_EQ(grid->columns(), c.columns) << "the cart moved the tiles to other columns";
+    for (const auto& [index, column] : open.column)
+      if (closed.column.count(index)) EXPECT_EQ(column, closed.column[index]) << "entry " << index;
+    if (c.smaller)
+      EXPECT_LT(open.picture, closed.picture) << "the tiles kept their size where it does not fit";
+    else
+      EXPECT_EQ(open.picture, closed.picture) << "the tiles shrank where their own size fits";
+
+    // Closed again, the tiles take their room back.
+    s.page->cartButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+      return s.page->cartColumn()->width() == 0 && s.page->cartAnimation()->state() != QAbstractAnimation::Running;
+    }));
+    Seen again;
+    ASSERT_TRUE(waitUntil([&] { return (again = look()).cut.isEmpty() && again.picture == closed.picture; }))
+        << again.cut.join("\n").toStdString();
+    EXPECT_EQ(grid->columns(), c.columns);
   }
 }
 

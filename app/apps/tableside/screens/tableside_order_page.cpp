@@ -26,6 +26,11 @@ namespace kestrio {
 
 namespace ss = self_service;
 
+namespace {
+constexpr int kMenuSide = 12;  // the menu area's margin at each side
+constexpr int kGridGap = 4;    // between the grid's entries
+}  // namespace
+
 TableSideOrderPage::TableSideOrderPage(OrderPageEnv env, QString storeId, QWidget* parent)
     : SelfServiceOrderScreen(std::move(env), ss::SelfServiceApp::tableside, std::move(storeId), parent) {
   setObjectName(QStringLiteral("tableSideOrderPage"));
@@ -53,7 +58,7 @@ TableSideOrderPage::TableSideOrderPage(OrderPageEnv env, QString storeId, QWidge
   row->setSpacing(0);
   menuArea_ = new QWidget(body_);
   auto* column = new QVBoxLayout(menuArea_);
-  column->setContentsMargins(12, 8, 12, 8);
+  column->setContentsMargins(kMenuSide, 8, kMenuSide, 8);
   column->setSpacing(0);
   chips_ = new QScrollArea(menuArea_);
   chips_->setObjectName(QStringLiteral("tableSideChipRow"));
@@ -96,7 +101,7 @@ void TableSideOrderPage::showEvent(QShowEvent* event) {
 void TableSideOrderPage::resizeEvent(QResizeEvent* event) {
   SelfServiceOrderScreen::resizeEvent(event);
   // The column count and the cart's width follow the body's width.
-  if (gridColumns() != builtColumns_) scheduleRender();
+  if (shownColumns() != builtColumns_) scheduleRender();
   if (state_->cartOpen() && slide_->state() != QAbstractAnimation::Running) cartColumn_->setFixedWidth(cartTargetWidth());
 }
 
@@ -110,10 +115,13 @@ int TableSideOrderPage::gridColumns() const {
   return ss::tableSideGridColumns(value, width());
 }
 
-int TableSideOrderPage::cartTargetWidth() const {
-  if (!state_->cartOpen()) return 0;
-  return width() >= ss::kTableSideWideBody ? 420 : 360;
+int TableSideOrderPage::shownColumns() const {
+  return columnsThatFit(gridColumns(), width() - openCartWidth() - 2 * kMenuSide, kGridGap);
 }
+
+int TableSideOrderPage::openCartWidth() const { return width() >= ss::kTableSideWideBody ? 420 : 360; }
+
+int TableSideOrderPage::cartTargetWidth() const { return state_->cartOpen() ? openCartWidth() : 0; }
 
 void TableSideOrderPage::renderChips() {
   const ui::Palette& pal = ui::paletteOf(this);
@@ -171,8 +179,8 @@ void TableSideOrderPage::renderScreen() {
   cartButton_->setState(cartCount_, open);
   chips_->setVisible(!state_->categories().empty());
   renderChips();
-  builtColumns_ = gridColumns();
-  renderContent(builtColumns_, 148, 4);
+  builtColumns_ = shownColumns();
+  renderContent(builtColumns_, 148, kGridGap);
 
   delete pane_;
   pane_ = nullptr;

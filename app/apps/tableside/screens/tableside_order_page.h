@@ -26,6 +26,9 @@ class TableSideOrderPage : public SelfServiceOrderScreen {
   SelfServiceCartPane* cartPane() const { return pane_; }
   QVariantAnimation* cartAnimation() const { return slide_; }
   int gridColumns() const;
+  // The columns the grid shows, the cart open or closed: those of gridColumns() whose
+  // tiles fit beside the open cart, so opening it narrows the tiles and moves none.
+  int shownColumns() const;
   // The cart column's width once its move is over.
   int cartTargetWidth() const;
 
@@ -37,6 +40,7 @@ class TableSideOrderPage : public SelfServiceOrderScreen {
  private:
   void renderChips();
   void slideCart();
+  int openCartWidth() const;
   AppBar* bar_;
   TableSideBinding* binding_;
   SelfServiceCartButton* cartButton_;
