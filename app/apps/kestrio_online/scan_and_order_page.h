@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/apps/kestrio_online/guest_page_mechanics.h"
+#include "app/apps/kestrio_online/guest_page_core.h"
 #include "app/apps/kestrio_online/utils/menu_data_helper.h"
 
 class QDialog;
@@ -55,14 +55,12 @@ class ScanAndOrderPage : public QWidget, private GuestPageMechanics::View {
   GuestPageMechanics& mechanics() { return *m_; }
   const std::vector<MenuCategory>& categories() const { return categories_; }
   bool loadingTableOrder() const { return loadingTableOrder_; }
-  bool placing() const { return placing_; }
+  bool placing() const { return m_->placing; }
 
   // True when the order reached the store.
   QCoro::Task<bool> placeOrder(bool withCreditPayment = false);
   QCoro::Task<bool> promptPhoneForOrder();
   bool isPhoneRequired() const;
-  static QString badgeText(int count);
-  static QString bottomBarText(int lines, double total);
 
   // What the page shows, as last drawn.
   QString title() const;
@@ -84,8 +82,8 @@ class ScanAndOrderPage : public QWidget, private GuestPageMechanics::View {
   ScanAndOrderCartPane* cartPane() const { return cartPane_; }
   ScanAndOrderCartPane* sheetCartPane() const;
   QFrame* bottomBar() const { return bottomBar_; }
-  QLabel* bottomBarLabel() const { return bottomBarLabel_; }
-  QLabel* bottomBarBadge() const { return bottomBarBadge_; }
+  QLabel* bottomBarLabel() const { return bottomBar_->label(); }
+  QLabel* bottomBarBadge() const { return bottomBar_->badge(); }
   SnackBarHost* snacks() const { return snacks_; }
   // Every message shown so far, oldest first.
   const QStringList& shownSnacks() const { return shownSnacks_; }
@@ -99,7 +97,6 @@ class ScanAndOrderPage : public QWidget, private GuestPageMechanics::View {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The mechanics' view.
@@ -126,7 +123,6 @@ class ScanAndOrderPage : public QWidget, private GuestPageMechanics::View {
   Deps deps_;
   GuestPageMechanics* m_;
   std::vector<MenuCategory> categories_;
-  bool placing_ = false;
   bool loadingTableOrder_ = false;
   bool redrawPending_ = false;
   bool cartShown_ = false;
@@ -152,9 +148,7 @@ class ScanAndOrderPage : public QWidget, private GuestPageMechanics::View {
   QWidget* cartArea_ = nullptr;
   ScanAndOrderCartPane* cartPane_ = nullptr;
   QPropertyAnimation* cartAnimation_ = nullptr;
-  QFrame* bottomBar_ = nullptr;
-  QLabel* bottomBarLabel_ = nullptr;
-  QLabel* bottomBarBadge_ = nullptr;
+  GuestCartBar* bottomBar_ = nullptr;
   SnackBarHost* snacks_ = nullptr;
   QStringList shownSnacks_;
   QPointer<QDialog> phonePrompt_;

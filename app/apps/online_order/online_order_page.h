@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/apps/kestrio_online/guest_page_mechanics.h"
+#include "app/apps/kestrio_online/guest_page_core.h"
 #include "app/apps/kestrio_online/utils/menu_data_helper.h"
 #include "app/apps/kestrio_online/widgets/cart_pane.h"
 #include "app/apps/online_order/widgets/checkout_panel.h"
@@ -106,9 +106,6 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   void selectCategory(const std::string& categoryId);
 
   // Cart and checkout.
-  static double cartTotal(const std::optional<Json>& snapshot);
-  static QString cartBarText(int lines, double total);
-  static QString badgeText(int count);
   std::optional<Json> storeHours() const;
   int slotIntervalMinutes() const;
   int leadTimeMinutes() const;
@@ -125,7 +122,7 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   QCoro::Task<> clearTicket();
   QCoro::Task<> handleReorder(std::vector<Json> lines, std::optional<Json> orderCustomer);
 
-  bool placing() const { return placing_; }
+  bool placing() const { return m_->placing; }
   bool showCheckout() const { return showCheckout_; }
   bool showProfile() const { return showProfile_; }
   void setShowProfile(bool shown);
@@ -170,8 +167,8 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   OnlineOrderCheckoutPanel* sheetCheckoutPanel() const { return sheetCheckout_; }
   OnlineOrderProfilePage* profilePage() const;
   QFrame* cartBar() const { return bottomBar_; }
-  QLabel* cartBarLabel() const { return bottomBarLabel_; }
-  QLabel* cartBarBadge() const { return bottomBarBadge_; }
+  QLabel* cartBarLabel() const { return bottomBar_->label(); }
+  QLabel* cartBarBadge() const { return bottomBar_->badge(); }
   BottomSheet* openSheet() const;
   int sheetsOpened() const { return sheetsOpened_; }
   SnackBarHost* snacks() const { return snacks_; }
@@ -223,7 +220,6 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   bool redrawPending_ = false;
   bool showProfile_ = false;
   bool showCheckout_ = false;
-  bool placing_ = false;
   std::optional<std::string> selectedCategoryId_;
   bool selectionPending_ = false;
   std::vector<MenuCategory> categories_;
@@ -267,9 +263,7 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   ScanAndOrderCartPane* cartPane_ = nullptr;
   QPointer<OnlineOrderCheckoutPanel> checkout_;
   QPointer<OnlineOrderProfilePage> profile_;
-  QFrame* bottomBar_ = nullptr;
-  QLabel* bottomBarLabel_ = nullptr;
-  QLabel* bottomBarBadge_ = nullptr;
+  GuestCartBar* bottomBar_ = nullptr;
   SnackBarHost* snacks_ = nullptr;
   QStringList shownSnacks_;
   QPointer<BottomSheet> sheet_;
