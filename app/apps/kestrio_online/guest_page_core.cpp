@@ -4,16 +4,74 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include "app/apps/kestrio_online/widgets/accordion_menu_view.h"
 #include "app/apps/kestrio_online/widgets/guest_app_bar.h"
+#include "app/apps/kestrio_online/widgets/item_editor.h"
 #include "app/state/menu_session.h"
+#include "app/state/orders/online_order_session.h"
+#include "app/state/store/public_store_context.h"
 #include "app/store/snack_bar_host.h"
 #include "app/utils/money.h"
 #include "app/widgets/bottom_sheet.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
+
+GuestPageBase::GuestPageBase(GuestPageMechanics::Deps mechanics, QWidget* parent)
+    : QWidget(parent), storeId_(mechanics.storeId), session_(*mechanics.session), store_(*mechanics.store) {
+  m_ = new GuestPageMechanics(std::move(mechanics), *this, this);
+}
+
+OnlineOrderOtpGate::Deps GuestPageBase::gateDeps(OneTimeCodeClient* codes, const QString& websiteBase) const {
+  OnlineOrderOtpGate::Deps gate;
+  gate.codes = codes;
+  gate.snacks = snacks_;
+  gate.websiteBase = websiteBase;
+  return gate;
+}
+
+BottomSheet* GuestPageBase::openSheet() const { return sheet_; }
+ScanAndOrderCartPane* GuestPageBase::sheetCartPane() const { return sheetPane_; }
+
+void GuestPageBase::buildFrame() {
+  auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  v->addWidget(buildAppBar());
+  buildBody(v);
+  // Made last, so it stays over everything the page holds.
+  snacks_ = new SnackBarHost(this, 70);
+
+  connect(&store_, &PublicStoreContext::changed, this, [this] { redraw(); });
+  connect(&session_, &BaseOrderSession::ordersChanged, this, [this] { redraw(); });
+}
+
+void GuestPageBase::redraw() {
+  if (redrawPending_) return;
+  redrawPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    redrawPending_ = false;
+    redrawNow();
+  });
+}
+
+void GuestPageBase::showSnack(const QString& text, int durationMs) {
+  showGuestSnack(snacks_, shownSnacks_, text, durationMs);
+}
+
+int GuestPageBase::screenWidth() const { return window()->width(); }
+
+QCoro::Task<> GuestPageBase::openItemEditor(std::string orderId, std::string detailId) {
+  co_await openScanAndOrderItemEditor(this, session_, store_, std::move(orderId), std::move(detailId));
+}
+
+void GuestPageBase::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  redraw();
+}
 
 QString guestBadgeText(int count) { return count >= 100 ? QStringLiteral("99+") : QString::number(count); }
 

@@ -1,15 +1,17 @@
 #pragma once
-// What both guest ordering pages (the table page and the web ordering page) draw and
-// wire the same way over their mechanics: the menu's accordion and its adds, the cart's
-// inputs, the cart bar below a narrow menu, the verification and cart sheets, and the
-// messages they show. Each page keeps what is its own (its app bar, its menu layouts,
-// its checkout or round) and calls these.
-#include <QCoro/QCoroTask>
+// What both guest ordering pages (the table page and the web ordering page) are built on
+// and draw the same way over their mechanics: the page's frame (the store's session and
+// context, the mechanics, the snack bar, the open sheet, gathered redraws), the menu's
+// accordion and its adds, the cart's inputs, the cart bar below a narrow menu, the
+// verification and cart sheets, and the messages they show. Each page keeps what is its
+// own (its app bar, its menu layouts, its checkout or round) and calls these.
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QFrame>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -21,13 +23,82 @@
 
 class QLabel;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace kestrio {
 
 class AccordionMenuView;
 class BottomSheet;
 class MenuSession;
+class OneTimeCodeClient;
+class OnlineOrderSession;
+class PublicStoreContext;
 class SnackBarHost;
+
+// The frame of a guest page: the store's session and context (they belong to the store
+// boundary above the page), the mechanics over them with this page as their view, the
+// snack bar over the page, the sheet open over its window, and redraws gathered into one
+// a turn of the event loop. The page builds its app bar and body and draws them.
+class GuestPageBase : public QWidget, protected GuestPageMechanics::View {
+  Q_OBJECT
+ public:
+  GuestPageMechanics& mechanics() { return *m_; }
+  const GuestPageMechanics& mechanics() const { return *m_; }
+  bool placing() const { return m_->placing; }
+  SnackBarHost* snacks() const { return snacks_; }
+  // Every message shown so far, oldest first.
+  const QStringList& shownSnacks() const { return shownSnacks_; }
+  BottomSheet* openSheet() const;
+  ScanAndOrderCartPane* sheetCartPane() const;
+  // Runs one redraw now instead of at the next turn of the event loop.
+  virtual void redrawNow() = 0;
+
+ protected:
+  // `mechanics` names the store's session and context, both required.
+  GuestPageBase(GuestPageMechanics::Deps mechanics, QWidget* parent);
+  // The mechanics' deps from a page's own: its signed-in user, public site and click.
+  template <class PageDeps>
+  static GuestPageMechanics::Deps mechanicsDeps(GuestPageMechanics::Variant variant, QString storeId,
+                                                OnlineOrderSession& session, PublicStoreContext& store,
+                                                MenuSession* menu, const PageDeps& deps) {
+    return {.variant = variant,
+            .storeId = std::move(storeId),
+            .store = &store,
+            .session = &session,
+            .menu = menu,
+            .currentUser = deps.currentUser,
+            .publicWebBase = deps.publicWebBase,
+            .haptic = deps.haptic};
+  }
+  // The verification gate's deps: the guest client's codes, this page's snacks and the
+  // site's base for the SMS consent row's links.
+  OnlineOrderOtpGate::Deps gateDeps(OneTimeCodeClient* codes, const QString& websiteBase) const;
+  // The page's column: its app bar, its body, and the snack bar over both; from then on
+  // the page redraws when the store or its orders change.
+  void buildFrame();
+  virtual QWidget* buildAppBar() = 0;
+  virtual void buildBody(QVBoxLayout* column) = 0;
+
+  // The mechanics' view, as both pages have it.
+  void redraw() override;
+  void showSnack(const QString& text, int durationMs) override;
+  int screenWidth() const override;
+  QCoro::Task<> openItemEditor(std::string orderId, std::string detailId) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+  const QString storeId_;
+  OnlineOrderSession& session_;
+  PublicStoreContext& store_;
+  GuestPageMechanics* m_;
+  SnackBarHost* snacks_ = nullptr;
+  QStringList shownSnacks_;
+  QPointer<BottomSheet> sheet_;
+  QPointer<ScanAndOrderCartPane> sheetPane_;
+  GuestPaymentSettings sheetPayment_;  // what the cart in the sheet was made with
+
+ private:
+  bool redrawPending_ = false;
+};
 
 // A count as the guest pages' badges show it: "99+" from a hundred on.
 QString guestBadgeText(int count);

@@ -56,30 +56,12 @@ class ScanAndOrderCartArea final : public QWidget {
 
 ScanAndOrderPage::ScanAndOrderPage(QString storeId, std::optional<QString> tableId, OnlineOrderSession& session,
                                    PublicStoreContext& store, MenuSession* menu, Deps deps, QWidget* parent)
-    : QWidget(parent), storeId_(std::move(storeId)), session_(session), store_(store), deps_(std::move(deps)) {
+    : GuestPageBase(mechanicsDeps(GuestPageMechanics::Variant::scan, std::move(storeId), session, store, menu, deps),
+                    parent),
+      deps_(std::move(deps)) {
   setObjectName(QStringLiteral("ScanAndOrderPage"));
   setAttribute(Qt::WA_StyledBackground);
-  GuestPageMechanics::Deps md;
-  md.variant = GuestPageMechanics::Variant::scan;
-  md.storeId = storeId_;
-  md.store = &store_;
-  md.session = &session_;
-  md.menu = menu;
-  md.currentUser = deps_.currentUser;
-  md.publicWebBase = deps_.publicWebBase;
-  md.haptic = deps_.haptic;
-  m_ = new GuestPageMechanics(std::move(md), *this, this);
-
-  auto* v = new QVBoxLayout(this);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
-  buildAppBar();
-  v->addWidget(appBar_);
-  buildBody();
-  snacks_ = new SnackBarHost(this, 70);
-
-  connect(&store_, &PublicStoreContext::changed, this, [this] { redraw(); });
-  connect(&session_, &BaseOrderSession::ordersChanged, this, [this] { redraw(); });
+  buildFrame();
 
   // Start-up.
   if (tableId && !tableId->isEmpty()) m_->tableId = tableId->toStdString();
@@ -91,11 +73,9 @@ ScanAndOrderPage::ScanAndOrderPage(QString storeId, std::optional<QString> table
 
 ScanAndOrderPage::~ScanAndOrderPage() = default;
 
-ScanAndOrderCartPane* ScanAndOrderPage::sheetCartPane() const { return sheetPane_; }
 QDialog* ScanAndOrderPage::phonePrompt() const { return phonePrompt_; }
-BottomSheet* ScanAndOrderPage::openSheet() const { return sheet_; }
 
-void ScanAndOrderPage::buildAppBar() {
+QWidget* ScanAndOrderPage::buildAppBar() {
   appBar_ = new QFrame(this);
   ui::setRole(appBar_, "appbar");
   appBar_->setFixedHeight(ui::metrics::appBarHeight);
@@ -138,10 +118,10 @@ void ScanAndOrderPage::buildAppBar() {
   h->addWidget(theme_);
   h->addWidget(cart_);
   h->addWidget(overflow_);
+  return appBar_;
 }
 
-void ScanAndOrderPage::buildBody() {
-  auto* v = static_cast<QVBoxLayout*>(layout());
+void ScanAndOrderPage::buildBody(QVBoxLayout* v) {
   banner_ = new QWidget(this);
   auto* bh = new QHBoxLayout(banner_);
   bh->setContentsMargins(16, 10, 16, 10);
@@ -254,22 +234,6 @@ void ScanAndOrderPage::applyTheme(const QString& name) {
   redrawNow();
 }
 
-int ScanAndOrderPage::screenWidth() const { return window()->width(); }
-
-void ScanAndOrderPage::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  redraw();
-}
-
-void ScanAndOrderPage::redraw() {
-  if (redrawPending_) return;
-  redrawPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    redrawPending_ = false;
-    redrawNow();
-  });
-}
-
 void ScanAndOrderPage::fillCartInputs(ScanAndOrderCartPane& pane, const GuestPaymentSettings& payment, bool inSheet) {
   ScanAndOrderCartPane::Inputs in = guestCartInputs(*m_, payment);
   QPointer<ScanAndOrderPage> self(this);
@@ -369,17 +333,10 @@ void ScanAndOrderPage::redrawNow() {
   bottomBar_->draw(lines, m_->cartTotal());
 }
 
-void ScanAndOrderPage::showSnack(const QString& text, int durationMs) {
-  showGuestSnack(snacks_, shownSnacks_, text, durationMs);
-}
-
 QCoro::Task<bool> ScanAndOrderPage::openVerificationSheet(
     QString storeName, std::function<void(QString, std::optional<QString>)> onVerified) {
-  OnlineOrderOtpGate::Deps gateDeps;
-  gateDeps.codes = deps_.codes;
-  gateDeps.snacks = snacks_;
-  gateDeps.websiteBase = deps_.websiteBase;
-  return runGuestVerificationSheet(this, &sheet_, std::move(storeName), std::move(gateDeps), std::move(onVerified));
+  return runGuestVerificationSheet(this, &sheet_, std::move(storeName), gateDeps(deps_.codes, deps_.websiteBase),
+                                   std::move(onVerified));
 }
 
 void ScanAndOrderPage::openCartSheet(GuestPaymentSettings payment) {
@@ -395,10 +352,6 @@ QCoro::Task<> ScanAndOrderPage::runCartSheet(GuestPaymentSettings payment) {
     return self->sheetPane_;
   };
   co_await runGuestCartSheet(this, &sheet_, std::move(content));
-}
-
-QCoro::Task<> ScanAndOrderPage::openItemEditor(std::string orderId, std::string detailId) {
-  co_await openScanAndOrderItemEditor(this, session_, store_, std::move(orderId), std::move(detailId));
 }
 
 bool ScanAndOrderPage::isPhoneRequired() const { return store_.getSetting("require_phone", false) == Json(true); }

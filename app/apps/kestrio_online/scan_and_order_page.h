@@ -21,6 +21,7 @@ class QPropertyAnimation;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kestrio {
 
@@ -34,7 +35,7 @@ class PublicStoreContext;
 class ScanAndOrderCartPane;
 class SnackBarHost;
 
-class ScanAndOrderPage : public QWidget, private GuestPageMechanics::View {
+class ScanAndOrderPage : public GuestPageBase {
   Q_OBJECT
  public:
   struct Deps {
@@ -52,10 +53,8 @@ class ScanAndOrderPage : public QWidget, private GuestPageMechanics::View {
                    PublicStoreContext& store, MenuSession* menu, Deps deps, QWidget* parent = nullptr);
   ~ScanAndOrderPage() override;
 
-  GuestPageMechanics& mechanics() { return *m_; }
   const std::vector<MenuCategory>& categories() const { return categories_; }
   bool loadingTableOrder() const { return loadingTableOrder_; }
-  bool placing() const { return m_->placing; }
 
   // True when the order reached the store.
   QCoro::Task<bool> placeOrder(bool withCreditPayment = false);
@@ -80,51 +79,33 @@ class ScanAndOrderPage : public QWidget, private GuestPageMechanics::View {
   AccordionMenuView* menuView() const { return accordion_; }
   QWidget* cartArea() const { return cartArea_; }
   ScanAndOrderCartPane* cartPane() const { return cartPane_; }
-  ScanAndOrderCartPane* sheetCartPane() const;
   QFrame* bottomBar() const { return bottomBar_; }
   QLabel* bottomBarLabel() const { return bottomBar_->label(); }
   QLabel* bottomBarBadge() const { return bottomBar_->badge(); }
-  SnackBarHost* snacks() const { return snacks_; }
-  // Every message shown so far, oldest first.
-  const QStringList& shownSnacks() const { return shownSnacks_; }
   QDialog* phonePrompt() const;
-  BottomSheet* openSheet() const;
-  // Runs one redraw now instead of at the next turn of the event loop.
-  void redrawNow();
+  void redrawNow() override;
   void nextTheme();
   // Gives the page the named theme's palette and page colour ("cafe", "dark", else modern).
   void applyTheme(const QString& name);
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   // The mechanics' view.
-  void redraw() override;
-  void showSnack(const QString& text, int durationMs) override;
-  int screenWidth() const override;
   QCoro::Task<bool> openVerificationSheet(QString storeName,
                                           std::function<void(QString, std::optional<QString>)> onVerified) override;
   void openCartSheet(GuestPaymentSettings payment) override;
-  QCoro::Task<> openItemEditor(std::string orderId, std::string detailId) override;
 
   QCoro::Task<> initializeOrderForTable();
   QCoro::Task<> runCartSheet(GuestPaymentSettings payment);
   void loadMenuData();
-  void buildAppBar();
-  void buildBody();
+  QWidget* buildAppBar() override;
+  void buildBody(QVBoxLayout* column) override;
   void placeCartArea(bool shown);
   void fillCartInputs(ScanAndOrderCartPane& pane, const GuestPaymentSettings& payment, bool inSheet);
   ScanAndOrderCartPane* makeCartPane(const GuestPaymentSettings& payment, bool inSheet, QWidget* parent);
 
-  QString storeId_;
-  OnlineOrderSession& session_;
-  PublicStoreContext& store_;
   Deps deps_;
-  GuestPageMechanics* m_;
   std::vector<MenuCategory> categories_;
   bool loadingTableOrder_ = false;
-  bool redrawPending_ = false;
   bool cartShown_ = false;
 
   QFrame* appBar_ = nullptr;
@@ -149,12 +130,7 @@ class ScanAndOrderPage : public QWidget, private GuestPageMechanics::View {
   ScanAndOrderCartPane* cartPane_ = nullptr;
   QPropertyAnimation* cartAnimation_ = nullptr;
   GuestCartBar* bottomBar_ = nullptr;
-  SnackBarHost* snacks_ = nullptr;
-  QStringList shownSnacks_;
   QPointer<QDialog> phonePrompt_;
-  QPointer<BottomSheet> sheet_;
-  QPointer<ScanAndOrderCartPane> sheetPane_;
-  GuestPaymentSettings sheetPayment_;
 };
 
 }  // namespace kestrio

@@ -162,29 +162,11 @@ OnlineOrderPage* OnlineOrderPage::create(const QString& storeId, StoreProviders&
 
 OnlineOrderPage::OnlineOrderPage(QString storeId, OnlineOrderSession& session, PublicStoreContext& store,
                                  MenuSession* menu, Deps deps, QWidget* parent)
-    : QWidget(parent), storeId_(std::move(storeId)), session_(session), store_(store), deps_(std::move(deps)) {
+    : GuestPageBase(mechanicsDeps(GuestPageMechanics::Variant::online, std::move(storeId), session, store, menu, deps),
+                    parent),
+      deps_(std::move(deps)) {
   setObjectName(QStringLiteral("OnlineOrderPage"));
-  GuestPageMechanics::Deps md;
-  md.variant = GuestPageMechanics::Variant::online;
-  md.storeId = storeId_;
-  md.store = &store_;
-  md.session = &session_;
-  md.menu = menu;
-  md.currentUser = deps_.currentUser;
-  md.publicWebBase = deps_.publicWebBase;
-  md.haptic = deps_.haptic;
-  m_ = new GuestPageMechanics(std::move(md), *this, this);
-
-  auto* v = new QVBoxLayout(this);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
-  buildAppBar();
-  v->addWidget(appBar_);
-  buildBody();
-  snacks_ = new SnackBarHost(this, 70);
-
-  connect(&store_, &PublicStoreContext::changed, this, [this] { redraw(); });
-  connect(&session_, &BaseOrderSession::ordersChanged, this, [this] { redraw(); });
+  buildFrame();
 
   // Nothing is loaded for the first frame; the start follows it.
   redrawNow();
@@ -196,9 +178,7 @@ OnlineOrderPage::~OnlineOrderPage() {
   if (sheet_) delete sheet_.data();
 }
 
-ScanAndOrderCartPane* OnlineOrderPage::sheetCartPane() const { return sheetPane_; }
 OnlineOrderProfilePage* OnlineOrderPage::profilePage() const { return profile_; }
-BottomSheet* OnlineOrderPage::openSheet() const { return sheet_; }
 
 void OnlineOrderPage::start() {
   started_ = true;
@@ -480,12 +460,6 @@ void OnlineOrderPage::greenSnack(const QString& text) {
 
 // ---- the mechanics' view ----
 
-void OnlineOrderPage::showSnack(const QString& text, int durationMs) {
-  showGuestSnack(snacks_, shownSnacks_, text, durationMs);
-}
-
-int OnlineOrderPage::screenWidth() const { return window()->width(); }
-
 QCoro::Task<bool> OnlineOrderPage::openVerificationSheet(QString storeName,
                                                          std::function<void(QString, std::optional<QString>)>) {
   if (!isOtpRequired()) {
@@ -494,16 +468,12 @@ QCoro::Task<bool> OnlineOrderPage::openVerificationSheet(QString storeName,
   }
   QPointer<OnlineOrderPage> self(this);
   ++sheetsOpened_;
-  OnlineOrderOtpGate::Deps gateDeps;
-  gateDeps.codes = deps_.codes;
-  gateDeps.snacks = snacks_;
-  gateDeps.websiteBase = deps_.websiteBase;
   std::function<void(QString, std::optional<QString>)> verified = [self](QString contact,
                                                                          std::optional<QString> email) {
     if (self) self->onVerified(contact, email);
   };
-  const bool ok =
-      co_await runGuestVerificationSheet(this, &sheet_, std::move(storeName), std::move(gateDeps), std::move(verified));
+  const bool ok = co_await runGuestVerificationSheet(this, &sheet_, std::move(storeName),
+                                                     gateDeps(deps_.codes, deps_.websiteBase), std::move(verified));
   co_return ok;
 }
 
@@ -525,10 +495,6 @@ QCoro::Task<> OnlineOrderPage::runCartSheet(GuestPaymentSettings payment) {
     return self->sheetPane_;
   };
   co_await runGuestCartSheet(this, &sheet_, std::move(content));
-}
-
-QCoro::Task<> OnlineOrderPage::openItemEditor(std::string orderId, std::string detailId) {
-  co_await openScanAndOrderItemEditor(this, session_, store_, std::move(orderId), std::move(detailId));
 }
 
 void OnlineOrderPage::fillCartInputs(ScanAndOrderCartPane& pane, const GuestPaymentSettings& payment, bool inSheet) {
@@ -615,7 +581,7 @@ OnlineOrderCheckoutPanel* OnlineOrderPage::buildCheckoutPanel(const GuestPayment
 
 // ---- the frame ----
 
-void OnlineOrderPage::buildAppBar() {
+QWidget* OnlineOrderPage::buildAppBar() {
   appBar_ = new QFrame(this);
   ui::setRole(appBar_, "appbar");
   appBar_->setFixedHeight(ui::metrics::appBarHeight);
@@ -651,10 +617,10 @@ void OnlineOrderPage::buildAppBar() {
   h->addWidget(titleArea_, 1);
   h->addWidget(cart_);
   h->addWidget(more_);
+  return appBar_;
 }
 
-void OnlineOrderPage::buildBody() {
-  auto* v = static_cast<QVBoxLayout*>(layout());
+void OnlineOrderPage::buildBody(QVBoxLayout* v) {
   body_ = new QStackedWidget(this);
   v->addWidget(body_, 1);
 
@@ -747,20 +713,6 @@ bool OnlineOrderPage::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void OnlineOrderPage::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  redraw();
-}
-
-void OnlineOrderPage::redraw() {
-  if (redrawPending_) return;
-  redrawPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    redrawPending_ = false;
-    redrawNow();
-  });
 }
 
 QString OnlineOrderPage::title() const { return title_->toolTip(); }

@@ -49,7 +49,7 @@ class SnackBarHost;
 class StoreProviders;
 class TimerFactory;
 
-class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
+class OnlineOrderPage : public GuestPageBase {
   Q_OBJECT
  public:
   struct Deps {
@@ -86,9 +86,6 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   static OnlineOrderPage* create(const QString& storeId, StoreProviders& providers, Env env,
                                  QWidget* parent = nullptr);
 
-  GuestPageMechanics& mechanics() { return *m_; }
-  const GuestPageMechanics& mechanics() const { return *m_; }
-
   // Identity and start-up.
   bool isOtpRequired() const;
   void tryRestoreSession();
@@ -122,7 +119,6 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   QCoro::Task<> clearTicket();
   QCoro::Task<> handleReorder(std::vector<Json> lines, std::optional<Json> orderCustomer);
 
-  bool placing() const { return m_->placing; }
   bool showCheckout() const { return showCheckout_; }
   bool showProfile() const { return showProfile_; }
   void setShowProfile(bool shown);
@@ -162,39 +158,29 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   const std::vector<QPointer<QWidget>>& itemTiles() const { return tiles_; }
   QWidget* cartColumn() const { return cartArea_; }
   ScanAndOrderCartPane* cartPane() const { return cartPane_; }
-  ScanAndOrderCartPane* sheetCartPane() const;
   OnlineOrderCheckoutPanel* checkoutPanel() const { return checkout_; }
   OnlineOrderCheckoutPanel* sheetCheckoutPanel() const { return sheetCheckout_; }
   OnlineOrderProfilePage* profilePage() const;
   QFrame* cartBar() const { return bottomBar_; }
   QLabel* cartBarLabel() const { return bottomBar_->label(); }
   QLabel* cartBarBadge() const { return bottomBar_->badge(); }
-  BottomSheet* openSheet() const;
   int sheetsOpened() const { return sheetsOpened_; }
-  SnackBarHost* snacks() const { return snacks_; }
-  const QStringList& shownSnacks() const { return shownSnacks_; }
-  // Runs one redraw now instead of at the next turn of the event loop.
-  void redrawNow();
+  void redrawNow() override;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The mechanics' view.
-  void redraw() override;
-  void showSnack(const QString& text, int durationMs) override;
-  int screenWidth() const override;
   QCoro::Task<bool> openVerificationSheet(QString storeName,
                                           std::function<void(QString, std::optional<QString>)> onVerified) override;
   void openCartSheet(GuestPaymentSettings payment) override;
-  QCoro::Task<> openItemEditor(std::string orderId, std::string detailId) override;
 
   void start();
   void loadMenuData();
   void loadItemsForCategory(const std::string& categoryId);
-  void buildAppBar();
-  void buildBody();
+  QWidget* buildAppBar() override;
+  void buildBody(QVBoxLayout* column) override;
   void drawAppBar(int lines, bool compact);
   void drawAccountMenu();
   void drawMenuArea(const std::optional<Json>& snapshot, bool wide, bool compact);
@@ -211,13 +197,8 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   int settingMinutes(const char* key, int fallback) const;
   void greenSnack(const QString& text);
 
-  QString storeId_;
-  OnlineOrderSession& session_;
-  PublicStoreContext& store_;
   Deps deps_;
-  GuestPageMechanics* m_;
   bool started_ = false;
-  bool redrawPending_ = false;
   bool showProfile_ = false;
   bool showCheckout_ = false;
   std::optional<std::string> selectedCategoryId_;
@@ -264,12 +245,7 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   QPointer<OnlineOrderCheckoutPanel> checkout_;
   QPointer<OnlineOrderProfilePage> profile_;
   GuestCartBar* bottomBar_ = nullptr;
-  SnackBarHost* snacks_ = nullptr;
-  QStringList shownSnacks_;
-  QPointer<BottomSheet> sheet_;
-  QPointer<ScanAndOrderCartPane> sheetPane_;
   QPointer<OnlineOrderCheckoutPanel> sheetCheckout_;
-  GuestPaymentSettings sheetPayment_;
   int sheetsOpened_ = 0;
 };
 

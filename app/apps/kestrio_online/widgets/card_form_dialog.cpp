@@ -6,16 +6,16 @@
 #include <QVBoxLayout>
 
 #include "app/apps/kestrio_online/widgets/gallery_dialog.h"
-#include "app/widgets/ui_style.h"
 #include "app/widgets/icon_glyphs.h"
+#include "app/widgets/ui_style.h"
 
 namespace kestrio {
 
 MagensaCardFormDialog::MagensaCardFormDialog(double amount, QWidget* parent)
     : QDialog(parent),
       // Made before the buttons, so Tab walks the fields first.
-      fields_(new CardFieldsWidget({CardFieldsWidget::Arrangement::numberFirst, false, tr("Invalid month")}, parent,
-                                  this)),
+      fields_(
+          new CardFieldsWidget({CardFieldsWidget::Arrangement::numberFirst, false, tr("Invalid month")}, parent, this)),
       pay_(new QPushButton(this)),
       cancel_(new QPushButton(tr("Cancel"), this)) {
   setObjectName("MagensaCardFormDialog");

@@ -23,7 +23,7 @@ class CardFieldsWidget : public QWidget {
   };
   struct Options {
     Arrangement arrangement = Arrangement::numberFirst;
-    bool capitaliseName = false;  // words capitalised as they are typed
+    bool capitaliseName = false;                       // words capitalised as they are typed
     QString invalidMonth = QStringLiteral("Invalid");  // the expiry's message for a month outside 1 to 12
   };
   // `look` gives the palette for the fields' icons (the widget is styled after it is built).

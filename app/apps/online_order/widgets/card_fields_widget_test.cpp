@@ -20,10 +20,18 @@ TEST(CardFieldsWidget, BothArrangementsCheckAndHandBackTheCard) {
     const char* typedName;
     const char* keptName;
   } cases[] = {
-      {"the card dialog", {CardFieldsWidget::Arrangement::numberFirst, false, "Invalid month"},
-       {"number", "expiry", "cvv", "name"}, "Invalid month", "ada lovelace", "ada lovelace"},
-      {"the tip page", {CardFieldsWidget::Arrangement::nameFirst, true, "Invalid"},
-       {"name", "number", "expiry", "cvv"}, "Invalid", "ada lovelace", "Ada Lovelace"},
+      {"the card dialog",
+       {CardFieldsWidget::Arrangement::numberFirst, false, "Invalid month"},
+       {"number", "expiry", "cvv", "name"},
+       "Invalid month",
+       "ada lovelace",
+       "ada lovelace"},
+      {"the tip page",
+       {CardFieldsWidget::Arrangement::nameFirst, true, "Invalid"},
+       {"name", "number", "expiry", "cvv"},
+       "Invalid",
+       "ada lovelace",
+       "Ada Lovelace"},
   };
   for (const Case& c : cases) {
     QWidget window;
