@@ -3,27 +3,22 @@
 #include <qcoro/qcorosignal.h>
 
 #include <QDialog>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/apps/kestrio_online/widgets/accordion_menu_view.h"
 #include "app/apps/kestrio_online/widgets/cart_pane.h"
 #include "app/apps/kestrio_online/widgets/guest_app_bar.h"
-#include "app/apps/kestrio_online/widgets/item_editor.h"
-#include "app/apps/online_order/widgets/otp_gate.h"
 #include "app/domain/orders/guest_order_rules.h"
 #include "app/shell/window_drag_area.h"
 #include "app/state/menu_session.h"
@@ -32,7 +27,6 @@
 #include "app/store/snack_bar_host.h"
 #include "app/theme/theme_data.h"
 #include "app/utils/log.h"
-#include "app/utils/money.h"
 #include "app/widgets/bottom_sheet.h"
 #include "app/widgets/ui_style.h"
 
