@@ -424,8 +424,11 @@ std::optional<Json> GuestPageMechanics::draftSnapshot() const {
   return deps_.session->snapshot(*draftOrderId);
 }
 
-int GuestPageMechanics::lineCount() const {
-  const std::optional<Json> order = draftSnapshot();
+int GuestPageMechanics::lineCount() const { return lineCountOf(draftSnapshot()); }
+
+double GuestPageMechanics::cartTotal() const { return totalOf(draftSnapshot()); }
+
+int GuestPageMechanics::lineCountOf(const std::optional<Json>& order) {
   if (!order) return 0;
   const Json* details = nullptr;
   if (order->contains("data") && (*order)["data"].is_object() && (*order)["data"].contains("details"))
@@ -433,8 +436,7 @@ int GuestPageMechanics::lineCount() const {
   return details && details->is_array() ? static_cast<int>(details->size()) : 0;
 }
 
-double GuestPageMechanics::cartTotal() const {
-  const std::optional<Json> order = draftSnapshot();
+double GuestPageMechanics::totalOf(const std::optional<Json>& order) {
   if (!order || !order->contains("data") || !(*order)["data"].is_object()) return 0;
   const Json& data = (*order)["data"];
   if (!data.contains("order") || !data["order"].is_object()) return 0;
@@ -443,6 +445,27 @@ double GuestPageMechanics::cartTotal() const {
     if (head.contains(key) && !head[key].is_null()) return safeFloat(head[key]);
   }
   return 0;
+}
+
+bool GuestPageMechanics::roundMayStart() {
+  if (!draftOrderId || draftOrderId->empty() || placing) return false;
+  if (!isOrderingOpen()) {
+    showClosedSnackBar();
+    return false;
+  }
+  return true;
+}
+
+QString GuestPageMechanics::roundFailure(const QString& error) {
+  const std::optional<std::string> refusal = deps_.session->menuRefusal();
+  if (!refusal) return error;
+  // Refused for what the menu holds: the guest sees why and the menu as it is now.
+  if (deps_.store) QCoro::connect(deps_.store->refreshMenu(), this, [] {});
+  return QString::fromStdString(*refusal);
+}
+
+void GuestPageMechanics::showRoundFailure(const QString& error) {
+  view_.showSnack(QStringLiteral("Failed to place order: ") + error, 3000);
 }
 
 }  // namespace kestrio

@@ -100,6 +100,7 @@ class GuestPageMechanics : public QObject {
   std::shared_ptr<GuestDraftCreation> draftOrderCreation;
   std::optional<std::string> groupId;
   bool cartOpen = false;
+  bool placing = false;                // a round is on its way to the store
   std::string serviceKind = "pickup";  // web page only
 
   QString getStoreName() const;
@@ -123,9 +124,20 @@ class GuestPageMechanics : public QObject {
   QCoro::Task<> addItemToCartWithSubPrice(std::string itemId, QString name, std::string catId, Json subPrice);
   QCoro::Task<> openItemEditor(std::string detailId);
   QCoro::Task<> changeDetailQty(std::string detailId, int delta);
+  // A round may start: there is an order, no round is on its way and the store takes
+  // orders (else the guest hears it is closed).
+  bool roundMayStart();
+  // The text of a round that failed: the store's refusal for what the menu holds (and
+  // the menu is read again), else `error`.
+  QString roundFailure(const QString& error);
+  // "Failed to place order: <error>".
+  void showRoundFailure(const QString& error);
   // The order's line count and total, from a snapshot of the current order.
   int lineCount() const;
   double cartTotal() const;
+  // The same of a snapshot; 0 without one.
+  static int lineCountOf(const std::optional<Json>& snapshot);
+  static double totalOf(const std::optional<Json>& snapshot);
   std::optional<Json> draftSnapshot() const;
   // Forgets the current order (cleared, closed at the store, or sent without a table).
   void forgetOrder();

@@ -328,5 +328,45 @@ TEST_F(GuestPageMechanicsTest, ClearingTheTableOrderForgetsItTheWebOrderKeepsItE
   EXPECT_TRUE(details(web).empty());
 }
 
+// A round starts only with an order, none on its way and the store taking orders; a closed
+// store is named in each page's words and nothing else is said.
+TEST_F(GuestPageMechanicsTest, ARoundStartsOnlyWithAnOrderNoneOnItsWayAndTheStoreOpen) {
+  struct Case {
+    const char* name;
+    Variant variant;
+    bool order, placing;
+    Json settings;
+    bool starts;
+    const char* said;  // empty: nothing
+  } cases[] = {
+      {"the table page, open", Variant::scan, true, false, Json::object(), true, ""},
+      {"the web page, open", Variant::online, true, false, Json::object(), true, ""},
+      {"no order yet", Variant::scan, false, false, Json::object(), false, ""},
+      {"a round on its way", Variant::online, true, true, Json::object(), false, ""},
+      {"the table page, closed", Variant::scan, true, false, Json{{"scan_order_open", false}}, false,
+       "Ordering is currently not available"},
+      {"the web page, closed", Variant::online, true, false, Json{{"online_open", false}}, false,
+       "Online ordering is currently not available"},
+      {"the web page ignores the table page's switch", Variant::online, true, false,
+       Json{{"scan_order_open", false}}, true, ""},
+  };
+  for (const Case& c : cases) {
+    publish(c.settings);
+    view.snacks.clear();
+    auto m = make(c.variant);
+    if (c.order) m->draftOrderId = "o1";
+    m->placing = c.placing;
+    EXPECT_EQ(m->roundMayStart(), c.starts) << c.name;
+    EXPECT_EQ(view.snackTexts().join(u'|'), QString::fromLatin1(c.said)) << c.name;
+  }
+  // A failure with no refusal behind it keeps its own words.
+  view.snacks.clear();
+  auto m = make(Variant::online);
+  EXPECT_EQ(m->roundFailure(QStringLiteral("Could not submit order")), "Could not submit order");
+  m->showRoundFailure(QStringLiteral("offline"));
+  ASSERT_EQ(view.snacks.size(), 1u);
+  EXPECT_EQ(view.snacks[0], std::make_pair(QStringLiteral("Failed to place order: offline"), 3000));
+}
+
 }  // namespace
 }  // namespace kestrio

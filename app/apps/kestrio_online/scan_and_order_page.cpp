@@ -3,27 +3,22 @@
 #include <qcoro/qcorosignal.h>
 
 #include <QDialog>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/apps/kestrio_online/widgets/accordion_menu_view.h"
 #include "app/apps/kestrio_online/widgets/cart_pane.h"
 #include "app/apps/kestrio_online/widgets/guest_app_bar.h"
-#include "app/apps/kestrio_online/widgets/item_editor.h"
-#include "app/apps/online_order/widgets/otp_gate.h"
 #include "app/domain/orders/guest_order_rules.h"
 #include "app/shell/window_drag_area.h"
 #include "app/state/menu_session.h"
@@ -32,7 +27,6 @@
 #include "app/store/snack_bar_host.h"
 #include "app/theme/theme_data.h"
 #include "app/utils/log.h"
-#include "app/utils/money.h"
 #include "app/widgets/bottom_sheet.h"
 #include "app/widgets/ui_style.h"
 
@@ -56,30 +50,12 @@ class ScanAndOrderCartArea final : public QWidget {
 
 ScanAndOrderPage::ScanAndOrderPage(QString storeId, std::optional<QString> tableId, OnlineOrderSession& session,
                                    PublicStoreContext& store, MenuSession* menu, Deps deps, QWidget* parent)
-    : QWidget(parent), storeId_(std::move(storeId)), session_(session), store_(store), deps_(std::move(deps)) {
+    : GuestPageBase(mechanicsDeps(GuestPageMechanics::Variant::scan, std::move(storeId), session, store, menu, deps),
+                    parent),
+      deps_(std::move(deps)) {
   setObjectName(QStringLiteral("ScanAndOrderPage"));
   setAttribute(Qt::WA_StyledBackground);
-  GuestPageMechanics::Deps md;
-  md.variant = GuestPageMechanics::Variant::scan;
-  md.storeId = storeId_;
-  md.store = &store_;
-  md.session = &session_;
-  md.menu = menu;
-  md.currentUser = deps_.currentUser;
-  md.publicWebBase = deps_.publicWebBase;
-  md.haptic = deps_.haptic;
-  m_ = new GuestPageMechanics(std::move(md), *this, this);
-
-  auto* v = new QVBoxLayout(this);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
-  buildAppBar();
-  v->addWidget(appBar_);
-  buildBody();
-  snacks_ = new SnackBarHost(this, 70);
-
-  connect(&store_, &PublicStoreContext::changed, this, [this] { redraw(); });
-  connect(&session_, &BaseOrderSession::ordersChanged, this, [this] { redraw(); });
+  buildFrame();
 
   // Start-up.
   if (tableId && !tableId->isEmpty()) m_->tableId = tableId->toStdString();
@@ -91,11 +67,9 @@ ScanAndOrderPage::ScanAndOrderPage(QString storeId, std::optional<QString> table
 
 ScanAndOrderPage::~ScanAndOrderPage() = default;
 
-ScanAndOrderCartPane* ScanAndOrderPage::sheetCartPane() const { return sheetPane_; }
 QDialog* ScanAndOrderPage::phonePrompt() const { return phonePrompt_; }
-BottomSheet* ScanAndOrderPage::openSheet() const { return sheet_; }
 
-void ScanAndOrderPage::buildAppBar() {
+QWidget* ScanAndOrderPage::buildAppBar() {
   appBar_ = new QFrame(this);
   ui::setRole(appBar_, "appbar");
   appBar_->setFixedHeight(ui::metrics::appBarHeight);
@@ -138,10 +112,10 @@ void ScanAndOrderPage::buildAppBar() {
   h->addWidget(theme_);
   h->addWidget(cart_);
   h->addWidget(overflow_);
+  return appBar_;
 }
 
-void ScanAndOrderPage::buildBody() {
-  auto* v = static_cast<QVBoxLayout*>(layout());
+void ScanAndOrderPage::buildBody(QVBoxLayout* v) {
   banner_ = new QWidget(this);
   auto* bh = new QHBoxLayout(banner_);
   bh->setContentsMargins(16, 10, 16, 10);
@@ -196,44 +170,12 @@ void ScanAndOrderPage::buildBody() {
   rh->addWidget(cartArea_);
   v->addWidget(row, 1);
 
-  bottomBar_ = new QFrame(this);
-  ui::setRole(bottomBar_, "footer");
-  bottomBar_->setCursor(Qt::PointingHandCursor);
-  bottomBar_->installEventFilter(this);
-  auto* bb = new QHBoxLayout(bottomBar_);
-  bb->setContentsMargins(16, 12, 16, 12);  // a desktop has no bottom inset to keep clear of
-  bottomBarLabel_ = new QLabel(bottomBar_);
-  ui::setRole(bottomBarLabel_, "strong");
-  auto* view = new QLabel(QStringLiteral("View Cart"), bottomBar_);
-  ui::setRole(view, "strong");
-  auto* icon = new QLabel(QStringLiteral("🛒"), bottomBar_);
-  icon->setFixedSize(40, 30);
-  icon->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-  bottomBarBadge_ = guestCountBadge(icon);
-  bb->addWidget(bottomBarLabel_, 1);
-  bb->addWidget(view);
-  bb->addWidget(icon);
-  bottomBar_->hide();
+  bottomBar_ = new GuestCartBar(this);
+  connect(bottomBar_, &GuestCartBar::tapped, this, [this] { m_->toggleCart(); });
   v->addWidget(bottomBar_);
 }
 
-bool ScanAndOrderPage::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == bottomBar_ && event->type() == QEvent::MouseButtonPress) return true;  // the bar takes the tap
-  if (watched == bottomBar_ && event->type() == QEvent::MouseButtonRelease) {
-    m_->toggleCart();
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
-void ScanAndOrderPage::loadMenuData() {
-  MenuSession* menu = m_->readMenuSession();
-  if (!menu) return;
-  auto loaded = MenuDataHelper::loadMenuCategories(*menu);
-  if (!loaded) return;
-  categories_ = std::move(loaded->first);
-  m_->groupId = loaded->second;
-}
+void ScanAndOrderPage::loadMenuData() { loadGuestMenu(*m_, categories_); }
 
 QWidget* ScanAndOrderPage::shownMenuArea() const { return menuArea_->currentWidget(); }
 
@@ -267,15 +209,6 @@ QCoro::Task<> ScanAndOrderPage::initializeOrderForTable() {
   redraw();
 }
 
-QString ScanAndOrderPage::badgeText(int count) { return count >= 100 ? QStringLiteral("99+") : QString::number(count); }
-
-QString ScanAndOrderPage::bottomBarText(int lines, double total) {
-  return QStringLiteral("%1 %2 | %3")
-      .arg(lines)
-      .arg(lines == 1 ? QStringLiteral("Item") : QStringLiteral("Items"))
-      .arg(QString::fromStdString(money(total)));
-}
-
 QString ScanAndOrderPage::title() const { return title_->text(); }
 
 void ScanAndOrderPage::nextTheme() {
@@ -295,49 +228,15 @@ void ScanAndOrderPage::applyTheme(const QString& name) {
   redrawNow();
 }
 
-int ScanAndOrderPage::screenWidth() const { return window()->width(); }
-
-void ScanAndOrderPage::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  redraw();
-}
-
-void ScanAndOrderPage::redraw() {
-  if (redrawPending_) return;
-  redrawPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    redrawPending_ = false;
-    redrawNow();
-  });
-}
-
 void ScanAndOrderPage::fillCartInputs(ScanAndOrderCartPane& pane, const GuestPaymentSettings& payment, bool inSheet) {
-  ScanAndOrderCartPane::Inputs in;
-  in.orderId = m_->draftOrderId;
-  in.storeId = storeId_.toStdString();
-  in.draftPending = m_->draftOrderCreation && !m_->draftOrderCreation->done();
-  in.phoneLast4 = m_->customerPhoneLast4();
-  in.isPlacing = placing_;
+  ScanAndOrderCartPane::Inputs in = guestCartInputs(*m_, payment);
   QPointer<ScanAndOrderPage> self(this);
-  in.onClearTicket = [self]() -> QCoro::Task<> {
-    if (self) co_await self->m_->clearTicket();
-  };
   in.onPlaceOrder = [self, inSheet]() -> QCoro::Task<bool> {
     if (!self) co_return false;
     const bool placed = co_await self->placeOrder();
     if (inSheet && self && self->sheet_) self->sheet_->finish();
     co_return placed;
   };
-  in.onChangeQty = [self](std::string lineId, int change) {
-    if (self) QCoro::connect(self->m_->changeDetailQty(std::move(lineId), change), self.data(), [] {});
-  };
-  in.onEditItem = [self](std::string lineId) {
-    if (self) QCoro::connect(self->m_->openItemEditor(std::move(lineId)), self.data(), [] {});
-  };
-  in.creditPay = payment.creditPay;
-  in.cashPay = payment.cashPay;
-  in.payBeforeOrder = payment.payBeforeOrder;
-  in.returnUrl = m_->buildReturnUrl();
   pane.setInputs(std::move(in));
 }
 
@@ -384,7 +283,7 @@ void ScanAndOrderPage::redrawNow() {
   cart_->setChecked(m_->cartOpen);
   cart_->setToolTip(m_->cartOpen ? QStringLiteral("Hide cart") : QStringLiteral("Show cart"));
   cartBadge_->setVisible(lines > 0);
-  cartBadge_->setText(badgeText(lines));
+  cartBadge_->setText(guestBadgeText(lines));
   cartBadge_->adjustSize();
   cartBadge_->move(cart_->width() - cartBadge_->width(), 0);
 
@@ -406,35 +305,7 @@ void ScanAndOrderPage::redrawNow() {
     if (!menu) {
       menuArea_->setCurrentWidget(noMenu_);
     } else {
-      AccordionMenuView::Fields f;
-      f.menu = menu;
-      f.draftOrder = draft;
-      f.serviceType = "pickup";
-      f.useLan2 = store_.isLan2();
-      QPointer<ScanAndOrderPage> self(this);
-      f.onAddItem = [self](std::string item, std::string name, std::string cat) {
-        if (self)
-          QCoro::connect(self->m_->addItemToCart(std::move(item), QString::fromStdString(name), std::move(cat)),
-                         self.data(), [] {});
-      };
-      f.onAddItemWithSubPrice = [self](std::string item, std::string name, std::string cat, Json sub) {
-        if (self)
-          QCoro::connect(self->m_->addItemToCartWithSubPrice(std::move(item), QString::fromStdString(name),
-                                                             std::move(cat), std::move(sub)),
-                         self.data(), [] {});
-      };
-      f.onChangeQty = [self](std::string line, int step) {
-        if (self) QCoro::connect(self->m_->changeDetailQty(std::move(line), step), self.data(), [] {});
-      };
-      f.compact = compact;
-      f.spacing = compact ? 8 : 16;
-      if (!accordion_) {
-        accordion_ = new AccordionMenuView(std::move(f), menuArea_);
-        menuArea_->addWidget(accordion_);
-      } else {
-        accordion_->update(std::move(f));
-      }
-      menuArea_->setCurrentWidget(accordion_);
+      accordion_ = showGuestAccordion(menuArea_, accordion_, *m_, menu, draft, compact);
     }
   } else {
     menuArea_->setCurrentWidget(emptyMenu_);
@@ -453,45 +324,13 @@ void ScanAndOrderPage::redrawNow() {
   if (sheetPane_) fillCartInputs(*sheetPane_, sheetPayment_, true);
 
   bottomBar_->setVisible(!wide && lines > 0 && !tableLinkInvalid());
-  bottomBarLabel_->setText(bottomBarText(lines, m_->cartTotal()));
-  bottomBarBadge_->setVisible(lines > 0);
-  bottomBarBadge_->setText(badgeText(lines));
-  bottomBarBadge_->adjustSize();
-  bottomBarBadge_->move(bottomBarBadge_->parentWidget()->width() - bottomBarBadge_->width(), 0);
-}
-
-void ScanAndOrderPage::showSnack(const QString& text, int durationMs) {
-  shownSnacks_ << text;
-  SnackBar snack;
-  snack.message = text;
-  snack.durationMs = durationMs;
-  snacks_->showSnackBar(std::move(snack));
+  bottomBar_->draw(lines, m_->cartTotal());
 }
 
 QCoro::Task<bool> ScanAndOrderPage::openVerificationSheet(
     QString storeName, std::function<void(QString, std::optional<QString>)> onVerified) {
-  QPointer<ScanAndOrderPage> self(this);
-  auto* sheet = new BottomSheet(window(), 0.7, 0.4, 0.9);
-  sheet_ = sheet;
-  QPointer<BottomSheet> guard(sheet);
-  OnlineOrderOtpGate::Deps gateDeps;
-  gateDeps.codes = deps_.codes;
-  gateDeps.snacks = snacks_;
-  gateDeps.websiteBase = deps_.websiteBase;
-  auto* gate = new OnlineOrderOtpGate(
-      storeName,
-      [guard, onVerified](QString contact, std::optional<QString> email) {
-        onVerified(std::move(contact), std::move(email));
-        if (guard) guard->finish(true);
-      },
-      std::move(gateDeps));
-  gate->setObjectName(QStringLiteral("VerificationGate"));
-  sheet->setContent(gate);
-  ui::applyStyle(sheet, ui::paletteOf(this));
-  const std::any result = co_await BottomSheet::run(sheet);
-  if (!self) co_return false;
-  const bool* ok = std::any_cast<bool>(&result);
-  co_return ok&&* ok;
+  return runGuestVerificationSheet(this, &sheet_, std::move(storeName), gateDeps(deps_.codes, deps_.websiteBase),
+                                   std::move(onVerified));
 }
 
 void ScanAndOrderPage::openCartSheet(GuestPaymentSettings payment) {
@@ -499,18 +338,14 @@ void ScanAndOrderPage::openCartSheet(GuestPaymentSettings payment) {
 }
 
 QCoro::Task<> ScanAndOrderPage::runCartSheet(GuestPaymentSettings payment) {
-  auto* sheet = new BottomSheet(window(), 0.9, 0.5, 0.95);
-  sheet_ = sheet;
   sheetPayment_ = payment;
-  auto* pane = makeCartPane(payment, true, nullptr);
-  sheetPane_ = pane;
-  sheet->setContent(pane);
-  ui::applyStyle(sheet, ui::paletteOf(this));
-  co_await BottomSheet::open(sheet);
-}
-
-QCoro::Task<> ScanAndOrderPage::openItemEditor(std::string orderId, std::string detailId) {
-  co_await openScanAndOrderItemEditor(this, session_, store_, std::move(orderId), std::move(detailId));
+  QPointer<ScanAndOrderPage> self(this);
+  // Named, not a temporary of the wait: the wait would destroy its captures twice.
+  std::function<QWidget*()> content = [self, payment]() -> QWidget* {
+    self->sheetPane_ = self->makeCartPane(payment, true, nullptr);
+    return self->sheetPane_;
+  };
+  co_await runGuestCartSheet(this, &sheet_, std::move(content));
 }
 
 bool ScanAndOrderPage::isPhoneRequired() const { return store_.getSetting("require_phone", false) == Json(true); }
@@ -583,11 +418,7 @@ QCoro::Task<bool> ScanAndOrderPage::promptPhoneForOrder() {
 }
 
 QCoro::Task<bool> ScanAndOrderPage::placeOrder(bool withCreditPayment) {
-  if (!m_->draftOrderId || m_->draftOrderId->empty() || placing_) co_return false;
-  if (!m_->isOrderingOpen()) {
-    m_->showClosedSnackBar();
-    co_return false;
-  }
+  if (!m_->roundMayStart()) co_return false;
   // Where payment comes first the store takes new lines only paid, or held for their
   // hosted checkout: an unpaid round is not sent.
   if (const GuestPaymentSettings payment = m_->getPaymentSettings();
@@ -600,11 +431,11 @@ QCoro::Task<bool> ScanAndOrderPage::placeOrder(bool withCreditPayment) {
   }
   QPointer<ScanAndOrderPage> self(this);
   // Held from the first wait on, so a second press while verifying returns at once.
-  placing_ = true;
+  m_->placing = true;
   const bool verified = co_await m_->ensureVerified();
   if (!self) co_return false;
   if (!verified) {
-    placing_ = false;
+    m_->placing = false;
     redraw();
     co_return false;
   }
@@ -612,7 +443,7 @@ QCoro::Task<bool> ScanAndOrderPage::placeOrder(bool withCreditPayment) {
     const bool taken = co_await promptPhoneForOrder();
     if (!self) co_return false;
     if (!taken) {
-      placing_ = false;
+      m_->placing = false;
       redraw();
       co_return false;
     }
@@ -641,22 +472,17 @@ QCoro::Task<bool> ScanAndOrderPage::placeOrder(bool withCreditPayment) {
       error = QString::fromUtf8(e.what());
     }
     if (!self) co_return submitted;
-    if (error.isEmpty() && !submitted) {
-      // Refused for what the menu holds: the guest sees why and the menu as it is now.
-      const std::optional<std::string> refusal = session_.menuRefusal();
-      error = refusal ? QString::fromStdString(*refusal) : QStringLiteral("Could not submit order");
-      if (refusal) QCoro::connect(store_.refreshMenu(), this, [] {});
-    }
+    if (error.isEmpty() && !submitted) error = m_->roundFailure(QStringLiteral("Could not submit order"));
     if (error.isEmpty()) {
       placed = true;
       QCoro::connect(store_.refreshSettings(), this, [] {});
       showSnack(QStringLiteral("Order placed successfully"), 2000);
       if (!m_->tableId) m_->forgetOrder();  // the session moved it to its history
     } else {
-      showSnack(QStringLiteral("Failed to place order: ") + error, 3000);
+      m_->showRoundFailure(error);
     }
   }
-  placing_ = false;
+  m_->placing = false;
   redraw();
   co_return placed;
 }

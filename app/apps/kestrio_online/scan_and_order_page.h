@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/apps/kestrio_online/guest_page_mechanics.h"
+#include "app/apps/kestrio_online/guest_page_core.h"
 #include "app/apps/kestrio_online/utils/menu_data_helper.h"
 
 class QDialog;
@@ -21,6 +21,7 @@ class QPropertyAnimation;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kestrio {
 
@@ -34,7 +35,7 @@ class PublicStoreContext;
 class ScanAndOrderCartPane;
 class SnackBarHost;
 
-class ScanAndOrderPage : public QWidget, private GuestPageMechanics::View {
+class ScanAndOrderPage : public GuestPageBase {
   Q_OBJECT
  public:
   struct Deps {
@@ -52,17 +53,13 @@ class ScanAndOrderPage : public QWidget, private GuestPageMechanics::View {
                    PublicStoreContext& store, MenuSession* menu, Deps deps, QWidget* parent = nullptr);
   ~ScanAndOrderPage() override;
 
-  GuestPageMechanics& mechanics() { return *m_; }
   const std::vector<MenuCategory>& categories() const { return categories_; }
   bool loadingTableOrder() const { return loadingTableOrder_; }
-  bool placing() const { return placing_; }
 
   // True when the order reached the store.
   QCoro::Task<bool> placeOrder(bool withCreditPayment = false);
   QCoro::Task<bool> promptPhoneForOrder();
   bool isPhoneRequired() const;
-  static QString badgeText(int count);
-  static QString bottomBarText(int lines, double total);
 
   // What the page shows, as last drawn.
   QString title() const;
@@ -82,53 +79,33 @@ class ScanAndOrderPage : public QWidget, private GuestPageMechanics::View {
   AccordionMenuView* menuView() const { return accordion_; }
   QWidget* cartArea() const { return cartArea_; }
   ScanAndOrderCartPane* cartPane() const { return cartPane_; }
-  ScanAndOrderCartPane* sheetCartPane() const;
   QFrame* bottomBar() const { return bottomBar_; }
-  QLabel* bottomBarLabel() const { return bottomBarLabel_; }
-  QLabel* bottomBarBadge() const { return bottomBarBadge_; }
-  SnackBarHost* snacks() const { return snacks_; }
-  // Every message shown so far, oldest first.
-  const QStringList& shownSnacks() const { return shownSnacks_; }
+  QLabel* bottomBarLabel() const { return bottomBar_->label(); }
+  QLabel* bottomBarBadge() const { return bottomBar_->badge(); }
   QDialog* phonePrompt() const;
-  BottomSheet* openSheet() const;
-  // Runs one redraw now instead of at the next turn of the event loop.
-  void redrawNow();
+  void redrawNow() override;
   void nextTheme();
   // Gives the page the named theme's palette and page colour ("cafe", "dark", else modern).
   void applyTheme(const QString& name);
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   // The mechanics' view.
-  void redraw() override;
-  void showSnack(const QString& text, int durationMs) override;
-  int screenWidth() const override;
   QCoro::Task<bool> openVerificationSheet(QString storeName,
                                           std::function<void(QString, std::optional<QString>)> onVerified) override;
   void openCartSheet(GuestPaymentSettings payment) override;
-  QCoro::Task<> openItemEditor(std::string orderId, std::string detailId) override;
 
   QCoro::Task<> initializeOrderForTable();
   QCoro::Task<> runCartSheet(GuestPaymentSettings payment);
   void loadMenuData();
-  void buildAppBar();
-  void buildBody();
+  QWidget* buildAppBar() override;
+  void buildBody(QVBoxLayout* column) override;
   void placeCartArea(bool shown);
   void fillCartInputs(ScanAndOrderCartPane& pane, const GuestPaymentSettings& payment, bool inSheet);
   ScanAndOrderCartPane* makeCartPane(const GuestPaymentSettings& payment, bool inSheet, QWidget* parent);
 
-  QString storeId_;
-  OnlineOrderSession& session_;
-  PublicStoreContext& store_;
   Deps deps_;
-  GuestPageMechanics* m_;
   std::vector<MenuCategory> categories_;
-  bool placing_ = false;
   bool loadingTableOrder_ = false;
-  bool redrawPending_ = false;
   bool cartShown_ = false;
 
   QFrame* appBar_ = nullptr;
@@ -152,15 +129,8 @@ class ScanAndOrderPage : public QWidget, private GuestPageMechanics::View {
   QWidget* cartArea_ = nullptr;
   ScanAndOrderCartPane* cartPane_ = nullptr;
   QPropertyAnimation* cartAnimation_ = nullptr;
-  QFrame* bottomBar_ = nullptr;
-  QLabel* bottomBarLabel_ = nullptr;
-  QLabel* bottomBarBadge_ = nullptr;
-  SnackBarHost* snacks_ = nullptr;
-  QStringList shownSnacks_;
+  GuestCartBar* bottomBar_ = nullptr;
   QPointer<QDialog> phonePrompt_;
-  QPointer<BottomSheet> sheet_;
-  QPointer<ScanAndOrderCartPane> sheetPane_;
-  GuestPaymentSettings sheetPayment_;
 };
 
 }  // namespace kestrio

@@ -19,9 +19,7 @@
 #include "app/apps/kestrio_online/widgets/cart_pane.h"
 #include "app/apps/kestrio_online/widgets/gallery_dialog.h"
 #include "app/apps/kestrio_online/widgets/guest_app_bar.h"
-#include "app/apps/kestrio_online/widgets/item_editor.h"
 #include "app/apps/kestrio_online/widgets/menu_item_tile.h"
-#include "app/apps/online_order/widgets/otp_gate.h"
 #include "app/apps/online_order/widgets/profile_page.h"
 #include "app/domain/orders/entry_json.h"
 #include "app/platform/supabase/supabase_auth.h"
@@ -32,12 +30,11 @@
 #include "app/state/menu_session.h"
 #include "app/state/orders/online_order_session.h"
 #include "app/state/store/public_store_context.h"
-#include "app/state/store/store_providers.h"
 #include "app/store/snack_bar_host.h"
+#include "app/state/store/store_providers.h"
 #include "app/utils/json_text.h"
 #include "app/utils/json_utils.h"
 #include "app/utils/log.h"
-#include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 #include "app/widgets/bottom_sheet.h"
 #include "app/widgets/network_image/network_image.h"
@@ -162,29 +159,11 @@ OnlineOrderPage* OnlineOrderPage::create(const QString& storeId, StoreProviders&
 
 OnlineOrderPage::OnlineOrderPage(QString storeId, OnlineOrderSession& session, PublicStoreContext& store,
                                  MenuSession* menu, Deps deps, QWidget* parent)
-    : QWidget(parent), storeId_(std::move(storeId)), session_(session), store_(store), deps_(std::move(deps)) {
+    : GuestPageBase(mechanicsDeps(GuestPageMechanics::Variant::online, std::move(storeId), session, store, menu, deps),
+                    parent),
+      deps_(std::move(deps)) {
   setObjectName(QStringLiteral("OnlineOrderPage"));
-  GuestPageMechanics::Deps md;
-  md.variant = GuestPageMechanics::Variant::online;
-  md.storeId = storeId_;
-  md.store = &store_;
-  md.session = &session_;
-  md.menu = menu;
-  md.currentUser = deps_.currentUser;
-  md.publicWebBase = deps_.publicWebBase;
-  md.haptic = deps_.haptic;
-  m_ = new GuestPageMechanics(std::move(md), *this, this);
-
-  auto* v = new QVBoxLayout(this);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
-  buildAppBar();
-  v->addWidget(appBar_);
-  buildBody();
-  snacks_ = new SnackBarHost(this, 70);
-
-  connect(&store_, &PublicStoreContext::changed, this, [this] { redraw(); });
-  connect(&session_, &BaseOrderSession::ordersChanged, this, [this] { redraw(); });
+  buildFrame();
 
   // Nothing is loaded for the first frame; the start follows it.
   redrawNow();
@@ -196,9 +175,7 @@ OnlineOrderPage::~OnlineOrderPage() {
   if (sheet_) delete sheet_.data();
 }
 
-ScanAndOrderCartPane* OnlineOrderPage::sheetCartPane() const { return sheetPane_; }
 OnlineOrderProfilePage* OnlineOrderPage::profilePage() const { return profile_; }
-BottomSheet* OnlineOrderPage::openSheet() const { return sheet_; }
 
 void OnlineOrderPage::start() {
   started_ = true;
@@ -297,14 +274,7 @@ QCoro::Task<> OnlineOrderPage::logout() {
 
 // ---- menu ----
 
-void OnlineOrderPage::loadMenuData() {
-  MenuSession* menu = m_->readMenuSession();
-  if (!menu) return;
-  auto loaded = MenuDataHelper::loadMenuCategories(*menu);
-  if (!loaded) return;
-  categories_ = std::move(loaded->first);
-  m_->groupId = loaded->second;
-}
+void OnlineOrderPage::loadMenuData() { loadGuestMenu(*m_, categories_); }
 
 void OnlineOrderPage::loadItemsForCategory(const std::string& categoryId) {
   MenuSession* menu = m_->readMenuSession();
@@ -319,26 +289,6 @@ void OnlineOrderPage::selectCategory(const std::string& categoryId) {
 }
 
 // ---- checkout values ----
-
-double OnlineOrderPage::cartTotal(const std::optional<Json>& snapshot) {
-  if (!snapshot || !snapshot->is_object()) return 0;
-  const Json& data = entry_json::at(*snapshot, "data");
-  const Json& head = entry_json::at(data, "order");
-  if (!head.is_object()) return 0;
-  for (const char* key : {"balance", "grand_total", "sub_total"}) {
-    if (head.contains(key) && !head[key].is_null()) return safeFloat(head[key]);
-  }
-  return 0;
-}
-
-QString OnlineOrderPage::badgeText(int count) { return count >= 100 ? QStringLiteral("99+") : QString::number(count); }
-
-QString OnlineOrderPage::cartBarText(int lines, double total) {
-  return QStringLiteral("%1 %2 | %3")
-      .arg(lines)
-      .arg(lines == 1 ? QStringLiteral("Item") : QStringLiteral("Items"))
-      .arg(QString::fromStdString(money(total)));
-}
 
 std::optional<Json> OnlineOrderPage::storeHours() const {
   const std::optional<Json>& info = store_.store();
@@ -430,13 +380,9 @@ void OnlineOrderPage::checkoutChanged(const OnlineOrderCheckoutPanel::Changed& v
 }
 
 QCoro::Task<bool> OnlineOrderPage::placeOrder(bool withCreditPayment) {
-  if (!m_->draftOrderId || m_->draftOrderId->empty() || placing_) co_return false;
-  if (!isOnlineOpen()) {
-    m_->showClosedSnackBar();
-    co_return false;
-  }
+  if (!m_->roundMayStart()) co_return false;
   QPointer<OnlineOrderPage> self(this);
-  placing_ = true;
+  m_->placing = true;
   redraw();
   OnlineOrderPageSubmission in;
   in.kind = m_->serviceKind;
@@ -446,13 +392,11 @@ QCoro::Task<bool> OnlineOrderPage::placeOrder(bool withCreditPayment) {
   in.withCreditPayment = withCreditPayment;
   QString error = co_await onlineOrderPageSubmit(&session_, std::move(in));
   if (!self) co_return error.isEmpty();
-  // Refused for what the menu holds: the guest sees why and the menu as it is now.
-  if (const std::optional<std::string> refusal = session_.menuRefusal(); !error.isEmpty() && refusal) {
-    error = QString::fromStdString(*refusal);
-    runDetached(store_.refreshMenu());
+  if (!error.isEmpty()) {
+    error = m_->roundFailure(error);
+    m_->showRoundFailure(error);
   }
-  if (!error.isEmpty()) showSnack(QStringLiteral("Failed to place order: ") + error, 3000);
-  placing_ = false;
+  m_->placing = false;
   redraw();
   co_return error.isEmpty();
 }
@@ -508,25 +452,10 @@ QCoro::Task<> OnlineOrderPage::handleReorder(std::vector<Json> lines, std::optio
 }
 
 void OnlineOrderPage::greenSnack(const QString& text) {
-  shownSnacks_ << text;
-  SnackBar snack;
-  snack.message = text;
-  snack.background = kOnlineOrderPageGreen;
-  snack.durationMs = 2000;
-  snacks_->showSnackBar(std::move(snack));
+  showGuestSnack(snacks_, shownSnacks_, text, 2000, kOnlineOrderPageGreen);
 }
 
 // ---- the mechanics' view ----
-
-void OnlineOrderPage::showSnack(const QString& text, int durationMs) {
-  shownSnacks_ << text;
-  SnackBar snack;
-  snack.message = text;
-  snack.durationMs = durationMs;
-  snacks_->showSnackBar(std::move(snack));
-}
-
-int OnlineOrderPage::screenWidth() const { return window()->width(); }
 
 QCoro::Task<bool> OnlineOrderPage::openVerificationSheet(QString storeName,
                                                          std::function<void(QString, std::optional<QString>)>) {
@@ -535,28 +464,14 @@ QCoro::Task<bool> OnlineOrderPage::openVerificationSheet(QString storeName,
     co_return true;
   }
   QPointer<OnlineOrderPage> self(this);
-  auto* sheet = new BottomSheet(window(), 0.7, 0.4, 0.9);
-  sheet_ = sheet;
   ++sheetsOpened_;
-  QPointer<BottomSheet> guard(sheet);
-  OnlineOrderOtpGate::Deps gateDeps;
-  gateDeps.codes = deps_.codes;
-  gateDeps.snacks = snacks_;
-  gateDeps.websiteBase = deps_.websiteBase;
-  auto* gate = new OnlineOrderOtpGate(
-      storeName,
-      [guard, self](QString contact, std::optional<QString> email) {
-        if (self) self->onVerified(contact, email);
-        if (guard) guard->finish(true);
-      },
-      std::move(gateDeps));
-  gate->setObjectName(QStringLiteral("VerificationGate"));
-  sheet->setContent(gate);
-  ui::applyStyle(sheet, ui::paletteOf(this));
-  const std::any result = co_await BottomSheet::run(sheet);
-  if (!self) co_return false;
-  const bool* ok = std::any_cast<bool>(&result);
-  co_return ok && *ok;
+  std::function<void(QString, std::optional<QString>)> verified = [self](QString contact,
+                                                                         std::optional<QString> email) {
+    if (self) self->onVerified(contact, email);
+  };
+  const bool ok = co_await runGuestVerificationSheet(this, &sheet_, std::move(storeName),
+                                                     gateDeps(deps_.codes, deps_.websiteBase), std::move(verified));
+  co_return ok;
 }
 
 void OnlineOrderPage::openCartSheet(GuestPaymentSettings payment) {
@@ -564,25 +479,19 @@ void OnlineOrderPage::openCartSheet(GuestPaymentSettings payment) {
 }
 
 QCoro::Task<> OnlineOrderPage::runCartSheet(GuestPaymentSettings payment) {
-  auto* sheet = new BottomSheet(window(), 0.9, 0.5, 0.95);
-  sheet_ = sheet;
   ++sheetsOpened_;
   sheetPayment_ = payment;
-  if (showCheckout_) {
-    OnlineOrderCheckoutPanel* panel = buildCheckoutPanel(payment, nullptr);
-    sheetCheckout_ = panel;
-    sheet->setContent(panel);
-  } else {
-    ScanAndOrderCartPane* pane = makeCartPane(payment, true, nullptr);
-    sheetPane_ = pane;
-    sheet->setContent(pane);
-  }
-  ui::applyStyle(sheet, ui::paletteOf(this));
-  co_await BottomSheet::open(sheet);
-}
-
-QCoro::Task<> OnlineOrderPage::openItemEditor(std::string orderId, std::string detailId) {
-  co_await openScanAndOrderItemEditor(this, session_, store_, std::move(orderId), std::move(detailId));
+  QPointer<OnlineOrderPage> self(this);
+  // Named, not a temporary of the wait: the wait would destroy its captures twice.
+  std::function<QWidget*()> content = [self, payment]() -> QWidget* {
+    if (self->showCheckout_) {
+      self->sheetCheckout_ = self->buildCheckoutPanel(payment, nullptr);
+      return self->sheetCheckout_;
+    }
+    self->sheetPane_ = self->makeCartPane(payment, true, nullptr);
+    return self->sheetPane_;
+  };
+  co_await runGuestCartSheet(this, &sheet_, std::move(content));
 }
 
 void OnlineOrderPage::fillCartInputs(ScanAndOrderCartPane& pane, const GuestPaymentSettings& payment, bool inSheet) {
@@ -590,29 +499,12 @@ void OnlineOrderPage::fillCartInputs(ScanAndOrderCartPane& pane, const GuestPaym
 }
 
 ScanAndOrderCartPane::Inputs OnlineOrderPage::cartInputs(const GuestPaymentSettings& payment, bool inSheet) {
-  ScanAndOrderCartPane::Inputs in;
-  in.orderId = m_->draftOrderId;
-  in.storeId = storeId_.toStdString();
-  in.draftPending = m_->draftOrderCreation && !m_->draftOrderCreation->done();
-  in.phoneLast4 = m_->customerPhoneLast4();
-  in.isPlacing = placing_;
+  ScanAndOrderCartPane::Inputs in = guestCartInputs(*m_, payment);
   QPointer<OnlineOrderPage> self(this);
-  in.onClearTicket = [self]() -> QCoro::Task<> {
-    if (self) co_await self->clearTicket();
-  };
   in.onPlaceOrder = [self, inSheet] { return onlineOrderPageOpenCheckout(self, inSheet); };
-  in.onChangeQty = [self](std::string lineId, int change) {
-    if (self) QCoro::connect(self->m_->changeDetailQty(std::move(lineId), change), self.data(), [] {});
-  };
-  in.onEditItem = [self](std::string lineId) {
-    if (self) QCoro::connect(self->m_->openItemEditor(std::move(lineId)), self.data(), [] {});
-  };
-  in.creditPay = payment.creditPay;
-  in.cashPay = payment.cashPay;
   // Every card payment of the site goes through the checkout's payment step, which places
   // the order before it charges; the cart never charges by itself.
   in.payBeforeOrder = false;
-  in.returnUrl = m_->buildReturnUrl();
   in.tipPresets = payment.tipPresets;
   return in;
 }
@@ -686,7 +578,7 @@ OnlineOrderCheckoutPanel* OnlineOrderPage::buildCheckoutPanel(const GuestPayment
 
 // ---- the frame ----
 
-void OnlineOrderPage::buildAppBar() {
+QWidget* OnlineOrderPage::buildAppBar() {
   appBar_ = new QFrame(this);
   ui::setRole(appBar_, "appbar");
   appBar_->setFixedHeight(ui::metrics::appBarHeight);
@@ -722,10 +614,10 @@ void OnlineOrderPage::buildAppBar() {
   h->addWidget(titleArea_, 1);
   h->addWidget(cart_);
   h->addWidget(more_);
+  return appBar_;
 }
 
-void OnlineOrderPage::buildBody() {
-  auto* v = static_cast<QVBoxLayout*>(layout());
+void OnlineOrderPage::buildBody(QVBoxLayout* v) {
   body_ = new QStackedWidget(this);
   v->addWidget(body_, 1);
 
@@ -794,24 +686,8 @@ void OnlineOrderPage::buildBody() {
   rh->addWidget(cartArea_);
   mv->addWidget(row, 1);
 
-  bottomBar_ = new QFrame(mainPage_);
-  ui::setRole(bottomBar_, "footer");
-  bottomBar_->setCursor(Qt::PointingHandCursor);
-  bottomBar_->installEventFilter(this);
-  auto* bb = new QHBoxLayout(bottomBar_);
-  bb->setContentsMargins(16, 12, 16, 12);
-  bottomBarLabel_ = new QLabel(bottomBar_);
-  ui::setRole(bottomBarLabel_, "strong");
-  auto* view = new QLabel(QStringLiteral("View Cart"), bottomBar_);
-  ui::setRole(view, "strong");
-  auto* icon = new QLabel(QStringLiteral("🛒"), bottomBar_);
-  icon->setFixedSize(40, 30);
-  icon->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-  bottomBarBadge_ = guestCountBadge(icon);
-  bb->addWidget(bottomBarLabel_, 1);
-  bb->addWidget(view);
-  bb->addWidget(icon);
-  bottomBar_->hide();
+  bottomBar_ = new GuestCartBar(mainPage_);
+  connect(bottomBar_, &GuestCartBar::tapped, this, [this] { toggleCart(); });
   mv->addWidget(bottomBar_);
   body_->addWidget(mainPage_);
 
@@ -828,31 +704,12 @@ void OnlineOrderPage::buildBody() {
 }
 
 bool OnlineOrderPage::eventFilter(QObject* watched, QEvent* event) {
-  const bool tappable = watched == bottomBar_ || watched == titleArea_;
-  if (tappable && event->type() == QEvent::MouseButtonPress) return true;
-  if (tappable && event->type() == QEvent::MouseButtonRelease) {
-    if (watched == bottomBar_) {
-      toggleCart();
-    } else if (deps_.go) {
-      deps_.go(QStringLiteral("/online/") + storeId_);
-    }
+  if (watched == titleArea_ && event->type() == QEvent::MouseButtonPress) return true;
+  if (watched == titleArea_ && event->type() == QEvent::MouseButtonRelease) {
+    if (deps_.go) deps_.go(QStringLiteral("/online/") + storeId_);
     return true;
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void OnlineOrderPage::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  redraw();
-}
-
-void OnlineOrderPage::redraw() {
-  if (redrawPending_) return;
-  redrawPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    redrawPending_ = false;
-    redrawNow();
-  });
 }
 
 QString OnlineOrderPage::title() const { return title_->toolTip(); }
@@ -917,7 +774,7 @@ void OnlineOrderPage::drawAppBar(int lines, bool compact) {
 
   cart_->setVisible(lines > 0);
   cartBadge_->setVisible(lines > 0);
-  cartBadge_->setText(badgeText(lines));
+  cartBadge_->setText(guestBadgeText(lines));
   cartBadge_->adjustSize();
   cartBadge_->move(cart_->width() - cartBadge_->width(), 0);
   drawAccountMenu();
@@ -1036,7 +893,7 @@ void OnlineOrderPage::drawDesktopMenu(const std::optional<Json>& snapshot) {
     r.badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     const auto count = catCounts.find(cat.id);
     const int n = count == catCounts.end() ? 0 : count->second;
-    r.badge->setText(badgeText(n));
+    r.badge->setText(guestBadgeText(n));
     r.badge->setVisible(n > 0);
     rh->addWidget(r.name, 1);
     rh->addWidget(r.badge);
@@ -1128,35 +985,7 @@ void OnlineOrderPage::drawMenuArea(const std::optional<Json>& snapshot, bool wid
     menuArea_->setCurrentWidget(noMenu_);
     return;
   }
-  AccordionMenuView::Fields f;
-  f.menu = menu;
-  f.draftOrder = snapshot;
-  f.serviceType = m_->serviceKind;
-  f.useLan2 = store_.isLan2();
-  QPointer<OnlineOrderPage> self(this);
-  f.onAddItem = [self](std::string item, std::string name, std::string cat) {
-    if (self)
-      QCoro::connect(self->m_->addItemToCart(std::move(item), QString::fromStdString(name), std::move(cat)),
-                     self.data(), [] {});
-  };
-  f.onAddItemWithSubPrice = [self](std::string item, std::string name, std::string cat, Json sub) {
-    if (self)
-      QCoro::connect(self->m_->addItemToCartWithSubPrice(std::move(item), QString::fromStdString(name),
-                                                         std::move(cat), std::move(sub)),
-                     self.data(), [] {});
-  };
-  f.onChangeQty = [self](std::string line, int step) {
-    if (self) QCoro::connect(self->m_->changeDetailQty(std::move(line), step), self.data(), [] {});
-  };
-  f.compact = compact;
-  f.spacing = compact ? 8 : 16;
-  if (!accordion_) {
-    accordion_ = new AccordionMenuView(std::move(f), menuArea_);
-    menuArea_->addWidget(accordion_);
-  } else {
-    accordion_->update(std::move(f));
-  }
-  menuArea_->setCurrentWidget(accordion_);
+  accordion_ = showGuestAccordion(menuArea_, accordion_, *m_, menu, snapshot, compact);
 }
 
 void OnlineOrderPage::drawCheckoutBody(const GuestPaymentSettings& payment) {
@@ -1201,12 +1030,8 @@ void OnlineOrderPage::redrawNow() {
     if (current && !current->empty()) m_->draftOrderId = *current;
   }
   const std::optional<Json> snapshot = m_->draftSnapshot();
-  int lines = 0;
-  if (snapshot) {
-    const Json& details = entry_json::at(entry_json::at(*snapshot, "data"), "details");
-    lines = details.is_array() ? static_cast<int>(details.size()) : 0;
-  }
-  const double total = cartTotal(snapshot);
+  const int lines = GuestPageMechanics::lineCountOf(snapshot);
+  const double total = GuestPageMechanics::totalOf(snapshot);
   const GuestPaymentSettings payment = m_->getPaymentSettings();
 
   drawAppBar(lines, window()->width() < kOnlineOrderPageCompact);
@@ -1255,11 +1080,7 @@ void OnlineOrderPage::redrawNow() {
       }
     }
     bottomBar_->setVisible(!wide && lines > 0 && !m_->cartOpen);
-    bottomBarLabel_->setText(cartBarText(lines, total));
-    bottomBarBadge_->setVisible(lines > 0);
-    bottomBarBadge_->setText(badgeText(lines));
-    bottomBarBadge_->adjustSize();
-    bottomBarBadge_->move(bottomBarBadge_->parentWidget()->width() - bottomBarBadge_->width(), 0);
+    bottomBar_->draw(lines, total);
   }
   if (sheetPane_) fillCartInputs(*sheetPane_, sheetPayment_, true);
 }

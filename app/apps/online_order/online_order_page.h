@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/apps/kestrio_online/guest_page_mechanics.h"
+#include "app/apps/kestrio_online/guest_page_core.h"
 #include "app/apps/kestrio_online/utils/menu_data_helper.h"
 #include "app/apps/kestrio_online/widgets/cart_pane.h"
 #include "app/apps/online_order/widgets/checkout_panel.h"
@@ -49,7 +49,7 @@ class SnackBarHost;
 class StoreProviders;
 class TimerFactory;
 
-class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
+class OnlineOrderPage : public GuestPageBase {
   Q_OBJECT
  public:
   struct Deps {
@@ -86,9 +86,6 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   static OnlineOrderPage* create(const QString& storeId, StoreProviders& providers, Env env,
                                  QWidget* parent = nullptr);
 
-  GuestPageMechanics& mechanics() { return *m_; }
-  const GuestPageMechanics& mechanics() const { return *m_; }
-
   // Identity and start-up.
   bool isOtpRequired() const;
   void tryRestoreSession();
@@ -106,9 +103,6 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   void selectCategory(const std::string& categoryId);
 
   // Cart and checkout.
-  static double cartTotal(const std::optional<Json>& snapshot);
-  static QString cartBarText(int lines, double total);
-  static QString badgeText(int count);
   std::optional<Json> storeHours() const;
   int slotIntervalMinutes() const;
   int leadTimeMinutes() const;
@@ -125,7 +119,6 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   QCoro::Task<> clearTicket();
   QCoro::Task<> handleReorder(std::vector<Json> lines, std::optional<Json> orderCustomer);
 
-  bool placing() const { return placing_; }
   bool showCheckout() const { return showCheckout_; }
   bool showProfile() const { return showProfile_; }
   void setShowProfile(bool shown);
@@ -165,39 +158,29 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   const std::vector<QPointer<QWidget>>& itemTiles() const { return tiles_; }
   QWidget* cartColumn() const { return cartArea_; }
   ScanAndOrderCartPane* cartPane() const { return cartPane_; }
-  ScanAndOrderCartPane* sheetCartPane() const;
   OnlineOrderCheckoutPanel* checkoutPanel() const { return checkout_; }
   OnlineOrderCheckoutPanel* sheetCheckoutPanel() const { return sheetCheckout_; }
   OnlineOrderProfilePage* profilePage() const;
   QFrame* cartBar() const { return bottomBar_; }
-  QLabel* cartBarLabel() const { return bottomBarLabel_; }
-  QLabel* cartBarBadge() const { return bottomBarBadge_; }
-  BottomSheet* openSheet() const;
+  QLabel* cartBarLabel() const { return bottomBar_->label(); }
+  QLabel* cartBarBadge() const { return bottomBar_->badge(); }
   int sheetsOpened() const { return sheetsOpened_; }
-  SnackBarHost* snacks() const { return snacks_; }
-  const QStringList& shownSnacks() const { return shownSnacks_; }
-  // Runs one redraw now instead of at the next turn of the event loop.
-  void redrawNow();
+  void redrawNow() override;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The mechanics' view.
-  void redraw() override;
-  void showSnack(const QString& text, int durationMs) override;
-  int screenWidth() const override;
   QCoro::Task<bool> openVerificationSheet(QString storeName,
                                           std::function<void(QString, std::optional<QString>)> onVerified) override;
   void openCartSheet(GuestPaymentSettings payment) override;
-  QCoro::Task<> openItemEditor(std::string orderId, std::string detailId) override;
 
   void start();
   void loadMenuData();
   void loadItemsForCategory(const std::string& categoryId);
-  void buildAppBar();
-  void buildBody();
+  QWidget* buildAppBar() override;
+  void buildBody(QVBoxLayout* column) override;
   void drawAppBar(int lines, bool compact);
   void drawAccountMenu();
   void drawMenuArea(const std::optional<Json>& snapshot, bool wide, bool compact);
@@ -214,16 +197,10 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   int settingMinutes(const char* key, int fallback) const;
   void greenSnack(const QString& text);
 
-  QString storeId_;
-  OnlineOrderSession& session_;
-  PublicStoreContext& store_;
   Deps deps_;
-  GuestPageMechanics* m_;
   bool started_ = false;
-  bool redrawPending_ = false;
   bool showProfile_ = false;
   bool showCheckout_ = false;
-  bool placing_ = false;
   std::optional<std::string> selectedCategoryId_;
   bool selectionPending_ = false;
   std::vector<MenuCategory> categories_;
@@ -267,15 +244,8 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   ScanAndOrderCartPane* cartPane_ = nullptr;
   QPointer<OnlineOrderCheckoutPanel> checkout_;
   QPointer<OnlineOrderProfilePage> profile_;
-  QFrame* bottomBar_ = nullptr;
-  QLabel* bottomBarLabel_ = nullptr;
-  QLabel* bottomBarBadge_ = nullptr;
-  SnackBarHost* snacks_ = nullptr;
-  QStringList shownSnacks_;
-  QPointer<BottomSheet> sheet_;
-  QPointer<ScanAndOrderCartPane> sheetPane_;
+  GuestCartBar* bottomBar_ = nullptr;
   QPointer<OnlineOrderCheckoutPanel> sheetCheckout_;
-  GuestPaymentSettings sheetPayment_;
   int sheetsOpened_ = 0;
 };
 

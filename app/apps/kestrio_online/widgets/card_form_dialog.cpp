@@ -1,57 +1,21 @@
 #include "app/apps/kestrio_online/widgets/card_form_dialog.h"
 
-#include <QIcon>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/apps/kestrio_online/widgets/gallery_dialog.h"
-#include "app/apps/online_order/card_entry.h"
-#include "app/apps/online_order/widgets/card_entry_field.h"
-#include "app/widgets/glyph_icon.h"
-#include "app/widgets/ui_style.h"
 #include "app/widgets/icon_glyphs.h"
+#include "app/widgets/ui_style.h"
 
 namespace kestrio {
 
-namespace {
-
-// A labelled field with its message line below it.
-QWidget* cardFormField(const QString& label, QLineEdit* edit, QLabel* message, QWidget* parent) {
-  auto* box = new QWidget(parent);
-  auto* col = new QVBoxLayout(box);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(2);
-  auto* caption = new QLabel(label, box);
-  ui::setRole(caption, "fieldlabel");
-  col->addWidget(caption);
-  col->addWidget(edit);
-  ui::setRole(message, "error");
-  message->setVisible(false);
-  col->addWidget(message);
-  return box;
-}
-
-void cardFormShow(QLabel* label, const std::optional<QString>& message) {
-  label->setText(message.value_or(QString()));
-  label->setVisible(message.has_value());
-}
-
-}  // namespace
-
 MagensaCardFormDialog::MagensaCardFormDialog(double amount, QWidget* parent)
     : QDialog(parent),
-      number_(new QLineEdit(this)),
-      expiry_(new QLineEdit(this)),
-      cvv_(new QLineEdit(this)),
-      name_(new QLineEdit(this)),
-      numberMsg_(new QLabel(this)),
-      expiryMsg_(new QLabel(this)),
-      cvvMsg_(new QLabel(this)),
-      nameMsg_(new QLabel(this)),
+      // Made before the buttons, so Tab walks the fields first.
+      fields_(
+          new CardFieldsWidget({CardFieldsWidget::Arrangement::numberFirst, false, tr("Invalid month")}, parent, this)),
       pay_(new QPushButton(this)),
       cancel_(new QPushButton(tr("Cancel"), this)) {
   setObjectName("MagensaCardFormDialog");
@@ -61,35 +25,8 @@ MagensaCardFormDialog::MagensaCardFormDialog(double amount, QWidget* parent)
   ui::setRole(title, "heading");
   root->addWidget(title);
 
-  auto* form = new QWidget(this);
-  form->setFixedWidth(360);
-  auto* grid = new QGridLayout(form);
-  grid->setContentsMargins(0, 0, 0, 0);
-
-  number_->setPlaceholderText("1234 5678 9012 3456");
-  const ui::Palette& pal = ui::paletteOf(parent);
-  const auto fieldIcon = [&](const char* name) {
-    return QIcon(tintedGlyph(iconGlyph(name), 16, pal.onSurfaceVariant));
-  };
-  number_->addAction(fieldIcon("credit_card"), QLineEdit::LeadingPosition);
-  number_->setInputMethodHints(Qt::ImhDigitsOnly);
-  installCardFieldChain(number_, {std::make_shared<CardNumberFormatter>(), 19});
-  grid->addWidget(cardFormField(tr("Card Number"), number_, numberMsg_, form), 0, 0, 1, 2);
-
-  expiry_->setPlaceholderText("MM/YY");
-  expiry_->setInputMethodHints(Qt::ImhDigitsOnly);
-  installCardFieldChain(expiry_, {std::make_shared<ExpirationFormatter>(), 5});
-  grid->addWidget(cardFormField(tr("Expiry"), expiry_, expiryMsg_, form), 1, 0);
-
-  cvv_->setPlaceholderText("123");
-  cvv_->setInputMethodHints(Qt::ImhDigitsOnly);
-  cvv_->setEchoMode(QLineEdit::Password);
-  installCardFieldChain(cvv_, {nullptr, 4});
-  grid->addWidget(cardFormField(tr("CVV"), cvv_, cvvMsg_, form), 1, 1);
-
-  name_->addAction(fieldIcon("person"), QLineEdit::LeadingPosition);
-  grid->addWidget(cardFormField(tr("Cardholder Name"), name_, nameMsg_, form), 2, 0, 1, 2);
-  root->addWidget(form);
+  fields_->setFixedWidth(360);
+  root->addWidget(fields_);
 
   auto* actions = new QHBoxLayout;
   actions->addStretch();
@@ -118,34 +55,9 @@ MagensaCardFormDialog::~MagensaCardFormDialog() {
   }
 }
 
-QString MagensaCardFormDialog::messageOf(const QLineEdit* field) const {
-  const QLabel* label = field == number_   ? numberMsg_
-                        : field == expiry_ ? expiryMsg_
-                        : field == cvv_    ? cvvMsg_
-                        : field == name_   ? nameMsg_
-                                           : nullptr;
-  return label && label->isVisibleTo(this) ? label->text() : QString();
-}
-
 void MagensaCardFormDialog::submit() {
-  const auto numberMessage = cardNumberCheck(number_->text());
-  const auto expiryMessage = expiryCheck(expiry_->text(), tr("Invalid month"));
-  const auto cvvMessage =
-      cvv_->text().trimmed().size() < 3 ? std::optional<QString>(tr("Required")) : std::nullopt;
-  const auto nameMessage = requiredCheck(name_->text());
-  cardFormShow(numberMsg_, numberMessage);
-  cardFormShow(expiryMsg_, expiryMessage);
-  cardFormShow(cvvMsg_, cvvMessage);
-  cardFormShow(nameMsg_, nameMessage);
-  if (numberMessage || expiryMessage || cvvMessage || nameMessage) return;
-  QString number = number_->text();
-  number.remove(' ');
-  QString expiration = expiry_->text();
-  expiration.remove('/');
-  result_ = CardFormResult{{"card_number", number},
-                           {"expiration", expiration},
-                           {"cvv", cvv_->text().trimmed()},
-                           {"card_holder_name", name_->text().trimmed()}};
+  if (!fields_->check()) return;
+  result_ = fields_->values();
   accept();
 }
 

@@ -4,16 +4,14 @@
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QString>
-#include <map>
 #include <optional>
 
-class QLabel;
+#include "app/apps/online_order/widgets/card_fields_widget.h"
+
 class QLineEdit;
 class QPushButton;
 
 namespace kestrio {
-
-using CardFormResult = std::map<QString, QString>;
 
 class MagensaCardFormDialog : public QDialog {
   Q_OBJECT
@@ -26,14 +24,14 @@ class MagensaCardFormDialog : public QDialog {
   static QCoro::Task<std::optional<CardFormResult>> show(QWidget* context, double amount);
 
   const std::optional<CardFormResult>& result() const { return result_; }
-  QLineEdit* numberField() const { return number_; }
-  QLineEdit* expiryField() const { return expiry_; }
-  QLineEdit* cvvField() const { return cvv_; }
-  QLineEdit* nameField() const { return name_; }
+  QLineEdit* numberField() const { return fields_->numberField(); }
+  QLineEdit* expiryField() const { return fields_->expiryField(); }
+  QLineEdit* cvvField() const { return fields_->cvvField(); }
+  QLineEdit* nameField() const { return fields_->nameField(); }
   QPushButton* payButton() const { return pay_; }
   QPushButton* cancelButton() const { return cancel_; }
   // The message under a field, empty while it is accepted.
-  QString messageOf(const QLineEdit* field) const;
+  QString messageOf(const QLineEdit* field) const { return fields_->messageOf(field); }
 
  signals:
   // Closed, or destroyed with the page.
@@ -41,14 +39,7 @@ class MagensaCardFormDialog : public QDialog {
 
  private:
   void submit();
-  QLineEdit* number_;
-  QLineEdit* expiry_;
-  QLineEdit* cvv_;
-  QLineEdit* name_;
-  QLabel* numberMsg_;
-  QLabel* expiryMsg_;
-  QLabel* cvvMsg_;
-  QLabel* nameMsg_;
+  CardFieldsWidget* fields_;
   QPushButton* pay_;
   QPushButton* cancel_;
   std::optional<CardFormResult> result_;

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -16,12 +15,9 @@
 #include <QVariantAnimation>
 #include <cmath>
 
-#include "app/apps/online_order/card_entry.h"
-#include "app/apps/online_order/widgets/card_entry_field.h"
+#include "app/apps/online_order/widgets/card_fields_widget.h"
 #include "app/store/boundary_pages.h"
 #include "app/utils/money.h"
-#include "app/widgets/glyph_icon.h"
-#include "app/widgets/icon_glyphs.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -58,27 +54,6 @@ QPixmap tipCheckCircle(int size, const QColor& colour, qreal ratio) {
   const QPointF points[] = {{size * 0.28, size * 0.52}, {size * 0.44, size * 0.67}, {size * 0.73, size * 0.36}};
   p.drawPolyline(points, 3);
   return pixmap;
-}
-
-// A labelled card field with its message line below it.
-QWidget* tipCardField(const QString& label, QLineEdit* edit, QLabel* message, QWidget* parent) {
-  auto* box = new QWidget(parent);
-  auto* col = new QVBoxLayout(box);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(2);
-  auto* caption = new QLabel(label, box);
-  ui::setRole(caption, "fieldlabel");
-  col->addWidget(caption);
-  col->addWidget(edit);
-  ui::setRole(message, "error");
-  message->setVisible(false);
-  col->addWidget(message);
-  return box;
-}
-
-void tipCardMessage(QLabel* label, const std::optional<QString>& message) {
-  label->setText(message.value_or(QString()));
-  label->setVisible(message.has_value());
 }
 
 // The hosted checkout's status question: the tip's status text, none for no tip.
@@ -310,51 +285,12 @@ QWidget* TipPaymentPage::buildCardSection(QWidget* parent) {
   auto* title = new QLabel(tr("Card Information"), section);
   ui::setRole(title, "heading");
   v->addWidget(title);
-  const ui::Palette& pal = ui::paletteOf(parent);
-  const auto fieldIcon = [&](const char* name) {
-    return QIcon(tintedGlyph(iconGlyph(name), 16, pal.onSurfaceVariant));
-  };
-  name_ = new QLineEdit(section);
-  name_->addAction(fieldIcon("person"), QLineEdit::LeadingPosition);
-  name_->setInputMethodHints(Qt::ImhNoPredictiveText);
-  nameMsg_ = new QLabel(section);
-  // Words capitalised as they are typed.
-  connect(name_, &QLineEdit::textEdited, this, [this](const QString& typed) {
-    QString shaped = typed;
-    for (int i = 0; i < shaped.size(); ++i)
-      if (shaped[i].isLetter() && (i == 0 || shaped[i - 1].isSpace())) shaped[i] = shaped[i].toUpper();
-    if (shaped != typed) {
-      const int caret = name_->cursorPosition();
-      name_->setText(shaped);
-      name_->setCursorPosition(caret);
-    }
-  });
-  v->addWidget(tipCardField(tr("Cardholder Name"), name_, nameMsg_, section));
-
-  number_ = new QLineEdit(section);
-  number_->setPlaceholderText(QStringLiteral("1234 5678 9012 3456"));
-  number_->addAction(fieldIcon("credit_card"), QLineEdit::LeadingPosition);
-  number_->setInputMethodHints(Qt::ImhDigitsOnly);
-  installCardFieldChain(number_, {std::make_shared<CardNumberFormatter>(), 19});
-  numberMsg_ = new QLabel(section);
-  v->addWidget(tipCardField(tr("Card Number"), number_, numberMsg_, section));
-
-  auto* row = new QHBoxLayout;
-  expiry_ = new QLineEdit(section);
-  expiry_->setPlaceholderText(QStringLiteral("MM/YY"));
-  expiry_->setInputMethodHints(Qt::ImhDigitsOnly);
-  installCardFieldChain(expiry_, {std::make_shared<ExpirationFormatter>(), 5});
-  expiryMsg_ = new QLabel(section);
-  row->addWidget(tipCardField(tr("Expiry"), expiry_, expiryMsg_, section));
-  cvv_ = new QLineEdit(section);
-  cvv_->setPlaceholderText(QStringLiteral("123"));
-  cvv_->setInputMethodHints(Qt::ImhDigitsOnly);
-  cvv_->setEchoMode(QLineEdit::Password);
-  installCardFieldChain(cvv_, {nullptr, 4});
-  cvvMsg_ = new QLabel(section);
-  row->addWidget(tipCardField(tr("CVV"), cvv_, cvvMsg_, section));
-  v->addLayout(row);
-  for (QLineEdit* field : {number_, expiry_, cvv_})
+  CardFieldsWidget::Options options;
+  options.arrangement = CardFieldsWidget::Arrangement::nameFirst;
+  options.capitaliseName = true;
+  cardFields_ = new CardFieldsWidget(std::move(options), parent, section);
+  v->addWidget(cardFields_);
+  for (QLineEdit* field : {numberField(), expiryField(), cvvField()})
     connect(field, &QLineEdit::textChanged, this, [this] { render(); });
   return section;
 }
@@ -371,8 +307,7 @@ double TipPaymentPage::tipAmount() const {
 bool TipPaymentPage::canPay() const {
   if (!(tipAmount() > 0)) return false;
   if (!isMagensa()) return true;
-  return number_->text().remove(' ').size() >= 13 && expiry_->text().remove('/').size() == 4 &&
-         cvv_->text().trimmed().size() >= 3;
+  return cardFields_->complete();
 }
 
 QString TipPaymentPage::storeNameText() const { return storeNameLabel_->text(); }
@@ -380,15 +315,6 @@ QString TipPaymentPage::orderText() const { return order_->text(); }
 QString TipPaymentPage::totalText() const { return total_->text(); }
 QString TipPaymentPage::errorBoxText() const { return errorBox_->isHidden() ? QString() : errorText_->text(); }
 QString TipPaymentPage::shownText() const { return shownLabel_->text(); }
-
-QString TipPaymentPage::messageOf(const QLineEdit* field) const {
-  const QLabel* label = field == number_   ? numberMsg_
-                        : field == expiry_ ? expiryMsg_
-                        : field == cvv_    ? cvvMsg_
-                        : field == name_   ? nameMsg_
-                                           : nullptr;
-  return label && !label->isHidden() ? label->text() : QString();
-}
 
 QCoro::Task<> TipPaymentPage::loadOrderInfo() {
   QPointer<TipPaymentPage> self(this);
@@ -433,18 +359,6 @@ QCoro::Task<> TipPaymentPage::fetchGateway() {
   emit changed();
 }
 
-bool TipPaymentPage::checkCardForm() {
-  const auto numberMessage = cardNumberCheck(number_->text());
-  const auto expiryMessage = expiryCheck(expiry_->text());
-  const auto cvvMessage = cvv_->text().trimmed().size() < 3 ? std::optional<QString>(tr("Required")) : std::nullopt;
-  const auto nameMessage = requiredCheck(name_->text());
-  tipCardMessage(numberMsg_, numberMessage);
-  tipCardMessage(expiryMsg_, expiryMessage);
-  tipCardMessage(cvvMsg_, cvvMessage);
-  tipCardMessage(nameMsg_, nameMessage);
-  return !numberMessage && !expiryMessage && !cvvMessage && !nameMessage;
-}
-
 void TipPaymentPage::failPayment(const QString& text) {
   paymentError_ = text;
   paying_ = false;
@@ -464,18 +378,15 @@ QCoro::Task<> TipPaymentPage::payTip() {
             {"tip_amount", tipAmount()},
             {"payment_id", paymentId.toStdString()}};
   if (magensa) {
-    if (!checkCardForm()) {
+    if (!cardFields_->check()) {
       paying_ = false;
       render();
       emit changed();
       co_return;
     }
-    QString number = number_->text();
-    QString expiration = expiry_->text();
-    body["card_number"] = number.remove(' ').toStdString();
-    body["expiration"] = expiration.remove('/').toStdString();
-    body["cvv"] = cvv_->text().trimmed().toStdString();
-    body["card_holder_name"] = name_->text().trimmed().toStdString();
+    CardFormResult card = cardFields_->values();
+    for (const char* key : {"card_number", "expiration", "cvv", "card_holder_name"})
+      body[key] = card[QString::fromLatin1(key)].toStdString();
   }
   const QString returnUrl = deps_.publicWebBase + QStringLiteral("/tip/") + storeId_ + QStringLiteral("?order_id=") +
                             orderId_ + QStringLiteral("&seq=") + seq_ + QStringLiteral("&status=success");

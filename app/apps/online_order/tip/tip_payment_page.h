@@ -12,6 +12,7 @@
 
 #include "app/apps/kestrio_online/utils/guest_card_payments.h"
 #include "app/apps/kestrio_online/widgets/codepay_checkout_dialog.h"
+#include "app/apps/online_order/widgets/card_fields_widget.h"
 
 class QCheckBox;
 class QLabel;
@@ -80,10 +81,10 @@ class TipPaymentPage : public QWidget {
   QList<TipPresetButton*> presets() const { return presets_; }
   QCheckBox* customBox() const { return customBox_; }
   QLineEdit* customField() const { return customField_; }
-  QLineEdit* nameField() const { return name_; }
-  QLineEdit* numberField() const { return number_; }
-  QLineEdit* expiryField() const { return expiry_; }
-  QLineEdit* cvvField() const { return cvv_; }
+  QLineEdit* nameField() const { return cardFields_->nameField(); }
+  QLineEdit* numberField() const { return cardFields_->numberField(); }
+  QLineEdit* expiryField() const { return cardFields_->expiryField(); }
+  QLineEdit* cvvField() const { return cardFields_->cvvField(); }
   QWidget* cardSection() const { return cardSection_; }
   QPushButton* payButton() const { return pay_; }
   QString storeNameText() const;
@@ -92,7 +93,7 @@ class TipPaymentPage : public QWidget {
   QString errorBoxText() const;  // empty while no payment error is shown
   QString shownText() const;     // the load error or the thank-you lines
   // The message under a card field, empty while it is accepted.
-  QString messageOf(const QLineEdit* field) const;
+  QString messageOf(const QLineEdit* field) const { return cardFields_->messageOf(field); }
 
   QCoro::Task<> payTip();
 
@@ -105,7 +106,6 @@ class TipPaymentPage : public QWidget {
   QCoro::Task<> fetchGateway();
   QWidget* buildForm();
   QWidget* buildCardSection(QWidget* parent);
-  bool checkCardForm();
   void failPayment(const QString& text);
   void render();
 
@@ -139,14 +139,7 @@ class TipPaymentPage : public QWidget {
   QCheckBox* customBox_ = nullptr;
   QLineEdit* customField_ = nullptr;
   QWidget* cardSection_ = nullptr;
-  QLineEdit* name_ = nullptr;
-  QLineEdit* number_ = nullptr;
-  QLineEdit* expiry_ = nullptr;
-  QLineEdit* cvv_ = nullptr;
-  QLabel* nameMsg_ = nullptr;
-  QLabel* numberMsg_ = nullptr;
-  QLabel* expiryMsg_ = nullptr;
-  QLabel* cvvMsg_ = nullptr;
+  CardFieldsWidget* cardFields_ = nullptr;
   QWidget* errorBox_ = nullptr;
   QLabel* errorText_ = nullptr;
   QPushButton* pay_ = nullptr;
