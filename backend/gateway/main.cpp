@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include "backend/gateway/charge_sweep.h"
 #include "backend/gateway/gateway.h"
@@ -222,11 +223,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   // A functions server has no realtime: the project has its own.
-  Realtime realtime(gw);
-  std::string rtError;
-  if (!functionsOnly && !realtime.start(&rtError)) {
-    std::fprintf(stderr, "kestrio-backend: realtime listener failed: %s\n", rtError.c_str());
-    return 1;
+  std::unique_ptr<Realtime> realtime;
+  if (!functionsOnly) {
+    realtime = std::make_unique<Realtime>(gw);
+    std::string rtError;
+    if (!realtime->start(&rtError)) {
+      std::fprintf(stderr, "kestrio-backend: realtime listener failed: %s\n", rtError.c_str());
+      return 1;
+    }
   }
   // A deleted store's files go a moment after the store: the database queues the store,
   // this sweep removes its objects.
@@ -243,7 +247,7 @@ int main(int argc, char** argv) {
     }
   });
   if (cfg.servesProject) storeSweep.start(2000);
-  FrontDoor door(gw, functionsOnly ? nullptr : &realtime, threads);
+  FrontDoor door(gw, realtime.get(), threads);
   if (!door.listen(listenAddress, cfg.port)) {
     std::fprintf(stderr, "kestrio-backend: cannot listen on %s:%d\n", qPrintable(listenText), cfg.port);
     return 1;
