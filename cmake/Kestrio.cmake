@@ -292,3 +292,16 @@ function(kestrio_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRIO_SOURCE_DIR=${PROJECT_SOURCE_DIR};KESTRIO_BINARY_DIR=${PROJECT_BINARY_DIR}"
     LABELS "${ARG_LABELS}")
 endfunction()
+
+# `target` run again as the test `name` (with `args`) against a split deployment: the
+# harness's gateway stands in for a hosted project (its functions off) and a
+# `kestrio-backend functions` over the same database answers the functions.
+function(kestrio_add_split_functions_test name target)
+  add_test(NAME ${name} COMMAND ${target} ${ARGN})
+  get_test_property(${target} TIMEOUT _timeout)
+  get_test_property(${target} LABELS _labels)
+  get_test_property(${target} ENVIRONMENT _env)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${_timeout} LABELS "${_labels}"
+    ENVIRONMENT "${_env};KESTRIO_TEST_SPLIT_FUNCTIONS=1")
+endfunction()
+

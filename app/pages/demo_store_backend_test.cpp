@@ -364,6 +364,7 @@ struct DemoOtherStation {
             {QString::fromStdString(org[0]["id"].get<std::string>()), user});
     supabase::SupabaseOptions options;
     options.url = h.url();
+    options.functionsUrl = h.functionsUrl();
     options.anonKey = h.anonKey();
     options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
     client = std::make_unique<supabase::SupabaseClient>(options);
@@ -469,6 +470,7 @@ TEST(DemoStoreBackend, AGuestPaysATableOrderByCardWithNothingConfiguredByHand) {
   auto guestClient = [&h] {
     supabase::SupabaseOptions options;
     options.url = h.url();
+    options.functionsUrl = h.functionsUrl();
     options.anonKey = h.anonKey();
     return std::make_unique<supabase::SupabaseClient>(options);
   };

@@ -97,6 +97,7 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
     return functionFailure(400, email ? "\"subject\" and \"html\" are required" : "\"body\" is required");
   const std::string storeName = bodyText(body, "store_name");
 
+  if (!gw.config().devOutbox) return functionFailure(503, kNoMessageProvider);
   PgError err;
   PgConn* conn = gw.connection(&err);
   if (!conn) return functionFailure(503, "database unavailable");

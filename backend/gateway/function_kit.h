@@ -10,6 +10,10 @@
 // Small pieces the gateway's functions and their checkout pages share.
 namespace kestrio::gateway {
 
+// The refusal of a message when no delivery is set up: the developer outbox is off and
+// no provider takes its place.
+inline constexpr const char* kNoMessageProvider = "messages cannot be delivered: no message delivery is set up";
+
 // {"success": false, "error": message} with the status.
 HttpResponse functionFailure(int status, const std::string& message);
 // The body's text at key; "" when missing or not a text.

@@ -243,6 +243,7 @@ std::optional<HttpResponse> checkSender(FunctionCall& call, const std::string& f
 // guest limits in the same transaction, so parallel calls cannot pass a limit together.
 HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const std::vector<std::string>& to,
                          const PgParam& subject, const std::string& message) {
+  if (!call.gw.config().devOutbox) return functionError(503, kNoMessageProvider);
   PgError err;
   PgConn* conn = call.gw.connection(&err);
   if (!conn) return functionError(503, "database unavailable");
@@ -606,8 +607,22 @@ std::optional<HttpResponse> checkPlacesCaller(FunctionCall& call, const std::str
   return std::nullopt;
 }
 
+// The guest order service: the arguments the old procedure took, answered the same way
+// (a refusal is its status with {code, message}).
+LocalFunction guestOrderFunction(HttpResponse (*run)(Gateway&, const Caller&, const Json&)) {
+  return [run](FunctionCall& call) {
+    if (static_cast<std::size_t>(call.req.body.size()) > kGuestOrderBodyLimit)
+      return postgrestError(413, "PGRST413", "the order is too large: please send fewer items at once");
+    return run(call.gw, call.caller, call.body);
+  };
+}
+
 const std::map<std::string, RegisteredFunction>& registry() {
   static const std::map<std::string, RegisteredFunction> r = {
+      // A guest's order or its quote: anonymous guests and signed-in ones; who may add to
+      // which order is the database's intake to decide.
+      {"guest-order", {guestOrderFunction(submitGuestOrder), kAnonymousCallers | kSignedInCallers, nullptr}},
+      {"guest-order-quote", {guestOrderFunction(quoteGuestOrder), kAnonymousCallers | kSignedInCallers, nullptr}},
       {"send-sms", {sendSms, kAnonymousCallers | kSignedInCallers, checkSender}},
       {"send-email", {sendEmail, kAnonymousCallers | kSignedInCallers, checkSender}},
       {"google-places-proxy", {googlePlacesProxy, kAnonymousCallers | kSignedInCallers, checkPlacesCaller}},

@@ -56,6 +56,10 @@ PgConn* Gateway::connection(PgError* err) {
     conn.reset();
     return nullptr;
   }
+  if (!config_.sessionRole.empty() && !conn->exec("SET ROLE " + quoteIdent(config_.sessionRole), err)) {
+    conn.reset();
+    return nullptr;
+  }
   return conn.get();
 }
 

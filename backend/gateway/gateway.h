@@ -36,6 +36,25 @@ struct GatewayConfig {
   int refreshReuseSeconds = 10;
   qsizetype maxBodyBytes = 16 * 1024 * 1024;
   std::vector<std::string> schemas{"app_public", "public"};
+  // What this server answers: the project's own services (auth, REST, realtime, storage,
+  // the guest site) and the program's functions (/functions/v1/*, the guest order
+  // service, the checkout pages). `serve` answers both unless its functions are switched
+  // off; `functions` answers the functions beside a hosted project.
+  bool servesProject = true;
+  bool servesFunctions = true;
+  // Where the guest pages this server serves call the functions (a functions server of
+  // the deployment's); empty: this server's own "/functions/v1".
+  QString functionsUrl;
+  // Where the project's own services are reached (storage's public objects); the
+  // server's own address when it is the project itself.
+  QString projectUrl;
+  // Messages go to the developer outbox (dev.outbox), which only the local bootstrap
+  // creates; off, a message is refused rather than written to a table a project lacks.
+  bool devOutbox = true;
+  // The role every statement of a connection runs as outside a caller's transaction;
+  // empty: the connecting user. The functions server works as "service_role", through
+  // the grants the migrations give it.
+  std::string sessionRole;
 };
 
 // Who is calling, from the bearer token (or the API key when there is none).

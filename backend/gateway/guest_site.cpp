@@ -1,5 +1,8 @@
 #include "backend/gateway/guest_site.h"
 
+#include <QUrl>
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -119,14 +122,26 @@ HttpResponse serveGuestSite(Gateway& gw, const HttpRequest& req) {
   page.replace("__KESTRIO_ANON_KEY__", projectKey("anon", gw.jwtSecret()));
   // Receipt links a guest sends must start with the deployment's public base.
   page.replace("__KESTRIO_PUBLIC_WEB_BASE__", gw.config().publicWebBase.toHtmlEscaped().toUtf8());
-  // This backend serves the functions itself: the page's default address is its own.
-  page.replace("__KESTRIO_FUNCTIONS_URL__", "");
+  // The functions at the deployment's functions server, or (none named) this backend's own.
+  const QString functions = gw.config().functionsUrl;
+  page.replace("__KESTRIO_FUNCTIONS_URL__", functions.toHtmlEscaped().toUtf8());
   HttpResponse r = HttpResponse::empty(200);
   r.body = std::move(page);
   r.setHeader("Content-Type", "text/html; charset=utf-8");
   // The page names the current assets: it is asked for again on every visit.
   r.setHeader("Cache-Control", "no-cache");
   secureHeaders(r);
+  // The page may reach the functions server too, and nothing else.
+  const QUrl at(functions);
+  if (!functions.isEmpty() && at.isValid() && (at.scheme() == "https" || at.scheme() == "http")) {
+    const std::string origin = at.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                                           QUrl::RemoveUserInfo)
+                                   .toString(QUrl::FullyEncoded)
+                                   .toStdString();
+    std::string csp = kGuestSiteCsp;
+    csp.replace(csp.find("connect-src 'self'"), std::strlen("connect-src 'self'"), "connect-src 'self' " + origin);
+    r.setHeader("Content-Security-Policy", csp);
+  }
   return r;
 }
 

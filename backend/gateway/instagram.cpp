@@ -92,13 +92,13 @@ HttpResponse instagramPublish(Gateway& gw, const HttpRequest& req, const Caller&
   PgConn* conn = gw.connection(&err);
   if (!conn) return functionFailure(503, "database unavailable");
   std::string failure;
-  if (!isStoreGalleryUrl(imageUrl, gw.config().publicUrl.toStdString(), storeId)) {
+  if (!isStoreGalleryUrl(imageUrl, gw.config().projectUrl.toStdString(), storeId)) {
     failure = "the picture must be a public picture of the store's gallery";
   } else if (QString::fromStdString(caption).size() > static_cast<qsizetype>(kInstagramCaptionMax)) {
     failure = "the caption is longer than 2200 characters";
   } else {
     PgResult r;
-    const std::string prefix = gw.config().publicUrl.toStdString() + "/storage/v1/object/public/store_gallery/";
+    const std::string prefix = gw.config().projectUrl.toStdString() + "/storage/v1/object/public/store_gallery/";
     const std::string object = QUrl::fromPercentEncoding(QByteArray::fromStdString(imageUrl.substr(prefix.size()))).toStdString();
     if (!conn->exec("SELECT (SELECT count(*) FROM app_public.instagram_accounts WHERE store_id = $1::uuid), "
                     "(SELECT count(*) FROM storage.objects WHERE bucket_id = 'store_gallery' AND name = $2)",

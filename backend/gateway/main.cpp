@@ -1,5 +1,6 @@
 // kestrio-backend: the local gateway that speaks the Supabase protocol in front of
-// PostgreSQL. Commands: migrate, serve, keys, seed-demo (see README in the backend folder).
+// PostgreSQL. Commands: migrate, serve, functions, keys, seed-demo (see README in the
+// backend folder).
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include "backend/gateway/charge_sweep.h"
 #include "backend/gateway/gateway.h"
@@ -46,7 +48,8 @@ std::map<std::string, std::string> settings(const QStringList& args) {
        {"KESTRIO_DB_URL", "KESTRIO_PORT", "KESTRIO_JWT_SECRET_FILE", "KESTRIO_DATA_DIR", "KESTRIO_BOOTSTRAP_DIR",
         "KESTRIO_MIGRATIONS_DIR", "KESTRIO_JWT_EXPIRY", "KESTRIO_OTP_EXPIRY", "KESTRIO_OTP_RESEND_INTERVAL",
         "KESTRIO_THREADS", "KESTRIO_SEED_DIR", "KESTRIO_PUBLIC_WEB_BASE", "KESTRIO_GUEST_SITE_DIR",
-        "KESTRIO_LISTEN_ADDRESS"}) {
+        "KESTRIO_LISTEN_ADDRESS", "KESTRIO_FUNCTIONS", "KESTRIO_DEV_OUTBOX", "KESTRIO_PUBLIC_URL",
+        "KESTRIO_PROJECT_URL", "KESTRIO_FUNCTIONS_URL"}) {
     if (qEnvironmentVariableIsSet(key)) s[key] = qEnvironmentVariable(key).toStdString();
   }
   return s;
@@ -80,10 +83,13 @@ bool readSecret(const std::map<std::string, std::string>& s, QByteArray* secret)
 
 int usage() {
   std::fprintf(stderr,
-               "usage: kestrio-backend migrate | serve | keys | seed-demo --store ID [--reset-demo] [--config FILE]\n"
-               "  migrate  apply bootstrap and migrations to KESTRIO_DB_URL\n"
+               "usage: kestrio-backend migrate [--hosted] | serve | functions | keys | seed-demo --store ID [--reset-demo]\n"
+               "       [--config FILE]\n"
+               "  migrate  apply bootstrap and migrations to KESTRIO_DB_URL (--hosted: the migrations only)\n"
                "  serve    listen on 127.0.0.1:KESTRIO_PORT (secret from KESTRIO_JWT_SECRET_FILE,\n"
-               "           files under KESTRIO_DATA_DIR)\n"
+               "           files under KESTRIO_DATA_DIR); KESTRIO_FUNCTIONS=off leaves the functions out\n"
+               "  functions  serve only /functions/v1/* and the checkout pages against KESTRIO_DB_URL,\n"
+               "           beside a hosted project (its JWT secret in KESTRIO_JWT_SECRET_FILE)\n"
                "  keys     print anon=<jwt> and service=<jwt>\n"
                "  seed-demo  write the demo store's settings documents (KESTRIO_SEED_DIR) that the\n"
                "           store lacks; --reset-demo restores every one that differs\n");
@@ -112,7 +118,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (command == "migrate") {
-    QString bootstrap = QString::fromStdString(get(s, "KESTRIO_BOOTSTRAP_DIR", KESTRIO_BOOTSTRAP_DIR));
+    // --hosted: a hosted project's database, which has its own roles, auth, storage and
+    // realtime; only the migrations are applied.
+    QString bootstrap = args.contains("--hosted")
+                            ? QString()
+                            : QString::fromStdString(get(s, "KESTRIO_BOOTSTRAP_DIR", KESTRIO_BOOTSTRAP_DIR));
     QString migrations = QString::fromStdString(get(s, "KESTRIO_MIGRATIONS_DIR", KESTRIO_MIGRATIONS_DIR));
     MigrateResult r = migrate(dbUrl, bootstrap, migrations);
     if (!r.ok) {
@@ -134,13 +144,31 @@ int main(int argc, char** argv) {
     std::printf("seed-demo: %d documents written, %d unchanged\n", r.written, r.unchanged);
     return 0;
   }
-  if (command != "serve") return usage();
+  if (command != "serve" && command != "functions") return usage();
+  const bool functionsOnly = command == "functions";
 
   GatewayConfig cfg;
   cfg.dbUrl = dbUrl;
   if (!readSecret(s, &cfg.jwtSecret)) return 1;
   cfg.jwtSecretFile = QString::fromStdString(get(s, "KESTRIO_JWT_SECRET_FILE"));
-  cfg.port = static_cast<quint16>(std::stoi(get(s, "KESTRIO_PORT", "54321")));
+  cfg.port = static_cast<quint16>(std::stoi(get(s, "KESTRIO_PORT", functionsOnly ? "54331" : "54321")));
+  if (functionsOnly) {
+    cfg.servesProject = false;
+    // Every statement outside a caller's own transaction runs as the project's service
+    // role, through the grants the migrations give it, whoever the database address names.
+    cfg.sessionRole = "service_role";
+    // Only a database the local bootstrap made has the developer outbox.
+    cfg.devOutbox = get(s, "KESTRIO_DEV_OUTBOX") == "on";
+  } else {
+    const std::string functions = get(s, "KESTRIO_FUNCTIONS", "on");
+    if (functions != "on" && functions != "off") {
+      std::fprintf(stderr, "kestrio-backend: KESTRIO_FUNCTIONS is \"on\" or \"off\"\n");
+      return 1;
+    }
+    cfg.servesFunctions = functions == "on";
+    cfg.functionsUrl = QString::fromStdString(get(s, "KESTRIO_FUNCTIONS_URL"));
+    while (cfg.functionsUrl.endsWith('/')) cfg.functionsUrl.chop(1);
+  }
   cfg.dataDir = QString::fromStdString(get(s, "KESTRIO_DATA_DIR", "."));
   cfg.jwtExpirySeconds = std::stoi(get(s, "KESTRIO_JWT_EXPIRY", "3600"));
   cfg.otpExpirySeconds = std::stoi(get(s, "KESTRIO_OTP_EXPIRY", "600"));
@@ -164,19 +192,45 @@ int main(int argc, char** argv) {
   }
   cfg.port = tcp->serverPort();
   tcp->close();  // only to learn a free port when 0 was asked for
-  cfg.publicUrl = QString("http://127.0.0.1:%1").arg(cfg.port);
+  // The address callers reach this server by (behind an HTTPS proxy, the proxy's).
+  cfg.publicUrl = QString::fromStdString(get(s, "KESTRIO_PUBLIC_URL", "http://127.0.0.1:" + std::to_string(cfg.port)));
+  while (cfg.publicUrl.endsWith('/')) cfg.publicUrl.chop(1);
+  cfg.projectUrl = functionsOnly ? QString::fromStdString(get(s, "KESTRIO_PROJECT_URL")) : cfg.publicUrl;
+  while (cfg.projectUrl.endsWith('/')) cfg.projectUrl.chop(1);
   Gateway gw(cfg);
   PgError err;
-  if (!gw.catalog(&err)) {
+  if (functionsOnly) {
+    PgResult r;
+    PgConn* conn = gw.connection(&err);
+    // The guest order service's own procedure, as a probe of the migrations and the grants.
+    const std::string intake = "to_regprocedure('app_public.guest_order_store(uuid,text,text,text,text,jsonb,text,text)')";
+    if (!conn ||
+        !conn->exec("SELECT coalesce(" + intake + " IS NOT NULL AND has_function_privilege(" + intake +
+                        "::oid, 'EXECUTE'), false)",
+                    {}, &r, &err) ||
+        r.rows() != 1) {
+      std::fprintf(stderr, "kestrio-backend: cannot work in the database as service_role: %s %s\n",
+                   err.message.c_str(), err.detail.c_str());
+      return 1;
+    }
+    if (r.text(0, 0) != "t") {
+      std::fprintf(stderr, "kestrio-backend: the database does not carry the migrations (kestrio-backend migrate)\n");
+      return 1;
+    }
+  } else if (!gw.catalog(&err)) {
     std::fprintf(stderr, "kestrio-backend: cannot read the schema from the database: %s %s\n", err.message.c_str(),
                  err.detail.c_str());
     return 1;
   }
-  Realtime realtime(gw);
-  std::string rtError;
-  if (!realtime.start(&rtError)) {
-    std::fprintf(stderr, "kestrio-backend: realtime listener failed: %s\n", rtError.c_str());
-    return 1;
+  // A functions server has no realtime: the project has its own.
+  std::unique_ptr<Realtime> realtime;
+  if (!functionsOnly) {
+    realtime = std::make_unique<Realtime>(gw);
+    std::string rtError;
+    if (!realtime->start(&rtError)) {
+      std::fprintf(stderr, "kestrio-backend: realtime listener failed: %s\n", rtError.c_str());
+      return 1;
+    }
   }
   // A deleted store's files go a moment after the store: the database queues the store,
   // this sweep removes its objects.
@@ -192,14 +246,15 @@ int main(int argc, char** argv) {
       sweepError = why;
     }
   });
-  storeSweep.start(2000);
-  FrontDoor door(gw, &realtime, threads);
+  if (cfg.servesProject) storeSweep.start(2000);
+  FrontDoor door(gw, realtime.get(), threads);
   if (!door.listen(listenAddress, cfg.port)) {
     std::fprintf(stderr, "kestrio-backend: cannot listen on %s:%d\n", qPrintable(listenText), cfg.port);
     return 1;
   }
-  startChargeSweep(gw, &app);
-  std::printf("kestrio-backend listening on %s\n", qPrintable(cfg.publicUrl));
+  // Guest charges belong to the functions: whichever server takes them sweeps them.
+  if (cfg.servesFunctions) startChargeSweep(gw, &app);
+  std::printf("kestrio-backend %slistening on %s\n", functionsOnly ? "functions " : "", qPrintable(cfg.publicUrl));
   std::fflush(stdout);
   return app.exec();
 }

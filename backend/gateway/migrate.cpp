@@ -24,6 +24,7 @@ MigrateResult migrate(const std::string& dbUrl, const QString& bootstrapDir, con
   }
   for (const auto& [kind, dir] :
        {std::pair<std::string, QString>{"bootstrap", bootstrapDir}, {"migration", migrationsDir}}) {
+    if (dir.isEmpty()) continue;  // a hosted project has what the bootstrap makes
     QDir d(dir);
     if (!d.exists()) {
       res.error = "missing folder " + dir.toStdString();
@@ -63,8 +64,9 @@ MigrateResult migrate(const std::string& dbUrl, const QString& bootstrapDir, con
       ++res.applied;
     }
   }
-  // Local realtime feed for every table in the publication, then a cache reload.
-  if (!conn.exec("SELECT realtime.sync_triggers()", &err)) {
+  // Local realtime feed for every table in the publication, then a cache reload. A hosted
+  // project feeds realtime from its publication itself.
+  if (!bootstrapDir.isEmpty() && !conn.exec("SELECT realtime.sync_triggers()", &err)) {
     res.error = "realtime triggers: " + err.message;
     return res;
   }

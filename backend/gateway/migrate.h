@@ -12,6 +12,7 @@ struct MigrateResult {
   std::string error;
 };
 
+// bootstrapDir empty: the migrations alone, for a hosted project's database.
 MigrateResult migrate(const std::string& dbUrl, const QString& bootstrapDir, const QString& migrationsDir);
 
 }  // namespace kestrio::gateway

@@ -399,8 +399,12 @@ HttpResponse RestCall::write(const Relation& rel) {
 HttpResponse RestCall::rpc(const std::string& name) {
   if (req_.method != "GET" && req_.method != "POST" && req_.method != "HEAD")
     return postgrestError(405, "PGRST101", "Only GET and POST are allowed for functions");
-  // A guest order is priced by the backend between its database steps.
-  if (schema_ == "app_public" && (name == "submit_online_order" || name == "quote_online_order")) {
+  // A guest order is priced by the backend between its database steps. The functions
+  // "guest-order" and "guest-order-quote" answer it now; the local gateway keeps these
+  // names for one release, and a gateway standing in for a hosted project (its functions
+  // off) knows them as a hosted project does: not at all.
+  if (schema_ == "app_public" && gw_.config().servesFunctions &&
+      (name == "submit_online_order" || name == "quote_online_order")) {
     if (req_.method != "POST") return postgrestError(405, "PGRST101", name + " takes a POST");
     if (static_cast<std::size_t>(req_.body.size()) > kGuestOrderBodyLimit)
       return postgrestError(413, "PGRST413", "the order is too large: please send fewer items at once");

@@ -132,18 +132,29 @@ HttpResponse routeRequest(Gateway& gw, const HttpRequest& req) {
     HttpResponse r = HttpResponse::empty(204);
     r.setHeader("Access-Control-Allow-Origin", "*");
     r.setHeader("Access-Control-Allow-Methods", "GET, POST, PATCH, PUT, DELETE, HEAD, OPTIONS");
-    r.setHeader("Access-Control-Allow-Headers", "*");
+    // "*" alone does not cover Authorization, which a function call carries.
+    r.setHeader("Access-Control-Allow-Headers", "authorization, apikey, content-type, x-client-info, *");
     return r;
   }
+  const GatewayConfig& cfg = gw.config();
   try {
+    if (cfg.servesFunctions) {
+      if (startsWith(req.path, "/functions/v1")) {
+        // Guest pages served from elsewhere (the project's site) call a functions server
+        // across origins.
+        HttpResponse r = handleFunctions(gw, req);
+        r.setHeader("Access-Control-Allow-Origin", "*");
+        return r;
+      }
+      // The local hosted checkout page; the gateway listens on the loopback address only.
+      if (startsWith(req.path, "/checkout") && (req.method == "GET" || req.method == "POST"))
+        return handleCheckoutPage(gw, req);
+    }
+    if (!cfg.servesProject) return HttpResponse::json(404, Json{{"message", "no Route matched with those values"}});
     if (req.path == "/debug/v1/stats") return debugStats(gw, req);
     if (startsWith(req.path, "/rest/v1")) return handleRest(gw, req);
     if (startsWith(req.path, "/auth/v1")) return handleAuth(gw, req);
     if (startsWith(req.path, "/storage/v1")) return handleStorage(gw, req);
-    if (startsWith(req.path, "/functions/v1")) return handleFunctions(gw, req);
-    // The local hosted checkout page; the gateway listens on the loopback address only.
-    if (startsWith(req.path, "/checkout") && (req.method == "GET" || req.method == "POST"))
-      return handleCheckoutPage(gw, req);
     // The local stand-in of the Facebook login dialog, for Instagram's Connect.
     if (req.path == "/v21.0/dialog/oauth" && req.method == "GET") return handleInstagramLoginPage(gw, req);
     // The guest pages a phone's browser opens from a table's QR code or a receipt's link.

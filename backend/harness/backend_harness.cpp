@@ -168,10 +168,12 @@ Json cellValue(PGresult* r, int row, int col) {
 BackendHarness* g_instance = nullptr;
 // For the signal handler: what to stop when the test binary is interrupted.
 volatile pid_t g_gatewayPid = 0;
+volatile pid_t g_functionsPid = 0;
 volatile pid_t g_postmasterPid = 0;
 
 void onFatalSignal(int sig) {
   if (g_gatewayPid > 0) ::kill(g_gatewayPid, SIGTERM);
+  if (g_functionsPid > 0) ::kill(g_functionsPid, SIGTERM);
   if (g_postmasterPid > 0) ::kill(g_postmasterPid, SIGQUIT);  // immediate shutdown
   ::signal(sig, SIG_DFL);
   ::raise(sig);
@@ -307,6 +309,15 @@ bool BackendHarness::setUp() {
   env["KESTRIO_DATA_DIR"] = (root_ + "/gateway").toStdString();
   // The guest pages' base the tests' receipts link under.
   env["KESTRIO_PUBLIC_WEB_BASE"] = "https://pages.example.test";
+  split_ = qEnvironmentVariable("KESTRIO_TEST_SPLIT_FUNCTIONS") == "1";
+  // Split: the gateway stands in for a hosted project, which runs none of the program's
+  // functions; a functions server of its own answers them.
+  if (split_) {
+    if (!startFunctions(env)) return false;
+    env["KESTRIO_FUNCTIONS"] = "off";
+    // The guest pages the gateway serves call the functions server.
+    env["KESTRIO_FUNCTIONS_URL"] = (functionsUrl_ + "/functions/v1").toStdString();
+  }
   // A free port can be taken again before the gateway binds it (other test programs open
   // connections from the same range): try another one then.
   int port = 0;
@@ -328,6 +339,60 @@ bool BackendHarness::setUp() {
   conn_ = c;
   return true;
 }
+
+namespace {
+
+// Waits until the process writes its "listening on" line to the log (appended to what
+// it held before), or exits, or a minute passes.
+bool waitListening(int* pid, const QString& log, const QString& earlier, const QString& what, QString* error) {
+  const int before = earlier.count("listening on");
+  const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + 60000;
+  while (true) {
+    if (readFile(log).count("listening on") > before) return true;
+    int status = 0;
+    if (::waitpid(*pid, &status, WNOHANG) == *pid) {
+      *pid = 0;
+      *error = what + " exited: " + readFile(log).mid(earlier.size());
+      return false;
+    }
+    if (QDateTime::currentMSecsSinceEpoch() > deadline) {
+      *error = what + " did not start: " + readFile(log).mid(earlier.size());
+      return false;
+    }
+    QThread::msleep(20);
+  }
+}
+
+}  // namespace
+
+// `kestrio-backend functions` over the same database, as beside a hosted project: the
+// same secret, its own port, the developer outbox on (the tests read messages there).
+bool BackendHarness::startFunctions(std::map<std::string, std::string> env) {
+  env["KESTRIO_DEV_OUTBOX"] = "on";
+  const QString log = root_ + "/functions.log";
+  for (int attempt = 0;; ++attempt) {
+    const int port = freePort();
+    env["KESTRIO_PORT"] = std::to_string(port);
+    const QString earlier = readFile(log);
+    functionsPid_ = spawn(Spawn{{KESTRIO_HARNESS_BACKEND_BINARY, "functions"}, env, log, false, 0, 0});
+    g_functionsPid = functionsPid_;
+    if (waitListening(&functionsPid_, log, earlier, "kestrio-backend functions", &error_)) {
+      functionsUrl_ = QString("http://127.0.0.1:%1").arg(port);
+      return true;
+    }
+    g_functionsPid = 0;
+    if (attempt >= 4 || !error_.contains("cannot listen")) return false;
+  }
+}
+
+QString BackendHarness::baseFor(const QString& path) const {
+  const auto under = [&](const QString& prefix) {
+    return path == prefix || path.startsWith(prefix + "/") || path.startsWith(prefix + "?");
+  };
+  return under("/functions/v1") || under("/checkout") ? functionsBase() : url_;
+}
+
+QString BackendHarness::functionsLog() const { return split_ ? readFile(root_ + "/functions.log") : QString(); }
 
 bool BackendHarness::startGateway() {
   // The stations keep the gateway's URL, so a restart binds the same port; something else
@@ -396,6 +461,16 @@ void BackendHarness::tearDown() {
     conn_ = nullptr;
   }
   stopGateway();
+  if (functionsPid_ > 0) {
+    ::kill(functionsPid_, SIGTERM);
+    for (int i = 0; i < 100 && ::waitpid(functionsPid_, nullptr, WNOHANG) != functionsPid_; ++i) ::usleep(20000);
+    if (::waitpid(functionsPid_, nullptr, WNOHANG) == 0) {
+      ::kill(functionsPid_, SIGKILL);
+      ::waitpid(functionsPid_, nullptr, 0);
+    }
+    functionsPid_ = 0;
+    g_functionsPid = 0;
+  }
   if (clusterStarted_) {
     QString pgDir = root_ + "/pg";
     Spawn s{{pgBin("pg_ctl"), "-D", pgDir + "/data", "-m", "immediate", "-w", "stop"},

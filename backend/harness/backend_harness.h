@@ -18,6 +18,14 @@ class BackendHarness {
   bool ok() const { return ok_; }
   QString error() const { return error_; }
   QString url() const { return url_; }  // "http://127.0.0.1:<port>"
+  // Where the functions are served: "<url>/functions/v1", or with
+  // KESTRIO_TEST_SPLIT_FUNCTIONS=1 a `kestrio-backend functions` of its own over the same
+  // database, while the gateway at url() stands in for a hosted project (its functions off).
+  QString functionsUrl() const { return functionsBase() + "/functions/v1"; }
+  // The server a path goes to: the functions server for the functions and the checkout
+  // pages, the gateway for everything else.
+  QString baseFor(const QString& path) const;
+  bool split() const { return split_; }
   QString anonKey() const { return anonKey_; }
   QString serviceKey() const { return serviceKey_; }
   // SQL as the database owner (fixtures, reading dev.outbox). Rows as a JSON array
@@ -45,6 +53,8 @@ class BackendHarness {
   bool startGateway();
   // What the gateway has written to its output so far (both streams).
   QString gatewayLog() const;
+  // The same of the functions server; empty when it is not split.
+  QString functionsLog() const;
 
   BackendHarness(const BackendHarness&) = delete;
   BackendHarness& operator=(const BackendHarness&) = delete;
@@ -54,6 +64,8 @@ class BackendHarness {
   BackendHarness();
   bool setUp();
   bool startGatewayOnce();
+  bool startFunctions(std::map<std::string, std::string> env);
+  QString functionsBase() const { return split_ ? functionsUrl_ : url_; }
   void tearDown();
 
   bool ok_ = false;
@@ -66,6 +78,9 @@ class BackendHarness {
   QString root_;  // temporary folder
   QByteArray secret_;
   int gatewayPid_ = 0;
+  int functionsPid_ = 0;
+  bool split_ = false;
+  QString functionsUrl_;  // "http://127.0.0.1:<port>" of the functions server when split
   bool clusterStarted_ = false;
   unsigned runUid_ = 0;
   unsigned runGid_ = 0;

@@ -25,6 +25,7 @@ RoutedProgram::RoutedProgram() {
   backend::BackendHarness& harness = backend::BackendHarness::shared();
   supabase::SupabaseOptions options;
   options.url = harness.url();
+  options.functionsUrl = harness.functionsUrl();
   options.anonKey = harness.anonKey();
   options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
   client = std::make_unique<supabase::SupabaseClient>(options);

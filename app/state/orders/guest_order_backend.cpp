@@ -1,5 +1,6 @@
 #include "app/state/orders/guest_order_backend.h"
 
+#include "app/platform/supabase/functions_client.h"
 #include "app/platform/supabase/supabase_client.h"
 
 namespace kestrio {
@@ -25,10 +26,11 @@ class SupabaseGuestOrderBackend final : public GuestOrderBackend {
 
   QCoro::Task<Result<GuestCallOutcome, Json>> submit(Json params) override {
     using R = Result<GuestCallOutcome, Json>;
-    auto query = client_.rpc(QStringLiteral("submit_online_order"), std::move(params));
-    auto reply = co_await query.execute();
+    // The guest order service is a function, at the functions' address (beside a hosted
+    // project, a server of its own).
+    auto reply = co_await client_.functions().invoke(QStringLiteral("guest-order"), std::move(params));
     if (!reply.ok()) co_return R::failure(GuestCallOutcome::failed, reply.error().toString().toStdString());
-    Json data = reply->data;
+    Json data = reply->json;
     co_return R::success(GuestCallOutcome::ok, std::move(data));
   }
 

@@ -25,8 +25,8 @@ class GuestOrderBackend {
   // the table's link) only the order's own signed-in guest finds it.
   virtual QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString storeId, QString tableId, QString cutoff,
                                                                     QString tableToken) = 0;
-  // `submit_online_order` with its parameters: the reply {uuid, status, grand_total,
-  // amount_due, order_secret}.
+  // The function "guest-order" with the parameters `submit_online_order` took: the reply
+  // {uuid, status, grand_total, amount_due, order_secret}.
   virtual QCoro::Task<Result<GuestCallOutcome, Json>> submit(Json params) = 0;
   // `get_online_order_status`: none when there is no order the guest may read. The
   // table's token or the order's secret lets a guest without the order read it.

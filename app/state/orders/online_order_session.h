@@ -2,7 +2,7 @@
 // The guest side's order store, shared by the table page and the web ordering page: the
 // guest's drafts in the public box, the current one, a table's open order found on the
 // backend, the history of submitted orders without a table, the guest's edits and the
-// submissions to `submit_online_order`.
+// submissions to the guest order service ("guest-order").
 #include <QDateTime>
 #include <map>
 #include <optional>

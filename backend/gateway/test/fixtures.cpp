@@ -44,14 +44,14 @@ Headers with(Headers h, const QByteArray& name, const QByteArray& value) {
   return h;
 }
 
-Reply get(const QString& path, const Headers& h) { return request(harness().url(), "GET", path, {}, h); }
+Reply get(const QString& path, const Headers& h) { return request(harness().baseFor(path), "GET", path, {}, h); }
 
 Reply post(const QString& path, const Json& body, const Headers& h) {
-  return request(harness().url(), "POST", path, QByteArray::fromStdString(body.dump()), h);
+  return request(harness().baseFor(path), "POST", path, QByteArray::fromStdString(body.dump()), h);
 }
 
 Reply send(const QByteArray& method, const QString& path, const QByteArray& body, const Headers& h) {
-  return request(harness().url(), method, path, body, h);
+  return request(harness().baseFor(path), method, path, body, h);
 }
 
 const Tenants& tenants() {

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include "backend/gateway/migrate.h"
+#include "backend/gateway/pg.h"
 #include "backend/gateway/test/fixtures.h"
 
 using namespace kestrio::backend::testing;
@@ -61,4 +64,46 @@ TEST(Migrate, ARerunAppliesNothingAndAChangedFileWarnsAndIsSkipped) {
   auto third = migrate(dir.path(), &warnings);
   ASSERT_TRUE(third.ok) << third.error;
   EXPECT_EQ(third.applied, 0) << "a recorded file is applied once";
+}
+
+// A hosted project's database: the roles, auth and storage a project has and its realtime
+// publication, but nothing only the local bootstrap makes (the developer outbox, the
+// NOTIFY realtime feed). `migrate --hosted` applies every migration to it, so none
+// needs a bootstrap-only object.
+TEST(Migrate, TheMigrationsAloneApplyToAHostedProjectsDatabase) {
+  Json made = harness().query("CREATE DATABASE hosted_standin");
+  ASSERT_FALSE(made.is_object() && made.contains("error")) << made.dump();
+  std::string url = harness().dbUrl().toStdString();
+  url.replace(url.find("dbname=postgres"), std::strlen("dbname=postgres"), "dbname=hosted_standin");
+  {
+    kestrio::gateway::PgConn conn;
+    std::string why;
+    ASSERT_TRUE(conn.connect(url, &why)) << why;
+    conn.exec("SET client_min_messages = error");
+    for (const char* file : {"0001_roles.sql", "0002_auth.sql", "0003_storage.sql"}) {
+      QFile f(kBootstrap + "/" + file);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+      kestrio::gateway::PgError err;
+      ASSERT_TRUE(conn.exec(f.readAll().toStdString(), &err)) << file << ": " << err.message;
+    }
+    ASSERT_TRUE(conn.exec("CREATE PUBLICATION supabase_realtime"));
+  }
+  testing::internal::CaptureStderr();
+  auto applied = kestrio::gateway::migrate(url, QString(), kMigrations);
+  const std::string warnings = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(applied.ok) << applied.error;
+  EXPECT_EQ(applied.applied, static_cast<int>(QDir(kMigrations).entryList({"*.sql"}, QDir::Files).size()));
+  EXPECT_EQ(warnings, "");
+  {
+    kestrio::gateway::PgConn conn;
+    std::string why;
+    ASSERT_TRUE(conn.connect(url, &why)) << why;
+    kestrio::gateway::PgResult r;
+    kestrio::gateway::PgError err;
+    ASSERT_TRUE(conn.exec("SELECT to_regnamespace('dev') IS NULL, to_regnamespace('realtime') IS NULL", {}, &r, &err))
+        << err.message;
+    EXPECT_EQ(r.text(0, 0), "t") << "the developer outbox is the local bootstrap's";
+    EXPECT_EQ(r.text(0, 1), "t") << "the local realtime feed is the local bootstrap's";
+  }
+  harness().query("DROP DATABASE hosted_standin WITH (FORCE)");
 }

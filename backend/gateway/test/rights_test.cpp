@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include "backend/gateway/jwt.h"
 #include "backend/gateway/test/fixtures.h"
 #include "backend/gateway/test/victim_store.h"
 
@@ -260,6 +261,12 @@ const std::map<std::string, std::string> kArguments = {
 
 // The body each gateway function (/functions/v1/<name>) is sent, the same way.
 const std::map<std::string, std::string> kFunctionBodies = {
+    {"guest-order",
+     R"({"p_store_id":"{store}","p_uuid":"{online}-2","p_table_id":"T1","p_status":"submitted","p_data":"{doc}",)"
+     R"("p_customer_name":"zq","p_customer_phone":"5550001","p_table_token":"T1"})"},
+    {"guest-order-quote",
+     R"({"p_store_id":"{store}","p_uuid":"{online}-2","p_table_id":"T1","p_status":"submitted","p_data":"{doc}",)"
+     R"("p_customer_name":"zq","p_customer_phone":"5550001","p_table_token":"T1"})"},
     {"send-sms", R"({"store_id":"{store}","to":"5550001","body":"zq","type":"notice","order_id":"{order}"})"},
     {"send-email",
      R"({"store_id":"{store}","to":"{invitee}","subject":"zq","body":"zq","type":"notice","order_id":"{order}"})"},
@@ -1369,4 +1376,69 @@ TEST(DeleteStore, LeavesNothingOnEitherPath) {
       EXPECT_EQ(again.status, 200) << freed << ": " << again.body.toStdString();
     }
   }
+}
+
+namespace {
+
+struct CallerCase {
+  const char* what;
+  const char* function;
+  int status;
+  // Headers: "anon" (the project's anonymous key), "foreign bearer" (the anonymous key as
+  // apikey, a token signed with another secret as the bearer), "foreign key" (such a token
+  // as both), "no bearer" (the anonymous key without an Authorization header).
+  const char* headers;
+};
+
+Headers callerHeaders(const std::string& kind) {
+  const QByteArray foreign = kestrio::gateway::projectKey("anon", "another project's secret, long enough to sign");
+  const QByteArray anon = harness().anonKey().toUtf8();
+  if (kind == "foreign bearer") return {{"apikey", anon}, {"Authorization", "Bearer " + foreign}};
+  if (kind == "foreign key") return {{"apikey", foreign}, {"Authorization", "Bearer " + foreign}};
+  if (kind == "no bearer") return {{"apikey", anon}};
+  return anonHeaders();
+}
+
+}  // namespace
+
+// A caller the function does not take is refused before the function runs, by the single
+// gateway and by a functions server beside a hosted project alike (this binary runs again
+// with KESTRIO_TEST_SPLIT_FUNCTIONS=1).
+TEST(FunctionCallers, RefusedBeforeTheFunctionRuns) {
+  const CallerCase cases[] = {
+      {"a bearer signed with another secret", "guest-order", 401, "foreign bearer"},
+      {"a project key signed with another secret", "guest-order", 401, "foreign key"},
+      {"a bearer signed with another secret, to a message", "send-email", 401, "foreign bearer"},
+      {"no Authorization header", "guest-order-quote", 401, "no bearer"},
+      {"an anonymous guest at a staff function", "kh-api-proxy", 401, "anon"},
+      {"an anonymous guest at the wallet", "wallet-checkout", 401, "anon"},
+      {"an anonymous guest publishing", "instagram-publish", 401, "anon"},
+      {"a function that does not exist", "guest-orders", 404, "anon"},
+  };
+  const std::string store = tenants().storeA.toStdString();
+  for (const CallerCase& c : cases) {
+    const Json body = {{"store_id", store}, {"kestrio_store_id", store}, {"p_store_id", store}, {"p_uuid", "zq-callers"},
+                       {"p_status", "submitted"}, {"p_data", Json::object()}};
+    Reply r = post(QStringLiteral("/functions/v1/") + c.function, body, callerHeaders(c.headers));
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body.toStdString();
+  }
+  // Nothing of a refused order was stored.
+  Json rows = harness().query("SELECT count(*)::int AS n FROM app_public.online_order_tb WHERE uuid = 'zq-callers'");
+  ASSERT_FALSE(failed(rows)) << rows.dump();
+  EXPECT_EQ(rows[0]["n"], 0);
+}
+
+// Split: the gateway standing in for the hosted project answers no function and no guest
+// order procedure (a hosted project knows neither), and the functions server answers
+// nothing but the functions and their pages.
+TEST(FunctionCallers, SplitServersAnswerOnlyTheirOwnPaths) {
+  if (!harness().split()) GTEST_SKIP() << "the single gateway serves both";
+  const Headers h = anonHeaders();
+  EXPECT_EQ(request(harness().url(), "POST", "/functions/v1/guest-order", "{}", h).status, 404);
+  EXPECT_EQ(request(harness().url(), "POST", "/rest/v1/rpc/submit_online_order", "{}", h).status, 404);
+  EXPECT_EQ(request(harness().url(), "POST", "/rest/v1/rpc/quote_online_order", "{}", h).status, 404);
+  const QString functions = harness().baseFor("/functions/v1");
+  ASSERT_NE(functions, harness().url());
+  for (const char* path : {"/rest/v1/stores", "/auth/v1/settings", "/storage/v1/bucket", "/debug/v1/stats"})
+    EXPECT_EQ(request(functions, "GET", path, {}, serviceHeaders()).status, 404) << path;
 }

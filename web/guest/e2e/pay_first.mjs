@@ -53,7 +53,7 @@ try {
   await page.getByTestId("menu").waitFor();
   await addItem(page, "Starters", "itm-edamame");
   const second = await held(page, store, "current_order_id");
-  await page.route("**/rest/v1/rpc/submit_online_order", async (route) => {
+  await page.route("**/functions/v1/guest-order", async (route) => {
     const body = route.request().postDataJSON();
     if ((body?.p_data?.data?.pay ?? []).some((p) => p.status === "APPROVED")) await ask("store-setting scan_order_open false");
     await route.continue();

@@ -123,7 +123,7 @@ try {
   await givePhone(page, "5550003333");
   await snackSays(page, "Order placed successfully");
   const fourth = await held(page, store, "current_order_id");
-  await page.route("**/rest/v1/rpc/submit_online_order", async (route) => {
+  await page.route("**/functions/v1/guest-order", async (route) => {
     const body = route.request().postDataJSON();
     if ((body?.p_data?.data?.pay ?? []).some((p) => p.status === "APPROVED")) await ask(`close-order ${fourth}`);
     await route.continue();

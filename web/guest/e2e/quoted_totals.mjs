@@ -32,7 +32,8 @@ async function settledQuote(page, scope) {
 async function backendQuotes(page) {
   return page.evaluate(async () => {
     const key = document.querySelector('meta[name="kestrio-anon-key"]')?.getAttribute("content") ?? "";
-    const r = await fetch("/rest/v1/rpc/quote_online_order", {
+    const named = document.querySelector('meta[name="kestrio-functions-url"]')?.getAttribute("content") ?? "";
+    const r = await fetch(`${named || "/functions/v1"}/guest-order-quote`, {
       method: "POST", headers: { apikey: key, Authorization: `Bearer ${key}`, "Content-Type": "application/json" }, body: "{}",
     });
     return r.status !== 404;
@@ -106,7 +107,7 @@ try {
   const paidRow = moneyOf(await page.getByTestId("receipt").getByTestId("paid-row").textContent());
   check(receiptTotal === grand && paidRow === grand, `the confirmation shows the order's total and what was paid (${receiptTotal}, ${paidRow})`);
   check((await askJson("tickets 1")).count === 1, "the paid order reached the kitchen");
-  if (!quotes) await ask("skip the backend answers no quote_online_order yet: the totals shown before the card were the device's estimate, so their check against the station's was skipped");
+  if (!quotes) await ask("skip the backend answers no guest-order-quote yet: the totals shown before the card were the device's estimate, so their check against the station's was skipped");
   await ctx.close();
   check(errors.length === 0, `no script error and nothing refused by the policy (${errors.join("; ")})`);
 } catch (e) {

@@ -158,8 +158,8 @@ QCoro::Task<> guestQuoteAsk(std::weak_ptr<GuestQuotes::State> weak, GuestPayment
   Json reply;
   QString failure;
   try {
-    const QString function("quote_online_order");
-    reply = co_await backend->rpc(function, std::move(params));
+    const QString function("guest-order-quote");
+    reply = (co_await backend->invoke(function, std::move(params))).body;
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }

@@ -73,8 +73,7 @@ class SummaryPayBackend final : public GuestPaymentBackend {
   QCoro::Task<Json> rpc(QString function, Json args) override {
     calls.push_back(function);
     sent.emplace_back(function, args);
-    while (holdRpc || (holdQuote && function == "quote_online_order"))
-      co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    while (holdRpc) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     if (function == "get_payment_gateway_info" && args.value("p_store_id", "").empty())
       throw std::runtime_error("invalid input syntax for type uuid");
     auto it = rpcReplies.find(function);
@@ -85,6 +84,7 @@ class SummaryPayBackend final : public GuestPaymentBackend {
   QCoro::Task<Reply> invoke(QString function, Json body) override {
     calls.push_back(function);
     sent.emplace_back(function, body);
+    while (holdQuote && function == "guest-order-quote") co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     Reply answer;
     if (function == "magensa-checkout" && !chargeReplies.empty()) {
       answer = chargeReplies.front();
@@ -584,7 +584,7 @@ Json summaryQuote(const char* due) {
 TEST_F(SummaryFixture, TheQuoteReplacesTheEstimateOnceItAnswers) {
   gateway("magensa", true);
   order(0, 2);
-  pay.rpcReplies["quote_online_order"] = summaryQuote("25.54");
+  pay.functionReplies["guest-order-quote"] = GuestPaymentBackend::Reply{200, summaryQuote("25.54")};
   pay.holdQuote = true;
   auto s = make(inputs(true, false, true));
   using Rows = std::vector<std::pair<QString, QString>>;
@@ -594,23 +594,23 @@ TEST_F(SummaryFixture, TheQuoteReplacesTheEstimateOnceItAnswers) {
   ASSERT_TRUE(testing::waitUntil([&] { return s->quoted(); }));
   EXPECT_EQ(s->rows(), (Rows{{"Subtotal", "$21.60"}, {"Dine-in Service", "$2.16"}, {"Tax", "$1.78"}, {"Total", "$25.54"}}));
   EXPECT_EQ(summaryLabel(s->mainButton()), "Checkout ($25.54)");
-  const std::optional<Json> asked = pay.last("quote_online_order");
+  const std::optional<Json> asked = pay.last("guest-order-quote");
   ASSERT_TRUE(asked);
   EXPECT_EQ((*asked)["p_uuid"], orderId());
   EXPECT_EQ((*asked)["p_store_id"], "s1");
   EXPECT_EQ((*asked)["p_table_id"], "t1");
   EXPECT_EQ((*asked)["p_data"]["data"]["details"].size(), 2u);
-  const int asks = pay.count("quote_online_order");
+  const int asks = pay.count("guest-order-quote");
 
   // A redraw of the same order asks nothing more; a changed order shows its estimate
   // until its own quote answers.
   order(0, 2);
   QCoreApplication::processEvents();
-  EXPECT_EQ(pay.count("quote_online_order"), asks);
+  EXPECT_EQ(pay.count("guest-order-quote"), asks);
   pay.holdQuote = true;
-  pay.rpcReplies["quote_online_order"] = summaryQuote("38.31");
+  pay.functionReplies["guest-order-quote"] = GuestPaymentBackend::Reply{200, summaryQuote("38.31")};
   order(0, 3);
-  ASSERT_TRUE(testing::waitUntil([&] { return pay.count("quote_online_order") == asks + 1; }));
+  ASSERT_TRUE(testing::waitUntil([&] { return pay.count("guest-order-quote") == asks + 1; }));
   QCoreApplication::processEvents();
   EXPECT_FALSE(s->quoted());
   EXPECT_EQ(summaryLabel(s->mainButton()), "Checkout ($32.40)") << "the old quote is not the new cart's";
@@ -642,8 +642,8 @@ TEST_F(SummaryFixture, TheQuoteAsksForTheStatusPlacingWouldAskFor) {
     pay.sent.clear();
     pay.calls.clear();
     auto s = make(inputs(c.creditPay, c.cashPay, c.payBefore));
-    ASSERT_TRUE(testing::waitUntil([&] { return pay.count("quote_online_order") > 0; }));
-    EXPECT_EQ((*pay.last("quote_online_order"))["p_status"], c.status);
+    ASSERT_TRUE(testing::waitUntil([&] { return pay.count("guest-order-quote") > 0; }));
+    EXPECT_EQ((*pay.last("guest-order-quote"))["p_status"], c.status);
   }
 }
 
@@ -652,10 +652,10 @@ TEST_F(SummaryFixture, AQuoteThatFailsLeavesTheEstimate) {
   order(0, 2);
   for (Json reply : {Json(), Json{{"grand_total", "9.00"}}, Json{{"amount_due", "x"}, {"grand_total", "9.00"}}}) {
     SCOPED_TRACE(reply.dump());
-    if (reply.is_null()) pay.rpcReplies.erase("quote_online_order");  // the call fails
-    else pay.rpcReplies["quote_online_order"] = reply;
+    if (reply.is_null()) pay.functionReplies.erase("guest-order-quote");  // the call fails
+    else pay.functionReplies["guest-order-quote"] = GuestPaymentBackend::Reply{200, reply};
     auto s = make(inputs(true, false, true));
-    ASSERT_TRUE(testing::waitUntil([&] { return pay.count("quote_online_order") > 0; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return pay.count("guest-order-quote") > 0; }));
     QTest::qWait(20);
     EXPECT_FALSE(s->quoted());
     EXPECT_EQ(summaryLabel(s->mainButton()), "Checkout ($21.60)");

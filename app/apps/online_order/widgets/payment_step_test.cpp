@@ -680,7 +680,8 @@ TEST_F(PayStepFixture, TheQuoteIsShownChargedAndConfirmed) {
   lines();
   gateway("magensa", true);
   approveMagensa();
-  pay.rpcReplies["quote_online_order"] =
+  pay.functionReplies["guest-order-quote"].status = 200;
+  pay.functionReplies["guest-order-quote"].body =
       Json{{"subtotal", "21.60"}, {"discount", "0.00"},
            {"fees", {{{"key", "online"}, {"name", "Online Fee"}, {"amount", "0.50"}}}},
            {"service_charge", "0.00"}, {"tax", "1.82"}, {"tip", "3.00"}, {"grand_total", "26.92"},
@@ -691,7 +692,7 @@ TEST_F(PayStepFixture, TheQuoteIsShownChargedAndConfirmed) {
   EXPECT_EQ(s->summaryRows(), (Rows{{"Subtotal", "$21.60"}, {"Online Fee", "$0.50"}, {"Tax", "$1.82"},
                                     {"Tip", "$3.00"}, {"Total", "$26.92"}}));
   EXPECT_EQ(s->payLabel(), "Pay with Card ($26.92)");
-  const Json asked = pay.last("quote_online_order");
+  const Json asked = pay.last("guest-order-quote");
   EXPECT_EQ(asked["p_uuid"], orderId());
   EXPECT_EQ(asked["p_status"], "pending_payment") << "a card order is quoted as paid before it is placed";
   fillCard(*s);

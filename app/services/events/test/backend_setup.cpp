@@ -14,6 +14,7 @@ namespace {
 std::unique_ptr<supabase::SupabaseClient> makeClient() {
   supabase::SupabaseOptions options;
   options.url = harness().url();
+  options.functionsUrl = harness().functionsUrl();
   options.anonKey = harness().anonKey();
   options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
   options.realtime.joinTimeout = std::chrono::milliseconds(10000);

@@ -64,6 +64,15 @@ function asErrorText(data: unknown): string {
   return typeof d.error === "string" ? d.error : typeof d.message === "string" ? d.message : "";
 }
 
+// A call of the guest order service: its reply, or its refusal's own text thrown (the
+// pages read some refusals); with `optional`, null from a deployment without the function.
+async function guestOrder(name: string, args: JsonMap, optional = false): Promise<JsonMap | null> {
+  const reply = await invoke(name, args);
+  if (reply.status >= 200 && reply.status < 300) return reply.data;
+  if (optional && reply.status === 404 && reply.data?.code === "NOT_FOUND") return null;
+  throw new BackendError(asErrorText(reply.data) || `${name} failed`);
+}
+
 // The arguments of a submit, which a quote takes too.
 function submitArgs(order: JsonMap, tableToken: string): JsonMap {
   return {
@@ -80,18 +89,13 @@ export const guestApi = {
     rpc<JsonMap | null>("get_online_order_for_table", {
       p_store_id: storeId, p_table_id: tableId, p_cutoff: cutoff, ...withValue("p_table_token", tableToken),
     }),
-  // The reply: {uuid, status, grand_total, amount_due, order_secret} from a backend that
-  // prices guest orders, {uuid, status} from one that does not.
-  submitOnlineOrder: (order: JsonMap, tableToken: string) => rpc<JsonMap | null>("submit_online_order", submitArgs(order, tableToken)),
+  // The guest order service ("guest-order"), at the functions' address. The reply:
+  // {uuid, status, grand_total, amount_due, order_secret}.
+  submitOnlineOrder: (order: JsonMap, tableToken: string) => guestOrder("guest-order", submitArgs(order, tableToken)),
   // The backend's figures of the order as a submit would store them; nothing is stored.
   // Null from a backend that does not quote.
-  quoteOnlineOrder: async (order: JsonMap, tableToken: string): Promise<JsonMap | null> => {
-    const { data, error } = await backend().rpc("quote_online_order", submitArgs(order, tableToken));
-    if (!error) return (data as JsonMap) ?? null;
-    const code = (error as { code?: string }).code;
-    if (code === "PGRST202" || code === "PGRST404" || /no route matched|could not find the function/i.test(error.message ?? "")) return null;
-    fail(error, "quote_online_order failed");
-  },
+  quoteOnlineOrder: (order: JsonMap, tableToken: string) =>
+    guestOrder("guest-order-quote", submitArgs(order, tableToken), true),
   orderStatus: async (uuid: string, tableToken: string, orderSecret: string): Promise<string | null> => {
     const { data, error } = await backend().rpc("get_online_order_status", {
       p_uuid: uuid, p_table_token: tableToken || null, p_order_secret: orderSecret || null,

@@ -34,16 +34,17 @@ class GuestCartShotsBackend final : public GuestPaymentBackend {
  public:
   bool configured = true;
   Json quote;
-  QCoro::Task<Json> rpc(QString function, Json) override {
-    if (function == QLatin1String("quote_online_order")) {
-      if (quote.is_null()) throw std::runtime_error("no quote in this look");
-      co_return quote;
-    }
+  QCoro::Task<Json> rpc(QString, Json) override {
     Json answer{{"payment_gateway", "magensa"}, {"cc_gateway_configured", configured}};
     co_return answer;
   }
   // A charge is refused because the total moved to 38.91.
   QCoro::Task<Reply> invoke(QString function, Json) override {
+    if (function == QLatin1String("guest-order-quote")) {
+      if (quote.is_null()) throw std::runtime_error("no quote in this look");
+      Reply quoted{200, quote};
+      co_return quoted;
+    }
     if (function != QLatin1String("magensa-checkout")) throw std::runtime_error("not in screenshots");
     Reply moved{409, Json{{"success", false}, {"error", "a price changed: please review your cart"},
                           {"amount_due", "38.91"}}};
