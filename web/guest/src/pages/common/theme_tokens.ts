@@ -87,6 +87,8 @@ export function accessibleShade(colour: Rgb, against: Rgb[], ratio: number, ligh
   throw new Error(`no shade of ${hex(colour)} reaches ${ratio}:1`);
 }
 
+const luminanceAbove = (c: Rgb) => luminance(c) > 0.5;
+
 // Status colours the pages add to the station's roles (sent lines, snacks).
 const statusColours = { green: rgbOf(0x2e7d32), orange: rgbOf(0xef6c00), red: rgbOf(0xc62828), snack: rgbOf(0x323232) };
 
@@ -105,7 +107,7 @@ export function themeTokens(t: ThemeRoles): Tokens {
   const white: Rgb = [255, 255, 255];
   return {
     "--primary": hex(primary), "--on-primary": hex(t.onPrimary),
-    "--secondary": hex(t.secondary), "--on-secondary": hex(t.onSecondary),
+    "--secondary": hex(accessibleShade(t.secondary, [t.onSecondary], 4.5, !luminanceAbove(t.onSecondary))), "--on-secondary": hex(t.onSecondary),
     "--error": hex(error), "--on-error": hex(t.onError),
     "--surface": hex(t.surface), "--on-surface": hex(accessibleShade(t.onSurface, surfaces, 4.5, !lighten)),
     "--surface-variant": hex(t.surfaceVariant), "--container": hex(t.surfaceContainerHighest),
@@ -124,7 +126,7 @@ export function themeTokens(t: ThemeRoles): Tokens {
 // Which pairs the pages draw, for the check of every theme.
 export const drawnPairs: Array<[string, string, number]> = [
   ["--on-primary", "--primary", 4.5], ["--primary", "--surface", 4.5], ["--primary", "--background", 4.5], ["--primary", "--container", 4.5],
-  ["--on-error", "--error", 4.5], ["--error", "--surface", 4.5], ["--error", "--container", 4.5], ["--error", "--background", 4.5],
+  ["--on-secondary", "--secondary", 4.5], ["--on-error", "--error", 4.5], ["--error", "--surface", 4.5], ["--error", "--container", 4.5], ["--error", "--background", 4.5],
   ["--on-surface", "--surface", 4.5], ["--on-surface", "--container", 4.5], ["--on-surface", "--background", 4.5],
   ["--on-surface-variant", "--surface", 4.5], ["--on-surface-variant", "--container", 4.5], ["--on-surface-variant", "--surface-variant", 4.5],
   ["--outline", "--surface", 3], ["--outline", "--background", 3],
