@@ -132,7 +132,7 @@ function CardFormDialog({ amount, close }: { amount: number; close: (v: CardFiel
       <h2><Icon name="lock" size={20} /> {t("guest_secure_payment")}</h2>
       <CardFieldsForm value={card} onChange={setCard} errors={errors} />
       <div class="actions">
-        <button type="button" class="btn-text" onClick={() => close(null)}>{t("cancel")}</button>
+        <button type="button" class="btn-text" onClick={() => close(null)}>{t("dialog_cancel")}</button>
         <button type="submit" class="btn-filled"><Icon name="lock" size={18} /> {t("pay_amount", money(amount))}</button>
       </div>
     </form>
@@ -148,7 +148,7 @@ export function confirmNewTotal(amountDue: number, grandTotal: number | null, pa
       {paid > 0 && <div class="row"><span>{t("order_paid")}</span><span>{money(paid)}</span></div>}
       <p>{t("guest_amount_due", money(amountDue))}</p>
       <div class="actions">
-        <button class="btn-text" onClick={() => close(false)}>{t("cancel")}</button>
+        <button class="btn-text" onClick={() => close(false)}>{t("dialog_cancel")}</button>
         <button class="btn-filled" onClick={() => close(true)} data-testid="confirm-total">{t("pay_amount", money(amountDue))}</button>
       </div>
     </div>
@@ -243,7 +243,7 @@ function CheckoutDialog({ url, check, isPendingPayment, opened, close }: { url: 
         <p>{t(isPendingPayment ? "guest_cancel_not_placed" : "guest_cancel_placed")}</p>
         <div class="actions wrap">
           <button class="btn-text" onClick={() => setAsking(false)}>{t("guest_continue_payment")}</button>
-          <button class="btn-filled" onClick={() => close(false)}>{t("cancel")}</button>
+          <button class="btn-filled" onClick={() => close(false)}>{t("dialog_cancel")}</button>
         </div>
       </div>
     );
@@ -267,7 +267,7 @@ function CheckoutDialog({ url, check, isPendingPayment, opened, close }: { url: 
              style={{ textDecoration: "none", borderRadius: "10px" }}><Icon name="refresh" size={18} /> {t("guest_reopen_payment_page")}</a>
         </>
       )}
-      {!confirmed && <button class="btn-text btn-wide" onClick={() => setAsking(true)}>{t("cancel")}</button>}
+      {!confirmed && <button class="btn-text btn-wide" onClick={() => setAsking(true)}>{t("dialog_cancel")}</button>}
       <div class="muted" style={{ fontSize: "12px" }}><Icon name="lock" size={14} /> {t("guest_codepay_secure")}</div>
     </div>
   );

@@ -41,8 +41,8 @@ export function SnackHost() {
   }, []);
   const top = openModalCount() > 0;
   return (
-    <div class={`snack-region ${top ? "top" : ""}`} role="status" aria-live="polite" aria-atomic="true" data-testid="snack">
-      {current && <div class={`snack ${current.tone}`} key={current.id}>{current.text}</div>}
+    <div class={`snack-region ${top ? "top" : ""}`} role="status" aria-live="polite" aria-atomic="true">
+      {current && <div class={`snack ${current.tone}`} key={current.id} data-testid="snack">{current.text}</div>}
     </div>
   );
 }

@@ -62,7 +62,7 @@ export function CartPane(p: CartProps) {
         <h2>{t("guest_clear_cart_title")}</h2>
         <p>{t("guest_clear_cart_question")}</p>
         <div class="actions">
-          <button class="btn-text" onClick={() => close(false)}>{t("cancel")}</button>
+          <button class="btn-text" onClick={() => close(false)}>{t("dialog_cancel")}</button>
           <button class="btn-filled" onClick={() => close(true)}>{t("clear")}</button>
         </div>
       </div>
@@ -227,7 +227,7 @@ export function FigureRows({ f, totalTestId = "total", paidAsTotal = false }: { 
       {f.discount > 0 && <div class="row"><span>{t("discount")}</span><span>-{money(f.discount)}</span></div>}
       {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
       {f.serviceCharge > 0 && <div class="row"><span>{t("guest_service_charge")}</span><span>{money(f.serviceCharge)}</span></div>}
-      <div class="row"><span>{t("tax")}</span><span>{money(f.tax)}</span></div>
+      <div class="row"><span>{t("tax_label")}</span><span>{money(f.tax)}</span></div>
       {f.tip > 0 && <div class="row"><span>{t("tip")}</span><span>{money(f.tip)}</span></div>}
       {paidAsTotal ? (
         <>

@@ -64,7 +64,7 @@ export function ItemEditor({ session, lineId, useLan2, onDone }: { session: Gues
     <div data-testid="item-editor">
       <div class="editor-head">
         <h2>{title}</h2>
-        <button class="btn-text" onClick={onDone}>{t("cancel")}</button>
+        <button class="btn-text" onClick={onDone}>{t("dialog_cancel")}</button>
         <button class="btn-filled" onClick={ok}>{t("guest_ok")}</button>
       </div>
       <div class="editor-body">

@@ -377,7 +377,7 @@ function PhonePrompt({ initial, close }: { initial: string; close: (v: string | 
         </span>
       </label>
       <div class="actions">
-        <button type="button" class="btn-text" onClick={() => close(null)}>{t("cancel")}</button>
+        <button type="button" class="btn-text" onClick={() => close(null)}>{t("dialog_cancel")}</button>
         <button type="submit" class="btn-filled">{t("guest_continue")}</button>
       </div>
     </form>
@@ -434,14 +434,17 @@ export function AccordionMenu({ menu, categories, order, useLan2, compact, onAdd
               <div class="tiles" id={bodyId} style={{ gap: compact ? "8px" : "16px" }}>
                 {items.length ? items.map((it) => {
                   const n = itemCounts[it.id] ?? 0;
+                  const sizeLine = (sp: JsonMap) =>
+                    lastUnsentLine(order, (l) => asText(l.item_id) === it.id && asText(l.sub_price_id) === asText(sp.id ?? ""));
                   return (
                     <Tile key={it.id} card={it} count={n} useLan2={useLan2}
                           simpleLine={minusLineFor(order, it, n)}
                           subPriceCounts={it.hasMultiPrice ? subPriceCountsForItem(order, it.id) : {}}
                           onRemoveSubPrice={(sp) => {
-                            const line = lastUnsentLine(order, (l) => asText(l.item_id) === it.id && asText(l.sub_price_id) === asText(sp.id ?? ""));
+                            const line = sizeLine(sp);
                             if (line) onQty(line, -1);
                           }}
+                          subPriceLines={(sp) => sizeLine(sp) !== null}
                           onAdd={onAdd} onQty={onQty} compact={compact} />
                   );
                 }) : <div class="center muted" data-testid="no-items">{t("no_items_category")}</div>}
@@ -474,10 +477,12 @@ function QtyControl({ count, name, onMinus, onPlus }: { count: number; name: str
   );
 }
 
-export function Tile({ card, count, useLan2, simpleLine, onAdd, onQty, subPriceCounts = {}, onRemoveSubPrice, compact = false }: {
+export function Tile({ card, count, useLan2, simpleLine, onAdd, onQty, subPriceCounts = {}, onRemoveSubPrice, compact = false, subPriceLines }: {
   card: ItemCard; count: number; useLan2: boolean; simpleLine: string | null;
   onAdd: (c: ItemCard, sp?: JsonMap) => void; onQty: (lineId: string, d: number) => void;
   subPriceCounts?: Record<string, number>; onRemoveSubPrice?: (sp: JsonMap) => void; compact?: boolean;
+  // Whether the size has a line the tile may change (one not yet sent).
+  subPriceLines?: (sp: JsonMap) => boolean;
 }) {
   const name = (useLan2 && card.lan2) || card.name;
   const [broken, setBroken] = useState(false);
@@ -512,11 +517,14 @@ export function Tile({ card, count, useLan2, simpleLine, onAdd, onQty, subPriceC
               return (
                 <div class="sp-row" key={asText(sp.id)}>
                   <span class="sp-text">{text}</span>
-                  {n !== 0 ? (
-                    <QtyControl count={n} name={`${name} ${label}`} onMinus={() => onRemoveSubPrice?.({ ...raw })} onPlus={() => onAdd(card, { ...raw })} />
+                  {n !== 0 && onRemoveSubPrice && subPriceLines?.(raw) ? (
+                    <QtyControl count={n} name={`${name} ${label}`} onMinus={() => onRemoveSubPrice({ ...raw })} onPlus={() => onAdd(card, { ...raw })} />
                   ) : (
-                    <button class="add-btn small" aria-label={t("guest_add_named", `${name} ${text}`)} title={t("guest_add_named", `${name} ${text}`)}
-                            onClick={() => onAdd(card, { ...raw })}>+</button>
+                    <span class="add-with-count">
+                      {n > 0 && <span class="tile-count">{`× ${n}`}</span>}
+                      <button class="add-btn small" aria-label={t("guest_add_named", `${name} ${text}`)} title={t("guest_add_named", `${name} ${text}`)}
+                              onClick={() => onAdd(card, { ...raw })}>+</button>
+                    </span>
                   )}
                 </div>
               );
@@ -525,10 +533,15 @@ export function Tile({ card, count, useLan2, simpleLine, onAdd, onQty, subPriceC
         ) : (
           <div class="price-row">
             <span class="price">{card.priceLabel ? ruleText(card.priceLabel) : "$0.00"}</span>
-            {count > 0 ? (
-              <QtyControl count={count} name={name} onMinus={simpleLine ? () => onQty(simpleLine, -1) : null} onPlus={() => onAdd(card)} />
+            {count > 0 && simpleLine ? (
+              <QtyControl count={count} name={name} onMinus={() => onQty(simpleLine, -1)} onPlus={() => onAdd(card)} />
             ) : (
-              <button class="add-btn" aria-label={t("guest_add_named", name)} title={t("guest_add_named", name)} onClick={() => onAdd(card)}>+</button>
+              // Only sent lines (or lines the tile may not change): the count and a plus, no
+              // stepper whose minus does nothing.
+              <span class="add-with-count">
+                {count > 0 && <span class="tile-count" data-testid="tile-count">{`× ${count}`}</span>}
+                <button class="add-btn" aria-label={t("guest_add_named", name)} title={t("guest_add_named", name)} onClick={() => onAdd(card)}>+</button>
+              </span>
             )}
           </div>
         )}
