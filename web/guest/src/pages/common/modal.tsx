@@ -26,11 +26,12 @@ export function openModal<T>(kind: "sheet" | "dialog", render: (close: (v: T | n
   return new Promise((resolve) => {
     const id = ++seq;
     const opener = typeof document === "undefined" ? null : document.activeElement;
+    const back = returnPoint(opener);
     const close = (v: unknown) => {
       if (!entries.some((e) => e.id === id)) return;
       entries = entries.filter((e) => e.id !== id);
       changed();
-      restoreFocus(opener);
+      restoreFocus(back);
       resolve(v as T | null);
     };
     entries = [...entries, { id, kind, dismissible, render: render as Entry["render"], resolve: close, opener }];
@@ -58,12 +59,38 @@ export function focusableIn(root: Element): HTMLElement[] {
   return Array.from(root.querySelectorAll<HTMLElement>(focusable)).filter((el) => el.getClientRects().length > 0 || el === document.activeElement);
 }
 
-// Focus goes back to the opener once the page has drawn without the dialog; an opener
-// that has gone leaves focus where the page puts it.
-function restoreFocus(opener: Element | null): void {
-  if (!(opener instanceof HTMLElement)) return;
+// Where focus goes back to: the opener, or when the page has redrawn it away (an add
+// button that became a stepper), the first control of the tile or section it was in.
+function holderOf(el: HTMLElement): string | null {
+  const holder = el.closest<HTMLElement>("[data-item], [id]");
+  return holder?.dataset.item ? `[data-item="${CSS.escape(holder.dataset.item)}"]` : holder?.id ? `#${CSS.escape(holder.id)}` : null;
+}
+
+// The control focused last and where it sat: a dialog opened after its opener was
+// redrawn away (an add that opened the editor) returns there.
+let lastFocus: { el: HTMLElement; holder: string | null } | null = null;
+function noteFocus(ev: FocusEvent): void {
+  const el = ev.target;
+  if (el instanceof HTMLElement && !el.closest(".scrim")) lastFocus = { el, holder: holderOf(el) };
+}
+
+function returnPoint(active: Element | null): () => HTMLElement | null {
+  const known = active instanceof HTMLElement && active !== document.body ? { el: active, holder: holderOf(active) } : lastFocus;
+  if (!known) return () => null;
+  const { el: opener, holder: selector } = known;
+  return () => {
+    if (opener.isConnected) return opener;
+    const again = selector ? document.querySelector(selector) : null;
+    return again ? focusableIn(again)[0] ?? null : null;
+  };
+}
+
+// Focus goes back once the page has drawn without the dialog, unless another dialog has
+// taken it meanwhile.
+function restoreFocus(target: () => HTMLElement | null): void {
   setTimeout(() => {
-    if (opener.isConnected && !document.activeElement?.closest(".scrim")) opener.focus();
+    if (document.activeElement?.closest(".scrim")) return;
+    target()?.focus();
   }, 0);
 }
 
@@ -142,6 +169,10 @@ function ModalFrame({ entry, top }: { entry: Entry; top: boolean }) {
 export function ModalHost() {
   const [, force] = useState(0);
   useEffect(() => subscribeModals(() => force((n) => n + 1)), []);
+  useEffect(() => {
+    document.addEventListener("focusin", noteFocus);
+    return () => document.removeEventListener("focusin", noteFocus);
+  }, []);
   return (
     <>
       {entries.map((e, i) => <ModalFrame key={e.id} entry={e} top={i === entries.length - 1} />)}

@@ -74,7 +74,7 @@ export function CartPane(p: CartProps) {
       <div class="cart-head">
         <h2><Icon name="cart" size={20} /> {t("cart")}</h2>
         {p.phoneLast4 && <span class="muted">**** {p.phoneLast4}</span>}
-        <button class="btn-text" title={t("guest_clear_cart_tooltip")} aria-label={t("guest_clear_cart_tooltip")} disabled={!lines.length} onClick={() => void clear()}>
+        <button class="btn-text" title={t("guest_clear_cart_tooltip")} disabled={!lines.length} onClick={() => void clear()}>
           {t("clear")}
         </button>
       </div>

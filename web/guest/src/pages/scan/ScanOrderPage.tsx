@@ -307,10 +307,10 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
             <button class="icon-btn" title={t("guest_theme")} aria-label={t("guest_theme")} onClick={() => ctx.nextTheme()}><Icon name="palette" /></button>
           </>
         )}
-        <button class="icon-btn" title={cartLabel} aria-label={lineCount > 0 ? `${cartLabel} (${badge(lineCount)})` : cartLabel} aria-pressed={wide ? cartOpen : undefined}
-                onClick={toggleCart} data-testid="cart-button">
+        <button class="icon-btn" title={cartLabel} onClick={toggleCart} data-testid="cart-button">
+          <span class="visually-hidden">{cartLabel}</span>
           <Icon name={cartOpen ? "cart" : "cart_outline"} />
-          {lineCount > 0 && <span class="badge" aria-hidden="true">{badge(lineCount)}</span>}
+          {lineCount > 0 && <span class="badge">{badge(lineCount)}</span>}
         </button>
         {narrow && (
           <button class="icon-btn" title={t("guest_more")} aria-label={t("guest_more")} aria-haspopup="menu" aria-expanded={menuOpen}
