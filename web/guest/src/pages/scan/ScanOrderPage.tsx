@@ -58,6 +58,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   const [sendPending, setSendPending] = useState(false);
   const [loadingTable, setLoadingTable] = useState(!!tableId);
   const [menuOpen, setMenuOpen] = useState(false);
+  const moreRef = useRef<HTMLButtonElement>(null);
   const creation = useRef<Promise<string> | null>(null);
   // The store's card gateway is a hosted checkout (not the card form).
   const hostedGateway = useRef(false);
@@ -313,14 +314,12 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
           {lineCount > 0 && <span class="badge">{badge(lineCount)}</span>}
         </button>
         {narrow && (
-          <button class="icon-btn" title={t("guest_more")} aria-label={t("guest_more")} aria-haspopup="menu" aria-expanded={menuOpen}
+          <button ref={moreRef} class="icon-btn" title={t("guest_more")} aria-label={t("guest_more")} aria-haspopup="menu" aria-expanded={menuOpen}
                   onClick={() => setMenuOpen(!menuOpen)}><Icon name="more" /></button>
         )}
         {narrow && menuOpen && (
-          <div class="menu-pop" role="menu" onKeyDown={(e) => { if (e.key === "Escape") setMenuOpen(false); }}>
-            <button role="menuitem" autoFocus onClick={() => { setMenuOpen(false); ctx.toggleLocale(); }}>{t("guest_language")}</button>
-            <button role="menuitem" onClick={() => { setMenuOpen(false); ctx.nextTheme(); }}>{t("guest_theme")}</button>
-          </div>
+          <OverflowMenu opener={moreRef} close={() => { setMenuOpen(false); moreRef.current?.focus(); }}
+                        entries={[[t("guest_language"), () => ctx.toggleLocale()], [t("guest_theme"), () => ctx.nextTheme()]]} />
         )}
       </header>
       {sendPending && (
@@ -354,6 +353,27 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
         </button>
       )}
     </>
+  );
+}
+
+// The narrow bar's overflow menu: focus on its first entry, Escape or a tap elsewhere
+// closes it and focus goes back to its button.
+function OverflowMenu({ entries, close, opener }: { entries: Array<[string, () => void]>; close: () => void; opener: { current: HTMLElement | null } }) {
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    box.current?.querySelector<HTMLElement>("button")?.focus();
+    const outside = (e: PointerEvent) => {
+      const at = e.target as Node;
+      // A tap on the menu's own button is that button's toggle.
+      if (box.current && !box.current.contains(at) && !opener.current?.contains(at)) close();
+    };
+    document.addEventListener("pointerdown", outside);
+    return () => document.removeEventListener("pointerdown", outside);
+  }, []);
+  return (
+    <div class="menu-pop" role="menu" ref={box} onKeyDown={(e) => { if (e.key === "Escape") close(); }}>
+      {entries.map(([label, run]) => <button key={label} role="menuitem" onClick={() => { close(); run(); }}>{label}</button>)}
+    </div>
   );
 }
 
