@@ -1,4 +1,7 @@
-import { defineConfig } from "vite";
+import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import { defineConfig, type Plugin } from "vite";
+import { parseOnlineTheme, parsePresets, themeCss } from "./src/pages/common/theme_tokens";
 
 // Node 20 (Debian's) lacks Map.groupBy, which vitest's reporter needs to print a failure.
 const mapWithGroupBy = Map as unknown as { groupBy?: unknown };
@@ -15,10 +18,29 @@ if (!mapWithGroupBy.groupBy) {
   };
 }
 
+// The pages' colours: the station's theme data read at build time and written as the
+// module "virtual:kestrio-theme.css" (shades darkened where a preset colour is too light).
+const themeSources = ["theme_presets.cpp", "online_order_theme.cpp"].map((f) => fileURLToPath(new URL(`../../app/theme/${f}`, import.meta.url)));
+function stationTheme(): Plugin {
+  const id = "virtual:kestrio-theme.css";
+  const resolved = "\0kestrio-theme.css";
+  return {
+    name: "kestrio-station-theme",
+    resolveId: (source) => (source === id ? resolved : null),
+    load(loaded) {
+      if (loaded !== resolved) return null;
+      for (const f of themeSources) this.addWatchFile(f);
+      const [presets, online] = themeSources.map((f) => readFileSync(f, "utf8"));
+      return themeCss(parsePresets(presets!), parseOnlineTheme(online!));
+    },
+  };
+}
+
 // The site is served by kestrio-backend (or any static server) at /scanorder/*, /tip/*
 // and /online/*: one page, its hashed assets under /guest-assets/.
 export default defineConfig({
   base: "/",
+  plugins: [stationTheme()],
   oxc: { jsx: { runtime: "automatic", importSource: "preact" } },
   build: {
     outDir: process.env.KESTRIO_GUEST_SITE_DIR ?? "dist",

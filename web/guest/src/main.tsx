@@ -4,8 +4,9 @@
 //   /online/<storeId>[/menu]               online ordering
 import { render } from "preact";
 import { useEffect, useState } from "preact/hooks";
+import "virtual:kestrio-theme.css";
 import "./app.css";
-import { tText, useLanguage } from "./l10n/l10n";
+import { t, useLanguage } from "./l10n/l10n";
 import { GuestOrderSession } from "./order/session";
 import { StoreContext } from "./order/store_context";
 import { Box } from "./util/box";
@@ -31,7 +32,13 @@ export function parseRoute(path: string, search: string): Route {
 
 // Opens the store's public box, loads the store's published record and the guest's
 // orders, and keeps them for the pages below.
-function PublicStore({ storeId, boxName, children }: { storeId: string; boxName: string; children: (ctx: StoreContext, session: GuestOrderSession) => preact.ComponentChildren }) {
+// The look of a page: the store's own theme on the table page, the online-order colours
+// on the online site and the tip page.
+function pageTheme(page: Route["page"], storeTheme: string): string {
+  return page === "online" || page === "tip" ? "online" : storeTheme;
+}
+
+function PublicStore({ storeId, boxName, page, children }: { storeId: string; boxName: string; page: Route["page"]; children: (ctx: StoreContext, session: GuestOrderSession) => preact.ComponentChildren }) {
   const [state, setState] = useState<{ ctx: StoreContext; session: GuestOrderSession } | null>(null);
   const [error, setError] = useState<string | null>(null);
   useEffect(() => {
@@ -49,49 +56,49 @@ function PublicStore({ storeId, boxName, children }: { storeId: string; boxName:
   useNotifier(state?.ctx ?? null);
   useEffect(() => {
     if (!state) return;
-    document.documentElement.dataset.theme = state.ctx.theme;
+    document.documentElement.dataset.theme = pageTheme(page, state.ctx.theme);
     document.documentElement.lang = state.ctx.locale;
     document.title = state.ctx.storeName || "Kestrio";
     void useLanguage(state.ctx.locale).then(() => setState((s) => (s ? { ...s } : s)));
   }, [state?.ctx.theme, state?.ctx.locale]);
-  if (error) return <div class="center">{`Error: ${error}`}</div>;
+  if (error) return <div class="center" role="alert">{t("guest_error", error)}</div>;
   if (!state) return <PageLoading />;
-  if (!state.ctx.record) return <div class="center">{tText("This store has not published its menu.")}</div>;
+  if (!state.ctx.record) return <div class="center">{t("guest_store_not_published")}</div>;
   return <>{children(state.ctx, state.session)}</>;
 }
 
 // What the page shows while the store's record loads (index.html shows the same before
 // the scripts run).
 function PageLoading() {
-  return <div class="center" data-testid="page-loading"><div class="spinner" /><p>{tText("Loading...")}</p></div>;
+  return <div class="center" data-testid="page-loading" role="status"><div class="spinner" /><p>{t("guest_loading")}</p></div>;
 }
 
 function App() {
   const r = parseRoute(window.location.pathname, window.location.search);
-  if (!r.storeId) return <div class="center">{tText("No store in this link.")}</div>;
+  if (!r.storeId) return <div class="center">{t("guest_no_store_in_link")}</div>;
   if (r.page === "scanorder") {
     const table = r.query.get("table") || null;
     return (
-      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`}>
+      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`} page="scanorder">
         {(ctx, session) => <ScanOrderPage ctx={ctx} session={session} tableId={table} tableToken={r.query.get("token") ?? ""} />}
       </PublicStore>
     );
   }
   if (r.page === "tip") {
     return (
-      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_tip`}>
+      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_tip`} page="tip">
         {() => <TipPage storeId={r.storeId} orderId={r.query.get("order_id") ?? ""} seq={r.query.get("seq") ?? ""} />}
       </PublicStore>
     );
   }
   if (r.page === "online") {
     return (
-      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`}>
+      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`} page="online">
         {(ctx, session) => <OnlineSite ctx={ctx} session={session} sub={r.sub} />}
       </PublicStore>
     );
   }
-  return <div class="center">{tText("This page does not exist.")}</div>;
+  return <div class="center">{t("guest_page_not_found")}</div>;
 }
 
 render(

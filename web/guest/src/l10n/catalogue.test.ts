@@ -17,16 +17,6 @@ const catalogues = Object.fromEntries(
 // Files whose texts still go through the transitional English lookup; each leaves this
 // list when its texts name keys.
 const pending = new Set([
-  "pages/scan/ScanOrderPage.tsx",
-  "pages/scan/Cart.tsx",
-  "pages/scan/ItemEditor.tsx",
-  "pages/tip/TipPage.tsx",
-  "pages/common/OtpGate.tsx",
-  "pages/common/payments.tsx",
-  "pages/common/card_payment.ts",
-  "pages/common/snack.tsx",
-  "pages/common/SmsDisclosure.tsx",
-  "main.tsx",
   "pages/online/OnlineSite.tsx",
   "pages/online/Checkout.tsx",
   "pages/online/Profile.tsx",

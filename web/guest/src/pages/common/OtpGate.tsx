@@ -3,7 +3,7 @@
 import { normalisePhone } from "../../util/phone";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { guestAuth } from "../../backend/guest_api";
-import { tText } from "../../l10n/l10n";
+import { t } from "../../l10n/l10n";
 import { Icon } from "./icons";
 import { showSnack } from "./snack";
 import { SmsDisclosure } from "./SmsDisclosure";
@@ -59,7 +59,7 @@ export function OtpGate({ storeName, onVerified }: { storeName: string; onVerifi
   const sendOtp = async () => {
     const value = contactValue();
     if (!value) {
-      showSnack(method === "email" ? "Enter your email" : "Enter your phone number");
+      showSnack(t(method === "email" ? "guest_enter_your_email" : "guest_enter_your_phone"));
       return;
     }
     setBusy(true);
@@ -68,7 +68,7 @@ export function OtpGate({ storeName, onVerified }: { storeName: string; onVerifi
       if (!alive.current) return;
       setCodeSent(true);
       startCooldown();
-      showSnack(method === "email" ? "Code sent. Check your email." : "Code sent. Check your messages.");
+      showSnack(t(method === "email" ? "guest_code_sent_email" : "guest_code_sent_sms"));
     } catch (e) {
       showSnack(String((e as Error).message ?? e), 3000);
     } finally {
@@ -79,7 +79,7 @@ export function OtpGate({ storeName, onVerified }: { storeName: string; onVerifi
   const verify = async () => {
     const value = code.trim();
     if (!value) {
-      showSnack("Enter the 6-digit code");
+      showSnack(t("guest_enter_code"));
       return;
     }
     setBusy(true);
@@ -101,52 +101,68 @@ export function OtpGate({ storeName, onVerified }: { storeName: string; onVerifi
         <Icon name="storefront" size={40} />
       </div>
       <h2 style={{ margin: 0 }}>{storeName}</h2>
-      <div class="muted">{tText("Online Ordering")}</div>
+      <div class="muted">{t("guest_online_ordering")}</div>
       {!method && (
         <div class="stack">
-          <div>{tText("Verify your identity to get started")}</div>
+          <div>{t("guest_verify_identity")}</div>
           <button class="btn-filled btn-wide" onClick={() => select("email")}>
-            <Icon name="email" size={20} /> {tText("Continue with Email")}
+            <Icon name="email" size={20} /> {t("guest_continue_email")}
           </button>
           <button class="btn-outlined btn-wide" onClick={() => select("phone")}>
-            <Icon name="phone" size={20} /> {tText("Continue with Phone")}
+            <Icon name="phone" size={20} /> {t("guest_continue_phone")}
           </button>
         </div>
       )}
       {method && !codeSent && (
         <form class="stack" onSubmit={(e) => { e.preventDefault(); if (!sendDisabled) void sendOtp(); }}>
-          <div>{tText(method === "email" ? "Enter your email to get started" : "Enter your phone number to get started")}</div>
-          <input
-            ref={contactRef} name="contact" value={contact} enterKeyHint="send"
-            type="text" inputMode={method === "email" ? "email" : "tel"} autoComplete={method === "email" ? "email" : "tel"}
-            placeholder={method === "email" ? "you@example.com" : "+1 (555) 123-4567"}
-            onInput={(e) => setContact((e.target as HTMLInputElement).value)}
-          />
-          {method === "phone" && <SmsDisclosure purpose="one-time verification codes and order updates" value={smsConsent} onChange={setSmsConsent} />}
+          <div id="otp-contact-prompt">{t(method === "email" ? "guest_enter_email_start" : "guest_enter_phone_start")}</div>
+          <label class="field">
+            <span class="field-label">{t(method === "email" ? "email_label" : "customer_phone_label")}</span>
+            <span class="with-icon">
+              <Icon name={method === "email" ? "email" : "phone"} size={20} />
+              <input
+                ref={contactRef} name="contact" value={contact} enterKeyHint="send" aria-describedby="otp-contact-prompt"
+                type="text" inputMode={method === "email" ? "email" : "tel"} autoComplete={method === "email" ? "email" : "tel"}
+                placeholder={method === "email" ? t("guest_email_hint") : "+1 (555) 123-4567"}
+                onInput={(e) => setContact((e.target as HTMLInputElement).value)}
+              />
+            </span>
+          </label>
+          {method === "phone" && <SmsDisclosure purpose={t("guest_sms_purpose_otp")} value={smsConsent} onChange={setSmsConsent} />}
           <button type="submit" class="btn-filled btn-wide" disabled={sendDisabled}>
-            {busy ? <span class="spinner small" /> : tText("Send Code")}
+            {busy ? <span class="spinner small" /> : t("guest_send_code")}
           </button>
-          <button type="button" class="btn-text" onClick={() => select(null)}>{tText("← Back")}</button>
+          <button type="button" class="btn-text" onClick={() => select(null)}>{t("back_arrow")}</button>
         </form>
       )}
       {method && codeSent && (
         <form class="stack" onSubmit={(e) => { e.preventDefault(); if (!busy) void verify(); }}>
-          <div>{tText("Enter the verification code sent to your ") + tText(method === "email" ? "email" : "phone")}</div>
+          <div id="otp-code-prompt">{t(method === "email" ? "guest_code_sent_to_email" : "guest_code_sent_to_phone")}</div>
           <div class="contact-box">
             <Icon name={method === "email" ? "email" : "phone"} size={18} />
             <span>{contact.trim()}</span>
-            <button type="button" class="btn-text" onClick={() => { setCodeSent(false); setCode(""); }}>{tText("Change")}</button>
+            <button type="button" class="btn-text" onClick={() => { setCodeSent(false); setCode(""); }}>{t("guest_change")}</button>
           </div>
-          <input
-            ref={codeRef} name="code" value={code} inputMode="numeric" autoComplete="one-time-code" enterKeyHint="done"
-            placeholder="6-digit code" maxLength={6}
-            onInput={(e) => setCode((e.target as HTMLInputElement).value.replace(/\D/g, "").slice(0, 6))}
-          />
+          <label class="field">
+            <span class="field-label">{t("guest_code_label")}</span>
+            <span class="with-icon">
+              <Icon name="lock" size={20} />
+              <input
+                ref={codeRef} name="code" value={code} inputMode="numeric" autoComplete="one-time-code" enterKeyHint="done"
+                placeholder={t("guest_code_hint")} maxLength={6} aria-describedby="otp-code-prompt"
+                onInput={(e) => {
+                  const digits = (e.target as HTMLInputElement).value.replace(/\D/g, "").slice(0, 6);
+                  (e.target as HTMLInputElement).value = digits;
+                  setCode(digits);
+                }}
+              />
+            </span>
+          </label>
           <button type="submit" class="btn-filled btn-wide" disabled={busy}>
-            {busy ? <span class="spinner small" /> : tText("Verify")}
+            {busy ? <span class="spinner small" /> : t("guest_verify")}
           </button>
           <button type="button" class="btn-text" disabled={cooldown > 0 || busy} onClick={() => void sendOtp()}>
-            {cooldown > 0 ? `${tText("Resend in")} ${cooldown} s` : tText("Resend Code")}
+            {cooldown > 0 ? t("guest_resend_in", cooldown) : t("guest_resend_code")}
           </button>
         </form>
       )}

@@ -1,4 +1,6 @@
 // The SMS consent line: a tick box and the consent text with the terms and privacy links.
+import { t } from "../../l10n/l10n";
+
 // The product's own terms and privacy pages, as the station program links them.
 const productWebsite = "https://kestrio.app";
 
@@ -6,12 +8,12 @@ export function SmsDisclosure({ purpose, value, onChange }: { purpose: string; v
   const base = productWebsite;
   return (
     <label style={{ display: "flex", gap: "8px", textAlign: "left", fontSize: "13px" }} data-testid="sms-consent">
-      <input type="checkbox" style={{ width: "auto" }} checked={value} onChange={(e) => onChange((e.target as HTMLInputElement).checked)} />
+      <input type="checkbox" class="check-input" checked={value} onChange={(e) => onChange((e.target as HTMLInputElement).checked)} />
       <span>
-        {`I consent to receive ${purpose} from Kestrio via SMS. Message and data rates may apply. Message frequency varies. Reply STOP to opt out. Reply HELP for help. `}
-        <a href={`${base}/terms-and-conditions.html`} target="_blank" rel="noopener noreferrer">Terms of Service</a>
+        {`${t("guest_sms_consent", purpose)} `}
+        <a href={`${base}/terms-and-conditions.html`} target="_blank" rel="noopener noreferrer">{t("guest_terms")}</a>
         {" & "}
-        <a href={`${base}/privacy-policy.html`} target="_blank" rel="noopener noreferrer">Privacy Policy</a>
+        <a href={`${base}/privacy-policy.html`} target="_blank" rel="noopener noreferrer">{t("guest_privacy")}</a>
       </span>
     </label>
   );

@@ -4,7 +4,7 @@
 // reply never becomes a second charge; an order that holds an approved charge is only
 // placed again, never charged again.
 import { guestApi, isOffline } from "../../backend/guest_api";
-import { tText } from "../../l10n/l10n";
+import { t } from "../../l10n/l10n";
 import type { GuestOrderSession } from "../../order/session";
 import { detailsOf, isMap, JsonMap, listOf } from "../../order/types";
 import { newPaymentId } from "../../util/ids";
@@ -13,7 +13,12 @@ import { amountDueOf } from "../../order/quote";
 import { approvedCardPayment, CardFields, confirmNewTotal } from "./payments";
 import { showSnack } from "./snack";
 
+// The English words of the offline notice, kept for callers that pass it on as it is.
 export const offlineText = "No connection: we'll send your order when you're back online";
+// The offline notice in the page's language.
+export function offlineNotice(): string {
+  return t("guest_offline_send");
+}
 // The backend's refusals after which the order cannot be placed as it stands.
 const unplaceable = ["the order is closed", "the store is not taking orders now"];
 const alreadyCharged = "this payment was already charged";
@@ -68,7 +73,7 @@ async function charge(plan: CardPaymentPlan, card: CardFields, amount: number): 
     r = await guestApi.magensaCheckout({ store_id: plan.storeId, amount, payment_id: paymentId, ...named, ...card });
   } catch (e) {
     // No answer: the charge may have happened; the same payment id is used again.
-    showSnack(isOffline(e) ? offlineText : `Payment failed: ${reasonOf(e)}`, 4000, "red");
+    showSnack(isOffline(e) ? offlineNotice() : t("guest_payment_failed_reason", reasonOf(e)), 4000, "red");
     return false;
   }
   const body = r.data ?? {};
@@ -81,9 +86,9 @@ async function charge(plan: CardPaymentPlan, card: CardFields, amount: number): 
     const due = r.status === 409 ? amountDueOf(body) : null;
     if (due !== null) return { amountDue: due };
     const error = asText(body.error);
-    if (r.status === 200 && body.success === true) showSnack(`Declined: ${asText(body.message) || tText("Payment declined")}`, 4000, "red");
-    else if (r.status === 200) showSnack(error || "Payment processing failed", 4000, "red");
-    else showSnack(error || "Payment failed", 4000, "red");
+    if (r.status === 200 && body.success === true) showSnack(t("guest_declined_reason", asText(body.message) || t("guest_payment_declined")), 4000, "red");
+    else if (r.status === 200) showSnack(error || t("guest_payment_processing_failed"), 4000, "red");
+    else showSnack(error || t("guest_payment_failed"), 4000, "red");
     return false;
   }
   const reply = approved ? body : { customer_transaction_id: paymentId };
@@ -111,11 +116,11 @@ async function placePaid(plan: CardPaymentPlan): Promise<CardPaymentResult> {
         await reportUnplaced(plan.session);
         plan.session.setUnplacedCharge(uuid, null);
         plan.session.clearCurrentOrder();
-        showSnack("The order was closed before your payment reached it: the payment will be refunded at the counter.", 6000, "red");
+        showSnack(t("guest_order_closed_refund"), 6000, "red");
         return "unplaced";
       }
       if (!isOffline(e)) throw e;
-      if (attempt === 0) showSnack(offlineText, 4000, "red");
+      if (attempt === 0) showSnack(offlineNotice(), 4000, "red");
       if (!plan.alive() || attempt >= waits.length) return "stopped";
       await new Promise((r) => setTimeout(r, waits[attempt]));
       if (!plan.alive()) return "stopped";

@@ -2,10 +2,11 @@
 // and the hosted checkout (CodePay) opened in a new tab while the page asks the backend
 // for the payment's status every 3 s for up to 5 minutes.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { tText } from "../../l10n/l10n";
+import { t } from "../../l10n/l10n";
+import { ruleText } from "./rule_texts";
 import { cardNumberInput, cardNumberProblem, cvvInput, cvvProblem, expiryInput, expiryProblem, requiredProblem } from "../../order/card_entry";
 import { localStamp } from "../../util/ids";
-import { asText, fixed2 } from "../../util/money";
+import { asText, fixed2, money } from "../../util/money";
 import type { JsonMap } from "../../order/types";
 import { Icon } from "./icons";
 import { openModal } from "./modal";
@@ -18,37 +19,72 @@ export interface CardFields {
   card_holder_name: string;
 }
 
-// withName false: the page asks for the holder's name itself ("Your Name").
-export function CardFieldsForm({ value, onChange, errors, withName = true }: { value: CardFields; onChange: (v: CardFields) => void; errors: Partial<Record<keyof CardFields, string | null>>; withName?: boolean }) {
+let formSeq = 0;
+
+// One card field: its label, the input, and its message tied to it.
+function CardField({ id, label, error, children }: { id: string; label: string; error: string | null | undefined; children: (a: { id: string; "aria-invalid": boolean; "aria-describedby"?: string }) => preact.ComponentChildren }) {
+  const errorId = `${id}-error`;
+  return (
+    <div class="field">
+      <label class="field-label" for={id}>{label}</label>
+      {children({ id, "aria-invalid": !!error, ...(error ? { "aria-describedby": errorId } : {}) })}
+      {error && <div class="field-error" id={errorId}>{ruleText(error)}</div>}
+    </div>
+  );
+}
+
+// withName false: the page asks for the holder's name itself ("Your Name"); nameFirst:
+// the holder's name above the card (the tip page), else below it (the card form).
+export function CardFieldsForm({ value, onChange, errors, withName = true, nameFirst = false }: { value: CardFields; onChange: (v: CardFields) => void; errors: Partial<Record<keyof CardFields, string | null>>; withName?: boolean; nameFirst?: boolean }) {
   const set = (k: keyof CardFields, v: string) => onChange({ ...value, [k]: v });
+  const [seq] = useState(() => ++formSeq);
+  const id = (k: string) => `card-${seq}-${k}`;
+  const name = (
+    <CardField id={id("name")} label={t("guest_cardholder_name")} error={errors.card_holder_name}>
+      {(a) => (
+        <span class="with-icon"><Icon name="person" size={20} />
+          <input {...a} name="card_holder_name" autoComplete="cc-name" autoCapitalize="words" value={value.card_holder_name}
+                 onInput={(e) => set("card_holder_name", (e.target as HTMLInputElement).value)} /></span>
+      )}
+    </CardField>
+  );
   return (
     <div class="stack" style={{ textAlign: "left" }}>
-      <label>
-        {tText("Card Number")}
-        <input name="card_number" inputMode="numeric" autoComplete="cc-number" placeholder="1234 5678 9012 3456"
-               value={value.card_number} onInput={(e) => set("card_number", cardNumberInput((e.target as HTMLInputElement).value))} />
-        {errors.card_number && <div class="field-error">{tText(errors.card_number)}</div>}
-      </label>
+      {withName && nameFirst && name}
+      <CardField id={id("number")} label={t("guest_card_number")} error={errors.card_number}>
+        {(a) => (
+          <span class="with-icon"><Icon name="card" size={20} />
+            <input {...a} name="card_number" inputMode="numeric" autoComplete="cc-number" placeholder="1234 5678 9012 3456"
+                   value={value.card_number} onInput={(e) => {
+                     const v = cardNumberInput((e.target as HTMLInputElement).value);
+                     (e.target as HTMLInputElement).value = v;
+                     set("card_number", v);
+                   }} /></span>
+        )}
+      </CardField>
       <div class="row2">
-        <label>
-          {tText("Expiry")}
-          <input name="expiration" inputMode="numeric" autoComplete="cc-exp" placeholder="MM/YY" value={value.expiration}
-                 onInput={(e) => set("expiration", expiryInput((e.target as HTMLInputElement).value))} />
-          {errors.expiration && <div class="field-error">{tText(errors.expiration)}</div>}
-        </label>
-        <label>
-          {tText("CVV")}
-          <input name="cvv" type="password" inputMode="numeric" autoComplete="cc-csc" placeholder="123" value={value.cvv}
-                 onInput={(e) => set("cvv", cvvInput((e.target as HTMLInputElement).value))} />
-          {errors.cvv && <div class="field-error">{tText(errors.cvv)}</div>}
-        </label>
+        <CardField id={id("exp")} label={t("guest_expiry")} error={errors.expiration}>
+          {(a) => (
+            <input {...a} name="expiration" inputMode="numeric" autoComplete="cc-exp" placeholder={t("guest_mm_yy")} value={value.expiration}
+                   onInput={(e) => {
+                     const v = expiryInput((e.target as HTMLInputElement).value);
+                     (e.target as HTMLInputElement).value = v;
+                     set("expiration", v);
+                   }} />
+          )}
+        </CardField>
+        <CardField id={id("cvv")} label={t("guest_cvv")} error={errors.cvv}>
+          {(a) => (
+            <input {...a} name="cvv" type="password" inputMode="numeric" autoComplete="cc-csc" placeholder="123" value={value.cvv}
+                   onInput={(e) => {
+                     const v = cvvInput((e.target as HTMLInputElement).value);
+                     (e.target as HTMLInputElement).value = v;
+                     set("cvv", v);
+                   }} />
+          )}
+        </CardField>
       </div>
-      {withName && <label>
-        {tText("Cardholder Name")}
-        <input name="card_holder_name" autoComplete="cc-name" autoCapitalize="words" value={value.card_holder_name}
-               onInput={(e) => set("card_holder_name", (e.target as HTMLInputElement).value)} />
-        {errors.card_holder_name && <div class="field-error">{tText(errors.card_holder_name)}</div>}
-      </label>}
+      {withName && !nameFirst && name}
     </div>
   );
 }
@@ -60,6 +96,13 @@ export function cardErrors(v: CardFields, withExpiry = true) {
     cvv: cvvProblem(v.cvv),
     card_holder_name: requiredProblem(v.card_holder_name),
   };
+}
+
+// The card form dialog's checks: those of the card fields, with a month out of 1-12 named
+// "Invalid month".
+export function cardFormErrors(v: CardFields) {
+  const found = cardErrors(v);
+  return { ...found, expiration: found.expiration === "Invalid" ? "Invalid month" : found.expiration };
 }
 
 export const emptyCard: CardFields = { card_number: "", expiration: "", cvv: "", card_holder_name: "" };
@@ -74,7 +117,8 @@ function CardFormDialog({ amount, close }: { amount: number; close: (v: CardFiel
   const [errors, setErrors] = useState<ReturnType<typeof cardErrors> | Record<string, never>>({});
   const submit = (e: Event) => {
     e.preventDefault();
-    const found = cardErrors(card);
+    // The card form names a bad month as such.
+    const found = cardFormErrors(card);
     if (Object.values(found).some(Boolean)) {
       setErrors(found);
       return;
@@ -85,11 +129,11 @@ function CardFormDialog({ amount, close }: { amount: number; close: (v: CardFiel
   };
   return (
     <form onSubmit={submit} data-testid="card-form">
-      <h2><Icon name="card" size={20} /> {tText("Secure Payment")}</h2>
+      <h2><Icon name="lock" size={20} /> {t("guest_secure_payment")}</h2>
       <CardFieldsForm value={card} onChange={setCard} errors={errors} />
       <div class="actions">
-        <button type="button" class="btn-text" onClick={() => close(null)}>{tText("Cancel")}</button>
-        <button type="submit" class="btn-filled">{`${tText("Pay")} $${fixed2(amount)}`}</button>
+        <button type="button" class="btn-text" onClick={() => close(null)}>{t("dialog_cancel")}</button>
+        <button type="submit" class="btn-filled"><Icon name="lock" size={18} /> {t("pay_amount", money(amount))}</button>
       </div>
     </form>
   );
@@ -99,13 +143,13 @@ function CardFormDialog({ amount, close }: { amount: number; close: (v: CardFiel
 export function confirmNewTotal(amountDue: number, grandTotal: number | null, paid: number): Promise<boolean> {
   return openModal<boolean>("dialog", (close) => (
     <div data-testid="new-total">
-      <h2>{tText("The total has changed")}</h2>
-      {grandTotal !== null && <div class="row"><span>{tText("Total")}</span><span>{`$${fixed2(grandTotal)}`}</span></div>}
-      {paid > 0 && <div class="row"><span>{tText("Paid")}</span><span>{`$${fixed2(paid)}`}</span></div>}
-      <p>{`${tText("Amount due")}: $${fixed2(amountDue)}`}</p>
+      <h2>{t("guest_total_changed")}</h2>
+      {grandTotal !== null && <div class="row"><span>{t("total")}</span><span>{money(grandTotal)}</span></div>}
+      {paid > 0 && <div class="row"><span>{t("order_paid")}</span><span>{money(paid)}</span></div>}
+      <p>{t("guest_amount_due", money(amountDue))}</p>
       <div class="actions">
-        <button class="btn-text" onClick={() => close(false)}>{tText("Cancel")}</button>
-        <button class="btn-filled" onClick={() => close(true)} data-testid="confirm-total">{`${tText("Pay")} $${fixed2(amountDue)}`}</button>
+        <button class="btn-text" onClick={() => close(false)}>{t("dialog_cancel")}</button>
+        <button class="btn-filled" onClick={() => close(true)} data-testid="confirm-total">{t("pay_amount", money(amountDue))}</button>
       </div>
     </div>
   ), false).then((v) => v === true);
@@ -172,7 +216,7 @@ function CheckoutDialog({ url, check, isPendingPayment, opened, close }: { url: 
         } else if (status === "DECLINED" || status === "CANCELLED") {
           done.current = true;
           clearInterval(poll);
-          showSnack(`Payment ${status}`, 4000, "red");
+          showSnack(t(status === "DECLINED" ? "guest_payment_status_declined" : "guest_payment_status_cancelled"), 4000, "red");
           close(false);
         }
       } catch (e) {
@@ -195,36 +239,36 @@ function CheckoutDialog({ url, check, isPendingPayment, opened, close }: { url: 
   if (asking)
     return (
       <div data-testid="cancel-confirm">
-        <h2>{tText("Cancel Payment?")}</h2>
-        <p>{tText(isPendingPayment ? "Your order has not been placed yet. You can try again later." : "Your order has been placed. You can pay later at the counter if you cancel.")}</p>
-        <div class="actions">
-          <button class="btn-text" onClick={() => setAsking(false)}>{tText("Continue Payment")}</button>
-          <button class="btn-filled" onClick={() => close(false)}>{tText("Cancel")}</button>
+        <h2>{t("guest_cancel_payment_q")}</h2>
+        <p>{t(isPendingPayment ? "guest_cancel_not_placed" : "guest_cancel_placed")}</p>
+        <div class="actions wrap">
+          <button class="btn-text" onClick={() => setAsking(false)}>{t("guest_continue_payment")}</button>
+          <button class="btn-filled" onClick={() => close(false)}>{t("dialog_cancel")}</button>
         </div>
       </div>
     );
   return (
     <div class="stack" style={{ textAlign: "center" }} data-testid="checkout-dialog">
-      <h2>{tText(confirmed ? "Payment Confirmed!" : "Complete Your Payment")}</h2>
+      <div class={`round-badge ${confirmed ? "ok" : ""}`} aria-hidden="true"><Icon name={confirmed ? "check" : launched ? "open_in_new" : "card"} size={36} /></div>
+      <h2>{t(confirmed ? "guest_payment_confirmed_title" : launched ? "guest_complete_payment" : "guest_opening_payment_page")}</h2>
       <p>
-        {tText(confirmed ? "Your payment has been processed successfully."
-          : launched ? "A new window has opened for you to complete your payment securely. This dialog will close automatically once payment is confirmed."
-          : "Could not open payment page")}
+        {t(confirmed ? "guest_payment_processed" : launched ? "guest_new_window_opened" : "guest_could_not_open_payment_page")}
       </p>
       {!confirmed && !launched && (
         <a class="btn-filled btn-wide" href={url} target="_blank" rel="noopener noreferrer" data-testid="checkout-open"
-           onClick={() => setLaunched(true)} style={{ textDecoration: "none", borderRadius: "10px" }}>{tText("Open Payment Page")}</a>
+           onClick={() => setLaunched(true)} style={{ textDecoration: "none", borderRadius: "10px" }}>{t("guest_open_payment_page")}</a>
       )}
       {!confirmed && launched && (
         <>
-          <div class="muted">{timedOut ? tText("Status check timed out") : tText("Waiting for payment...")}</div>
+          <div class="muted poll-row" role="status">
+            {timedOut ? <><Icon name="info" size={18} /> {t("guest_status_timed_out")}</> : <><span class="spinner small" /> {t("guest_waiting_for_payment")}</>}
+          </div>
           <a class="btn-outlined btn-wide" href={url} target="_blank" rel="noopener noreferrer" data-testid="checkout-link"
-             style={{ textDecoration: "none", borderRadius: "10px" }}>{tText("Reopen Payment Page")}</a>
+             style={{ textDecoration: "none", borderRadius: "10px" }}><Icon name="refresh" size={18} /> {t("guest_reopen_payment_page")}</a>
         </>
       )}
-      {!confirmed && <button class="btn-text btn-wide" onClick={() => setAsking(true)}>{tText("Cancel")}</button>}
-      <div class="muted" style={{ fontSize: "12px" }}>🔒 {tText("Payments are processed securely by CodePay")}</div>
+      {!confirmed && <button class="btn-text btn-wide" onClick={() => setAsking(true)}>{t("dialog_cancel")}</button>}
+      <div class="muted" style={{ fontSize: "12px" }}><Icon name="lock" size={14} /> {t("guest_codepay_secure")}</div>
     </div>
   );
 }
-

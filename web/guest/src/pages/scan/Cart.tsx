@@ -3,8 +3,8 @@
 // the counter.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { guestApi, isOffline } from "../../backend/guest_api";
-import { tText } from "../../l10n/l10n";
-import { lineTotal, ticketFigures } from "../../order/pricing";
+import { t } from "../../l10n/l10n";
+import { ticketFigures } from "../../order/pricing";
 import { shownFigures, type ShownFigures } from "../../order/quote";
 import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId } from "../../order/store_context";
@@ -16,9 +16,11 @@ import { asText, fixed2, money } from "../../util/money";
 import { useNotifier } from "../common/hooks";
 import { Icon } from "../common/icons";
 import { openModal } from "../common/modal";
-import { offlineText, payByCard } from "../common/card_payment";
+import { offlineNotice, payByCard } from "../common/card_payment";
 import { askCardFields, openBlankTab, showHostedCheckout } from "../common/payments";
 import { showSnack } from "../common/snack";
+import { setDetailSubPrice } from "../../order/order_edits";
+import { canEditLine, lineName, linePrice, modifierChipText, shownLines, sizeChipText, sizeChoices } from "./cart_lines";
 
 export interface CartProps {
   session: GuestOrderSession;
@@ -47,12 +49,6 @@ export interface CartProps {
   tipPresets?: number[];
 }
 
-function modsText(line: JsonMap, useLan2: boolean): string {
-  return listOf(line.subs).filter(isMap)
-    .map((m) => `${(useLan2 && asText(m.lan2)) || asText(m.name)}${lineQty(m) > 1 ? ` ×${lineQty(m)}` : ""}`)
-    .join(", ");
-}
-
 export function CartPane(p: CartProps) {
   useNotifier(p.session);
   // Read fresh on every redraw: a sheet opened earlier still shows the current order.
@@ -63,11 +59,11 @@ export function CartPane(p: CartProps) {
   const clear = async () => {
     const yes = await openModal<boolean>("dialog", (close) => (
       <div>
-        <h2>{tText("Clear Cart")}</h2>
-        <p>{tText("Remove all items from your cart?")}</p>
+        <h2>{t("guest_clear_cart_title")}</h2>
+        <p>{t("guest_clear_cart_question")}</p>
         <div class="actions">
-          <button class="btn-text" onClick={() => close(false)}>{tText("Cancel")}</button>
-          <button class="btn-filled" onClick={() => close(true)}>{tText("Clear")}</button>
+          <button class="btn-text" onClick={() => close(false)}>{t("dialog_cancel")}</button>
+          <button class="btn-filled" onClick={() => close(true)}>{t("clear")}</button>
         </div>
       </div>
     ));
@@ -76,42 +72,96 @@ export function CartPane(p: CartProps) {
   return (
     <div class="cart" data-testid="cart">
       <div class="cart-head">
-        <h2><Icon name="cart" size={20} /> {tText("Cart")}</h2>
+        <h2><Icon name="cart" size={20} /> {t("cart")}</h2>
         {p.phoneLast4 && <span class="muted">**** {p.phoneLast4}</span>}
-        <button class="btn-text" title={tText("Clear cart")} aria-label={tText("Clear cart")} disabled={!lines.length} onClick={() => void clear()}>
-          {tText("Clear")}
+        <button class="btn-text" title={t("guest_clear_cart_tooltip")} disabled={!lines.length} onClick={() => void clear()}>
+          {t("clear")}
         </button>
       </div>
-      {order && p.session.submittedItemCount() > 0 && <div class="notice">{tText("You have items already sent. Add more below.")}</div>}
+      {order && p.session.submittedItemCount() > 0 && <div class="notice">{t("guest_items_already_sent")}</div>}
       {p.creating && !orderId ? (
         <div class="center"><div class="spinner" /></div>
-      ) : order && lines.length ? (
-        <div>
-          {lines.map((l) => (
-            <div class="line" key={asText(l.id)} data-testid="cart-line">
-              <div class="what" onClick={() => l.has_mods === true && l.submitted !== true && p.onEditItem(asText(l.id))}>
-                <div>{(p.useLan2 && asText(l.lan2)) || asText(l.name)}</div>
-                {listOf(l.subs).length > 0 && <div class="mods">{modsText(l, p.useLan2)}</div>}
-                {l.submitted === true && <div class="sent-tag">{tText("Sent")}</div>}
-              </div>
-              {l.submitted === true ? (
-                <span class="n">×{lineQty(l)}</span>
-              ) : (
-                <div class="qty">
-                  <button class="btn-outlined" aria-label={tText("Decrease")} onClick={() => p.onChangeQty(asText(l.id), -1)}>−</button>
-                  <span class="n">{lineQty(l)}</span>
-                  <button class="btn-outlined" aria-label={tText("Increase")} onClick={() => p.onChangeQty(asText(l.id), 1)}>+</button>
-                </div>
-              )}
-              <span class="amt">{money(lineTotal(l))}</span>
-            </div>
-          ))}
-        </div>
+      ) : order ? (
+        <LineList session={p.session} order={order} useLan2={p.useLan2} onChangeQty={p.onChangeQty} onEditItem={p.onEditItem} />
       ) : (
-        <div class="center muted">{tText("Cart is empty")}</div>
+        <div class="center muted">{t("cart_empty_short")}</div>
       )}
       {order && lines.length > 0 && (p.tipPresets ?? []).length > 0 && <TipRow session={p.session} presets={p.tipPresets!} order={order} />}
       {orderId && <TicketSummary {...p} orderId={orderId} order={order} />}
+    </div>
+  );
+}
+
+// The order's lines in two groups, the new ones (changeable) and those sent to the kitchen.
+function LineList({ session, order, useLan2, onChangeQty, onEditItem }: { session: GuestOrderSession; order: JsonMap; useLan2: boolean;
+                   onChangeQty: (lineId: string, delta: number) => void; onEditItem: (lineId: string) => void }) {
+  const { fresh, sent } = shownLines(order);
+  if (!fresh.length && !sent.length) return <div class="center muted">{t("cart_empty_short")}</div>;
+  const card = (l: JsonMap, locked: boolean) => (
+    <LineCard key={asText(l.id)} line={l} locked={locked} useLan2={useLan2} onChangeQty={onChangeQty} onEditItem={onEditItem}
+              onSize={(sp) => void session.edit((o) => setDetailSubPrice(o, asText(l.id), sp))} />
+  );
+  return (
+    <div class="line-list">
+      {fresh.length > 0 && (
+        <section aria-labelledby="cart-new-head">
+          <h3 class="line-head" id="cart-new-head"><Icon name="edit_note" size={18} /> {t("guest_new_items_count", fresh.length)}</h3>
+          {fresh.map((l) => card(l, false))}
+        </section>
+      )}
+      {sent.length > 0 && (
+        <section aria-labelledby="cart-sent-head">
+          <h3 class="line-head" id="cart-sent-head"><Icon name="check_circle" size={18} /> {t("guest_sent_to_kitchen_count", sent.length)}</h3>
+          {sent.map((l) => card(l, true))}
+        </section>
+      )}
+    </div>
+  );
+}
+
+function LineCard({ line, locked, useLan2, onChangeQty, onEditItem, onSize }: { line: JsonMap; locked: boolean; useLan2: boolean;
+                   onChangeQty: (lineId: string, delta: number) => void; onEditItem: (lineId: string) => void; onSize: (sp: JsonMap) => void }) {
+  const id = asText(line.id);
+  const qty = lineQty(line);
+  const name = lineName(line, useLan2);
+  const mods = listOf(line.subs).filter(isMap);
+  const sizes = sizeChoices(line);
+  return (
+    <div class={`line ${locked ? "locked" : ""}`} data-testid="cart-line">
+      <div class="line-top">
+        <div class="what">{name}</div>
+        <span class="amt">{money(linePrice(line))}</span>
+      </div>
+      {mods.length > 0 && (
+        <div class="chips mods">{mods.map((m, i) => <span class="mod-chip" key={i}>{modifierChipText(m, useLan2, t("btn_modifier"))}</span>)}</div>
+      )}
+      {sizes.length > 0 && (
+        <div class="chips" role="group" aria-label={t("guest_size_option")}>
+          {sizes.map((sp) => {
+            const on = asText(sp.id) === asText(line.sub_price_id);
+            return (
+              <button key={asText(sp.id)} class={`chip ${on ? "on" : ""}`} aria-pressed={on} disabled={locked || !id}
+                      onClick={() => { if (!on && asText(sp.id)) onSize(sp); }}>{sizeChipText(line, sp, useLan2)}</button>
+            );
+          })}
+        </div>
+      )}
+      {locked ? (
+        <div class="muted line-qty">{t("guest_qty", qty)}</div>
+      ) : (
+        <div class="line-actions">
+          <div class="qty" role="group" aria-label={name}>
+            <button class="btn-outlined" aria-label={t("decrease")} title={t("decrease")} disabled={!id} onClick={() => onChangeQty(id, -1)}>−</button>
+            <span class="n">{qty}</span>
+            <button class="btn-outlined" aria-label={t("increase")} title={t("increase")} disabled={!id} onClick={() => onChangeQty(id, 1)}>+</button>
+          </div>
+          {canEditLine(line) && (
+            <button class="btn-outlined edit-btn" disabled={!id} onClick={() => onEditItem(id)} data-testid="edit-line">
+              <Icon name="tune" size={18} /> {t("edit")}
+            </button>
+          )}
+        </div>
+      )}
     </div>
   );
 }
@@ -140,7 +190,7 @@ function TipRow({ session, presets, order }: { session: GuestOrderSession; prese
     if (value >= 0) apply(value, ticketFigures(session.snapshot()).subTotal);
   };
   const chip = (label: string, value: number) => (
-    <button key={label} class={`chip ${pct === value ? "on" : ""}`} onClick={() => choose(value)}>{label}</button>
+    <button key={label} class={`chip ${pct === value ? "on" : ""}`} aria-pressed={pct === value} onClick={() => choose(value)}>{label}</button>
   );
   const confirmCustom = () => {
     apply(-1, subTotal);
@@ -149,19 +199,19 @@ function TipRow({ session, presets, order }: { session: GuestOrderSession; prese
   return (
     <div class="stack" style={{ gap: "6px", marginTop: "8px" }} data-testid="tip-row">
       <div class="row2" style={{ justifyContent: "space-between" }}>
-        <b style={{ flex: "none" }}>{tText("Tip")}</b>
+        <b style={{ flex: "none" }}>{t("tip")}</b>
         {amount > 0 && <span style={{ flex: "none" }} data-testid="tip-amount">{money(amount)}</span>}
       </div>
       <div class="chips">
         {presets.map((p) => chip(`${p}%`, p))}
-        {chip(tText("Other"), -1)}
-        {chip(tText("No Tip"), 0)}
+        {chip(t("guest_other"), -1)}
+        {chip(t("no_tip"), 0)}
       </div>
       {(customMode || pct === -1) && (
         <form class="row2" onSubmit={(e) => { e.preventDefault(); confirmCustom(); }}>
-          <input name="custom-tip" inputMode="decimal" placeholder="$ 0.00" value={custom}
+          <input name="custom-tip" inputMode="decimal" placeholder="$ 0.00" value={custom} aria-label={t("guest_custom_tip_label")}
                  onInput={(e) => setCustom((e.target as HTMLInputElement).value)} />
-          <button type="submit" class="icon-btn" style={{ flex: "none" }} aria-label={tText("Apply")}><Icon name="check" /></button>
+          <button type="submit" class="icon-btn" style={{ flex: "none" }} aria-label={t("guest_apply")} title={t("guest_apply")}><Icon name="check" /></button>
         </form>
       )}
     </div>
@@ -173,22 +223,22 @@ function TipRow({ session, presets, order }: { session: GuestOrderSession; prese
 export function FigureRows({ f, totalTestId = "total", paidAsTotal = false }: { f: ShownFigures; totalTestId?: string; paidAsTotal?: boolean }) {
   return (
     <>
-      <div class="row"><span>{tText("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
-      {f.discount > 0 && <div class="row"><span>{tText("Discount")}</span><span>-{money(f.discount)}</span></div>}
+      <div class="row"><span>{t("subtotal")}</span><span>{money(f.subTotal)}</span></div>
+      {f.discount > 0 && <div class="row"><span>{t("discount")}</span><span>-{money(f.discount)}</span></div>}
       {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
-      {f.serviceCharge > 0 && <div class="row"><span>{tText("Service Charge")}</span><span>{money(f.serviceCharge)}</span></div>}
-      <div class="row"><span>{tText("Tax")}</span><span>{money(f.tax)}</span></div>
-      {f.tip > 0 && <div class="row"><span>{tText("Tip")}</span><span>{money(f.tip)}</span></div>}
+      {f.serviceCharge > 0 && <div class="row"><span>{t("guest_service_charge")}</span><span>{money(f.serviceCharge)}</span></div>}
+      <div class="row"><span>{t("tax_label")}</span><span>{money(f.tax)}</span></div>
+      {f.tip > 0 && <div class="row"><span>{t("tip")}</span><span>{money(f.tip)}</span></div>}
       {paidAsTotal ? (
         <>
-          <div class="row total"><span>{tText("Total")}</span><span data-testid={totalTestId}>{money(f.grandTotal)}</span></div>
-          {f.paid > 0 && <div class="row" data-testid="paid-row"><span>{tText("Paid")}</span><span>{money(f.paid)}</span></div>}
+          <div class="row total"><span>{t("total")}</span><span data-testid={totalTestId}>{money(f.grandTotal)}</span></div>
+          {f.paid > 0 && <div class="row" data-testid="paid-row"><span>{t("order_paid")}</span><span>{money(f.paid)}</span></div>}
         </>
       ) : (
         <>
-          {f.paid > 0 && <div class="row" data-testid="paid-row"><span>{tText("Paid")}</span><span>-{money(f.paid)}</span></div>}
+          {f.paid > 0 && <div class="row" data-testid="paid-row"><span>{t("order_paid")}</span><span>-{money(f.paid)}</span></div>}
           <div class="row total">
-            <span>{tText("Total")}{f.estimate && <small class="muted" data-testid="estimate"> ({tText("estimate")})</small>}</span>
+            <span>{t("total")}{f.estimate && <small class="muted" data-testid="estimate"> ({t("guest_estimate")})</small>}</span>
             <span data-testid={totalTestId}>{money(f.amountDue)}</span>
           </div>
         </>
@@ -255,7 +305,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
       const url = asText(body.checkout_url);
       if (!url) {
         tab?.close();
-        showSnack("No checkout URL returned", 4000, "red");
+        showSnack(t("guest_no_checkout_url"), 4000, "red");
         return false;
       }
       const uuid = asText(o?.uuid);
@@ -265,13 +315,13 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
       }, pending, tab);
     }
     tab?.close();
-    showSnack(asText(body.error) || (r.status === 200 ? "Checkout creation failed" : "Failed to create checkout"), 4000, "red");
+    showSnack(asText(body.error) || t(r.status === 200 ? "guest_checkout_creation_failed" : "guest_failed_to_create_checkout"), 4000, "red");
     return false;
   };
 
   const confirmed = () => {
     p.session.clearCurrentOrder();
-    showSnack("Payment confirmed! Thank you.", 4000, "green");
+    showSnack(t("guest_payment_confirmed_thanks"), 4000, "green");
   };
 
   const run = async (fn: () => Promise<void>, tab: Window | null = null) => {
@@ -280,7 +330,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
       await fn();
     } catch (e) {
       tab?.close();
-      showSnack(isOffline(e) ? offlineText : `Error: ${String((e as Error).message ?? e)}`, 4000, "red");
+      showSnack(isOffline(e) ? offlineNotice() : t("guest_error", String((e as Error).message ?? e)), 4000, "red");
     } finally {
       if (alive.current) setProcessing(false);
     }
@@ -314,7 +364,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   const stillOpen = async (): Promise<boolean> => {
     if (!(await p.session.isClosedAtStore())) return true;
     p.session.clearCurrentOrder();
-    showSnack("This order has been closed. Starting a new order.", 3000);
+    showSnack(t("guest_order_closed_new"), 3000);
     return false;
   };
 
@@ -324,7 +374,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
       if (gateway === "magensa") return byCard(amount, async () => void (await p.session.persistOrderUpdate()), stillOpen);
       if (!(await stillOpen())) return void tab?.close();
       const id = pendingCodepayId(p.session.currentOrder() ?? {});
-      if (!id) throw new Error("No pending payment record found. Please contact support.");
+      if (!id) throw new Error(t("guest_no_pending_payment"));
       if (await checkout(id, amount, false, tab)) confirmed();
     }, tab);
   };
@@ -337,38 +387,38 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   if (!loaded) return <div class="center"><div class="spinner" /></div>;
   let label: string;
   let enabled = true;
-  if (busy) [label, enabled] = ["Processing...", false];
-  else if (!lines.length) [label, enabled] = ["Cart is empty", false];
-  else if (hasSent && newCount > 0) label = `Send ${newCount} New Item${newCount > 1 ? "s" : ""}`;
-  else if (newCount > 0 && p.payBeforeOrder && cardReady) label = `${tText("Checkout")} (${money(f.amountDue)})`;
-  else if (newCount > 0) label = `${tText("Send Order")} (${money(f.amountDue)})`;
-  else if (isPaid) [label, enabled] = ["Paid", false];
-  else [label, enabled] = ["All items sent", false];
+  if (busy) [label, enabled] = [t("processing"), false];
+  else if (!lines.length) [label, enabled] = [t("cart_empty_short"), false];
+  else if (hasSent && newCount > 0) label = t(newCount > 1 ? "guest_send_new_items" : "guest_send_new_item", newCount);
+  else if (newCount > 0 && p.payBeforeOrder && cardReady) label = t("guest_checkout_amount", money(f.amountDue));
+  else if (newCount > 0) label = t("guest_send_order_amount", money(f.amountDue));
+  else if (isPaid) [label, enabled] = [t("order_paid"), false];
+  else [label, enabled] = [t("guest_all_items_sent"), false];
 
   return (
     <div class="summary" data-testid="summary">
       <FigureRows f={f} />
       {allowNote && (
-        <textarea rows={2} placeholder={tText("Add a note to your order")}
+        <textarea rows={2} placeholder={t("guest_add_note")} aria-label={t("guest_add_note")}
                   onInput={(e) => p.session.setCustomerInfo({ custMsg: (e.target as HTMLTextAreaElement).value })} />
       )}
       {payOptions ? (
         <div class="stack">
-          {p.creditPay && !ccConfigured && <div class="notice">{tText("Credit card payment is not configured. Please contact the store.")}</div>}
+          {p.creditPay && !ccConfigured && <div class="notice">{t("guest_cc_not_configured")}</div>}
           {cardReady && (
             <button class="btn-filled btn-wide" disabled={busy} onClick={() => void payWithCard(f.amountDue)} data-testid="pay-card">
-              {busy ? <span class="spinner small" /> : <><Icon name="card" size={20} /> {`${tText("Pay")} ${money(f.amountDue)}`}</>}
+              {busy ? <span class="spinner small" /> : <><Icon name="card" size={20} /> {t("pay_amount", money(f.amountDue))}</>}
             </button>
           )}
           {p.cashPay && (
-            <button class="btn-outlined btn-wide" disabled={busy} onClick={() => showSnack("Please pay at the counter when you pick up.", 2000)}>
-              <Icon name="store" size={20} /> {tText("Pay at Counter")}
+            <button class="btn-outlined btn-wide" disabled={busy} onClick={() => showSnack(t("guest_pay_at_counter_note"), 2000)}>
+              <Icon name="store" size={20} /> {t("guest_pay_at_counter")}
             </button>
           )}
         </div>
       ) : (
         <button class="btn-filled btn-wide" disabled={!enabled} onClick={() => void main()} data-testid="main-action">
-          {busy ? <span class="spinner small" /> : <Icon name={newCount > 0 ? "send" : "check"} size={20} />} {tText(label)}
+          {busy ? <span class="spinner small" /> : <Icon name={!lines.length ? "cart" : newCount > 0 ? "send" : "check"} size={20} />} {label}
         </button>
       )}
     </div>

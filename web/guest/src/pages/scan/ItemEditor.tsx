@@ -1,15 +1,18 @@
 // The item editor: pictures, sizes and the modifier groups of one cart line. Every tap
 // is written to the order at once; OK checks the groups' minimums.
 import { useState } from "preact/hooks";
-import { tText } from "../../l10n/l10n";
+import { Icon } from "../common/icons";
+import { t } from "../../l10n/l10n";
 import { displayName } from "../../order/menu_data";
 import { checkGroupRequirements, extractPopupGroups, groupHint, loadSelections, modifierPriceLabel, Selections, toggleModifier } from "../../order/editor_rules";
-import { findLine, genFullName, setDetailSubPrice } from "../../order/order_edits";
+import { findLine, setDetailSubPrice } from "../../order/order_edits";
 import type { GuestOrderSession } from "../../order/session";
 import { isMap, JsonMap, listOf } from "../../order/types";
-import { asText, moneyCompact, safeFloat } from "../../util/money";
+import { asText } from "../../util/money";
 import { useNotifier } from "../common/hooks";
 import { showSnack } from "../common/snack";
+import { ruleText } from "../common/rule_texts";
+import { sizeChipText } from "./cart_lines";
 
 function galleryOf(line: JsonMap, item: JsonMap): string[] {
   const web = (u: unknown) => /^https?:\/\//.test(asText(u).trim());
@@ -28,10 +31,11 @@ export function ItemEditor({ session, lineId, useLan2, onDone }: { session: Gues
   const menu = session.ctx.menu;
   const item = isMap(menu?.menu?.[asText(line.item_id)]) ? menu!.menu[asText(line.item_id)] : {};
   const groups = extractPopupGroups(menu, listOf(line.mod_groups).map(asText), useLan2).filter((g) => !g.hide);
-  const title = (useLan2 && asText(line.lan2)) || asText(line.name) || "Customize";
+  const title = (useLan2 && asText(line.lan2)) || asText(line.name) || t("guest_customize");
   const subPrices = line.has_sub_prices === true ? listOf(line.sub_prices).filter(isMap) : [];
   const pictures = galleryOf(line, item);
-  const description = asText(item.description).trim();
+  const description = asText(line.description ?? item.description).trim();
+  const priceLabel = asText(line.price_label);
 
   const tap = async (gi: number, mi: number) => {
     const g = groups[gi]!;
@@ -42,7 +46,7 @@ export function ItemEditor({ session, lineId, useLan2, onDone }: { session: Gues
       message = r.message;
       next = r.selections;
     });
-    if (message) showSnack(message, 2000);
+    if (message) showSnack(ruleText(message), 2000);
     else setSelections(next);
   };
   const choose = async (sp: JsonMap) => {
@@ -52,30 +56,31 @@ export function ItemEditor({ session, lineId, useLan2, onDone }: { session: Gues
   };
   const ok = () => {
     const msg = checkGroupRequirements(groups, selections);
-    if (msg) showSnack(msg, 2000, "orange");
+    if (msg) showSnack(ruleText(msg), 2000, "orange");
     else onDone();
   };
 
   return (
     <div data-testid="item-editor">
       <div class="editor-head">
-        <h2>{tText(title)}</h2>
-        <button class="btn-text" onClick={onDone}>{tText("Cancel")}</button>
-        <button class="btn-filled" onClick={ok}>{tText("OK")}</button>
+        <h2>{title}</h2>
+        <button class="btn-text" onClick={onDone}>{t("dialog_cancel")}</button>
+        <button class="btn-filled" onClick={ok}>{t("guest_ok")}</button>
       </div>
       <div class="editor-body">
-        {pictures.map((u) => <img key={u} src={u} alt="" loading="lazy" />)}
+        {pictures.map((u) => <EditorPicture key={u} url={u} />)}
         {description && <p class="muted">{description}</p>}
+        {priceLabel && <p class="price-label"><b>{ruleText(priceLabel)}</b></p>}
+        {(description || priceLabel) && <hr class="divider" />}
         {subPrices.length >= 2 && (
           <div class="group">
-            <h3>{tText("Size / Option")}</h3>
-            <div class="chips">
+            <h3 id="editor-size-head">{t("guest_size_option")}</h3>
+            <div class="chips" role="group" aria-labelledby="editor-size-head">
               {subPrices.map((sp) => {
-                const [n, l] = genFullName(line.base_name, line.base_lan2, sp);
-                const price = sp.price !== undefined && sp.price !== null ? ` ${moneyCompact(safeFloat(sp.price))}` : "";
+                const on = asText(sp.id) === subPriceId;
                 return (
-                  <button key={asText(sp.id)} class={`chip ${asText(sp.id) === subPriceId ? "on" : ""}`} onClick={() => void choose(sp)}>
-                    {(useLan2 ? l : n).trim() + price}
+                  <button key={asText(sp.id)} class={`chip ${on ? "on" : ""}`} aria-pressed={on} onClick={() => { if (!on) void choose(sp); }}>
+                    {sizeChipText(line, sp, useLan2)}
                   </button>
                 );
               })}
@@ -84,8 +89,8 @@ export function ItemEditor({ session, lineId, useLan2, onDone }: { session: Gues
         )}
         {groups.map((g, gi) => (
           <div class="group" key={g.id} data-group={g.name}>
-            <h3>{g.name} <span class="hint">{tText(groupHint(g))}</span></h3>
-            <div class="chips">
+            <h3 id={`editor-group-${gi}`}>{g.name} <span class="hint">{ruleText(groupHint(g))}</span></h3>
+            <div class="chips" role="group" aria-labelledby={`editor-group-${gi}`}>
               {g.items.map((m, mi) => {
                 const count = selections[m.id] ?? 0;
                 const price = modifierPriceLabel(m.node);
@@ -101,4 +106,10 @@ export function ItemEditor({ session, lineId, useLan2, onDone }: { session: Gues
       </div>
     </div>
   );
+}
+
+function EditorPicture({ url }: { url: string }) {
+  const [broken, setBroken] = useState(false);
+  return broken ? <div class="center muted pic-broken"><Icon name="broken_image" size={48} /></div>
+    : <img src={url} alt="" loading="lazy" onError={() => setBroken(true)} />;
 }

@@ -3,17 +3,18 @@
 // one-time code before the first order, and "Send Order" round by round.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { guestApi, guestAuth, isOffline, menuChangedReasons } from "../../backend/guest_api";
-import { tText } from "../../l10n/l10n";
-import { catCountsForDraft, findSimpleDetailIdForItem, ItemCard, itemCountsForDraft, loadItemsForCategory, loadMenuCategories, MenuCategory } from "../../order/menu_data";
+import { t } from "../../l10n/l10n";
+import { catCountsForDraft, findSimpleDetailIdForItem, ItemCard, itemCountsForDraft, loadItemsForCategory, loadMenuCategories, MenuCategory, subPriceCountsForItem } from "../../order/menu_data";
 import { changeDetailQty, findLine, insertFromMenu, setDetailSubPrice } from "../../order/order_edits";
 import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId, type StoreContext } from "../../order/store_context";
 import { detailsOf, isMap, JsonMap, listOf } from "../../order/types";
-import { asText, badge, money, safeFloat } from "../../util/money";
+import { asText, badge, money, moneyCompact, safeFloat } from "../../util/money";
 import { useNotifier, useWidth } from "../common/hooks";
 import { Icon } from "../common/icons";
 import { closeAllModals, openModal } from "../common/modal";
-import { offlineText } from "../common/card_payment";
+import { offlineNotice } from "../common/card_payment";
+import { ruleText } from "../common/rule_texts";
 import { OtpGate } from "../common/OtpGate";
 import { showSnack } from "../common/snack";
 import { CartPane, CartProps } from "./Cart";
@@ -33,6 +34,17 @@ export function cartTotal(order: JsonMap | null): number {
   return safeFloat(o.balance ?? o.grand_total ?? o.sub_total);
 }
 
+// "Added <name>", and for a size its label and compact price: the second-language label
+// on a page not in English, the other one where the first is missing.
+export function addedText(name: string, subPrice: JsonMap | undefined, useLan2: boolean): string {
+  if (!subPrice) return name;
+  const pick = (first: unknown, second: unknown) => asText(first === undefined || first === null ? second : first).trim();
+  const label = useLan2 ? pick(subPrice.lan2, subPrice.size) : pick(subPrice.size, subPrice.lan2);
+  const price = subPrice.price === undefined || subPrice.price === null ? "" : moneyCompact(safeFloat(subPrice.price));
+  const rest = [label, price].filter(Boolean).join(" ");
+  return rest ? `${name} ${rest}` : name;
+}
+
 export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: StoreContext; session: GuestOrderSession; tableId: string | null; tableToken: string }) {
   useNotifier(ctx);
   useNotifier(session);
@@ -46,6 +58,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   const [sendPending, setSendPending] = useState(false);
   const [loadingTable, setLoadingTable] = useState(!!tableId);
   const [menuOpen, setMenuOpen] = useState(false);
+  const moreRef = useRef<HTMLButtonElement>(null);
   const creation = useRef<Promise<string> | null>(null);
   // The store's card gateway is a hosted checkout (not the card form).
   const hostedGateway = useRef(false);
@@ -54,7 +67,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   const menu = ctx.menu;
   const cats = useMemo(() => (menu ? loadMenuCategories(menu) : null), [menu]);
   const useLan2 = ctx.isLan2();
-  const storeName = ctx.storeName || "Store";
+  const storeName = ctx.storeName || ctx.storeId;
   const settingOpen = ctx.getSetting<unknown>("scan_order_open", true) !== false;
   const pay = {
     creditPay: ctx.getSetting<unknown>("credit_pay", true) === true,
@@ -106,7 +119,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
       .finally(() => setLoadingTable(false));
   }, [tableId]);
 
-  const closed = () => showSnack("Ordering is currently not available", 2000);
+  const closed = () => showSnack(t("guest_ordering_unavailable"), 2000);
 
   const ensureDraft = async (): Promise<string> => {
     const held = session.currentOrder();
@@ -144,7 +157,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
       await openEditor(lineId);
       return;
     }
-    if (!subPrice) showSnack(`Added ${(useLan2 && card.lan2) || card.name}`, 1000);
+    showSnack(t("guest_added", addedText((useLan2 && card.lan2) || card.name, subPrice, useLan2)), 1000);
   };
 
   const changeQty = (lineId: string, delta: number) => void session.edit((o) => changeDetailQty(o, lineId, delta));
@@ -169,7 +182,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     if (value === null) return false;
     const digits = value.replace(/\D/g, "");
     if (!digits) {
-      showSnack("Phone number is required to place order", 2000);
+      showSnack(t("guest_phone_required_to_order"), 2000);
       return false;
     }
     setPhone(digits);
@@ -189,7 +202,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     if (ctx.getSetting<unknown>("require_phone", false) === true && !phone && !(await promptPhone())) return false;
     if (tableId && session.submittedItemCount() > 0 && !(await session.isCurrentOrderOpen())) {
       session.clearCurrentOrder();
-      showSnack("This order has been closed. Starting a new order.", 3000);
+      showSnack(t("guest_order_closed_new"), 3000);
       return false;
     }
     return true;
@@ -205,17 +218,17 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
       // sent again as it stands.
       const held = session.currentOrder();
       if (!held || !session.hasUnplacedCharge(asText(held.uuid)) || !(await session.persistOrderUpdate()))
-        throw new Error("Could not submit order");
+        throw new Error(t("guest_could_not_submit"));
     }
     ctx.refreshSettings();
-    showSnack("Order placed successfully", 2000);
+    showSnack(t("guest_order_placed"), 2000);
   };
 
   const failed = (e: unknown) => {
     const reason = String((e as Error).message ?? e);
     // The menu changed under the guest: show the store's menu as it is now.
     if (menuChangedReasons.includes(reason)) ctx.refreshSettings();
-    showSnack(isOffline(e) ? offlineText : `Failed to place order: ${reason}`, 3000, "red");
+    showSnack(isOffline(e) ? offlineNotice() : t("guest_failed_to_place", reason), 3000, "red");
   };
 
   // A send without a connection: the lines' ids make a resend safe, so it goes again
@@ -281,8 +294,9 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   useEffect(() => () => closeAllModals(), []);
 
   const title = wide || !narrow
-    ? tableId ? `Table: ${tableId} - ${storeName}` : `Scan & Order - ${storeName}`
-    : tableId ? `Table ${tableId}` : storeName;
+    ? tableId ? t("guest_table_store_title", tableId, storeName) : t("guest_scan_store_title", storeName)
+    : tableId ? t("table_name_label", tableId) : storeName;
+  const cartLabel = t(cartOpen ? "hide_cart" : "guest_show_cart");
 
   return (
     <>
@@ -290,52 +304,76 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
         <h1 data-testid="title">{title}</h1>
         {!narrow && (
           <>
-            <button class="icon-btn" title={tText("Language")} aria-label={tText("Language")} onClick={() => ctx.toggleLocale()}><Icon name="translate" /></button>
-            <button class="icon-btn" title={tText("Theme")} aria-label={tText("Theme")} onClick={() => ctx.nextTheme()}><Icon name="palette" /></button>
+            <button class="icon-btn" title={t("guest_language")} aria-label={t("guest_language")} onClick={() => ctx.toggleLocale()}><Icon name="translate" /></button>
+            <button class="icon-btn" title={t("guest_theme")} aria-label={t("guest_theme")} onClick={() => ctx.nextTheme()}><Icon name="palette" /></button>
           </>
         )}
-        <button class="icon-btn" title={tText(cartOpen ? "Hide cart" : "Show cart")} aria-label={tText(cartOpen ? "Hide cart" : "Show cart")} onClick={toggleCart} data-testid="cart-button">
-          <Icon name="cart" />
+        <button class="icon-btn" title={cartLabel} onClick={toggleCart} data-testid="cart-button">
+          <span class="visually-hidden">{cartLabel}</span>
+          <Icon name={cartOpen ? "cart" : "cart_outline"} />
           {lineCount > 0 && <span class="badge">{badge(lineCount)}</span>}
         </button>
         {narrow && (
-          <button class="icon-btn" aria-label="More" onClick={() => setMenuOpen(!menuOpen)}><Icon name="more" /></button>
+          <button ref={moreRef} class="icon-btn" title={t("guest_more")} aria-label={t("guest_more")} aria-haspopup="menu" aria-expanded={menuOpen}
+                  onClick={() => setMenuOpen(!menuOpen)}><Icon name="more" /></button>
         )}
         {narrow && menuOpen && (
-          <div class="menu-pop">
-            <button onClick={() => { setMenuOpen(false); ctx.toggleLocale(); }}>{tText("Language")}</button>
-            <button onClick={() => { setMenuOpen(false); ctx.nextTheme(); }}>{tText("Theme")}</button>
-          </div>
+          <OverflowMenu opener={moreRef} close={() => { setMenuOpen(false); moreRef.current?.focus(); }}
+                        entries={[[t("guest_language"), () => ctx.toggleLocale()], [t("guest_theme"), () => ctx.nextTheme()]]} />
         )}
       </header>
       {sendPending && (
-        <div class="banner" data-testid="send-pending"><Icon name="info" /> {tText("No connection: we'll send your order when you're back online")}</div>
+        <div class="banner" data-testid="send-pending"><Icon name="info" /> {offlineNotice()}</div>
       )}
       {!settingOpen && (
-        <div class="banner"><Icon name="info" /> {tText("Ordering is currently not available. You can still browse the menu.")}</div>
+        <div class="banner"><Icon name="info" /> {t("guest_ordering_unavailable_browse")}</div>
       )}
       <div class="main-row">
         <main class="menu-area">
           {linkInvalid ? (
-            <div class="center" data-testid="table-link-invalid"><Icon name="info" /><p>{tText("This table's link is not valid: scan the table's code again")}</p></div>
+            <div class="center" data-testid="table-link-invalid"><Icon name="info" /><p>{t("guest_table_link_invalid")}</p></div>
           ) : loadingTable ? (
-            <div class="center"><div class="spinner" /><p>{`Loading order for table ${tableId}...`}</p></div>
+            <div class="center" role="status"><div class="spinner" /><p>{t("guest_loading_table_order", tableId ?? "")}</p></div>
           ) : cats && cats.categories.length ? (
             <AccordionMenu menu={menu!} categories={cats.categories} order={order} useLan2={useLan2} compact={narrow}
                            onAdd={(c, sp) => void addItem(c, sp)} onQty={changeQty} />
           ) : (
-            <div class="center muted">{tText("No menu categories available")}</div>
+            <div class="center muted">{t("no_menu_categories")}</div>
           )}
         </main>
         {wide && cartOpen && <aside class="cart-side"><CartPane {...cartProps} /></aside>}
       </div>
       {!wide && lineCount > 0 && (
         <button class="bottom-bar" onClick={toggleCart} data-testid="bottom-bar">
-          <span>{`${lineCount} ${lineCount === 1 ? "Item" : "Items"} | ${money(session.quoteFor(order)?.amountDue ?? cartTotal(order))}`}</span>
-          <span style={{ display: "flex", alignItems: "center", gap: "6px" }}>{tText("View Cart")} <Icon name="cart" size={20} /></span>
+          <span>{t(lineCount === 1 ? "guest_cart_bar_one" : "guest_cart_bar_many", lineCount, money(session.quoteFor(order)?.amountDue ?? cartTotal(order)))}</span>
+          <span class="bar-end">
+            {t("guest_view_cart")}
+            <span class="icon-badge"><Icon name="cart" size={22} /><span class="badge" data-testid="bar-badge">{badge(lineCount)}</span></span>
+          </span>
         </button>
       )}
     </>
+  );
+}
+
+// The narrow bar's overflow menu: focus on its first entry, Escape or a tap elsewhere
+// closes it and focus goes back to its button.
+function OverflowMenu({ entries, close, opener }: { entries: Array<[string, () => void]>; close: () => void; opener: { current: HTMLElement | null } }) {
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    box.current?.querySelector<HTMLElement>("button")?.focus();
+    const outside = (e: PointerEvent) => {
+      const at = e.target as Node;
+      // A tap on the menu's own button is that button's toggle.
+      if (box.current && !box.current.contains(at) && !opener.current?.contains(at)) close();
+    };
+    document.addEventListener("pointerdown", outside);
+    return () => document.removeEventListener("pointerdown", outside);
+  }, []);
+  return (
+    <div class="menu-pop" role="menu" ref={box} onKeyDown={(e) => { if (e.key === "Escape") close(); }}>
+      {entries.map(([label, run]) => <button key={label} role="menuitem" onClick={() => { close(); run(); }}>{label}</button>)}
+    </div>
   );
 }
 
@@ -343,47 +381,93 @@ function PhonePrompt({ initial, close }: { initial: string; close: (v: string | 
   const [value, setValue] = useState(initial);
   return (
     <form onSubmit={(e) => { e.preventDefault(); close(value); }}>
-      <h2>{tText("Phone Number Required")}</h2>
-      <p>{tText("Please enter your phone number to receive order updates.")}</p>
-      <input autoFocus type="tel" inputMode="tel" placeholder={tText("Enter phone number")} value={value}
-             onInput={(e) => setValue((e.target as HTMLInputElement).value.replace(/\D/g, "").slice(0, 15))} />
+      <h2>{t("guest_phone_required_title")}</h2>
+      <p id="phone-prompt-text">{t("guest_phone_for_updates")}</p>
+      <label class="field">
+        <span class="field-label">{t("customer_phone_label")}</span>
+        <span class="with-icon">
+          <Icon name="phone" size={20} />
+          <input autoFocus type="tel" inputMode="tel" autoComplete="tel" placeholder={t("enter_phone")} value={value}
+                 aria-describedby="phone-prompt-text"
+                 onInput={(e) => {
+                   const digits = (e.target as HTMLInputElement).value.replace(/\D/g, "").slice(0, 15);
+                   (e.target as HTMLInputElement).value = digits;
+                   setValue(digits);
+                 }} />
+        </span>
+      </label>
       <div class="actions">
-        <button type="button" class="btn-text" onClick={() => close(null)}>{tText("Cancel")}</button>
-        <button type="submit" class="btn-filled">{tText("Continue")}</button>
+        <button type="button" class="btn-text" onClick={() => close(null)}>{t("dialog_cancel")}</button>
+        <button type="submit" class="btn-filled">{t("guest_continue")}</button>
       </div>
     </form>
   );
+}
+
+// The line a tile's minus changes: for a quick item its plain line, else the item's last
+// line not yet sent (a sent line's count is the store's).
+function minusLineFor(order: JsonMap | null, card: ItemCard, count: number): string | null {
+  if (card.quickEligible && count > 0) return findSimpleDetailIdForItem(order, card.id);
+  if (count < 1) return null;
+  return lastUnsentLine(order, (l) => asText(l.item_id) === card.id);
+}
+
+function lastUnsentLine(order: JsonMap | null, match: (l: JsonMap) => boolean): string | null {
+  const lines = detailsOf(order);
+  for (let i = lines.length - 1; i >= 0; --i) {
+    const l = lines[i]!;
+    if (l.submitted !== true && match(l) && asText(l.id)) return asText(l.id);
+  }
+  return null;
 }
 
 export function AccordionMenu({ menu, categories, order, useLan2, compact, onAdd, onQty, serviceType = "pickup" }: {
   menu: JsonMap; categories: MenuCategory[]; order: JsonMap | null; useLan2: boolean; compact: boolean;
   onAdd: (c: ItemCard, sp?: JsonMap) => void; onQty: (lineId: string, d: number) => void; serviceType?: string;
 }) {
-  const [open, setOpen] = useState<string | null>(categories[0]?.id ?? null);
+  // Every category starts closed; at most one is open.
+  const [open, setOpen] = useState<string | null>(null);
   const catCounts = catCountsForDraft(order);
   const itemCounts = itemCountsForDraft(order);
   return (
-    <div data-testid="menu">
+    <div data-testid="menu" class="menu-list" style={{ padding: compact ? "0" : "8px" }}>
       {categories.map((c) => {
         const isOpen = open === c.id;
         const items = isOpen ? loadItemsForCategory(menu, c.id, serviceType) : [];
         const name = (useLan2 && asText(menu.menu?.[c.id]?.lan2)) || c.name;
+        const count = catCounts[c.id] ?? 0;
+        const bodyId = `cat-body-${c.id}`;
         return (
-          <section class="cat" key={c.id}>
-            <button class="cat-head" aria-expanded={isOpen} onClick={() => setOpen(isOpen ? null : c.id)}>
-              <span class="name">{name}</span>
-              {(catCounts[c.id] ?? 0) > 0 && <span class="count-chip">{badge(catCounts[c.id]!)}</span>}
-              <span class="muted">{c.itemCount}</span>
-              <Icon name={isOpen ? "collapse" : "expand"} />
-            </button>
-            {isOpen && c.description && <div class="cat-desc muted">{c.description}</div>}
+          <section class={`cat ${isOpen ? "open" : ""}`} key={c.id}>
+            <h2 class="cat-title">
+              <button class="cat-head" aria-expanded={isOpen} aria-controls={bodyId} onClick={() => setOpen(isOpen ? null : c.id)}>
+                <Icon name="restaurant_menu" />
+                <span class="cat-text">
+                  <span class="name">{name}</span>
+                  <span class="cat-sub">{c.description ? t("guest_items_desc", c.itemCount, c.description) : t("guest_items_n", c.itemCount)}</span>
+                </span>
+                {count > 0 && <span class="count-chip" data-testid="cat-count">{badge(count)}</span>}
+                <Icon name={isOpen ? "collapse" : "expand"} />
+              </button>
+            </h2>
             {isOpen && (
-              <div class="tiles" style={{ gap: compact ? "8px" : "16px" }}>
-                {items.map((it) => (
-                  <Tile key={it.id} card={it} count={itemCounts[it.id] ?? 0} useLan2={useLan2}
-                        simpleLine={it.quickEligible ? findSimpleDetailIdForItem(order, it.id) : null}
-                        onAdd={onAdd} onQty={onQty} />
-                ))}
+              <div class="tiles" id={bodyId} style={{ gap: compact ? "8px" : "16px" }}>
+                {items.length ? items.map((it) => {
+                  const n = itemCounts[it.id] ?? 0;
+                  const sizeLine = (sp: JsonMap) =>
+                    lastUnsentLine(order, (l) => asText(l.item_id) === it.id && asText(l.sub_price_id) === asText(sp.id ?? ""));
+                  return (
+                    <Tile key={it.id} card={it} count={n} useLan2={useLan2}
+                          simpleLine={minusLineFor(order, it, n)}
+                          subPriceCounts={it.hasMultiPrice ? subPriceCountsForItem(order, it.id) : {}}
+                          onRemoveSubPrice={(sp) => {
+                            const line = sizeLine(sp);
+                            if (line) onQty(line, -1);
+                          }}
+                          subPriceLines={(sp) => sizeLine(sp) !== null}
+                          onAdd={onAdd} onQty={onQty} compact={compact} />
+                  );
+                }) : <div class="center muted" data-testid="no-items">{t("no_items_category")}</div>}
               </div>
             )}
           </section>
@@ -393,55 +477,114 @@ export function AccordionMenu({ menu, categories, order, useLan2, compact, onAdd
   );
 }
 
-export function Tile({ card, count, useLan2, simpleLine, onAdd, onQty }: {
+// The tile's picture: an icon address first, then the first gallery picture, then the
+// item's picture address.
+export function tilePicture(card: ItemCard): string | null {
+  const web = (u: string | null | undefined) => !!u && /^https?:\/\//.test(u.trim());
+  if (web(card.icon)) return card.icon.trim();
+  const gallery = card.gallery.map((u) => u.trim()).filter((u) => web(u));
+  if (gallery.length) return gallery[0]!;
+  return web(card.imageUrl) ? card.imageUrl!.trim() : null;
+}
+
+function QtyControl({ count, name, onMinus, onPlus }: { count: number; name: string; onMinus: (() => void) | null; onPlus: () => void }) {
+  return (
+    <div class="qty" role="group" aria-label={name}>
+      <button class="btn-outlined" aria-label={t("decrease")} title={t("decrease")} disabled={!onMinus} onClick={() => onMinus?.()}>−</button>
+      <span class="n" aria-live="polite">{count}</span>
+      <button class="btn-outlined" aria-label={t("increase")} title={t("increase")} onClick={onPlus}>+</button>
+    </div>
+  );
+}
+
+export function Tile({ card, count, useLan2, simpleLine, onAdd, onQty, subPriceCounts = {}, onRemoveSubPrice, compact = false, subPriceLines }: {
   card: ItemCard; count: number; useLan2: boolean; simpleLine: string | null;
   onAdd: (c: ItemCard, sp?: JsonMap) => void; onQty: (lineId: string, d: number) => void;
+  subPriceCounts?: Record<string, number>; onRemoveSubPrice?: (sp: JsonMap) => void; compact?: boolean;
+  // Whether the size has a line the tile may change (one not yet sent).
+  subPriceLines?: (sp: JsonMap) => boolean;
 }) {
   const name = (useLan2 && card.lan2) || card.name;
   const [broken, setBroken] = useState(false);
+  const picture = tilePicture(card);
+  const gallery = card.gallery.map((u) => u.trim()).filter((u) => /^https?:\/\//.test(u));
+  const multi = card.hasMultiPrice && card.subPrices.length > 1;
+  const pic = picture && !broken
+    ? <img class="pic" src={picture} alt="" loading="lazy" onError={() => setBroken(true)} />
+    : <div class="pic" aria-hidden="true">{picture || !card.icon ? <Icon name="restaurant" size={28} /> : card.icon}</div>;
   return (
-    <div class="tile" data-testid="tile" data-item={card.id}>
-      {card.imageUrl && !broken ? (
-        <img class="pic" src={card.imageUrl} alt="" loading="lazy" onError={() => setBroken(true)}
-             onClick={() => void showGallery(card.gallery.filter((u) => /^https?:\/\//.test(u.trim())), () => onAdd(card))} />
-      ) : (
-        <div class="pic">{card.icon || name.slice(0, 1)}</div>
+    <div class={`tile ${compact ? "compact" : ""}`} data-testid="tile" data-item={card.id}>
+      {count === 0 && !multi && (
+        // The whole card adds one for a pointer; the add button is the control itself.
+        <button class="tile-tap" tabIndex={-1} aria-hidden="true" onClick={() => onAdd(card)} />
       )}
+      {gallery.length ? (
+        <button class="pic-btn" aria-label={t("guest_pictures_of", name)} onClick={() => void showGallery(name, gallery, () => onAdd(card))}>{pic}</button>
+      ) : pic}
       <div class="info">
         <div class="title">{name}</div>
-        {card.description && <div class="desc">{card.description}</div>}
-        {card.priceLabel && <div class="price">{tText(card.priceLabel)}</div>}
-        {card.hasMultiPrice && (
-          <div class="chips">
-            {card.subPrices.map((sp) => (
-              <button class="chip" key={asText(sp.id)} onClick={() => onAdd(card, sp)}>
-                {asText(sp.size) || asText(sp.id)} {sp.price !== undefined ? money(safeFloat(sp.price)) : ""}
-              </button>
-            ))}
+        {card.description.trim() && !compact && <div class="desc">{card.description.trim()}</div>}
+        {multi ? (
+          <div class="sp-rows">
+            {card.subPrices.map((raw) => {
+              const sp = { ...raw };
+              const lan2 = asText(sp.lan2).trim();
+              const size = asText(sp.size).trim();
+              const label = useLan2 ? lan2 || size : size || lan2;
+              const price = moneyCompact(safeFloat(sp.price));
+              const text = [label, price].filter(Boolean).join("  ");
+              const n = subPriceCounts[asText(sp.id ?? "")] ?? 0;
+              return (
+                <div class="sp-row" key={asText(sp.id)}>
+                  <span class="sp-text">{text}</span>
+                  {n !== 0 && onRemoveSubPrice && subPriceLines?.(raw) ? (
+                    <QtyControl count={n} name={`${name} ${label}`} onMinus={() => onRemoveSubPrice({ ...raw })} onPlus={() => onAdd(card, { ...raw })} />
+                  ) : (
+                    <span class="add-with-count">
+                      {n > 0 && <span class="tile-count">{`× ${n}`}</span>}
+                      <button class="add-btn small" aria-label={t("guest_add_named", `${name} ${text}`)} title={t("guest_add_named", `${name} ${text}`)}
+                              onClick={() => onAdd(card, { ...raw })}>+</button>
+                    </span>
+                  )}
+                </div>
+              );
+            })}
+          </div>
+        ) : (
+          <div class="price-row">
+            <span class="price">{card.priceLabel ? ruleText(card.priceLabel) : "$0.00"}</span>
+            {count > 0 && simpleLine ? (
+              <QtyControl count={count} name={name} onMinus={() => onQty(simpleLine, -1)} onPlus={() => onAdd(card)} />
+            ) : (
+              // Only sent lines (or lines the tile may not change): the count and a plus, no
+              // stepper whose minus does nothing.
+              <span class="add-with-count">
+                {count > 0 && <span class="tile-count" data-testid="tile-count">{`× ${count}`}</span>}
+                <button class="add-btn" aria-label={t("guest_add_named", name)} title={t("guest_add_named", name)} onClick={() => onAdd(card)}>+</button>
+              </span>
+            )}
           </div>
         )}
       </div>
-      {!card.hasMultiPrice && (simpleLine && count > 0 ? (
-        <div class="qty">
-          <button class="btn-outlined" aria-label={tText("Decrease")} onClick={() => onQty(simpleLine, -1)}>−</button>
-          <span class="n">{count}</span>
-          <button class="btn-outlined" aria-label={tText("Increase")} onClick={() => onQty(simpleLine, 1)}>+</button>
-        </div>
-      ) : (
-        <button class="add-btn" aria-label={`${tText("Add")} ${name}`} onClick={() => onAdd(card)}>+</button>
-      ))}
     </div>
   );
 }
 
 // The item's pictures at full width, with its add-to-cart.
-function showGallery(urls: string[], onAdd: () => void): Promise<unknown> {
+function showGallery(name: string, urls: string[], onAdd: () => void): Promise<unknown> {
   if (!urls.length) return Promise.resolve(null);
   return openModal("dialog", (close) => (
     <div data-testid="gallery" style={{ maxHeight: "700px" }}>
-      <div class="actions" style={{ marginTop: 0, justifyContent: "space-between" }}>
-        <button class="btn-filled" onClick={() => { onAdd(); close(null); }}><Icon name="cart" size={18} /> {tText("Add to cart")}</button>
-        <button class="icon-btn" title={tText("Close")} aria-label={tText("Close")} onClick={() => close(null)}><Icon name="close" /></button>
+      <h2 class="visually-hidden">{name}</h2>
+      <div class="actions" style={{ marginTop: 0, justifyContent: "flex-start" }}>
+        <button class="btn-filled" onClick={() => {
+          try {
+            onAdd();
+            close(null);
+          } catch (e) {
+            showSnack(t("guest_failed_to_add", String((e as Error).message ?? e)), 2000);
+          }
+        }}><Icon name="cart" size={18} /> {t("guest_add_to_cart")}</button>
       </div>
       {urls.map((u) => <GalleryPicture key={u} url={u} />)}
     </div>
@@ -450,6 +593,6 @@ function showGallery(urls: string[], onAdd: () => void): Promise<unknown> {
 
 function GalleryPicture({ url }: { url: string }) {
   const [broken, setBroken] = useState(false);
-  return broken ? <div class="center muted" style={{ height: "200px" }}>🖼</div>
+  return broken ? <div class="center muted" style={{ height: "200px" }}><Icon name="broken_image" size={48} /></div>
     : <img src={url} alt="" style={{ width: "100%", objectFit: "cover", marginTop: "8px", borderRadius: "10px" }} onError={() => setBroken(true)} />;
 }

@@ -2,11 +2,12 @@
 // amount, paid by card through "tip-checkout"; the thank-you view after.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { guestApi } from "../../backend/guest_api";
-import { tText } from "../../l10n/l10n";
-import { canPayTip, filterCustomAmount, payTipLabel, presetTiles, tipAmount } from "../../order/tip_rules";
+import { t } from "../../l10n/l10n";
+import { canPayTip, filterCustomAmount, presetTiles, tipAmount } from "../../order/tip_rules";
 import { isMap } from "../../order/types";
 import { newPaymentId } from "../../util/ids";
-import { asText, fixed2, safeFloat } from "../../util/money";
+import { asText, money, safeFloat } from "../../util/money";
+import { Icon } from "../common/icons";
 import { CardFields, CardFieldsForm, cardErrors, emptyCard, openBlankTab, showHostedCheckout } from "../common/payments";
 
 export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: string; seq: string }) {
@@ -26,20 +27,23 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
   const [paid, setPaid] = useState(false);
   const [payError, setPayError] = useState<string | null>(null);
   const alive = useRef(true);
+  const cardBox = useRef<HTMLFormElement>(null);
+  // After a failed check the first field with a message takes the focus.
+  const focusFirstError = () => setTimeout(() => cardBox.current?.querySelector<HTMLElement>('[aria-invalid="true"]')?.focus(), 0);
 
   useEffect(() => {
     guestApi.orderForTip(storeId, orderId)
       .then((r) => {
         if (!alive.current) return;
-        if (r === null || r === undefined) setLoadError("Order not found");
-        else if (!isMap(r)) setLoadError("Failed to load order");
+        if (r === null || r === undefined) setLoadError(t("guest_order_not_found"));
+        else if (!isMap(r)) setLoadError(t("guest_failed_load_order"));
         else {
           setStoreName(asText(r.store_name));
           setDaily(r.daily_seq !== undefined && r.daily_seq !== null ? asText(r.daily_seq) : seq);
           setTotal(safeFloat(asText(r.grand_total)));
         }
       })
-      .catch(() => alive.current && setLoadError("Failed to load order"))
+      .catch(() => alive.current && setLoadError(t("guest_failed_load_order")))
       .finally(() => alive.current && setLoading(false));
     guestApi.gatewayInfo(storeId)
       .then((r) => {
@@ -72,7 +76,10 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
       if (isMagensa) {
         const errs = cardErrors(card);
         setCardErr(errs);
-        if (Object.values(errs).some(Boolean)) return;
+        if (Object.values(errs).some(Boolean)) {
+          focusFirstError();
+          return;
+        }
         Object.assign(body, { card_number: card.card_number.replace(/ /g, ""), expiration: card.expiration.replace("/", ""),
                               cvv: card.cvv.trim(), card_holder_name: card.card_holder_name.trim() });
       }
@@ -83,21 +90,21 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
       const ok2xx = r.status === 200 && !!data && data.success === true && (isMagensa || !!asText(data.checkout_url));
       if (!ok2xx) tab?.close();
       if (r.status < 200 || r.status > 299) {
-        setPayError(`Error: ${asText(data?.error) || `status ${r.status}`}`);
+        setPayError(t("guest_error", asText(data?.error) || String(r.status)));
         return;
       }
       if (r.status !== 200 || !data || data.success !== true) {
-        setPayError(asText(data?.error) || "Payment failed");
+        setPayError(asText(data?.error) || t("guest_payment_failed"));
         return;
       }
       if (isMagensa) {
         if (data.approved === true) setPaid(true);
-        else setPayError(asText(data.message) || "Payment declined");
+        else setPayError(asText(data.message) || t("guest_payment_declined"));
         return;
       }
       const url = asText(data.checkout_url);
       if (!url) {
-        setPayError("No checkout URL returned");
+        setPayError(t("guest_no_checkout_url"));
         return;
       }
       const ok = await showHostedCheckout(url, async () => {
@@ -106,46 +113,50 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
       }, false, tab);
       if (!alive.current) return;
       setPaid(ok);
-      if (!ok) setPayError("Payment cancelled");
+      if (!ok) setPayError(t("guest_payment_cancelled"));
     } catch (e) {
       tab?.close();
-      setPayError(`Error: ${String((e as Error).message ?? e)}`);
+      setPayError(t("guest_error", String((e as Error).message ?? e)));
     } finally {
       if (alive.current) setPaying(false);
     }
   };
 
-  if (loading) return <div class="center"><div class="spinner" /></div>;
-  if (loadError) return <div class="center" style={{ color: "var(--error)", fontSize: "16px" }}>{tText(loadError)}</div>;
+  if (loading) return <div class="center" role="status" aria-label={t("guest_loading")}><div class="spinner" /></div>;
+  if (loadError) return <div class="center error-text" role="alert" style={{ fontSize: "16px" }}>{loadError}</div>;
   if (paid)
     return (
       <div class="center" data-testid="tip-thanks">
-        <div class="check-big">✓</div>
-        <h1>{tText("Thank you!")}</h1>
-        <p>{`Your tip of $${fixed2(amount)} for order #${daily} has been received.`}</p>
+        <div class="check-big" aria-hidden="true"><Icon name="check" size={44} /></div>
+        <h1>{t("thank_you")}</h1>
+        <p role="status">{t("guest_tip_received", money(amount), daily)}</p>
       </div>
     );
   return (
-    <div class="tip-page" data-testid="tip-page">
-      <h2 style={{ textAlign: "center", margin: 0 }}>{storeName}</h2>
-      <div class="muted" style={{ textAlign: "center" }}>{`Order #${daily}`}</div>
-      <div style={{ textAlign: "center" }}>{`Total: $${fixed2(total)}`}</div>
-      <h3 style={{ margin: "8px 0 0" }}>{tText("Add a tip")}</h3>
-      <div class="tip-tiles">
-        {presetTiles(total).map((tile) => (
-          <button key={tile.label} class={`tip-tile ${!custom && preset === tile.amount ? "on" : ""}`}
-                  onClick={() => { setCustom(false); setPreset(tile.amount); }}>
-            <b>{tile.label}</b>
-            <small>${fixed2(tile.amount)}</small>
-          </button>
-        ))}
+    <main class="tip-page" data-testid="tip-page">
+      <h1 class="tip-store">{storeName}</h1>
+      <div class="muted" style={{ textAlign: "center" }}>{t("order_num", daily)}</div>
+      <div style={{ textAlign: "center" }}>{t("guest_total_amount", money(total))}</div>
+      <h2 class="tip-head" id="tip-presets-head">{t("guest_add_a_tip")}</h2>
+      <div class="tip-tiles" role="group" aria-labelledby="tip-presets-head">
+        {presetTiles(total).map((tile) => {
+          const on = !custom && preset === tile.amount;
+          return (
+            <button key={tile.label} class={`tip-tile ${on ? "on" : ""}`} aria-pressed={on}
+                    onClick={() => { setCustom(false); setPreset(tile.amount); }}>
+              <b>{tile.label}</b>
+              <small>{money(tile.amount)}</small>
+            </button>
+          );
+        })}
       </div>
       <div class="custom-row">
-        <label><input type="checkbox" style={{ width: "auto" }} checked={custom}
-                      onChange={(e) => setCustom((e.target as HTMLInputElement).checked)} />{tText("Custom amount")}</label>
+        <label><input type="checkbox" class="check-input" checked={custom}
+                      onChange={(e) => setCustom((e.target as HTMLInputElement).checked)} />{t("guest_custom_amount")}</label>
         <div class="money-input">
-          <span>$</span>
+          <span aria-hidden="true">$</span>
           <input name="custom_tip" inputMode="decimal" placeholder="0.00" disabled={!custom} value={customText}
+                 aria-label={t("guest_custom_tip_label")}
                  onInput={(e) => {
                    const v = filterCustomAmount((e.target as HTMLInputElement).value);
                    (e.target as HTMLInputElement).value = v;
@@ -154,17 +165,17 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
         </div>
       </div>
       {gatewayKnown && isMagensa && (
-        <>
-          <h3 style={{ margin: "8px 0 0" }}>{tText("Card Information")}</h3>
-          <CardFieldsForm value={card} onChange={setCard} errors={cardErr} />
-        </>
+        <form ref={cardBox} onSubmit={(e) => { e.preventDefault(); void pay(); }}>
+          <h2 class="tip-head">{t("guest_card_information")}</h2>
+          <CardFieldsForm value={card} onChange={setCard} errors={cardErr} nameFirst />
+        </form>
       )}
-      {payError && <div class="err-box" data-testid="pay-error">{tText(payError)}</div>}
+      {payError && <div class="err-box" role="alert" data-testid="pay-error">{payError}</div>}
       {gatewayKnown && (
         <button class="btn-filled btn-wide" disabled={!canPay || paying} onClick={() => void pay()} data-testid="pay-tip">
-          {paying ? <span class="spinner small" /> : payTipLabel(amount)}
+          {paying ? <span class="spinner small" /> : amount > 0 ? t("guest_pay_tip", money(amount)) : t("guest_select_tip_amount")}
         </button>
       )}
-    </div>
+    </main>
   );
 }

@@ -1,0 +1,61 @@
+// What the cart's line list shows of each line: the new and the sent lines (notes and
+// separators left out), each card's quantity, price, modifier chips and size chips.
+import { lineTotal } from "../../order/pricing";
+import { genFullName } from "../../order/order_edits";
+import { detailsOf, isMap, JsonMap, listOf } from "../../order/types";
+import { asText, money, moneyCompact, safeFloat } from "../../util/money";
+
+export function shownLines(order: JsonMap | null): { fresh: JsonMap[]; sent: JsonMap[] } {
+  const lines = detailsOf(order).filter((l) => !["SEPARATOR", "NOTE"].includes(asText(l.kind).toUpperCase()));
+  return { fresh: lines.filter((l) => l.submitted !== true), sent: lines.filter((l) => l.submitted === true) };
+}
+
+// The line's own total when the order has priced it, else its unit price (with its
+// modifiers) times its quantity.
+export function linePrice(line: JsonMap): number {
+  const sub = safeFloat(line.sub_total);
+  return sub > 0 ? sub : lineTotal(line);
+}
+
+export function lineName(line: JsonMap, useLan2: boolean): string {
+  return (useLan2 && asText(line.lan2)) || asText(line.name);
+}
+
+export function canEditLine(line: JsonMap): boolean {
+  return line.has_mods === true && listOf(line.mod_groups).length > 0;
+}
+
+function whole(v: unknown): number | null {
+  if (typeof v === "number" && Number.isFinite(v)) return Math.trunc(v);
+  if (typeof v === "string" && /^\s*[-+]?\d+\s*$/.test(v)) return parseInt(v, 10);
+  return null;
+}
+
+// The price label of a modifier: "+$1.50", "$-0.50", none for 0.
+export function modifierPriceText(node: JsonMap): string | null {
+  const raw = node.price !== undefined ? node.price : node.price_v;
+  const v = typeof raw === "number" ? raw : typeof raw === "string" ? safeFloat(raw) : 0;
+  if (!v) return null;
+  return `${v > 0 ? "+" : ""}${money(v)}`;
+}
+
+// "(2) Bacon +$1.50": the count above 1, the name ("" gives the fallback), the price.
+export function modifierChipText(entry: JsonMap, useLan2: boolean, fallback: string): string {
+  const node = isMap(entry.node) ? entry.node : entry;
+  const first = (...vs: unknown[]) => asText(vs.find((v) => v !== undefined && v !== null)).trim();
+  const name = (useLan2 ? first(entry.lan2, node.lan2, entry.name, node.name) : first(entry.name, node.name, entry.lan2, node.lan2)) || fallback;
+  const count = whole(entry.count !== undefined ? entry.count : node.count) ?? 1;
+  return [count > 1 ? `(${count})` : "", name, modifierPriceText(node) ?? ""].filter(Boolean).join(" ");
+}
+
+export function sizeChoices(line: JsonMap): JsonMap[] {
+  const list = line.has_sub_prices === true ? listOf(line.sub_prices).filter(isMap) : [];
+  return list.length >= 2 ? list : [];
+}
+
+// The size's full name in the page's language and its compact price.
+export function sizeChipText(line: JsonMap, subPrice: JsonMap, useLan2: boolean): string {
+  const [n, l] = genFullName(line.base_name, line.base_lan2, subPrice);
+  const price = subPrice.price === undefined || subPrice.price === null ? "" : moneyCompact(safeFloat(subPrice.price));
+  return [(useLan2 ? l : n).trim(), price].filter(Boolean).join(" ");
+}
