@@ -27,9 +27,6 @@ const pending = new Set([
   "pages/common/snack.tsx",
   "pages/common/SmsDisclosure.tsx",
   "main.tsx",
-  "pages/online/OnlineSite.tsx",
-  "pages/online/Checkout.tsx",
-  "pages/online/Profile.tsx",
 ]);
 
 // Attributes a guest reads or hears.
