@@ -570,7 +570,7 @@ function ReceiptSection({ receipt, storeId, storeName, emailReceipt, textReceipt
       {!isEmail && <SmsDisclosure purpose="a receipt" value={consent} onChange={setConsent} />}
       <div class="row2" style={{ justifyContent: "space-between", alignItems: "center" }}>
         <button type="button" class="btn-text online-tap" style={{ flex: "none" }} onClick={back}>{t("back_arrow")}</button>
-        <button type="submit" class="btn-filled online-tap" style={{ flex: "none", minWidth: "120px" }} disabled={!canSend} data-testid="receipt-send">{t("send")}</button>
+        <button type="submit" class="btn-filled online-tap" style={{ flex: "none", minWidth: "120px", minHeight: "48px" }} disabled={!canSend} data-testid="receipt-send">{t("send")}</button>
       </div>
     </form>
   );

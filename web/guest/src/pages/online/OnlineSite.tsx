@@ -83,7 +83,7 @@ export function OnlineSite({ ctx, session, sub }: { ctx: StoreContext; session: 
   return page === "menu" ? <OrderingPage ctx={ctx} session={session} base={base} bar={bar} />
     : page === "profile" ? (
       <>
-        <Bar {...bar} back onLogin={() => void login()} />
+        <Bar {...bar} back={`${base}/menu`} onLogin={() => void login()} />
         {who ? <ProfileView storeId={ctx.storeId} phone={who.phone} email={who.email}
                             onReorder={(lines, customer) => void reorder(ctx, session, lines, customer).then(() => navigate(`${base}/menu`))} />
           : <main class="center" data-testid="signed-out"><p>{t("online_sign_in_for_profile")}</p>
@@ -102,7 +102,8 @@ interface BarProps {
   base: string;
   who: { phone: string; email: string } | null;
   onLogout: () => void;
-  back?: boolean;
+  // Where the back arrow leads; no arrow without one.
+  back?: string;
   mapLines?: string[];
   onLogin?: () => void;
   children?: ComponentChildren;
@@ -114,7 +115,7 @@ function Bar({ ctx, base, who, onLogout, back, mapLines, onLogin, children }: Ba
   const [broken, setBroken] = useState(false);
   return (
     <header class="appbar online-bar">
-      {back && <button class="icon-btn online-tap" aria-label={t("back")} title={t("back")} onClick={() => navigate(base)}><Icon name="back" /></button>}
+      {back && <button class="icon-btn online-tap" aria-label={t("back")} title={t("back")} onClick={() => navigate(back)}><Icon name="back" /></button>}
       <button class="online-title" onClick={() => navigate(base)} data-testid="store-title">
         {icon && !broken ? <img src={icon} alt="" onError={() => setBroken(true)} /> : <Icon name="storefront" />}
         <span>{ctx.storeName || ctx.storeId}</span>
@@ -433,9 +434,11 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
                                          onBack={() => setCheckout(false)} onDone={done} verify={() => ensureVerified(ctx)} />
     : cart;
   const showSide = wide || checkout || receipt;
+  // From 900 px the checkout and its confirmation are the whole body, centred.
+  const alone = wide && (checkout || receipt);
   return (
     <>
-      <Bar {...bar} back>
+      <Bar {...bar} back={base}>
         {lineCount > 0 && !checkout && !receipt && (
           <button class="icon-btn online-tap" aria-label={t("online_cart_button", lineCount)} title={t("view_cart")} data-testid="bar-cart"
                   onClick={() => (wide ? document.querySelector(".cart-side")?.scrollIntoView() : openCartSheet())}>
@@ -445,7 +448,7 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
       </Bar>
       {!open && (!wide || !checkout) && <div class="banner" role="status"><Icon name="info" /> {t("online_closed_banner")}</div>}
       <div class="main-row">
-        {(!showSide || wide) && (
+        {(!showSide || wide) && !alone && (
           <main class="menu-area">
             {!cats || !cats.categories.length ? <div class="center muted">{t("no_menu_categories")}</div>
               : wide ? (
@@ -457,7 +460,7 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
               )}
           </main>
         )}
-        {showSide && <aside class={wide ? "cart-side" : ""} style={wide ? {} : { width: "100%" }}>{side}</aside>}
+        {showSide && <aside class={alone ? "online-alone" : wide ? "cart-side" : ""} style={wide ? {} : { width: "100%" }}>{side}</aside>}
       </div>
       {!wide && !checkout && !receipt && lineCount > 0 && (
         <button class="bottom-bar" onClick={openCartSheet} data-testid="bottom-bar">
