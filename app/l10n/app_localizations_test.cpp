@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include "kestrio/json.h"
@@ -36,7 +37,11 @@ TEST(AppLocalizationsTable, EveryLanguageHasEveryEntryOnce) {
   const auto english = rawTable(AppLanguage::en);
   ASSERT_GE(english.size(), 712u);  // the catalogue's entries, and texts screens added since
   QSet<QString> englishNames;
-  for (const auto& row : english) englishNames.insert(row.first);
+  QHash<QString, qsizetype> englishHoles;
+  for (const auto& row : english) {
+    englishNames.insert(row.first);
+    englishHoles.insert(row.first, row.second.count(QLatin1String("{}")));
+  }
   for (AppLanguage language : kAll) {
     SCOPED_TRACE(languageCode(language).toStdString());
     const auto rows = rawTable(language);
@@ -46,8 +51,10 @@ TEST(AppLocalizationsTable, EveryLanguageHasEveryEntryOnce) {
       names.insert(name);
       EXPECT_FALSE(text.isEmpty()) << name.toStdString();
       EXPECT_EQ(text.trimmed(), text) << name.toStdString();
+      // The station's operations take one argument; the guest site's texts take theirs
+      // in order, as many in every language as in English.
       const bool operation = AppLocalizations::formattingOperations().contains(name);
-      EXPECT_EQ(text.count(QLatin1String("{}")), operation ? 1 : 0) << name.toStdString();
+      EXPECT_EQ(text.count(QLatin1String("{}")), operation ? 1 : englishHoles.value(name)) << name.toStdString();
     }
     EXPECT_EQ(names, englishNames);
   }
