@@ -505,9 +505,9 @@ function DesktopMenu({ menu, categories, order, useLan2, serviceType, onAdd, onQ
   const itemCounts = itemCountsForDraft(order);
   return (
     <div style={{ display: "flex", gap: "12px" }} data-testid="menu">
-      <nav style={{ width: "200px", flex: "none", borderRight: "1px solid var(--outline-variant)" }}>
+      <nav aria-label={t("categories")} style={{ width: "200px", flex: "none", borderRight: "1px solid var(--outline-variant)" }}>
         {categories.map((c) => (
-          <button key={c.id} class="cat-head" onClick={() => setSelected(c.id)}
+          <button key={c.id} class="cat-head" onClick={() => setSelected(c.id)} aria-current={c.id === selected ? "true" : undefined}
                   style={{ color: c.id === selected ? "var(--primary)" : undefined, fontWeight: c.id === selected ? 700 : 500 }}>
             <span class="name" style={{ fontWeight: "inherit" }}>{(useLan2 && asText(menu.menu?.[c.id]?.lan2)) || c.name}</span>
             {(catCounts[c.id] ?? 0) > 0 && <span class="count-chip">{badge(catCounts[c.id]!)}</span>}
