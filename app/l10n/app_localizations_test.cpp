@@ -51,12 +51,10 @@ TEST(AppLocalizationsTable, EveryLanguageHasEveryEntryOnce) {
       names.insert(name);
       EXPECT_FALSE(text.isEmpty()) << name.toStdString();
       EXPECT_EQ(text.trimmed(), text) << name.toStdString();
+      // The station's operations take one argument; the guest site's texts take theirs
+      // in order, as many in every language as in English.
       const bool operation = AppLocalizations::formattingOperations().contains(name);
-      // The guest site's texts ("guest_...") fill their "{}" in order, as many as English has.
-      if (name.startsWith(QLatin1String("guest_")))
-        EXPECT_EQ(text.count(QLatin1String("{}")), englishHoles.value(name)) << name.toStdString();
-      else
-        EXPECT_EQ(text.count(QLatin1String("{}")), operation ? 1 : 0) << name.toStdString();
+      EXPECT_EQ(text.count(QLatin1String("{}")), operation ? 1 : englishHoles.value(name)) << name.toStdString();
     }
     EXPECT_EQ(names, englishNames);
   }

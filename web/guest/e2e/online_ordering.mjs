@@ -186,6 +186,7 @@ try {
 
   // The profile lists both orders; Reorder fills the cart.
   await page.getByTestId("back-to-menu").click();
+  await page.getByTestId("account-menu").click();
   await page.getByTestId("my-profile").click();
   await page.getByTestId("past-order").first().waitFor();
   check((await page.getByTestId("past-order").count()) === 2, "the profile shows both orders");
@@ -233,6 +234,7 @@ try {
   check(again.data?.customer?.phone === guestPhone, `the reordered order carries the guest's phone (${again.data?.customer?.phone})`);
   check((await askJson("tickets 3")).count === 3, "the reordered order printed one kitchen ticket");
   await page.getByTestId("back-to-menu").click();
+  await page.getByTestId("account-menu").click();
   await page.getByTestId("my-profile").click();
   await page.getByTestId("profile").waitFor();
   await page.getByTestId("past-order").nth(2).waitFor();
@@ -244,6 +246,7 @@ try {
   check(statuses.length === 3 && statuses.every((x) => x === x.toUpperCase() && x.length > 0), `the statuses read as words (${statuses.join(", ")})`);
 
   // Logout, then Back: the signed-out page.
+  await page.getByTestId("account-menu").click();
   await page.getByTestId("logout").click();
   await page.getByTestId("landing").waitFor();
   await page.goBack();
@@ -297,6 +300,7 @@ try {
   await w.getByTestId("payment-step").locator('input[name="name"]').fill("Wide Guest");
   await shot(w, "web_online_checkout_payment_1280");
   const third = await orderId(w);
+  await w.getByTestId("payment-step").getByRole("button", { name: "Pay in Store" }).click();
   await w.getByTestId("place-order").click();
   await w.getByTestId("receipt").waitFor();
   // Signed in by e-mail: the receipt's e-mail field is open with the address in it.

@@ -14,14 +14,6 @@ const languages = ["en", "zh", "ja", "ko", "vi"];
 const catalogues = Object.fromEntries(
   languages.map((code) => [code, JSON.parse(readFileSync(join(catalogueDir, `${code}.json`), "utf8")) as Record<string, string>]));
 
-// Files whose texts still go through the transitional English lookup; each leaves this
-// list when its texts name keys.
-const pending = new Set([
-  "pages/online/OnlineSite.tsx",
-  "pages/online/Checkout.tsx",
-  "pages/online/Profile.tsx",
-]);
-
 // Attributes a guest reads or hears.
 const visibleAttributes = new Set(["placeholder", "aria-label", "title", "alt", "label", "aria-description", "value"]);
 // Text with no letter in any script (a sign, a number, a dot between two parts).
@@ -71,7 +63,7 @@ const scanned = sources(root).map((file) => ({ file: relative(root, file), ...sc
 
 describe("guest texts", () => {
   it("shows no literal text outside the catalogue", () => {
-    const found = scanned.filter((s) => !pending.has(s.file)).flatMap((s) => s.literals);
+    const found = scanned.flatMap((s) => s.literals);
     expect(found.map((f) => `${f.file}:${f.line} "${f.text}"`)).toEqual([]);
   });
 

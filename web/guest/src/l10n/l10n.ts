@@ -36,11 +36,3 @@ export function t(key: string, ...args: Array<string | number>): string {
   const pattern = current[key] ?? english[key];
   return pattern === undefined ? key : fill(pattern, args);
 }
-
-// Transitional: the text found by its English wording. Goes once every page names keys.
-const byText = new Map<string, string>();
-for (const [key, text] of Object.entries(english)) if (!byText.has(text)) byText.set(text, key);
-export function tText(text: string): string {
-  const key = byText.get(text);
-  return (key && current[key]) || text;
-}

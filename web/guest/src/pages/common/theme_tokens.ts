@@ -72,7 +72,7 @@ export function contrast(a: Rgb, b: Rgb): number {
   return (x! + 0.05) / (y! + 0.05);
 }
 
-function mix(a: Rgb, b: Rgb, f: number): Rgb {
+export function mix(a: Rgb, b: Rgb, f: number): Rgb {
   return [0, 1, 2].map((i) => Math.round(a[i]! + (b[i]! - a[i]!) * f)) as Rgb;
 }
 
@@ -116,6 +116,7 @@ export function themeTokens(t: ThemeRoles): Tokens {
     "--outline-variant": hex(t.outlineVariant),
     "--background": hex(t.background), "--on-background": hex(t.onBackground),
     "--green": hex(accessibleShade(statusColours.green, surfaces, 4.5, lighten)),
+    "--orange": hex(accessibleShade(statusColours.orange, surfaces, 4.5, lighten)),
     "--snack-green": hex(accessibleShade(statusColours.green, [white], 4.5)),
     "--snack-orange": hex(accessibleShade(statusColours.orange, [white], 4.5)),
     "--snack-red": hex(accessibleShade(statusColours.red, [white], 4.5)),
@@ -131,6 +132,7 @@ export const drawnPairs: Array<[string, string, number]> = [
   ["--on-surface-variant", "--surface", 4.5], ["--on-surface-variant", "--container", 4.5], ["--on-surface-variant", "--surface-variant", 4.5],
   ["--outline", "--surface", 3], ["--outline", "--background", 3],
   ["--green", "--surface", 4.5], ["--green", "--background", 4.5],
+  ["--orange", "--surface", 4.5], ["--orange", "--background", 4.5],
 ];
 
 export function themeCss(presets: Record<string, ThemeRoles>, online: ThemeRoles): string {

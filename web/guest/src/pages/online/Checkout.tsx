@@ -2,8 +2,8 @@
 // in place of the steps once the order is placed and paid.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { guestApi, isOffline, menuChangedReasons, onlineApi } from "../../backend/guest_api";
-import { tText } from "../../l10n/l10n";
-import { availableSlots, exceedsRadius, formatSlot, hoursLines, intSetting, isOpenToday, routeOf, storeClock } from "../../order/checkout_rules";
+import { t } from "../../l10n/l10n";
+import { availableSlots, exceedsRadius, formatSlot, intSetting, isOpenToday, routeOf, storeClock } from "../../order/checkout_rules";
 import { Address, setDeliveryAddress, setDeliveryFeeByDistance, setOnlineOrderKind, setServiceTime } from "../../order/online_edits";
 import { lineTotal } from "../../order/pricing";
 import { shownFigures, type Quote } from "../../order/quote";
@@ -20,8 +20,14 @@ import { Icon } from "../common/icons";
 import { SmsDisclosure } from "../common/SmsDisclosure";
 import { showSnack } from "../common/snack";
 import { sendPublicEmailReceipt, sendPublicTextReceipt, withDomain } from "../../order/receipt_delivery";
+import { addressLine, deliveryAddressOf, orderTimeText, stepHoursLines } from "./online_format";
+import { OIcon } from "./online_icons";
+import { methodAfterGateway, payButton, paymentParts, startMethod, type PayMethod } from "./payment_rules";
 
 type Step = "type" | "time" | "address" | "payment";
+const stepLabel: Record<Step, string> = {
+  type: "online_step_service_type", time: "online_step_service_time", address: "online_step_delivery_address", payment: "payment",
+};
 
 export function onlineClosed(ctx: { getSetting<T>(k: string, d: T): T }): boolean {
   return ctx.getSetting<unknown>("online_open", true) === false;
@@ -33,6 +39,8 @@ export interface Receipt {
   dailySeq: number | null;
   // The backend's figures of the placed order, when it quotes.
   quote: Quote | null;
+  // The store as it was when the order was placed.
+  store: { name: string; address: string; phone: string };
 }
 
 export function CheckoutPanel({ session, storeId, name, email, profile, onBack, onDone, verify }: {
@@ -63,15 +71,19 @@ export function CheckoutPanel({ session, storeId, name, email, profile, onBack, 
   const [miles, setMiles] = useState<number | null>(null);
   const steps: Step[] = kind === "delivery" ? ["type", "time", "address", "payment"] : ["type", "time", "payment"];
   const [at, setAt] = useState(0);
-  const step = steps[Math.min(at, steps.length - 1)]!;
+  const n = Math.min(at, steps.length - 1);
+  const step = steps[n]!;
+  const heading = useRef<HTMLHeadingElement>(null);
+  useEffect(() => heading.current?.focus(), [step]);
 
   const hours = isMap(s.store_hours) ? s.store_hours : null;
   const clock = storeClock(new Date(), asText(s.store_timezone) || undefined);
   const slots = isOpenToday(hours, clock) ? availableSlots(hours, clock, intSetting(s.online_time_slot_interval, 15), intSetting(s.online_lead_time_minutes, 30)) : [];
   const exceeds = miles !== null && exceedsRadius(miles, s.store_radius);
-  const canContinue = step === "type" ? (kind === "pickup" ? pickupOn : deliveryOn)
-    : step === "time" ? slots.length > 0
-    : step === "address" ? !!(addr.addr1 && addr.city && addr.state && addr.zip) && miles !== null && !exceeds
+  const filled = (v: string) => v.trim().length > 0;
+  const canContinue = step === "type" ? true
+    : step === "time" ? slots.length > 0 && (asap || slot !== null)
+    : step === "address" ? filled(addr.addr1) && filled(addr.city) && filled(addr.state) && filled(addr.zip) && miles !== null && !exceeds
     : false;
 
   const serviceTime = (): Date | null => {
@@ -96,42 +108,39 @@ export function CheckoutPanel({ session, storeId, name, email, profile, onBack, 
     await report();
     setAt(at + 1);
   };
-  const back = () => (at === 0 ? onBack() : setAt(at - 1));
+  const back = () => (at === 0 ? onBack() : setAt(n - 1));
 
   return (
-    <div class="cart" data-testid="checkout">
-      <div class="cart-head">
-        <h2>{tText(step === "type" ? "Service Type" : step === "time" ? "Service Time" : step === "address" ? "Delivery Address" : "Payment")}</h2>
-        <span class="muted">{`Step ${at + 1} of ${steps.length}`}</span>
+    <div class="cart online-checkout" data-testid="checkout">
+      <div class="cart-head online-step-head">
+        <button class="icon-btn online-tap" aria-label={t("back")} title={t("back")} onClick={back}><Icon name="back" /></button>
+        <h2 ref={heading} tabIndex={-1} style={{ flex: 1 }}>{t(stepLabel[step])}</h2>
+        <span class="muted online-small">{t("online_step_of", n + 1, steps.length)}</span>
       </div>
+      <progress class="online-progress" value={n + 1} max={steps.length} aria-label={t("online_step_of", n + 1, steps.length)} />
       {step === "type" && (
-        <div class="stack">
-          <div>{tText("How would you like your order?")}</div>
-          {pickupOn && (
-            <button class={`chip ${kind === "pickup" ? "on" : ""}`} style={{ textAlign: "left", padding: "12px" }} onClick={() => setKind("pickup")}>
-              <b>{tText("Pickup")}</b><br /><small>{tText("Pick up at the store")}</small>
-            </button>
-          )}
-          {deliveryOn && (
-            <button class={`chip ${kind === "delivery" ? "on" : ""}`} style={{ textAlign: "left", padding: "12px" }} onClick={() => setKind("delivery")}>
-              <b>{tText("Delivery")}</b><br /><small>{tText("Delivered to your address")}</small>
-            </button>
-          )}
+        <div class="stack" role="group" aria-labelledby="online-kind-q">
+          <h3 id="online-kind-q" class="online-q">{t("online_how_order")}</h3>
+          {pickupOn && <ServiceCard on={kind === "pickup"} icon="store" title={t("pickup")} subtitle={t("online_pickup_subtitle")} onPick={() => setKind("pickup")} />}
+          {deliveryOn && <ServiceCard on={kind === "delivery"} icon="delivery" title={t("delivery")} subtitle={t("online_delivery_subtitle")} onPick={() => setKind("delivery")} />}
         </div>
       )}
       {step === "time" && (
         <div class="stack">
-          <div>{tText("When would you like your order?")}</div>
+          <h3 id="online-time-q" class="online-q">{t("online_when_order")}</h3>
           {slots.length ? (
-            <div class="chips" data-testid="slots">
-              <button class={`chip ${asap ? "on" : ""}`} onClick={() => { setAsap(true); setSlot(null); }}>{asap ? "⚡ " : ""}{tText("ASAP")}</button>
-              {slots.map((x) => (
-                <button key={x} class={`chip ${!asap && slot === x ? "on" : ""}`} onClick={() => { setAsap(false); setSlot(x); }}>{formatSlot(x)}</button>
-              ))}
+            <div class="chips" role="group" aria-labelledby="online-time-q" data-testid="slots">
+              <button class={`chip online-chip ${asap ? "on" : ""}`} aria-pressed={asap} onClick={() => { setAsap(true); setSlot(null); }}>
+                {asap && <OIcon name="bolt" size={16} />}{t("online_asap")}
+              </button>
+              {slots.map((x) => {
+                const on = !asap && slot === x;
+                return <button key={x} class={`chip online-chip ${on ? "on" : ""}`} aria-pressed={on} onClick={() => { setAsap(false); setSlot(x); }}>{formatSlot(x)}</button>;
+              })}
             </div>
           ) : (
             <>
-              <div class="err-box">{tText("Not accepting orders right now")}</div>
+              <div class="err-box online-err" role="status"><Icon name="store" size={18} /> {t("online_not_accepting")}</div>
               {hours && <HoursBox hours={hours} today={clock.weekday} />}
             </>
           )}
@@ -139,21 +148,31 @@ export function CheckoutPanel({ session, storeId, name, email, profile, onBack, 
       )}
       {step === "address" && <AddressStep storeId={storeId} settings={s} value={addr} onChange={(a) => { typed.current = true; setAddr(a); }} miles={miles} onMiles={setMiles} exceeds={exceeds} />}
       {step === "payment" && <PaymentStep session={session} storeId={storeId} name={name} email={email} onPaid={onDone} beforePlace={report} verify={verify} />}
-      <div class="row2" style={{ marginTop: "8px" }}>
-        <button class="btn-outlined" onClick={back}>{tText("Back")}</button>
-        {step !== "payment" && <button class="btn-filled" disabled={!canContinue} onClick={() => void next()} data-testid="continue">{tText("Continue")}</button>}
-      </div>
+      {step !== "payment" && (
+        <button class="btn-filled btn-wide" disabled={!canContinue} onClick={() => void next()} data-testid="continue">{t("online_continue")}</button>
+      )}
     </div>
+  );
+}
+
+// A service kind to choose: the whole card is the button, its state said in words too.
+function ServiceCard({ on, icon, title, subtitle, onPick }: { on: boolean; icon: string; title: string; subtitle: string; onPick: () => void }) {
+  return (
+    <button class={`online-service ${on ? "on" : ""}`} aria-pressed={on} onClick={onPick}>
+      <OIcon name={icon} size={28} />
+      <span class="online-service-text"><b>{title}</b><small>{subtitle}</small></span>
+      <OIcon name={on ? "check_circle" : "radio_off"} />
+    </button>
   );
 }
 
 export function HoursBox({ hours, today }: { hours: JsonMap | null; today: number }) {
   return (
-    <div class="notice" data-testid="hours">
-      <b>🕒 {tText("Store Hours")}</b>
-      {hoursLines(hours).map((l, i) => (
-        <div key={l.day} style={{ display: "flex", color: i === today ? "var(--primary)" : undefined, fontWeight: i === today ? 700 : 400 }}>
-          <span style={{ width: "90px" }}>{tText(l.day)}</span><span>{tText(l.text)}</span>
+    <div class="notice online-hours" data-testid="hours">
+      <b><OIcon name="clock" size={16} /> {t("store_hours")}</b>
+      {stepHoursLines(hours).map((l, i) => (
+        <div key={l.day} class={i === today ? "online-today" : ""} aria-current={i === today ? "date" : undefined}>
+          <span style={{ width: "90px", display: "inline-block" }}>{l.day}</span><span>{l.text}</span>
         </div>
       ))}
     </div>
@@ -177,6 +196,7 @@ function AddressStep({ storeId, settings, value, onChange, miles, onMiles, excee
   const storeLine = [settings.store_addr1, settings.store_city, settings.store_state, settings.store_zip].map(asText).filter(Boolean).join(", ");
   const location = settings.store_lat && settings.store_long ? `${asText(settings.store_lat)},${asText(settings.store_long)}` : undefined;
   const set = (k: keyof Address, v: string) => onChange({ ...value, [k]: v });
+  const distanceNote = busy || !!line || !!problem;
 
   const search = (text: string) => {
     if (timer.current) clearTimeout(timer.current);
@@ -191,7 +211,7 @@ function AddressStep({ storeId, settings, value, onChange, miles, onMiles, excee
       } catch {
         if (!alive.current) return;
         setSuggestions([]);
-        setProblem("Address search is not available right now");
+        setProblem("online_search_unavailable");
       }
     }, 500);
   };
@@ -210,14 +230,14 @@ function AddressStep({ storeId, settings, value, onChange, miles, onMiles, excee
         setLine(null);
         onMiles(null);
       } else {
-        setLine(`${route.miles.toFixed(1)} mi • ${route.minutes} mins`);
+        setLine(t("online_distance_line", route.miles.toFixed(1), route.minutes));
         onMiles(route.miles);
       }
     } catch {
       if (!alive.current) return;
       setLine(null);
       onMiles(null);
-      setProblem("Could not measure the distance to this address");
+      setProblem("online_distance_failed");
     } finally {
       if (alive.current) setBusy(false);
     }
@@ -241,34 +261,42 @@ function AddressStep({ storeId, settings, value, onChange, miles, onMiles, excee
       void measure(a);
     } catch {
       // The fields stay as typed.
-      if (alive.current) setProblem("Address search is not available right now");
+      if (alive.current) setProblem("online_search_unavailable");
     }
   };
 
   return (
     <div class="stack" style={{ textAlign: "left" }} data-testid="address-step">
-      {storeLine && <div class="notice">🏪 {storeLine}</div>}
-      <label>{tText("Street Address *")}
-        <input name="addr1" placeholder={tText("Start typing to search...")} value={value.addr1}
+      {storeLine && <div class="notice online-service-row"><Icon name="storefront" size={18} /> {storeLine}</div>}
+      <h3 class="online-q">{t("online_step_delivery_address")}</h3>
+      <label class="online-field">{t("online_street_required")}
+        <input name="addr1" placeholder={t("online_start_typing")} value={value.addr1} autoComplete="address-line1" required
+               aria-describedby={distanceNote ? "online-distance" : undefined} aria-invalid={exceeds ? true : undefined}
                onInput={(e) => { const v = (e.target as HTMLInputElement).value; set("addr1", v); onMiles(null); setLine(null); search(v); }} />
       </label>
       {suggestions.length > 0 && (
         <div class="notice" data-testid="suggestions" style={{ maxHeight: "200px", overflow: "auto" }}>
           {suggestions.map((p) => (
-            <button key={p.placeId} class="btn-text" style={{ display: "block", width: "100%", textAlign: "left" }} onClick={() => void pick(p.placeId)}>📍 {p.description}</button>
+            <button key={p.placeId} class="btn-text online-suggestion" onClick={() => void pick(p.placeId)}><OIcon name="place" size={18} /> {p.description}</button>
           ))}
         </div>
       )}
-      <label>{tText("Apt / Suite / Floor")}<input name="addr2" placeholder="Apt 4B" value={value.addr2} onInput={(e) => set("addr2", (e.target as HTMLInputElement).value)} /></label>
-      <label>{tText("City *")}<input name="city" value={value.city} onInput={(e) => set("city", (e.target as HTMLInputElement).value)} /></label>
+      <label class="online-field">{t("online_apt")}<input name="addr2" placeholder={t("online_apt_hint")} autoComplete="address-line2" value={value.addr2} onInput={(e) => set("addr2", (e.target as HTMLInputElement).value)} /></label>
+      <label class="online-field">{t("online_city_required")}<input name="city" autoComplete="address-level2" required value={value.city} onInput={(e) => set("city", (e.target as HTMLInputElement).value)} /></label>
       <div class="row2">
-        <label>{tText("State *")}<input name="state" value={value.state} onInput={(e) => set("state", (e.target as HTMLInputElement).value)} /></label>
-        <label>{tText("ZIP Code *")}<input name="zip" inputMode="numeric" value={value.zip} onInput={(e) => set("zip", (e.target as HTMLInputElement).value)} /></label>
+        <label class="online-field">{t("online_state_required")}<input name="state" autoComplete="address-level1" required value={value.state} onInput={(e) => set("state", (e.target as HTMLInputElement).value)} /></label>
+        <label class="online-field">{t("online_zip_required")}<input name="zip" inputMode="numeric" autoComplete="postal-code" required value={value.zip} onInput={(e) => set("zip", (e.target as HTMLInputElement).value)} /></label>
       </div>
-      {busy ? <div class="muted">{tText("Calculating distance...")}</div>
-        : line && <div data-testid="distance" style={{ color: exceeds ? "var(--error)" : undefined }}>🛣 {line}{exceeds ? ` — ${tText("Exceeds delivery area")}` : ""}</div>}
-      {problem && <div class="field-error" data-testid="places-problem">{tText(problem)}</div>}
-      {miles === null && value.addr1 && !busy && !line && <div class="muted" style={{ fontSize: "12px" }}>{tText("Choose the address from the suggestions to check the distance.")}</div>}
+      <div id="online-distance" role="status">
+        {busy ? <div class="muted"><span class="spinner small" /> {t("online_calculating")}</div>
+          : line && (
+            <div data-testid="distance" class={exceeds ? "online-exceeds" : ""}>
+              <OIcon name={exceeds ? "warning" : "place"} size={18} /> {line}{exceeds ? ` — ${t("online_exceeds_area")}` : ""}
+            </div>
+          )}
+        {problem && <div class="field-error" data-testid="places-problem">{t(problem)}</div>}
+        {miles === null && value.addr1 && !busy && !line && <div class="muted online-small">{t("online_choose_suggestion")}</div>}
+      </div>
     </div>
   );
 }
@@ -279,43 +307,55 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
 }) {
   useNotifier(session);
   const ctx = session.ctx;
-  const [gateway, setGateway] = useState("magensa");
-  const [configured, setConfigured] = useState(false);
   const cashPay = ctx.getSetting<unknown>("cash_pay", true) === true;
   const creditPay = ctx.getSetting<unknown>("credit_pay", true) === true;
-  const [method, setMethod] = useState<"cash" | "card">(cashPay ? "cash" : "card");
+  const [gateway, setGateway] = useState("magensa");
+  const [configured, setConfigured] = useState(false);
+  const [loaded, setLoaded] = useState(false);
+  const [method, setMethod] = useState<PayMethod>(() => startMethod(creditPay));
   const [name, setName] = useState(initialName);
+  const [note, setNote] = useState("");
   const [card, setCard] = useState<CardFields>(emptyCard);
   const [errors, setErrors] = useState<Partial<ReturnType<typeof cardErrors>> & { name?: string | null }>({});
   const [busy, setBusy] = useState(false);
   const alive = useRef(true);
   useEffect(() => () => void (alive.current = false), []);
   useEffect(() => {
-    if (storeId === demoStoreId) return;
+    if (storeId === demoStoreId) return void setLoaded(true);
     guestApi.gatewayInfo(storeId).then((r) => {
-      if (!isMap(r)) return;
-      setGateway(asText(r.payment_gateway) || "magensa");
-      setConfigured(r.cc_gateway_configured === true);
-    }).catch((e) => console.warn("Could not fetch gateway info: " + String(e)));
+      if (!alive.current) return;
+      if (isMap(r)) {
+        const ok = r.cc_gateway_configured === true;
+        setGateway(asText(r.payment_gateway) || "magensa");
+        setConfigured(ok);
+        setMethod((m) => methodAfterGateway(m, ok, cashPay));
+      }
+      // A reply that is no map settles as a failed request does.
+      setLoaded(true);
+    }).catch((e) => {
+      console.warn("Could not fetch gateway info: " + String(e));
+      if (alive.current) setLoaded(true);
+    });
   }, [storeId]);
   const order = session.snapshot();
   const f = shownFigures(session.quoteFor(order), order);
   const due = f.estimate ? (session.backendAmountDue(order) ?? f.amountDue) : f.amountDue;
-  const cardReady = creditPay && configured;
   // The step's figures are the backend's: asked for as the step opens.
   useEffect(() => session.scheduleQuote(0), []);
+  const button = payButton({ method, configured, gateway, processing: busy, name, card });
+  const parts = paymentParts(creditPay, cashPay, configured, method, gateway);
 
   const place = async (withCard: boolean) => {
     await beforePlace();
     if (name.trim()) session.setCustomerInfo({ name: name.trim() });
     if (email) session.setCustomerInfo({ email });
-    if (!(await session.submitOnlineOrder(withCard))) throw new Error("Could not submit order");
+    if (!(await session.submitOnlineOrder(withCard))) throw new Error(t("online_could_not_submit"));
   };
   // Before anything is charged or placed: the store still takes online orders, and the
   // guest has the code where the store asks for one.
   const ready = async (): Promise<boolean> => {
     if (onlineClosed(ctx)) {
-      showSnack("Online ordering is currently not available", 2000);
+      showSnack(t("online_not_available"), 2000);
       return false;
     }
     return verify();
@@ -323,24 +363,26 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
   const finish = (m: "cash" | "card") => {
     const o = session.snapshot()!;
     const quote = session.quoteFor(o);
+    const info = ctx.storeInfo();
     session.clearCurrentOrder();
-    onPaid({ order: o, method: m, dailySeq: typeof o.daily_seq === "number" ? o.daily_seq : null, quote });
+    onPaid({ order: o, method: m, dailySeq: typeof o.daily_seq === "number" ? Math.trunc(o.daily_seq) : null, quote,
+             store: { name: asText(info.name), address: addressLine(info), phone: asText(info.phone) } });
   };
 
   const failed = (e: unknown) => {
     const reason = String((e as Error).message ?? e);
     // The menu changed under the guest: show the store's menu as it is now.
     if (menuChangedReasons.includes(reason)) ctx.refreshSettings();
-    showSnack(isOffline(e) ? offlineText : `Failed to place order: ${reason}`, 3000, "red");
+    showSnack(isOffline(e) ? offlineText : t("online_failed_to_place", reason), 3000, "red");
   };
 
   const run = async () => {
-    if (busy) return;
+    if (busy || !button.enabled) return;
     // The hosted checkout's window opens inside this tap, or a phone blocks it.
-    const tab = method === "card" && gateway !== "magensa" ? openBlankTab() : null;
+    const tab = button.cardMode && gateway !== "magensa" ? openBlankTab() : null;
     setBusy(true);
     try {
-      if (method === "cash") {
+      if (!button.cardMode) {
         if (!(await ready())) return;
         await place(false);
         finish("cash");
@@ -376,7 +418,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
         const body = r.data ?? {};
         if (!(r.status === 200 && body.success === true && asText(body.checkout_url))) {
           tab?.close();
-          showSnack(asText(body.error) || (r.status === 200 ? (body.success === true ? "No checkout URL returned" : "Checkout creation failed") : "Failed to create checkout"), 4000, "red");
+          showSnack(asText(body.error) || t(r.status === 200 ? (body.success === true ? "online_no_checkout_url" : "online_checkout_failed") : "online_create_checkout_failed"), 4000, "red");
           return;
         }
         const uuid = asText(o!.uuid);
@@ -401,31 +443,63 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
     }
   };
 
+  if (!loaded) return <div class="center" data-testid="payment-step"><div class="spinner" role="status" aria-label={t("online_loading")} /></div>;
+  const kind = asText(order?.kind) || "pickup";
+  const deliveryAddress = deliveryAddressOf(order);
+  const nameError = errors.name ? t("online_required") : null;
   return (
     <div class="stack" style={{ textAlign: "left" }} data-testid="payment-step">
-      <h3 style={{ margin: 0 }}>{tText("Order Summary")}</h3>
-      <div class="summary">
-        {detailsOf(order).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${asText(l.name)}`}</span><span>{money(lineTotal(l))}</span></div>)}
-        <FigureRows f={{ ...f, amountDue: due }} totalTestId="pay-total" />
-      </div>
-      <label>{tText("Your Name")}<input name="name" placeholder={tText("Enter your name")} autoCapitalize="words" value={name}
-                                  onInput={(e) => setName((e.target as HTMLInputElement).value)} />
-        {errors.name && <div class="field-error">{tText(errors.name)}</div>}
+      <label class="online-field">
+        <span class="online-q">{t("online_your_name")}</span>
+        <input name="name" placeholder={t("online_enter_name")} autoCapitalize="words" autoComplete="name" value={name}
+               aria-invalid={nameError ? true : undefined} aria-describedby={nameError ? "online-name-error" : undefined}
+               onInput={(e) => setName((e.target as HTMLInputElement).value)} />
+        {nameError && <div class="field-error" id="online-name-error">{nameError}</div>}
       </label>
-      <h3 style={{ margin: 0 }}>{tText("Payment Method")}</h3>
-      <div class="chips">
-        {cashPay && <button class={`chip ${method === "cash" ? "on" : ""}`} onClick={() => setMethod("cash")}>{tText("Pay in Store")}</button>}
-        {creditPay && <button class={`chip ${method === "card" ? "on" : ""}`} disabled={!configured} onClick={() => setMethod("card")}>{tText("Credit Card")}</button>}
+      <label class="online-field">
+        <span class="online-sr">{t("online_note_hint")}</span>
+        <textarea name="note" rows={2} placeholder={t("online_note_hint")} value={note} data-testid="order-note"
+                  onInput={(e) => {
+                    const v = (e.target as HTMLTextAreaElement).value;
+                    setNote(v);
+                    session.setCustomerInfo({ custMsg: v });
+                  }} />
+      </label>
+      <h3 class="online-q">{t("online_order_summary")}</h3>
+      <div class="notice online-summary">
+        <div class="online-service-row" data-testid="pay-service">
+          <OIcon name={kind === "delivery" ? "delivery" : "store"} size={18} />
+          <b>{t(kind === "delivery" ? "delivery" : "pickup")}</b><span aria-hidden="true">·</span><b>{orderTimeText(order, ctx.locale, true)}</b>
+        </div>
+        {kind === "delivery" && deliveryAddress && <div class="muted online-small online-indent">{deliveryAddress}</div>}
+        <div class="summary">
+          {detailsOf(order).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${asText(l.name)}`}</span><span>{money(lineTotal(l))}</span></div>)}
+          <FigureRows f={{ ...f, amountDue: due }} totalTestId="pay-total" />
+        </div>
       </div>
-      {creditPay && !configured && <div class="notice">{tText("Credit card payment is not configured. Please contact the store.")}</div>}
-      {method === "card" && cardReady && gateway === "magensa" && (
+      {parts.selector && (
         <>
-          <h3 style={{ margin: 0 }}>{tText("Card Information")}</h3>
+          <h3 class="online-q" id="online-method-q">{t("online_payment_method")}</h3>
+          <div class="online-segments" role="group" aria-labelledby="online-method-q">
+            <button class={method === "card" ? "on" : ""} aria-pressed={method === "card"} onClick={() => setMethod("card")}>
+              <Icon name="card" size={18} /> {t("online_credit_card")}
+            </button>
+            <button class={method === "cash" ? "on" : ""} aria-pressed={method === "cash"} onClick={() => setMethod("cash")}>
+              <Icon name="store" size={18} /> {t("online_pay_in_store")}
+            </button>
+          </div>
+        </>
+      )}
+      {parts.notConfigured && <div class="online-warn" role="status"><Icon name="info" size={18} /> {t("online_card_not_configured")}</div>}
+      {parts.cardFields && (
+        <>
+          <h3 class="online-q">{t("online_card_information")}</h3>
           <CardFieldsForm value={card} onChange={setCard} errors={errors} withName={false} />
         </>
       )}
-      <button class="btn-filled btn-wide" disabled={busy || (method === "card" && !cardReady)} onClick={() => void run()} data-testid="place-order">
-        {busy ? <span class="spinner small" /> : method === "cash" ? `${tText("Place Order")} (${money(due)})` : `Pay with Card (${money(due)})`}
+      <button class="btn-filled btn-wide" disabled={!button.enabled} onClick={() => void run()} data-testid="place-order">
+        {button.icon === "spinner" ? <span class="spinner small" /> : button.icon === "lock" ? <OIcon name="lock" size={18} /> : button.icon === "card" ? <Icon name="card" size={18} /> : <OIcon name="payments" size={18} />}
+        {t(button.labelKey, money(due))}
       </button>
     </div>
   );
@@ -467,15 +541,15 @@ function ReceiptSection({ receipt, storeId, storeName, emailReceipt, textReceipt
     setError(null);
     setConsent(false);
   };
-  if (mode === "sending") return <div class="center muted"><span class="spinner small" /> {tText("Sending receipt...")}</div>;
-  if (mode === "sent") return <div class="center" style={{ color: "var(--primary)", fontWeight: 500 }} data-testid="receipt-sent">✓ {tText("Receipt sent!")}</div>;
+  if (mode === "sending") return <div class="center muted" role="status"><span class="spinner small" /> {t("sending_receipt")}</div>;
+  if (mode === "sent") return <div class="center online-sent" role="status" data-testid="receipt-sent"><OIcon name="check_circle" /> {t("receipt_sent")}</div>;
   if (mode === "choose") {
     return (
       <div class="stack" data-testid="receipt-offer">
-        <div style={{ fontWeight: 500, textAlign: "center" }}>{tText("Need a receipt?")}</div>
+        <div style={{ fontWeight: 500, textAlign: "center" }}>{t("online_need_receipt")}</div>
         <div class="row2">
-          {emailReceipt && <button class="btn-outlined btn-wide" onClick={() => setMode("email")} data-testid="receipt-email"><Icon name="email" size={18} /> {tText("Email")}</button>}
-          {textReceipt && <button class="btn-outlined btn-wide" onClick={() => setMode("sms")} data-testid="receipt-text"><Icon name="message" size={18} /> {tText("Text")}</button>}
+          {emailReceipt && <button class="btn-outlined btn-wide" onClick={() => setMode("email")} data-testid="receipt-email"><Icon name="email" size={18} /> {t("email_label")}</button>}
+          {textReceipt && <button class="btn-outlined btn-wide" onClick={() => setMode("sms")} data-testid="receipt-text"><Icon name="message" size={18} /> {t("online_by_text")}</button>}
         </div>
       </div>
     );
@@ -483,54 +557,75 @@ function ReceiptSection({ receipt, storeId, storeName, emailReceipt, textReceipt
   const isEmail = mode === "email";
   const canSend = isEmail || consent;
   const chip = (domain: string) => setContact(withDomain(contact, domain));
+  const hint = isEmail ? t("online_enter_email") : t("enter_phone");
   return (
     <form class="stack" onSubmit={(e) => { e.preventDefault(); if (canSend) void send(isEmail); }} data-testid="receipt-form">
-      <input autoFocus name="receipt-contact" type="text" inputMode={isEmail ? "email" : "tel"}
-             placeholder={tText(isEmail ? "Enter email" : "Enter phone number")} value={contact}
+      <input autoFocus name="receipt-contact" type="text" inputMode={isEmail ? "email" : "tel"} aria-label={hint}
+             placeholder={hint} value={contact} aria-invalid={error ? true : undefined} aria-describedby={error ? "online-receipt-error" : undefined}
              onInput={(e) => setContact((e.target as HTMLInputElement).value)} />
-      {error && <div class="field-error">{error}</div>}
+      {error && <div class="field-error" id="online-receipt-error" role="alert">{error}</div>}
       {isEmail && (
-        <div class="chips">{emailDomains.map((d) => <button type="button" key={d} class="chip" onClick={() => chip(d)}>{d}</button>)}</div>
+        <div class="chips">{emailDomains.map((d) => <button type="button" key={d} class="chip online-chip" onClick={() => chip(d)}>{d}</button>)}</div>
       )}
       {!isEmail && <SmsDisclosure purpose="a receipt" value={consent} onChange={setConsent} />}
       <div class="row2" style={{ justifyContent: "space-between", alignItems: "center" }}>
-        <button type="button" class="btn-text" onClick={back}>{tText("← Back")}</button>
-        <button type="submit" class="btn-filled" style={{ minHeight: "48px" }} disabled={!canSend} data-testid="receipt-send">{tText("Send")}</button>
+        <button type="button" class="btn-text online-tap" style={{ flex: "none" }} onClick={back}>{t("back_arrow")}</button>
+        <button type="submit" class="btn-filled online-tap" style={{ flex: "none", minWidth: "120px", minHeight: "48px" }} disabled={!canSend} data-testid="receipt-send">{t("send")}</button>
       </div>
     </form>
   );
 }
 
-export function ReceiptView({ receipt, storeInfo, storeId, storeName, emailReceipt, textReceipt, customerEmail, onBack }: {
-  receipt: Receipt; storeInfo: JsonMap; storeId: string; storeName: string; emailReceipt: boolean; textReceipt: boolean;
-  customerEmail: string; onBack: () => void;
+export function ReceiptView({ receipt, storeId, storeName, emailReceipt, textReceipt, customerEmail, locale, onBack }: {
+  receipt: Receipt; storeId: string; storeName: string; emailReceipt: boolean; textReceipt: boolean;
+  customerEmail: string; locale: string; onBack: () => void;
 }) {
   const o = receipt.order;
   // The order's total and what was paid, not what is left.
   const f = shownFigures(receipt.quote, o);
   const kind = asText(o.kind) || "pickup";
-  const c = mapOf(o.data?.customer);
-  const addr = kind === "delivery" ? [c.addr1, c.addr2, c.city, `${asText(c.state)} ${asText(c.zip)}`.trim()].map(asText).filter(Boolean).join(", ") : "";
+  const addr = deliveryAddressOf(o);
+  const card = receipt.method === "card";
+  const title = useRef<HTMLHeadingElement>(null);
+  useEffect(() => title.current?.focus(), []);
   return (
     <div class="cart" data-testid="receipt">
-      <div class="center" style={{ padding: "8px" }}>
-        <div class="check-big">✓</div>
-        <h2>{tText("Order Confirmed!")}</h2>
-        {receipt.dailySeq !== null && <div data-testid="order-number">{`Order #${receipt.dailySeq}`}</div>}
-        <div class="muted">{tText(kind === "delivery" ? "Delivery" : "Pickup")} · {tText(asText(o.service_kind) === "ASAP" ? "ASAP" : "Scheduled")}</div>
-        {addr && <div class="muted">{addr}</div>}
+      <div style={{ display: "flex", justifyContent: "flex-end" }}>
+        <button class="icon-btn online-tap" aria-label={t("online_back_to_menu")} title={t("online_back_to_menu")} onClick={onBack} data-testid="back-to-menu">
+          <Icon name="close" />
+        </button>
       </div>
+      <div class="center online-confirm">
+        <span class="online-check"><OIcon name="check_circle" size={64} /></span>
+        <h2 ref={title} tabIndex={-1}>{t("online_order_confirmed")}</h2>
+        <div class="muted">{t(card ? "online_payment_received" : "online_pay_on_receipt")}</div>
+        {receipt.dailySeq !== null && receipt.dailySeq > 0 && <b data-testid="order-number">{t("order_num", receipt.dailySeq)}</b>}
+        {receipt.store.name && <b class="online-small" data-testid="receipt-store">{receipt.store.name}</b>}
+        {receipt.store.address && <div class="muted online-small" data-testid="receipt-store-address">{receipt.store.address}</div>}
+        {receipt.store.phone && <div class="muted online-small">{receipt.store.phone}</div>}
+      </div>
+      <div class="notice online-service-box">
+        <div class="online-service-row"><OIcon name={kind === "delivery" ? "delivery" : "store"} size={18} /><b>{t(kind === "delivery" ? "delivery" : "pickup")}</b></div>
+        <div data-testid="receipt-time">{orderTimeText(o, locale, false)}</div>
+        {addr && <div class="muted online-small">{addr}</div>}
+      </div>
+      <h3 class="online-q">{t("online_items")}</h3>
       <div class="summary">
-        {detailsOf(o).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${asText(l.name)}`}</span><span>{money(lineTotal(l))}</span></div>)}
+        {detailsOf(o).map((l) => (
+          <div class="row" key={asText(l.id)}>
+            <span><b class="online-qty">{`${lineQty(l)}x`}</b> {asText(l.name) || asText(l.item_name)}</span><span>{money(lineTotal(l))}</span>
+          </div>
+        ))}
         <FigureRows f={f} totalTestId="receipt-total" paidAsTotal />
       </div>
-      <div class="notice">{receipt.method === "card" ? `${tText("Paid with")} ${tText("Credit Card")} · ${tText("Payment received")}` : `${tText("Pay in Store")} · ${tText("Pay when you receive your order")}`}</div>
-      {asText(storeInfo.phone) && <div class="muted">{asText(storeInfo.name)} · {asText(storeInfo.phone)}</div>}
+      <div class="online-pay-line" data-testid="receipt-pay-line">
+        <span class="muted online-small">{t(card ? "online_paid_with" : "online_pay_with")}</span>
+        <span>{card ? <Icon name="card" size={18} /> : <Icon name="store" size={18} />} {t(card ? "online_credit_card" : "online_pay_in_store")}</span>
+      </div>
       {(emailReceipt || textReceipt) && (
         <ReceiptSection receipt={receipt} storeId={storeId} storeName={storeName} emailReceipt={emailReceipt}
                         textReceipt={textReceipt} customerEmail={customerEmail} />
       )}
-      <button class="btn-filled btn-wide" onClick={onBack} data-testid="back-to-menu">{tText("Back to Menu")}</button>
     </div>
   );
 }

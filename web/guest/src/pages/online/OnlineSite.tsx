@@ -1,9 +1,10 @@
 // The store's online ordering site: the landing page at /online/<storeId>, the ordering
 // page at /online/<storeId>/menu and the guest's profile at /online/<storeId>/profile,
 // under one header with the account menu.
-import { useEffect, useMemo, useState } from "preact/hooks";
+import type { ComponentChildren } from "preact";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { guestAuth, onlineApi } from "../../backend/guest_api";
-import { tText } from "../../l10n/l10n";
+import { t } from "../../l10n/l10n";
 import { storeClock } from "../../order/checkout_rules";
 import { catCountsForDraft, findSimpleDetailIdForItem, ItemCard, itemCountsForDraft, loadItemsForCategory, loadMenuCategories, MenuCategory, menuNode, menuOffers, subPricesForService } from "../../order/menu_data";
 import { changeDetailQty, findLine, insertFromMenu, setDetailSubPrice } from "../../order/order_edits";
@@ -12,7 +13,7 @@ import { parseTipPresets } from "../../order/tip_rules";
 import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId, type StoreContext } from "../../order/store_context";
 import { detailsOf, isMap, JsonMap, lineQty, listOf } from "../../order/types";
-import { asText, badge, money } from "../../util/money";
+import { asText, badge, money, moneyCompact, safeFloat } from "../../util/money";
 import { useNotifier, useWidth } from "../common/hooks";
 import { Icon } from "../common/icons";
 import { openModal } from "../common/modal";
@@ -21,10 +22,14 @@ import { showSnack } from "../common/snack";
 import { CartPane } from "../scan/Cart";
 import { ItemEditor } from "../scan/ItemEditor";
 import { AccordionMenu, cartTotal, Tile } from "../scan/ScanOrderPage";
-import { CheckoutPanel, HoursBox, Receipt, ReceiptView } from "./Checkout";
+import { CheckoutPanel, Receipt, ReceiptView } from "./Checkout";
 import { identity, identityNotifier, restoreIdentity, setIdentity } from "./guest_identity";
 import { navigate, onNavigate } from "./nav";
 import { ProfileView } from "./Profile";
+import { landingAddress, landingHoursLines, mapLink, telLink } from "./online_format";
+import { OIcon } from "./online_icons";
+import { applyOnlineTheme, readable } from "./online_theme";
+import "./online.css";
 
 // "Try Demo": a key that names no store. The guest browses and fills a cart; the
 // backend is asked nothing in its name and no order is placed.
@@ -56,6 +61,8 @@ export function OnlineSite({ ctx, session, sub }: { ctx: StoreContext; session: 
     void restoreIdentity();
     return onNavigate(() => setPage(window.location.pathname.split("/").slice(3).join("/")));
   }, []);
+  // The online colours, whatever theme the store's stations use.
+  useLayoutEffect(() => applyOnlineTheme(document.documentElement), [ctx.theme]);
   const base = `/online/${encodeURIComponent(ctx.storeId)}`;
   const who = identity();
   const logout = async () => {
@@ -68,40 +75,120 @@ export function OnlineSite({ ctx, session, sub }: { ctx: StoreContext; session: 
     setIdentity(null);
     navigate(base);
   };
-  const login = async () => {
-    if (await ensureVerified(ctx)) showSnack("Signed in", 1000);
+  // Signed in from the landing page, the guest goes on to the menu.
+  const login = async (then?: string) => {
+    if ((await ensureVerified(ctx)) && then) navigate(then);
   };
-  const info = ctx.storeInfo();
-  const address = [info.addr1, info.city, `${asText(info.state)} ${asText(info.zip)}`.trim()].map(asText).filter(Boolean).join(", ");
+  const bar = { ctx, base, who, onLogout: () => void logout() };
+  return page === "menu" ? <OrderingPage ctx={ctx} session={session} base={base} bar={bar} />
+    : page === "profile" ? (
+      <>
+        <Bar {...bar} back={`${base}/menu`} onLogin={() => void login()} />
+        {who ? <ProfileView storeId={ctx.storeId} phone={who.phone} email={who.email}
+                            onReorder={(lines, customer) => void reorder(ctx, session, lines, customer).then(() => navigate(`${base}/menu`))} />
+          : <main class="center" data-testid="signed-out"><p>{t("online_sign_in_for_profile")}</p>
+              <button class="btn-filled online-tap" onClick={() => void login()}>{t("online_login")}</button></main>}
+      </>
+    ) : (
+      <>
+        <Bar {...bar} mapLines={landingAddress(ctx.storeInfo())} onLogin={() => void login(`${base}/menu`)} />
+        <Landing ctx={ctx} base={base} />
+      </>
+    );
+}
+
+interface BarProps {
+  ctx: StoreContext;
+  base: string;
+  who: { phone: string; email: string } | null;
+  onLogout: () => void;
+  // Where the back arrow leads; no arrow without one.
+  back?: string;
+  mapLines?: string[];
+  onLogin?: () => void;
+  children?: ComponentChildren;
+}
+
+// One line at any width: back, the store, the page's own actions, and the account menu.
+function Bar({ ctx, base, who, onLogout, back, mapLines, onLogin, children }: BarProps) {
+  const icon = asText(ctx.settings.store_icon);
+  const [broken, setBroken] = useState(false);
   return (
-    <>
-      <header class="appbar">
-        <button class="btn-text" style={{ color: "inherit", fontWeight: 700, fontSize: "18px" }} onClick={() => navigate(base)}>
-          {asText(ctx.settings.store_icon) ? <img src={asText(ctx.settings.store_icon)} alt={ctx.storeName} style={{ height: "32px" }} /> : ctx.storeName || ctx.storeId}
-        </button>
-        <span style={{ flex: 1 }} />
-        {address && (
-          <a class="btn-text" style={{ color: "inherit" }} target="_blank" rel="noopener noreferrer"
-             href={`https://www.google.com/maps/search/?api=1&query=${encodeURIComponent(address)}`}>{tText("View on Map")}</a>
-        )}
-        <button class="icon-btn" title={tText("Language")} aria-label={tText("Language")} onClick={() => ctx.toggleLocale()}><Icon name="translate" /></button>
-        {who ? (
-          <>
-            <button class="btn-text" style={{ color: "inherit" }} onClick={() => navigate(`${base}/profile`)} data-testid="my-profile">{tText("My Profile")}</button>
-            <button class="btn-text" style={{ color: "inherit" }} onClick={() => void logout()} data-testid="logout">{tText("Logout")}</button>
-          </>
-        ) : (
-          <button class="btn-text" style={{ color: "inherit" }} onClick={() => void login()} data-testid="login">{tText("Login")}</button>
-        )}
-      </header>
-      {page === "menu" ? <OrderingPage ctx={ctx} session={session} base={base} />
-        : page === "profile" ? (
-          who ? <ProfileView storeId={ctx.storeId} phone={who.phone} email={who.email}
-                             onReorder={(lines, customer) => void reorder(ctx, session, lines, customer).then(() => navigate(`${base}/menu`))} />
-            : <div class="center" data-testid="signed-out"><p>{tText("Sign in to see your profile and past orders.")}</p>
-                <button class="btn-filled" onClick={() => void login()}>{tText("Login")}</button></div>
-        ) : <Landing ctx={ctx} base={base} />}
-    </>
+    <header class="appbar online-bar">
+      {back && <button class="icon-btn online-tap" aria-label={t("back")} title={t("back")} onClick={() => navigate(back)}><Icon name="back" /></button>}
+      <button class="online-title" onClick={() => navigate(base)} data-testid="store-title">
+        {icon && !broken ? <img src={icon} alt="" onError={() => setBroken(true)} /> : <Icon name="storefront" />}
+        <span>{ctx.storeName || ctx.storeId}</span>
+      </button>
+      {mapLines && mapLines.length > 0 && (
+        <a class="icon-btn online-tap" target="_blank" rel="noopener noreferrer" href={mapLink(mapLines)}
+           aria-label={t("online_view_on_map")} title={t("online_view_on_map")} data-testid="view-on-map"><OIcon name="place" /></a>
+      )}
+      {children}
+      {!who && onLogin && <button class="btn-text online-tap online-bar-text" onClick={onLogin} data-testid="login">{t("online_login")}</button>}
+      <AccountMenu ctx={ctx} base={base} who={who} onLogout={onLogout} />
+    </header>
+  );
+}
+
+// "My Profile" and "Logout" for a signed-in guest, "Language" always.
+function AccountMenu({ ctx, base, who, onLogout }: { ctx: StoreContext; base: string; who: unknown; onLogout: () => void }) {
+  const [open, setOpen] = useState(false);
+  const button = useRef<HTMLButtonElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (!open) return;
+    list.current?.querySelector<HTMLElement>("[role=menuitem]")?.focus();
+    const away = (e: PointerEvent) => {
+      if (!list.current?.contains(e.target as Node) && !button.current?.contains(e.target as Node)) setOpen(false);
+    };
+    document.addEventListener("pointerdown", away);
+    return () => document.removeEventListener("pointerdown", away);
+  }, [open]);
+  const close = () => {
+    setOpen(false);
+    button.current?.focus();
+  };
+  const choose = (run: () => void) => () => {
+    close();
+    run();
+  };
+  const keys = (e: KeyboardEvent) => {
+    const items = [...(list.current?.querySelectorAll<HTMLElement>("[role=menuitem]") ?? [])];
+    const at = items.indexOf(document.activeElement as HTMLElement);
+    if (e.key === "Escape") {
+      e.preventDefault();
+      close();
+    } else if (e.key === "ArrowDown" || e.key === "ArrowUp") {
+      e.preventDefault();
+      items[(at + (e.key === "ArrowDown" ? 1 : items.length - 1)) % items.length]?.focus();
+    } else if (e.key === "Tab") {
+      setOpen(false);
+    }
+  };
+  return (
+    <div class="online-account">
+      <button ref={button} class="icon-btn online-tap" aria-label={t("online_account_menu")} title={t("online_account_menu")}
+              aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)} data-testid="account-menu"><Icon name="more" /></button>
+      {open && (
+        <div ref={list} class="menu-pop online-menu" role="menu" aria-label={t("online_account_menu")} onKeyDown={keys}>
+          {who && (
+            <button role="menuitem" onClick={choose(() => navigate(`${base}/profile`))} data-testid="my-profile">
+              <OIcon name="person" /> {t("online_my_profile")}
+            </button>
+          )}
+          <button role="menuitem" onClick={choose(() => ctx.toggleLocale())} data-testid="language">
+            <Icon name="translate" /> {t("online_language")}
+          </button>
+          {who && <hr role="separator" />}
+          {who && (
+            <button role="menuitem" onClick={choose(onLogout)} data-testid="logout">
+              <OIcon name="logout" /> {t("online_logout")}
+            </button>
+          )}
+        </div>
+      )}
+    </div>
   );
 }
 
@@ -124,8 +211,8 @@ async function ensureOnlineDraft(ctx: StoreContext, session: GuestOrderSession):
 async function reorder(ctx: StoreContext, session: GuestOrderSession, lines: JsonMap[], customer: JsonMap | null) {
   try {
     await ensureOnlineDraft(ctx, session);
-  } catch (e) {
-    return showSnack(String((e as Error).message), 3000, "red");
+  } catch {
+    return showSnack(t("online_draft_failed"), 3000, "red");
   }
   const menu = ctx.menu ?? {};
   const missing: string[] = [];
@@ -151,45 +238,77 @@ async function reorder(ctx: StoreContext, session: GuestOrderSession, lines: Jso
       added += 1;
     }
   });
-  showSnack(`${added} item${added === 1 ? "" : "s"} added to cart${missing.length ? ` (no longer on the menu: ${missing.join(", ")})` : ""}`, 4000,
-            added ? "green" : "red");
+  const n = lines.length;
+  const text = t(n === 1 ? "online_reorder_added_one" : "online_reorder_added_many", n);
+  showSnack(missing.length ? `${text} ${t("online_reorder_missing", missing.join(", "))}` : text, 4000, added ? "green" : "red");
 }
+
+// Card brands in their own colours, as dark as white text needs.
+const brands: ReadonlyArray<readonly [string, string]> = [
+  ["Amex", readable("#2e77bc", ["#ffffff"], 4.5)], ["Visa", readable("#1a1f71", ["#ffffff"], 4.5)],
+  ["Discover", readable("#e55c20", ["#ffffff"], 4.5)], ["Mastercard", readable("#eb001b", ["#ffffff"], 4.5)],
+];
 
 function Landing({ ctx, base }: { ctx: StoreContext; base: string }) {
   const s = ctx.settings;
-  const name = ctx.storeName || ctx.storeId;
+  const info = ctx.storeInfo();
+  const name = asText(info.name);
   const gallery = listOf(s.store_gallery).map(asText).filter((u) => /^https?:\/\//.test(u));
-  const phone = asText(s.store_phone);
+  const phone = asText(info.phone);
+  const email = asText(s.store_email);
+  const hours = isMap(info.hours) && Object.keys(info.hours).length ? info.hours : null;
   const today = storeClock(new Date(), asText(s.store_timezone) || undefined).weekday;
-  const address = [s.store_addr1, s.store_addr2, s.store_city, `${asText(s.store_state)} ${asText(s.store_zip)}`.trim()].map(asText).filter(Boolean);
+  const address = landingAddress(info);
   const width = useWidth();
   const wide = width >= 900;
   const heroHeight = wide ? Math.min(550, Math.max(400, Math.round(window.innerHeight * 0.55))) : width < 600 ? 350 : 400;
   return (
-    <main class="tip-page" style={{ maxWidth: "960px" }} data-testid="landing">
+    <main class="tip-page online-landing" data-testid="landing">
       <section class="hero" style={{ height: `${heroHeight}px` }}>
         {gallery.length > 0 ? <Gallery pictures={gallery} /> : <div class="hero-plain" />}
         <div class="hero-shade" />
         <div class="hero-text">
-          <h1 style={{ margin: "8px 0", fontSize: wide ? "40px" : "28px" }}>{`Welcome To ${name}!`}</h1>
+          <h1 style={{ margin: "8px 0", fontSize: wide ? "40px" : "28px" }}>{t("online_welcome_to", name)}</h1>
           <div class="row2" style={{ justifyContent: "center" }}>
-            {phone && <a class="btn-outlined hero-btn" href={`tel:${phone.replace(/[^\d+]/g, "")}`}>{tText("Call Us")}</a>}
-            <button class="btn-filled hero-btn" onClick={() => navigate(`${base}/menu`)} data-testid="order-online">{tText("Order Online")}</button>
+            {phone && <a class="btn-outlined hero-btn online-tap" href={telLink(phone)}>{t("online_call_us")}</a>}
+            <button class="btn-filled hero-btn online-tap" onClick={() => navigate(`${base}/menu`)} data-testid="order-online">{t("online_order_online")}</button>
           </div>
         </div>
       </section>
-      <div class="row2" style={{ flexWrap: "wrap" }}>
-        <div class="notice" style={{ minWidth: "240px" }}>
-          <b>{tText("Contact")}</b>
-          {phone && <div>{`Phone: ${phone}`}</div>}
-          <b style={{ display: "block", marginTop: "8px" }}>{tText("Address")}</b>
-          {address.map((a) => <div key={a}>{a}</div>)}
-          <b style={{ display: "block", marginTop: "8px" }}>{tText("Payment Accepted")}</b>
-          <div>Visa · Mastercard · Amex · Discover</div>
+      <div class={wide ? "online-info wide" : "online-info"}>
+        <div class="stack">
+          {(phone || email) && (
+            <section>
+              <h2 class="online-h">{t("online_contact")}</h2>
+              {email && <div>{t("online_email_line", email)}</div>}
+              {phone && <div>{t("online_phone_line", phone)}</div>}
+            </section>
+          )}
+          {address.length > 0 && (
+            <section>
+              <h2 class="online-h">{t("online_address")}</h2>
+              {address.map((a) => <div key={a}>{a}</div>)}
+            </section>
+          )}
+          <section>
+            <h2 class="online-h">{t("online_payment_accepted")}</h2>
+            <ul class="online-brands">
+              {brands.map(([brand, colour]) => (
+                <li key={brand} style={{ background: colour }}><Icon name="card" size={16} /> {brand}</li>
+              ))}
+            </ul>
+          </section>
         </div>
-        <HoursBox hours={isMap(s.store_hours) ? s.store_hours : null} today={today} />
+        {hours && (
+          <section data-testid="hours">
+            <h2 class="online-h">{t("store_hours")}</h2>
+            {landingHoursLines(hours).map((line, i) => (
+              <div key={i} class={i === today ? "online-today" : ""} aria-current={i === today ? "date" : undefined}>{line}</div>
+            ))}
+          </section>
+        )}
       </div>
-      {!isDemo(ctx) && <button class="btn-text" onClick={() => { window.location.href = "/online/demo"; }}>{tText("Try Demo")}</button>}
+      {!isDemo(ctx) && <button class="btn-text online-tap" onClick={() => { window.location.href = "/online/demo"; }}>{t("online_try_demo")}</button>}
     </main>
   );
 }
@@ -205,7 +324,7 @@ function Gallery({ pictures }: { pictures: string[] }) {
   };
   return (
     <>
-      <div class="hero-pages" onScroll={onScroll} data-testid="gallery">
+      <div class="hero-pages" onScroll={onScroll} data-testid="gallery" role="region" aria-label={t("online_store_pictures")} tabIndex={0}>
         {pictures.map((src, i) => (
           <div class="hero-page" key={i}>
             {broken.has(i) ? <div class="hero-broken" data-testid="broken-picture"><Icon name="broken_image" size={48} /></div>
@@ -214,13 +333,13 @@ function Gallery({ pictures }: { pictures: string[] }) {
         ))}
       </div>
       {pictures.length > 1 && (
-        <div class="hero-dots">{pictures.map((_, i) => <span key={i} class={i === at ? "on" : ""} data-testid="gallery-dot" />)}</div>
+        <div class="hero-dots" aria-hidden="true">{pictures.map((_, i) => <span key={i} class={i === at ? "on" : ""} data-testid="gallery-dot" />)}</div>
       )}
     </>
   );
 }
 
-function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: GuestOrderSession; base: string }) {
+function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session: GuestOrderSession; base: string; bar: BarProps }) {
   useNotifier(session);
   const width = useWidth();
   const wide = width >= 900;
@@ -255,9 +374,9 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
     if (held && asText(held.source) !== "onlineorder") session.load();
   }, []);
 
-  const closed = () => showSnack("Online ordering is currently not available", 2000);
+  const closed = () => showSnack(t("online_not_available"), 2000);
   const demoNoOrders = () => {
-    showSnack("This is a demo: it takes no orders.", 3000);
+    showSnack(t("online_demo_no_orders"), 3000);
     return false;
   };
   // Who signed in just now, not who was there when the page drew.
@@ -268,8 +387,8 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
     if (!(await ensureVerified(ctx))) return;
     try {
       await ensureDraft();
-    } catch (e) {
-      return showSnack(String((e as Error).message), 3000, "red");
+    } catch {
+      return showSnack(t("online_draft_failed"), 3000, "red");
     }
     const lineId = await session.edit((o) => {
       const id = insertFromMenu(o, menu ?? {}, card.category, card.id, 1, kind, new Date());
@@ -278,7 +397,10 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
     });
     const line = lineId ? findLine(session.currentOrder() ?? {}, lineId) : null;
     if (line && line.has_mods === true && listOf(line.mod_groups).length) return void (await editor(lineId!));
-    if (!sp) showSnack(`Added ${(useLan2 && card.lan2) || card.name}`, 1000);
+    const name = (useLan2 && card.lan2) || card.name;
+    if (!sp) return showSnack(t("online_added", name), 1000);
+    const size = (useLan2 && asText(sp.lan2)) || asText(sp.size) || asText(sp.lan2);
+    showSnack(t("online_added_size", name, size, moneyCompact(safeFloat(sp.price))), 1000);
   };
   const qty = (id: string, d: number) => void session.edit((o) => changeDetailQty(o, id, d));
   const done = (r: Receipt) => {
@@ -303,7 +425,7 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
               creditPay={ctx.getSetting<unknown>("credit_pay", true) === true} cashPay={ctx.getSetting<unknown>("cash_pay", true) === true}
               payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} tipPresets={tipPresets} />
   );
-  const side = receipt ? <ReceiptView receipt={receipt} storeInfo={ctx.storeInfo()} storeId={ctx.storeId} storeName={ctx.storeName}
+  const side = receipt ? <ReceiptView receipt={receipt} locale={ctx.locale} storeId={ctx.storeId} storeName={ctx.storeName}
                                        emailReceipt={ctx.getSetting<unknown>("email_receipt", true) === true}
                                        textReceipt={ctx.getSetting<unknown>("text_receipt", true) === true}
                                        customerEmail={who?.email ?? ""} onBack={() => setReceipt(null)} />
@@ -312,13 +434,23 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
                                          onBack={() => setCheckout(false)} onDone={done} verify={() => ensureVerified(ctx)} />
     : cart;
   const showSide = wide || checkout || receipt;
+  // From 900 px the checkout and its confirmation are the whole body, centred.
+  const alone = wide && (checkout || receipt);
   return (
     <>
-      {!open && <div class="banner"><Icon name="info" /> {tText("Online ordering is currently not available. You can still browse the menu.")}</div>}
+      <Bar {...bar} back={base}>
+        {lineCount > 0 && !checkout && !receipt && (
+          <button class="icon-btn online-tap" aria-label={t("online_cart_button", lineCount)} title={t("view_cart")} data-testid="bar-cart"
+                  onClick={() => (wide ? document.querySelector(".cart-side")?.scrollIntoView() : openCartSheet())}>
+            <Icon name="cart" /><span class="badge">{badge(lineCount)}</span>
+          </button>
+        )}
+      </Bar>
+      {!open && (!wide || !checkout) && <div class="banner" role="status"><Icon name="info" /> {t("online_closed_banner")}</div>}
       <div class="main-row">
-        {(!showSide || wide) && (
+        {(!showSide || wide) && !alone && (
           <main class="menu-area">
-            {!cats || !cats.categories.length ? <div class="center muted">{tText("No menu categories available")}</div>
+            {!cats || !cats.categories.length ? <div class="center muted">{t("no_menu_categories")}</div>
               : wide ? (
                 <DesktopMenu menu={menu!} categories={cats.categories} order={order} useLan2={useLan2} serviceType={kind}
                              onAdd={(c, sp) => void add(c, sp)} onQty={qty} />
@@ -328,12 +460,12 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
               )}
           </main>
         )}
-        {showSide && <aside class={wide ? "cart-side" : ""} style={wide ? {} : { width: "100%" }}>{side}</aside>}
+        {showSide && <aside class={alone ? "online-alone" : wide ? "cart-side" : ""} style={wide ? {} : { width: "100%" }}>{side}</aside>}
       </div>
       {!wide && !checkout && !receipt && lineCount > 0 && (
         <button class="bottom-bar" onClick={openCartSheet} data-testid="bottom-bar">
-          <span>{`${lineCount} ${lineCount === 1 ? "Item" : "Items"} | ${money(session.quoteFor(order)?.amountDue ?? cartTotal(order))}`}</span>
-          <span style={{ display: "flex", alignItems: "center", gap: "6px" }}>{tText("View Cart")} <Icon name="cart" size={20} /><span class="badge" style={{ position: "static" }}>{badge(lineCount)}</span></span>
+          <span>{t(lineCount === 1 ? "online_cart_bar_one" : "online_cart_bar_many", lineCount, money(session.quoteFor(order)?.amountDue ?? cartTotal(order)))}</span>
+          <span style={{ display: "flex", alignItems: "center", gap: "6px" }}>{t("view_cart")} <Icon name="cart" size={20} /><span class="badge" style={{ position: "static" }}>{badge(lineCount)}</span></span>
         </button>
       )}
     </>
@@ -373,9 +505,9 @@ function DesktopMenu({ menu, categories, order, useLan2, serviceType, onAdd, onQ
   const itemCounts = itemCountsForDraft(order);
   return (
     <div style={{ display: "flex", gap: "12px" }} data-testid="menu">
-      <nav style={{ width: "200px", flex: "none", borderRight: "1px solid var(--outline-variant)" }}>
+      <nav aria-label={t("categories")} style={{ width: "200px", flex: "none", borderRight: "1px solid var(--outline-variant)" }}>
         {categories.map((c) => (
-          <button key={c.id} class="cat-head" onClick={() => setSelected(c.id)}
+          <button key={c.id} class="cat-head" onClick={() => setSelected(c.id)} aria-current={c.id === selected ? "true" : undefined}
                   style={{ color: c.id === selected ? "var(--primary)" : undefined, fontWeight: c.id === selected ? 700 : 500 }}>
             <span class="name" style={{ fontWeight: "inherit" }}>{(useLan2 && asText(menu.menu?.[c.id]?.lan2)) || c.name}</span>
             {(catCounts[c.id] ?? 0) > 0 && <span class="count-chip">{badge(catCounts[c.id]!)}</span>}
@@ -387,7 +519,7 @@ function DesktopMenu({ menu, categories, order, useLan2, serviceType, onAdd, onQ
           <>
             <h2 style={{ color: "var(--primary)", margin: "8px 0 0" }}>{(useLan2 && asText(menu.menu?.[cat.id]?.lan2)) || cat.name}</h2>
             {cat.description && <div class="muted">{cat.description}</div>}
-            <div class="muted" style={{ marginBottom: "8px" }}>{`${cat.itemCount} Items`}</div>
+            <div class="muted" style={{ marginBottom: "8px" }}>{t("online_n_items", cat.itemCount)}</div>
             {items.length ? (
               <div class="tiles" style={{ padding: 0, gridTemplateColumns: "repeat(auto-fill, minmax(240px, 1fr))" }}>
                 {items.map((it) => (
@@ -395,9 +527,9 @@ function DesktopMenu({ menu, categories, order, useLan2, serviceType, onAdd, onQ
                         simpleLine={it.quickEligible ? findSimpleDetailIdForItem(order, it.id) : null} onAdd={onAdd} onQty={onQty} />
                 ))}
               </div>
-            ) : <div class="center muted">{tText("No items in this category")}</div>}
+            ) : <div class="center muted">{t("no_items_category")}</div>}
           </>
-        ) : <div class="center muted">{tText("Select a category")}</div>}
+        ) : <div class="center muted">{t("online_select_category")}</div>}
       </section>
     </div>
   );

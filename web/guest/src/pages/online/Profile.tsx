@@ -1,91 +1,140 @@
 // The guest's profile at the store: the proven phone, name, e-mail and delivery address,
 // and the past orders, each opening to its lines with "Reorder".
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { onlineApi } from "../../backend/guest_api";
-import { tText } from "../../l10n/l10n";
-import { orderNumber, statusBadge } from "../../order/history_rules";
+import { t } from "../../l10n/l10n";
+import { orderNumber } from "../../order/history_rules";
 import { isMap, JsonMap, lineQty, listOf, mapOf } from "../../order/types";
 import { asText, money, safeFloat } from "../../util/money";
 import { showSnack } from "../common/snack";
+import { useWidth } from "../common/hooks";
+import { profileDate } from "./online_format";
+import { OIcon } from "./online_icons";
+import { pageTokens, statusColour } from "./online_theme";
 
-
-function orderDate(v: unknown): string {
-  const d = new Date(asText(v));
-  if (Number.isNaN(d.getTime())) return "";
-  return d.toLocaleString("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" });
-}
+type Field = "name" | "email" | "street" | "city" | "state" | "zip";
+const labels: Record<Field, string> = {
+  name: "customer_name", email: "email_label", street: "customer_street", city: "customer_city", state: "customer_state", zip: "customer_zip",
+};
+const autocomplete: Record<Field, string> = {
+  name: "name", email: "email", street: "address-line1", city: "address-level2", state: "address-level1", zip: "postal-code",
+};
 
 export function ProfileView({ storeId, phone, email, onReorder }: {
   storeId: string; phone: string; email: string; onReorder: (lines: JsonMap[], customer: JsonMap | null) => void;
 }) {
-  const [form, setForm] = useState({ name: "", email, street: "", city: "", state: "", zip: "" });
+  const [form, setForm] = useState<Record<Field, string>>({ name: "", email: "", street: "", city: "", state: "", zip: "" });
+  const [loadingProfile, setLoadingProfile] = useState(true);
   const [orders, setOrders] = useState<JsonMap[] | null>(null);
   const [open, setOpen] = useState<number | null>(null);
   const [saving, setSaving] = useState(false);
+  const alive = useRef(true);
+  const wide = useWidth() >= 700;
+  useEffect(() => () => void (alive.current = false), []);
   useEffect(() => {
     if (!phone) {
+      setForm((f) => ({ ...f, email }));
+      setLoadingProfile(false);
       setOrders([]);
       return;
     }
     onlineApi.profileRead(storeId, phone).then((p) => {
-      if (isMap(p)) setForm((f) => ({ ...f, name: asText(p.name), email: asText(p.email) || f.email, street: asText(p.street),
-                                      city: asText(p.city), state: asText(p.state), zip: asText(p.zip) }));
-    }).catch(() => undefined);
-    onlineApi.customerOrders(storeId, phone).then((r) => setOrders(listOf(r).filter(isMap))).catch(() => setOrders([]));
+      if (!alive.current) return;
+      if (isMap(p)) {
+        setForm({ name: asText(p.name), email: asText(p.email) || email, street: asText(p.street), city: asText(p.city),
+                  state: asText(p.state), zip: asText(p.zip) });
+      } else {
+        setForm((f) => ({ ...f, email }));
+      }
+    }).catch(() => undefined).finally(() => alive.current && setLoadingProfile(false));
+    onlineApi.customerOrders(storeId, phone).then((r) => alive.current && setOrders(Array.isArray(r) ? r.filter(isMap) : []))
+      .catch(() => alive.current && setOrders([]));
   }, [storeId, phone]);
 
   const save = async () => {
+    if (saving) return;
     setSaving(true);
     try {
-      await onlineApi.profileUpsert(storeId, phone, form);
-      showSnack("Profile saved", 2000, "green");
+      await onlineApi.profileUpsert(storeId, phone, Object.fromEntries(Object.entries(form).map(([k, v]) => [k, v.trim()])) as Record<Field, string>);
+      if (alive.current) showSnack(t("online_profile_saved"), 4000, "green");
     } catch (e) {
-      showSnack(`Failed to save: ${String((e as Error).message ?? e)}`, 3000, "red");
+      if (alive.current) showSnack(t("online_failed_to_save", String((e as Error).message ?? e)), 3000, "red");
     } finally {
-      setSaving(false);
+      if (alive.current) setSaving(false);
     }
   };
-  const field = (k: keyof typeof form, label: string) => (
-    <label>{tText(label)}<input name={k} value={form[k]} onInput={(e) => setForm({ ...form, [k]: (e.target as HTMLInputElement).value })} /></label>
+  const field = (k: Field, grow = 1) => (
+    <label class="online-field" style={{ flex: grow }}>{t(labels[k])}
+      <input name={k} value={form[k]} autoComplete={autocomplete[k]} inputMode={k === "email" ? "email" : k === "zip" ? "numeric" : undefined}
+             onInput={(e) => setForm({ ...form, [k]: (e.target as HTMLInputElement).value })} />
+    </label>
   );
   return (
-    <div class="tip-page" style={{ maxWidth: "720px" }} data-testid="profile">
-      <h2 style={{ margin: 0 }}>{tText("My Profile")}</h2>
-      <h3 style={{ margin: 0 }}>{tText("Personal Info")}</h3>
-      <div class="notice">📱 {phone || email}</div>
-      <div class="stack">
-        {field("name", "Name")}
-        {field("email", "Email")}
-        {field("street", "Street")}
-        <div class="row2">{field("city", "City")}{field("state", "State")}{field("zip", "Zip")}</div>
-        <button class="btn-filled" disabled={saving || !phone} onClick={() => void save()}>{tText(saving ? "Saving..." : "Save Profile")}</button>
-      </div>
-      <h3 style={{ margin: 0 }}>{tText("Order History")}</h3>
-      {orders === null ? <div class="center"><div class="spinner" /></div> : orders.length === 0 ? <div class="muted">{tText("No orders yet")}</div> : (
-        orders.map((o, i) => {
-          const data = mapOf(o.data);
-          const lines = listOf(data.data?.details).filter(isMap);
-          const total = safeFloat(data.data?.order?.balance ?? data.data?.order?.grand_total ?? data.data?.order?.sub_total);
-          const badge = statusBadge(o.status);
-          const number = orderNumber(data);
-          return (
-            <div class="cat" key={i} data-testid="past-order">
-              <button class="cat-head" onClick={() => setOpen(open === i ? null : i)}>
-                <span class="name">{number && <b data-testid="past-order-number">{number} </b>}{orderDate(o.submitted_at)}</span>
-                <span class="status-badge" data-testid="past-order-status" style={{ color: badge.colour }}>{badge.text}</span>
-                <span>{`${lines.length} ${lines.length === 1 ? "item" : "items"}`}</span>
-                <b>{money(total)}</b>
-              </button>
-              {open === i && (
-                <div class="cart">
-                  {lines.map((l, j) => <div key={j} class="row2"><span>{`${lineQty(l)} x ${asText(l.name)}`}</span><span style={{ textAlign: "right" }}>{money(safeFloat(l.unit_price) * lineQty(l))}</span></div>)}
-                  <button class="btn-filled btn-wide" onClick={() => onReorder(lines, isMap(data.data?.customer) ? data.data.customer : null)} data-testid="reorder">{tText("Reorder")}</button>
+    <main class="tip-page online-profile" data-testid="profile">
+      <h1 class="online-page-title">{t("online_my_profile")}</h1>
+      {loadingProfile ? <div class="center"><div class="spinner" role="status" aria-label={t("online_loading")} /></div> : (
+        <>
+          <div class="notice online-service-row"><OIcon name="phone" size={18} /><b>{phone || email}</b></div>
+          <h2 class="online-h">{t("online_personal_info")}</h2>
+          <div class={wide ? "row2" : "stack"}>{field("name")}{field("email")}</div>
+          <h2 class="online-h">{t("online_address")}</h2>
+          <div class="stack">
+            {field("street")}
+            <div class="online-row">{field("city", 3)}{field("state", 1)}{field("zip", 2)}</div>
+            <button class="btn-filled btn-wide" disabled={saving || !phone} onClick={() => void save()}>
+              {saving ? <span class="spinner small" /> : <OIcon name="save" size={18} />}{t(saving ? "online_saving" : "online_save_profile")}
+            </button>
+          </div>
+          <hr class="online-divider" />
+          <h2 class="online-h">{t("online_order_history")}</h2>
+          {orders === null ? <div class="center"><div class="spinner" role="status" aria-label={t("online_loading")} /></div>
+            : orders.length === 0 ? <div class="muted" style={{ textAlign: "center" }}>{t("online_no_orders")}</div> : (
+            orders.map((o, i) => {
+              const data = mapOf(o.data);
+              const lines = listOf(data.data?.details).filter(isMap);
+              const sums = mapOf(data.data?.order);
+              const total = safeFloat(sums.balance ?? sums.grand_total ?? sums.sub_total);
+              const status = asText(o.status) || "unknown";
+              const number = orderNumber(data);
+              const isOpen = open === i;
+              return (
+                <div class="cat" key={i} data-testid="past-order">
+                  <button class="cat-head online-order-head" aria-expanded={isOpen} onClick={() => setOpen(isOpen ? null : i)}>
+                    <span class="online-order-line">
+                      <span class="muted online-small">{number && <b data-testid="past-order-number">{number} </b>}{profileDate(o.submitted_at)}</span>
+                      <span class="status-badge" data-testid="past-order-status" style={{ color: statusColour(status, pageTokens()) }}>{status.toUpperCase()}</span>
+                    </span>
+                    <span class="online-order-line">
+                      <span>{t(lines.length === 1 ? "online_n_item" : "online_n_items_lower", lines.length)}</span>
+                      <b>{money(total)}</b>
+                    </span>
+                  </button>
+                  {isOpen && (
+                    <div class="cart">
+                      {lines.map((l, j) => {
+                        const mods = listOf(l.subs).filter(isMap).map((m) => asText(m.name)).filter(Boolean);
+                        return (
+                          <div key={j}>
+                            <div class="online-order-line">
+                              <span><span class="muted online-small">{`${lineQty(l)} x `}</span>{asText(l.name)}</span>
+                              <span>{money(safeFloat(l.unit_price) * lineQty(l))}</span>
+                            </div>
+                            {mods.length > 0 && <div class="online-small online-indent">{mods.join(", ")}</div>}
+                          </div>
+                        );
+                      })}
+                      {lines.length > 0 && (
+                        <button class="btn-filled btn-wide" onClick={() => onReorder(lines.map((l) => ({ ...l })), isMap(data.data?.customer) ? data.data.customer : null)}
+                                data-testid="reorder"><OIcon name="replay" size={18} />{t("online_reorder")}</button>
+                      )}
+                    </div>
+                  )}
                 </div>
-              )}
-            </div>
-          );
-        })
+              );
+            })
+          )}
+        </>
       )}
-    </div>
+    </main>
   );
 }
