@@ -7,9 +7,15 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include "app/apps/ecr/test/scripted_codepay_peer.h"
+#include "app/apps/kiosk/dialogs/payment_success_dialog.h"
+#include "app/apps/kiosk/dialogs/signature_dialog.h"
+#include "app/apps/kiosk/dialogs/tip_dialog.h"
 #include "app/apps/kiosk/order/self_service_order_state.h"
 #include "app/apps/kiosk/widgets/self_service_payment.h"
 #include "app/apps/payments/services/payment_recorder.h"
@@ -52,6 +58,19 @@ SelfServiceKitchenDuty::Send armedSend(SelfServiceKitchenDuty::Send send) {
     g_screenSendStarted = true;
     return send(std::move(ticket), std::move(id), orders);
   };
+}
+
+// One stroke across the pad, as a finger draws it.
+void drawSignature(SignaturePad* pad) {
+  const QPointF points[] = {{20, 30}, {60, 50}, {110, 35}};
+  const auto send = [pad](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, pad->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(pad, &event);
+  };
+  send(QEvent::MouseButtonPress, points[0], Qt::LeftButton);
+  send(QEvent::MouseMove, points[1], Qt::LeftButton);
+  send(QEvent::MouseMove, points[2], Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, points[2], Qt::NoButton);
 }
 
 class QuietSnacks final : public SnackSink {
@@ -182,22 +201,31 @@ int runKioskScreenStation(const StationArgs& a) {
   store.orderId = orderId;
   (void)journal.append(Json{{"t", "begin"}, {"op", "kiosk"}, {"order", orderId}});
 
-  // The kiosk screen with the order as its draft; the guest answers each dialog at once.
+  // The kiosk screen with the order as its draft.
   auto* state = new SelfServiceOrderState(store.env(), self_service::SelfServiceApp::kiosk, &store.page);
   state->dispatch = [](OrderUiContext, Json) -> QCoro::Task<Json> { co_return Json{{"ok", true}}; };
   state->adoptDraft(orderId);
-  SelfServicePayDeps deps;
-  deps.tipDialog = [](QWidget*, std::vector<double>, double) -> QCoro::Task<std::optional<double>> {
-    co_return 0.0;
-  };
+  // The guest at the kiosk: No Tip, a signature drawn on the pad and confirmed, the
+  // success dialog closed, each as the screen's own dialog shows.
   const std::string stop = a.stopMode;
-  deps.signatureDialog = [stop](QWidget*) -> QCoro::Task<std::optional<QByteArray>> {
-    // The approval is recorded; the guest is at the signature.
-    if (stop == "screen-signing") ::raise(SIGSTOP);
-    co_return QByteArray("sig");
-  };
-  deps.printReceipt = [](Json, Json) -> QCoro::Task<bool> { co_return true; };
-  deps.successDialog = [](QWidget*, PaymentSuccessInputs) -> QCoro::Task<> { co_return; };
+  QTimer guest;
+  guest.setInterval(50);
+  QObject::connect(&guest, &QTimer::timeout, &store.page, [&store, stop] {
+    // One answer a tick: an answer runs the screen on, which may close the others.
+    for (TipDialog* tip : store.page.findChildren<TipDialog*>())
+      if (tip->isVisible()) return tip->noTipButton()->click();
+    for (SignatureDialog* signing : store.page.findChildren<SignatureDialog*>()) {
+      if (!signing->isVisible()) continue;
+      // The approval is recorded; the guest is at the signature.
+      if (stop == "screen-signing") ::raise(SIGSTOP);
+      drawSignature(signing->pad());
+      return signing->confirmButton()->click();
+    }
+    for (PaymentSuccessDialog* done : store.page.findChildren<PaymentSuccessDialog*>())
+      if (done->isVisible()) return done->bottomButton()->click();
+  });
+  guest.start();
+  SelfServicePayDeps deps;
   QCoro::waitFor(_handlePayment(state, deps));
   store.idle();
   if (stop == "screen-sent") ::raise(SIGSTOP);

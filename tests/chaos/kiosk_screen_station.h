@@ -1,6 +1,6 @@
 #pragma once
 // The kiosk station of the screen round: the kiosk screen's own payment run (its order
-// state, overlay and card sale, the guest's answers given at once) over a terminal that
+// state, overlay, card sale and guest dialogs, answered as a guest would) over a terminal that
 // approves, and the store's kitchen duty printing to the driver's loopback kitchen
 // printer, which outlives the station.
 #include <string>

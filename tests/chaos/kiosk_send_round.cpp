@@ -238,14 +238,17 @@ KioskSendRoundResult runKioskSendRound(const KioskSendRoundArgs& args) {
   (void)awaitTask(store.session.load());
   const std::optional<Json> order = store.session.snapshot(orderId);
   int pays = 0;
+  bool signedOnScreen = false;  // the guest's signature from the screen's dialog is on the payment
   if (order)
     for (const Json& p : order->value("data", Json::object()).value("pay", Json::array())) {
       // The screen's sale names its own payment: every approved card sale counts.
-      if (args.screen)
-        pays += p.value("method", "") == "CREDIT" && p.value("status", "") == "APPROVED" &&
-                        p.value("action", "") == "SALE"
-                    ? 1
-                    : 0;
+      if (args.screen) {
+        const bool sale = p.value("method", "") == "CREDIT" && p.value("status", "") == "APPROVED" &&
+                          p.value("action", "") == "SALE";
+        pays += sale ? 1 : 0;
+        const Json ext = p.value("ext_info", Json::object());
+        signedOnScreen = signedOnScreen || (sale && ext.is_object() && !ext.value("signature", "").empty());
+      }
       else
         pays += kioskTextOf(p.value("id", Json(nullptr))) == payId ? 1 : 0;
     }
@@ -266,6 +269,9 @@ KioskSendRoundResult runKioskSendRound(const KioskSendRoundArgs& args) {
   if (tickets > owed + printedAgain) out.duplicated.push_back("the kitchen ticket" + where);
   if (args.screen && !stop.empty() && !out.killed)
     out.wrong.push_back("the station did not stop where it was sent to" + where);
+  // Past the signature the screen's dialog wrote it on the payment.
+  if (args.screen && approved && stop != "screen-signing" && !signedOnScreen)
+    out.wrong.push_back("the payment lacks the signature drawn on the screen" + where);
   // Stopped between the print and the mark, the restart prints the ticket again: had the
   // mark come first (or the stop before the print), it would be printed once.
   if (args.screen && stop == "screen-printed" && approved && tickets != 2)

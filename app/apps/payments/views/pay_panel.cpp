@@ -457,6 +457,7 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
     if (unanswered) {
       // The terminal may have voided it: kept on the record for a later void to finish.
       EcrTransactionResult lostAnswer;
+      lostAnswer.message = "Cancelled with no answer from the terminal";
       if (result) lostAnswer = *result;
       Json lost = payment_voids::unknownVoidKeys(lostAnswer);
       if (recorder) {

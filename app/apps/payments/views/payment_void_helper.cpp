@@ -191,6 +191,7 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
     if (unanswered) {
       // The terminal may have voided it: kept on the record for a later void to finish.
       EcrTransactionResult lostAnswer;
+      lostAnswer.message = "Cancelled with no answer from the terminal";
       if (result) lostAnswer = *result;
       co_await mark(paymentId, payment_voids::unknownVoidKeys(lostAnswer));
     }
