@@ -18,6 +18,7 @@
 #include "app/apps/orders/dispatcher/test/order_page_backend_station.h"
 #include "app/apps/payments/services/order_completion_service.h"
 #include "app/apps/payments/services/payment_recorder.h"
+#include "app/apps/payments/services/unrecorded_payments.h"
 #include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/ecr/test/scripted_codepay_peer.h"
 #include "app/apps/payments/views/pay_panel.h"
@@ -796,6 +797,75 @@ TEST_F(CardsBackendTest, ACardVoidTheTerminalRefusedPutsTheTakenBackLoadBack) {
     EXPECT_EQ(moves(card).size(), 2u) << "no second reload: " << moves(card).dump();
     EXPECT_FALSE(ticket()["data"]["details"][0].contains("gc_taken_back"));
     EXPECT_FALSE(ticket()["data"]["details"][0].contains("gc_put_back"));
+  }
+}
+
+// A cash-paid order whose sold card's load was sent and its answer lost: the load's intent
+// waits in the station's box and the line is not marked loaded. The order void finishes
+// the kept load first and then takes it back; while the load cannot be finished the void
+// is refused, so the guest never has the money back and a loaded card too.
+TEST_F(CardsBackendTest, AnOrderVoidFinishesAKeptCardLoadFirst) {
+  const auto moves = [&](const std::string& card) {
+    return OrderPageBackendStation::query(
+        "SELECT t.tx_type AS type, t.ref_number AS ref FROM app_public.giftcard_tx_tb t JOIN app_public.giftcard_tb g "
+        "ON g.id = t.giftcard_id WHERE g.card_number = $1 ORDER BY t.created_at",
+        {QString::fromStdString(card)});
+  };
+  for (const bool answered : {true, false}) {
+    SCOPED_TRACE(answered ? "the backend answers the kept load" : "the kept load cannot be asked");
+    const std::string id = awaitTask(orders->createOrder(storeId.toStdString(), Json::object(), "dinein"))["uuid"];
+    orderId = id;
+    const std::string card = answered ? "7701" : "7702";
+    const std::string line = "giftcard-" + card;
+    QCoro::waitFor(orders->editOrder(
+        id,
+        [&](Json& t) {
+          t["data"]["details"] = Json::array({Json{{"id", line},
+                                                   {"kind", "GIFTCARD"},
+                                                   {"name", "GC-" + card + " New"},
+                                                   {"unit_price", "25.00"},
+                                                   {"count", "1"},
+                                                   {"status", "PLACED"},
+                                                   {"gc_card_number", card},
+                                                   {"gc_amount", 25.0}}});
+          t["data"]["pay"] = Json::array({tendered("cash1", "CASH", "25.00", "", Json::object())});
+        },
+        -1));
+    // A recorder that cannot ask the backend stands for one whose backend does not answer.
+    PaymentRecorder unanswering({*orders, station.session().tasks(), {}});
+    PaymentRecorder& kept = answered ? *recorder : unanswering;
+    const_cast<OrderUiServices*>(services)->recorder = &kept;
+    const Json intent = UnrecordedPayments::loadEntry(
+        id, -1,
+        Json{{"line_id", line}, {"card_number", card}, {"amount", 25.0}, {"reload", false}, {"reference", "LOAD-" + line}});
+    ASSERT_TRUE(awaitTask(kept.box().keepEntry(intent)));
+
+    auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
+    if (answered) {
+      ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000))
+          << snacks.messages.join(" | ").toStdString();
+      tap(frame(), "Void Order");
+    } else {
+      EXPECT_FALSE(waitUntil([&] { return frame() != nullptr; }, 1500)) << "refused before any dialog";
+    }
+    (void)awaitTask(std::move(pending));
+    const_cast<OrderUiServices*>(services)->recorder = recorder.get();
+    if (answered) {
+      EXPECT_EQ(ticket().value("status", Json()), "VOIDED") << snacks.messages.join(" | ").toStdString();
+      EXPECT_EQ(balanceOf(card), "0.00");
+      const Json all = moves(card);
+      ASSERT_EQ(all.size(), 2u) << all.dump();
+      EXPECT_EQ(all[0]["type"], "ACTIVATE");
+      EXPECT_EQ(all[0]["ref"], "LOAD-" + line);
+      EXPECT_EQ(all[1]["type"], "REDEEM");
+      EXPECT_TRUE(kept.box().pending().empty()) << kept.box().pending().dump();
+    } else {
+      EXPECT_NE(ticket().value("status", Json()), "VOIDED");
+      EXPECT_EQ(ticket()["data"]["pay"][0]["action"], "SALE") << "no money given back";
+      ASSERT_FALSE(snacks.messages.isEmpty());
+      EXPECT_EQ(snacks.messages.last(), "Cannot void: money of this order is not recorded yet");
+      EXPECT_EQ(kept.box().pending().size(), 1u);
+    }
   }
 }
 

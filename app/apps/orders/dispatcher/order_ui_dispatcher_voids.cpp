@@ -25,6 +25,7 @@ namespace kestrio::order_ui_dispatcher {
 namespace {
 
 const QColor kRed(0xc6, 0x28, 0x28);
+constexpr const char* kKeptMoneyWaits = "Cannot void: money of this order is not recorded yet";
 
 QString upperOf(const Json& value) {
   return value.is_string() ? QString::fromStdString(value.get<std::string>()).toUpper() : QString();
@@ -484,6 +485,16 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
   if (ctx.subIdx < 0 && splitHoldsPayment(*orders, ctx.orderId)) {
     _showSnackSafe(ctx.context, QStringLiteral("Void the split tickets' payments first"), kRed);
     co_return false;
+  }
+  // Money of this order still kept in the station's box (a payment, a void, a sold card's
+  // load whose answer was lost) is finished first: a void now would give back money the
+  // order does not show yet, or leave a card loaded after the order gave its money back.
+  if (PaymentRecorder* recorder = ctx.context.services ? ctx.context.services->recorder : nullptr) {
+    (void)co_await recorder->flush();
+    if (recorder->holdsFor(ctx.orderId)) {
+      _showSnackSafe(ctx.context, QString::fromLatin1(kKeptMoneyWaits), kRed);
+      co_return false;
+    }
   }
   QWidget* over = ctx.context.page;
   if (!over) co_return false;
