@@ -327,6 +327,11 @@ pid_t spawnStation(const QString& self, const StationArgs& a, const QString& log
                                 "--mutate",         a.mutate};
   if (a.secondStation) argv.push_back("--second");
   if (a.kiosk) argv.push_back("--kiosk");
+  if (a.kioskScreen) {
+    argv.push_back("--kiosk-screen");
+    argv.push_back("--printer-port");
+    argv.push_back(std::to_string(a.printerPort));
+  }
   std::vector<char*> raw;
   for (auto& s : argv) raw.push_back(s.data());
   raw.push_back(nullptr);
@@ -488,14 +493,14 @@ bool runPayPush(const StationDir& st, const events_test::Member& member, QTempor
 // A kiosk station killed between a card approval and the kitchen send, on a store of its
 // own. False when the round found a fault.
 bool runKioskSend(const StationDir& st, const events_test::Member& member, QTemporaryDir& root, unsigned seed,
-                  const QString& self, Figures& f) {
+                  const QString& self, Figures& f, bool screen) {
   static QString store;
   QString error;
   if (store.isEmpty()) store = events_test::tryCreateStore({&member}, error);
   Checker c(f, seed);
-  c.phase("kiosk-send");
+  c.phase(screen ? "kiosk-screen" : "kiosk-send");
   if (store.isEmpty()) {
-    c.wrong("kiosk-send store not created: " + error.toStdString());
+    c.wrong("kiosk store not created: " + error.toStdString());
     return false;
   }
   KioskSendRoundArgs a;
@@ -503,8 +508,9 @@ bool runKioskSend(const StationDir& st, const events_test::Member& member, QTemp
   a.anonKey = events_test::harness().anonKey();
   a.authDir = st.auth;
   a.storeId = store.toStdString();
-  a.dir = root.filePath(QStringLiteral("kiosk-%1").arg(seed));
+  a.dir = root.filePath(QStringLiteral("kiosk-%1%2").arg(screen ? "screen-" : "").arg(seed));
   a.seed = seed;
+  a.screen = screen;
   a.spawn = [&self](const StationArgs& s, const QString& log) { return spawnStation(self, s, log); };
   const KioskSendRoundResult r = runKioskSendRound(a);
   for (const auto& what : r.lost) c.lost(what);
@@ -512,7 +518,7 @@ bool runKioskSend(const StationDir& st, const events_test::Member& member, QTemp
   for (const auto& what : r.wrong) c.wrong(what);
   ++f.rounds;
   if (r.killed) ++f.kills;
-  if (c.failed()) std::fprintf(stderr, "failing kiosk-send round seed %u\n", seed);
+  if (c.failed()) std::fprintf(stderr, "failing %s round seed %u\n", screen ? "kiosk-screen" : "kiosk-send", seed);
   return !c.failed();
 }
 
@@ -575,7 +581,12 @@ int runDriver(const DriverArgs& args, const QString& self) {
     }
     if (std::find(modes.begin(), modes.end(), "kiosk-send") != modes.end() &&
         uniform(0, static_cast<int>(modes.size()) - 1) == 0) {
-      if (!runKioskSend(stations[0], members[0], root, seed, self, f)) failed = true;
+      if (!runKioskSend(stations[0], members[0], root, seed, self, f, false)) failed = true;
+      continue;
+    }
+    if (std::find(modes.begin(), modes.end(), "kiosk-screen") != modes.end() &&
+        uniform(0, static_cast<int>(modes.size()) - 1) == 0) {
+      if (!runKioskSend(stations[0], members[0], root, seed, self, f, true)) failed = true;
       continue;
     }
 
@@ -600,7 +611,8 @@ int runDriver(const DriverArgs& args, const QString& self) {
       a.mutate = args.mutate;
       std::string mode = i == 0 ? modes[uniform(0, static_cast<int>(modes.size()) - 1)]
                                 : (uniform(0, 2) == 0 ? "commit" : "time");
-      if (mode == "pay-push" || mode == "kiosk-send") mode = "none";  // a round of its own, drawn above
+      // A round of its own, drawn above.
+      if (mode == "pay-push" || mode == "kiosk-send" || mode == "kiosk-screen") mode = "none";
       if (mode == "commit") a.stopAt = uniform(1, 40);
       if (mode == "done") a.stopAt = uniform(1, 30);
       if (mode == "save-sent" || mode == "save-answered" || mode == "answered-commit" || mode == "answer-lost")

@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "app/apps/payments/services/card_sale.h"
@@ -20,7 +24,9 @@
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_task_owner.h"
+#include "app/services/print_jobs/test/loopback_printer.h"
 #include "tests/chaos/journal.h"
+#include "tests/chaos/kiosk_screen_station.h"
 
 namespace kestrio::chaos {
 namespace {
@@ -151,7 +157,10 @@ KioskSendRoundResult runKioskSendRound(const KioskSendRoundArgs& args) {
   KioskSendRoundResult out;
   std::mt19937 rng(args.seed);
   const char* points[] = {"kept", "signing", "recorded", "sent", ""};
-  const std::string stop = points[std::uniform_int_distribution<int>(0, 4)(rng)];
+  // The screen's points in turn, so a few rounds stop at each.
+  const char* screenPoints[] = {"screen-printed", "screen-signing", "screen-sent", ""};
+  const std::string stop =
+      args.screen ? screenPoints[args.seed % 4] : points[std::uniform_int_distribution<int>(0, 4)(rng)];
   QDir().mkpath(args.dir);
   StationArgs a;
   a.box = args.dir + QStringLiteral("/kiosk.sqlite");
@@ -165,6 +174,15 @@ KioskSendRoundResult runKioskSendRound(const KioskSendRoundArgs& args) {
   a.ops = 1;
   a.stopMode = stop;
   a.kiosk = true;
+  a.kioskScreen = args.screen;
+  // The screen's kitchen printer, here so that it outlives the station.
+  testing::LoopbackPrinter printer;
+  int screenTickets = 0;
+  const std::string lineName = kioskScreenLineName(args.seed);
+  printer.onPrint = [&screenTickets, &lineName](const QByteArray& bytes) {
+    if (bytes.contains(QByteArray::fromStdString(lineName))) ++screenTickets;
+  };
+  a.printerPort = printer.port();
   const QString log = args.dir + QStringLiteral("/kiosk.log");
 
   // The sale, stopped where the seed says and killed there.
@@ -187,6 +205,8 @@ KioskSendRoundResult runKioskSendRound(const KioskSendRoundArgs& args) {
         ::waitpid(pid, nullptr, 0);
         return false;
       }
+      // The kitchen printer takes what the station prints.
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
       ::usleep(2000);
     }
   };
@@ -205,31 +225,69 @@ KioskSendRoundResult runKioskSendRound(const KioskSendRoundArgs& args) {
 
   std::string orderId, payId;
   bool approved = false;
+  int sales = 0;  // sales the terminal approved
   for (const Json& r : Journal(a.journal.toStdString()).read()) {
     if (r.value("op", "") != "kiosk") continue;
     orderId = r.value("order", "");
     payId = r.value("pay", "");
     approved = approved || r.value("approved", false);
+    if (r.value("t", "") == "sale") ++sales;
   }
   if (orderId.empty()) return out;  // killed before the order was made: nothing owed
   KioskStore store(a);
   (void)awaitTask(store.session.load());
   const std::optional<Json> order = store.session.snapshot(orderId);
   int pays = 0;
+  bool signedOnScreen = false;  // the guest's signature from the screen's dialog is on the payment
   if (order)
-    for (const Json& p : order->value("data", Json::object()).value("pay", Json::array()))
-      pays += kioskTextOf(p.value("id", Json(nullptr))) == payId ? 1 : 0;
+    for (const Json& p : order->value("data", Json::object()).value("pay", Json::array())) {
+      // The screen's sale names its own payment: every approved card sale counts.
+      if (args.screen) {
+        const bool sale = p.value("method", "") == "CREDIT" && p.value("status", "") == "APPROVED" &&
+                          p.value("action", "") == "SALE";
+        pays += sale ? 1 : 0;
+        const Json ext = p.value("ext_info", Json::object());
+        signedOnScreen = signedOnScreen || (sale && ext.is_object() && !ext.value("signature", "").empty());
+      }
+      else
+        pays += kioskTextOf(p.value("id", Json(nullptr))) == payId ? 1 : 0;
+    }
+  for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   int tickets = 0;
   for (const Json& t : store.tickets.read()) tickets += t.value("order", "") == orderId ? 1 : 0;
+  if (args.screen) tickets = screenTickets;
   const std::string where = " of kiosk order " + orderId + " (stopped at " + (stop.empty() ? "none" : stop) + ")";
   const int owed = approved ? 1 : 0;
+  // Printed before it is marked, a ticket whose mark a stop lost prints again at the
+  // restart: at least once, never none.
+  const int printedAgain = stop == "screen-printed" ? 1 : 0;
   if (!order && approved) out.lost.push_back("the order" + where);
   if (pays < owed) out.lost.push_back("payment " + payId + where);
   if (pays > owed) out.duplicated.push_back("payment " + payId + where);
+  if (sales > 1) out.duplicated.push_back("the card sale (charged " + std::to_string(sales) + " times)" + where);
   if (tickets < owed) out.lost.push_back("the kitchen ticket" + where);
-  if (tickets > owed) out.duplicated.push_back("the kitchen ticket" + where);
+  if (tickets > owed + printedAgain) out.duplicated.push_back("the kitchen ticket" + where);
+  if (args.screen && !stop.empty() && !out.killed)
+    out.wrong.push_back("the station did not stop where it was sent to" + where);
+  // Past the signature the screen's dialog wrote it on the payment.
+  if (args.screen && approved && stop != "screen-signing" && !signedOnScreen)
+    out.wrong.push_back("the payment lacks the signature drawn on the screen" + where);
+  // Stopped between the print and the mark, the restart prints the ticket again: had the
+  // mark come first (or the stop before the print), it would be printed once.
+  if (args.screen && stop == "screen-printed" && approved && tickets != 2)
+    out.wrong.push_back("the kitchen ticket printed " + std::to_string(tickets) +
+                        " times, not once before the stop and once after" + where);
   if (approved && order && store.session.needsKitchenPrint(orderId))
     out.wrong.push_back("the order is still owed to the kitchen" + where);
+  // A failing round shows the end of what its station logged.
+  if (!out.lost.empty() || !out.duplicated.empty() || !out.wrong.empty()) {
+    QFile file(log);
+    if (file.open(QIODevice::ReadOnly)) {
+      const QList<QByteArray> lines = file.readAll().split('\n');
+      for (qsizetype i = std::max<qsizetype>(0, lines.size() - 80); i < lines.size(); ++i)
+        std::fprintf(stderr, "  | %s\n", lines[i].constData());
+    }
+  }
   return out;
 }
 

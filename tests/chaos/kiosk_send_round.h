@@ -22,6 +22,9 @@ struct KioskSendRoundArgs {
   std::string storeId;  // a store of these rounds' own
   QString dir;          // a fresh folder for the station's box, journal and tickets
   unsigned seed = 1;
+  // The kiosk screen's own payment run with a loopback kitchen printer, stopped at the
+  // signature, between the kitchen print and the mark, or after the run.
+  bool screen = false;
   // Starts the station process with these arguments, its output to the log.
   std::function<pid_t(const StationArgs&, const QString& log)> spawn;
 };

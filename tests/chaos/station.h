@@ -32,8 +32,11 @@ struct StationArgs {
   int stopAt = 0;
   // Second station: edits only orders both stations share and creates none.
   bool secondStation = false;
-  // A kiosk station selling one order by card (the kiosk round's).
+  // A kiosk station selling one order by card (the kiosk round's); with `kioskScreen`
+  // through the kiosk screen's own payment run and a loopback kitchen printer.
   bool kiosk = false;
+  bool kioskScreen = false;
+  int printerPort = 0;  // the kiosk screen's kitchen printer, in the driver's process
   // Deliberate faults that the checks must catch: "ack-early" (acknowledge before the
   // operation), "no-dedup" (a kept payment record appended again without looking).
   std::string mutate;

@@ -55,8 +55,28 @@ QCoro::Task<CouponFulfillmentResult> fulfillCouponsInOrder(CouponRedeemer& servi
   co_return CouponFulfillmentResult{static_cast<int>(codes.size())};
 }
 
+QCoro::Task<GiftCardTxResult> loadGiftCard(GiftCardLedger& service, GiftCardLoad load, std::string orderId) {
+  // A named value, not a braced temporary: g++ 12 destroys such a temporary twice inside
+  // a co_await.
+  GiftCardTxOptions byOrder;
+  byOrder.orderId = orderId;
+  byOrder.refNumber = load.reference;
+  if (load.reload) co_return co_await service.transact(load.cardNumber, GiftCardTxType::RELOAD, load.amount, byOrder);
+  Json existing = co_await service.findByCardNumber(load.cardNumber);
+  if (existing.is_null()) {
+    Json created = co_await service.createCard(load.cardNumber, true, 0.0);
+    if (created.is_null()) {
+      GiftCardTxResult failed;
+      failed.message = "the card could not be made";
+      co_return failed;
+    }
+  }
+  co_return co_await service.transact(load.cardNumber, GiftCardTxType::ACTIVATE, load.amount, byOrder);
+}
+
 QCoro::Task<GiftCardFulfillmentResult> fulfillGiftCardsInOrder(GiftCardLedger& service, Json& order,
-                                                               std::string orderId) {
+                                                               std::string orderId,
+                                                               const GiftCardLoadIntents* intents) {
   GiftCardFulfillmentResult result;
   if (!order.is_object() || !order.contains("data") || !order["data"].is_object()) co_return result;
   Json& data = order["data"];
@@ -67,51 +87,51 @@ QCoro::Task<GiftCardFulfillmentResult> fulfillGiftCardsInOrder(GiftCardLedger& s
     if (!giftCardLineDue(data["details"][i])) continue;
     ++result.processed;
     const Json line = data["details"][i];
-    const std::string card = orderFulfillmentTextAt(line, "gc_card_number");
+    GiftCardLoad load;
+    load.cardNumber = orderFulfillmentTextAt(line, "gc_card_number");
     const Json amountValue = line.value("gc_amount", Json(nullptr));
-    const double amount = amountValue.is_number() ? amountValue.get<double>() : 0.0;
-    if (card.empty() || !(amount > 0)) {
+    load.amount = amountValue.is_number() ? amountValue.get<double>() : 0.0;
+    if (load.cardNumber.empty() || !(load.amount > 0)) {
       ++result.failed;
       continue;
     }
-    const std::string shown = maskedCardNumber(card);
+    load.lineId = orderFulfillmentTextAt(line, "id");
+    load.reload = line.value("gc_is_reload", Json(false)) == Json(true);
     // Each line loads its card under its own reference, so a completion run again after
-    // a lost answer (or two lines loading one card) moves each line's money once. A
-    // named value, not a braced temporary: g++ 12 destroys such a temporary twice inside
-    // a co_await.
-    GiftCardTxOptions byOrder;
-    byOrder.orderId = orderId;
-    byOrder.refNumber = giftCardLoadReference(line, orderId, i);
-    try {
-      GiftCardTxResult tx;
-      if (line.value("gc_is_reload", Json(false)) == Json(true)) {
-        tx = co_await service.transact(card, GiftCardTxType::RELOAD, amount, byOrder);
-      } else {
-        Json existing = co_await service.findByCardNumber(card);
-        if (existing.is_null()) {
-          Json created = co_await service.createCard(card, true, 0.0);
-          if (created.is_null()) {
-            ++result.failed;
-            continue;
-          }
-        }
-        tx = co_await service.transact(card, GiftCardTxType::ACTIVATE, amount, byOrder);
-      }
-      if (!tx.success) {
+    // a lost answer (or two lines loading one card) moves each line's money once.
+    load.reference = giftCardLoadReference(line, orderId, i);
+    const std::string shown = maskedCardNumber(load.cardNumber);
+    if (intents && intents->keep) {
+      const bool kept = co_await intents->keep(load);
+      if (!kept) {
         ++result.failed;
-        loge(kGiftcardFulfillmentTag, QString::fromStdString("Gift card fulfillment failed: " + shown + " - " + masked(tx.message, card)));
+        loge(kGiftcardFulfillmentTag,
+             QString::fromStdString("Gift card not loaded: " + shown + " - its intent could not be kept"));
         continue;
       }
-      Json& target = data["details"][i];
-      target["gc_fulfilled"] = true;
-      target["gc_tx_id"] = tx.txId;
-      target["gc_new_balance"] = tx.newBalance;
-      logi(kGiftcardFulfillmentTag,
-           QString::fromStdString("Gift card fulfilled: " + shown + ", new balance: " + balanceText(tx.newBalance)));
-    } catch (const std::exception& e) {
-      ++result.failed;
-      loge(kGiftcardFulfillmentTag, QString::fromStdString("Gift card fulfillment error: " + shown + " - " + masked(e.what(), card)));
     }
+    GiftCardTxResult tx;
+    try {
+      tx = co_await loadGiftCard(service, load, orderId);
+    } catch (const std::exception& e) {
+      // The answer is not known: the intent stays for the flush.
+      tx = GiftCardTxResult{};
+      tx.message = e.what();
+    }
+    if (!tx.success) {
+      ++result.failed;
+      loge(kGiftcardFulfillmentTag, QString::fromStdString("Gift card fulfillment failed: " + shown + " - " +
+                                                           masked(tx.message, load.cardNumber)));
+      if (intents && intents->settle) co_await intents->settle(load, tx.answered);
+      continue;
+    }
+    Json& target = data["details"][i];
+    target["gc_fulfilled"] = true;
+    target["gc_tx_id"] = tx.txId;
+    target["gc_new_balance"] = tx.newBalance;
+    result.loaded.push_back(load);
+    logi(kGiftcardFulfillmentTag,
+         QString::fromStdString("Gift card fulfilled: " + shown + ", new balance: " + balanceText(tx.newBalance)));
   }
   co_return result;
 }

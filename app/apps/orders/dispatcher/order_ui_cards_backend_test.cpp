@@ -6,6 +6,8 @@
 
 #include "app/apps/payments/views/payment_voids.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +18,11 @@
 #include "app/apps/orders/dispatcher/test/order_page_backend_station.h"
 #include "app/apps/payments/services/order_completion_service.h"
 #include "app/apps/payments/services/payment_recorder.h"
+#include "app/apps/payments/services/unrecorded_payments.h"
+#include "app/apps/ecr/ecr_payment_helper.h"
+#include "app/apps/ecr/test/scripted_codepay_peer.h"
+#include "app/apps/payments/views/pay_panel.h"
+#include "app/apps/payments/views/payment_void_helper.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/supabase/test/wait_until.h"
 #include "app/services/orders/order_ui_services.h"
@@ -622,6 +629,244 @@ TEST_F(CardsBackendTest, ATakeBackWhoseAnswerWasLostIsAskedAgainUnderItsReferenc
       {QString::fromStdString(card)});
   ASSERT_EQ(redeems.size(), 1u) << redeems.dump();
   EXPECT_EQ(first(redeems, "b"), "0.00");
+}
+
+// A visible dialog of that class (and title, when given), waited for.
+template <class T>
+T* shownDialog(const QString& title = {}, int ms = 5000) {
+  T* found = nullptr;
+  waitUntil(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* d = qobject_cast<T*>(w); d && d->isVisible() && (title.isEmpty() || d->windowTitle() == title))
+            found = d;
+        return found != nullptr;
+      },
+      ms);
+  return found;
+}
+
+void tapIn(QWidget* dialog, const QString& label) {
+  ASSERT_NE(dialog, nullptr) << label.toStdString();
+  for (auto* b : dialog->findChildren<QPushButton*>())
+    if (b->text() == label) {
+      b->click();
+      return;
+    }
+  FAIL() << "no button " << label.toStdString();
+}
+
+// A $25 card sold on a card-paid order whose order void took the load back and then
+// stopped (the card payment still in force); the card payment is then voided on the
+// pay panel or in the order details and the terminal refuses or never answers. A
+// refusal leaves the guest charged, so the load goes back on the card under the take-
+// back's own try; no answer (now, or on an earlier void of the payment) may mean the
+// money went back, so the load stays taken back and staff are told. A refusal again
+// after a put-back whose answer was lost moves no money twice.
+TEST_F(CardsBackendTest, ACardVoidTheTerminalRefusedPutsTheTakenBackLoadBack) {
+  const auto moves = [&](const std::string& card) {
+    return OrderPageBackendStation::query(
+        "SELECT t.tx_type AS type, t.ref_number AS ref FROM app_public.giftcard_tx_tb t JOIN app_public.giftcard_tb g "
+        "ON g.id = t.giftcard_id WHERE g.card_number = $1 AND t.tx_type IN ('REDEEM', 'RELOAD') ORDER BY t.created_at",
+        {QString::fromStdString(card)});
+  };
+  enum class Screen { payPanel, details };
+  struct Case {
+    const char* name;
+    const char* card;
+    Screen screen;
+    bool answered;        // the terminal answers the void (with a refusal)
+    bool earlierUnknown;  // an earlier void of the payment went unanswered
+    bool putBack;
+  };
+  const Case cases[] = {
+      {"pay panel, refused", "7601", Screen::payPanel, true, false, true},
+      {"details, refused", "7602", Screen::details, true, false, true},
+      {"pay panel, no answer", "7603", Screen::payPanel, false, false, false},
+      {"details, no answer", "7604", Screen::details, false, false, false},
+      {"details, refused after a void with no answer", "7605", Screen::details, true, true, false},
+  };
+  testing::ScriptedCodePayPeer peer;
+  bool answered = true;
+  peer.script = [&answered](const Json& request) {
+    if (!answered) return testing::ScriptedCodePayPeer::silence();
+    return testing::ScriptedCodePayPeer::reply(request, "106", "Declined", Json::object());
+  };
+  PayPanelContext panelContext;
+  panelContext.orders = orders;
+  panelContext.store = station.session().context();
+  panelContext.giftCards = station.boundary().providers()->read<GiftCardService>();
+  panelContext.snacks = &snacks;
+  panelContext.recorder = recorder.get();
+  panelContext.tasks = &station.session().tasks();
+  PaymentVoidHost host;
+  host.orders = orders;
+  host.store = station.session().context();
+  host.giftCards = completion.giftCardService;
+  host.recorder = recorder.get();
+  host.tasks = &station.session().tasks();
+  host.snacks = &snacks;
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = awaitTask(orders->createOrder(storeId.toStdString(), Json::object(), "dinein"))["uuid"];
+    orderId = id;
+    const std::string card = c.card;
+    const std::string line = "giftcard-" + card;
+    Json paid = tendered("card1", "CREDIT", "25.00", "4242",
+                         Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", peer.port()}, {"wlan_timeout", 1500}});
+    paid["trans_id"] = "WL1";
+    paid["gateway"] = "CodePay WLAN";
+    paid["gw_kind"] = "CodePay WLAN";
+    if (c.earlierUnknown) paid["void_status"] = "UNKNOWN";
+    sellGiftCard(id, card, Json::array({paid}), PayMethod::credit_card);
+    ASSERT_EQ(balanceOf(card), "25.00");
+
+    // The order void takes the load back, then stops: the card payment is still in force.
+    auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
+    ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000));
+    tap(frame(), "Void Order");
+    ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "I've Voided - Continue"); }, 5000));
+    tap(frame(), "I've Voided - Continue");
+    (void)awaitTask(std::move(pending));
+    ASSERT_EQ(balanceOf(card), "0.00") << "taken back by the order void";
+
+    // The card payment's void, refused or unanswered by the terminal.
+    const auto voidCard = [&] {
+      answered = c.answered;
+      const std::size_t asked = peer.requests().size();
+      std::unique_ptr<PayPanel> panel;
+      std::unique_ptr<PaymentVoidHelper> helper;
+      QCoro::Task<> run;
+      if (c.screen == Screen::payPanel) {
+        panel = std::make_unique<PayPanel>(panelContext, id, -1, 0, [](Json e) -> QCoro::Task<Json> { co_return e; });
+        panel->show();
+        run = panel->_handleCreditVoid("card1", "WL1", ticket()["data"]["pay"][0]["ext_info"], "CodePay WLAN");
+      } else {
+        helper = std::make_unique<PaymentVoidHelper>(host, &window, id, -1, &window);
+        run = [](PaymentVoidHelper& h, Json record) -> QCoro::Task<> {
+          (void)co_await h.handleCreditVoid(std::move(record));
+        }(*helper, ticket()["data"]["pay"][0]);
+      }
+      tapIn(shownDialog<QDialog>(QStringLiteral("Confirm Void")), QStringLiteral("Void"));
+      if (EcrResultDialog* result = shownDialog<EcrResultDialog>({}, 6000)) result->okButton()->click();
+      QCoro::waitFor(std::move(run));
+      EXPECT_EQ(peer.requests().size(), asked + 1) << "the void reached the terminal";
+    };
+    voidCard();
+    const Json after = ticket();
+    const Json& record = after["data"]["pay"][0];
+    EXPECT_EQ(record["action"], "SALE") << "the guest is still charged";
+    EXPECT_EQ(record.value("void_status", Json()) == Json("UNKNOWN"), !c.answered || c.earlierUnknown);
+    EXPECT_EQ(after["data"]["details"][0].value("gc_taken_back", Json()) == Json(true), !c.putBack);
+    const std::string shown = snacks.messages.isEmpty() ? std::string() : snacks.messages.last().toStdString();
+    const Json firstMoves = moves(card);
+    if (!c.putBack) {
+      EXPECT_EQ(balanceOf(card), "0.00") << "nothing put back while the terminal may have voided";
+      ASSERT_EQ(firstMoves.size(), 1u) << firstMoves.dump();
+      EXPECT_NE(shown.find("Void result unknown: gift card ****" + card + " stays taken back"), std::string::npos)
+          << shown;
+      continue;
+    }
+    EXPECT_EQ(balanceOf(card), "25.00") << "the load is back on the card";
+    EXPECT_EQ(shown, "Void refused: the load is back on gift card ****" + card);
+    ASSERT_EQ(firstMoves.size(), 2u) << firstMoves.dump();
+    EXPECT_EQ(firstMoves[0]["type"], "REDEEM");
+    EXPECT_EQ(firstMoves[1]["type"], "RELOAD");
+    const std::string takeBack = firstMoves[0]["ref"].get<std::string>();
+    ASSERT_EQ(takeBack.rfind("VOID-" + line + "-", 0), 0u) << takeBack;
+    EXPECT_EQ(firstMoves[1]["ref"], "UN" + takeBack) << "the put-back shares its try with the take-back";
+    EXPECT_EQ(payment_voids::soldGiftCardRefusal(after).value_or(QString()).toStdString(),
+              "Void the order to take back gift card ****" + card)
+        << "the card payment is refused again while the card keeps its load";
+
+    // The put-back's answer lost (the card reloaded, the line still marked), then the
+    // terminal refuses a void again: the put-back is asked again under its reference.
+    const std::string tryId = takeBack.substr(("VOID-" + line + "-").size());
+    QCoro::waitFor(orders->editOrder(
+        id,
+        [&](Json& t) {
+          Json& l = t["data"]["details"][0];
+          l["gc_taken_back"] = true;
+          l["gc_void_try"] = tryId;
+          l["gc_put_back"] = true;
+        },
+        -1));
+    voidCard();
+    EXPECT_EQ(balanceOf(card), "25.00");
+    EXPECT_EQ(moves(card).size(), 2u) << "no second reload: " << moves(card).dump();
+    EXPECT_FALSE(ticket()["data"]["details"][0].contains("gc_taken_back"));
+    EXPECT_FALSE(ticket()["data"]["details"][0].contains("gc_put_back"));
+  }
+}
+
+// A cash-paid order whose sold card's load was sent and its answer lost: the load's intent
+// waits in the station's box and the line is not marked loaded. The order void finishes
+// the kept load first and then takes it back; while the load cannot be finished the void
+// is refused, so the guest never has the money back and a loaded card too.
+TEST_F(CardsBackendTest, AnOrderVoidFinishesAKeptCardLoadFirst) {
+  const auto moves = [&](const std::string& card) {
+    return OrderPageBackendStation::query(
+        "SELECT t.tx_type AS type, t.ref_number AS ref FROM app_public.giftcard_tx_tb t JOIN app_public.giftcard_tb g "
+        "ON g.id = t.giftcard_id WHERE g.card_number = $1 ORDER BY t.created_at",
+        {QString::fromStdString(card)});
+  };
+  for (const bool answered : {true, false}) {
+    SCOPED_TRACE(answered ? "the backend answers the kept load" : "the kept load cannot be asked");
+    const std::string id = awaitTask(orders->createOrder(storeId.toStdString(), Json::object(), "dinein"))["uuid"];
+    orderId = id;
+    const std::string card = answered ? "7701" : "7702";
+    const std::string line = "giftcard-" + card;
+    QCoro::waitFor(orders->editOrder(
+        id,
+        [&](Json& t) {
+          t["data"]["details"] = Json::array({Json{{"id", line},
+                                                   {"kind", "GIFTCARD"},
+                                                   {"name", "GC-" + card + " New"},
+                                                   {"unit_price", "25.00"},
+                                                   {"count", "1"},
+                                                   {"status", "PLACED"},
+                                                   {"gc_card_number", card},
+                                                   {"gc_amount", 25.0}}});
+          t["data"]["pay"] = Json::array({tendered("cash1", "CASH", "25.00", "", Json::object())});
+        },
+        -1));
+    // A recorder that cannot ask the backend stands for one whose backend does not answer.
+    PaymentRecorder unanswering({*orders, station.session().tasks(), {}});
+    PaymentRecorder& kept = answered ? *recorder : unanswering;
+    const_cast<OrderUiServices*>(services)->recorder = &kept;
+    const Json intent = UnrecordedPayments::loadEntry(
+        id, -1,
+        Json{{"line_id", line}, {"card_number", card}, {"amount", 25.0}, {"reload", false}, {"reference", "LOAD-" + line}});
+    ASSERT_TRUE(awaitTask(kept.box().keepEntry(intent)));
+
+    auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
+    if (answered) {
+      ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000))
+          << snacks.messages.join(" | ").toStdString();
+      tap(frame(), "Void Order");
+    } else {
+      EXPECT_FALSE(waitUntil([&] { return frame() != nullptr; }, 1500)) << "refused before any dialog";
+    }
+    (void)awaitTask(std::move(pending));
+    const_cast<OrderUiServices*>(services)->recorder = recorder.get();
+    if (answered) {
+      EXPECT_EQ(ticket().value("status", Json()), "VOIDED") << snacks.messages.join(" | ").toStdString();
+      EXPECT_EQ(balanceOf(card), "0.00");
+      const Json all = moves(card);
+      ASSERT_EQ(all.size(), 2u) << all.dump();
+      EXPECT_EQ(all[0]["type"], "ACTIVATE");
+      EXPECT_EQ(all[0]["ref"], "LOAD-" + line);
+      EXPECT_EQ(all[1]["type"], "REDEEM");
+      EXPECT_TRUE(kept.box().pending().empty()) << kept.box().pending().dump();
+    } else {
+      EXPECT_NE(ticket().value("status", Json()), "VOIDED");
+      EXPECT_EQ(ticket()["data"]["pay"][0]["action"], "SALE") << "no money given back";
+      ASSERT_FALSE(snacks.messages.isEmpty());
+      EXPECT_EQ(snacks.messages.last(), "Cannot void: money of this order is not recorded yet");
+      EXPECT_EQ(kept.box().pending().size(), 1u);
+    }
+  }
 }
 
 // Two voids of one points payment at once, the store's rate changed between them: the

@@ -25,6 +25,7 @@ namespace kestrio::order_ui_dispatcher {
 namespace {
 
 const QColor kRed(0xc6, 0x28, 0x28);
+constexpr const char* kKeptMoneyWaits = "Cannot void: money of this order is not recorded yet";
 
 QString upperOf(const Json& value) {
   return value.is_string() ? QString::fromStdString(value.get<std::string>()).toUpper() : QString();
@@ -277,41 +278,14 @@ double loadOf(const Json& line) {
 // The try of the void whose take-back this line carries ("" when none was asked).
 std::string voidTryOf(const Json& line) { return orderUiDispatcherVoidsTextOf(line.value("gc_void_try", Json())); }
 
-// Puts a taken-back load back on its card, under the reference of the try that took it;
-// the reference is on the line before the reload, so a reload whose answer was lost is
-// asked again under it by the next try and moves no money twice.
+// Puts a taken-back load back on its card, under the reference of the try that took it
+// (the payment voids' own steps, which a refused card void uses too).
 QCoro::Task<bool> putBackLoad(OrderUiContext ctx, std::string lineId) {
   GiftCardLedger* ledger = ctx.context.services ? ctx.context.services->giftCards : nullptr;
-  const auto line = lineOf(*ctx.context.orders, ctx, lineId);
-  if (!line || line->value("gc_taken_back", Json()) != Json(true)) co_return true;
-  const std::string card = orderUiDispatcherVoidsTextOf(line->value("gc_card_number", Json()));
-  const std::string tryId = voidTryOf(*line);
-  const double amount = loadOf(*line);
-  const QString last4 = QString::fromStdString(card).right(4);
-  std::string failure;
-  if (!ledger) failure = "gift cards are not available";
-  else if (card.empty() || tryId.empty() || !(amount > 0)) failure = "the load it gave back is not known";
-  if (failure.empty()) {
-    const std::function<void(Json&)> asked = [](Json& l) { l["gc_put_back"] = true; };
-    co_await changeLine(ctx, lineId, asked);
-    GiftCardTxOptions options;
-    options.orderId = ctx.orderId;
-    options.refNumber = "UNVOID-" + lineId + "-" + tryId;
-    const GiftCardTxResult tx = co_await ledger->transact(card, GiftCardTxType::RELOAD, amount, options);
-    if (tx.success) {
-      const std::function<void(Json&)> back = [](Json& l) {
-        for (const char* key : {"gc_taken_back", "gc_void_tx_id", "gc_void_try", "gc_put_back"}) l.erase(key);
-      };
-      co_await changeLine(ctx, lineId, back);
-      co_return true;
-    }
-    failure = tx.message;
-  }
-  _showSnackSafe(ctx.context,
-                 QStringLiteral("Failed to put the load back on gift card ****%1: %2")
-                     .arg(last4, QString::fromStdString(failure)),
-                 kRed);
-  co_return false;
+  const payment_voids::LoadPutBack back =
+      co_await payment_voids::putBackLoad(*ctx.context.orders, ledger, ctx.orderId, ctx.subIdx, std::move(lineId));
+  if (!back.success) _showSnackSafe(ctx.context, payment_voids::putBackFailure(back), kRed);
+  co_return back.success;
 }
 
 // The loads this try took back go back on their cards when a later step stops the void:
@@ -511,6 +485,16 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
   if (ctx.subIdx < 0 && splitHoldsPayment(*orders, ctx.orderId)) {
     _showSnackSafe(ctx.context, QStringLiteral("Void the split tickets' payments first"), kRed);
     co_return false;
+  }
+  // Money of this order still kept in the station's box (a payment, a void, a sold card's
+  // load whose answer was lost) is finished first: a void now would give back money the
+  // order does not show yet, or leave a card loaded after the order gave its money back.
+  if (PaymentRecorder* recorder = ctx.context.services ? ctx.context.services->recorder : nullptr) {
+    (void)co_await recorder->flush();
+    if (recorder->holdsFor(ctx.orderId)) {
+      _showSnackSafe(ctx.context, QString::fromLatin1(kKeptMoneyWaits), kRed);
+      co_return false;
+    }
   }
   QWidget* over = ctx.context.page;
   if (!over) co_return false;

@@ -100,7 +100,10 @@ QCoro::Task<std::optional<GiftCardFulfillmentResult>> OrderCompletionService::on
   if (services.giftCardService) {
     GiftCardFulfillmentResult total;
     for (int ticket : tickets) {
-      const auto part = co_await _fulfillGiftCards(session, *services.giftCardService, orderId, ticket);
+      GiftCardLoadIntents intents;
+      if (services.loadIntentsFor) intents = services.loadIntentsFor(orderId, ticket);
+      const GiftCardLoadIntents* kept = services.loadIntentsFor ? &intents : nullptr;
+      const auto part = co_await _fulfillGiftCards(session, *services.giftCardService, orderId, ticket, kept);
       if (!part) continue;
       total.processed += part->processed;
       total.failed += part->failed;
@@ -149,13 +152,16 @@ QCoro::Task<> OrderCompletionService::_autoAccumulateCustomerData(OrderSession& 
 }
 
 QCoro::Task<std::optional<GiftCardFulfillmentResult>> OrderCompletionService::_fulfillGiftCards(
-    OrderSession& session, GiftCardLedger& service, std::string orderId, int idx) {
+    OrderSession& session, GiftCardLedger& service, std::string orderId, int idx, const GiftCardLoadIntents* intents) {
   int pending = 0;
+  GiftCardFulfillmentResult result;
+  bool stored = false;
+  std::string failure;
   try {
     auto snapshot = session.snapshot(orderId, idx);
     if (!snapshot || !hasUnfulfilledGiftCards(*snapshot)) co_return std::nullopt;
     pending = unfulfilledGiftCards(*snapshot);
-    const GiftCardFulfillmentResult result = co_await fulfillGiftCardsInOrder(service, *snapshot, orderId);
+    result = co_await fulfillGiftCardsInOrder(service, *snapshot, orderId, intents);
     if (result.processed > 0) {
       // A named edit, not a temporary: g++ 12 destroys a temporary twice in a co_await.
       const BaseOrderSession::EditFn copyMarks = [marked = *snapshot](Json& ticket) {
@@ -169,14 +175,28 @@ QCoro::Task<std::optional<GiftCardFulfillmentResult>> OrderCompletionService::_f
       };
       co_await session.editOrder(orderId, copyMarks, idx);
     }
-    if (result.failed >= 1) co_return result;
-    co_return std::nullopt;
+    stored = true;
   } catch (const std::exception& e) {
-    loge(kTag, QStringLiteral("Failed to fulfill gift cards: %1").arg(QString::fromUtf8(e.what())));
+    failure = e.what();
+  }
+  // A load made is recorded once its mark is stored; a mark not stored leaves its intent
+  // for the flush, which finds the load done under its reference and marks the line.
+  for (const GiftCardLoad& load : result.loaded) {
+    if (!intents) break;
+    if (stored && intents->recorded) co_await intents->recorded(load);
+    else if (!stored && intents->settle) co_await intents->settle(load, false);
+  }
+  if (!stored) {
+    loge(kTag, QStringLiteral("Failed to fulfill gift cards: %1").arg(QString::fromStdString(failure)));
     // Reported as failed cards, so the cashier is warned to check them.
     const int failed = std::max(pending, 1);
-    co_return GiftCardFulfillmentResult{failed, failed};
+    GiftCardFulfillmentResult out;
+    out.processed = failed;
+    out.failed = failed;
+    co_return out;
   }
+  if (result.failed >= 1) co_return result;
+  co_return std::nullopt;
 }
 
 QCoro::Task<> OrderCompletionService::_fulfillCoupons(OrderSession& session, CouponRedeemer& service,

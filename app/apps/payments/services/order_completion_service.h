@@ -3,6 +3,7 @@
 // ticket is paid) is closed, the customer's loyalty is counted, and when the whole
 // order is closed the gift cards and coupons it sold are fulfilled.
 #include <QCoro/QCoroTask>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,9 @@ struct CompletionServices {
   GiftCardLedger* giftCardService = nullptr;
   CouponRedeemer* couponService = nullptr;
   CustomerService* customerService = nullptr;
+  // Where each card load of a ticket is kept as an intent before it is sent; none: loads
+  // are sent without one.
+  std::function<GiftCardLoadIntents(const std::string& orderId, int idx)> loadIntentsFor;
 };
 
 class OrderCompletionService {
@@ -41,7 +45,8 @@ class OrderCompletionService {
   // Over the root ticket (idx -1) or one split ticket.
   static QCoro::Task<std::optional<GiftCardFulfillmentResult>> _fulfillGiftCards(OrderSession& session,
                                                                                  GiftCardLedger& service,
-                                                                                 std::string orderId, int idx = -1);
+                                                                                 std::string orderId, int idx = -1,
+                                                                                 const GiftCardLoadIntents* intents = nullptr);
   static QCoro::Task<> _fulfillCoupons(OrderSession& session, CouponRedeemer& service, std::string orderId,
                                        int idx = -1);
 };

@@ -31,7 +31,9 @@ PaymentRecorder::PaymentRecorder(Deps deps)
         return completeKept(std::move(orderId), idx, std::move(payment));
       }) {
   box_.setFinishIntent([this](Json entry) -> QCoro::Task<std::optional<Json>> {
-    if (settings::textOr(entry.value("kind", Json(nullptr))) == "redeem") return finishKeptRedeem(std::move(entry));
+    const std::string kind = settings::textOr(entry.value("kind", Json(nullptr)));
+    if (kind == "redeem") return finishKeptRedeem(std::move(entry));
+    if (kind == "load") return finishKeptLoad(std::move(entry));
     return finishKeptCreditBack(std::move(entry));
   });
   box_.setSaleRunning([this](const std::string& orderId) { return saleRunning(orderId); });
@@ -202,13 +204,43 @@ QCoro::Task<> PaymentRecorder::markSteps(Mark m, std::shared_ptr<PaymentRecordin
 
 QCoro::Task<std::optional<GiftCardFulfillmentResult>> PaymentRecorder::complete(std::string orderId, int idx,
                                                                                  PayMethod method) {
+  // Each card load the completion sends is kept in the box before it goes.
+  CompletionServices services = completion_;
+  services.loadIntentsFor = [this](const std::string& order, int ticket) { return loadIntents(order, ticket); };
   try {
-    co_return co_await OrderCompletionService::onOrderFullyPaid(orders_, std::move(orderId), idx, method,
-                                                                completion_);
+    co_return co_await OrderCompletionService::onOrderFullyPaid(orders_, std::move(orderId), idx, method, services);
   } catch (const std::exception& e) {
     loge(kPaymentRecorderTag, QStringLiteral("Order completion failed: %1").arg(QString::fromUtf8(e.what())));
   }
   co_return std::nullopt;
+}
+
+GiftCardLoadIntents PaymentRecorder::loadIntents(const std::string& orderId, int idx) {
+  const auto entryOf = [orderId, idx](const GiftCardLoad& load) {
+    return UnrecordedPayments::loadEntry(orderId, idx,
+                                         Json{{"line_id", load.lineId},
+                                              {"card_number", load.cardNumber},
+                                              {"amount", load.amount},
+                                              {"reload", load.reload},
+                                              {"reference", load.reference}});
+  };
+  const std::weak_ptr<bool> alive = alive_;
+  GiftCardLoadIntents intents;
+  intents.keep = [this, alive, entryOf](GiftCardLoad load) -> QCoro::Task<bool> {
+    if (alive.expired()) co_return false;
+    co_return co_await box_.keepRunning(entryOf(load));
+  };
+  // The intent leaves the box once the load is refused or its mark is on the line; a lost
+  // answer leaves it for the flush.
+  intents.settle = [this, alive, orderId](GiftCardLoad load, bool refused) -> QCoro::Task<> {
+    if (alive.expired()) co_return;
+    co_await box_.settle(UnrecordedPayments::loadKey(orderId, load.lineId), refused);
+  };
+  intents.recorded = [this, alive, orderId](GiftCardLoad load) -> QCoro::Task<> {
+    if (alive.expired()) co_return;
+    co_await box_.settle(UnrecordedPayments::loadKey(orderId, load.lineId), true);
+  };
+  return intents;
 }
 
 QCoro::Task<> PaymentRecorder::completeKept(std::string orderId, int idx, Json payment) {

@@ -149,6 +149,11 @@ class PaymentRecorder {
   // A kept gift-card charge or points spend asked again under its reference: the keys its record takes,
   // null when refused, none when there was no answer.
   QCoro::Task<std::optional<Json>> finishKeptRedeem(Json entry);
+  // A kept card load of the completion made again under its reference: the line's marks,
+  // null when refused, none when there was no answer.
+  QCoro::Task<std::optional<Json>> finishKeptLoad(Json entry);
+  // The completion's card loads of a ticket kept in the box before they are sent.
+  GiftCardLoadIntents loadIntents(const std::string& orderId, int idx);
 
   OrderSession& orders_;
   StoreTaskOwner& tasks_;

@@ -96,6 +96,33 @@ QCoro::Task<std::optional<Json>> PaymentRecorder::finishKeptCreditBack(Json entr
   co_return keys;
 }
 
+QCoro::Task<std::optional<Json>> PaymentRecorder::finishKeptLoad(Json entry) {
+  GiftCardLedger* ledger = completion_.giftCardService;
+  const Json kept = entry.value("load", Json::object());
+  if (!ledger || !kept.is_object()) co_return std::nullopt;
+  GiftCardLoad load;
+  load.lineId = settings::textOr(kept.value("line_id", Json(nullptr)));
+  load.cardNumber = settings::textOr(kept.value("card_number", Json(nullptr)));
+  const Json amount = kept.value("amount", Json(nullptr));
+  load.amount = amount.is_number() ? amount.get<double>() : 0.0;
+  load.reload = kept.value("reload", Json(false)) == Json(true);
+  load.reference = settings::textOr(kept.value("reference", Json(nullptr)));
+  if (load.reference.empty() || load.cardNumber.empty() || !(load.amount > 0)) co_return std::nullopt;
+  const GiftCardTxResult tx =
+      co_await loadGiftCard(*ledger, load, settings::textOr(entry.value("order_id", Json(nullptr))));
+  if (!tx.success) {
+    logw(kCreditBackTag, QStringLiteral("Kept card load %1: %2")
+                             .arg(QString::fromStdString(load.reference), QString::fromStdString(tx.message)));
+    if (tx.answered) co_return Json(nullptr);
+    co_return std::nullopt;
+  }
+  Json keys = Json::object();
+  keys["gc_fulfilled"] = true;
+  keys["gc_tx_id"] = tx.txId;
+  keys["gc_new_balance"] = tx.newBalance;
+  co_return keys;
+}
+
 QCoro::Task<std::optional<Json>> PaymentRecorder::finishKeptRedeem(Json entry) {
   GiftCardLedger* ledger = completion_.giftCardService;
   const Json charge = entry.value("charge", Json::object());

@@ -4,6 +4,8 @@
 
 #include <QTest>
 #include <deque>
+#include <set>
+#include <sqlite3.h>
 
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/services/unrecorded_payments.h"
@@ -416,6 +418,192 @@ TEST(UnrecordedPayments, ASalesIntentGivesWayToItsAnswer) {
     EXPECT_EQ(pay[0]["status"], c.status);
     EXPECT_TRUE(box.pending().empty()) << box.pending().dump();
   }
+}
+
+}  // namespace
+}  // namespace kestrio
+
+namespace kestrio {
+namespace {
+
+// A gift-card backend that applies each reference once and answers a repeat as done;
+// `onTransact` runs as each call arrives, before its answer.
+class LoadLedger final : public GiftCardLedger {
+ public:
+  enum class Answer { normal, refused, lost };
+  std::deque<Answer> script;
+  std::set<std::string> cards;     // known to the backend
+  std::vector<std::string> calls;  // "<movement> <reference>", in order
+  std::vector<std::string> moved;  // references applied
+  std::function<void()> onTransact;
+
+  QCoro::Task<Json> findByCardNumber(std::string number) override {
+    if (!cards.count(number)) co_return Json(nullptr);
+    co_return Json{{"card_number", number}};
+  }
+  QCoro::Task<Json> createCard(std::string number, bool, double, GiftCardDetails) override {
+    cards.insert(number);
+    co_return Json{{"card_number", number}};
+  }
+  QCoro::Task<GiftCardTxResult> transact(std::string, GiftCardTxType type, double,
+                                         GiftCardTxOptions options) override {
+    const std::string ref = options.refNumber.value_or("");
+    calls.push_back(std::string(giftCardTxTypeName(type)) + " " + ref);
+    if (onTransact) onTransact();
+    const Answer answer = script.empty() ? Answer::normal : script.front();
+    if (!script.empty()) script.pop_front();
+    GiftCardTxResult tx;
+    if (answer == Answer::refused) {
+      tx.answered = true;
+      tx.message = "Gift card not found";
+      co_return tx;
+    }
+    const bool done = std::find(moved.begin(), moved.end(), ref) != moved.end();
+    if (!done) moved.push_back(ref);
+    if (answer == Answer::lost) {
+      tx.message = "No response from transaction";
+      co_return tx;
+    }
+    tx.answered = true;
+    tx.success = true;
+    tx.alreadyDone = done;
+    tx.txId = "tx-" + ref;
+    tx.newBalance = 25.0;
+    co_return tx;
+  }
+};
+
+// A $25 gift card sold as the ticket's one line, "gc1".
+Json soldCardOrder(bool reload) {
+  return OrderFixture()
+      .line(25.00, "0.00", 1,
+            Json{{"id", "gc1"}, {"kind", "GIFTCARD"}, {"gc_card_number", "8801"}, {"gc_amount", 25.0},
+                 {"gc_is_reload", reload}})
+      .json();
+}
+
+Json soldLine(PayStation& s) { return s.orders->snapshot("o1", -1)->at("data").at("details").at(0); }
+
+RecordedPayment payInCash(PaymentRecorder& recorder, StoreTaskOwner& tasks) {
+  const auto recording = recorder.recordPayment({"o1", -1, recorderCashRecord("p1", "25.00"), PayMethod::cash, {}, {}});
+  QTest::qWaitFor([&] { return tasks.running() == 0; }, 5000);
+  return recording->outcome;
+}
+
+// The completion keeps each card load in the box before it is sent, and the intent
+// leaves once the line is marked loaded.
+TEST(PaymentRecorder, ACardLoadIsKeptInTheBoxBeforeItIsSent) {
+  for (const bool reload : {false, true}) {
+    SCOPED_TRACE(reload ? "reload" : "activate");
+    PayStation s;
+    s.putPricedOrder("o1", soldCardOrder(reload));
+    LoadLedger ledger;
+    if (reload) ledger.cards.insert("8801");
+    StoreTaskOwner tasks;
+    PaymentRecorder recorder({*s.orders, tasks, {&ledger, nullptr, nullptr}});
+    Json keptAtTheCall;
+    ledger.onTransact = [&] { keptAtTheCall = recorder.box().pending(); };
+    const RecordedPayment out = payInCash(recorder, tasks);
+    EXPECT_TRUE(out.paid);
+    EXPECT_FALSE(out.completion.has_value()) << "no card failed";
+    ASSERT_EQ(keptAtTheCall.size(), 1u) << keptAtTheCall.dump();
+    EXPECT_EQ(keptAtTheCall[0]["kind"], "load");
+    EXPECT_EQ(keptAtTheCall[0]["load"]["reference"], "LOAD-gc1");
+    EXPECT_EQ(keptAtTheCall[0]["load"]["card_number"], "8801");
+    EXPECT_EQ(keptAtTheCall[0]["load"]["reload"], reload);
+    EXPECT_EQ(ledger.calls, std::vector<std::string>{std::string(reload ? "RELOAD" : "ACTIVATE") + " LOAD-gc1"});
+    EXPECT_EQ(soldLine(s)["gc_fulfilled"], true);
+    EXPECT_TRUE(recorder.box().pending().empty()) << recorder.box().pending().dump();
+  }
+}
+
+// A load whose line was not marked (its answer lost, or the station stopped after or
+// before the call) is finished by the next station's flush under the same reference:
+// the card is loaded once and the line marked; a refusal drops it, no answer keeps it.
+TEST(PaymentRecorder, AKeptCardLoadIsSettledByTheNextFlushUnderItsReference) {
+  using Answer = LoadLedger::Answer;
+  struct Case {
+    const char* name;
+    bool lostAnswer;     // the first run's answer was lost (else the station stopped)
+    bool sentFirst;      // the first call reached the backend before the stop
+    Answer finish;       // the flush's call
+    bool fulfilled;      // the line is marked loaded afterwards
+    std::size_t moves;   // movements at the backend
+    bool intentLeft;     // still in the box after the flush
+  };
+  const Case cases[] = {
+      {"answer lost, the repeat is answered as done", true, true, Answer::normal, true, 1, false},
+      {"stopped after the load, before its mark", false, true, Answer::normal, true, 1, false},
+      {"stopped before the load was sent", false, false, Answer::normal, true, 1, false},
+      {"stopped before the load, refused at the finish", false, false, Answer::refused, false, 0, false},
+      {"answer lost, still no answer at the finish", true, true, Answer::lost, false, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PayStation s;
+    s.putPricedOrder("o1", soldCardOrder(false));
+    LoadLedger ledger;
+    Json intent;
+    {
+      StoreTaskOwner tasks;
+      PaymentRecorder first({*s.orders, tasks, {&ledger, nullptr, nullptr}});
+      ledger.onTransact = [&] { intent = first.box().pending(); };
+      if (c.lostAnswer) ledger.script = {Answer::lost};
+      const RecordedPayment out = payInCash(first, tasks);
+      ASSERT_EQ(intent.size(), 1u) << "kept before the call";
+      if (c.lostAnswer) {
+        ASSERT_TRUE(out.completion.has_value());
+        EXPECT_EQ(out.completion->failed, 1);
+        EXPECT_EQ(first.box().pending(), intent) << "the intent stays for the flush";
+      }
+    }
+    ledger.onTransact = nullptr;
+    if (!c.lostAnswer) {
+      // The station stopped with its intent kept and the line not marked: what the
+      // restart finds.
+      QCoro::waitFor(s.orders->editOrder("o1", [](Json& t) {
+        for (const char* key : {"gc_fulfilled", "gc_tx_id", "gc_new_balance"}) t["data"]["details"][0].erase(key);
+      }, -1));
+      if (!c.sentFirst) ledger.moved.clear();
+      ASSERT_TRUE(awaitTask(s.orders->writeString(UnrecordedPayments::kBoxKey, intent.dump())).ok());
+    }
+    const std::size_t callsBefore = ledger.calls.size();
+    ledger.script = {c.finish};
+    StoreTaskOwner reopened;
+    PaymentRecorder next({*s.orders, reopened, {&ledger, nullptr, nullptr}});
+    (void)awaitTask(next.flush());
+    ASSERT_EQ(ledger.calls.size(), callsBefore + 1) << "asked once more";
+    EXPECT_EQ(ledger.calls.back(), "ACTIVATE LOAD-gc1") << "under the same reference";
+    EXPECT_EQ(ledger.moved.size(), c.moves);
+    EXPECT_EQ(soldLine(s).value("gc_fulfilled", Json(false)), Json(c.fulfilled)) << soldLine(s).dump();
+    if (c.fulfilled) EXPECT_EQ(soldLine(s)["gc_tx_id"], "tx-LOAD-gc1");
+    EXPECT_EQ(next.box().pending().size(), c.intentLeft ? 1u : 0u) << next.box().pending().dump();
+    // A later flush asks nothing more of a load that ended.
+    (void)awaitTask(next.flush());
+    EXPECT_EQ(ledger.calls.size(), callsBefore + 1 + (c.intentLeft ? 1 : 0));
+  }
+}
+
+// A load whose intent cannot be kept (the station's box refuses the write) is not made,
+// and the completion reports the card as failed, which the pay panel warns of.
+TEST(PaymentRecorder, NoCardLoadWhenItsIntentCannotBeKept) {
+  PayStation s;
+  s.putPricedOrder("o1", soldCardOrder(false));
+  LoadLedger ledger;
+  StoreTaskOwner tasks;
+  PaymentRecorder recorder({*s.orders, tasks, {&ledger, nullptr, nullptr}});
+  // Another connection takes the box's table away: every later write of the box fails.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(s.dir.filePath("orders.db").toUtf8().constData(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE entries", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  const RecordedPayment out = payInCash(recorder, tasks);
+  EXPECT_TRUE(out.paid);
+  ASSERT_TRUE(out.completion.has_value());
+  EXPECT_EQ(out.completion->failed, 1);
+  EXPECT_TRUE(ledger.calls.empty()) << "the card was not asked";
+  EXPECT_TRUE(ledger.cards.empty()) << "no card made either";
+  EXPECT_FALSE(soldLine(s).value("gc_fulfilled", Json(false)).get<bool>());
 }
 
 }  // namespace

@@ -178,6 +178,12 @@ Json UnrecordedPayments::redeemEntry(std::string orderId, int idx, Json record, 
               {"charge", std::move(charge)}, {"key", key}};
 }
 
+Json UnrecordedPayments::loadEntry(std::string orderId, int idx, Json load) {
+  const std::string key = loadKey(orderId, unrecordedText(load, "line_id"));
+  return Json{{"kind", "load"}, {"order_id", std::move(orderId)}, {"idx", idx}, {"load", std::move(load)},
+              {"key", key}};
+}
+
 QCoro::Task<bool> UnrecordedPayments::keepRunning(Json entry) {
   const std::string key = unrecordedIdentityOf(entry);
   running_.insert(key);
@@ -278,6 +284,7 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
     for (const Json& other : pending())
       if (unrecordedText(other, "key") == answerKey) co_return Written::already;
   }
+  if (kind == "load") co_return co_await writeLoad(entry);
   const auto ticket = session_.snapshot(orderId, idx);
   if (!ticket) co_return Written::waits;
   Json redeemKeys;
@@ -335,6 +342,44 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
       loge(kUnrecordedPaymentsTag, QStringLiteral("After a kept payment: %1").arg(QString::fromUtf8(e.what())));
     }
   }
+  co_return Written::now;
+}
+
+QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::writeLoad(Json entry) {
+  // A load still asked for here is finished by its own run.
+  if (running_.count(unrecordedIdentityOf(entry))) co_return Written::waits;
+  const std::string orderId = unrecordedText(entry, "order_id");
+  const int idx = unrecordedIdxOf(entry);
+  const std::string lineId = unrecordedText(entry.value("load", Json::object()), "line_id");
+  const auto ticket = session_.snapshot(orderId, idx);
+  if (!ticket) co_return Written::waits;
+  const Json* lines = findIn(*ticket, {"data", "details"});
+  const Json* line = nullptr;
+  if (lines && lines->is_array())
+    for (const Json& l : *lines)
+      if (l.is_object() && unrecordedText(l, "id") == lineId) line = &l;
+  if (!line) {
+    logw(kUnrecordedPaymentsTag, QStringLiteral("A kept card load names no line of order %1")
+                                     .arg(QString::fromStdString(orderId)));
+    co_return Written::already;
+  }
+  // Its mark reached the line: nothing is asked again.
+  if (line->value("gc_fulfilled", Json()) == Json(true)) co_return Written::already;
+  if (!finishIntent_) co_return Written::waits;
+  const std::optional<Json> keys = co_await finishIntent_(entry);
+  if (!keys) co_return Written::waits;
+  // Refused: the card was not loaded, the line stays unfulfilled.
+  if (!keys->is_object()) co_return Written::already;
+  const Json marks = *keys;
+  const BaseOrderSession::EditFn mark = [lineId, marks](Json& t) {
+    Json* details = t.contains("data") && t["data"].is_object() ? &t["data"]["details"] : nullptr;
+    if (!details || !details->is_array()) return;
+    for (Json& l : *details)
+      if (l.is_object() && unrecordedText(l, "id") == lineId) l.update(marks);
+  };
+  co_await session_.editOrder(orderId, mark, idx);
+  logi(kUnrecordedPaymentsTag,
+       QStringLiteral("Finished a kept card load on order %1").arg(QString::fromStdString(orderId)));
   co_return Written::now;
 }
 

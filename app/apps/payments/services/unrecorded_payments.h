@@ -57,6 +57,14 @@ class UnrecordedPayments {
   static std::string redeemKey(const std::string& orderId, const std::string& paymentId) {
     return "redeem:" + orderId + ":" + paymentId;
   }
+  // a gift-card line's card load about to be sent (`load`: line_id, card_number, amount,
+  // reload, reference "LOAD-<line id>"); asked again under the same reference when the
+  // station stopped before the line was marked, then the line takes the keys the finish
+  // gives.
+  static Json loadEntry(std::string orderId, int idx, Json load);
+  static std::string loadKey(const std::string& orderId, const std::string& lineId) {
+    return "load:" + orderId + ":" + lineId;
+  }
   // Keeps a charge's intent that its own run finishes: a flush leaves it alone until
   // `settle` (a refusal takes it out; otherwise the next flush finishes it, or takes it
   // out once its record is on the ticket).
@@ -82,6 +90,7 @@ class UnrecordedPayments {
  private:
   enum class Written { now, already, waits };
   QCoro::Task<Written> write(const Json& entry);
+  QCoro::Task<Written> writeLoad(Json entry);
 
   OrderSession& session_;
   AfterRecorded afterRecorded_;

@@ -1144,8 +1144,8 @@ TEST(PayPanelScreen, AnUnknownSaleIsSettledByVoidOrNotCharged) {
   EXPECT_EQ(payments(s, "o1")[1]["status"], "APPROVED");
 }
 
-// A card void whose answer never came is kept on its record as unknown, the payment still
-// in force, and a later void finishes it.
+// A card void whose answer never came (also after a Cancel) is kept on its record as
+// unknown, the payment still in force, and a later void finishes it.
 TEST(PaymentVoids, ALostVoidAnswerIsKeptAndALaterVoidFinishesIt) {
   CardStation s;
   s.setDocument("thirdparty", {"data", "codepay_wlan"}, Json{{"ip", "127.0.0.1"}, {"port", s.peer.port()}, {"timeout", 700}});
@@ -1156,13 +1156,35 @@ TEST(PaymentVoids, ALostVoidAnswerIsKeptAndALaterVoidFinishesIt) {
   PayPanel panel(s.cardContext(), "o1", -1, 0, [](Json e) -> QCoro::Task<Json> { co_return e; });
   panel.resize(900, 600);
   panel.show();
-  for (const bool answered : {false, true}) {
-    SCOPED_TRACE(answered ? "answered" : "lost");
+  struct Try {
+    const char* name;
+    bool answered;
+    bool cancel;  // Cancel tapped while the terminal stays silent
+  };
+  const Try tries[] = {{"lost", false, false}, {"cancelled, no answer", false, true}, {"answered", true, false}};
+  for (const Try& t : tries) {
+    SCOPED_TRACE(t.name);
+    const bool answered = t.answered;
     s.peer.script = [answered](const Json& r) {
       return answered ? ScriptedCodePayPeer::approve(r) : ScriptedCodePayPeer::silence();
     };
-    auto task = panel._handleCreditVoid("card1", "WL1", payments(s, "o1")[0]["ext_info"], "CodePay WLAN");
+    // Only a PAX void can be cancelled from the station; its channel then fails.
+    std::string gateway = "CodePay WLAN";
+    if (t.cancel) {
+      QCoro::waitFor(s.orders->editOrder("o1", [](Json& o) { o["data"]["pay"][0].erase("void_status"); }, -1));
+      ASSERT_FALSE(payments(s, "o1")[0].contains("void_status"));
+      gateway = "PAX";
+      s.pax.answer = EcrTransactionResult::error("channel failure");
+      s.pax.answer.unanswered = true;
+      s.pax.answerDelayMs = 300;
+    }
+    auto task = panel._handleCreditVoid("card1", "WL1", payments(s, "o1")[0]["ext_info"], gateway);
     click(dialogTitled("Confirm Void"), "Void");
+    if (t.cancel) {
+      auto* processing = visible<EcrProcessingDialog>();
+      ASSERT_NE(processing, nullptr);
+      processing->cancelButton()->click();
+    }
     if (auto* result = visible<EcrResultDialog>({}, 5000)) result->okButton()->click();
     wait(std::move(task));
     const Json p = payments(s, "o1")[0];

@@ -17,6 +17,7 @@
 #include "app/apps/payments/views/pay_panel_settings.h"
 #include "app/apps/payments/views/payment_records_view.h"
 #include "app/apps/payments/views/payment_voids.h"
+#include "app/services/payments/gift_card_service.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
 #include "app/state/store/snack.h"
@@ -446,19 +447,33 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   EcrPaymentHelper helper(_logic->ecrContext());
   auto tcp = payment_voids::tcpSettingsOf(extInfo);
   auto wlan = payment_voids::wlanSettingsOf(extInfo);
+  GiftCardLedger* giftCards = context_.giftCards;
+  const bool earlierUnknown = payment_voids::voidUnknown(_logic->ticket(), paymentId);
   const auto result = co_await helper.processCreditVoid(transId, gateway, std::move(tcp), std::move(wlan));
-  if (result && !result->success && result->unanswered && orders) {
-    // The terminal may have voided it: kept on the record for a later void to finish.
-    Json lost = payment_voids::unknownVoidKeys(*result);
-    if (recorder) {
-      PaymentRecorder::Mark mark{orderId, idx, paymentId, std::move(lost), std::nullopt};
-      (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
-    } else {
-      co_await payment_voids::markPayment(*orders, orderId, idx, paymentId, std::move(lost));
+  // A Cancel that ended with no answer is as unknown as a void whose answer was lost.
+  const bool unanswered = result ? !result->success && result->unanswered : helper.cancelledWithoutAnswer();
+  if (!orders) co_return;
+  if (!result || !result->success) {
+    if (unanswered) {
+      // The terminal may have voided it: kept on the record for a later void to finish.
+      EcrTransactionResult lostAnswer;
+      lostAnswer.message = "Cancelled with no answer from the terminal";
+      if (result) lostAnswer = *result;
+      Json lost = payment_voids::unknownVoidKeys(lostAnswer);
+      if (recorder) {
+        PaymentRecorder::Mark mark{orderId, idx, paymentId, std::move(lost), std::nullopt};
+        (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
+      } else {
+        co_await payment_voids::markPayment(*orders, orderId, idx, paymentId, std::move(lost));
+      }
     }
+    // The guest is still charged (or may be): what becomes of the loads an order void took back.
+    const payment_voids::CardVoidEnd end =
+        unanswered ? payment_voids::CardVoidEnd::unknown : payment_voids::CardVoidEnd::refused;
+    const auto loads = co_await payment_voids::loadsAfterCardVoid(*orders, giftCards, orderId, idx, end, earlierUnknown);
+    if (loads && self) snack(loads->message, loads->success);
     co_return;
   }
-  if (!result || !result->success || !orders) co_return;
   Json keys = Json::object();
   keys["action"] = "VOID";
   keys["gw_action"] = "VOID";

@@ -183,13 +183,26 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   std::string gateway = payment_voids::gatewayOf(record, false);
   auto tcp = payment_voids::tcpSettingsOf(ext);
   auto wlan = payment_voids::wlanSettingsOf(ext);
+  const bool earlierUnknown = payment_voids::voidUnknown(host_.orders->snapshot(orderId_, idx_), paymentId);
   const auto result = co_await helper.processCreditVoid(transId, std::move(gateway), std::move(tcp), std::move(wlan));
-  if (result && !result->success && result->unanswered) {
-    // The terminal may have voided it: kept on the record for a later void to finish.
-    co_await mark(paymentId, payment_voids::unknownVoidKeys(*result));
+  // A Cancel that ended with no answer is as unknown as a void whose answer was lost.
+  const bool unanswered = result ? !result->success && result->unanswered : helper.cancelledWithoutAnswer();
+  if (!result || !result->success) {
+    if (unanswered) {
+      // The terminal may have voided it: kept on the record for a later void to finish.
+      EcrTransactionResult lostAnswer;
+      lostAnswer.message = "Cancelled with no answer from the terminal";
+      if (result) lostAnswer = *result;
+      co_await mark(paymentId, payment_voids::unknownVoidKeys(lostAnswer));
+    }
+    // The guest is still charged (or may be): what becomes of the loads an order void took back.
+    const payment_voids::CardVoidEnd end =
+        unanswered ? payment_voids::CardVoidEnd::unknown : payment_voids::CardVoidEnd::refused;
+    const auto loads =
+        co_await payment_voids::loadsAfterCardVoid(*host_.orders, host_.giftCards, orderId_, idx_, end, earlierUnknown);
+    if (loads) message(loads->message, loads->success);
     co_return false;
   }
-  if (!result || !result->success) co_return false;
   Json keys = Json::object();
   keys["action"] = "VOID";
   keys["gw_action"] = "VOID";

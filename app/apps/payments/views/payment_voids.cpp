@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "app/apps/payments/services/payment_recorder.h"
@@ -247,6 +248,122 @@ QCoro::Task<GiftCardCredit> creditBack(GiftCardLedger& ledger, std::string cardN
   out.message = tx.message;
   if (tx.success) out.keys = giftCardCreditKeys(tx, paymentId);
   co_return out;
+}
+
+namespace {
+
+std::string lineIdOf(const Json& line) {
+  if (!line.is_object()) return {};
+  const Json id = line.value("id", Json(nullptr));
+  if (id.is_string()) return id.get<std::string>();
+  return id.is_number() ? id.dump() : std::string();
+}
+
+std::optional<Json> giftCardLine(const std::optional<Json>& ticket, const std::string& lineId) {
+  const Json* lines = ticket ? findIn(*ticket, {"data", "details"}) : nullptr;
+  if (!lines || !lines->is_array()) return std::nullopt;
+  for (const Json& line : *lines)
+    if (lineIdOf(line) == lineId) return line;
+  return std::nullopt;
+}
+
+bool takenBack(const Json& line) { return line.is_object() && line.value("gc_taken_back", Json()) == Json(true); }
+
+QCoro::Task<> changeLine(OrderSession& orders, std::string orderId, int idx, std::string lineId,
+                         std::function<void(Json& line)> change) {
+  const BaseOrderSession::EditFn edit = [lineId, change](Json& ticket) {
+    Json* details = ticket.contains("data") && ticket["data"].is_object() ? &ticket["data"]["details"] : nullptr;
+    if (!details || !details->is_array()) return;
+    for (Json& line : *details)
+      if (lineIdOf(line) == lineId) {
+        change(line);
+        return;
+      }
+  };
+  co_await orders.editOrder(std::move(orderId), edit, idx);
+}
+
+}  // namespace
+
+std::vector<std::string> takenBackLoads(const std::optional<Json>& ticket) {
+  std::vector<std::string> out;
+  const Json* lines = ticket ? findIn(*ticket, {"data", "details"}) : nullptr;
+  if (!lines || !lines->is_array()) return out;
+  for (const Json& line : *lines)
+    if (takenBack(line) && upper(textOr(line.value("kind", Json(nullptr)))) == "GIFTCARD") out.push_back(lineIdOf(line));
+  return out;
+}
+
+QCoro::Task<LoadPutBack> putBackLoad(OrderSession& orders, GiftCardLedger* ledger, std::string orderId, int idx,
+                                     std::string lineId) {
+  LoadPutBack out;
+  const auto line = giftCardLine(orders.snapshot(orderId, idx), lineId);
+  if (!line || !takenBack(*line)) co_return out;
+  const std::string card = textOr(line->value("gc_card_number", Json(nullptr)));
+  const std::string tryId = textOr(line->value("gc_void_try", Json(nullptr)));
+  const Json amountValue = line->value("gc_amount", Json(nullptr));
+  const double amount = amountValue.is_number() ? amountValue.get<double>() : 0.0;
+  out.last4 = QString::fromStdString(card).right(4);
+  if (!ledger) out.message = "gift cards are not available";
+  else if (card.empty() || tryId.empty() || !(amount > 0)) out.message = "the load it gave back is not known";
+  if (!out.message.empty()) {
+    out.success = false;
+    co_return out;
+  }
+  const std::function<void(Json&)> asked = [](Json& l) { l["gc_put_back"] = true; };
+  co_await changeLine(orders, orderId, idx, lineId, asked);
+  GiftCardTxOptions options;
+  options.orderId = orderId;
+  options.refNumber = "UNVOID-" + lineId + "-" + tryId;
+  const GiftCardTxResult tx = co_await ledger->transact(card, GiftCardTxType::RELOAD, amount, std::move(options));
+  if (!tx.success) {
+    out.success = false;
+    out.message = tx.message;
+    co_return out;
+  }
+  const std::function<void(Json&)> back = [](Json& l) {
+    for (const char* key : {"gc_taken_back", "gc_void_tx_id", "gc_void_try", "gc_put_back"}) l.erase(key);
+  };
+  co_await changeLine(orders, std::move(orderId), idx, std::move(lineId), back);
+  co_return out;
+}
+
+QString putBackFailure(const LoadPutBack& back) {
+  return QStringLiteral("Failed to put the load back on gift card ****%1: %2")
+      .arg(back.last4, QString::fromStdString(back.message));
+}
+
+bool voidUnknown(const std::optional<Json>& ticket, const std::string& paymentId) {
+  const Json* pay = ticket ? findIn(*ticket, {"data", "pay"}) : nullptr;
+  if (!pay || !pay->is_array()) return false;
+  for (const Json& record : *pay)
+    if (record.is_object() && field(record, "id") == paymentId) return upper(field(record, "void_status")) == "UNKNOWN";
+  return false;
+}
+
+QCoro::Task<std::optional<LoadsAfterVoid>> loadsAfterCardVoid(OrderSession& orders, GiftCardLedger* ledger,
+                                                              std::string orderId, int idx, CardVoidEnd end,
+                                                              bool earlierUnknown) {
+  const std::optional<Json> ticket = orders.snapshot(orderId, idx);
+  const std::vector<std::string> lineIds = takenBackLoads(ticket);
+  if (lineIds.empty() || end == CardVoidEnd::voided) co_return std::nullopt;
+  QStringList cards;
+  for (const std::string& lineId : lineIds)
+    if (const auto line = giftCardLine(ticket, lineId))
+      cards << QStringLiteral("****%1").arg(QString::fromStdString(textOr(line->value("gc_card_number", Json(nullptr)))).right(4));
+  if (end == CardVoidEnd::unknown || earlierUnknown) {
+    // The terminal may have given the money back: putting the load back could pay twice.
+    co_return LoadsAfterVoid{QStringLiteral("Void result unknown: gift card %1 stays taken back. Check the terminal, "
+                                            "then void the payment again or void the order.")
+                                 .arg(cards.join(QStringLiteral(", "))),
+                             false};
+  }
+  for (const std::string& lineId : lineIds) {
+    const LoadPutBack back = co_await putBackLoad(orders, ledger, orderId, idx, lineId);
+    if (!back.success) co_return LoadsAfterVoid{putBackFailure(back), false};
+  }
+  co_return LoadsAfterVoid{QStringLiteral("Void refused: the load is back on gift card %1").arg(cards.join(QStringLiteral(", "))),
+                           true};
 }
 
 }  // namespace kestrio::payment_voids

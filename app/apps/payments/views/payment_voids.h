@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/apps/ecr/ecr_models.h"
 #include "kestrio/json.h"
@@ -70,6 +71,45 @@ Json unknownVoidKeys(const EcrTransactionResult& result);
 // refusal names the card ("Void the order to take back gift card ****1234"); none when
 // the void may go on.
 std::optional<QString> soldGiftCardRefusal(const std::optional<Json>& ticket);
+
+// A sold gift card's load an order void took back ("gc_taken_back") goes back on its card
+// as a reload under "UNVOID-<line id>-<try>", the try of its take-back. The line is
+// marked "gc_put_back" before the reload, so a reload whose answer was lost is asked
+// again under the same reference and moves no money twice; once it went through the
+// line loses its take-back marks. A line with nothing taken back succeeds at once.
+struct LoadPutBack {
+  bool success = true;
+  QString last4;
+  std::string message;
+};
+QCoro::Task<LoadPutBack> putBackLoad(OrderSession& orders, GiftCardLedger* ledger, std::string orderId, int idx,
+                                     std::string lineId);
+// "Failed to put the load back on gift card ****1234: <why>".
+QString putBackFailure(const LoadPutBack& back);
+// The lines of the ticket whose load an order void took back.
+std::vector<std::string> takenBackLoads(const std::optional<Json>& ticket);
+
+// How a card payment's void on the terminal ended.
+enum class CardVoidEnd {
+  voided,
+  refused,  // the terminal answered and did not void it
+  unknown,  // no answer: it may have voided it
+};
+// What follows a card payment's void for the loads an order void took back: a refused
+// void puts them back (the guest is still charged, so the card keeps what was paid
+// for); an unknown void, or a refusal after a void of that payment whose answer was
+// lost (`earlierUnknown`: the terminal may refuse one it voided already), leaves them
+// taken back for staff to settle. What to tell staff (and whether all went well); none
+// when nothing is taken back.
+struct LoadsAfterVoid {
+  QString message;
+  bool success = true;
+};
+QCoro::Task<std::optional<LoadsAfterVoid>> loadsAfterCardVoid(OrderSession& orders, GiftCardLedger* ledger,
+                                                              std::string orderId, int idx, CardVoidEnd end,
+                                                              bool earlierUnknown);
+// Whether an earlier void of the ticket's payment of that id went unanswered.
+bool voidUnknown(const std::optional<Json>& ticket, const std::string& paymentId);
 
 }  // namespace payment_voids
 }  // namespace kestrio
