@@ -1,4 +1,5 @@
 import { defineConfig } from "vite";
+import { precompressAssets } from "./src/build/precompress.ts";
 
 // Node 20 (Debian's) lacks Map.groupBy, which vitest's reporter needs to print a failure.
 const mapWithGroupBy = Map as unknown as { groupBy?: unknown };
@@ -31,4 +32,6 @@ export default defineConfig({
   },
   server: { fs: { allow: ["../.."] } },
   test: { include: ["src/**/*.test.ts"], environment: "node" },
+  // Last: the assets as written, with their brotli and gzip copies beside them.
+  plugins: [precompressAssets("guest-assets")],
 } as never);
