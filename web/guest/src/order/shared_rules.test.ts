@@ -14,19 +14,20 @@ import { JsonMap } from "./types";
 type Table = any;
 const table = (name: string): Table =>
   JSON.parse(readFileSync(new URL(`../../../../tests/shared_rules/${name}.json`, import.meta.url), "utf8"));
+const byName = (cases: Table[]): [string, Table][] => cases.map((c) => [c.name, c]);
 const copy = <T>(v: T): T => JSON.parse(JSON.stringify(v));
 const now = new Date(2026, 11, 28, 12, 30, 0);
 
 describe("delivery fee tiers", () => {
   const t = table("delivery_fees");
-  it.each(t.cases.map((c: Table) => [c.name, c]))("%s", (_n, c: Table) => {
+  it.each(byName(t.cases))("%s", (_n: string, c: Table) => {
     expect(deliveryFeeFor(c.miles, c.fees, c.bounds, c.flat)).toBe(c.want);
   });
 });
 
 describe("time slots", () => {
   const t = table("time_slots");
-  it.each(t.cases.map((c: Table) => [c.name, c]))("%s", (_n, c: Table) => {
+  it.each(byName(t.cases))("%s", (_n: string, c: Table) => {
     // Monday; a day missing from the hours is a day without hours.
     const hours = c.today === null ? { tuesday: t.hours.morning } : { [weekdays[0]!]: t.hours[c.today] };
     const clock: StoreClock = { weekday: 0, minute: c.minute, date: "2026-12-28" };
@@ -40,19 +41,19 @@ describe("time slots", () => {
 
 describe("receipt texts", () => {
   const t = table("receipt_texts");
-  it.each(t.cases.map((c: Table) => [c.name, c]))("%s", (_n, c: Table) => {
+  it.each(byName(t.cases))("%s", (_n: string, c: Table) => {
     expect(smsBody(c.ticket, c.store, c.link)).toBe(c.sms);
     expect(emailSubject(c.ticket, c.store)).toBe(c.subject);
     expect(emailHtml(c.ticket, c.store, c.link)).toBe(c.html);
   });
-  it.each(t.object_paths.map((c: Table) => [c.name, c]))("object path: %s", (_n, c: Table) => {
+  it.each(byName(t.object_paths))("object path: %s", (_n: string, c: Table) => {
     expect(objectPath(c.store, c.order, c.now_ms)).toBe(c.want);
   });
 });
 
 describe("adding a line from the menu", () => {
   const t = table("line_add");
-  it.each(t.cases.map((c: Table) => [c.name, c]))("%s", (_n, c: Table) => {
+  it.each(byName(t.cases))("%s", (_n: string, c: Table) => {
     const order: JsonMap = { uuid: "o-1", tax_info: copy(t.tax_info), data: { details: [] } };
     const id = insertFromMenu(order, copy(t.menu), c.cat, c.item, c.qty, c.service, now);
     const line = order.data.details.find((l: JsonMap) => l.id === id);
@@ -63,7 +64,7 @@ describe("adding a line from the menu", () => {
 
 describe("modifier edits on a line", () => {
   const t = table("modifier_edits");
-  it.each(t.cases.map((c: Table) => [c.name, c]))("%s", (_n, c: Table) => {
+  it.each(byName(t.cases))("%s", (_n: string, c: Table) => {
     const node = (id: string) => ({ ...copy(t.modifiers[id]), id });
     const order: JsonMap = {
       uuid: "o-1",
@@ -84,7 +85,7 @@ describe("the item editor's groups and checks", () => {
   it("limits", () => {
     for (const [value, want] of t.limits) expect([value, limitOf(value)]).toEqual([value, want]);
   });
-  it.each(t.groups.map((c: Table) => [c.name, c]))("groups: %s", (_n, c: Table) => {
+  it.each(byName(t.groups))("groups: %s", (_n: string, c: Table) => {
     const groups = extractPopupGroups(menu, c.ids, c.lan2).map((g) => ({
       id: g.id, name: g.name, min: g.min, max: g.max, chooseOne: g.chooseOne, hide: g.hide,
       items: g.items.map((i) => [i.id, i.max]), itemNames: g.items.map((i) => i.name),
@@ -98,14 +99,14 @@ describe("the item editor's groups and checks", () => {
   it("modifier prices", () => {
     for (const [id, want] of t.prices) expect([id, modifierPriceLabel(t.modifier[id])]).toEqual([id, want]);
   });
-  it.each(t.requirements.map((c: Table) => [c.name, c]))("requirements: %s", (_n, c: Table) => {
+  it.each(byName(t.requirements))("requirements: %s", (_n: string, c: Table) => {
     expect(checkGroupRequirements(extractPopupGroups(menu, c.ids, false), c.selections)).toBe(c.want);
   });
 });
 
 describe("a round sent", () => {
   const t = table("rounds");
-  it.each(t.cases.map((c: Table) => [c.name, c]))("%s", (_n, c: Table) => {
+  it.each(byName(t.cases))("%s", (_n: string, c: Table) => {
     const order = copy(t.order);
     if (c.pay) order.data.pay = copy(c.pay);
     if (c.totals) order.data.order = copy(c.totals);
