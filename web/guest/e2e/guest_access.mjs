@@ -49,7 +49,10 @@ const ownWords = { zh: vocabulary(catalogues.zh), vi: vocabulary(catalogues.vi) 
 
 // What the store wrote: its name, the menu's and the modifiers' names.
 const demoMenu = JSON.parse(readFileSync(path.resolve("../../backend/seed/demo/menu.json"), "utf8"));
-const storeNames = new Set(["Demo Store"]);
+// The store's address and phone are the ones the test program publishes (onlineStore()),
+// and card brands are names.
+const storeNames = new Set(["Demo Store", "100 Main St", "Springfield", "IL", "62701", "555-0100",
+                            "Visa", "Mastercard", "Amex", "Discover"]);
 (function collect(node) {
   if (Array.isArray(node)) node.forEach(collect);
   else if (node && typeof node === "object")
@@ -75,7 +78,7 @@ async function englishOnPage(page, lang) {
   const found = new Set();
   for (let text of texts) {
     for (const name of storeNamesLongestFirst) text = text.split(name).join(" ");
-    text = text.replace(/\S+@\S+/g, " ").replace(/https?:\/\/\S+/g, " ").replace(/\bT\d+\b/g, " ");
+    text = text.replace(/\S*@\S+/g, " ").replace(/https?:\/\/\S+/g, " ").replace(/\bT\d+\b/g, " ");
     for (const line of text.split("\n")) {
       const bad = words(line).filter((w) => /^[a-z]{2,}$/.test(w) && !ownWords[lang].has(w) &&
                                             (englishWords.has(w) || (lang === "zh" && w.length >= 3)));
@@ -135,8 +138,20 @@ async function guestContext(browser, w) {
   return ctx;
 }
 
+// A category or modifier by its name or its second-language name, whichever the page shows.
+const categoryNames = {};
+const menuData = demoMenu.data ?? demoMenu;
+for (const section of ["menu", "modifier"])
+  for (const node of Object.values(menuData[section] ?? {}))
+    if (node && typeof node === "object" && typeof node.name === "string")
+      categoryNames[node.name] ??= [node.name, node.lan2].filter(Boolean);
+const escaped = (n) => n.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+const categoryText = (name) => new RegExp((categoryNames[name] ?? [name]).map(escaped).join("|"));
+// The chip's own name, then at most its price or count.
+const storeText = (name) => new RegExp(`^\\s*(${(categoryNames[name] ?? [name]).map(escaped).join("|")})\\s*([+$(-]|$)`);
+
 async function openCategory(page, name) {
-  const head = page.locator(".cat-head", { hasText: name }).first();
+  const head = page.locator(".cat-head", { hasText: categoryText(name) }).first();
   if ((await head.getAttribute("aria-expanded")) !== "true") await head.click();
 }
 
@@ -185,8 +200,8 @@ async function scanWalk(browser, w) {
       await audit(w, "scan_editor_message", page);
     }],
     ["scan_cart", async () => {
-      await editor.getByRole("button", { name: "Medium" }).click();
-      await editor.getByRole("button", { name: "Cheese" }).click();
+      await editor.getByRole("button", { name: storeText("Medium") }).first().click();
+      await editor.getByRole("button", { name: storeText("Cheese") }).first().click();
       await editor.getByRole("button", { name: exactly(tx(w.lang, "OK")) }).click();
       await editor.waitFor({ state: "detached" });
       await page.getByTestId("bottom-bar").click();
@@ -359,10 +374,10 @@ async function keyboardWalk(browser, w) {
       await page.getByTestId("menu").waitFor();
     }],
     ["keyboard_open_category", async () => {
-      await tabTo(page, "the Mains category", ([name]) => {
+      await tabTo(page, "the Mains category", ([names]) => {
         const el = document.activeElement;
-        return Boolean(el?.matches(".cat-head") && el.textContent.includes(name));
-      }, ["Mains"]);
+        return Boolean(el?.matches(".cat-head") && names.some((n) => el.textContent.includes(n)));
+      }, [categoryNames.Mains ?? ["Mains"]]);
       if ((await page.evaluate(() => document.activeElement.getAttribute("aria-expanded"))) !== "true")
         await page.keyboard.press("Enter");
     }],
@@ -373,8 +388,8 @@ async function keyboardWalk(browser, w) {
       }, ["itm-build-your-burger"]);
       await page.keyboard.press("Enter");
       await page.getByTestId("item-editor").waitFor();
-      check(await page.evaluate(() => Boolean(document.activeElement?.closest('[data-testid="item-editor"]'))),
-            "the editor takes the focus when it opens");
+      soft(w, "keyboard_add_item", await page.evaluate(() => Boolean(document.activeElement?.closest('[data-testid="item-editor"]'))),
+           "the editor takes the focus when it opens");
     }],
     ["keyboard_modifier", async () => {
       await tabTo(page, "the Medium chip", focusedIn, ["item-editor", "Medium"]);
@@ -388,15 +403,19 @@ async function keyboardWalk(browser, w) {
       await page.keyboard.press("Enter");
       await page.getByTestId("cart").waitFor();
       // Escape closes the sheet and gives the focus back to what opened it.
+      soft(w, "keyboard_cart_escape", await page.evaluate(() => Boolean(document.activeElement?.closest('[data-testid="cart"]'))),
+           "the cart sheet takes the focus when it opens");
       await page.keyboard.press("Escape");
       await page.waitForTimeout(300);
-      check(!(await shown(page, "cart")), "Escape closes the cart sheet");
-      check(await page.evaluate(focusedIn, ["bottom-bar", ""]), "the focus is back on the cart bar");
+      soft(w, "keyboard_cart_escape", !(await shown(page, "cart")), "Escape closes the cart sheet");
+      soft(w, "keyboard_cart_escape", await page.evaluate(focusedIn, ["bottom-bar", ""]), "the focus is back on the cart bar");
     }],
     ["keyboard_send", async () => {
-      if (!(await page.evaluate(focusedIn, ["bottom-bar", ""]))) await tabTo(page, "the cart bar", focusedIn, ["bottom-bar", ""]);
-      await page.keyboard.press("Enter");
-      await page.getByTestId("cart").waitFor();
+      if (!(await shown(page, "cart"))) {
+        if (!(await page.evaluate(focusedIn, ["bottom-bar", ""]))) await tabTo(page, "the cart bar", focusedIn, ["bottom-bar", ""]);
+        await page.keyboard.press("Enter");
+        await page.getByTestId("cart").waitFor();
+      }
       await tabTo(page, "the send button", focusedIs, ['[data-testid="main-action"]']);
       await page.keyboard.press("Enter");
       await page.getByTestId("otp-gate").waitFor();
@@ -419,6 +438,12 @@ async function keyboardWalk(browser, w) {
     }],
   ]);
   await ctx.close();
+}
+
+// A keyboard user's finding that does not stop the walk.
+function soft(w, step, cond, what) {
+  if (!cond) finding(w.name, step, "keyboard", { failed: what });
+  else log(`ok: ${what}`);
 }
 
 function check(cond, what) {
