@@ -21,7 +21,7 @@ const { chromium } = require("playwright-core");
 
 const runs = 5;
 const pages = [
-  { name: "scan and order (menu shown)", path: (s) => `/scanorder/${s}?table=1`, shown: '[data-testid="menu"]' },
+  { name: "scan and order (menu shown)", path: (s, token) => `/scanorder/${s}?table=1&token=${token}`, shown: '[data-testid="menu"]' },
   { name: "online landing page (shown)", path: (s) => `/online/${s}`, shown: '[data-testid="landing"]' },
   { name: "online ordering page (menu shown)", path: (s) => `/online/${s}/menu`, shown: '[data-testid="menu"]' },
   { name: "tip page (shown)", path: (s) => `/tip/${s}?order_id=none&seq=1`, shown: '[data-testid="tip-page"], #app .center:not(:has(.spinner))' },
@@ -86,7 +86,7 @@ try {
         await cdp.send("Network.enable");
         await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
         if (profile.network) await cdp.send("Network.emulateNetworkConditions", profile.network);
-        const url = env.url + p.path(env.store);
+        const url = env.url + p.path(env.store, env.tableToken);
         if (profile.revisit) await visit(page, cdp, url, p.shown);
         seen.push(await visit(page, cdp, url, p.shown));
         await ctx.close();
@@ -95,7 +95,7 @@ try {
       const kb = (n) => (n / 1024).toFixed(1);
       console.log(`  ${p.name}: median ${median(ms)} ms (min ${ms[0]}, max ${ms[ms.length - 1]}); ` +
                   `over the wire ${kb(median(seen.map((r) => r.wire)))} KB (JS and CSS ${kb(median(seen.map((r) => r.wireScripts)))} KB), ` +
-                  `JS and CSS gzipped ${kb(median(seen.map((r) => r.gzipped)))} KB`);
+                  `JS and CSS the page runs ${kb(median(seen.map((r) => r.gzipped)))} KB gzipped`);
     }
   }
 } finally {

@@ -130,10 +130,13 @@ async function walk(w, steps) {
 
 async function guestContext(browser, w) {
   const ctx = await phone(browser, { locale: w.lang === "zh" ? "zh-CN" : w.lang === "vi" ? "vi-VN" : "en-US" });
-  // The page's language and theme as the guest chose them before, in the store's box.
+  // The page's language and theme as the guest chose them before, in the store's boxes
+  // (the ordering pages' and the tip page's own).
   await ctx.addInitScript(([s, lang, theme]) => {
-    localStorage.setItem(`store_${s}_public:locale`, JSON.stringify(lang));
-    localStorage.setItem(`store_${s}_public:theme`, JSON.stringify(theme));
+    for (const box of [`store_${s}_public`, `store_${s}_tip`]) {
+      localStorage.setItem(`${box}:locale`, JSON.stringify(lang));
+      localStorage.setItem(`${box}:theme`, JSON.stringify(theme));
+    }
   }, [store, w.lang, w.theme]);
   return ctx;
 }
