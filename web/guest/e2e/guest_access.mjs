@@ -101,8 +101,15 @@ async function audit(w, step, page) {
   await page.waitForTimeout(150);
   const result = await new AxeBuilder({ page }).withTags(wcag).analyze();
   for (const v of result.violations)
-    finding(w.name, step, "axe", { rule: v.id, impact: v.impact, help: v.help,
-                                   nodes: v.nodes.length, targets: v.nodes.slice(0, 4).map((n) => n.target.join(" ")) });
+    finding(w.name, step, "axe", {
+      rule: v.id, impact: v.impact, help: v.help, nodes: v.nodes.length,
+      targets: v.nodes.slice(0, 4).map((n) => n.target.join(" ")),
+      // For a contrast: the colours and the ratio found, against the one needed.
+      ...(v.id === "color-contrast" ? { colours: v.nodes.slice(0, 4).map((n) => {
+        const d = n.any?.[0]?.data ?? {};
+        return `${n.target.join(" ")}: ${d.fgColor} on ${d.bgColor} ${d.contrastRatio}:1 (needs ${d.expectedContrastRatio})`;
+      }) } : {}),
+    });
   if (w.lang !== "en") {
     const lang = await page.evaluate(() => document.documentElement.lang);
     if (!lang.startsWith(w.lang)) finding(w.name, step, "language", { html_lang: lang });
