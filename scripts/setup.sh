@@ -58,7 +58,7 @@ if [ -z "$program_only" ] && { [ ! -f "$js_dir/node_modules/.package-lock.json" 
   (cd "$js_dir" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
-# The guest site's packages (Vite, Preact, the JavaScript client, Vitest, playwright-core
+# The guest site's packages (Vite, Preact, the JavaScript client, Vitest, axe-core, playwright-core
 # without a browser download), at the versions its lock file names.
 site_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/web/guest"
 if [ ! -f "$site_dir/node_modules/.package-lock.json" ] ||

@@ -1,11 +1,14 @@
 #include "backend/gateway/guest_site.h"
 
+#include <QCryptographicHash>
 #include <QUrl>
 #include <cstring>
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
 
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/pg.h"
@@ -49,6 +52,55 @@ bool safeFileName(const QString& name) {
   static const QRegularExpression safeName("^[A-Za-z0-9_-][A-Za-z0-9._-]{0,199}$");
   return safeName.match(name).hasMatch() && !name.contains("..");
 }
+
+// The q-value a client's Accept-Encoding gives a coding: 0 when it is not named (nor
+// "*"), or named with q=0.
+double acceptedQuality(const std::string& acceptEncoding, const QString& coding) {
+  double star = 0;
+  bool named = false;
+  double quality = 0;
+  for (const QString& entry : QString::fromStdString(acceptEncoding).split(',', Qt::SkipEmptyParts)) {
+    const QStringList parts = entry.split(';');
+    const QString name = parts.first().trimmed().toLower();
+    double q = 1;
+    for (int i = 1; i < parts.size(); ++i) {
+      const QString param = parts[i].trimmed();
+      if (!param.startsWith("q=", Qt::CaseInsensitive)) continue;
+      bool ok = false;
+      q = param.mid(2).trimmed().toDouble(&ok);
+      if (!ok || q < 0) q = 0;
+    }
+    if (name == coding) {
+      named = true;
+      quality = std::max(quality, q);
+    } else if (name == "*") {
+      star = q;
+    }
+  }
+  return named ? quality : star;
+}
+
+// True when the client's If-None-Match names the tag (weakly compared, as for a GET).
+bool matchesTag(const std::string& ifNoneMatch, const std::string& tag) {
+  const auto opaque = [](QString t) {
+    t = t.trimmed();
+    if (t.startsWith("W/")) t = t.mid(2);
+    return t;
+  };
+  for (const QString& entry : QString::fromStdString(ifNoneMatch).split(',', Qt::SkipEmptyParts)) {
+    const QString t = entry.trimmed();
+    if (t == "*" || opaque(t) == opaque(QString::fromStdString(tag))) return true;
+  }
+  return false;
+}
+
+// The build's compressed copies beside an asset, best first: what the client accepts and
+// the build left.
+struct Coding {
+  const char* name;
+  const char* suffix;
+};
+constexpr Coding kCodings[] = {{"br", ".br"}, {"gzip", ".gz"}};
 
 }  // namespace
 
@@ -104,10 +156,27 @@ HttpResponse serveGuestSite(Gateway& gw, const HttpRequest& req) {
     // One file name, no folders: nothing outside the assets folder can be named.
     const QString name = QString::fromStdString(req.path.substr(std::string(kGuestAssetsPrefix).size()));
     if (!safeFileName(name)) return HttpResponse::json(404, Json{{"message", "Not found"}});
-    QFile f(dir + "/guest-assets/" + name);
+    const QString path = dir + "/guest-assets/" + name;
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return HttpResponse::json(404, Json{{"message", "Not found"}});
     HttpResponse r = HttpResponse::empty(200);
-    r.body = f.readAll();
+    // A compressed copy the build left beside the file, when the client takes its coding:
+    // the same bytes once decoded, so caches keep one per Accept-Encoding.
+    bool compressible = false;
+    bool packedChosen = false;
+    for (const Coding& c : kCodings) {
+      QFile packed(path + c.suffix);
+      if (!packed.exists()) continue;
+      compressible = true;
+      if (!packedChosen && acceptedQuality(req.header("accept-encoding"), c.name) > 0 &&
+          packed.open(QIODevice::ReadOnly)) {
+        r.body = packed.readAll();
+        r.setHeader("Content-Encoding", c.name);
+        packedChosen = true;
+      }
+    }
+    if (!packedChosen) r.body = f.readAll();
+    if (compressible) r.setHeader("Vary", "Accept-Encoding");
     r.setHeader("Content-Type", contentTypeOf(name));
     // The name carries the content's hash: a new build is a new name.
     r.setHeader("Cache-Control", "public, max-age=31536000, immutable");
@@ -125,11 +194,17 @@ HttpResponse serveGuestSite(Gateway& gw, const HttpRequest& req) {
   // The functions at the deployment's functions server, or (none named) this backend's own.
   const QString functions = gw.config().functionsUrl;
   page.replace("__KESTRIO_FUNCTIONS_URL__", functions.toHtmlEscaped().toUtf8());
-  HttpResponse r = HttpResponse::empty(200);
-  r.body = std::move(page);
+  // The tag is the page as this backend fills it: a new build or another key is a new tag.
+  const std::string tag =
+      "\"" + QCryptographicHash::hash(page, QCryptographicHash::Sha256).toHex().left(32).toStdString() + "\"";
+  const bool unchanged = matchesTag(req.header("if-none-match"), tag);
+  HttpResponse r = HttpResponse::empty(unchanged ? 304 : 200);
+  if (!unchanged) r.body = std::move(page);
   r.setHeader("Content-Type", "text/html; charset=utf-8");
-  // The page names the current assets: it is asked for again on every visit.
+  // The page names the current assets: it is asked for again on every visit, and the tag
+  // lets an unchanged page answer without its body.
   r.setHeader("Cache-Control", "no-cache");
+  r.setHeader("ETag", tag);
   secureHeaders(r);
   // The page may reach the functions server too, and nothing else.
   const QUrl at(functions);

@@ -37,6 +37,8 @@ const char* reason(int status) {
       return "Multiple Choices";
     case 303:
       return "See Other";
+    case 304:
+      return "Not Modified";
     case 400:
       return "Bad Request";
     case 401:
@@ -180,9 +182,11 @@ QByteArray serializeResponse(const HttpResponse& r, bool head) {
     if (k == "Content-Type") hasType = true;
   }
   if (!hasType && !r.body.isEmpty()) out += "Content-Type: application/octet-stream\r\n";
-  if (r.status != 204) out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+  // 204 and 304 carry no body, nor its length.
+  const bool bodiless = r.status == 204 || r.status == 304;
+  if (!bodiless) out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
   out += "\r\n";
-  if (!head && r.status != 204) out += r.body;
+  if (!head && !bodiless) out += r.body;
   return out;
 }
 

@@ -1,8 +1,12 @@
-// The guest site's first load: the JavaScript and CSS a page ships (gzipped) and the
-// time from navigation to the page shown in headless Chromium with the CPU slowed 4x.
+// The guest site's first load: what a page loads before it shows (as sent, compressed,
+// and the JavaScript and CSS gzipped) and the time from navigation to the page shown in
+// headless Chromium with the CPU slowed 4x: on loopback, and on a phone's network
+// (Chromium's emulation: 1.6 Mbit/s down, 750 kbit/s up, 150 ms round trip) on a first
+// visit and on a revisit with the browser's cache.
 //   node bench/guest_site/first_load.mjs [build folder]
-// Targets: scan and order 150 KB and 1.5 s; the online ordering page 200 KB, its
-// landing page and menu 1.5 s each.
+// Targets: the menu shown in at most 600 ms at 4x CPU on loopback, 2.5 s on the phone's
+// network on a first visit and 1 s on a revisit; at most 100 KB gzipped loaded before the
+// menu shows.
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -17,50 +21,92 @@ const { chromium } = require("playwright-core");
 
 const runs = 5;
 const pages = [
-  { name: "scan and order (menu shown)", path: (s) => `/scanorder/${s}?table=1`, shown: '[data-testid="menu"]' },
+  { name: "scan and order (menu shown)", path: (s, token) => `/scanorder/${s}?table=1&token=${token}`, shown: '[data-testid="menu"]' },
   { name: "online landing page (shown)", path: (s) => `/online/${s}`, shown: '[data-testid="landing"]' },
   { name: "online ordering page (menu shown)", path: (s) => `/online/${s}/menu`, shown: '[data-testid="menu"]' },
   { name: "tip page (shown)", path: (s) => `/tip/${s}?order_id=none&seq=1`, shown: '[data-testid="tip-page"], #app .center:not(:has(.spinner))' },
 ];
+// A phone's network as Chromium emulates it: throughput in bytes per second.
+const phoneNetwork = { offline: false, latency: 150, downloadThroughput: (1.6e6 / 8), uploadThroughput: (750e3 / 8) };
+const profiles = [
+  { name: "loopback, 4x CPU", network: null, revisit: false },
+  { name: "phone network, 4x CPU, first visit", network: phoneNetwork, revisit: false },
+  { name: "phone network, 4x CPU, revisit with the cache", network: phoneNetwork, revisit: true },
+];
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// One navigation to the page shown: its time, what came over the wire (as sent) and the
+// JavaScript and CSS among it gzipped, counted up to the moment it shows.
+async function visit(page, cdp, url, shown) {
+  const sent = new Map();
+  const scripts = new Set();
+  const onResponse = (e) => {
+    if (/\.(js|css)$/.test(new URL(e.response.url).pathname)) scripts.add(e.requestId);
+  };
+  const onFinished = (e) => sent.set(e.requestId, e.encodedDataLength);
+  cdp.on("Network.responseReceived", onResponse);
+  cdp.on("Network.loadingFinished", onFinished);
+  const gzipped = [];
+  const onBody = async (r) => {
+    if (!/\.(js|css)$/.test(new URL(r.url()).pathname)) return;
+    try {
+      gzipped.push(zlib.gzipSync(await r.body()).length);
+    } catch {
+      /* a response without a body */
+    }
+  };
+  page.on("response", onBody);
+  const start = Date.now();
+  await page.goto(url);
+  await page.locator(shown).first().waitFor();
+  const ms = Date.now() - start;
+  const wire = [...sent.values()].reduce((a, b) => a + b, 0);
+  const wireScripts = [...sent].filter(([id]) => scripts.has(id)).reduce((a, [, n]) => a + n, 0);
+  cdp.off("Network.responseReceived", onResponse);
+  cdp.off("Network.loadingFinished", onFinished);
+  page.off("response", onBody);
+  return { ms, wire, wireScripts, gzipped: gzipped.reduce((a, b) => a + b, 0) };
+}
 
 const env = await startLocalBackend({ build, source });
 const browser = await chromium.launch({ executablePath: process.env.KESTRIO_CHROMIUM || "/usr/bin/chromium", headless: true,
                                         args: ["--no-sandbox", "--disable-dev-shm-usage"] });
 try {
-  for (const p of pages) {
-    const times = [];
-    let shipped = 0;
-    for (let i = 0; i < runs; ++i) {
-      // A new context each run: nothing cached, nothing kept in the browser's storage.
-      const ctx = await browser.newContext({ viewport: { width: 390, height: 844 } });
-      const page = await ctx.newPage();
-      const cdp = await ctx.newCDPSession(page);
-      await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
-      let bytes = 0;
-      page.on("response", async (r) => {
-        if (!/\.(js|css)$/.test(new URL(r.url()).pathname)) return;
-        try {
-          bytes += zlib.gzipSync(await r.body()).length;
-        } catch {
-          /* a response without a body */
-        }
-      });
-      const start = Date.now();
-      await page.goto(env.url + p.path(env.store));
-      await page.locator(p.shown).first().waitFor();
-      times.push(Date.now() - start);
-      shipped = bytes;
-      await ctx.close();
+  for (const profile of profiles) {
+    console.log(`${profile.name}:`);
+    for (const p of pages) {
+      const seen = [];
+      for (let i = 0; i < runs; ++i) {
+        // A new context each run: nothing cached, nothing kept in the browser's storage,
+        // until a revisit's first load fills the cache.
+        const ctx = await browser.newContext({ viewport: { width: 390, height: 844 } });
+        const page = await ctx.newPage();
+        const cdp = await ctx.newCDPSession(page);
+        await cdp.send("Network.enable");
+        await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+        if (profile.network) await cdp.send("Network.emulateNetworkConditions", profile.network);
+        const url = env.url + p.path(env.store, env.tableToken);
+        if (profile.revisit) await visit(page, cdp, url, p.shown);
+        seen.push(await visit(page, cdp, url, p.shown));
+        await ctx.close();
+      }
+      const ms = seen.map((r) => r.ms).sort((a, b) => a - b);
+      const kb = (n) => (n / 1024).toFixed(1);
+      console.log(`  ${p.name}: median ${median(ms)} ms (min ${ms[0]}, max ${ms[ms.length - 1]}); ` +
+                  `over the wire ${kb(median(seen.map((r) => r.wire)))} KB (JS and CSS ${kb(median(seen.map((r) => r.wireScripts)))} KB), ` +
+                  `JS and CSS the page runs ${kb(median(seen.map((r) => r.gzipped)))} KB gzipped`);
     }
-    times.sort((a, b) => a - b);
-    console.log(`${p.name}: ${(shipped / 1024).toFixed(1)} KB of JS and CSS gzipped; ` +
-                `navigation to shown, 4x CPU slowdown: median ${times[Math.floor(runs / 2)]} ms (min ${times[0]}, max ${times[runs - 1]})`);
   }
 } finally {
   await browser.close();
   env.stop();
 }
-// What the build ships in all (the other languages load only when chosen).
+// What the build ships in all (the other languages load only when chosen), with the
+// compressed copies the backend sends.
 const assets = path.join(build, "guest-site/guest-assets");
-for (const f of fs.readdirSync(assets).sort())
-  console.log(`  ${f}: ${(zlib.gzipSync(fs.readFileSync(path.join(assets, f))).length / 1024).toFixed(1)} KB gzipped`);
+const size = (f) => (fs.existsSync(f) ? `${(fs.statSync(f).size / 1024).toFixed(1)} KB` : "none");
+for (const f of fs.readdirSync(assets).filter((n) => !/\.(br|gz)$/.test(n)).sort()) {
+  const at = path.join(assets, f);
+  console.log(`  ${f}: ${(fs.statSync(at).size / 1024).toFixed(1)} KB, brotli ${size(at + ".br")}, gzip ${size(at + ".gz")}`);
+}

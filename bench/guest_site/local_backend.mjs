@@ -53,6 +53,11 @@ export async function startLocalBackend({ build, source }) {
      INSERT INTO app_public.stores (id, org_id, name) VALUES ('${store}', '00000000-0000-4000-8000-00000000d002', 'Demo Store');`],
     { stdio: "ignore" });
   execFileSync(backend, ["seed-demo", "--store", store], { env: { ...env, KESTRIO_SEED_DIR: path.join(source, "backend/seed/demo") }, stdio: "ignore" });
+  // Table 1's link carries the token the store's admin page would give it.
+  const tableToken = "0123456789abcdef0123456789abcdef";
+  execFileSync("psql", [env.KESTRIO_DB_URL, "-q", "-v", "ON_ERROR_STOP=1", "-c",
+    `UPDATE app_public.online_settings SET table_tokens = coalesce(table_tokens, '{}'::jsonb) || '{"1": "${tableToken}"}'::jsonb
+     WHERE store_id = '${store}'`], { stdio: "ignore" });
   const server = spawn(backend, ["serve"], { env, stdio: ["ignore", "pipe", "ignore"] });
   await new Promise((resolve, reject) => {
     server.stdout.on("data", (d) => String(d).includes("listening on") && resolve());
@@ -61,6 +66,7 @@ export async function startLocalBackend({ build, source }) {
   return {
     url: `http://127.0.0.1:${port}`,
     store,
+    tableToken,
     stop() {
       server.kill();
       try {

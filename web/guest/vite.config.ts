@@ -1,6 +1,7 @@
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { defineConfig, type Plugin } from "vite";
+import { precompressAssets } from "./src/build/precompress.ts";
 import { parseOnlineTheme, parsePresets, themeCss } from "./src/pages/common/theme_tokens";
 
 // Node 20 (Debian's) lacks Map.groupBy, which vitest's reporter needs to print a failure.
@@ -40,7 +41,8 @@ function stationTheme(): Plugin {
 // and /online/*: one page, its hashed assets under /guest-assets/.
 export default defineConfig({
   base: "/",
-  plugins: [stationTheme()],
+  // The theme first; last the assets as written, with their brotli and gzip copies beside them.
+  plugins: [stationTheme(), precompressAssets("guest-assets")],
   oxc: { jsx: { runtime: "automatic", importSource: "preact" } },
   build: {
     outDir: process.env.KESTRIO_GUEST_SITE_DIR ?? "dist",

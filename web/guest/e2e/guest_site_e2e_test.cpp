@@ -309,6 +309,15 @@ Json onlineStore(Json extra = Json::object()) {
   return s;
 }
 
+// Every page and step read by everyone: axe's WCAG 2.1 A and AA rules in two themes, an
+// order made with the keyboard alone, and the pages in 中文 and Tiếng Việt with no English
+// but the store's own names. Runs when KESTRIO_GUEST_ACCESS_WALK=1.
+TEST_F(GuestSiteEndToEnd, EveryPageReadableWithAKeyboardAndInEveryLanguage) {
+  if (qEnvironmentVariable("KESTRIO_GUEST_ACCESS_WALK") != "1")
+    GTEST_SKIP() << "the accessibility and language walk runs with KESTRIO_GUEST_ACCESS_WALK=1";
+  runScript("guest_access.mjs", onlineStore());
+}
+
 TEST_F(GuestSiteEndToEnd, TableRoundsPaymentAndTipInAPhoneBrowser) {
   runScript("scan_and_tip.mjs", Json{{"require_phone", true}});
   EXPECT_EQ(printed, 2u) << "one kitchen ticket per round, none for the payment";

@@ -53,8 +53,8 @@ export function isOpenToday(hours: JsonMap | null, clock: StoreClock): boolean {
 const slotText = (m: number) => `${String(Math.floor(m / 60)).padStart(2, "0")}:${String(m % 60).padStart(2, "0")}`;
 
 // Today's slots "HH:mm": from now plus the lead time, rounded up to the interval, while
-// below each range's closing. A range that closes at or before it opens runs past
-// midnight: its slots go on to the end of the day.
+// below each range's closing. A range that closes at or before it opens gives none, as
+// at the station.
 export function availableSlots(hours: JsonMap | null, clock: StoreClock, intervalMinutes: number, leadMinutes: number): string[] {
   const step = intervalMinutes > 0 ? intervalMinutes : 15;
   const earliest = clock.minute + Math.max(0, leadMinutes);
@@ -73,10 +73,7 @@ export function availableSlots(hours: JsonMap | null, clock: StoreClock, interva
     const open = String(r.open ?? "");
     const close = String(r.close ?? "");
     if (!open || !close) continue;
-    const from = minuteOf(open, 0);
-    let to = minuteOf(close, 23);
-    if (to <= from) to = 1440;
-    out.push(...run(from, to));
+    out.push(...run(minuteOf(open, 0), minuteOf(close, 23)));
   }
   return out;
 }

@@ -30,6 +30,19 @@ export function pendingHostedPayment(orderId: string, amount: number, now: Date)
   };
 }
 
+// What a card pays for the order: the card price under a cash discount, else what is
+// left (a balance of 0 or more), else the total.
+export function cardAmount(order: JsonMap | null): number {
+  const o = order?.data?.order;
+  if (!isMap(o)) return 0;
+  if (safeFloat(o.cd_dollar) > 0) return safeFloat(o.pay_by_credit);
+  if (o.balance !== undefined && o.balance !== null) {
+    const left = safeFloat(o.balance, -1);
+    if (left >= 0) return left;
+  }
+  return safeFloat(o.grand_total);
+}
+
 export function newLineCount(order: JsonMap | null): number {
   return detailsOf(order).filter((l) => l.submitted !== true).length;
 }
@@ -56,7 +69,7 @@ export function markRound(order: JsonMap, withCreditPayment: boolean, businessDa
   }
   let addedPayment: string | null = null;
   const removedPending: JsonMap[] = [];
-  const total = safeFloat(order?.data?.order?.grand_total);
+  const total = cardAmount(order);
   if (withCreditPayment && total > 0) {
     // One open hosted checkout per order: a later round updates the one not yet paid.
     if (!Array.isArray(order.data.pay)) order.data.pay = [];
