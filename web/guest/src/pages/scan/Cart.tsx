@@ -406,7 +406,8 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
         <div class="stack">
           {p.creditPay && !ccConfigured && <div class="notice">{t("guest_cc_not_configured")}</div>}
           {cardReady && (
-            <button class="btn-filled btn-wide" disabled={busy} onClick={() => void payWithCard(f.amountDue)} data-testid="pay-card">
+            <button class="btn-filled btn-wide" disabled={busy} onClick={() => void payWithCard(f.amountDue)} data-testid="pay-card"
+                    aria-busy={busy} aria-label={busy ? t("processing") : undefined}>
               {busy ? <span class="spinner small" /> : <><Icon name="card" size={20} /> {t("pay_amount", money(f.amountDue))}</>}
             </button>
           )}
