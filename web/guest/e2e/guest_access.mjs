@@ -73,11 +73,14 @@ async function englishOnPage(page, lang) {
       if (el.closest("[hidden], [aria-hidden='true']")) continue;
       for (const a of ["aria-label", "placeholder", "alt", "title"]) if (el.getAttribute(a)) out.push(el.getAttribute(a));
     }
-    return out;
+    // Names the backend gives as the store wrote them (the tip page's store name).
+    const own = [...document.querySelectorAll("[data-store-text]")].map((el) => el.textContent.trim()).filter(Boolean);
+    return { out, own };
   });
+  const names = [...new Set([...storeNamesLongestFirst, ...texts.own])].sort((a, b) => b.length - a.length);
   const found = new Set();
-  for (let text of texts) {
-    for (const name of storeNamesLongestFirst) text = text.split(name).join(" ");
+  for (let text of texts.out) {
+    for (const name of names) text = text.split(name).join(" ");
     text = text.replace(/\S*@\S+/g, " ").replace(/https?:\/\/\S+/g, " ").replace(/\bT\d+\b/g, " ");
     for (const line of text.split("\n")) {
       const bad = words(line).filter((w) => /^[a-z]{2,}$/.test(w) && !ownWords[lang].has(w) &&

@@ -311,10 +311,8 @@ Json onlineStore(Json extra = Json::object()) {
 
 // Every page and step read by everyone: axe's WCAG 2.1 A and AA rules in two themes, an
 // order made with the keyboard alone, and the pages in 中文 and Tiếng Việt with no English
-// but the store's own names. Runs when KESTRIO_GUEST_ACCESS_WALK=1.
+// but the store's own names.
 TEST_F(GuestSiteEndToEnd, EveryPageReadableWithAKeyboardAndInEveryLanguage) {
-  if (qEnvironmentVariable("KESTRIO_GUEST_ACCESS_WALK") != "1")
-    GTEST_SKIP() << "the accessibility and language walk runs with KESTRIO_GUEST_ACCESS_WALK=1";
   runScript("guest_access.mjs", onlineStore());
 }
 

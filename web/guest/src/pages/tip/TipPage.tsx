@@ -134,7 +134,7 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
     );
   return (
     <main class="tip-page" data-testid="tip-page">
-      <h1 class="tip-store">{storeName}</h1>
+      <h1 class="tip-store" data-store-text>{storeName}</h1>
       <div class="muted" style={{ textAlign: "center" }}>{t("order_num", daily)}</div>
       <div style={{ textAlign: "center" }}>{t("guest_total_amount", money(total))}</div>
       <h2 class="tip-head" id="tip-presets-head">{t("guest_add_a_tip")}</h2>
