@@ -388,6 +388,27 @@ TEST_F(GuestItemEditorTest, LimitsSwapsAndChooseOne) {
   EXPECT_EQ(onLine(line).count("m-kimchi"), 0u) << "a second tap takes it off";
 }
 
+// A modifier with a maximum of its own is added past the group's count, so a choose-one
+// group must still take its earlier choice off the line first, whatever its maximum.
+TEST(GuestItemEditorChooseOne, AModifiersOwnMaximumStillLeavesOneChoiceOnTheLine) {
+  for (const int groupMax : {1, 3}) {
+    Json menu = testing::guestMenuFixtureMenu();
+    menu["modifier"]["grp-side"]["max"] = groupMax;
+    menu["modifier"]["m-kimchi"]["max"] = 2;
+    testing::GuestMenuFixture g(menu);
+    const std::string line = g.add("c-noodle", "ramen");
+    ScanAndOrderItemEditor e(*g.session, *g.context, g.orderId(), line, [] {}, [] {});
+    e.resize(400, 600);
+    e.show();
+    QCoro::waitFor(e.toggleModifier("grp-side", "m-rice"));
+    QCoro::waitFor(e.toggleModifier("grp-side", "m-kimchi"));
+    const auto held = guest_menu::loadCurrentSelections(g.line(line));
+    EXPECT_EQ(held.count("m-rice"), 0u) << "group max " << groupMax;
+    EXPECT_EQ(held.count("m-kimchi"), 1u) << "group max " << groupMax;
+    EXPECT_EQ(e.selections().count("m-rice"), 0u) << "group max " << groupMax;
+  }
+}
+
 TEST_F(GuestItemEditorTest, SelectionsPicturesAndSizes) {
   const std::string line = g.add("c-noodle", "ramen");
   g.editLine(line, [](Json& l) {

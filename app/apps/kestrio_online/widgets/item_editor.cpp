@@ -278,9 +278,10 @@ QCoro::Task<> ScanAndOrderItemEditor::toggleModifier(std::string groupId, std::s
     }
   };
   const int limit = item.max >= 1 ? -1 : group.max;
-  // A choose-one group whose maximum is not 1 is never reported full, so its earlier
-  // choice goes first: the line keeps only what the chips show.
-  if (group.chooseOne && group.max != 1) co_await clearOthers();
+  // A choose-one group's earlier choice goes first: a group whose maximum is not 1, or a
+  // modifier with a maximum of its own, is never reported full, and the line must keep
+  // only what the chips show.
+  if (group.chooseOne) co_await clearOthers();
   ModResult result = co_await session.setDetailMods(lineId, -1, ids, limit, item.id, item.node, orderId);
   if (!self) co_return;
   if (result == ModResult::maxReached && group.max != 1) {
