@@ -115,7 +115,8 @@ std::string escapeHtml(const std::string& text) {
   return out;
 }
 
-// The e-mail the program writes for a receipt, word for word.
+}  // namespace
+
 std::string receiptEmailHtml(const std::string& ticket, const std::string& store, const std::string& link) {
   std::string out = "<div style=\"font-family: sans-serif; max-width: 480px; margin: 0 auto; padding: 24px;\">\n";
   out += "  <h2 style=\"color: #333;\">Thank you for visiting " + escapeHtml(store) + "!</h2>\n";
@@ -126,6 +127,8 @@ std::string receiptEmailHtml(const std::string& ticket, const std::string& store
   out += "</div>\n";
   return out;
 }
+
+namespace {
 
 // A guest's message must be the receipt form itself, in the store's own name, so the
 // functions cannot carry a stranger's text.

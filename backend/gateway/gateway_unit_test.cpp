@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "backend/gateway/functions_handler.h"
 #include "backend/gateway/gateway.h"
 #include "backend/gateway/guest_site.h"
 #include "backend/gateway/http_types.h"
@@ -486,6 +487,22 @@ std::string headerOf(const HttpResponse& r, const std::string& name) {
   for (const auto& [k, v] : r.headers)
     if (k == name) return v;
   return {};
+}
+
+// The receipt e-mail the gateway takes from a guest is the one the station and the guest
+// site write: the same case table drives all three.
+TEST(ReceiptEmail, IsTheSharedTablesTextByteForByte) {
+  QFile file(QStringLiteral(KESTRIO_RULE_CASES_DIR "/receipt_texts.json"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "cannot read the receipt texts table";
+  const Json table = Json::parse(file.readAll().toStdString(), nullptr, false);
+  ASSERT_TRUE(table.is_object() && table.contains("cases"));
+  for (const Json& c : table["cases"]) {
+    if (!c.contains("html")) continue;
+    EXPECT_EQ(receiptEmailHtml(c.value("ticket", std::string()), c.value("store", std::string()),
+                               c.value("link", std::string())),
+              c["html"].get<std::string>())
+        << c.value("name", std::string("(unnamed)"));
+  }
 }
 
 }  // namespace
