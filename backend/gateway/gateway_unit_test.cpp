@@ -1,12 +1,14 @@
 // The gateway's pure parts: tokens, query strings, the query grammar, object paths,
 // form uploads and realtime filters and messages.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "backend/gateway/functions_handler.h"
+#include "backend/gateway/response_compression.h"
 #include "backend/gateway/gateway.h"
 #include "backend/gateway/guest_site.h"
 #include "backend/gateway/http_types.h"
@@ -502,6 +504,71 @@ TEST(ReceiptEmail, IsTheSharedTablesTextByteForByte) {
                                c.value("link", std::string())),
               c["html"].get<std::string>())
         << c.value("name", std::string("(unnamed)"));
+  }
+}
+
+// What a gzip reader makes of `packed`; empty when it is not gzip.
+QByteArray gunzip(const QByteArray& packed) {
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) return {};
+  QByteArray out(1 << 20, Qt::Uninitialized);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+  z.avail_in = static_cast<uInt>(packed.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int rc = inflate(&z, Z_FINISH);
+  out.truncate(static_cast<qsizetype>(z.total_out));
+  inflateEnd(&z);
+  return rc == Z_STREAM_END ? out : QByteArray();
+}
+
+TEST(ResponseCompression, GzipsTextAnswersForAClientThatTakesGzip) {
+  const QByteArray rows = QByteArray("[") + QByteArray(R"({"id":"a","name":"Spring Rolls"},)").repeated(80) + "{}]";
+  struct Case {
+    const char* name;
+    std::string acceptEncoding;
+    std::string type;
+    QByteArray body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    int status;
+    bool packed;
+    bool varies;
+  };
+  const std::vector<Case> cases = {
+      {"rows for a browser", "gzip, deflate, br", "application/json; charset=utf-8", rows, {}, 200, true, true},
+      {"a procedure's error", "gzip", "application/json", rows, {}, 400, true, true},
+      {"gzip refused by q=0", "gzip;q=0, br", "application/json", rows, {}, 200, false, true},
+      {"any coding by *", "*", "application/json", rows, {}, 200, true, true},
+      {"no coding asked", "", "application/json", rows, {}, 200, false, true},
+      {"a small answer", "gzip", "application/json", QByteArray("[]"), {}, 200, false, false},
+      {"a picture", "gzip", "image/png", rows, {}, 200, false, false},
+      {"coded already", "gzip", "text/javascript", rows, {{"Content-Encoding", "br"}}, 200, false, false},
+      {"a tagged page", "gzip", "text/html", rows, {{"ETag", "\"t1\""}}, 200, false, false},
+      {"part of a file", "gzip", "text/plain", rows, {}, 206, false, false},
+  };
+  for (const Case& c : cases) {
+    HttpRequest req;
+    if (!c.acceptEncoding.empty()) req.headers["accept-encoding"] = c.acceptEncoding;
+    HttpResponse r;
+    r.status = c.status;
+    r.headers = c.headers;
+    r.setHeader("Content-Type", c.type);
+    r.body = c.body;
+    compressForClient(req, r);
+    std::string coding, vary;
+    for (const auto& [k, v] : r.headers) {
+      if (k == "Content-Encoding") coding = v;
+      if (k == "Vary") vary = v;
+    }
+    if (c.packed) {
+      EXPECT_EQ(coding, "gzip") << c.name;
+      EXPECT_LT(r.body.size(), c.body.size()) << c.name;
+      EXPECT_EQ(gunzip(r.body), c.body) << c.name;
+    } else {
+      EXPECT_EQ(r.body, c.body) << c.name;
+      if (c.headers.empty()) EXPECT_EQ(coding, "") << c.name;
+    }
+    EXPECT_EQ(vary == "Accept-Encoding", c.varies) << c.name;
   }
 }
 

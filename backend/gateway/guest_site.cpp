@@ -53,33 +53,6 @@ bool safeFileName(const QString& name) {
   return safeName.match(name).hasMatch() && !name.contains("..");
 }
 
-// The q-value a client's Accept-Encoding gives a coding: 0 when it is not named (nor
-// "*"), or named with q=0.
-double acceptedQuality(const std::string& acceptEncoding, const QString& coding) {
-  double star = 0;
-  bool named = false;
-  double quality = 0;
-  for (const QString& entry : QString::fromStdString(acceptEncoding).split(',', Qt::SkipEmptyParts)) {
-    const QStringList parts = entry.split(';');
-    const QString name = parts.first().trimmed().toLower();
-    double q = 1;
-    for (int i = 1; i < parts.size(); ++i) {
-      const QString param = parts[i].trimmed();
-      if (!param.startsWith("q=", Qt::CaseInsensitive)) continue;
-      bool ok = false;
-      q = param.mid(2).trimmed().toDouble(&ok);
-      if (!ok || q < 0) q = 0;
-    }
-    if (name == coding) {
-      named = true;
-      quality = std::max(quality, q);
-    } else if (name == "*") {
-      star = q;
-    }
-  }
-  return named ? quality : star;
-}
-
 // True when the client's If-None-Match names the tag (weakly compared, as for a GET).
 bool matchesTag(const std::string& ifNoneMatch, const std::string& tag) {
   const auto opaque = [](QString t) {

@@ -1,5 +1,8 @@
 #include "backend/gateway/http_types.h"
 
+#include <QStringList>
+#include <algorithm>
+
 namespace kestrio::gateway {
 
 std::string HttpRequest::header(const std::string& lowerName) const {
@@ -108,6 +111,31 @@ HttpResponse postgrestError(int status, const std::string& code, const std::stri
   j["hint"] = hint.empty() ? Json() : Json(hint);
   j["message"] = message;
   return HttpResponse::json(status, j);
+}
+
+double acceptedQuality(const std::string& acceptEncoding, const QString& coding) {
+  double star = 0;
+  bool named = false;
+  double quality = 0;
+  for (const QString& entry : QString::fromStdString(acceptEncoding).split(',', Qt::SkipEmptyParts)) {
+    const QStringList parts = entry.split(';');
+    const QString name = parts.first().trimmed().toLower();
+    double q = 1;
+    for (int i = 1; i < parts.size(); ++i) {
+      const QString param = parts[i].trimmed();
+      if (!param.startsWith("q=", Qt::CaseInsensitive)) continue;
+      bool ok = false;
+      q = param.mid(2).trimmed().toDouble(&ok);
+      if (!ok || q < 0) q = 0;
+    }
+    if (name == coding) {
+      named = true;
+      quality = std::max(quality, q);
+    } else if (name == "*") {
+      star = q;
+    }
+  }
+  return named ? quality : star;
 }
 
 }  // namespace kestrio::gateway

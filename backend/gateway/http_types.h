@@ -45,6 +45,10 @@ std::string trim(const std::string& s);
 // escape is kept as it was.
 std::vector<std::pair<std::string, std::string>> decodeQueryString(const QByteArray& encoded);
 
+// The q-value a client's Accept-Encoding gives a coding: 0 when it is not named (nor
+// "*"), or named with q=0.
+double acceptedQuality(const std::string& acceptEncoding, const QString& coding);
+
 // PostgREST's error body: code, details, hint, message, all four always present.
 HttpResponse postgrestError(int status, const std::string& code, const std::string& message,
                             const std::string& details = {}, const std::string& hint = {});

@@ -1,4 +1,5 @@
 #include "backend/gateway/server.h"
+#include "backend/gateway/response_compression.h"
 
 #include <sys/socket.h>
 
@@ -240,7 +241,9 @@ void HttpServer::answer(const HttpRequest& req, QTcpSocket* socket) {
   const bool close = QByteArray::fromStdString(req.header("connection")).toLower() == "close";
   const bool head = req.method == "HEAD";
   // Answered here, in order: the connection's next request is read after this one.
-  writeNow(socket, serializeResponse(routeRequest(gw_, req), head));
+  HttpResponse r = routeRequest(gw_, req);
+  compressForClient(req, r);
+  writeNow(socket, serializeResponse(r, head));
   if (close) socket->disconnectFromHost();
 }
 
