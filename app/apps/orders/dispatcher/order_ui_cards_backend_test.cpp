@@ -40,6 +40,16 @@
 namespace kestrio {
 namespace {
 
+// The card line as a stop after a lost put-back answer leaves it: taken back under its
+// try and marked put back, the card already reloaded.
+void markPutBackAnswerLost(Json& ticket, const std::string& tryId) {
+  Json& l = ticket["data"]["details"][0];
+  l["gc_taken_back"] = true;
+  l["gc_void_try"] = tryId;
+  l["gc_put_back"] = true;
+}
+
+
 using supabase::testing::waitUntil;
 using testing::keyOf;
 using testing::OrderPageBackendStation;
@@ -578,10 +588,7 @@ TEST_F(CardsBackendTest, AStoppedVoidPutsTheSoldCardsLoadBackUnderItsOwnReferenc
     QCoro::waitFor(orders->editOrder(
         id,
         [&](Json& t) {
-          Json& l = t["data"]["details"][0];
-          l["gc_taken_back"] = true;
-          l["gc_void_try"] = tryId;
-          l["gc_put_back"] = true;
+          markPutBackAnswerLost(t, tryId);
           if (paidBy == "CREDIT") t["data"]["pay"][0]["action"] = "VOID";
         },
         -1));
@@ -785,12 +792,7 @@ TEST_F(CardsBackendTest, ACardVoidTheTerminalRefusedPutsTheTakenBackLoadBack) {
     const std::string tryId = takeBack.substr(("VOID-" + line + "-").size());
     QCoro::waitFor(orders->editOrder(
         id,
-        [&](Json& t) {
-          Json& l = t["data"]["details"][0];
-          l["gc_taken_back"] = true;
-          l["gc_void_try"] = tryId;
-          l["gc_put_back"] = true;
-        },
+        [&](Json& t) { markPutBackAnswerLost(t, tryId); },
         -1));
     voidCard();
     EXPECT_EQ(balanceOf(card), "25.00");
