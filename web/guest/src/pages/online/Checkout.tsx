@@ -188,6 +188,7 @@ function AddressStep({ storeId, settings, value, onChange, miles, onMiles, excee
   // What the places function could not do, said plainly.
   const [problem, setProblem] = useState<string | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const searches = useRef(0);
   const alive = useRef(true);
   useEffect(() => () => {
     alive.current = false;
@@ -200,16 +201,18 @@ function AddressStep({ storeId, settings, value, onChange, miles, onMiles, excee
 
   const search = (text: string) => {
     if (timer.current) clearTimeout(timer.current);
+    // Only the newest search may show: on a slow network an earlier one can answer last.
+    const asked = ++searches.current;
     timer.current = setTimeout(async () => {
       const q = text.trim();
       if (q.length < 3) return setSuggestions([]);
       try {
         const r = await onlineApi.places(storeId, { action: "autocomplete", query: q, ...(location ? { location } : {}) });
-        if (!alive.current) return;
+        if (!alive.current || asked !== searches.current) return;
         setProblem(null);
         setSuggestions(listOf(mapOf(r).predictions).filter(isMap).map((p) => ({ description: asText(p.description), placeId: asText(p.place_id) })));
       } catch {
-        if (!alive.current) return;
+        if (!alive.current || asked !== searches.current) return;
         setSuggestions([]);
         setProblem("online_search_unavailable");
       }
