@@ -2,7 +2,7 @@
 //   /scanorder/<storeId>?table=<tableId>   scan and order
 //   /tip/<storeId>?order_id=...&seq=...    the tip page
 //   /online/<storeId>[/menu]               online ordering
-import { render } from "preact";
+import { render, type ComponentType } from "preact";
 import { useEffect, useState } from "preact/hooks";
 import "virtual:kestrio-theme.css";
 import "./app.css";
@@ -10,12 +10,10 @@ import { t, useLanguage } from "./l10n/l10n";
 import { GuestOrderSession } from "./order/session";
 import { StoreContext } from "./order/store_context";
 import { Box } from "./util/box";
+import { loadOnce } from "./util/load_once";
 import { useNotifier } from "./pages/common/hooks";
 import { ModalHost } from "./pages/common/modal";
 import { SnackHost } from "./pages/common/snack";
-import { ScanOrderPage } from "./pages/scan/ScanOrderPage";
-import { TipPage } from "./pages/tip/TipPage";
-import { OnlineSite } from "./pages/online/OnlineSite";
 
 export interface Route {
   page: "scanorder" | "tip" | "online" | "none";
@@ -73,28 +71,61 @@ function PageLoading() {
   return <div class="center" data-testid="page-loading" role="status"><div class="spinner" /><p>{t("guest_loading")}</p></div>;
 }
 
+// A page whose code comes with its route: `start` begins the load (once; again after a
+// failure), and the page shows the loading state until the code is there.
+function lazyPage<P extends object>(load: () => Promise<ComponentType<P>>): { Page: ComponentType<P>; start: () => Promise<ComponentType<P>> } {
+  let code: ComponentType<P> | null = null;
+  const start = loadOnce(() => load().then((c) => (code = c)));
+  function Page(props: P) {
+    const [, setLoaded] = useState<ComponentType<P> | null>(code);
+    const [error, setError] = useState<string | null>(null);
+    useEffect(() => {
+      if (code) return;
+      let alive = true;
+      start().then((c) => alive && setLoaded(() => c), (e: unknown) => alive && setError(String((e as Error)?.message ?? e)));
+      return () => void (alive = false);
+    }, []);
+    if (code) {
+      const Loaded = code;
+      return <Loaded {...props} />;
+    }
+    if (error) return <div class="center" role="alert">{t("guest_error", error)}</div>;
+    return <PageLoading />;
+  }
+  return { Page, start };
+}
+
+const scanPage = lazyPage(() => import("./pages/scan/ScanOrderPage").then((m) => m.ScanOrderPage));
+const tipPage = lazyPage(() => import("./pages/tip/TipPage").then((m) => m.TipPage));
+const onlinePage = lazyPage(() => import("./pages/online/OnlineSite").then((m) => m.OnlineSite));
+
 function App() {
   const r = parseRoute(window.location.pathname, window.location.search);
   if (!r.storeId) return <div class="center">{t("guest_no_store_in_link")}</div>;
+  // The page's code loads beside the store's record, not after it.
+  const ignore = () => undefined;
   if (r.page === "scanorder") {
+    scanPage.start().catch(ignore);
     const table = r.query.get("table") || null;
     return (
       <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`} page="scanorder">
-        {(ctx, session) => <ScanOrderPage ctx={ctx} session={session} tableId={table} tableToken={r.query.get("token") ?? ""} />}
+        {(ctx, session) => <scanPage.Page ctx={ctx} session={session} tableId={table} tableToken={r.query.get("token") ?? ""} />}
       </PublicStore>
     );
   }
   if (r.page === "tip") {
+    tipPage.start().catch(ignore);
     return (
       <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_tip`} page="tip">
-        {() => <TipPage storeId={r.storeId} orderId={r.query.get("order_id") ?? ""} seq={r.query.get("seq") ?? ""} />}
+        {() => <tipPage.Page storeId={r.storeId} orderId={r.query.get("order_id") ?? ""} seq={r.query.get("seq") ?? ""} />}
       </PublicStore>
     );
   }
   if (r.page === "online") {
+    onlinePage.start().catch(ignore);
     return (
       <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`} page="online">
-        {(ctx, session) => <OnlineSite ctx={ctx} session={session} sub={r.sub} />}
+        {(ctx, session) => <onlinePage.Page ctx={ctx} session={session} sub={r.sub} />}
       </PublicStore>
     );
   }

@@ -13,6 +13,7 @@ import { parseTipPresets } from "../../order/tip_rules";
 import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId, type StoreContext } from "../../order/store_context";
 import { detailsOf, isMap, JsonMap, lineQty, listOf } from "../../order/types";
+import { loadOnce } from "../../util/load_once";
 import { asText, badge, money, moneyCompact, safeFloat } from "../../util/money";
 import { useNotifier, useWidth } from "../common/hooks";
 import { Icon } from "../common/icons";
@@ -22,7 +23,7 @@ import { showSnack } from "../common/snack";
 import { CartPane } from "../scan/Cart";
 import { ItemEditor } from "../scan/ItemEditor";
 import { AccordionMenu, cartTotal, Tile } from "../scan/ScanOrderPage";
-import { CheckoutPanel, Receipt, ReceiptView } from "./Checkout";
+import type { Receipt } from "./Checkout";
 import { identity, identityNotifier, restoreIdentity, setIdentity } from "./guest_identity";
 import { navigate, onNavigate } from "./nav";
 import { ProfileView } from "./Profile";
@@ -51,6 +52,22 @@ async function ensureVerified(ctx: StoreContext): Promise<boolean> {
     }} />
   ));
   return ok === true;
+}
+
+// The checkout and its confirmation, loaded when the guest first opens the cart.
+type CheckoutCode = typeof import("./Checkout");
+const loadCheckout = loadOnce(() => import("./Checkout"));
+
+function useCheckoutCode(onFailure: (reason: string) => void): [CheckoutCode | null, () => void] {
+  const [code, setCode] = useState<CheckoutCode | null>(null);
+  const alive = useRef(true);
+  useEffect(() => () => void (alive.current = false), []);
+  const start = () => {
+    if (code) return;
+    loadCheckout().then((c) => alive.current && setCode(() => c),
+                        (e: unknown) => alive.current && onFailure(String((e as Error)?.message ?? e)));
+  };
+  return [code, start];
 }
 
 export function OnlineSite({ ctx, session, sub }: { ctx: StoreContext; session: GuestOrderSession; sub: string }) {
@@ -345,6 +362,11 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
   const wide = width >= 900;
   const [checkout, setCheckout] = useState(false);
   const [receipt, setReceipt] = useState<Receipt | null>(null);
+  // Without its code the checkout cannot open: the guest stays at the cart and may tap again.
+  const [checkoutCode, loadCheckoutCode] = useCheckoutCode((reason) => {
+    setCheckout(false);
+    showSnack(t("guest_error", reason), 3000, "red");
+  });
   const menu = ctx.menu;
   const cats = useMemo(() => (menu ? loadMenuCategories(menu) : null), [menu]);
   const useLan2 = ctx.isLan2();
@@ -373,6 +395,10 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
     // A draft of the scan page is not this site's order.
     if (held && asText(held.source) !== "onlineorder") session.load();
   }, []);
+  // From 900 px the cart stands open beside the menu once it holds a line.
+  useEffect(() => {
+    if (wide && lineCount > 0) loadCheckoutCode();
+  }, [wide, lineCount > 0]);
 
   const closed = () => showSnack(t("online_not_available"), 2000);
   const demoNoOrders = () => {
@@ -418,6 +444,7 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
                   return false;
                 }
                 if (isDemo(ctx)) return demoNoOrders();
+                loadCheckoutCode();
                 setCheckout(true);
                 return true;
               }}
@@ -425,11 +452,13 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
               creditPay={ctx.getSetting<unknown>("credit_pay", true) === true} cashPay={ctx.getSetting<unknown>("cash_pay", true) === true}
               payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} tipPresets={tipPresets} />
   );
-  const side = receipt ? <ReceiptView receipt={receipt} locale={ctx.locale} storeId={ctx.storeId} storeName={ctx.storeName}
+  const { CheckoutPanel, ReceiptView } = checkoutCode ?? {};
+  const side = receipt && ReceiptView ? <ReceiptView receipt={receipt} locale={ctx.locale} storeId={ctx.storeId} storeName={ctx.storeName}
                                        emailReceipt={ctx.getSetting<unknown>("email_receipt", true) === true}
                                        textReceipt={ctx.getSetting<unknown>("text_receipt", true) === true}
                                        customerEmail={who?.email ?? ""} onBack={() => setReceipt(null)} />
-    : checkout && order ? <CheckoutPanel session={session} storeId={ctx.storeId} name={asText(order.data?.customer?.name) || asText(profile?.name)}
+    : checkout && order && !CheckoutPanel ? <div class="center" role="status" aria-label={t("guest_loading")}><div class="spinner" /></div>
+    : checkout && order && CheckoutPanel ? <CheckoutPanel session={session} storeId={ctx.storeId} name={asText(order.data?.customer?.name) || asText(profile?.name)}
                                          email={who?.email ?? ""} profile={profile}
                                          onBack={() => setCheckout(false)} onDone={done} verify={() => ensureVerified(ctx)} />
     : cart;
@@ -472,6 +501,7 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
   );
 
   function openCartSheet() {
+    loadCheckoutCode();
     void openModal("sheet", (close) => (
       <CartPane session={session} source="onlineorder" storeId={ctx.storeId} orderId={order ? asText(order.uuid) : null} creating={false}
                 phoneLast4={(who?.phone ?? "").replace(/\D/g, "").slice(-4)} isPlacing={false} useLan2={useLan2}
@@ -483,6 +513,7 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
                     return false;
                   }
                   if (isDemo(ctx)) return demoNoOrders();
+                  loadCheckoutCode();
                   setCheckout(true);
                   return true;
                 }}

@@ -13,7 +13,7 @@ import { asText, badge, money, moneyCompact, safeFloat } from "../../util/money"
 import { useNotifier, useWidth } from "../common/hooks";
 import { Icon } from "../common/icons";
 import { closeAllModals, openModal } from "../common/modal";
-import { offlineNotice } from "../common/card_payment";
+import { offlineNotice } from "../common/offline";
 import { ruleText } from "../common/rule_texts";
 import { OtpGate } from "../common/OtpGate";
 import { showSnack } from "../common/snack";
