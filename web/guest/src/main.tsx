@@ -2,7 +2,7 @@
 //   /scanorder/<storeId>?table=<tableId>   scan and order
 //   /tip/<storeId>?order_id=...&seq=...    the tip page
 //   /online/<storeId>[/menu]               online ordering
-import { render, type ComponentType } from "preact";
+import { render } from "preact";
 import { useEffect, useState } from "preact/hooks";
 import "virtual:kestrio-theme.css";
 import "./app.css";
@@ -10,8 +10,8 @@ import { t, useLanguage } from "./l10n/l10n";
 import { GuestOrderSession } from "./order/session";
 import { StoreContext } from "./order/store_context";
 import { Box } from "./util/box";
-import { loadOnce } from "./util/load_once";
 import { useNotifier } from "./pages/common/hooks";
+import { lazyView } from "./pages/common/lazy_view";
 import { ModalHost } from "./pages/common/modal";
 import { SnackHost } from "./pages/common/snack";
 
@@ -71,33 +71,10 @@ function PageLoading() {
   return <div class="center" data-testid="page-loading" role="status"><div class="spinner" /><p>{t("guest_loading")}</p></div>;
 }
 
-// A page whose code comes with its route: `start` begins the load (once; again after a
-// failure), and the page shows the loading state until the code is there.
-function lazyPage<P extends object>(load: () => Promise<ComponentType<P>>): { Page: ComponentType<P>; start: () => Promise<ComponentType<P>> } {
-  let code: ComponentType<P> | null = null;
-  const start = loadOnce(() => load().then((c) => (code = c)));
-  function Page(props: P) {
-    const [, setLoaded] = useState<ComponentType<P> | null>(code);
-    const [error, setError] = useState<string | null>(null);
-    useEffect(() => {
-      if (code) return;
-      let alive = true;
-      start().then((c) => alive && setLoaded(() => c), (e: unknown) => alive && setError(String((e as Error)?.message ?? e)));
-      return () => void (alive = false);
-    }, []);
-    if (code) {
-      const Loaded = code;
-      return <Loaded {...props} />;
-    }
-    if (error) return <div class="center" role="alert">{t("guest_error", error)}</div>;
-    return <PageLoading />;
-  }
-  return { Page, start };
-}
-
-const scanPage = lazyPage(() => import("./pages/scan/ScanOrderPage").then((m) => m.ScanOrderPage));
-const tipPage = lazyPage(() => import("./pages/tip/TipPage").then((m) => m.TipPage));
-const onlinePage = lazyPage(() => import("./pages/online/OnlineSite").then((m) => m.OnlineSite));
+// Each page's code comes with its route.
+const scanPage = lazyView(() => import("./pages/scan/ScanOrderPage").then((m) => m.ScanOrderPage), PageLoading);
+const tipPage = lazyView(() => import("./pages/tip/TipPage").then((m) => m.TipPage), PageLoading);
+const onlinePage = lazyView(() => import("./pages/online/OnlineSite").then((m) => m.OnlineSite), PageLoading);
 
 function App() {
   const r = parseRoute(window.location.pathname, window.location.search);
@@ -109,7 +86,7 @@ function App() {
     const table = r.query.get("table") || null;
     return (
       <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`} page="scanorder">
-        {(ctx, session) => <scanPage.Page ctx={ctx} session={session} tableId={table} tableToken={r.query.get("token") ?? ""} />}
+        {(ctx, session) => <scanPage.View ctx={ctx} session={session} tableId={table} tableToken={r.query.get("token") ?? ""} />}
       </PublicStore>
     );
   }
@@ -117,7 +94,7 @@ function App() {
     tipPage.start().catch(ignore);
     return (
       <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_tip`} page="tip">
-        {() => <tipPage.Page storeId={r.storeId} orderId={r.query.get("order_id") ?? ""} seq={r.query.get("seq") ?? ""} />}
+        {() => <tipPage.View storeId={r.storeId} orderId={r.query.get("order_id") ?? ""} seq={r.query.get("seq") ?? ""} />}
       </PublicStore>
     );
   }
@@ -125,7 +102,7 @@ function App() {
     onlinePage.start().catch(ignore);
     return (
       <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`} page="online">
-        {(ctx, session) => <onlinePage.Page ctx={ctx} session={session} sub={r.sub} />}
+        {(ctx, session) => <onlinePage.View ctx={ctx} session={session} sub={r.sub} />}
       </PublicStore>
     );
   }

@@ -18,15 +18,14 @@ import { asText, badge, money, moneyCompact, safeFloat } from "../../util/money"
 import { useNotifier, useWidth } from "../common/hooks";
 import { Icon } from "../common/icons";
 import { openModal } from "../common/modal";
-import { OtpGate } from "../common/OtpGate";
+import { lazyView, openLoaded } from "../common/lazy_view";
+import { startOtpGate } from "../common/otp_gate_code";
 import { showSnack } from "../common/snack";
-import { CartPane } from "../scan/Cart";
-import { ItemEditor } from "../scan/ItemEditor";
-import { AccordionMenu, cartTotal, Tile } from "../scan/ScanOrderPage";
+import { itemEditor } from "../scan/item_editor_view";
+import { AccordionMenu, cartTotal, Tile } from "../scan/menu_tiles";
 import type { Receipt } from "./Checkout";
 import { identity, identityNotifier, restoreIdentity, setIdentity } from "./guest_identity";
 import { navigate, onNavigate } from "./nav";
-import { ProfileView } from "./Profile";
 import { landingAddress, landingHoursLines, mapLink, telLink } from "./online_format";
 import { OIcon } from "./online_icons";
 import { applyOnlineTheme, readable } from "./online_theme";
@@ -44,7 +43,10 @@ function otpRequired(ctx: StoreContext): boolean {
 
 async function ensureVerified(ctx: StoreContext): Promise<boolean> {
   if (!otpRequired(ctx) || identity()) return true;
+  const gate = startOtpGate();
   if (await restoreIdentity()) return true;
+  const OtpGate = await gate();
+  if (!OtpGate) return false;
   const ok = await openModal<boolean>("sheet", (close) => (
     <OtpGate storeName={ctx.storeName || ctx.storeId} onVerified={(contact, email) => {
       setIdentity({ phone: email ? "" : contact, email: email ?? "" });
@@ -53,6 +55,13 @@ async function ensureVerified(ctx: StoreContext): Promise<boolean> {
   ));
   return ok === true;
 }
+
+// The guest's profile and past orders, loaded when the guest opens them.
+const profile = lazyView(() => import("./Profile").then((m) => m.ProfileView),
+                         () => <main class="center"><div role="status" aria-label={t("guest_loading")} class="spinner" /></main>);
+
+// The cart, loaded once it holds a line (or when it stands beside the menu).
+const cartPane = lazyView(() => import("../scan/Cart").then((m) => m.CartPane), () => <div class="center"><div class="spinner" /></div>);
 
 // The checkout and its confirmation, loaded when the guest first opens the cart.
 type CheckoutCode = typeof import("./Checkout");
@@ -101,7 +110,7 @@ export function OnlineSite({ ctx, session, sub }: { ctx: StoreContext; session: 
     : page === "profile" ? (
       <>
         <Bar {...bar} back={`${base}/menu`} onLogin={() => void login()} />
-        {who ? <ProfileView storeId={ctx.storeId} phone={who.phone} email={who.email}
+        {who ? <profile.View storeId={ctx.storeId} phone={who.phone} email={who.email}
                             onReorder={(lines, customer) => void reorder(ctx, session, lines, customer).then(() => navigate(`${base}/menu`))} />
           : <main class="center" data-testid="signed-out"><p>{t("online_sign_in_for_profile")}</p>
               <button class="btn-filled online-tap" onClick={() => void login()}>{t("online_login")}</button></main>}
@@ -395,8 +404,10 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
     // A draft of the scan page is not this site's order.
     if (held && asText(held.source) !== "onlineorder") session.load();
   }, []);
-  // From 900 px the cart stands open beside the menu once it holds a line.
+  // The cart's code once it holds a line; from 900 px the cart then stands open beside the
+  // menu, and the checkout's code comes too.
   useEffect(() => {
+    if (lineCount > 0) cartPane.start().catch(() => undefined);
     if (wide && lineCount > 0) loadCheckoutCode();
   }, [wide, lineCount > 0]);
 
@@ -407,10 +418,12 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
   };
   // Who signed in just now, not who was there when the page drew.
   const ensureDraft = () => ensureOnlineDraft(ctx, session);
-  const editor = (lineId: string) => openModal<boolean>("sheet", (close) => <ItemEditor session={session} lineId={lineId} useLan2={useLan2} onDone={() => close(true)} />);
+  const editor = (lineId: string) =>
+    openLoaded(itemEditor.start, () => openModal<boolean>("sheet", (close) => <itemEditor.View session={session} lineId={lineId} useLan2={useLan2} onDone={() => close(true)} />));
   const add = async (card: ItemCard, sp?: JsonMap) => {
     if (!open) return closed();
     if (!(await ensureVerified(ctx))) return;
+    itemEditor.start().catch(() => undefined);
     try {
       await ensureDraft();
     } catch {
@@ -435,7 +448,7 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
     ctx.refreshSettings();
   };
   const cart = (
-    <CartPane session={session} source="onlineorder" storeId={ctx.storeId} orderId={order ? asText(order.uuid) : null} creating={false}
+    <cartPane.View session={session} source="onlineorder" storeId={ctx.storeId} orderId={order ? asText(order.uuid) : null} creating={false}
               phoneLast4={(who?.phone ?? "").replace(/\D/g, "").slice(-4)} isPlacing={false} useLan2={useLan2}
               onClear={async () => void (await session.edit((o) => void (o.data.details = [])))}
               onPlaceOrder={async () => {
@@ -502,8 +515,8 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
 
   function openCartSheet() {
     loadCheckoutCode();
-    void openModal("sheet", (close) => (
-      <CartPane session={session} source="onlineorder" storeId={ctx.storeId} orderId={order ? asText(order.uuid) : null} creating={false}
+    void openLoaded(cartPane.start, () => openModal("sheet", (close) => (
+      <cartPane.View session={session} source="onlineorder" storeId={ctx.storeId} orderId={order ? asText(order.uuid) : null} creating={false}
                 phoneLast4={(who?.phone ?? "").replace(/\D/g, "").slice(-4)} isPlacing={false} useLan2={useLan2}
                 onClear={async () => void (await session.edit((o) => void (o.data.details = [])))}
                 onPlaceOrder={async () => {
@@ -520,7 +533,7 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
                 onChangeQty={qty} onEditItem={(id) => void editor(id)}
                 creditPay={ctx.getSetting<unknown>("credit_pay", true) === true} cashPay={ctx.getSetting<unknown>("cash_pay", true) === true}
                 payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} tipPresets={tipPresets} />
-    ));
+    )));
   }
 }
 
