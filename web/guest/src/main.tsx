@@ -36,21 +36,30 @@ function pageTheme(page: Route["page"], storeTheme: string): string {
   return page === "online" || page === "tip" ? "online" : storeTheme;
 }
 
+type OpenStore = { ctx: StoreContext; session: GuestOrderSession };
+
+function openStore(storeId: string, boxName: string): Promise<OpenStore | { error: string }> {
+  const box = new Box(boxName, window.localStorage);
+  const ctx = new StoreContext(storeId, box);
+  return ctx.load()
+    .then(async () => {
+      await useLanguage(ctx.locale);
+      const session = new GuestOrderSession(storeId, box, ctx);
+      session.load();
+      return { ctx, session };
+    })
+    .catch((e) => ({ error: String((e as Error).message ?? e) }));
+}
+
 function PublicStore({ storeId, boxName, page, children }: { storeId: string; boxName: string; page: Route["page"]; children: (ctx: StoreContext, session: GuestOrderSession) => preact.ComponentChildren }) {
-  const [state, setState] = useState<{ ctx: StoreContext; session: GuestOrderSession } | null>(null);
+  const [state, setState] = useState<OpenStore | null>(null);
   const [error, setError] = useState<string | null>(null);
+  // Asked for at the first draw, not after it, so the store's record comes over the wire
+  // while the page's code loads.
+  const [opening] = useState(() => openStore(storeId, boxName));
   useEffect(() => {
-    const box = new Box(boxName, window.localStorage);
-    const ctx = new StoreContext(storeId, box);
-    ctx.load()
-      .then(async () => {
-        await useLanguage(ctx.locale);
-        const session = new GuestOrderSession(storeId, box, ctx);
-        session.load();
-        setState({ ctx, session });
-      })
-      .catch((e) => setError(String((e as Error).message ?? e)));
-  }, [storeId]);
+    void opening.then((opened) => ("error" in opened ? setError(opened.error) : setState(opened)));
+  }, [opening]);
   useNotifier(state?.ctx ?? null);
   useEffect(() => {
     if (!state) return;
