@@ -1,6 +1,7 @@
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { defineConfig, type Plugin } from "vite";
+import { guestCatalogueKeys } from "./src/build/catalogue_keys.ts";
 import { precompressAssets } from "./src/build/precompress.ts";
 import { parseOnlineTheme, parsePresets, themeCss } from "./src/pages/common/theme_tokens";
 
@@ -37,12 +38,21 @@ function stationTheme(): Plugin {
   };
 }
 
+// The station's catalogues as l10n.ts imports them, holding only the keys the site's
+// sources name.
+export const catalogueKeysOptions = {
+  srcDir: fileURLToPath(new URL("./src", import.meta.url)),
+  catalogueDir: fileURLToPath(new URL("../../app/l10n/catalogue", import.meta.url)),
+  importer: fileURLToPath(new URL("./src/l10n/l10n.ts", import.meta.url)),
+};
+
 // The site is served by kestrio-backend (or any static server) at /scanorder/*, /tip/*
 // and /online/*: one page, its hashed assets under /guest-assets/.
 export default defineConfig({
   base: "/",
-  // The theme first; last the assets as written, with their brotli and gzip copies beside them.
-  plugins: [stationTheme(), precompressAssets("guest-assets")],
+  // The theme first, then the catalogues cut to the keys the site names; last the assets
+  // as written, with their brotli and gzip copies beside them.
+  plugins: [stationTheme(), guestCatalogueKeys(catalogueKeysOptions), precompressAssets("guest-assets")],
   oxc: { jsx: { runtime: "automatic", importSource: "preact" } },
   build: {
     outDir: process.env.KESTRIO_GUEST_SITE_DIR ?? "dist",

@@ -11,11 +11,9 @@ import { GuestOrderSession } from "./order/session";
 import { StoreContext } from "./order/store_context";
 import { Box } from "./util/box";
 import { useNotifier } from "./pages/common/hooks";
+import { lazyView } from "./pages/common/lazy_view";
 import { ModalHost } from "./pages/common/modal";
 import { SnackHost } from "./pages/common/snack";
-import { ScanOrderPage } from "./pages/scan/ScanOrderPage";
-import { TipPage } from "./pages/tip/TipPage";
-import { OnlineSite } from "./pages/online/OnlineSite";
 
 export interface Route {
   page: "scanorder" | "tip" | "online" | "none";
@@ -38,21 +36,30 @@ function pageTheme(page: Route["page"], storeTheme: string): string {
   return page === "online" || page === "tip" ? "online" : storeTheme;
 }
 
+type OpenStore = { ctx: StoreContext; session: GuestOrderSession };
+
+function openStore(storeId: string, boxName: string): Promise<OpenStore | { error: string }> {
+  const box = new Box(boxName, window.localStorage);
+  const ctx = new StoreContext(storeId, box);
+  return ctx.load()
+    .then(async () => {
+      await useLanguage(ctx.locale);
+      const session = new GuestOrderSession(storeId, box, ctx);
+      session.load();
+      return { ctx, session };
+    })
+    .catch((e) => ({ error: String((e as Error).message ?? e) }));
+}
+
 function PublicStore({ storeId, boxName, page, children }: { storeId: string; boxName: string; page: Route["page"]; children: (ctx: StoreContext, session: GuestOrderSession) => preact.ComponentChildren }) {
-  const [state, setState] = useState<{ ctx: StoreContext; session: GuestOrderSession } | null>(null);
+  const [state, setState] = useState<OpenStore | null>(null);
   const [error, setError] = useState<string | null>(null);
+  // Asked for at the first draw, not after it, so the store's record comes over the wire
+  // while the page's code loads.
+  const [opening] = useState(() => openStore(storeId, boxName));
   useEffect(() => {
-    const box = new Box(boxName, window.localStorage);
-    const ctx = new StoreContext(storeId, box);
-    ctx.load()
-      .then(async () => {
-        await useLanguage(ctx.locale);
-        const session = new GuestOrderSession(storeId, box, ctx);
-        session.load();
-        setState({ ctx, session });
-      })
-      .catch((e) => setError(String((e as Error).message ?? e)));
-  }, [storeId]);
+    void opening.then((opened) => ("error" in opened ? setError(opened.error) : setState(opened)));
+  }, [opening]);
   useNotifier(state?.ctx ?? null);
   useEffect(() => {
     if (!state) return;
@@ -73,28 +80,38 @@ function PageLoading() {
   return <div class="center" data-testid="page-loading" role="status"><div class="spinner" /><p>{t("guest_loading")}</p></div>;
 }
 
+// Each page's code comes with its route.
+const scanPage = lazyView(() => import("./pages/scan/ScanOrderPage").then((m) => m.ScanOrderPage), PageLoading);
+const tipPage = lazyView(() => import("./pages/tip/TipPage").then((m) => m.TipPage), PageLoading);
+const onlinePage = lazyView(() => import("./pages/online/OnlineSite").then((m) => m.OnlineSite), PageLoading);
+
 function App() {
   const r = parseRoute(window.location.pathname, window.location.search);
   if (!r.storeId) return <div class="center">{t("guest_no_store_in_link")}</div>;
+  // The page's code loads beside the store's record, not after it.
+  const ignore = () => undefined;
   if (r.page === "scanorder") {
+    scanPage.start().catch(ignore);
     const table = r.query.get("table") || null;
     return (
       <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`} page="scanorder">
-        {(ctx, session) => <ScanOrderPage ctx={ctx} session={session} tableId={table} tableToken={r.query.get("token") ?? ""} />}
+        {(ctx, session) => <scanPage.View ctx={ctx} session={session} tableId={table} tableToken={r.query.get("token") ?? ""} />}
       </PublicStore>
     );
   }
   if (r.page === "tip") {
+    tipPage.start().catch(ignore);
     return (
       <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_tip`} page="tip">
-        {() => <TipPage storeId={r.storeId} orderId={r.query.get("order_id") ?? ""} seq={r.query.get("seq") ?? ""} />}
+        {() => <tipPage.View storeId={r.storeId} orderId={r.query.get("order_id") ?? ""} seq={r.query.get("seq") ?? ""} />}
       </PublicStore>
     );
   }
   if (r.page === "online") {
+    onlinePage.start().catch(ignore);
     return (
       <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`} page="online">
-        {(ctx, session) => <OnlineSite ctx={ctx} session={session} sub={r.sub} />}
+        {(ctx, session) => <onlinePage.View ctx={ctx} session={session} sub={r.sub} />}
       </PublicStore>
     );
   }

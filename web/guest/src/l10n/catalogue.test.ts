@@ -6,7 +6,8 @@ import { readdirSync, readFileSync } from "node:fs";
 import { join, relative } from "node:path";
 import ts from "typescript";
 import { describe, expect, it } from "vitest";
-import { fill } from "./l10n";
+import { builtKeysIn, keepNamed, siteLiterals } from "../build/catalogue_keys";
+import { fill, t, useLanguage } from "./l10n";
 
 const root = join(__dirname, "..");
 const catalogueDir = join(__dirname, "../../../../app/l10n/catalogue");
@@ -96,5 +97,42 @@ describe("guest texts", () => {
       ["{} and {}", ["{}", "x"], "{} and x"],
     ];
     for (const [pattern, args, want] of cases) expect(fill(pattern, args)).toBe(want);
+  });
+});
+
+// The build ships only the keys the sources name (src/build/catalogue_keys.ts); these
+// tests import l10n.ts through the same build plugins, so they read the cut catalogues.
+describe("the catalogues the build ships", () => {
+  const named = scanned.flatMap((s) => s.keys);
+  const kept = siteLiterals(root);
+
+  it("keeps every key the site names, in every language", async () => {
+    const dropped: string[] = [];
+    for (const code of languages) {
+      const cut = keepNamed(catalogues[code], kept);
+      await useLanguage(code);
+      for (const f of named) {
+        if (cut[f.text] !== catalogues[code][f.text]) dropped.push(`${code}: ${f.file}:${f.line} "${f.text}" left out by the filter`);
+        // No arguments: the text as the catalogue holds it, its holes kept.
+        if (t(f.text) !== catalogues[code][f.text]) dropped.push(`${code}: ${f.file}:${f.line} "${f.text}" missing from the shipped catalogue`);
+      }
+    }
+    await useLanguage("en");
+    expect(dropped).toEqual([]);
+  });
+
+  it("leaves out the station's own keys", async () => {
+    const stationOnly = Object.keys(catalogues.en).filter((key) => !kept.has(key));
+    expect(stationOnly).not.toEqual([]);
+    for (const code of languages) {
+      await useLanguage(code);
+      expect(stationOnly.filter((key) => t(key) !== key)).toEqual([]);
+    }
+    await useLanguage("en");
+  });
+
+  it("builds no key from parts, so a key the site uses is always written whole", () => {
+    const built = sources(root).flatMap((file) => builtKeysIn(file, readFileSync(file, "utf8")).map((at) => `${relative(root, file)}:${at}`));
+    expect(built).toEqual([]);
   });
 });

@@ -11,14 +11,11 @@ import { newPaymentId } from "../../util/ids";
 import { asText, safeFloat } from "../../util/money";
 import { amountDueOf } from "../../order/quote";
 import { approvedCardPayment, CardFields, confirmNewTotal } from "./payments";
+import { offlineNotice, offlineText } from "./offline";
 import { showSnack } from "./snack";
 
-// The English words of the offline notice, kept for callers that pass it on as it is.
-export const offlineText = "No connection: we'll send your order when you're back online";
-// The offline notice in the page's language.
-export function offlineNotice(): string {
-  return t("guest_offline_send");
-}
+export { offlineNotice, offlineText };
+
 // The backend's refusals after which the order cannot be placed as it stands.
 const unplaceable = ["the order is closed", "the store is not taking orders now"];
 const alreadyCharged = "this payment was already charged";

@@ -11,13 +11,11 @@ import type { JsonMap } from "../../order/types";
 import { Icon } from "./icons";
 import { openModal } from "./modal";
 import { showSnack } from "./snack";
+import { openBlankTab } from "./blank_tab";
+import { emptyCard, type CardFields } from "./card_fields";
 
-export interface CardFields {
-  card_number: string;
-  expiration: string;
-  cvv: string;
-  card_holder_name: string;
-}
+export { emptyCard, openBlankTab };
+export type { CardFields };
 
 let formSeq = 0;
 
@@ -105,8 +103,6 @@ export function cardFormErrors(v: CardFields) {
   return { ...found, expiration: found.expiration === "Invalid" ? "Invalid month" : found.expiration };
 }
 
-export const emptyCard: CardFields = { card_number: "", expiration: "", cvv: "", card_holder_name: "" };
-
 // The card form dialog; resolves with the typed fields (blanks and "/" removed) or null.
 export function askCardFields(amount: number): Promise<CardFields | null> {
   return openModal<CardFields>("dialog", (close) => <CardFormDialog amount={amount} close={close} />, false);
@@ -163,16 +159,6 @@ export function approvedCardPayment(reply: JsonMap, paymentId: string, amount: n
     status: "APPROVED", gw_kind: "MAGENSA", gw_action: "SALE", gw_status: "APPROVED", trans_id: asText(reply.transaction_id),
     msg: asText(reply.message), last4: asText(reply.last4), card_holder_name: asText(reply.card_holder_name),
   };
-}
-
-// A window opened inside the guest's tap, before the checkout's address is known: a
-// phone's pop-up blocker lets only such a window through. Null when it was blocked.
-export function openBlankTab(): Window | null {
-  try {
-    return window.open("", "_blank");
-  } catch {
-    return null;
-  }
 }
 
 // The hosted checkout: the tab opened at the tap goes to the page, and the dialog waits

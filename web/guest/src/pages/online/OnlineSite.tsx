@@ -13,19 +13,19 @@ import { parseTipPresets } from "../../order/tip_rules";
 import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId, type StoreContext } from "../../order/store_context";
 import { detailsOf, isMap, JsonMap, lineQty, listOf } from "../../order/types";
+import { loadOnce } from "../../util/load_once";
 import { asText, badge, money, moneyCompact, safeFloat } from "../../util/money";
 import { useNotifier, useWidth } from "../common/hooks";
 import { Icon } from "../common/icons";
 import { openModal } from "../common/modal";
-import { OtpGate } from "../common/OtpGate";
+import { lazyView, openLoaded } from "../common/lazy_view";
+import { startOtpGate } from "../common/otp_gate_code";
 import { showSnack } from "../common/snack";
-import { CartPane } from "../scan/Cart";
-import { ItemEditor } from "../scan/ItemEditor";
-import { AccordionMenu, cartTotal, Tile } from "../scan/ScanOrderPage";
-import { CheckoutPanel, Receipt, ReceiptView } from "./Checkout";
+import { itemEditor } from "../scan/item_editor_view";
+import { AccordionMenu, cartTotal, Tile } from "../scan/menu_tiles";
+import type { Receipt } from "./Checkout";
 import { identity, identityNotifier, restoreIdentity, setIdentity } from "./guest_identity";
 import { navigate, onNavigate } from "./nav";
-import { ProfileView } from "./Profile";
 import { landingAddress, landingHoursLines, mapLink, telLink } from "./online_format";
 import { OIcon } from "./online_icons";
 import { applyOnlineTheme, readable } from "./online_theme";
@@ -43,7 +43,10 @@ function otpRequired(ctx: StoreContext): boolean {
 
 async function ensureVerified(ctx: StoreContext): Promise<boolean> {
   if (!otpRequired(ctx) || identity()) return true;
+  const gate = startOtpGate();
   if (await restoreIdentity()) return true;
+  const OtpGate = await gate();
+  if (!OtpGate) return false;
   const ok = await openModal<boolean>("sheet", (close) => (
     <OtpGate storeName={ctx.storeName || ctx.storeId} onVerified={(contact, email) => {
       setIdentity({ phone: email ? "" : contact, email: email ?? "" });
@@ -51,6 +54,29 @@ async function ensureVerified(ctx: StoreContext): Promise<boolean> {
     }} />
   ));
   return ok === true;
+}
+
+// The guest's profile and past orders, loaded when the guest opens them.
+const profile = lazyView(() => import("./Profile").then((m) => m.ProfileView),
+                         () => <main class="center"><div role="status" aria-label={t("guest_loading")} class="spinner" /></main>);
+
+// The cart, loaded once it holds a line (or when it stands beside the menu).
+const cartPane = lazyView(() => import("../scan/Cart").then((m) => m.CartPane), () => <div class="center"><div class="spinner" /></div>);
+
+// The checkout and its confirmation, loaded when the guest first opens the cart.
+type CheckoutCode = typeof import("./Checkout");
+const loadCheckout = loadOnce(() => import("./Checkout"));
+
+function useCheckoutCode(onFailure: (reason: string) => void): [CheckoutCode | null, () => void] {
+  const [code, setCode] = useState<CheckoutCode | null>(null);
+  const alive = useRef(true);
+  useEffect(() => () => void (alive.current = false), []);
+  const start = () => {
+    if (code) return;
+    loadCheckout().then((c) => alive.current && setCode(() => c),
+                        (e: unknown) => alive.current && onFailure(String((e as Error)?.message ?? e)));
+  };
+  return [code, start];
 }
 
 export function OnlineSite({ ctx, session, sub }: { ctx: StoreContext; session: GuestOrderSession; sub: string }) {
@@ -84,7 +110,7 @@ export function OnlineSite({ ctx, session, sub }: { ctx: StoreContext; session: 
     : page === "profile" ? (
       <>
         <Bar {...bar} back={`${base}/menu`} onLogin={() => void login()} />
-        {who ? <ProfileView storeId={ctx.storeId} phone={who.phone} email={who.email}
+        {who ? <profile.View storeId={ctx.storeId} phone={who.phone} email={who.email}
                             onReorder={(lines, customer) => void reorder(ctx, session, lines, customer).then(() => navigate(`${base}/menu`))} />
           : <main class="center" data-testid="signed-out"><p>{t("online_sign_in_for_profile")}</p>
               <button class="btn-filled online-tap" onClick={() => void login()}>{t("online_login")}</button></main>}
@@ -345,6 +371,11 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
   const wide = width >= 900;
   const [checkout, setCheckout] = useState(false);
   const [receipt, setReceipt] = useState<Receipt | null>(null);
+  // Without its code the checkout cannot open: the guest stays at the cart and may tap again.
+  const [checkoutCode, loadCheckoutCode] = useCheckoutCode((reason) => {
+    setCheckout(false);
+    showSnack(t("guest_error", reason), 3000, "red");
+  });
   const menu = ctx.menu;
   const cats = useMemo(() => (menu ? loadMenuCategories(menu) : null), [menu]);
   const useLan2 = ctx.isLan2();
@@ -373,6 +404,12 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
     // A draft of the scan page is not this site's order.
     if (held && asText(held.source) !== "onlineorder") session.load();
   }, []);
+  // The cart's code once it holds a line; from 900 px the cart then stands open beside the
+  // menu, and the checkout's code comes too.
+  useEffect(() => {
+    if (lineCount > 0) cartPane.start().catch(() => undefined);
+    if (wide && lineCount > 0) loadCheckoutCode();
+  }, [wide, lineCount > 0]);
 
   const closed = () => showSnack(t("online_not_available"), 2000);
   const demoNoOrders = () => {
@@ -381,10 +418,12 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
   };
   // Who signed in just now, not who was there when the page drew.
   const ensureDraft = () => ensureOnlineDraft(ctx, session);
-  const editor = (lineId: string) => openModal<boolean>("sheet", (close) => <ItemEditor session={session} lineId={lineId} useLan2={useLan2} onDone={() => close(true)} />);
+  const editor = (lineId: string) =>
+    openLoaded(itemEditor.start, () => openModal<boolean>("sheet", (close) => <itemEditor.View session={session} lineId={lineId} useLan2={useLan2} onDone={() => close(true)} />));
   const add = async (card: ItemCard, sp?: JsonMap) => {
     if (!open) return closed();
     if (!(await ensureVerified(ctx))) return;
+    itemEditor.start().catch(() => undefined);
     try {
       await ensureDraft();
     } catch {
@@ -409,7 +448,7 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
     ctx.refreshSettings();
   };
   const cart = (
-    <CartPane session={session} source="onlineorder" storeId={ctx.storeId} orderId={order ? asText(order.uuid) : null} creating={false}
+    <cartPane.View session={session} source="onlineorder" storeId={ctx.storeId} orderId={order ? asText(order.uuid) : null} creating={false}
               phoneLast4={(who?.phone ?? "").replace(/\D/g, "").slice(-4)} isPlacing={false} useLan2={useLan2}
               onClear={async () => void (await session.edit((o) => void (o.data.details = [])))}
               onPlaceOrder={async () => {
@@ -418,6 +457,7 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
                   return false;
                 }
                 if (isDemo(ctx)) return demoNoOrders();
+                loadCheckoutCode();
                 setCheckout(true);
                 return true;
               }}
@@ -425,11 +465,13 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
               creditPay={ctx.getSetting<unknown>("credit_pay", true) === true} cashPay={ctx.getSetting<unknown>("cash_pay", true) === true}
               payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} tipPresets={tipPresets} />
   );
-  const side = receipt ? <ReceiptView receipt={receipt} locale={ctx.locale} storeId={ctx.storeId} storeName={ctx.storeName}
+  const { CheckoutPanel, ReceiptView } = checkoutCode ?? {};
+  const side = receipt && ReceiptView ? <ReceiptView receipt={receipt} locale={ctx.locale} storeId={ctx.storeId} storeName={ctx.storeName}
                                        emailReceipt={ctx.getSetting<unknown>("email_receipt", true) === true}
                                        textReceipt={ctx.getSetting<unknown>("text_receipt", true) === true}
                                        customerEmail={who?.email ?? ""} onBack={() => setReceipt(null)} />
-    : checkout && order ? <CheckoutPanel session={session} storeId={ctx.storeId} name={asText(order.data?.customer?.name) || asText(profile?.name)}
+    : checkout && order && !CheckoutPanel ? <div class="center" role="status" aria-label={t("guest_loading")}><div class="spinner" /></div>
+    : checkout && order && CheckoutPanel ? <CheckoutPanel session={session} storeId={ctx.storeId} name={asText(order.data?.customer?.name) || asText(profile?.name)}
                                          email={who?.email ?? ""} profile={profile}
                                          onBack={() => setCheckout(false)} onDone={done} verify={() => ensureVerified(ctx)} />
     : cart;
@@ -472,8 +514,9 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
   );
 
   function openCartSheet() {
-    void openModal("sheet", (close) => (
-      <CartPane session={session} source="onlineorder" storeId={ctx.storeId} orderId={order ? asText(order.uuid) : null} creating={false}
+    loadCheckoutCode();
+    void openLoaded(cartPane.start, () => openModal("sheet", (close) => (
+      <cartPane.View session={session} source="onlineorder" storeId={ctx.storeId} orderId={order ? asText(order.uuid) : null} creating={false}
                 phoneLast4={(who?.phone ?? "").replace(/\D/g, "").slice(-4)} isPlacing={false} useLan2={useLan2}
                 onClear={async () => void (await session.edit((o) => void (o.data.details = [])))}
                 onPlaceOrder={async () => {
@@ -483,13 +526,14 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
                     return false;
                   }
                   if (isDemo(ctx)) return demoNoOrders();
+                  loadCheckoutCode();
                   setCheckout(true);
                   return true;
                 }}
                 onChangeQty={qty} onEditItem={(id) => void editor(id)}
                 creditPay={ctx.getSetting<unknown>("credit_pay", true) === true} cashPay={ctx.getSetting<unknown>("cash_pay", true) === true}
                 payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} tipPresets={tipPresets} />
-    ));
+    )));
   }
 }
 

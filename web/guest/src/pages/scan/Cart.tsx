@@ -16,8 +16,9 @@ import { asText, fixed2, money } from "../../util/money";
 import { useNotifier } from "../common/hooks";
 import { Icon } from "../common/icons";
 import { openModal } from "../common/modal";
-import { offlineNotice, payByCard } from "../common/card_payment";
-import { askCardFields, openBlankTab, showHostedCheckout } from "../common/payments";
+import { openBlankTab } from "../common/blank_tab";
+import { offlineNotice } from "../common/offline";
+import { loadPayCode, preloadPayCode } from "../common/pay_code";
 import { showSnack } from "../common/snack";
 import { setDetailSubPrice } from "../../order/order_edits";
 import { canEditLine, lineName, linePrice, modifierChipText, shownLines, sizeChipText, sizeChoices } from "./cart_lines";
@@ -287,6 +288,10 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   const isPaid = listOf(order?.data?.pay).some((x) => isMap(x) && String(x.status ?? "").toUpperCase() === "APPROVED");
   const busy = p.isPlacing || processing;
   const cardReady = p.creditPay && ccConfigured;
+  // The card's code comes once the cart can take a card, before the guest taps.
+  useEffect(() => {
+    if (cardReady) preloadPayCode();
+  }, [cardReady]);
   const payOptions = lines.length > 0 && newCount === 0 && (cardReady || p.cashPay) && !isPaid;
   const allowNote = p.session.ctx.getSetting<unknown>("allow_customer_note", false) === true;
 
@@ -295,6 +300,8 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
 
   // A hosted checkout: the window opened at the guest's tap is sent to the page's address.
   const checkout = async (paymentId: string, amount: number, pending: boolean, tab: Window | null): Promise<boolean> => {
+    // The dialog's code before the checkout is made: a failed load leaves nothing half done.
+    const { showHostedCheckout } = await loadPayCode();
     const o = p.session.currentOrder();
     const token = p.session.tokenFor(o?.table_id);
     const r = await guestApi.codepayCheckout({ store_id: p.storeId, order_id: asText(o?.uuid), payment_id: paymentId, amount,
@@ -338,6 +345,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
 
   // The card form's charge, then the order placed with it (the page's checks first).
   const byCard = async (amount: number, place: () => Promise<void>, ready: () => Promise<boolean>) => {
+    const { askCardFields, payByCard } = await loadPayCode();
     const result = await payByCard({
       session: p.session, storeId: p.storeId, amount, ready, place, alive: () => alive.current,
       card: () => askCardFields(amount),

@@ -8,7 +8,10 @@ import { isMap } from "../../order/types";
 import { newPaymentId } from "../../util/ids";
 import { asText, money, safeFloat } from "../../util/money";
 import { Icon } from "../common/icons";
-import { CardFields, CardFieldsForm, cardErrors, emptyCard, openBlankTab, showHostedCheckout } from "../common/payments";
+import { openBlankTab } from "../common/blank_tab";
+import { emptyCard, type CardFields } from "../common/card_fields";
+import { loadPayCode, type PayCode } from "../common/pay_code";
+import type { cardErrors } from "../common/payments";
 
 export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: string; seq: string }) {
   const [loading, setLoading] = useState(true);
@@ -26,6 +29,8 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
   const [paying, setPaying] = useState(false);
   const [paid, setPaid] = useState(false);
   const [payError, setPayError] = useState<string | null>(null);
+  // The card form and the hosted checkout's dialog, loaded once the gateway is known.
+  const [payCode, setPayCode] = useState<PayCode | null>(null);
   const alive = useRef(true);
   const cardBox = useRef<HTMLFormElement>(null);
   // After a failed check the first field with a message takes the focus.
@@ -59,6 +64,12 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
       });
     return () => void (alive.current = false);
   }, [storeId, orderId]);
+  useEffect(() => {
+    if (!gatewayKnown) return;
+    loadPayCode()
+      .then((code) => alive.current && setPayCode(code))
+      .catch((e) => alive.current && setPayError(t("guest_error", String((e as Error).message ?? e))));
+  }, [gatewayKnown]);
 
   const isMagensa = gateway === "magensa";
   const amount = tipAmount(custom, customText, preset);
@@ -71,6 +82,7 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
     setPaying(true);
     setPayError(null);
     try {
+      const { cardErrors, showHostedCheckout } = await loadPayCode();
       const paymentId = newPaymentId();
       const body: Record<string, unknown> = { store_id: storeId, order_id: orderId, tip_amount: amount, payment_id: paymentId };
       if (isMagensa) {
@@ -167,7 +179,8 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
       {gatewayKnown && isMagensa && (
         <form ref={cardBox} onSubmit={(e) => { e.preventDefault(); void pay(); }}>
           <h2 class="tip-head">{t("guest_card_information")}</h2>
-          <CardFieldsForm value={card} onChange={setCard} errors={cardErr} nameFirst />
+          {payCode ? <payCode.CardFieldsForm value={card} onChange={setCard} errors={cardErr} nameFirst />
+            : <div class="center" role="status" aria-label={t("guest_loading")}><div class="spinner" /></div>}
         </form>
       )}
       {payError && <div class="err-box" role="alert" data-testid="pay-error">{payError}</div>}
