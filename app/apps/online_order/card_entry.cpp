@@ -64,6 +64,11 @@ std::optional<QString> expiryCheck(const std::optional<QString>& text, const QSt
   return std::nullopt;
 }
 
+std::optional<QString> cvvCheck(const std::optional<QString>& text) {
+  if (text.value_or(QString()).trimmed().size() < 3) return QStringLiteral("Required");
+  return std::nullopt;
+}
+
 std::optional<QString> requiredCheck(const std::optional<QString>& text) {
   if (text.value_or(QString()).trimmed().isEmpty()) return QStringLiteral("Required");
   return std::nullopt;

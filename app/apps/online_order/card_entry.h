@@ -39,5 +39,7 @@ std::optional<QString> cardNumberCheck(const std::optional<QString>& text);
 // `invalidMonth` is the message for a month outside 1 to 12 (the card form names it apart).
 std::optional<QString> expiryCheck(const std::optional<QString>& text, const QString& invalidMonth = "Invalid");
 std::optional<QString> requiredCheck(const std::optional<QString>& text);
+// Three digits or more (four on some cards).
+std::optional<QString> cvvCheck(const std::optional<QString>& text);
 
 }  // namespace kestrio

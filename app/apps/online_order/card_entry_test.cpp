@@ -44,6 +44,9 @@ TEST(CardEntry, LuhnAndTheFieldChecks) {
     EXPECT_EQ(expiryCheck(c.text), c.expiry) << shown.toStdString();
     EXPECT_EQ(requiredCheck(c.text), c.required) << shown.toStdString();
   }
+  for (const auto& [cvv, message] : std::vector<std::pair<std::optional<QString>, std::optional<QString>>>{
+           {std::nullopt, "Required"}, {" 12 ", "Required"}, {"123", std::nullopt}, {"1234", std::nullopt}})
+    EXPECT_EQ(cvvCheck(cvv), message) << cvv.value_or("<none>").toStdString();
   EXPECT_EQ(expiryCheck(QString("13/29"), "Invalid month"), QString("Invalid month"));
 }
 

@@ -119,7 +119,7 @@ QString CardFieldsWidget::messageOf(const QLineEdit* field) const {
 bool CardFieldsWidget::check() {
   const auto numberMessage = cardNumberCheck(number_->text());
   const auto expiryMessage = expiryCheck(expiry_->text(), options_.invalidMonth);
-  const auto cvvMessage = cvv_->text().trimmed().size() < 3 ? std::optional<QString>(tr("Required")) : std::nullopt;
+  const auto cvvMessage = cvvCheck(cvv_->text());
   const auto nameMessage = requiredCheck(name_->text());
   cardFieldsShow(numberMsg_, numberMessage);
   cardFieldsShow(expiryMsg_, expiryMessage);

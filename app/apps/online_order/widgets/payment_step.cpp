@@ -547,7 +547,7 @@ bool OnlineOrderPaymentStep::validateForm() {
   const auto nameMessage = magensaCard ? requiredCheck(name_->text()) : std::nullopt;
   const auto numberMessage = cardNumberCheck(number_->text());
   const auto expiryMessage = expiryCheck(expiry_->text());
-  const auto cvvMessage = cvv_->text().trimmed().size() < 3 ? std::optional<QString>(tr("Required")) : std::nullopt;
+  const auto cvvMessage = cvvCheck(cvv_->text());
   paymentStepShow(nameMsg_, nameMessage);
   paymentStepShow(numberMsg_, numberMessage);
   paymentStepShow(expiryMsg_, expiryMessage);
