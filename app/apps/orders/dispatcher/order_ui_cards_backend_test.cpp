@@ -147,6 +147,18 @@ class CardsBackendTest : public ::testing::Test {
     ASSERT_FALSE(first(redemption, "id").empty()) << redemption.dump();
   }
 
+  // The order void through its confirmation (asked only on a first try), stopped at the
+  // card payment still in force: the staff say it is voided on the terminal, and it is not.
+  void voidOrderUntilTheCardPaymentStopsIt(bool confirm) {
+    auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
+    if (confirm) {
+      ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000));
+      tap(frame(), "Void Order");
+    }
+    ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "I've Voided - Continue"); }, 5000));
+    tap(frame(), "I've Voided - Continue");
+    (void)awaitTask(std::move(pending));
+  }
   OrderUiContext ctx() {
     OrderScreen screen{&window, station.session().context(), orders, &snacks, nullptr, nullptr, services};
     return OrderUiContext{screen, orderId, -1, "dinein"};
@@ -497,15 +509,8 @@ TEST_F(CardsBackendTest, ACardPaidOrderGivesItsSoldCardsLoadBackBeforeItsCardPay
 
   for (int attempt = 0; attempt < 2; ++attempt) {
     SCOPED_TRACE(attempt);
-    auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
-    if (attempt == 0) {
-      ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000));
-      tap(frame(), "Void Order");
-    }
     // The card payment is still in force: the void asks for it on the terminal and stops.
-    ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "I've Voided - Continue"); }, 5000));
-    tap(frame(), "I've Voided - Continue");
-    (void)awaitTask(std::move(pending));
+    voidOrderUntilTheCardPaymentStopsIt(attempt == 0);
     EXPECT_EQ(balanceOf(card), "0.00") << "the load is back, once";
     EXPECT_FALSE(payment_voids::soldGiftCardRefusal(orders->snapshot(id, -1)).has_value())
         << "the card payment may be voided now";
@@ -653,16 +658,6 @@ T* shownDialog(const QString& title = {}, int ms = 5000) {
   return found;
 }
 
-void tapIn(QWidget* dialog, const QString& label) {
-  ASSERT_NE(dialog, nullptr) << label.toStdString();
-  for (auto* b : dialog->findChildren<QPushButton*>())
-    if (b->text() == label) {
-      b->click();
-      return;
-    }
-  FAIL() << "no button " << label.toStdString();
-}
-
 // A $25 card sold on a card-paid order whose order void took the load back and then
 // stopped (the card payment still in force); the card payment is then voided on the
 // pay panel or in the order details and the terminal refuses or never answers. A
@@ -730,12 +725,7 @@ TEST_F(CardsBackendTest, ACardVoidTheTerminalRefusedPutsTheTakenBackLoadBack) {
     ASSERT_EQ(balanceOf(card), "25.00");
 
     // The order void takes the load back, then stops: the card payment is still in force.
-    auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
-    ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000));
-    tap(frame(), "Void Order");
-    ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "I've Voided - Continue"); }, 5000));
-    tap(frame(), "I've Voided - Continue");
-    (void)awaitTask(std::move(pending));
+    voidOrderUntilTheCardPaymentStopsIt(true);
     ASSERT_EQ(balanceOf(card), "0.00") << "taken back by the order void";
 
     // The card payment's void, refused or unanswered by the terminal.
@@ -755,7 +745,9 @@ TEST_F(CardsBackendTest, ACardVoidTheTerminalRefusedPutsTheTakenBackLoadBack) {
           (void)co_await h.handleCreditVoid(std::move(record));
         }(*helper, ticket()["data"]["pay"][0]);
       }
-      tapIn(shownDialog<QDialog>(QStringLiteral("Confirm Void")), QStringLiteral("Void"));
+      QDialog* confirm = shownDialog<QDialog>(QStringLiteral("Confirm Void"));
+      ASSERT_NE(confirm, nullptr);
+      ASSERT_TRUE(tap(confirm, QStringLiteral("Void")));
       if (EcrResultDialog* result = shownDialog<EcrResultDialog>({}, 6000)) result->okButton()->click();
       QCoro::waitFor(std::move(run));
       EXPECT_EQ(peer.requests().size(), asked + 1) << "the void reached the terminal";
