@@ -150,11 +150,32 @@ TEST(PaymentRecorder, AVoidIsClaimedOncePerPayment) {
   EXPECT_TRUE(recorder.claim("p1")) << "free again once the first has ended";
 }
 
+// How a scripted gift-card backend answers one movement: as made (once per reference,
+// a repeat answered as done), refused, or made with its answer lost on the way.
+enum class LedgerAnswer { normal, refused, lost };
+
+GiftCardTxResult ledgerAnswer(LedgerAnswer answer, const std::string& ref, bool done, double balance) {
+  GiftCardTxResult tx;
+  if (answer == LedgerAnswer::refused) {
+    tx.answered = true;
+    tx.message = "Gift card not found";
+  } else if (answer == LedgerAnswer::lost) {
+    tx.message = "No response from transaction";
+  } else {
+    tx.answered = true;
+    tx.success = true;
+    tx.alreadyDone = done;
+    tx.txId = "tx-" + ref;
+    tx.newBalance = balance;
+  }
+  return tx;
+}
+
 // Answers each reload as the backend would: once per reference, a repeat as done; or as
 // scripted (a refusal, an answer lost on the way).
 class CreditLedger final : public GiftCardLedger {
  public:
-  enum class Answer { normal, refused, lost };
+  using Answer = LedgerAnswer;
   std::deque<Answer> script;
   std::vector<std::string> references;
   double balance = 10.0;
@@ -167,12 +188,7 @@ class CreditLedger final : public GiftCardLedger {
     const Answer answer = script.empty() ? Answer::normal : script.front();
     if (!script.empty()) script.pop_front();
     const std::string ref = options.refNumber.value_or("");
-    GiftCardTxResult tx;
-    if (answer == Answer::refused) {
-      tx.answered = true;
-      tx.message = "Gift card not found";
-      co_return tx;
-    }
+    if (answer == Answer::refused) co_return ledgerAnswer(answer, ref, false, balance);
     const bool done = std::find(references.begin(), references.end(), ref) != references.end();
     if (!done) {
       references.push_back(ref);
@@ -180,16 +196,7 @@ class CreditLedger final : public GiftCardLedger {
       ++moves;
     }
     // Lost: the card moved, the answer never came back.
-    if (answer == Answer::lost) {
-      tx.message = "No response from transaction";
-      co_return tx;
-    }
-    tx.answered = true;
-    tx.success = true;
-    tx.alreadyDone = done;
-    tx.txId = "tx-" + ref;
-    tx.newBalance = balance;
-    co_return tx;
+    co_return ledgerAnswer(answer, ref, done, balance);
   }
 };
 
@@ -430,7 +437,7 @@ namespace {
 // `onTransact` runs as each call arrives, before its answer.
 class LoadLedger final : public GiftCardLedger {
  public:
-  enum class Answer { normal, refused, lost };
+  using Answer = LedgerAnswer;
   std::deque<Answer> script;
   std::set<std::string> cards;     // known to the backend
   std::vector<std::string> calls;  // "<movement> <reference>", in order
@@ -452,24 +459,10 @@ class LoadLedger final : public GiftCardLedger {
     if (onTransact) onTransact();
     const Answer answer = script.empty() ? Answer::normal : script.front();
     if (!script.empty()) script.pop_front();
-    GiftCardTxResult tx;
-    if (answer == Answer::refused) {
-      tx.answered = true;
-      tx.message = "Gift card not found";
-      co_return tx;
-    }
+    if (answer == Answer::refused) co_return ledgerAnswer(answer, ref, false, 25.0);
     const bool done = std::find(moved.begin(), moved.end(), ref) != moved.end();
     if (!done) moved.push_back(ref);
-    if (answer == Answer::lost) {
-      tx.message = "No response from transaction";
-      co_return tx;
-    }
-    tx.answered = true;
-    tx.success = true;
-    tx.alreadyDone = done;
-    tx.txId = "tx-" + ref;
-    tx.newBalance = 25.0;
-    co_return tx;
+    co_return ledgerAnswer(answer, ref, done, 25.0);
   }
 };
 
