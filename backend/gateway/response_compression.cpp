@@ -32,8 +32,9 @@ bool isText(const std::string& type) {
 
 QByteArray gzip(const QByteArray& data) {
   z_stream z{};
-  // 15 window bits plus 16: a gzip header and trailer instead of zlib's.
-  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  // 15 window bits plus 16: a gzip header and trailer instead of zlib's. The fastest
+  // level: every REST answer passes here, and JSON packs nearly as well at it.
+  if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
   QByteArray out(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(data.size()))), Qt::Uninitialized);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
   z.avail_in = static_cast<uInt>(data.size());
