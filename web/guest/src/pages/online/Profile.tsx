@@ -69,6 +69,8 @@ export function ProfileView({ storeId, phone, email, onReorder }: {
              onInput={(e) => setForm({ ...form, [k]: (e.target as HTMLInputElement).value })} />
     </label>
   );
+  // The page's colours, read once for every status badge of this draw.
+  const colours = pageTokens();
   return (
     <main class="tip-page online-profile" data-testid="profile">
       <h1 class="online-page-title">{t("online_my_profile")}</h1>
@@ -102,7 +104,7 @@ export function ProfileView({ storeId, phone, email, onReorder }: {
                   <button class="cat-head online-order-head" aria-expanded={isOpen} onClick={() => setOpen(isOpen ? null : i)}>
                     <span class="online-order-line">
                       <span class="muted online-small">{number && <b data-testid="past-order-number">{number} </b>}{profileDate(o.submitted_at)}</span>
-                      <span class="status-badge" data-testid="past-order-status" style={{ color: statusColour(status, pageTokens()) }}>{status.toUpperCase()}</span>
+                      <span class="status-badge" data-testid="past-order-status" style={{ color: statusColour(status, colours) }}>{status.toUpperCase()}</span>
                     </span>
                     <span class="online-order-line">
                       <span>{t(lines.length === 1 ? "online_n_item" : "online_n_items_lower", lines.length)}</span>
