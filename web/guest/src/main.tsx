@@ -8,7 +8,7 @@ import "virtual:kestrio-theme.css";
 import "./app.css";
 import { t, useLanguage } from "./l10n/l10n";
 import { GuestOrderSession } from "./order/session";
-import { StoreContext } from "./order/store_context";
+import { demoStoreId, StoreContext } from "./order/store_context";
 import { Box } from "./util/box";
 import { useNotifier } from "./pages/common/hooks";
 import { lazyView } from "./pages/common/lazy_view";
@@ -38,25 +38,37 @@ function pageTheme(page: Route["page"], storeTheme: string): string {
 
 type OpenStore = { ctx: StoreContext; session: GuestOrderSession };
 
-function openStore(storeId: string, boxName: string): Promise<OpenStore | { error: string }> {
+// A table link's table and token, whose order is asked for beside the store's record.
+type TableLink = { tableId: string; token: string };
+
+function openStore(storeId: string, boxName: string, table: TableLink | null): Promise<OpenStore | { error: string }> {
   const box = new Box(boxName, window.localStorage);
   const ctx = new StoreContext(storeId, box);
-  return ctx.load()
+  const session = new GuestOrderSession(storeId, box, ctx);
+  const loading = ctx.load();
+  if (table && storeId !== demoStoreId) session.prefetchTable(table.tableId, table.token);
+  return loading
     .then(async () => {
       await useLanguage(ctx.locale);
-      const session = new GuestOrderSession(storeId, box, ctx);
       session.load();
+      if (table && storeId !== demoStoreId) {
+        // With the table's order already read, the page opens on the menu; otherwise it
+        // shows the table's own loading state while the order comes.
+        const answered = session.tableReadAnswered(table.tableId);
+        const opening = session.openTableEarly(table.tableId, table.token).catch(() => null);
+        if (answered) await opening;
+      }
       return { ctx, session };
     })
     .catch((e) => ({ error: String((e as Error).message ?? e) }));
 }
 
-function PublicStore({ storeId, boxName, page, children }: { storeId: string; boxName: string; page: Route["page"]; children: (ctx: StoreContext, session: GuestOrderSession) => preact.ComponentChildren }) {
+function PublicStore({ storeId, boxName, page, table = null, children }: { storeId: string; boxName: string; page: Route["page"]; table?: TableLink | null; children: (ctx: StoreContext, session: GuestOrderSession) => preact.ComponentChildren }) {
   const [state, setState] = useState<OpenStore | null>(null);
   const [error, setError] = useState<string | null>(null);
   // Asked for at the first draw, not after it, so the store's record comes over the wire
   // while the page's code loads.
-  const [opening] = useState(() => openStore(storeId, boxName));
+  const [opening] = useState(() => openStore(storeId, boxName, table));
   useEffect(() => {
     void opening.then((opened) => ("error" in opened ? setError(opened.error) : setState(opened)));
   }, [opening]);
@@ -93,9 +105,11 @@ function App() {
   if (r.page === "scanorder") {
     scanPage.start().catch(ignore);
     const table = r.query.get("table") || null;
+    const token = r.query.get("token") ?? "";
     return (
-      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`} page="scanorder">
-        {(ctx, session) => <scanPage.View ctx={ctx} session={session} tableId={table} tableToken={r.query.get("token") ?? ""} />}
+      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`} page="scanorder"
+                   table={table && token ? { tableId: table, token } : null}>
+        {(ctx, session) => <scanPage.View ctx={ctx} session={session} tableId={table} tableToken={token} />}
       </PublicStore>
     );
   }

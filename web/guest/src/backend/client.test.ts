@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { functionsFetch } from "./client";
+import { anonymousRpc, authStorageKey, functionsFetch, signedInHere } from "./client";
 
 describe("functionsFetch", () => {
   const seen: string[] = [];
@@ -19,5 +19,56 @@ describe("functionsFetch", () => {
     seen.length = 0;
     await send(input as string, { method: "POST" });
     expect(seen).toEqual([expected]);
+  });
+});
+
+describe("a guest's call without a sign-in", () => {
+  type Sent = { url: string; init: RequestInit };
+  const answering = (answer: () => Response | Promise<Response>, sent: Sent[]) =>
+    (async (input: RequestInfo | URL, init?: RequestInit) => {
+      sent.push({ url: String(input), init: init ?? {} });
+      return answer();
+    }) as typeof fetch;
+
+  it("is sent as the client sends the anonymous caller's call", async () => {
+    const sent: Sent[] = [];
+    const answer = await anonymousRpc("get_online_settings", { p_store_id: "s 1" },
+                                      answering(() => new Response('{"settings":{}}'), sent), "https://shop.example", "anon-key");
+    expect(answer).toEqual({ data: { settings: {} }, error: null });
+    expect(sent).toHaveLength(1);
+    expect(sent[0]!.url).toBe("https://shop.example/rest/v1/rpc/get_online_settings");
+    expect(sent[0]!.init.method).toBe("POST");
+    expect(sent[0]!.init.headers).toMatchObject({ apikey: "anon-key", Authorization: "Bearer anon-key", "Content-Profile": "app_public" });
+    expect(JSON.parse(String(sent[0]!.init.body))).toEqual({ p_store_id: "s 1" });
+  });
+
+  it.each([
+    ["nothing answered", () => new Response(null, { status: 204 }), { data: null, error: null }],
+    ["a refusal with the backend's reason", () => new Response('{"code":"P0001","message":"the store does not take guest orders"}', { status: 400 }),
+     { data: null, error: { message: "the store does not take guest orders", code: "P0001" } }],
+    ["an unknown procedure", () => new Response('{"code":"PGRST202","message":"Could not find the function"}', { status: 404 }),
+     { data: null, error: { message: "Could not find the function", code: "PGRST202" } }],
+    ["a proxy's page instead of an answer", () => new Response("<html>Bad gateway</html>", { status: 502 }), { data: null, error: { message: "get_x failed (502)" } }],
+    ["a success that does not read", () => new Response("{truncated", { status: 200 }), { data: null, error: { message: "get_x failed (200)" } }],
+  ])("answers %s as the client would", async (_what, response, expected) => {
+    expect(await anonymousRpc("get_x", {}, answering(response, []), "https://shop.example", "k")).toEqual(expected);
+  });
+
+  it("a request that never reached the backend is said as fetch said it", async () => {
+    const lost = (async () => { throw new TypeError("Failed to fetch"); }) as typeof fetch;
+    expect(await anonymousRpc("get_x", {}, lost, "https://shop.example", "k")).toEqual({ data: null, error: { message: "Failed to fetch", name: "FetchError" } });
+  });
+
+  it.each([
+    ["no sign-in kept", {}, false],
+    ["a sign-in kept", { [authStorageKey]: "{}" }, true],
+    ["another page's key only", { "sb-other-auth-token": "{}" }, false],
+  ])("%s", (_what, kept: Record<string, string>, expected) => {
+    expect(signedInHere({ getItem: (k: string) => kept[k] ?? null })).toBe(expected);
+  });
+
+  it("storage that cannot be read holds no sign-in", () => {
+    expect(signedInHere({ getItem: () => { throw new Error("SecurityError"); } })).toBe(false);
+    expect(signedInHere(null)).toBe(false);
   });
 });

@@ -1,9 +1,12 @@
 // The one backend client of the site: the protocol's own JavaScript client, with the
 // anonymous key the serving backend put into the page and the guest's own session.
-import { createClient, SupabaseClient } from "@supabase/supabase-js";
+// Its code is most of the site's script: it loads when first needed, and a guest without a
+// sign-in reads without it (`anonymousRpc`), so a page's first reads and draw never wait for it.
+import type { SupabaseClient } from "@supabase/supabase-js";
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
-let client: SupabaseClient<any, any, any> | null = null;
+type Client = SupabaseClient<any, any, any>;
+let client: Promise<Client> | null = null;
 
 export function backendUrl(): string {
   return window.location.origin;
@@ -41,17 +44,73 @@ export function functionsFetch(own: string, functions: string, inner: typeof fet
   };
 }
 
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
-export function backend(): SupabaseClient<any, any, any> {
+// The client, its code loaded on the first call.
+export function backend(): Promise<Client> {
   if (!client) {
     const own = `${backendUrl()}/functions/v1`;
     const functions = functionsUrl();
-    client = createClient(backendUrl(), anonKey(), {
-      db: { schema: "app_public" },
-      global: functions === own ? {} : { fetch: functionsFetch(own, functions) },
-      // The guest's sign-in lives in this browser's storage, as the station keeps its own.
-      auth: { persistSession: true, autoRefreshToken: true, detectSessionInUrl: false, storageKey: "kestrio-guest-auth" },
-    });
+    client = import("@supabase/supabase-js").then(({ createClient }) =>
+      createClient(backendUrl(), anonKey(), {
+        db: { schema: "app_public" },
+        global: functions === own ? {} : { fetch: functionsFetch(own, functions) },
+        // The guest's sign-in lives in this browser's storage, as the station keeps its own.
+        auth: { persistSession: true, autoRefreshToken: true, detectSessionInUrl: false, storageKey: authStorageKey },
+      }));
+    // A failed load (the network gone) is tried again on the next call.
+    client.catch(() => (client = null));
   }
-  return client!;
+  return client;
+}
+
+// Where the client keeps the guest's sign-in in this browser.
+export const authStorageKey = "kestrio-guest-auth";
+
+// True while this browser holds a guest's sign-in, whose calls go through the client.
+export function signedInHere(storage: Pick<Storage, "getItem"> | null = typeof localStorage === "undefined" ? null : localStorage): boolean {
+  try {
+    return storage?.getItem(authStorageKey) != null;
+  } catch {
+    // Storage that cannot be read holds no sign-in the client could use either.
+    return false;
+  }
+}
+
+export interface RpcAnswer {
+  data: unknown;
+  error: { message: string; code?: string; name?: string } | null;
+}
+
+// A procedure call as the client sends it for a guest without a sign-in (the anonymous
+// key as the bearer, the exposed schema named), without waiting for the client's code:
+// the page's first reads go out while that code still loads.
+export async function anonymousRpc(name: string, args: Record<string, unknown>, send: typeof fetch = fetch,
+                                   at = backendUrl(), key = anonKey()): Promise<RpcAnswer> {
+  let res: Response;
+  try {
+    res = await send(`${at}/rest/v1/rpc/${encodeURIComponent(name)}`, {
+      method: "POST",
+      headers: { apikey: key, Authorization: `Bearer ${key}`, "Content-Type": "application/json",
+                 "Content-Profile": "app_public", "Accept-Profile": "app_public", Accept: "application/json" },
+      body: JSON.stringify(args),
+    });
+  } catch (e) {
+    return { data: null, error: { message: String((e as Error)?.message ?? e), name: "FetchError" } };
+  }
+  let text = "";
+  try {
+    text = await res.text();
+  } catch (e) {
+    return { data: null, error: { message: String((e as Error)?.message ?? e), name: "FetchError" } };
+  }
+  let body: unknown = null;
+  let readable = true;
+  try {
+    body = text ? JSON.parse(text) : null;
+  } catch {
+    readable = false;
+  }
+  if (res.ok && readable) return { data: body, error: null };
+  const b = (body && typeof body === "object" ? body : {}) as { message?: unknown; code?: unknown };
+  return { data: null, error: { message: typeof b.message === "string" && b.message ? b.message : `${name} failed (${res.status})`,
+                                ...(typeof b.code === "string" ? { code: b.code } : {}) } };
 }

@@ -2,10 +2,19 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 
 // The guest order service's answers as supabase-js hands them over: data, or an error
 // whose context is the HTTP answer.
-const invoke = vi.fn();
-vi.mock("./client", () => ({ backend: () => ({ functions: { invoke } }) }));
+const { invoke, clientRpc, getSession, anonymousRpc, backend, signIn } = vi.hoisted(() => {
+  const invoke = vi.fn();
+  const clientRpc = vi.fn();
+  const getSession = vi.fn();
+  const signIn = { held: false };
+  return {
+    invoke, clientRpc, getSession, signIn, anonymousRpc: vi.fn(),
+    backend: vi.fn(async () => ({ functions: { invoke }, rpc: clientRpc, auth: { getSession } })),
+  };
+});
+vi.mock("./client", () => ({ backend, anonymousRpc, signedInHere: () => signIn.held }));
 
-import { BackendError, guestApi, OfflineError } from "./guest_api";
+import { BackendError, guestApi, guestAuth, OfflineError } from "./guest_api";
 
 function refused(status: number, body: unknown) {
   const error = Object.assign(new Error("Edge Function returned a non-2xx status code"), {
@@ -51,5 +60,38 @@ describe("the guest order service", () => {
   it("an answer that never came back is offline", async () => {
     invoke.mockResolvedValue({ data: null, error: Object.assign(new Error("Failed to send a request to the Edge Function"), { name: "FunctionsFetchError" }) });
     await expect(guestApi.submitOnlineOrder(order, "")).rejects.toBeInstanceOf(OfflineError);
+  });
+});
+
+describe("a procedure call", () => {
+  beforeEach(() => {
+    for (const f of [clientRpc, anonymousRpc, backend, getSession]) f.mockClear();
+    signIn.held = false;
+  });
+
+  it("without a sign-in goes out as the anonymous caller, without the client", async () => {
+    anonymousRpc.mockResolvedValue({ data: { settings: { store_name: "Demo" } }, error: null });
+    expect(await guestApi.onlineSettings("s-1")).toEqual({ settings: { store_name: "Demo" } });
+    expect(anonymousRpc).toHaveBeenCalledWith("get_online_settings", { p_store_id: "s-1" });
+    expect(await guestAuth.phoneOrEmail()).toBeNull();
+    expect(backend).not.toHaveBeenCalled();
+  });
+
+  it("with a sign-in goes through the client, which sends the guest's own session", async () => {
+    signIn.held = true;
+    clientRpc.mockResolvedValue({ data: "submitted", error: null });
+    expect(await guestApi.tipPaymentStatus("p-1")).toBe("submitted");
+    expect(clientRpc).toHaveBeenCalledWith("get_tip_payment_status", { p_payment_id: "p-1" });
+    expect(anonymousRpc).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["a refusal is the backend's reason", { message: "the store does not take guest orders", code: "P0001" }, BackendError, "the store does not take guest orders"],
+    ["a request that never arrived is offline", { message: "Failed to fetch", name: "FetchError" }, OfflineError, "Failed to fetch"],
+  ])("%s", async (_what, error, kind, text) => {
+    anonymousRpc.mockResolvedValue({ data: null, error });
+    const thrown = await guestApi.orderForTip("s-1", "o-1").catch((e: unknown) => e);
+    expect(thrown).toBeInstanceOf(kind);
+    expect((thrown as Error).message).toBe(text);
   });
 });

@@ -1,6 +1,6 @@
 // Every backend call of the guest pages. The site calls only what an anonymous caller
 // or the guest's own session may call.
-import { backend } from "./client";
+import { anonymousRpc, backend, signedInHere } from "./client";
 import type { JsonMap } from "../order/types";
 
 export class BackendError extends Error {}
@@ -19,9 +19,10 @@ function fail(error: { message?: string; name?: string } | null | undefined, fal
   throw new BackendError(text);
 }
 
-// Every guest procedure lives in the backend's exposed schema "app_public".
+// Every guest procedure lives in the backend's exposed schema "app_public". A guest
+// without a sign-in calls as the anonymous caller, which is what the client would send.
 async function rpc<T>(name: string, args: JsonMap): Promise<T> {
-  const { data, error } = await backend().rpc(name, args);
+  const { data, error } = signedInHere() ? await (await backend()).rpc(name, args) : await anonymousRpc(name, args);
   if (error) fail(error, `${name} failed`);
   return data as T;
 }
@@ -43,7 +44,7 @@ export interface FunctionReply {
 // A function's reply with its status; statuses outside 200-299 come back as a reply
 // too, so the page can show the function's own "error" text.
 async function invoke(name: string, body: JsonMap): Promise<FunctionReply> {
-  const { data, error } = await backend().functions.invoke(name, { body });
+  const { data, error } = await (await backend()).functions.invoke(name, { body });
   if (!error) return { status: 200, data: (data as JsonMap) ?? null };
   const ctx = (error as { context?: Response }).context;
   if (ctx && typeof ctx.status === "number") {
@@ -97,13 +98,14 @@ export const guestApi = {
   quoteOnlineOrder: (order: JsonMap, tableToken: string) =>
     guestOrder("guest-order-quote", submitArgs(order, tableToken), true),
   orderStatus: async (uuid: string, tableToken: string, orderSecret: string): Promise<string | null> => {
-    const { data, error } = await backend().rpc("get_online_order_status", {
+    const client = await backend();
+    const { data, error } = await client.rpc("get_online_order_status", {
       p_uuid: uuid, p_table_token: tableToken || null, p_order_secret: orderSecret || null,
     });
     if (!error) return data === null || data === undefined ? null : String(data);
     // A backend from before the status procedure lets guests read the status column.
     if ((error as { code?: string }).code !== "PGRST202") fail(error, "status query failed");
-    const old = await backend().from("online_order_tb").select("status").eq("uuid", uuid).limit(1);
+    const old = await client.from("online_order_tb").select("status").eq("uuid", uuid).limit(1);
     if (old.error) fail(old.error, "status query failed");
     return old.data && old.data.length ? String(old.data[0]!.status) : null;
   },
@@ -126,24 +128,26 @@ export const guestApi = {
 
 export const guestAuth = {
   async phoneOrEmail(): Promise<{ phone: string; email: string } | null> {
-    const { data } = await backend().auth.getSession();
+    // No sign-in kept here: nothing for the client to find.
+    if (!signedInHere()) return null;
+    const { data } = await (await backend()).auth.getSession();
     const user = data.session?.user;
     if (!user) return null;
     const metaPhone = (user.user_metadata as JsonMap | undefined)?.phone;
     return { phone: user.phone || (typeof metaPhone === "string" ? metaPhone : ""), email: user.email ?? "" };
   },
   async sendCode(method: "email" | "phone", contact: string): Promise<void> {
-    const { error } = await backend().auth.signInWithOtp(method === "email" ? { email: contact } : { phone: contact });
+    const { error } = await (await backend()).auth.signInWithOtp(method === "email" ? { email: contact } : { phone: contact });
     if (error) fail(error, "Could not send the code");
   },
   async verify(method: "email" | "phone", contact: string, token: string): Promise<void> {
-    const { error } = await backend().auth.verifyOtp(
+    const { error } = await (await backend()).auth.verifyOtp(
       method === "email" ? { email: contact, token, type: "email" } : { phone: contact, token, type: "sms" },
     );
     if (error) fail(error, "Could not verify the code");
   },
   async signOut(): Promise<void> {
-    await backend().auth.signOut();
+    await (await backend()).auth.signOut();
   },
 };
 

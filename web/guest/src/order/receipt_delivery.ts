@@ -93,7 +93,7 @@ export function textPdf(lines: string[]): Uint8Array {
 
 async function store(storeId: string, order: JsonMap, storeName: string): Promise<string> {
   const path = objectPath(storeId, order, Date.now());
-  const { error } = await backend()
+  const { error } = await (await backend())
     .storage.from("receipts")
     .upload(path, new Blob([textPdf(receiptLines(order, storeName)) as BlobPart], { type: "application/pdf" }), {
       contentType: "application/pdf", cacheControl: "3600", upsert: false,
@@ -103,7 +103,7 @@ async function store(storeId: string, order: JsonMap, storeName: string): Promis
 }
 
 async function send(name: string, body: JsonMap): Promise<void> {
-  const { error } = await backend().functions.invoke(name, { body });
+  const { error } = await (await backend()).functions.invoke(name, { body });
   if (!error) return;
   const ctx = (error as { context?: Response }).context;
   let reason = error.message;

@@ -65,6 +65,11 @@ export class GuestOrderSession {
   private quoteSeq = 0;
   private listeners = new Set<() => void>();
   private readonly now: () => Date;
+  // The table's order asked for as the page opens, beside the store's record; taken once
+  // by `initializeOrderForTable` for the same table and token.
+  private tableRead: { tableId: string; token: string; reply: Promise<unknown>; answered: boolean } | null = null;
+  // The table opened before the page's first draw; the page takes it once.
+  private tableOpening: { tableId: string; run: Promise<JsonMap | null>; done: boolean } | null = null;
 
   constructor(readonly storeId: string, readonly box: Box, readonly ctx: StoreContext, now?: () => Date) {
     this.now = now ?? (() => new Date());
@@ -280,9 +285,50 @@ export class GuestOrderSession {
     });
   }
 
+  prefetchTable(tableId: string, token: string): void {
+    if (!tableId || !token) return;
+    const read = { tableId, token, reply: guestApi.orderForTable(this.storeId, tableId, this.tableCutoff(), token), answered: false };
+    read.reply.then(() => (read.answered = true), () => (read.answered = true));
+    this.tableRead = read;
+  }
+
+  // True once the table's early read has its answer: what is left to open the table is
+  // this browser's own work.
+  tableReadAnswered(tableId: string): boolean {
+    return this.tableRead?.tableId === tableId && this.tableRead.answered;
+  }
+
+  // Opens the table (its order found or a draft made) as soon as the store's record is
+  // there, not after the page's first draw.
+  openTableEarly(tableId: string, token: string): Promise<JsonMap | null> {
+    this.setTableToken(tableId, token);
+    const entry = { tableId, run: this.initializeOrderForTable(tableId), done: false };
+    entry.run.then(() => (entry.done = true), () => (entry.done = true));
+    this.tableOpening = entry;
+    return entry.run;
+  }
+
+  openedEarly(tableId: string): boolean {
+    return this.tableOpening?.tableId === tableId && this.tableOpening.done;
+  }
+
+  // The page's opening of its table: the early one when there was one.
+  openTable(tableId: string): Promise<JsonMap | null> {
+    const early = this.tableOpening;
+    this.tableOpening = null;
+    return early && early.tableId === tableId ? early.run : this.initializeOrderForTable(tableId);
+  }
+
+  // An instant, so a phone in another zone than the database finds the same order.
+  private tableCutoff(): string {
+    return new Date(this.now().getTime() - tableLookupMs).toISOString();
+  }
+
   // The table's open order on the backend (within 3 hours), adopted when this browser
   // holds none of the table's own.
   async initializeOrderForTable(tableId: string): Promise<JsonMap | null> {
+    const early = this.tableRead;
+    this.tableRead = null;
     this.load();
     const held = this.currentOrder();
     if (held && asText(held.table_id) === tableId && detailsOf(held).length > 0) {
@@ -290,10 +336,11 @@ export class GuestOrderSession {
       return held;
     }
     let found: JsonMap | null = null;
+    const token = this.tokenFor(tableId);
     try {
-      // An instant, so a phone in another zone than the database finds the same order.
-      const cutoff = new Date(this.now().getTime() - tableLookupMs).toISOString();
-      const r = await guestApi.orderForTable(this.storeId, tableId, cutoff, this.tokenFor(tableId));
+      const r = early && early.tableId === tableId && early.token === token
+        ? await early.reply
+        : await guestApi.orderForTable(this.storeId, tableId, this.tableCutoff(), token);
       if (isMap(r) && isMap(r.data) && asText(r.uuid)) found = { ...r.data, uuid: asText(r.uuid) };
     } catch (e) {
       console.error("Error fetching existing order for table:", e);

@@ -3,6 +3,9 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const calls: { order: Record<string, unknown>; token: string }[] = [];
 const cutoffs: string[] = [];
+const tableReads: string[] = [];
+// The table's order the backend holds, or null.
+let tableOrder: Record<string, unknown> | null = null;
 let reply: unknown = null;
 let refusal: string | null = null;
 // The network fails the way fetch does.
@@ -28,9 +31,10 @@ vi.mock("../backend/guest_api", () => {
         return quote ? quote(order) : null;
       },
       orderStatus: async () => "submitted",
-      orderForTable: async (_s: string, _t: string, cutoff: string) => {
+      orderForTable: async (_s: string, table: string, cutoff: string, token: string) => {
         cutoffs.push(cutoff);
-        return null;
+        tableReads.push(`${table}/${token}`);
+        return tableOrder;
       },
     },
   };
@@ -141,6 +145,44 @@ describe("sending to the backend", () => {
     await oneLine(s, "T1");
     offline = true;
     await expect(s.submitOrder(false)).rejects.toBeInstanceOf(OfflineError);
+  });
+
+  it("the table's read started with the page is taken once, for the same table and token only", async () => {
+    tableReads.length = 0;
+    tableOrder = { uuid: "o-held", data: { uuid: "o-held", table_id: "T4", details: [{ id: "l1", qty: 1 }] } };
+    const { s } = session();
+    s.setTableToken("T4", "tok");
+    s.prefetchTable("T4", "tok");
+    await vi.waitFor(() => expect(s.tableReadAnswered("T4")).toBe(true));
+    expect(s.tableReadAnswered("T5")).toBe(false);
+    expect((await s.initializeOrderForTable("T4"))?.uuid).toBe("o-held");
+    expect(tableReads).toEqual(["T4/tok"]);
+    // Taken: the next opening reads again.
+    await s.initializeOrderForTable("T4");
+    expect(tableReads).toEqual(["T4/tok", "T4/tok"]);
+    // A read made with another token than the one the table now holds is not used.
+    s.prefetchTable("T4", "old");
+    await s.initializeOrderForTable("T4");
+    expect(tableReads).toEqual(["T4/tok", "T4/tok", "T4/old", "T4/tok"]);
+    tableOrder = null;
+  });
+
+  it("a table opened before the page's first draw is the page's opening, once", async () => {
+    tableReads.length = 0;
+    const { s } = session();
+    const early = s.openTableEarly("T6", "tok6");
+    expect(s.openedEarly("T6")).toBe(false);
+    const draft = await early;
+    expect(s.openedEarly("T6")).toBe(true);
+    expect(s.tokenFor("T6")).toBe("tok6");
+    // The page takes the same opening: no second read, no second draft.
+    expect(await s.openTable("T6")).toBe(draft);
+    expect(tableReads).toEqual(["T6/tok6"]);
+    expect(s.openedEarly("T6")).toBe(false);
+    // Another table (or a second take) opens on its own.
+    await s.openTable("T6");
+    expect(tableReads).toEqual(["T6/tok6", "T6/tok6"]);
+    expect(s.currentOrderId).toBe(draft?.uuid);
   });
 
   it("the table lookup's cutoff is an instant three hours back", async () => {

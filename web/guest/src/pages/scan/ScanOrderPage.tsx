@@ -52,7 +52,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   const [verified, setVerified] = useState(false);
   const [placing, setPlacing] = useState(false);
   const [sendPending, setSendPending] = useState(false);
-  const [loadingTable, setLoadingTable] = useState(!!tableId);
+  const [loadingTable, setLoadingTable] = useState(!!tableId && !session.openedEarly(tableId));
   const [menuOpen, setMenuOpen] = useState(false);
   const moreRef = useRef<HTMLButtonElement>(null);
   const creation = useRef<Promise<string> | null>(null);
@@ -100,7 +100,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
 
   useEffect(() => {
     void restore();
-    if (tableId && tableToken) session.setTableToken(tableId, tableToken);
+    if (tableId && tableToken && session.tokenFor(tableId) !== tableToken) session.setTableToken(tableId, tableToken);
     if (linkInvalid) {
       setLoadingTable(false);
       return;
@@ -110,7 +110,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
       session.notify();
       return;
     }
-    session.initializeOrderForTable(tableId)
+    session.openTable(tableId)
       .catch((e) => console.error("Error initializing order for table:", e))
       .finally(() => setLoadingTable(false));
   }, [tableId]);
