@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QUuid>
 
 #include "app/domain/orders/order_temp.h"
@@ -295,6 +296,11 @@ class GuestSiteEndToEnd : public events_test::BackendTest {
   QString skipped;
 };
 
+// The online store's day ends at 23:59: in its last half hour no time slot is left, and the
+// site rightly takes no online order. The online orders' runs wait for the next day.
+bool dayEnding() { return QTime::currentTime() >= QTime(23, 25); }
+constexpr const char* kDayEnding = "no online time slot is left before midnight (the store closes at 23:59)";
+
 // A store open all week for online orders, with the address and delivery tiers the places
 // fixture's addresses fall into.
 Json onlineStore(Json extra = Json::object()) {
@@ -313,6 +319,7 @@ Json onlineStore(Json extra = Json::object()) {
 // order made with the keyboard alone, and the pages in 中文 and Tiếng Việt with no English
 // but the store's own names.
 TEST_F(GuestSiteEndToEnd, EveryPageReadableWithAKeyboardAndInEveryLanguage) {
+  if (dayEnding()) GTEST_SKIP() << kDayEnding;
   runScript("guest_access.mjs", onlineStore());
 }
 
@@ -324,6 +331,7 @@ TEST_F(GuestSiteEndToEnd, TableRoundsPaymentAndTipInAPhoneBrowser) {
 // The online ordering site: the store's address, delivery tiers and radius place the
 // places fixture's addresses at their distances.
 TEST_F(GuestSiteEndToEnd, OnlinePickupDeliveryProfileAndLogout) {
+  if (dayEnding()) GTEST_SKIP() << kDayEnding;
   const Json hours{{"enabled", true}, {"slots", Json::array({Json{{"open", "0:00"}, {"close", "23:59"}}})}};
   Json week = Json::object();
   for (const char* d : {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"}) week[d] = hours;
@@ -356,12 +364,14 @@ TEST_F(GuestSiteEndToEnd, PayFirstChecksBeforeTheCard) {
 // not know (dine-in tax only, tax included), the total shown is the station's and the card
 // is charged it.
 TEST_F(GuestSiteEndToEnd, OnlineTotalsAreTheBackendsDineInTaxOnly) {
+  if (dayEnding()) GTEST_SKIP() << kDayEnding;
   runScript("quoted_totals.mjs", onlineStore(), Json{{"tax", "0.09"}, {"dinein_tax_only", true}});
   if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
   EXPECT_EQ(printed, 1u);
 }
 
 TEST_F(GuestSiteEndToEnd, OnlineTotalsAreTheBackendsTaxIncluded) {
+  if (dayEnding()) GTEST_SKIP() << kDayEnding;
   runScript("quoted_totals.mjs", onlineStore(), Json{{"tax", "0.09"}, {"tax_included", true}});
   if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
   EXPECT_EQ(printed, 1u);
@@ -386,6 +396,7 @@ TEST_F(GuestSiteEndToEnd, TryDemoFillsACartAndTakesNoOrder) {
 
 // A guest who never signs in orders a delivery with its distance fee.
 TEST_F(GuestSiteEndToEnd, AnonymousDeliveryWithItsDistanceFee) {
+  if (dayEnding()) GTEST_SKIP() << kDayEnding;
   runScript("anonymous_delivery.mjs", onlineStore(Json{{"online_require_otp", false}}));
   if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
   EXPECT_EQ(printed, 1u);
