@@ -36,9 +36,31 @@ const profiles = [
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
+// Runs in the page before its own scripts: the moment the element first shows, seen from
+// inside the page (a locator's wait would inject the test driver's own script, about 100 ms
+// of work at 4x CPU beside the page's).
+function shownProbe(selector) {
+  const mark = () => {
+    if (window.__kestrioShownAt === undefined && document.querySelector(selector))
+      window.__kestrioShownAt = performance.timeOrigin + performance.now();
+  };
+  new MutationObserver(mark).observe(document, { childList: true, subtree: true });
+}
+
+// The page's own clock reading of that moment (the machine's clock, as Date.now()).
+async function shownAt(cdp) {
+  const until = Date.now() + 30000;
+  while (Date.now() < until) {
+    const { result } = await cdp.send("Runtime.evaluate", { expression: "window.__kestrioShownAt", returnByValue: true });
+    if (typeof result.value === "number") return result.value;
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  throw new Error("the page did not show in 30 s");
+}
+
 // One navigation to the page shown: its time, what came over the wire (as sent) and the
 // JavaScript and CSS among it gzipped, counted up to the moment it shows.
-async function visit(page, cdp, url, shown) {
+async function visit(page, cdp, url) {
   const sent = new Map();
   const scripts = new Set();
   const onResponse = (e) => {
@@ -58,9 +80,8 @@ async function visit(page, cdp, url, shown) {
   };
   page.on("response", onBody);
   const start = Date.now();
-  await page.goto(url);
-  await page.locator(shown).first().waitFor();
-  const ms = Date.now() - start;
+  await page.goto(url, { waitUntil: "commit" });
+  const ms = Math.round((await shownAt(cdp)) - start);
   const wire = [...sent.values()].reduce((a, b) => a + b, 0);
   const wireScripts = [...sent].filter(([id]) => scripts.has(id)).reduce((a, [, n]) => a + n, 0);
   cdp.off("Network.responseReceived", onResponse);
@@ -82,13 +103,14 @@ try {
         // until a revisit's first load fills the cache.
         const ctx = await browser.newContext({ viewport: { width: 390, height: 844 } });
         const page = await ctx.newPage();
+        await page.addInitScript(shownProbe, p.shown);
         const cdp = await ctx.newCDPSession(page);
         await cdp.send("Network.enable");
         await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
         if (profile.network) await cdp.send("Network.emulateNetworkConditions", profile.network);
         const url = env.url + p.path(env.store, env.tableToken);
-        if (profile.revisit) await visit(page, cdp, url, p.shown);
-        seen.push(await visit(page, cdp, url, p.shown));
+        if (profile.revisit) await visit(page, cdp, url);
+        seen.push(await visit(page, cdp, url));
         await ctx.close();
       }
       const ms = seen.map((r) => r.ms).sort((a, b) => a - b);

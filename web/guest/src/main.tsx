@@ -41,7 +41,13 @@ type OpenStore = { ctx: StoreContext; session: GuestOrderSession };
 // A table link's table and token, whose order is asked for beside the store's record.
 type TableLink = { tableId: string; token: string };
 
-function openStore(storeId: string, boxName: string, table: TableLink | null): Promise<OpenStore | { error: string }> {
+// How long the table's order may take beyond the store's record before the page shows the
+// table's own loading state instead of opening on the menu.
+const tableWaitMs = 300;
+
+// The store's record, the page's language and code, and for a table link its order (read
+// beside the record), so the page's first draw is the page itself.
+function openStore(storeId: string, boxName: string, table: TableLink | null, pageCode: () => Promise<unknown>): Promise<OpenStore | { error: string }> {
   const box = new Box(boxName, window.localStorage);
   const ctx = new StoreContext(storeId, box);
   const session = new GuestOrderSession(storeId, box, ctx);
@@ -49,26 +55,24 @@ function openStore(storeId: string, boxName: string, table: TableLink | null): P
   if (table && storeId !== demoStoreId) session.prefetchTable(table.tableId, table.token);
   return loading
     .then(async () => {
-      await useLanguage(ctx.locale);
+      // Code that does not load is said by the page's own view.
+      await Promise.all([useLanguage(ctx.locale), pageCode().catch(() => undefined)]);
       session.load();
       if (table && storeId !== demoStoreId) {
-        // With the table's order already read, the page opens on the menu; otherwise it
-        // shows the table's own loading state while the order comes.
-        const answered = session.tableReadAnswered(table.tableId);
         const opening = session.openTableEarly(table.tableId, table.token).catch(() => null);
-        if (answered) await opening;
+        await Promise.race([opening, new Promise((r) => setTimeout(r, tableWaitMs))]);
       }
       return { ctx, session };
     })
     .catch((e) => ({ error: String((e as Error).message ?? e) }));
 }
 
-function PublicStore({ storeId, boxName, page, table = null, children }: { storeId: string; boxName: string; page: Route["page"]; table?: TableLink | null; children: (ctx: StoreContext, session: GuestOrderSession) => preact.ComponentChildren }) {
+function PublicStore({ storeId, boxName, page, code, table = null, children }: { storeId: string; boxName: string; page: Route["page"]; code: () => Promise<unknown>; table?: TableLink | null; children: (ctx: StoreContext, session: GuestOrderSession) => preact.ComponentChildren }) {
   const [state, setState] = useState<OpenStore | null>(null);
   const [error, setError] = useState<string | null>(null);
   // Asked for at the first draw, not after it, so the store's record comes over the wire
   // while the page's code loads.
-  const [opening] = useState(() => openStore(storeId, boxName, table));
+  const [opening] = useState(() => openStore(storeId, boxName, table, code));
   useEffect(() => {
     void opening.then((opened) => ("error" in opened ? setError(opened.error) : setState(opened)));
   }, [opening]);
@@ -107,7 +111,7 @@ function App() {
     const table = r.query.get("table") || null;
     const token = r.query.get("token") ?? "";
     return (
-      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`} page="scanorder"
+      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`} page="scanorder" code={scanPage.start}
                    table={table && token ? { tableId: table, token } : null}>
         {(ctx, session) => <scanPage.View ctx={ctx} session={session} tableId={table} tableToken={token} />}
       </PublicStore>
@@ -116,7 +120,7 @@ function App() {
   if (r.page === "tip") {
     tipPage.start().catch(ignore);
     return (
-      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_tip`} page="tip">
+      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_tip`} page="tip" code={tipPage.start}>
         {() => <tipPage.View storeId={r.storeId} orderId={r.query.get("order_id") ?? ""} seq={r.query.get("seq") ?? ""} />}
       </PublicStore>
     );
@@ -124,7 +128,7 @@ function App() {
   if (r.page === "online") {
     onlinePage.start().catch(ignore);
     return (
-      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`} page="online">
+      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`} page="online" code={onlinePage.start}>
         {(ctx, session) => <onlinePage.View ctx={ctx} session={session} sub={r.sub} />}
       </PublicStore>
     );

@@ -67,7 +67,7 @@ export class GuestOrderSession {
   private readonly now: () => Date;
   // The table's order asked for as the page opens, beside the store's record; taken once
   // by `initializeOrderForTable` for the same table and token.
-  private tableRead: { tableId: string; token: string; reply: Promise<unknown>; answered: boolean } | null = null;
+  private tableRead: { tableId: string; token: string; reply: Promise<unknown> } | null = null;
   // The table opened before the page's first draw; the page takes it once.
   private tableOpening: { tableId: string; run: Promise<JsonMap | null>; done: boolean } | null = null;
 
@@ -287,15 +287,9 @@ export class GuestOrderSession {
 
   prefetchTable(tableId: string, token: string): void {
     if (!tableId || !token) return;
-    const read = { tableId, token, reply: guestApi.orderForTable(this.storeId, tableId, this.tableCutoff(), token), answered: false };
-    read.reply.then(() => (read.answered = true), () => (read.answered = true));
-    this.tableRead = read;
-  }
-
-  // True once the table's early read has its answer: what is left to open the table is
-  // this browser's own work.
-  tableReadAnswered(tableId: string): boolean {
-    return this.tableRead?.tableId === tableId && this.tableRead.answered;
+    const reply = guestApi.orderForTable(this.storeId, tableId, this.tableCutoff(), token);
+    reply.catch(() => undefined);
+    this.tableRead = { tableId, token, reply };
   }
 
   // Opens the table (its order found or a draft made) as soon as the store's record is

@@ -153,8 +153,6 @@ describe("sending to the backend", () => {
     const { s } = session();
     s.setTableToken("T4", "tok");
     s.prefetchTable("T4", "tok");
-    await vi.waitFor(() => expect(s.tableReadAnswered("T4")).toBe(true));
-    expect(s.tableReadAnswered("T5")).toBe(false);
     expect((await s.initializeOrderForTable("T4"))?.uuid).toBe("o-held");
     expect(tableReads).toEqual(["T4/tok"]);
     // Taken: the next opening reads again.
