@@ -13,6 +13,7 @@ namespace kestrio::gateway {
 // The refusal of a message when no delivery is set up: the developer outbox is off and
 // no provider takes its place.
 inline constexpr const char* kNoMessageProvider = "messages cannot be delivered: no message delivery is set up";
+inline constexpr const char* kNoCardGateway = "card payments cannot be taken: no card gateway is set up";
 
 // {"success": false, "error": message} with the status.
 HttpResponse functionFailure(int status, const std::string& message);

@@ -563,6 +563,10 @@ struct RegisteredFunction {
   // Reached by a browser's redirect, which carries neither the project key nor a
   // sign-in; the function checks what it is sent itself.
   bool browser = false;
+  // Takes a card payment through the local stand-ins.
+  bool payment = false;
+  // The largest body the function reads, measured before it is parsed; 0: the server's.
+  std::size_t maxBody = 0;
 };
 
 // Guest payments: for a store that takes guest orders, whoever calls.
@@ -610,35 +614,31 @@ std::optional<HttpResponse> checkPlacesCaller(FunctionCall& call, const std::str
   return std::nullopt;
 }
 
-// The guest order service: the arguments the old procedure took, answered the same way
-// (a refusal is its status with {code, message}).
-LocalFunction guestOrderFunction(HttpResponse (*run)(Gateway&, const Caller&, const Json&)) {
-  return [run](FunctionCall& call) {
-    if (static_cast<std::size_t>(call.req.body.size()) > kGuestOrderBodyLimit)
-      return postgrestError(413, "PGRST413", "the order is too large: please send fewer items at once");
-    return run(call.gw, call.caller, call.body);
-  };
-}
-
 const std::map<std::string, RegisteredFunction>& registry() {
   static const std::map<std::string, RegisteredFunction> r = {
       // A guest's order or its quote: anonymous guests and signed-in ones; who may add to
       // which order is the database's intake to decide.
-      {"guest-order", {guestOrderFunction(submitGuestOrder), kAnonymousCallers | kSignedInCallers, nullptr}},
-      {"guest-order-quote", {guestOrderFunction(quoteGuestOrder), kAnonymousCallers | kSignedInCallers, nullptr}},
+      // The arguments the old procedure took, answered the same way (a refusal is its
+      // status with {code, message}).
+      {"guest-order",
+       {[](FunctionCall& call) { return submitGuestOrder(call.gw, call.caller, call.body); },
+        kAnonymousCallers | kSignedInCallers, nullptr, false, false, kGuestOrderBodyLimit}},
+      {"guest-order-quote",
+       {[](FunctionCall& call) { return quoteGuestOrder(call.gw, call.caller, call.body); },
+        kAnonymousCallers | kSignedInCallers, nullptr, false, false, kGuestOrderBodyLimit}},
       {"send-sms", {sendSms, kAnonymousCallers | kSignedInCallers, checkSender}},
       {"send-email", {sendEmail, kAnonymousCallers | kSignedInCallers, checkSender}},
       {"google-places-proxy", {googlePlacesProxy, kAnonymousCallers | kSignedInCallers, checkPlacesCaller}},
       {"codepay-checkout",
        {[](FunctionCall& call) { return codePayCheckout(call.gw, call.caller, call.body); }, kAnonymousCallers | kSignedInCallers,
-        checkGuestStore}},
+        checkGuestStore, false, true}},
       {"magensa-checkout",
        {[](FunctionCall& call) { return magensaCheckout(call.gw, call.caller, call.body); }, kAnonymousCallers | kSignedInCallers,
-        checkGuestStore}},
+        checkGuestStore, false, true}},
       // A receipt's tip link: guests signed in or not; the order must be the store's.
       {"tip-checkout",
        {[](FunctionCall& call) { return tipCheckout(call.gw, call.body); }, kAnonymousCallers | kSignedInCallers,
-        nullptr}},
+        nullptr, false, true}},
       // KitchenHub checks its callers itself: the proxy its store members, the webhook the
       // deployment's secret (KitchenHub delivers without a sign-in).
       {"kh-api-proxy", {khApiProxy, kSignedInCallers, nullptr}},
@@ -646,7 +646,7 @@ const std::map<std::string, RegisteredFunction>& registry() {
       // The store wallet's purchase checks its caller's membership itself.
       {"wallet-checkout",
        {[](FunctionCall& call) { return walletCheckout(call.gw, call.req, call.caller, call.body); }, kSignedInCallers,
-        nullptr}},
+        nullptr, false, true}},
       // Instagram: the login's callback comes from the browser with a single-use state;
       // publishing and disconnecting check the caller's membership themselves.
       {"instagram-auth-callback",
@@ -691,12 +691,15 @@ HttpResponse handleFunctions(Gateway& gw, const HttpRequest& req) {
   if (auth.empty()) return platformError(401, "UNAUTHORIZED_NO_AUTH_HEADER", "Missing authorization header");
   Caller caller;
   if (gw.resolveCaller(req, &caller)) return platformError(401, "UNAUTHORIZED_INVALID_JWT_FORMAT", "Invalid JWT");
+  const RegisteredFunction& function = it->second;
+  if (function.payment && !gw.config().localPayments) return functionError(503, kNoCardGateway);
+  if (function.maxBody && static_cast<std::size_t>(req.body.size()) > function.maxBody)
+    return postgrestError(413, "PGRST413", kGuestOrderTooLarge);
   Json body = Json::object();
   if (!req.body.trimmed().isEmpty()) {
     body = Json::parse(req.body.constBegin(), req.body.constEnd(), nullptr, false);
     if (body.is_discarded() || !body.is_object()) return functionError(400, "body must be a JSON object");
   }
-  const RegisteredFunction& function = it->second;
   if (caller.role != "service_role") {
     const unsigned kind = caller.role == "anon" ? kAnonymousCallers : kSignedInCallers;
     if (!(function.callers & kind)) return functionError(401, "sign-in required");

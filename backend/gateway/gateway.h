@@ -51,6 +51,10 @@ struct GatewayConfig {
   // Messages go to the developer outbox (dev.outbox), which only the local bootstrap
   // creates; off, a message is refused rather than written to a table a project lacks.
   bool devOutbox = true;
+  // Card payments go to the local stand-ins (test cards approved, a checkout page that
+  // settles on one press), which are for this machine only: a server beside a hosted
+  // project refuses payments unless they are switched on for its tests.
+  bool localPayments = true;
   // The role every statement of a connection runs as outside a caller's transaction;
   // empty: the connecting user. The functions server works as "service_role", through
   // the grants the migrations give it.

@@ -10,7 +10,9 @@
 #include "backend/gateway/functions_handler.h"
 #include "backend/gateway/response_compression.h"
 #include "backend/gateway/gateway.h"
+#include "backend/gateway/guest_orders.h"
 #include "backend/gateway/guest_site.h"
+#include "backend/gateway/server.h"
 #include "backend/gateway/http_types.h"
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/multipart.h"
@@ -544,7 +546,8 @@ TEST(ResponseCompression, GzipsTextAnswersForAClientThatTakesGzip) {
       {"a picture", "gzip", "image/png", rows, {}, 200, false, false},
       {"coded already", "gzip", "text/javascript", rows, {{"Content-Encoding", "br"}}, 200, false, false},
       {"a tagged page", "gzip", "text/html", rows, {{"ETag", "\"t1\""}}, 200, false, false},
-      {"part of a file", "gzip", "text/plain", rows, {}, 206, false, false},
+      {"a page of rows", "gzip", "application/json", rows, {{"Content-Range", "0-79/200"}}, 206, true, true},
+      {"part of a file", "gzip", "text/plain", rows, {{"Content-Range", "bytes 0-99/5000"}}, 206, false, false},
   };
   for (const Case& c : cases) {
     HttpRequest req;
@@ -664,3 +667,45 @@ TEST(GuestSite, ReceiptLinksNameOneStoresPdf) {
   };
   for (const Case& c : cases) EXPECT_EQ(receiptObjectOf(c.path), c.object) << c.name;
 }
+
+namespace kestrio::gateway {
+namespace {
+
+// A server beside a hosted project takes no card payment through the local stand-ins
+// (which approve test cards), and its guest order functions measure a body before reading
+// it; both answer before any database is asked.
+TEST(FunctionsServer, RefusesLocalPaymentsAndOversizedOrdersBeforeReadingThem) {
+  GatewayConfig cfg;
+  cfg.jwtSecret = QByteArray(40, 'k');
+  cfg.localPayments = false;
+  Gateway gw(cfg);
+  const std::string anon = projectKey("anon", cfg.jwtSecret).toStdString();
+  auto post = [&](const std::string& path, QByteArray body) {
+    HttpRequest req;
+    req.method = "POST";
+    req.path = path;
+    req.headers["apikey"] = anon;
+    req.headers["authorization"] = "Bearer " + anon;
+    req.headers["content-type"] = "application/json";
+    req.body = std::move(body);
+    return routeRequest(gw, req);
+  };
+  const QByteArray card = R"({"store_id":"00000000-0000-4000-8000-000000000001","card_number":"4111111111111111","amount":"9.99"})";
+  for (const char* fn : {"magensa-checkout", "codepay-checkout", "tip-checkout", "wallet-checkout"}) {
+    const HttpResponse r = post(std::string("/functions/v1/") + fn, card);
+    EXPECT_EQ(r.status, 503) << fn;
+    EXPECT_TRUE(r.body.contains("no card gateway is set up")) << fn;
+  }
+  EXPECT_EQ(post("/checkout/s-1", "approve=1").status, 503) << "the one-press checkout page";
+
+  // Just over the bound, and not even JSON: refused by its size, not parsed.
+  const QByteArray huge(static_cast<qsizetype>(kGuestOrderBodyLimit) + 1, '[');
+  for (const char* fn : {"guest-order", "guest-order-quote"}) {
+    const HttpResponse r = post(std::string("/functions/v1/") + fn, huge);
+    EXPECT_EQ(r.status, 413) << fn;
+    EXPECT_TRUE(r.body.contains(kGuestOrderTooLarge)) << fn;
+  }
+}
+
+}  // namespace
+}  // namespace kestrio::gateway

@@ -16,6 +16,7 @@ namespace kestrio::gateway {
 // The largest body "submit_online_order" and "quote_online_order" take.
 // A table's whole order comes back with each round: 300 lines as the stations store them fit.
 inline constexpr std::size_t kGuestOrderBodyLimit = 2 * 1024 * 1024;
+inline constexpr const char* kGuestOrderTooLarge = "the order is too large: please send fewer items at once";
 
 // "rpc/submit_online_order" with its arguments (p_uuid, p_store_id, p_table_id, p_status,
 // p_data, p_customer_phone, p_customer_name, p_submitted_at, p_table_token).

@@ -187,8 +187,11 @@ HttpResponse serveGuestSite(Gateway& gw, const HttpRequest& req) {
                                    .toString(QUrl::FullyEncoded)
                                    .toStdString();
     std::string csp = kGuestSiteCsp;
-    csp.replace(csp.find("connect-src 'self'"), std::strlen("connect-src 'self'"), "connect-src 'self' " + origin);
-    r.setHeader("Content-Security-Policy", csp);
+    const std::string self = "connect-src 'self'";
+    if (const auto at = csp.find(self); at != std::string::npos) {
+      csp.replace(at, self.size(), self + " " + origin);
+      r.setHeader("Content-Security-Policy", csp);
+    }
   }
   return r;
 }

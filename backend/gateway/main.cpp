@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
     cfg.sessionRole = "service_role";
     // Only a database the local bootstrap made has the developer outbox.
     cfg.devOutbox = get(s, "KESTRIO_DEV_OUTBOX") == "on";
+    // The card stand-ins approve test cards: on a public server only when asked for.
+    cfg.localPayments = get(s, "KESTRIO_LOCAL_PAYMENTS") == "on";
   } else {
     const std::string functions = get(s, "KESTRIO_FUNCTIONS", "on");
     if (functions != "on" && functions != "off") {

@@ -49,9 +49,11 @@ QByteArray gzip(const QByteArray& data) {
 }
 
 void compressForClient(const HttpRequest& req, HttpResponse& r) {
-  if (r.body.size() < kWorthCompressing || r.status == 204 || r.status == 206 || r.status == 304) return;
-  // A coded body is left alone, and so is a tagged one: its tag names those bytes.
+  if (r.body.size() < kWorthCompressing || r.status == 204 || r.status == 304) return;
+  // A coded body is left alone, and so is a tagged one: its tag names those bytes. A page
+  // of rows (206 counting rows) is packed; a byte range would name the bytes as sent.
   if (headerOf(r, "content-encoding") || headerOf(r, "etag")) return;
+  if (const std::string* range = headerOf(r, "content-range"); range && lower(*range).rfind("bytes", 0) == 0) return;
   const std::string* type = headerOf(r, "content-type");
   if (!type || !isText(*type)) return;
   // The answer depends on the request's coding from here on, taken or not.

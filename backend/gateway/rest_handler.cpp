@@ -407,7 +407,7 @@ HttpResponse RestCall::rpc(const std::string& name) {
       (name == "submit_online_order" || name == "quote_online_order")) {
     if (req_.method != "POST") return postgrestError(405, "PGRST101", name + " takes a POST");
     if (static_cast<std::size_t>(req_.body.size()) > kGuestOrderBodyLimit)
-      return postgrestError(413, "PGRST413", "the order is too large: please send fewer items at once");
+      return postgrestError(413, "PGRST413", kGuestOrderTooLarge);
     Json args = Json::parse(req_.body.constBegin(), req_.body.constEnd(), nullptr, false);
     if (args.is_discarded() || !args.is_object()) return postgrestError(400, "PGRST102", "Empty or invalid json");
     return name == "quote_online_order" ? quoteGuestOrder(gw_, caller_, args) : submitGuestOrder(gw_, caller_, args);

@@ -11,6 +11,7 @@
 #include <QWebSocket>
 
 #include "backend/gateway/auth_handler.h"
+#include "backend/gateway/function_kit.h"
 #include "backend/gateway/functions_handler.h"
 #include "backend/gateway/instagram.h"
 #include "backend/gateway/guest_payments.h"
@@ -149,9 +150,12 @@ HttpResponse routeRequest(Gateway& gw, const HttpRequest& req) {
         r.setHeader("Access-Control-Allow-Origin", "*");
         return r;
       }
-      // The local hosted checkout page; the gateway listens on the loopback address only.
-      if (startsWith(req.path, "/checkout") && (req.method == "GET" || req.method == "POST"))
+      // The local hosted checkout page settles on one press: only where the local card
+      // stand-ins are on.
+      if (startsWith(req.path, "/checkout") && (req.method == "GET" || req.method == "POST")) {
+        if (!cfg.localPayments) return HttpResponse::json(503, Json{{"message", kNoCardGateway}});
         return handleCheckoutPage(gw, req);
+      }
     }
     if (!cfg.servesProject) return HttpResponse::json(404, Json{{"message", "no Route matched with those values"}});
     if (req.path == "/debug/v1/stats") return debugStats(gw, req);

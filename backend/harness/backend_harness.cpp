@@ -366,9 +366,11 @@ bool waitListening(int* pid, const QString& log, const QString& earlier, const Q
 }  // namespace
 
 // `kestrio-backend functions` over the same database, as beside a hosted project: the
-// same secret, its own port, the developer outbox on (the tests read messages there).
+// same secret, its own port, the developer outbox on (the tests read messages there) and
+// the local card stand-ins the tests pay with.
 bool BackendHarness::startFunctions(std::map<std::string, std::string> env) {
   env["KESTRIO_DEV_OUTBOX"] = "on";
+  env["KESTRIO_LOCAL_PAYMENTS"] = "on";
   const QString log = root_ + "/functions.log";
   for (int attempt = 0;; ++attempt) {
     const int port = freePort();
