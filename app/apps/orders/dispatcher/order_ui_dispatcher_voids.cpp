@@ -475,6 +475,18 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
     _showSnackSafe(ctx.context, QStringLiteral("Session not available"));
     co_return false;
   }
+  // Money of this order still kept in the station's box (a payment, a void, a sold card's
+  // load whose answer was lost) is finished first, before the order is read: a void now
+  // would give back money the order does not show yet, or leave a card loaded after the
+  // order gave its money back.
+  PaymentRecorder* recorder = ctx.context.services ? ctx.context.services->recorder : nullptr;
+  if (recorder && recorder->holdsFor(ctx.orderId)) {
+    (void)co_await recorder->flush();
+    if (recorder->holdsFor(ctx.orderId)) {
+      _showSnackSafe(ctx.context, QString::fromLatin1(kKeptMoneyWaits), kRed);
+      co_return false;
+    }
+  }
   const auto snapshot = missingSplit(*orders, ctx) ? std::nullopt : orders->snapshot(ctx.orderId, ctx.subIdx);
   if (!snapshot) {
     logw(kLogTag, QStringLiteral("voidOrder: Order %1 not found").arg(QString::fromStdString(ctx.orderId)));
@@ -485,16 +497,6 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
   if (ctx.subIdx < 0 && splitHoldsPayment(*orders, ctx.orderId)) {
     _showSnackSafe(ctx.context, QStringLiteral("Void the split tickets' payments first"), kRed);
     co_return false;
-  }
-  // Money of this order still kept in the station's box (a payment, a void, a sold card's
-  // load whose answer was lost) is finished first: a void now would give back money the
-  // order does not show yet, or leave a card loaded after the order gave its money back.
-  if (PaymentRecorder* recorder = ctx.context.services ? ctx.context.services->recorder : nullptr) {
-    (void)co_await recorder->flush();
-    if (recorder->holdsFor(ctx.orderId)) {
-      _showSnackSafe(ctx.context, QString::fromLatin1(kKeptMoneyWaits), kRed);
-      co_return false;
-    }
   }
   QWidget* over = ctx.context.page;
   if (!over) co_return false;
