@@ -31,6 +31,10 @@ class SupabaseGuestOrderBackend final : public GuestOrderBackend {
     auto reply = co_await client_.functions().invoke(QStringLiteral("guest-order"), std::move(params));
     if (!reply.ok()) co_return R::failure(GuestCallOutcome::failed, reply.error().toString().toStdString());
     Json data = reply->json;
+    // Only the order the service stored is a placed order: a page or an empty answer
+    // (a functions address that names another server) is not.
+    if (!data.is_object() || !data.contains("uuid"))
+      co_return R::failure(GuestCallOutcome::failed, std::string("the guest order service answered no order"));
     co_return R::success(GuestCallOutcome::ok, std::move(data));
   }
 
