@@ -11,10 +11,10 @@ import { newPaymentId } from "../../util/ids";
 import { asText, safeFloat } from "../../util/money";
 import { amountDueOf } from "../../order/quote";
 import { approvedCardPayment, CardFields, confirmNewTotal } from "./payments";
-import { offlineNotice, offlineText } from "./offline";
+import { offlineNotice } from "./offline";
 import { showSnack } from "./snack";
 
-export { offlineNotice, offlineText };
+export { offlineNotice };
 
 // The backend's refusals after which the order cannot be placed as it stands.
 const unplaceable = ["the order is closed", "the store is not taking orders now"];

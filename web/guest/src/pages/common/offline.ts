@@ -2,8 +2,6 @@
 // payment so the menu's page does not load the payment code for it.
 import { t } from "../../l10n/l10n";
 
-// The English words of the offline notice, kept for callers that pass it on as it is.
-export const offlineText = "No connection: we'll send your order when you're back online";
 // The offline notice in the page's language.
 export function offlineNotice(): string {
   return t("guest_offline_send");

@@ -14,7 +14,7 @@ import { pendingCodepayId } from "../../order/submission";
 import { detailsOf, isMap, JsonMap, lineQty, listOf, mapOf } from "../../order/types";
 import { asText, money, safeFloat } from "../../util/money";
 import { useNotifier } from "../common/hooks";
-import { offlineText, payByCard } from "../common/card_payment";
+import { offlineNotice, payByCard } from "../common/card_payment";
 import { CardFields, CardFieldsForm, cardErrors, emptyCard, openBlankTab, showHostedCheckout } from "../common/payments";
 import { Icon } from "../common/icons";
 import { SmsDisclosure } from "../common/SmsDisclosure";
@@ -345,7 +345,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
   const due = f.estimate ? (session.backendAmountDue(order) ?? f.amountDue) : f.amountDue;
   // The step's figures are the backend's: asked for as the step opens.
   useEffect(() => session.scheduleQuote(0), []);
-  const button = payButton({ method, configured, gateway, processing: busy, name, card });
+  const button = payButton({ method, configured, cashPay, gateway, processing: busy, name, card });
   const parts = paymentParts(creditPay, cashPay, configured, method, gateway);
 
   const place = async (withCard: boolean) => {
@@ -376,7 +376,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
     const reason = String((e as Error).message ?? e);
     // The menu changed under the guest: show the store's menu as it is now.
     if (menuChangedReasons.includes(reason)) ctx.refreshSettings();
-    showSnack(isOffline(e) ? offlineText : t("online_failed_to_place", reason), 3000, "red");
+    showSnack(isOffline(e) ? offlineNotice() : t("online_failed_to_place", reason), 3000, "red");
   };
 
   const run = async () => {

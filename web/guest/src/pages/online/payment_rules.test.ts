@@ -26,7 +26,7 @@ describe("payment step", () => {
   });
 
   it("enables the pay button only with a name and, for a typed card, a complete one", () => {
-    const base = { method: "card" as const, configured: true, gateway: "magensa", processing: false, name: "Pat", card };
+    const base = { method: "card" as const, configured: true, cashPay: true, gateway: "magensa", processing: false, name: "Pat", card };
     const cases: Array<[string, Parameters<typeof payButton>[0], boolean]> = [
       ["card complete", base, true],
       ["blank name, card", { ...base, name: "   " }, false],
@@ -38,13 +38,16 @@ describe("payment step", () => {
       ["cvv of 2", { ...base, card: { ...card, cvv: "12 " } }, false],
       ["typed card not configured: nothing to type into", { ...base, configured: false, card: emptyCardFields }, false],
       ["other gateway not configured: placed for the counter", { ...base, gateway: "codepay", configured: false, card: emptyCardFields }, true],
+      ["other gateway not configured, no counter: nothing to place", { ...base, gateway: "codepay", configured: false, cashPay: false, card: emptyCardFields }, false],
+      ["neither cards nor the counter", { ...base, method: "cash", cashPay: false }, false],
+      ["card configured, no counter", { ...base, cashPay: false }, true],
       ["while paying", { ...base, processing: true }, false],
     ];
     for (const [name, p, want] of cases) expect(payButton(p).enabled, name).toBe(want);
   });
 
   it("names what the press does", () => {
-    const base = { method: "card" as const, configured: true, gateway: "magensa", processing: false, name: "Pat", card };
+    const base = { method: "card" as const, configured: true, cashPay: true, gateway: "magensa", processing: false, name: "Pat", card };
     expect(payButton(base)).toMatchObject({ cardMode: true, labelKey: "online_pay_with_card", icon: "lock" });
     expect(payButton({ ...base, gateway: "codepay" })).toMatchObject({ cardMode: true, icon: "card" });
     expect(payButton({ ...base, configured: false, gateway: "codepay" })).toMatchObject({ cardMode: false, labelKey: "online_place_order_total", icon: "payments" });

@@ -28,13 +28,14 @@ export interface PayButton {
   enabled: boolean;
 }
 
-export function payButton(p: { method: PayMethod; configured: boolean; gateway: string; processing: boolean; name: string; card: CardFields }): PayButton {
+export function payButton(p: { method: PayMethod; configured: boolean; cashPay: boolean; gateway: string; processing: boolean; name: string; card: CardFields }): PayButton {
   const cardMode = p.method === "card" && p.configured;
   return {
     cardMode,
     labelKey: cardMode ? "online_pay_with_card" : "online_place_order_total",
     icon: p.processing ? "spinner" : cardMode ? (p.gateway === "magensa" ? "lock" : "card") : "payments",
-    enabled: !p.processing && p.name.trim().length > 0 && cardFieldsReady(p.method, p.gateway, p.card),
+    // An order placed without a card is paid at the store: only where the store takes that.
+    enabled: !p.processing && p.name.trim().length > 0 && (cardMode || p.cashPay) && cardFieldsReady(p.method, p.gateway, p.card),
   };
 }
 
