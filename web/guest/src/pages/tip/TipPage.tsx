@@ -32,6 +32,9 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
   // The card form and the hosted checkout's dialog, loaded once the gateway is known.
   const [payCode, setPayCode] = useState<PayCode | null>(null);
   const alive = useRef(true);
+  // The payment id of a tip charge whose answer has not come: a tap after a lost answer
+  // sends the same id, which the backend charges once.
+  const attempt = useRef<string | null>(null);
   const cardBox = useRef<HTMLFormElement>(null);
   // After a failed check the first field with a message takes the focus.
   const focusFirstError = () => setTimeout(() => cardBox.current?.querySelector<HTMLElement>('[aria-invalid="true"]')?.focus(), 0);
@@ -83,7 +86,7 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
     setPayError(null);
     try {
       const { cardErrors, showHostedCheckout } = await loadPayCode();
-      const paymentId = newPaymentId();
+      const paymentId = (attempt.current ??= newPaymentId());
       const body: Record<string, unknown> = { store_id: storeId, order_id: orderId, tip_amount: amount, payment_id: paymentId };
       if (isMagensa) {
         const errs = cardErrors(card);
@@ -97,6 +100,7 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
       }
       body.return_url = `${window.location.origin}/tip/${storeId}?order_id=${orderId}&seq=${seq}&status=success`;
       const r = await guestApi.tipCheckout(body);
+      attempt.current = null;
       if (!alive.current) return void tab?.close();
       const data = r.data;
       const ok2xx = r.status === 200 && !!data && data.success === true && (isMagensa || !!asText(data.checkout_url));
