@@ -357,6 +357,8 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
     const tab = gateway === "magensa" ? null : openBlankTab();
     return run(async () => {
       if (gateway === "magensa") return byCard(amount, submitPaid, ready);
+      // The checkout's code before the order is placed: a failed load places nothing.
+      await loadPayCode();
       if (!(await ready())) return void tab?.close();
       const record = pendingHostedPayment(asText(p.session.currentOrder()?.uuid), amount, new Date());
       await p.session.edit((o) => {
