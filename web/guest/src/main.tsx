@@ -6,6 +6,7 @@ import { render } from "preact";
 import { useEffect, useState } from "preact/hooks";
 import "virtual:kestrio-theme.css";
 import "./app.css";
+import { warmBackend } from "./backend/client";
 import { t, useLanguage } from "./l10n/l10n";
 import { GuestOrderSession } from "./order/session";
 import { demoStoreId, StoreContext } from "./order/store_context";
@@ -77,6 +78,9 @@ function PublicStore({ storeId, boxName, page, code, table = null, children }: {
     void opening.then((opened) => ("error" in opened ? setError(opened.error) : setState(opened)));
   }, [opening]);
   useNotifier(state?.ctx ?? null);
+  useEffect(() => {
+    if (state) warmBackend();
+  }, [!!state]);
   useEffect(() => {
     if (!state) return;
     document.documentElement.dataset.theme = pageTheme(page, state.ctx.theme);

@@ -56,10 +56,20 @@ export function backend(): Promise<Client> {
         // The guest's sign-in lives in this browser's storage, as the station keeps its own.
         auth: { persistSession: true, autoRefreshToken: true, detectSessionInUrl: false, storageKey: authStorageKey },
       }));
-    // A failed load (the network gone) is tried again on the next call.
+    // A failed load (the network gone) is asked for again on the next call; the page loads
+    // this code soon after its first draw (`warmBackend`), while the phone is online.
     client.catch(() => (client = null));
   }
   return client;
+}
+
+// Loads the client's code once the page is drawn and the browser is idle, so the order's
+// send never waits for it and never finds it missing after the connection went.
+export function warmBackend(): void {
+  const warm = () => void backend().catch(() => undefined);
+  const idle = (globalThis as { requestIdleCallback?: (cb: () => void, o?: { timeout: number }) => number }).requestIdleCallback;
+  if (idle) idle(warm, { timeout: 2000 });
+  else setTimeout(warm, 200);
 }
 
 // Where the client keeps the guest's sign-in in this browser.
