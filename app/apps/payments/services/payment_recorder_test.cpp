@@ -577,6 +577,43 @@ TEST(PaymentRecorder, AKeptCardLoadIsSettledByTheNextFlushUnderItsReference) {
   }
 }
 
+// A kept load the station could not finish, then the line voided or the order's money
+// given back at another station: the restart's flush sends no load for it.
+TEST(PaymentRecorder, AKeptCardLoadNoLongerOwedIsNotSent) {
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> meanwhile;
+  };
+  const Case cases[] = {
+      {"the line voided", [](Json& t) { t["data"]["details"][0]["status"] = "VOID"; }},
+      {"the order's payment taken back", [](Json& t) { t["data"]["pay"] = Json::array(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PayStation s;
+    s.putPricedOrder("o1", soldCardOrder(false));
+    LoadLedger ledger;
+    Json intent;
+    {
+      StoreTaskOwner tasks;
+      PaymentRecorder first({*s.orders, tasks, {&ledger, nullptr, nullptr}});
+      ledger.onTransact = [&] { intent = first.box().pending(); };
+      ledger.script = {LoadLedger::Answer::lost};
+      (void)payInCash(first, tasks);
+      ASSERT_EQ(first.box().pending().size(), 1u) << "the intent stays for the flush";
+    }
+    ledger.onTransact = nullptr;
+    QCoro::waitFor(s.orders->editOrder("o1", c.meanwhile, -1));
+    const std::size_t callsBefore = ledger.calls.size();
+    StoreTaskOwner reopened;
+    PaymentRecorder next({*s.orders, reopened, {&ledger, nullptr, nullptr}});
+    (void)awaitTask(next.flush());
+    EXPECT_EQ(ledger.calls.size(), callsBefore) << "no load sent for money no longer owed";
+    EXPECT_NE(soldLine(s).value("gc_fulfilled", Json(false)), Json(true));
+    EXPECT_TRUE(next.box().pending().empty()) << next.box().pending().dump();
+  }
+}
+
 // A load whose intent cannot be kept (the station's box refuses the write) is not made,
 // and the completion reports the card as failed, which the pay panel warns of.
 TEST(PaymentRecorder, NoCardLoadWhenItsIntentCannotBeKept) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/domain/orders/giftcard_fulfillment.h"
 #include "app/domain/orders/order_payment_utils.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
@@ -365,6 +366,15 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::writeLoad(Json entr
   }
   // Its mark reached the line: nothing is asked again.
   if (line->value("gc_fulfilled", Json()) == Json(true)) co_return Written::already;
+  // Another station voided the line or gave the order's money back meanwhile: the card is
+  // owed nothing now (a lost answer may still have loaded it: the card's history says).
+  if (!giftCardLineDue(*line) || !isTicketPaid(*ticket)) {
+    logw(kUnrecordedPaymentsTag, QStringLiteral("A kept card load of order %1 is no longer owed: not sent; check card "
+                                                "%2's history")
+                                     .arg(QString::fromStdString(orderId),
+                                          QString::fromStdString(maskedCardNumber(unrecordedText(entry.value("load", Json::object()), "card_number")))));
+    co_return Written::already;
+  }
   if (!finishIntent_) co_return Written::waits;
   const std::optional<Json> keys = co_await finishIntent_(entry);
   if (!keys) co_return Written::waits;
