@@ -680,6 +680,7 @@ TEST_F(CardsBackendTest, ACardVoidTheTerminalRefusedPutsTheTakenBackLoadBack) {
     bool answered;        // the terminal answers the void (with a refusal)
     bool earlierUnknown;  // an earlier void of the payment went unanswered
     bool putBack;
+    bool voidedElsewhere = false;  // another station voided the payment while this one waited
   };
   const Case cases[] = {
       {"pay panel, refused", "7601", Screen::payPanel, true, false, true},
@@ -687,10 +688,13 @@ TEST_F(CardsBackendTest, ACardVoidTheTerminalRefusedPutsTheTakenBackLoadBack) {
       {"pay panel, no answer", "7603", Screen::payPanel, false, false, false},
       {"details, no answer", "7604", Screen::details, false, false, false},
       {"details, refused after a void with no answer", "7605", Screen::details, true, true, false},
+      {"pay panel, refused once another station voided it", "7606", Screen::payPanel, true, false, false, true},
   };
   testing::ScriptedCodePayPeer peer;
   bool answered = true;
-  peer.script = [&answered](const Json& request) {
+  std::function<void()> duringTheWait;
+  peer.script = [&answered, &duringTheWait](const Json& request) {
+    if (duringTheWait) std::exchange(duringTheWait, nullptr)();
     if (!answered) return testing::ScriptedCodePayPeer::silence();
     return testing::ScriptedCodePayPeer::reply(request, "106", "Declined", Json::object());
   };
@@ -728,6 +732,10 @@ TEST_F(CardsBackendTest, ACardVoidTheTerminalRefusedPutsTheTakenBackLoadBack) {
     voidOrderUntilTheCardPaymentStopsIt(true);
     ASSERT_EQ(balanceOf(card), "0.00") << "taken back by the order void";
 
+    if (c.voidedElsewhere)
+      duringTheWait = [&] {
+        QCoro::waitFor(orders->editOrder(id, [](Json& t) { t["data"]["pay"][0]["action"] = "VOID"; }, -1));
+      };
     // The card payment's void, refused or unanswered by the terminal.
     const auto voidCard = [&] {
       answered = c.answered;
@@ -755,7 +763,7 @@ TEST_F(CardsBackendTest, ACardVoidTheTerminalRefusedPutsTheTakenBackLoadBack) {
     voidCard();
     const Json after = ticket();
     const Json& record = after["data"]["pay"][0];
-    EXPECT_EQ(record["action"], "SALE") << "the guest is still charged";
+    EXPECT_EQ(record["action"], c.voidedElsewhere ? "VOID" : "SALE") << "the guest is still charged";
     EXPECT_EQ(record.value("void_status", Json()) == Json("UNKNOWN"), !c.answered || c.earlierUnknown);
     EXPECT_EQ(after["data"]["details"][0].value("gc_taken_back", Json()) == Json(true), !c.putBack);
     const std::string shown = snacks.messages.isEmpty() ? std::string() : snacks.messages.last().toStdString();

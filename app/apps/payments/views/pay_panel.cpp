@@ -454,23 +454,8 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   const bool unanswered = result ? !result->success && result->unanswered : helper.cancelledWithoutAnswer();
   if (!orders) co_return;
   if (!result || !result->success) {
-    if (unanswered) {
-      // The terminal may have voided it: kept on the record for a later void to finish.
-      EcrTransactionResult lostAnswer;
-      lostAnswer.message = "Cancelled with no answer from the terminal";
-      if (result) lostAnswer = *result;
-      Json lost = payment_voids::unknownVoidKeys(lostAnswer);
-      if (recorder) {
-        PaymentRecorder::Mark mark{orderId, idx, paymentId, std::move(lost), std::nullopt};
-        (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
-      } else {
-        co_await payment_voids::markPayment(*orders, orderId, idx, paymentId, std::move(lost));
-      }
-    }
-    // The guest is still charged (or may be): what becomes of the loads an order void took back.
-    const payment_voids::CardVoidEnd end =
-        unanswered ? payment_voids::CardVoidEnd::unknown : payment_voids::CardVoidEnd::refused;
-    const auto loads = co_await payment_voids::loadsAfterCardVoid(*orders, giftCards, orderId, idx, end, earlierUnknown);
+    const auto loads = co_await payment_voids::afterFailedCardVoid(*orders, recorder, giftCards, orderId, idx, paymentId,
+                                                                   result, unanswered, earlierUnknown);
     if (loads && self) snack(loads->message, loads->success);
     co_return;
   }

@@ -188,18 +188,8 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   // A Cancel that ended with no answer is as unknown as a void whose answer was lost.
   const bool unanswered = result ? !result->success && result->unanswered : helper.cancelledWithoutAnswer();
   if (!result || !result->success) {
-    if (unanswered) {
-      // The terminal may have voided it: kept on the record for a later void to finish.
-      EcrTransactionResult lostAnswer;
-      lostAnswer.message = "Cancelled with no answer from the terminal";
-      if (result) lostAnswer = *result;
-      co_await mark(paymentId, payment_voids::unknownVoidKeys(lostAnswer));
-    }
-    // The guest is still charged (or may be): what becomes of the loads an order void took back.
-    const payment_voids::CardVoidEnd end =
-        unanswered ? payment_voids::CardVoidEnd::unknown : payment_voids::CardVoidEnd::refused;
-    const auto loads =
-        co_await payment_voids::loadsAfterCardVoid(*host_.orders, host_.giftCards, orderId_, idx_, end, earlierUnknown);
+    const auto loads = co_await payment_voids::afterFailedCardVoid(*host_.orders, host_.recorder, host_.giftCards, orderId_,
+                                                                   idx_, paymentId, result, unanswered, earlierUnknown);
     if (loads) message(loads->message, loads->success);
     co_return false;
   }

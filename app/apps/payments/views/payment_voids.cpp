@@ -366,4 +366,42 @@ QCoro::Task<std::optional<LoadsAfterVoid>> loadsAfterCardVoid(OrderSession& orde
                            true};
 }
 
+namespace {
+
+bool voidedAlready(const std::optional<Json>& ticket, const std::string& paymentId) {
+  const Json* pay = ticket ? findIn(*ticket, {"data", "pay"}) : nullptr;
+  if (!pay || !pay->is_array()) return false;
+  for (const Json& record : *pay)
+    if (record.is_object() && field(record, "id") == paymentId) return upper(field(record, "action")) == "VOID";
+  return false;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<LoadsAfterVoid>> afterFailedCardVoid(OrderSession& orders, PaymentRecorder* recorder,
+                                                               GiftCardLedger* ledger, std::string orderId, int idx,
+                                                               std::string paymentId,
+                                                               std::optional<EcrTransactionResult> result,
+                                                               bool unanswered, bool earlierUnknown) {
+  if (unanswered) {
+    // The terminal may have voided it: kept on the record for a later void to finish.
+    EcrTransactionResult lostAnswer;
+    lostAnswer.message = "Cancelled with no answer from the terminal";
+    if (result) lostAnswer = *result;
+    Json lost = unknownVoidKeys(lostAnswer);
+    if (recorder) {
+      PaymentRecorder::Mark mark{orderId, idx, paymentId, std::move(lost), std::nullopt};
+      (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
+    } else {
+      co_await markPayment(orders, orderId, idx, paymentId, std::move(lost));
+    }
+  }
+  // The guest is still charged (or may be), unless another station voided the payment
+  // while this one waited on the terminal, which may then refuse a void it made already.
+  const std::optional<Json> now = orders.snapshot(orderId, idx);
+  const bool elsewhere = !unanswered && (voidedAlready(now, paymentId) || voidUnknown(now, paymentId));
+  const CardVoidEnd end = unanswered ? CardVoidEnd::unknown : CardVoidEnd::refused;
+  co_return co_await loadsAfterCardVoid(orders, ledger, std::move(orderId), idx, end, earlierUnknown || elsewhere);
+}
+
 }  // namespace kestrio::payment_voids

@@ -18,6 +18,7 @@ namespace kestrio {
 
 class GiftCardLedger;
 class OrderSession;
+class PaymentRecorder;
 class StoreContext;
 
 namespace payment_voids {
@@ -110,6 +111,16 @@ QCoro::Task<std::optional<LoadsAfterVoid>> loadsAfterCardVoid(OrderSession& orde
                                                               bool earlierUnknown);
 // Whether an earlier void of the ticket's payment of that id went unanswered.
 bool voidUnknown(const std::optional<Json>& ticket, const std::string& paymentId);
+// A card void that did not go through (`unanswered`: it ended with no answer, `result`
+// the terminal's, none for a Cancel): an unanswered one is kept on the record as unknown
+// (through the recorder where there is one), then the loads an order void took back are
+// settled by `loadsAfterCardVoid` from the record as it is now, so a void of that payment
+// at another station during the wait counts as `earlierUnknown` does.
+QCoro::Task<std::optional<LoadsAfterVoid>> afterFailedCardVoid(OrderSession& orders, PaymentRecorder* recorder,
+                                                               GiftCardLedger* ledger, std::string orderId, int idx,
+                                                               std::string paymentId,
+                                                               std::optional<EcrTransactionResult> result,
+                                                               bool unanswered, bool earlierUnknown);
 
 }  // namespace payment_voids
 }  // namespace kestrio
