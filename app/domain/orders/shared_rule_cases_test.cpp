@@ -13,13 +13,14 @@ namespace {
 
 using testing::caseName;
 using testing::ruleCases;
+using testing::ruleSection;
 using testing::sameValue;
 
 const QDateTime kNow(QDate(2026, 12, 28), QTime(12, 30));
 
 TEST(SharedRuleCases, DeliveryFeeTiers) {
   const Json table = ruleCases("delivery_fees");
-  for (const Json& c : table["cases"])
+  for (const Json& c : ruleSection(table, "cases"))
     EXPECT_EQ(guest_order::deliveryFeeByDistance(c["miles"].get<double>(), c["fees"], c["bounds"], c["flat"]),
               c["want"].get<std::string>())
         << caseName(c);
@@ -32,7 +33,7 @@ TEST(SharedRuleCases, AddingALineFromTheMenu) {
     if (!menu.contains(section) || !menu[section].contains(id)) return nullptr;
     return menu[section][id];
   };
-  for (const Json& c : table["cases"]) {
+  for (const Json& c : ruleSection(table, "cases")) {
     Json ticket{{"uuid", "o-1"}, {"tax_info", table["tax_info"]}, {"data", {{"details", Json::array()}}}};
     const std::string id = insertDetailFromMenuIntoTicket(c["cat"], nullptr, c["item"], nodes, "o-1",
                                                           c["qty"].get<std::int64_t>(), c["service"], ticket, kNow);
@@ -52,7 +53,7 @@ TEST(SharedRuleCases, ModifierEditsOnALine) {
     n["id"] = id;
     return n;
   };
-  for (const Json& c : table["cases"]) {
+  for (const Json& c : ruleSection(table, "cases")) {
     Json subs = Json::array();
     for (const Json& s : c["subs"]) {
       Json mod = node(s[0]);
@@ -84,7 +85,7 @@ TEST(SharedRuleCases, ModifierEditsOnALine) {
 
 TEST(SharedRuleCases, ARoundSentAndTakenBack) {
   const Json table = ruleCases("rounds");
-  for (const Json& c : table["cases"]) {
+  for (const Json& c : ruleSection(table, "cases")) {
     Json order = table["order"];
     if (c.contains("pay")) order["data"]["pay"] = c["pay"];
     if (c.contains("totals")) order["data"]["order"] = c["totals"];

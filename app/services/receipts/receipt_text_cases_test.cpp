@@ -10,11 +10,12 @@ namespace {
 
 using testing::caseName;
 using testing::ruleCases;
+using testing::ruleSection;
 
 TEST(ReceiptTextCases, MessagesAndFileNames) {
   const Json table = ruleCases("receipt_texts");
   const auto q = [](const Json& v) { return QString::fromStdString(v.get<std::string>()); };
-  for (const Json& c : table["cases"]) {
+  for (const Json& c : ruleSection(table, "cases")) {
     EXPECT_EQ(ReceiptDeliveryService::_smsBody(q(c["ticket"]), q(c["store"]), q(c["link"])), q(c["sms"]))
         << caseName(c);
     EXPECT_EQ(ReceiptDeliveryService::_emailSubject(q(c["ticket"]), q(c["store"])), q(c["subject"])) << caseName(c);
@@ -22,7 +23,7 @@ TEST(ReceiptTextCases, MessagesAndFileNames) {
               c["html"].get<std::string>())
         << caseName(c);
   }
-  for (const Json& c : table["object_paths"])
+  for (const Json& c : ruleSection(table, "object_paths"))
     EXPECT_EQ(ReceiptDeliveryService::objectPath(q(c["store"]), c["order"], c["now_ms"].get<qint64>()), q(c["want"]))
         << caseName(c);
 }

@@ -15,6 +15,7 @@ namespace {
 
 using kestrio::testing::caseName;
 using kestrio::testing::ruleCases;
+using kestrio::testing::ruleSection;
 
 class GuestEditorRuleCases : public ::testing::Test {
  protected:
@@ -34,11 +35,11 @@ class GuestEditorRuleCases : public ::testing::Test {
 };
 
 TEST_F(GuestEditorRuleCases, Limits) {
-  for (const Json& c : table["limits"]) EXPECT_EQ(limitOf(c[0]), c[1].get<int>()) << c[0].dump();
+  for (const Json& c : ruleSection(table, "limits")) EXPECT_EQ(limitOf(c[0]), c[1].get<int>()) << c[0].dump();
 }
 
 TEST_F(GuestEditorRuleCases, GroupsOfALine) {
-  for (const Json& c : table["groups"]) {
+  for (const Json& c : ruleSection(table, "groups")) {
     const auto got = groups(c["ids"], c["lan2"].get<bool>());
     ASSERT_EQ(got.size(), c["want"].size()) << caseName(c);
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -63,19 +64,19 @@ TEST_F(GuestEditorRuleCases, GroupsOfALine) {
 }
 
 TEST_F(GuestEditorRuleCases, HintsAndPrices) {
-  for (const Json& c : table["hints"]) {
+  for (const Json& c : ruleSection(table, "hints")) {
     const auto got = groups(Json::array({c[0]}));
     ASSERT_EQ(got.size(), 1u) << c[0];
     EXPECT_EQ(groupHint(got[0]), c[1].get<std::string>()) << c[0];
   }
-  for (const Json& c : table["prices"]) {
+  for (const Json& c : ruleSection(table, "prices")) {
     const auto label = modifierPriceLabel(table["modifier"][c[0].get<std::string>()]);
     EXPECT_EQ(label ? Json(*label) : Json(nullptr), c[1]) << c[0];
   }
 }
 
 TEST_F(GuestEditorRuleCases, WhatOkAsks) {
-  for (const Json& c : table["requirements"]) {
+  for (const Json& c : ruleSection(table, "requirements")) {
     const auto message = checkGroupRequirements(groups(c["ids"]), c["selections"].get<std::map<std::string, int>>());
     EXPECT_EQ(message ? Json(*message) : Json(nullptr), c["want"]) << caseName(c);
   }

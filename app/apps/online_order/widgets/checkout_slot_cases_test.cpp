@@ -9,12 +9,13 @@ namespace {
 
 using kestrio::testing::caseName;
 using kestrio::testing::ruleCases;
+using kestrio::testing::ruleSection;
 
 TEST(CheckoutSlotCases, TodaysSlots) {
   const Json table = ruleCases("time_slots");
   const QDate monday(2026, 12, 28);
   ASSERT_EQ(monday.dayOfWeek(), 1);
-  for (const Json& c : table["cases"]) {
+  for (const Json& c : ruleSection(table, "cases")) {
     // A day missing from the hours is a day without hours.
     const Json hours = c["today"].is_null() ? Json{{"tuesday", table["hours"]["morning"]}}
                                             : Json{{"monday", table["hours"][c["today"].get<std::string>()]}};
@@ -27,7 +28,7 @@ TEST(CheckoutSlotCases, TodaysSlots) {
                    offered.isEmpty() ? Json(nullptr) : Json(offered.last().toStdString()), offered.size()};
     EXPECT_EQ(got, (Json{c["first"], c["last"], c["count"]})) << caseName(c);
   }
-  for (const Json& l : table["labels"])
+  for (const Json& l : ruleSection(table, "labels"))
     EXPECT_EQ(formatSlot(QString::fromStdString(l[0])).toStdString(), l[1].get<std::string>());
 }
 

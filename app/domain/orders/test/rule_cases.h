@@ -23,6 +23,18 @@ inline Json ruleCases(const std::string& name) {
   return doc.is_discarded() ? Json::object() : doc;
 }
 
+// A section of cases: a list that must hold some, so a section renamed or emptied on one
+// side fails here rather than passing with nothing checked.
+inline const Json& ruleSection(const Json& table, const char* key) {
+  static const Json none = Json::array();
+  const auto it = table.find(key);
+  if (it == table.end() || !it->is_array() || it->empty()) {
+    ADD_FAILURE() << "the case table has no cases under \"" << key << "\"";
+    return none;
+  }
+  return *it;
+}
+
 // Equal as values, whatever the order of their keys.
 inline bool sameValue(const Json& a, const Json& b) {
   return nlohmann::json::parse(a.dump()) == nlohmann::json::parse(b.dump());
