@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
   }
   // A functions server has no realtime: the project has its own.
   std::unique_ptr<Realtime> realtime;
-  if (!functionsOnly) {
+  if (cfg.servesProject) {
     realtime = std::make_unique<Realtime>(gw);
     std::string rtError;
     if (!realtime->start(&rtError)) {

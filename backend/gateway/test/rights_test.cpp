@@ -259,14 +259,15 @@ const std::map<std::string, std::string> kArguments = {
     {"withdraw_store_request", R"({"p_request_id":"{request}"})"},
 };
 
+// The guest order's arguments, which its functions and the gateway's old procedures take.
+const std::string kGuestOrderArgs =
+    R"({"p_store_id":"{store}","p_uuid":"{online}-2","p_table_id":"T1","p_status":"submitted","p_data":"{doc}",)"
+    R"("p_customer_name":"zq","p_customer_phone":"5550001","p_table_token":"T1"})";
+
 // The body each gateway function (/functions/v1/<name>) is sent, the same way.
 const std::map<std::string, std::string> kFunctionBodies = {
-    {"guest-order",
-     R"({"p_store_id":"{store}","p_uuid":"{online}-2","p_table_id":"T1","p_status":"submitted","p_data":"{doc}",)"
-     R"("p_customer_name":"zq","p_customer_phone":"5550001","p_table_token":"T1"})"},
-    {"guest-order-quote",
-     R"({"p_store_id":"{store}","p_uuid":"{online}-2","p_table_id":"T1","p_status":"submitted","p_data":"{doc}",)"
-     R"("p_customer_name":"zq","p_customer_phone":"5550001","p_table_token":"T1"})"},
+    {"guest-order", kGuestOrderArgs},
+    {"guest-order-quote", kGuestOrderArgs},
     {"send-sms", R"({"store_id":"{store}","to":"5550001","body":"zq","type":"notice","order_id":"{order}"})"},
     {"send-email",
      R"({"store_id":"{store}","to":"{invitee}","subject":"zq","body":"zq","type":"notice","order_id":"{order}"})"},
@@ -285,12 +286,8 @@ const std::map<std::string, std::string> kFunctionBodies = {
 // The gateway's own procedures (answered by the gateway, not by a database function),
 // with their arguments the same way.
 const std::map<std::string, std::string> kGatewayRpcs = {
-    {"quote_online_order",
-     R"({"p_store_id":"{store}","p_uuid":"{online}-2","p_table_id":"T1","p_status":"submitted","p_data":"{doc}",)"
-     R"("p_customer_name":"zq","p_customer_phone":"5550001","p_table_token":"T1"})"},
-    {"submit_online_order",
-     R"({"p_store_id":"{store}","p_uuid":"{online}-2","p_table_id":"T1","p_status":"submitted","p_data":"{doc}",)"
-     R"("p_customer_name":"zq","p_customer_phone":"5550001","p_table_token":"T1"})"},
+    {"quote_online_order", kGuestOrderArgs},
+    {"submit_online_order", kGuestOrderArgs},
 };
 
 // Writes the store's owner cannot make by design, so the owner's leg of the walk cannot
