@@ -692,7 +692,6 @@ HttpResponse handleFunctions(Gateway& gw, const HttpRequest& req) {
   Caller caller;
   if (gw.resolveCaller(req, &caller)) return platformError(401, "UNAUTHORIZED_INVALID_JWT_FORMAT", "Invalid JWT");
   const RegisteredFunction& function = it->second;
-  if (function.payment && !gw.config().localPayments) return functionError(503, kNoCardGateway);
   if (function.maxBody && static_cast<std::size_t>(req.body.size()) > function.maxBody)
     return postgrestError(413, "PGRST413", kGuestOrderTooLarge);
   Json body = Json::object();
@@ -704,6 +703,7 @@ HttpResponse handleFunctions(Gateway& gw, const HttpRequest& req) {
     const unsigned kind = caller.role == "anon" ? kAnonymousCallers : kSignedInCallers;
     if (!(function.callers & kind)) return functionError(401, "sign-in required");
   }
+  if (function.payment && !gw.config().localPayments) return functionError(503, kNoCardGateway);
   FunctionCall call{gw, req, caller, body};
   if (function.check)
     if (auto refused = function.check(call, name)) return *refused;

@@ -680,12 +680,17 @@ TEST(FunctionsServer, RefusesLocalPaymentsAndOversizedOrdersBeforeReadingThem) {
   cfg.localPayments = false;
   Gateway gw(cfg);
   const std::string anon = projectKey("anon", cfg.jwtSecret).toStdString();
+  // The wallet takes signed-in callers only.
+  const std::string member =
+      signJwt(Json{{"sub", "00000000-0000-4000-8000-00000000000a"}, {"role", "authenticated"}, {"exp", 4102444800LL}},
+              cfg.jwtSecret)
+          .toStdString();
   auto post = [&](const std::string& path, QByteArray body) {
     HttpRequest req;
     req.method = "POST";
     req.path = path;
     req.headers["apikey"] = anon;
-    req.headers["authorization"] = "Bearer " + anon;
+    req.headers["authorization"] = "Bearer " + (path.find("wallet") != std::string::npos ? member : anon);
     req.headers["content-type"] = "application/json";
     req.body = std::move(body);
     return routeRequest(gw, req);

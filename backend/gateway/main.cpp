@@ -49,7 +49,7 @@ std::map<std::string, std::string> settings(const QStringList& args) {
         "KESTRIO_MIGRATIONS_DIR", "KESTRIO_JWT_EXPIRY", "KESTRIO_OTP_EXPIRY", "KESTRIO_OTP_RESEND_INTERVAL",
         "KESTRIO_THREADS", "KESTRIO_SEED_DIR", "KESTRIO_PUBLIC_WEB_BASE", "KESTRIO_GUEST_SITE_DIR",
         "KESTRIO_LISTEN_ADDRESS", "KESTRIO_FUNCTIONS", "KESTRIO_DEV_OUTBOX", "KESTRIO_PUBLIC_URL",
-        "KESTRIO_PROJECT_URL", "KESTRIO_FUNCTIONS_URL"}) {
+        "KESTRIO_PROJECT_URL", "KESTRIO_FUNCTIONS_URL", "KESTRIO_LOCAL_PAYMENTS"}) {
     if (qEnvironmentVariableIsSet(key)) s[key] = qEnvironmentVariable(key).toStdString();
   }
   return s;
