@@ -7,7 +7,7 @@ import { useEffect, useState } from "preact/hooks";
 import "virtual:kestrio-theme.css";
 import "./app.css";
 import { warmBackend } from "./backend/client";
-import { t, useLanguage } from "./l10n/l10n";
+import { languageShown, t, uiLanguages, useLanguage } from "./l10n/l10n";
 import { GuestOrderSession } from "./order/session";
 import { demoStoreId, StoreContext } from "./order/store_context";
 import { Box } from "./util/box";
@@ -86,7 +86,9 @@ function PublicStore({ storeId, boxName, page, code, table = null, children }: {
     document.documentElement.dataset.theme = pageTheme(page, state.ctx.theme);
     document.documentElement.lang = state.ctx.locale;
     document.title = state.ctx.storeName || "Kestrio";
-    void useLanguage(state.ctx.locale).then(() => setState((s) => (s ? { ...s } : s)));
+    // A language chosen on the page: its catalogue, then the page drawn again in it.
+    const wanted = uiLanguages.includes(state.ctx.locale) ? state.ctx.locale : "en";
+    if (wanted !== languageShown()) void useLanguage(state.ctx.locale).then(() => setState((s) => (s ? { ...s } : s)));
   }, [state?.ctx.theme, state?.ctx.locale]);
   if (error) return <div class="center" role="alert">{t("guest_error", error)}</div>;
   if (!state) return <PageLoading />;

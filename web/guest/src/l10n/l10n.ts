@@ -14,6 +14,7 @@ const loaders: Record<string, () => Promise<{ default: Catalogue }>> = {
 };
 
 let current: Catalogue = english;
+let currentCode = "en";
 
 export const uiLanguages = ["en", "zh", "ja", "ko", "vi"];
 
@@ -21,6 +22,12 @@ export const uiLanguages = ["en", "zh", "ja", "ko", "vi"];
 export async function useLanguage(code: string): Promise<void> {
   const load = loaders[code];
   current = load ? (await load()).default : english;
+  currentCode = code in loaders ? code : "en";
+}
+
+// The language whose catalogue the page shows.
+export function languageShown(): string {
+  return currentCode;
 }
 
 // Each "{}" takes the next argument; one without an argument stays as written.

@@ -287,6 +287,9 @@ export class GuestOrderSession {
 
   prefetchTable(tableId: string, token: string): void {
     if (!tableId || !token) return;
+    // The table's order this browser holds is the one the page opens: nothing to read.
+    this.load();
+    if (this.heldTableOrder(tableId)) return;
     const reply = guestApi.orderForTable(this.storeId, tableId, this.tableCutoff(), token);
     reply.catch(() => undefined);
     this.tableRead = { tableId, token, reply };
@@ -313,6 +316,12 @@ export class GuestOrderSession {
     return early && early.tableId === tableId ? early.run : this.initializeOrderForTable(tableId);
   }
 
+  // This browser's current order when it is the table's and has lines.
+  private heldTableOrder(tableId: string): JsonMap | null {
+    const held = this.currentOrder();
+    return held && asText(held.table_id) === tableId && detailsOf(held).length > 0 ? held : null;
+  }
+
   // An instant, so a phone in another zone than the database finds the same order.
   private tableCutoff(): string {
     return new Date(this.now().getTime() - tableLookupMs).toISOString();
@@ -324,8 +333,8 @@ export class GuestOrderSession {
     const early = this.tableRead;
     this.tableRead = null;
     this.load();
-    const held = this.currentOrder();
-    if (held && asText(held.table_id) === tableId && detailsOf(held).length > 0) {
+    const held = this.heldTableOrder(tableId);
+    if (held) {
       this.tableId = tableId;
       return held;
     }

@@ -165,6 +165,17 @@ describe("sending to the backend", () => {
     tableOrder = null;
   });
 
+  it("a table whose order this browser holds with lines is not read again as the page opens", async () => {
+    tableReads.length = 0;
+    const { s } = session();
+    await oneLine(s, "T8");
+    s.setTableToken("T8", "tok8");
+    s.prefetchTable("T8", "tok8");
+    expect(tableReads).toEqual([]);
+    expect((await s.openTableEarly("T8", "tok8"))?.uuid).toBe(s.currentOrderId);
+    expect(tableReads).toEqual([]);
+  });
+
   it("a table opened before the page's first draw is the page's opening, once", async () => {
     tableReads.length = 0;
     const { s } = session();
