@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { availableSlots, deliveryFeeFor, exceedsRadius, formatSlot, hoursLines, isOpenToday, routeOf, storeClock, StoreClock } from "./checkout_rules";
+import { availableSlots, deliveryFeeFor, exceedsRadius, formatSlot, isOpenToday, routeOf, storeClock, StoreClock } from "./checkout_rules";
 
 const at = (weekday: number, hh: number, mm: number): StoreClock => ({ weekday, minute: hh * 60 + mm, date: "2026-12-21" });
 const day = (slots: { open: string; close: string }[], enabled: unknown = true) => ({ enabled, slots });
@@ -40,8 +40,6 @@ describe("service time slots", () => {
     expect(isOpenToday(monday(day([], false)), at(0, 9, 0))).toBe(false);
     expect(isOpenToday(null, at(0, 9, 0))).toBe(true);
     expect(["00:15", "12:00", "13:45"].map(formatSlot)).toEqual(["12:15 AM", "12:00 PM", "1:45 PM"]);
-    expect(hoursLines(monday(day([{ open: "9:00", close: "17:30" }])))[0]).toEqual({ day: "Monday", text: "9:00 AM - 5:30 PM" });
-    expect(hoursLines(monday(day([])))[0]!.text).toBe("Closed");
   });
 });
 

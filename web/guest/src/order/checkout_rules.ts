@@ -85,17 +85,6 @@ export function formatSlot(slot: string): string {
   return `${h12}:${m} ${h < 12 ? "AM" : "PM"}`;
 }
 
-// The week's hours as the landing page and the time step list them.
-export function hoursLines(hours: JsonMap | null): { day: string; text: string }[] {
-  return weekdays.map((d) => {
-    const v = isMap(hours) ? hours[d] : null;
-    const ranges = isMap(v) && v.enabled === true
-      ? listOf(v.slots).filter(isMap).filter((r) => r.open && r.close).map((r) => `${formatSlot(String(r.open))} - ${formatSlot(String(r.close))}`)
-      : [];
-    return { day: d[0]!.toUpperCase() + d.slice(1), text: ranges.length ? ranges.join(", ") : "Closed" };
-  });
-}
-
 // The delivery fee of a distance: the first tier whose bound the distance is within; past
 // every bound the last fee; without tiers the store's flat delivery fee.
 export function deliveryFeeFor(distance: number, fees: unknown, bounds: unknown, flat: unknown): string {

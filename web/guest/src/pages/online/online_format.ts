@@ -45,10 +45,6 @@ export function stepHoursLines(hours: JsonMap | null): { day: string; text: stri
   return weekdays.map((d) => ({ day: t(d), text: dayRanges(hours, d, (o, c) => `${o} - ${c}`) ?? t("closed") }));
 }
 
-function clock(h: number, m: number): string {
-  return `${h === 0 ? 12 : h <= 12 ? h : h - 12}:${String(m).padStart(2, "0")} ${h < 12 ? "AM" : "PM"}`;
-}
-
 // A past order's date: month/day/year and a 12-hour time in the browser's zone; a text
 // that is no date shows as it stands, a missing one as nothing.
 export function profileDate(v: unknown): string {
@@ -56,7 +52,7 @@ export function profileDate(v: unknown): string {
   if (!text) return "";
   const d = new Date(text);
   if (Number.isNaN(d.getTime())) return text;
-  return `${d.getMonth() + 1}/${d.getDate()}/${d.getFullYear()} ${clock(d.getHours(), d.getMinutes())}`;
+  return `${d.getMonth() + 1}/${d.getDate()}/${d.getFullYear()} ${formatSlot(`${d.getHours()}:${String(d.getMinutes()).padStart(2, "0")}`)}`;
 }
 
 // An order's service time: milliseconds since the epoch, or a local "yyyy-MM-dd HH:mm:ss".
