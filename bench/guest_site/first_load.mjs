@@ -66,28 +66,29 @@ async function visit(page, cdp, url) {
   const onResponse = (e) => {
     if (/\.(js|css)$/.test(new URL(e.response.url).pathname)) scripts.add(e.requestId);
   };
-  const onFinished = (e) => sent.set(e.requestId, e.encodedDataLength);
+  // Each with the moment it came, on the machine's clock as the page reads it.
+  const onFinished = (e) => sent.set(e.requestId, { at: Date.now(), bytes: e.encodedDataLength });
   cdp.on("Network.responseReceived", onResponse);
   cdp.on("Network.loadingFinished", onFinished);
-  const gzipped = [];
-  const onBody = async (r) => {
+  const bodies = [];
+  const onBody = (r) => {
     if (!/\.(js|css)$/.test(new URL(r.url()).pathname)) return;
-    try {
-      gzipped.push(zlib.gzipSync(await r.body()).length);
-    } catch {
-      /* a response without a body */
-    }
+    // A response without a body counts nothing.
+    bodies.push({ at: Date.now(), gzipped: r.body().then((b) => zlib.gzipSync(b).length, () => 0) });
   };
   page.on("response", onBody);
   const start = Date.now();
   await page.goto(url, { waitUntil: "commit" });
-  const ms = Math.round((await shownAt(cdp)) - start);
-  const wire = [...sent.values()].reduce((a, b) => a + b, 0);
-  const wireScripts = [...sent].filter(([id]) => scripts.has(id)).reduce((a, [, n]) => a + n, 0);
+  const shown = await shownAt(cdp);
   cdp.off("Network.responseReceived", onResponse);
   cdp.off("Network.loadingFinished", onFinished);
   page.off("response", onBody);
-  return { ms, wire, wireScripts, gzipped: gzipped.reduce((a, b) => a + b, 0) };
+  // What came before the page showed, not what it asks for afterwards.
+  const before = [...sent].filter(([, f]) => f.at <= shown);
+  const wire = before.reduce((a, [, f]) => a + f.bytes, 0);
+  const wireScripts = before.filter(([id]) => scripts.has(id)).reduce((a, [, f]) => a + f.bytes, 0);
+  const gzipped = (await Promise.all(bodies.filter((b) => b.at <= shown).map((b) => b.gzipped))).reduce((a, b) => a + b, 0);
+  return { ms: Math.round(shown - start), wire, wireScripts, gzipped };
 }
 
 const env = await startLocalBackend({ build, source });
