@@ -333,12 +333,21 @@ QString putBackFailure(const LoadPutBack& back) {
       .arg(back.last4, QString::fromStdString(back.message));
 }
 
-bool voidUnknown(const std::optional<Json>& ticket, const std::string& paymentId) {
+namespace {
+
+// A field of the ticket's payment of that id, upper-cased; empty without that payment.
+std::string paymentField(const std::optional<Json>& ticket, const std::string& paymentId, const char* key) {
   const Json* pay = ticket ? findIn(*ticket, {"data", "pay"}) : nullptr;
-  if (!pay || !pay->is_array()) return false;
+  if (!pay || !pay->is_array()) return {};
   for (const Json& record : *pay)
-    if (record.is_object() && field(record, "id") == paymentId) return upper(field(record, "void_status")) == "UNKNOWN";
-  return false;
+    if (record.is_object() && field(record, "id") == paymentId) return upper(field(record, key));
+  return {};
+}
+
+}  // namespace
+
+bool voidUnknown(const std::optional<Json>& ticket, const std::string& paymentId) {
+  return paymentField(ticket, paymentId, "void_status") == "UNKNOWN";
 }
 
 QCoro::Task<std::optional<LoadsAfterVoid>> loadsAfterCardVoid(OrderSession& orders, GiftCardLedger* ledger,
@@ -366,18 +375,6 @@ QCoro::Task<std::optional<LoadsAfterVoid>> loadsAfterCardVoid(OrderSession& orde
                            true};
 }
 
-namespace {
-
-bool voidedAlready(const std::optional<Json>& ticket, const std::string& paymentId) {
-  const Json* pay = ticket ? findIn(*ticket, {"data", "pay"}) : nullptr;
-  if (!pay || !pay->is_array()) return false;
-  for (const Json& record : *pay)
-    if (record.is_object() && field(record, "id") == paymentId) return upper(field(record, "action")) == "VOID";
-  return false;
-}
-
-}  // namespace
-
 QCoro::Task<std::optional<LoadsAfterVoid>> afterFailedCardVoid(OrderSession& orders, PaymentRecorder* recorder,
                                                                GiftCardLedger* ledger, std::string orderId, int idx,
                                                                std::string paymentId,
@@ -399,7 +396,7 @@ QCoro::Task<std::optional<LoadsAfterVoid>> afterFailedCardVoid(OrderSession& ord
   // The guest is still charged (or may be), unless another station voided the payment
   // while this one waited on the terminal, which may then refuse a void it made already.
   const std::optional<Json> now = orders.snapshot(orderId, idx);
-  const bool elsewhere = !unanswered && (voidedAlready(now, paymentId) || voidUnknown(now, paymentId));
+  const bool elsewhere = !unanswered && (paymentField(now, paymentId, "action") == "VOID" || voidUnknown(now, paymentId));
   const CardVoidEnd end = unanswered ? CardVoidEnd::unknown : CardVoidEnd::refused;
   co_return co_await loadsAfterCardVoid(orders, ledger, std::move(orderId), idx, end, earlierUnknown || elsewhere);
 }
