@@ -21,6 +21,7 @@ TEST(CommandLineArguments, TableOfCases) {
        {"kestrio", "caf\xc3\xa9", "\xe6\x97\xa5\xe6\x9c\xac"},
        {QString::fromUtf8("café"), QString::fromUtf8("日本")}},
       {"empty argument kept", {"kestrio", "", "x"}, {"", "x"}},
+      {"undecodable argument becomes empty in its place", {"kestrio", "a\xff\xfe" "b", "x"}, {"", "x"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(commandLineArguments(static_cast<int>(c.argv.size()), c.argv.data()), c.expected) << c.name;
