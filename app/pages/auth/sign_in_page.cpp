@@ -335,6 +335,9 @@ QCoro::Task<void> SignInPage::sendCode(Channel& channel, Request request, QStrin
     focusLater(channel.code, 0);
   } else if (result.outcome() == OtpOutcome::refused) {
     showPageSnack(this, QString::fromStdString(result.message()));
+  } else {
+    // A lost answer is said too, or the tap looks as if it did nothing.
+    showPageSnack(this, QStringLiteral("Code not sent: no answer from the server. Try again."));
   }
   setBusy(false);
 }
@@ -369,7 +372,11 @@ QCoro::Task<void> SignInPage::signIn(QString type, QString phoneOrEmail, QString
     router_.go(QStringLiteral("/landing"));
     co_return;
   }
-  if (result.outcome() == OtpOutcome::refused) showPageSnack(this, QString::fromStdString(result.message()));
+  if (result.outcome() == OtpOutcome::refused) {
+    showPageSnack(this, QString::fromStdString(result.message()));
+  } else {
+    showPageSnack(this, QStringLiteral("Code not checked: no answer from the server. Try again."));
+  }
   setBusy(false);
 }
 

@@ -123,11 +123,20 @@ TEST(SignInPage, RefusalShowsTheServiceMessageAndKeepsState) {
   EXPECT_FALSE(f.visible("emailCodeField"));
   EXPECT_FALSE(f.page->busy());
 
-  // Other failures are only logged.
+  // A lost answer is told as well, and the page stays ready for another try.
   f.otp.next = OtpOutcome::failed;
-  showPageSnack(f.page.get(), "before");
   click(f.page.get(), "sendEmailButton");
-  EXPECT_EQ(pageSnackText(f.page.get()), "before");
+  EXPECT_EQ(pageSnackText(f.page.get()), "Code not sent: no answer from the server. Try again.");
+  EXPECT_FALSE(f.visible("emailCodeField"));
+  EXPECT_FALSE(f.page->busy());
+
+  f.otp.next = OtpOutcome::accepted;
+  click(f.page.get(), "sendEmailButton");
+  type(f.page.get(), "emailCodeField", "123456");
+  f.otp.next = OtpOutcome::failed;
+  click(f.page.get(), "verifyEmailButton");
+  EXPECT_EQ(pageSnackText(f.page.get()), "Code not checked: no answer from the server. Try again.");
+  EXPECT_EQ(f.routes.router->location(), "/sign-in");
   EXPECT_FALSE(f.page->busy());
 }
 
