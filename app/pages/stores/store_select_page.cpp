@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/guards/auth_session_source.h"
+#include "app/pages/auth/page_snack.h"
 #include "app/shell/window_drag_area.h"
 #include "app/pages/stores/store_directory.h"
 #include "app/pages/stores/store_grid.h"
@@ -228,6 +229,8 @@ QCoro::Task<void> StoreSelectPage::signOut() {
     const bool cleared = co_await clearLastStore_();
     if (!cleared) {
       logw(QStringLiteral("StoreSelect"), QStringLiteral("Kept store could not be deleted"));
+      // Staying on the page without a word would look like a dead button.
+      if (self) showPageSnack(self, QStringLiteral("Sign out failed: the kept store could not be deleted"));
       co_return;
     }
   }
@@ -237,6 +240,8 @@ QCoro::Task<void> StoreSelectPage::signOut() {
     if (!signedOut.ok()) {
       logw(QStringLiteral("StoreSelect"), QStringLiteral("Sign-out not confirmed by the backend"),
            QString::fromStdString(signedOut.message()));
+      if (self)
+        showPageSnack(self, QStringLiteral("Sign out failed: %1").arg(QString::fromStdString(signedOut.message())));
       co_return;
     }
   }

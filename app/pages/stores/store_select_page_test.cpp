@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "app/guards/test_auth_source.h"
+#include "app/pages/auth/page_snack.h"
 #include "app/pages/stores/store_directory.h"
 #include "app/platform/preferences.h"
 #include "app/platform/storage_paths.h"
@@ -160,13 +161,15 @@ struct SignOutCase {
   int signOuts;
   bool preferenceKept;
   const char* location;
+  const char* snack;
 };
 
 TEST(StoreSelectPage, SignOutStepsEachWaitForThePreviousOne) {
   const SignOutCase cases[] = {
-      {"all steps succeed", false, false, 1, false, "/landing"},
-      {"kept store not deleted stops at once", true, false, 0, true, "/store/login"},
-      {"backend not told stays", false, true, 1, true, "/store/login"},
+      {"all steps succeed", false, false, 1, false, "/landing", ""},
+      {"kept store not deleted stops at once", true, false, 0, true, "/store/login",
+       "Sign out failed: the kept store could not be deleted"},
+      {"backend not told stays", false, true, 1, true, "/store/login", "Sign out failed: offline"},
   };
   for (const auto& c : cases) {
     Fixture f;
@@ -181,6 +184,7 @@ TEST(StoreSelectPage, SignOutStepsEachWaitForThePreviousOne) {
     EXPECT_EQ(f.auth.signOuts, c.signOuts) << c.name;
     EXPECT_EQ(preferences().contains(StoreSelectPage::kSuppressAutoNavKey), c.preferenceKept) << c.name;
     EXPECT_EQ(f.router->location().toStdString(), c.location) << c.name;
+    if (*c.snack) EXPECT_EQ(pageSnackText(page).toStdString(), c.snack) << c.name;
   }
 }
 
