@@ -427,6 +427,13 @@ QCoro::Task<void> LandingPage::loadUserData() {
   requests_ = rowsOrEmpty(requests, "store_requests");
   loading_ = false;
   rebuild();
+  // An empty list after a lost answer would read as "none"; say that it is not known.
+  for (const LandingRead* read : {&superAdmin, &profile, &orgs, &stores, &requests}) {
+    if (read->ok()) continue;
+    showPageSnack(this, QStringLiteral("Could not load everything: %1. Refresh to try again.")
+                            .arg(QString::fromStdString(read->message())));
+    break;
+  }
   const Json user = backend_.currentUser();
   emit requestsLoaded(requests_, Json{{"user_id", userId.toStdString()},
                                       {"is_super_admin", isSuperAdmin_},

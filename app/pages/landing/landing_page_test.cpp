@@ -172,6 +172,7 @@ TEST(LandingPage, SignInEventLoadsTheUserAndSignOutClearsIt) {
   EXPECT_EQ(page->identity(), "owner@example.com");
   EXPECT_EQ(page->initial(), "D");
   EXPECT_EQ(page->pageCardTitles(), QStringList({"Organizations", "Stores"}));
+  EXPECT_EQ(pageSnackText(page), "");
   EXPECT_TRUE(page->findChild<QWidget*>("refreshButton")->isVisibleTo(page));
   auto* list = page->findChild<StoreRequestList*>();
   ASSERT_NE(list, nullptr);
@@ -213,6 +214,7 @@ TEST(LandingPage, FailingSuperAdminCheckStillLoadsTheRest) {
   LandingPage* page = s.open();
   EXPECT_FALSE(page->isSuperAdmin());
   EXPECT_EQ(page->pageCardTitles(), QStringList({"Organizations"}));
+  EXPECT_EQ(pageSnackText(page), "Could not load everything: function missing. Refresh to try again.");
 }
 
 TEST(LandingPage, ProfileEditorSavesTrimmedNameOrKeepsInputOnFailure) {
