@@ -57,7 +57,8 @@ void SettingsSyncService::markDirty(const std::string& key) {
 }
 
 bool SettingsSyncService::hasUnpushedChanges(const std::string& key, const SettingSession& session) const {
-  return getStatus(key) == SyncStatus::dirty || session.syncDirty();
+  // Edits still open on a page count too: a pull would replace them unseen.
+  return getStatus(key) == SyncStatus::dirty || session.syncDirty() || session.dirty();
 }
 
 QCoro::Task<SyncStatus> SettingsSyncService::pushOne(std::string key) {
@@ -240,10 +241,10 @@ QCoro::Task<> SettingsSyncService::delayedPull(std::string key) {
   co_await timer;
   if (!self || disposed_) co_return;
   SettingSession* session = documents_.session(key);
-  // A save during the wait makes the document the station's own again, against a newer
-  // backend copy: a conflict, which the save alone would have shown as dirty.
+  // A save or an edit during the wait makes the document the station's own again, against
+  // a newer backend copy: a conflict, which the save alone would have shown as dirty.
   const SyncStatus now = getStatus(key);
-  if ((now == SyncStatus::stale || now == SyncStatus::dirty) && session && session->syncDirty()) {
+  if ((now == SyncStatus::stale || now == SyncStatus::dirty) && session && (session->syncDirty() || session->dirty())) {
     setStatus(key, SyncStatus::conflict);
     co_return;
   }

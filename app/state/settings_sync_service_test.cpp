@@ -246,6 +246,13 @@ TEST_F(SettingsSyncTest, EventsThatMustNotReplaceLocalWork) {
          (void)awaitTask(t.sync_->pushOne("fees"));
        },
        2, SyncStatus::conflict},
+      {"edited on a page, not yet saved, is a conflict",
+       [](SettingsSyncTest& t) {
+         t.remote_->put("fees", {{"data", {{"a", 1}}}}, 1);
+         (void)awaitTask(t.sync_->pullOne("fees"));
+         t.docs_->fees().set_curr({"data", "a"}, 2);
+       },
+       2, SyncStatus::conflict},
       {"first sync with local data",
        [](SettingsSyncTest& t) {
          t.docs_->fees().set_curr({"data", "a"}, 1);
@@ -287,14 +294,14 @@ TEST_F(SettingsSyncTest, ASaveWhileThePullWaitsTurnsItIntoAConflict) {
 
 TEST_F(SettingsSyncTest, DisposedServiceNeitherHearsNorPulls) {
   sync_->enableRealtimeSync();
-  remote_->put("workflow", {{"data", {{"day_start", "09:00"}}}}, 3);
-  docs_->workflow().set_curr({"data"}, Json::object());  // empty data: no first-sync conflict
-  events_.emitEvent("workflow", 3);
-  EXPECT_EQ(sync_->getStatus("workflow"), SyncStatus::stale);
+  remote_->put("fees", {{"data", {{"svc", 9}}}}, 3);
+  // fees is seeded with empty data and no edits: no first-sync conflict, nothing local.
+  events_.emitEvent("fees", 3);
+  EXPECT_EQ(sync_->getStatus("fees"), SyncStatus::stale);
   sync_->dispose();
   EXPECT_TRUE(events_.handlers.empty());
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-  EXPECT_EQ(docs_->workflow().cloudRev(), 0);
+  EXPECT_EQ(docs_->fees().cloudRev(), 0);
 }
 
 TEST(SettingEnvelope, JsonFormAndRequiredKeys) {
