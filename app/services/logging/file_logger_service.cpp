@@ -93,7 +93,10 @@ bool FileLoggerService::ensureFolder() {
 void FileLoggerService::log(LogLevel level, const QString& tag, const QString& message, const QString& detail) {
   if (!enabled_ || !initialised_ || static_cast<int>(level) < static_cast<int>(minLevel_)) return;
   buffer_.append(fileLine(now(), level, tag, message, detail));
-  if (buffer_.size() >= kFlushAtLines) flushBuffer();
+  // While no file can be opened the lines wait for the timer's next try; past the bound
+  // the oldest go, so a station that runs for days does not fill its memory with them.
+  while (buffer_.size() > kMaxBufferedLines) buffer_.removeFirst();
+  if (buffer_.size() >= kFlushAtLines && writer_) flushBuffer();
 }
 
 void FileLoggerService::writeBuffer() {
@@ -103,7 +106,9 @@ void FileLoggerService::writeBuffer() {
 }
 
 QCoro::Task<> FileLoggerService::flushBuffer() {
-  if (buffer_.isEmpty() || !writer_ || flushing_) co_return;
+  // Without an open file the flush tries to open the hour's file again: one that could not
+  // be opened (a full disk, a folder gone) must not end file logging for the whole run.
+  if (buffer_.isEmpty() || !enabled_ || !logFolder_ || flushing_) co_return;
   flushing_ = true;
   openCurrentLogFile();
   if (!writer_ || !writer_->isOpen()) {

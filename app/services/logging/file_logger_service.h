@@ -39,6 +39,9 @@ struct FileLoggerSettings {
 class FileLoggerService : public QObject, public FileLoggerTarget {
   Q_OBJECT
  public:
+  // Lines kept while no log file can be written; older ones are dropped.
+  static constexpr int kMaxBufferedLines = 10000;
+
   static FileLoggerService& instance();
   // Routes the log helpers' records to instance().
   static void installAsLogSink();

@@ -186,6 +186,26 @@ TEST_F(FileLoggerTest, LinesFlushedAfterTheHourGoToTheNewFileAndThePreviousIsUpl
   EXPECT_FALSE(QFile::exists(*logger().logFolder() + "/station1_2026-12-16_10.zip"));
 }
 
+TEST_F(FileLoggerTest, AnHourWhoseFileCannotBeOpenedKeepsABoundedBufferAndWritesOnceItCan) {
+  init();
+  // Something in the way of the next hour's file: its name is taken by a folder.
+  const QString blocked = logFile("11");
+  ASSERT_TRUE(QDir().mkpath(blocked));
+  now_ = QDateTime(QDate(2026, 12, 16), QTime(11, 0, 1));
+  logger().info("Order", "while blocked");
+  QCoro::waitFor(logger().flushNow());
+  EXPECT_EQ(logger().bufferedLines(), 1);
+  for (int i = 0; i < FileLoggerService::kMaxBufferedLines + 20; ++i) logger().info("Order", QString("n%1").arg(i));
+  EXPECT_EQ(logger().bufferedLines(), FileLoggerService::kMaxBufferedLines);
+
+  ASSERT_TRUE(QDir(blocked).removeRecursively());
+  QCoro::waitFor(logger().flushNow());
+  EXPECT_EQ(logger().bufferedLines(), 0);
+  const QStringList lines = read(logFile("11")).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), FileLoggerService::kMaxBufferedLines);
+  EXPECT_TRUE(lines.back().endsWith(QString("n%1").arg(FileLoggerService::kMaxBufferedLines + 19)));
+}
+
 TEST_F(FileLoggerTest, AnHourWithoutLinesHasNoFileAndNoUpload) {
   init(true);
   now_ = QDateTime(QDate(2026, 12, 16), QTime(11, 30, 0));
