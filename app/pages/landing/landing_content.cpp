@@ -1,5 +1,7 @@
 #include "app/pages/landing/landing_content.h"
 
+#include <QTextBoundaryFinder>
+
 namespace kestrio::landing {
 
 QString identityText(bool signedIn, const IdentitySources& s) {
@@ -10,9 +12,21 @@ QString identityText(bool signedIn, const IdentitySources& s) {
   return s.userId.value_or(QString());
 }
 
+namespace {
+
+// The first letter as a person sees it: a character beyond the basic plane or one with
+// a combining accent is more than one UTF-16 unit, and half of it draws as a box.
+QString firstLetter(const QString& text) {
+  QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text);
+  const qsizetype end = letters.toNextBoundary();
+  return text.left(end > 0 ? end : 1);
+}
+
+}  // namespace
+
 QString avatarInitial(const std::optional<QString>& displayName, const QString& identity) {
-  if (displayName && !displayName->isEmpty()) return displayName->left(1).toUpper();
-  if (!identity.isEmpty()) return identity.left(1).toUpper();
+  if (displayName && !displayName->isEmpty()) return firstLetter(*displayName).toUpper();
+  if (!identity.isEmpty()) return firstLetter(identity).toUpper();
   return QStringLiteral("?");
 }
 

@@ -24,6 +24,11 @@ TEST(LandingContent, IdentityAndInitial) {
       {"nothing at all", true, {}, std::nullopt, "", "?"},
       {"display name wins the initial", true, {"bob@x.com"}, "zoe", "bob@x.com", "Z"},
       {"empty display name falls back", true, {"bob@x.com"}, "", "bob@x.com", "B"},
+      // The initial is one whole letter, never half of one.
+      {"a letter beyond the basic plane", true, {"bob@x.com"}, QString::fromUtf8("\xf0\xa0\xae\xb7\xe7\x94\xb0"),
+       "bob@x.com", "\xf0\xa0\xae\xb7"},
+      {"a letter with a combining accent", true, {"bob@x.com"}, QString::fromUtf8("e\xcc\x81mile"), "bob@x.com",
+       "E\xcc\x81"},
   };
   for (const auto& c : cases) {
     const QString identity = identityText(c.signedIn, c.sources);
