@@ -501,17 +501,28 @@ bool heldForPayment(const Json& line) {
   return line.is_object() && textOf(at(line, "hold_for")) == "payment" && textOf(at(line, "status")) == "HOLD";
 }
 
+// The ids of the lines held for one checkout.
+std::vector<std::string> heldLineIds(const Json& order, const std::string& pendingId) {
+  std::vector<std::string> ids;
+  for (const Json& line : at(at(order, "data"), "details"))
+    if (heldForPayment(line) && textOf(at(line, "hold_payment")) == pendingId) ids.push_back(textOf(at(line, "id")));
+  return ids;
+}
+
 // The figures of the order as one payer pays it: a line held for a checkout is that
 // checkout's alone. Without a checkout of its own (`pendingId` empty) the payer pays what
 // no checkout holds; a checkout pays its own held lines, and what no checkout holds only
-// while no other checkout of the order is open.
+// while no other checkout of the order is open (a checkout holding no line, made after the
+// order was placed, pays all of that).
 guest_order::GuestOrderFigures payerFigures(const Json& order, const std::string& pendingId) {
-  const auto without = [&](const std::string& keep) {
+  // Held lines of other checkouts dropped (every held line with `all`); a held line that
+  // names no checkout is the payer's without one.
+  const auto without = [&](const std::string& keep, bool all) {
     Json copy = order;
     Json kept = Json::array();
     bool dropped = false;
     for (const Json& line : at(at(order, "data"), "details")) {
-      if (heldForPayment(line) && (keep.empty() || textOf(at(line, "hold_payment")) != keep)) {
+      if (heldForPayment(line) && (all || textOf(at(line, "hold_payment")) != keep)) {
         dropped = true;
         continue;
       }
@@ -522,26 +533,18 @@ guest_order::GuestOrderFigures payerFigures(const Json& order, const std::string
     calcPrices(copy);
     return guest_order::guestOrderFigures(copy);
   };
-  guest_order::GuestOrderFigures own = without(pendingId);
-  if (pendingId.empty()) return own;
+  guest_order::GuestOrderFigures own = without(pendingId, false);
+  if (pendingId.empty() || heldLineIds(order, pendingId).empty()) return own;
   bool otherOpen = false;
   for (const Json& p : at(at(order, "data"), "pay"))
     otherOpen = otherOpen || (isOpenCheckout(p) && textOf(at(p, "id")) != pendingId);
   if (!otherOpen) return own;
-  const guest_order::GuestOrderFigures shared = without("");
+  const guest_order::GuestOrderFigures shared = without("", true);
   own.amountDueCents = std::max<long long>(0, own.amountDueCents - shared.amountDueCents);
   own.cdCents = std::clamp<long long>(own.cdCents - shared.cdCents, 0, own.amountDueCents);
   own.cashDueCents = own.amountDueCents - own.cdCents;
   own.amountDue = centsToMoneyText(own.amountDueCents);
   return own;
-}
-
-// The ids of the lines held for one checkout.
-std::vector<std::string> heldLineIds(const Json& order, const std::string& pendingId) {
-  std::vector<std::string> ids;
-  for (const Json& line : at(at(order, "data"), "details"))
-    if (heldForPayment(line) && textOf(at(line, "hold_payment")) == pendingId) ids.push_back(textOf(at(line, "id")));
-  return ids;
 }
 
 void setPendingAmounts(Json& order) {
@@ -910,7 +913,8 @@ HttpResponse quoteGuestOrder(Gateway& gw, const Caller& caller, const Json& args
 }
 
 GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::string& storeId, const std::string& orderId,
-                              const Json& order, const std::string& tableToken, const std::string& pendingId) {
+                              const Json& order, const std::string& tableToken, const std::string& pendingId,
+                              const std::string& orderSecret) {
   GuestAmountDue due;
   PgError err;
   PgConn* conn = gw.connection(&err);
@@ -925,7 +929,9 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
     if (order.contains("table_id") && order["table_id"].is_string()) args["p_table_id"] = order["table_id"];
   } else {
     PgResult row;
-    if (!conn->exec("SELECT table_id FROM app_public.online_order_tb WHERE uuid = $1 AND store_id::text = $2",
+    // The checkout of a pending record the order holds: the record's id is the placer's
+    // proof, as the order's secret would be.
+    if (!conn->exec("SELECT table_id, order_secret FROM app_public.online_order_tb WHERE uuid = $1 AND store_id::text = $2",
                     {orderId, storeId}, &row, &err)) {
       due.refused = pgErrorResponse(err, caller.hadJwt);
       return due;
@@ -935,7 +941,9 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
       return due;
     }
     if (!row.isNull(0, 0)) args["p_table_id"] = row.text(0, 0);
+    if (!pendingId.empty() && !row.isNull(0, 1)) args["p_order_secret"] = row.text(0, 1);
   }
+  if (!orderSecret.empty() && !args.contains("p_order_secret")) args["p_order_secret"] = orderSecret;
   // The card functions answer as functions do: {"success": false, "error": ...}.
   const auto asFunction = [](const HttpResponse& r) {
     const Json body = Json::parse(r.body.constBegin(), r.body.constEnd(), nullptr, false);

@@ -28,8 +28,10 @@ HttpResponse quoteGuestOrder(Gateway& gw, const Caller& caller, const Json& args
 
 // What the backend would charge for a guest order: `order` as the device is about to
 // submit it, or the stored order when `order` is null; with `pendingId`, what that open
-// hosted checkout pays (the lines held for it, `lineIds`). Under the online cash discount
-// the card price, `cdText` of it above the cash price. A refusal is the reply to send.
+// hosted checkout pays (the lines held for it, `lineIds`). A web order without an owner is
+// priced for the holder of its secret (`orderSecret`) or of its open checkout's id. Under
+// the online cash discount the card price, `cdText` of it above the cash price. A refusal
+// is the reply to send.
 struct GuestAmountDue {
   std::optional<HttpResponse> refused;
   long long cents = 0;
@@ -38,7 +40,8 @@ struct GuestAmountDue {
   std::vector<std::string> lineIds;
 };
 GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::string& storeId, const std::string& orderId,
-                              const Json& order, const std::string& tableToken, const std::string& pendingId = {});
+                              const Json& order, const std::string& tableToken, const std::string& pendingId = {},
+                              const std::string& orderSecret = {});
 
 // A hosted checkout answered: settled once, the lines it priced released on approval,
 // and both copies of its order priced again. The status, or none when it failed.

@@ -76,14 +76,16 @@ HttpResponse codePayCheckout(Gateway& gw, const Caller& caller, const Json& body
   Json lineIds = Json::array();
   for (const std::string& id : due.lineIds) lineIds.push_back(id);
   PgResult r;
-  // Asked again while open, the checkout is made again (a new page) at what it pays now.
+  // Asked again while open, the same checkout; once what it pays has changed, a new page
+  // at what it pays now.
   if (!guestPayExec(gw,
                     "INSERT INTO app_public.hosted_checkouts AS h "
                     "(session, store_id, order_uuid, payment_id, amount, line_ids, cd) "
                     "VALUES ($1, $2::uuid, $3, $4, $5::numeric, ARRAY(SELECT jsonb_array_elements_text($6::jsonb)), "
                     "$7::numeric) "
                     "ON CONFLICT (store_id, payment_id) DO UPDATE SET "
-                    "session = CASE WHEN h.status = 'PENDING' THEN EXCLUDED.session ELSE h.session END, "
+                    "session = CASE WHEN h.status = 'PENDING' AND (h.amount <> EXCLUDED.amount OR h.line_ids <> EXCLUDED.line_ids "
+                    "OR h.cd <> EXCLUDED.cd) THEN EXCLUDED.session ELSE h.session END, "
                     "amount = CASE WHEN h.status = 'PENDING' THEN EXCLUDED.amount ELSE h.amount END, "
                     "line_ids = CASE WHEN h.status = 'PENDING' THEN EXCLUDED.line_ids ELSE h.line_ids END, "
                     "cd = CASE WHEN h.status = 'PENDING' THEN EXCLUDED.cd ELSE h.cd END "
@@ -135,7 +137,8 @@ HttpResponse magensaCheckout(Gateway& gw, const Caller& caller, const Json& body
   const Json order = body.contains("order") && body["order"].is_object() ? body["order"] : Json();
   if (order.is_object() && bodyText(order, "uuid") != orderId)
     return functionFailure(400, "the order does not match \"order_id\"");
-  const GuestAmountDue due = guestAmountDue(gw, caller, storeId, orderId, order, bodyText(body, "table_token"));
+  const GuestAmountDue due =
+      guestAmountDue(gw, caller, storeId, orderId, order, bodyText(body, "table_token"), {}, bodyText(body, "order_secret"));
   if (due.refused) return *due.refused;
   if (due.cents <= 0) return functionFailure(409, "this order has nothing left to pay");
   if (due.cents != *cents)
