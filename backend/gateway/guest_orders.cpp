@@ -257,8 +257,7 @@ struct Taken {
   std::string guestStatus;
 };
 
-std::optional<HttpResponse> take(PgConn& conn, const Caller& caller, const GuestRequest& req, bool quote,
-                                 Taken& out) {
+std::optional<HttpResponse> take(PgConn& conn, const Caller& caller, const GuestRequest& req, bool quote, Taken& out) {
   PgResult r;
   PgError err;
   if (!conn.exec(
@@ -588,8 +587,9 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   const bool fresh = t.base.is_null();
   if (fresh && req.web && req.kind == "dinein") {
     PgResult ok;
-    t.counterLink = conn.exec("SELECT app_public.guest_counter_token_ok($1, $2)", {req.storeId, req.tableToken}, &ok, nullptr) &&
-                    ok.rows() == 1 && ok.text(0, 0) == "t";
+    t.counterLink =
+        conn.exec("SELECT app_public.guest_counter_token_ok($1, $2)", {req.storeId, req.tableToken}, &ok, nullptr) &&
+        ok.rows() == 1 && ok.text(0, 0) == "t";
   }
   if (fresh) {
     if (std::string problem = newOrder(req, t, now, order); !problem.empty()) {
@@ -806,9 +806,10 @@ std::optional<HttpResponse> measureDelivery(PgConn& conn, const Caller& caller, 
     req.meters = routes[0]["distanceMeters"].get<double>();
   // A service that did not answer is asked again next time; an address it does not know is not.
   if (reply.status == 200 || req.meters)
-    conn.exec("INSERT INTO app_public.guest_order_distances (order_uuid, destination, meters) "
-              "VALUES ($1, $2, $3::double precision) ON CONFLICT DO NOTHING",
-              {req.uuid, key, req.meters ? PgParam(std::to_string(*req.meters)) : PgParam()}, nullptr, &err);
+    conn.exec(
+        "INSERT INTO app_public.guest_order_distances (order_uuid, destination, meters) "
+        "VALUES ($1, $2, $3::double precision) ON CONFLICT DO NOTHING",
+        {req.uuid, key, req.meters ? PgParam(std::to_string(*req.meters)) : PgParam()}, nullptr, &err);
   return std::nullopt;
 }
 
@@ -931,8 +932,9 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
     PgResult row;
     // The checkout of a pending record the order holds: the record's id is the placer's
     // proof, as the order's secret would be.
-    if (!conn->exec("SELECT table_id, order_secret FROM app_public.online_order_tb WHERE uuid = $1 AND store_id::text = $2",
-                    {orderId, storeId}, &row, &err)) {
+    if (!conn->exec(
+            "SELECT table_id, order_secret FROM app_public.online_order_tb WHERE uuid = $1 AND store_id::text = $2",
+            {orderId, storeId}, &row, &err)) {
       due.refused = pgErrorResponse(err, caller.hadJwt);
       return due;
     }
@@ -974,7 +976,8 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
   }
   // A checkout pays its own held lines; a charge made before its round pays what no
   // checkout holds.
-  const guest_order::GuestOrderFigures figures = pendingId.empty() ? built.figures : payerFigures(built.order, pendingId);
+  const guest_order::GuestOrderFigures figures =
+      pendingId.empty() ? built.figures : payerFigures(built.order, pendingId);
   due.cents = figures.amountDueCents;
   due.text = figures.amountDue;
   due.cdText = centsToMoneyText(figures.cdCents);

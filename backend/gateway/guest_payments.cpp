@@ -84,7 +84,8 @@ HttpResponse codePayCheckout(Gateway& gw, const Caller& caller, const Json& body
                     "VALUES ($1, $2::uuid, $3, $4, $5::numeric, ARRAY(SELECT jsonb_array_elements_text($6::jsonb)), "
                     "$7::numeric) "
                     "ON CONFLICT (store_id, payment_id) DO UPDATE SET "
-                    "session = CASE WHEN h.status = 'PENDING' AND (h.amount <> EXCLUDED.amount OR h.line_ids <> EXCLUDED.line_ids "
+                    "session = CASE WHEN h.status = 'PENDING' AND (h.amount <> EXCLUDED.amount OR h.line_ids <> "
+                    "EXCLUDED.line_ids "
                     "OR h.cd <> EXCLUDED.cd) THEN EXCLUDED.session ELSE h.session END, "
                     "amount = CASE WHEN h.status = 'PENDING' THEN EXCLUDED.amount ELSE h.amount END, "
                     "line_ids = CASE WHEN h.status = 'PENDING' THEN EXCLUDED.line_ids ELSE h.line_ids END, "
@@ -137,8 +138,8 @@ HttpResponse magensaCheckout(Gateway& gw, const Caller& caller, const Json& body
   const Json order = body.contains("order") && body["order"].is_object() ? body["order"] : Json();
   if (order.is_object() && bodyText(order, "uuid") != orderId)
     return functionFailure(400, "the order does not match \"order_id\"");
-  const GuestAmountDue due =
-      guestAmountDue(gw, caller, storeId, orderId, order, bodyText(body, "table_token"), {}, bodyText(body, "order_secret"));
+  const GuestAmountDue due = guestAmountDue(gw, caller, storeId, orderId, order, bodyText(body, "table_token"), {},
+                                            bodyText(body, "order_secret"));
   if (due.refused) return *due.refused;
   if (due.cents <= 0) return functionFailure(409, "this order has nothing left to pay");
   if (due.cents != *cents)
@@ -195,11 +196,7 @@ HttpResponse handleCheckoutPage(Gateway& gw, const HttpRequest& req) {
     return unknown;
   LocalCheckoutShown shown{r.text(0, 0), "", r.text(0, 1)};
   return localCheckoutPage(
-      req, shown,
-      [&gw, &session](bool approved) {
-        return settleGuestCheckout(gw, session, approved);
-      },
-      unknown);
+      req, shown, [&gw, &session](bool approved) { return settleGuestCheckout(gw, session, approved); }, unknown);
 }
 
 }  // namespace kestrio::gateway

@@ -210,12 +210,18 @@ TEST(GuestOrderPricingOrder, UnderTheOnlineCashDiscountACardOwesTheCardPriceLess
   const std::vector<Case> cases = {
       {"nothing paid", {}, "7.53", 28},
       {"paid in full by card with its surcharge",
-       {Json{{"id", "c1"}, {"status", "APPROVED"}, {"action", "SALE"}, {"method", "CREDIT"}, {"amount", "7.53"},
+       {Json{{"id", "c1"},
+             {"status", "APPROVED"},
+             {"action", "SALE"},
+             {"method", "CREDIT"},
+             {"amount", "7.53"},
              {"cd", "0.28"}}},
-       "0.00", 0},
+       "0.00",
+       0},
       {"a declined charge pays nothing",
        {Json{{"id", "c2"}, {"status", "DECLINED"}, {"action", "SALE"}, {"method", "CREDIT"}, {"amount", "7.53"}}},
-       "7.53", 28},
+       "7.53",
+       28},
   };
   for (const Case& c : cases) {
     Json order = orderWith({ramenLine("n-1")});

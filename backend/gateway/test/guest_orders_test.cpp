@@ -102,12 +102,13 @@ class GuestOrders : public ::testing::Test {
 
   // The store's card gateway as its organisation sets it up: Magensa with an active record.
   static void cardGateway(bool configured) {
-    bt::harness().query("DELETE FROM app_public.org_store_settings WHERE store_id = $1::uuid AND id = 'magensa_credentials'",
-                        {store});
+    bt::harness().query(
+        "DELETE FROM app_public.org_store_settings WHERE store_id = $1::uuid AND id = 'magensa_credentials'", {store});
     if (configured)
       bt::harness().query(
           "INSERT INTO app_public.org_store_settings (store_id, id, label, value) "
-          "VALUES ($1::uuid, 'magensa_credentials', 'Magensa', '{\"active_id\": \"m1\", \"records\": [{\"id\": \"m1\"}]}')",
+          "VALUES ($1::uuid, 'magensa_credentials', 'Magensa', '{\"active_id\": \"m1\", \"records\": [{\"id\": "
+          "\"m1\"}]}')",
           {store});
   }
 
@@ -202,8 +203,8 @@ class GuestOrders : public ::testing::Test {
     return call("quote_online_order", args, bt::userHeaders(tokens[who]));
   }
   static Json platter() {
-    return Json{{"id", newId()},         {"item_id", "platter"}, {"cat_id", "c1"},
-                {"count", "1"},          {"name", "Platter"},    {"subs", Json::array()}};
+    return Json{{"id", newId()}, {"item_id", "platter"}, {"cat_id", "c1"},
+                {"count", "1"},  {"name", "Platter"},    {"subs", Json::array()}};
   }
   // A hosted checkout opened for a pending record; its session's address.
   static bt::Reply openCheckout(const std::string& orderId, const std::string& paymentId, int who = 0,
@@ -768,7 +769,8 @@ TEST_F(GuestOrders, ALaterRoundsNoteByAnyGuestGoesWithThatRoundToTheKitchen) {
     }
     // A line's own note rides with the line.
     bool lineNote = false;
-    for (const Json& sub : lines[0]["subs"]) lineNote = lineNote || (sub["kind"] == "NOTE" && sub["name"] == "no onions");
+    for (const Json& sub : lines[0]["subs"])
+      lineNote = lineNote || (sub["kind"] == "NOTE" && sub["name"] == "no onions");
     EXPECT_TRUE(lineNote) << c.name << ": " << lines[0].dump();
   }
 }
@@ -846,7 +848,8 @@ TEST_F(GuestOrders, EachCheckoutAtATablePaysAndReleasesOnlyItsOwnRound) {
   setSetting("pay_before_order", true);
   cardGateway(true);
   const auto pending = [](const std::string& id) {
-    return Json{{"id", id}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}, {"amount", "0.01"}};
+    return Json{
+        {"id", id}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}, {"amount", "0.01"}};
   };
   Json gina = request("T1", "dinein", {ramen()}, "pending_payment");
   const std::string uuid = gina["p_uuid"].get<std::string>();
@@ -926,8 +929,8 @@ TEST_F(GuestOrders, ALaterRoundAddingToAnOpenCheckoutMakesItAgain) {
 }
 
 TEST_F(GuestOrders, ServiceKindsFollowTheChannel) {
-  const bt::Reply made = call("counter_link_token", Json{{"p_store_id", store.toStdString()}},
-                              bt::userHeaders(bt::tenants().tokenA));
+  const bt::Reply made =
+      call("counter_link_token", Json{{"p_store_id", store.toStdString()}}, bt::userHeaders(bt::tenants().tokenA));
   ASSERT_EQ(made.status, 200) << made.body.toStdString();
   const std::string counter = made.json().get<std::string>();
   EXPECT_GE(call("counter_link_token", Json{{"p_store_id", store.toStdString()}}, bt::userHeaders(tokens[0])).status,
@@ -959,10 +962,10 @@ TEST_F(GuestOrders, ServiceKindsFollowTheChannel) {
     }
   }
   // Renewed, the counter's old link orders nothing.
-  ASSERT_EQ(call("renew_counter_link_token", Json{{"p_store_id", store.toStdString()}},
-                 bt::userHeaders(bt::tenants().tokenA))
-                .status,
-            200);
+  ASSERT_EQ(
+      call("renew_counter_link_token", Json{{"p_store_id", store.toStdString()}}, bt::userHeaders(bt::tenants().tokenA))
+          .status,
+      200);
   Json old = request(std::nullopt, "dinein", {ramen()});
   old["p_table_token"] = counter;
   EXPECT_EQ(message(submit(old)), "this service is not offered: please choose another");
@@ -975,7 +978,8 @@ TEST_F(GuestOrders, APayFirstTableWithoutACardGatewayPlacesTheOrderUnpaid) {
     int status;
   };
   setSetting("pay_before_order", true);
-  for (const Case& c : {Case{"a configured gateway: pay first", true, 400}, Case{"no gateway: placed unpaid", false, 200}}) {
+  for (const Case& c :
+       {Case{"a configured gateway: pay first", true, 400}, Case{"no gateway: placed unpaid", false, 200}}) {
     cardGateway(c.gateway);
     const Json args = request("T1", "dinein", {ramen()});
     const bt::Reply r = submit(args);

@@ -178,9 +178,8 @@ TEST_F(GuestReach, GuestNumbersComeFromTheStoresOwnSeriesAndOnlyToItsMembers) {
     EXPECT_EQ(r.status, 403) << "signed in, " << c.name << ": " << r.body.toStdString();
     EXPECT_EQ(message(r), "not a member of this store") << c.name;
   }
-  EXPECT_TRUE(bt::harness()
-                  .query("SELECT 1 FROM app_public.daily_seq_counters WHERE store_id = $1::uuid", {store})
-                  .empty())
+  EXPECT_TRUE(
+      bt::harness().query("SELECT 1 FROM app_public.daily_seq_counters WHERE store_id = $1::uuid", {store}).empty())
       << "no number was drawn for a stranger";
 
   // Members number their own series as they choose.
