@@ -325,6 +325,13 @@ TEST_F(GuestReach, ThePlacesLookupNamesAStoreThatTakesGuestOrders) {
   const Json session = bt::signInByEmail(QStringLiteral("places.stranger@reach.example"));
   ASSERT_TRUE(session.contains("access_token")) << session.dump();
   const QString stranger = QString::fromStdString(session["access_token"].get<std::string>());
+  // An account that made an organisation of its own, with no store in it: no staff of any store.
+  const Json founder = bt::signInByEmail(QStringLiteral("places.founder@reach.example"));
+  ASSERT_TRUE(founder.contains("access_token")) << founder.dump();
+  const QString ownOrg = QString::fromStdString(founder["access_token"].get<std::string>());
+  const bt::Reply made =
+      bt::post("/rest/v1/rpc/create_org", Json{{"p_name", "Founder's Own"}}, bt::userHeaders(ownOrg));
+  ASSERT_EQ(made.status, 200) << made.body.toStdString();
   auto lookup = [](const bt::Headers& h, const std::string& storeId) {
     Json body{{"action", "autocomplete"}, {"query", "12 Main"}};
     if (!storeId.empty()) body["store_id"] = storeId;
@@ -343,6 +350,7 @@ TEST_F(GuestReach, ThePlacesLookupNamesAStoreThatTakesGuestOrders) {
       {"anonymous naming a store that publishes nothing", bt::anonHeaders(), unpublished, 403},
       {"a stranger naming a store that takes guest orders", bt::userHeaders(stranger), store.toStdString(), 200},
       {"staff naming no store", bt::userHeaders(t.tokenA), "", 200},
+      {"an organisation's owner without a store naming none", bt::userHeaders(ownOrg), "", 403},
       {"staff naming their own store", bt::userHeaders(t.tokenB), unpublished, 200},
   };
   for (const Case& c : cases) {
