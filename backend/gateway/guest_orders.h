@@ -23,7 +23,8 @@ inline constexpr const char* kGuestOrderTooLarge = "the order is too large: plea
 // p_data, p_customer_phone, p_customer_name, p_submitted_at, p_table_token).
 HttpResponse submitGuestOrder(Gateway& gw, const Caller& caller, const Json& args);
 // "rpc/quote_online_order": the same arguments; the order as the submit would build and
-// price it, nothing stored.
+// price it, nothing stored, so no sign-in is asked (the table's token still is); counted
+// per caller and per order. `amount_due` is what the caller's card pays.
 HttpResponse quoteGuestOrder(Gateway& gw, const Caller& caller, const Json& args);
 
 // What the backend would charge for a guest order: `order` as the device is about to
