@@ -580,7 +580,7 @@ constexpr int kPlacesPerCallerPerMinute = 30;
 // Anonymous guests carry no identity of their own: they share one allowance per store.
 constexpr int kAnonymousPlacesPerStorePerMinute = 60;
 
-// Place lookups: a member of the store, or staff of any store naming none (the order
+// Place lookups: a member of the store, or a member of any store naming none (the order
 // entry and the store's address); every other caller names a store that takes guest
 // orders. Each caller's lookups are counted.
 std::optional<HttpResponse> checkPlacesCaller(FunctionCall& call, const std::string&) {
@@ -596,11 +596,8 @@ std::optional<HttpResponse> checkPlacesCaller(FunctionCall& call, const std::str
   }
   PgResult r;
   if (storeId.empty()) {
-    PgError err;
-    PgConn* conn = call.gw.connection(&err);
-    if (!conn || !conn->exec("SELECT EXISTS (SELECT 1 FROM app_public.org_members WHERE user_id = $1::uuid)", {*uid},
-                             &r, &err) ||
-        r.rows() != 1)
+    // Staff are the members of a store: an organisation of one's own without a store is none.
+    if (!query(call, call.caller, "SELECT cardinality(app_public.member_store_ids()) > 0", {}, &r) || r.rows() != 1)
       return functionError(503, "database unavailable");
     if (r.text(0, 0) != "t") return functionError(403, "name a store that takes guest orders");
   } else if (!query(call, call.caller, "SELECT app_public.is_store_member($1::uuid)", {storeId}, &r) ||

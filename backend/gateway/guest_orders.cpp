@@ -79,7 +79,7 @@ HttpResponse refusal(const std::string& message) { return postgrestError(400, "P
 // The choices of one guest request, each checked; nothing else of the request is read.
 struct GuestRequest {
   std::string uuid, storeId, status;
-  PgParam tableId, tableToken;
+  PgParam tableId, tableToken, orderSecret;
   bool web = true;
   std::vector<Json> lines;  // {id, item_id, cat_id, sub_price_id, count, subs [{id, count}], note, unit_price}
   std::vector<std::string> lineIds;
@@ -92,6 +92,8 @@ struct GuestRequest {
   std::vector<std::string> chargeIds, pendingIds;
   // What the device says a card record holds: checked against the charge, never taken.
   std::map<std::string, std::vector<long long>> namedCents;
+  // The delivery distance the backend measured before the transaction (none: not found).
+  std::optional<double> meters;
 };
 
 // A bounded text of the request: none when absent, the refusal when not text or too long.
@@ -162,6 +164,7 @@ std::string readRequest(const Json& args, GuestRequest& req) {
   req.status = argText(args, "p_status");
   req.tableId = argParam(args, "p_table_id");
   req.tableToken = argParam(args, "p_table_token");
+  req.orderSecret = argParam(args, "p_order_secret");
   req.web = !req.tableId;
   const Json& data = at(args, "p_data");
   if (!data.is_object() || req.uuid.empty() || req.uuid.size() > 64) return "a guest order needs an id and its data";
@@ -247,18 +250,23 @@ struct Taken {
   Json base;  // null for a new order
   std::vector<std::string> newLines;
   Json charges, pending, menu, settings, orderTemplate, fees, workflow;
-  bool hasStation = false, owner = false;
+  bool hasStation = false, owner = false, hasOwner = false;
+  bool empty = false;        // the round brings no line and no payment
+  bool counterLink = false;  // the request carries the counter link's token
+  bool cardGateway = false;  // the store's card gateway is configured
+  std::string guestStatus;
 };
 
-std::optional<HttpResponse> take(PgConn& conn, const Caller& caller, const GuestRequest& req, Taken& out) {
+std::optional<HttpResponse> take(PgConn& conn, const Caller& caller, const GuestRequest& req, bool quote, Taken& out) {
   PgResult r;
   PgError err;
   if (!conn.exec(
           "SELECT app_public.guest_order_take($1::uuid, $2, $3, $4, $5, "
           "ARRAY(SELECT jsonb_array_elements_text($6::jsonb)), ARRAY(SELECT jsonb_array_elements_text($7::jsonb)), "
-          "ARRAY(SELECT jsonb_array_elements_text($8::jsonb)), $9)::text",
+          "ARRAY(SELECT jsonb_array_elements_text($8::jsonb)), $9, $10, $11::boolean)::text",
           {guestUserId(caller), req.uuid, req.storeId, req.tableId, req.status, arrayParam(req.lineIds),
-           arrayParam(req.chargeIds), arrayParam(req.pendingIds), req.tableToken},
+           arrayParam(req.chargeIds), arrayParam(req.pendingIds), req.tableToken, req.orderSecret,
+           std::string(quote ? "true" : "false")},
           &r, &err) ||
       r.rows() != 1)
     return pgErrorResponse(err, caller.hadJwt);
@@ -275,6 +283,10 @@ std::optional<HttpResponse> take(PgConn& conn, const Caller& caller, const Guest
   out.workflow = t["workflow"].is_object() ? t["workflow"] : Json::object();
   out.hasStation = t.value("has_station", false);
   out.owner = t.value("owner", false);
+  out.hasOwner = t.value("has_owner", false);
+  out.empty = t.value("empty", false);
+  out.cardGateway = t["card_gateway"] == Json(true);
+  out.guestStatus = textOf(t["guest_status"]);
   return std::nullopt;
 }
 
@@ -315,20 +327,26 @@ bool slotOffered(const QDateTime& slot, const QDateTime& now, const Json& hours)
   return false;
 }
 
-// The delivery fee for the distance the backend measures itself; a refusal when the
-// address cannot be measured or lies beyond the store's radius.
-std::string deliveryFee(const Json& settings, const Json& address, std::string& fee) {
+// The two ends of a delivery as the distance service reads them; empty when either is
+// incomplete.
+std::pair<std::string, std::string> deliveryEnds(const Json& settings, const Json& address) {
   const auto s = [&](const char* key) { return trimmed(textOf(at(settings, key))); };
   const auto a = [&](const char* key) { return trimmed(textOf(at(address, key))); };
+  if (a("addr1").empty() || a("city").empty() || a("state").empty()) return {};
+  if (s("store_addr1").empty() || s("store_city").empty()) return {};
+  return {s("store_addr1") + ", " + s("store_city") + ", " + s("store_state") + " " + s("store_zip"),
+          a("addr1") + ", " + a("city") + ", " + a("state") + " " + a("zip")};
+}
+
+// The delivery fee for the distance the backend measured itself; a refusal when the
+// address cannot be measured or lies beyond the store's radius.
+std::string deliveryFee(const Json& settings, const GuestRequest& req, std::string& fee) {
+  const auto a = [&](const char* key) { return trimmed(textOf(at(req.address, key))); };
   if (a("addr1").empty() || a("city").empty() || a("state").empty()) return kAddressNeeded;
-  if (s("store_addr1").empty() || s("store_city").empty()) return kAddressUnknown;
-  const std::string origin = s("store_addr1") + ", " + s("store_city") + ", " + s("store_state") + " " + s("store_zip");
-  const std::string destination = a("addr1") + ", " + a("city") + ", " + a("state") + " " + a("zip");
-  const PlacesReply reply = placesProxy(Json{{"action", "distance"}, {"origin", origin}, {"destination", destination}});
-  const Json& routes = reply.body.is_array() ? reply.body : at(reply.body, "routes");
-  if (reply.status != 200 || !routes.is_array() || routes.empty() || !at(routes[0], "distanceMeters").is_number())
+  if (trimmed(textOf(at(settings, "store_addr1"))).empty() || trimmed(textOf(at(settings, "store_city"))).empty())
     return kAddressUnknown;
-  const double miles = routes[0]["distanceMeters"].get<double>() / 1609.344;
+  if (!req.meters) return kAddressUnknown;
+  const double miles = *req.meters / 1609.344;
   const Json& radius = at(settings, "store_radius");
   if (!radius.is_null()) {
     bool ok = false;
@@ -389,9 +407,10 @@ std::string newOrder(const GuestRequest& req, const Taken& t, const QDateTime& n
   order["service_time"] = local;
   order["service_kind"] = "ASAP";
   // The scan-and-order page: at a table, or at the counter (no table, dine-in) when the
-  // store lets guests scan its code.
+  // store lets guests scan its code and the request carries the counter link's token. A
+  // web page's "dinein" is no web kind.
   if (!req.web || req.kind == "dinein") {
-    if (req.web && at(t.settings, "enable_qr_scanning") == Json(false)) return kKindNotOffered;
+    if (req.web && (at(t.settings, "enable_qr_scanning") == Json(false) || !t.counterLink)) return kKindNotOffered;
     order["source"] = "scanorder";
     order["type"] = "instore";
     order["kind"] = "dinein";
@@ -417,7 +436,7 @@ std::string newOrder(const GuestRequest& req, const Taken& t, const QDateTime& n
   }
   std::string fee = "0.00";
   if (kind == "delivery") {
-    if (std::string problem = deliveryFee(t.settings, req.address, fee); !problem.empty()) return problem;
+    if (std::string problem = deliveryFee(t.settings, req, fee); !problem.empty()) return problem;
     for (const char* key : {"addr1", "addr2", "city", "state", "zip"})
       order["data"]["customer"][key] = req.address[key];
   }
@@ -436,8 +455,9 @@ std::string newOrder(const GuestRequest& req, const Taken& t, const QDateTime& n
   return {};
 }
 
-// The backend's record of an approved card charge: from the charge row alone.
-Json chargeRecord(const std::string& orderId, const Json& charge, const QDateTime& now) {
+// The backend's record of an approved card charge: from the charge row alone, with the
+// part of it above the cash price as `cd`.
+Json chargeRecord(const std::string& orderId, const Json& charge, long long cdCents, const QDateTime& now) {
   Json p = payTemplate(orderId, Json{{"station", ""}, {"current_user", nullptr}}, now);
   const std::string amount = textOf(at(charge, "amount"));
   p["id"] = textOf(at(charge, "id"));
@@ -449,6 +469,7 @@ Json chargeRecord(const std::string& orderId, const Json& charge, const QDateTim
   p["amount"] = amount;
   p["total"] = amount;
   p["tender"] = amount;
+  p["cd"] = centsToMoneyText(cdCents);
   p["gateway"] = "magensa";
   p["gw_kind"] = "MAGENSA";
   p["gw_action"] = "SALE";
@@ -471,14 +492,74 @@ Json pendingRecord(const std::string& orderId, const std::string& id, const QDat
   return p;
 }
 
-void setPendingAmounts(Json& order, const std::string& amountDue) {
+bool isOpenCheckout(const Json& p) {
+  return p.is_object() && textOf(at(p, "kind")) == "codepay_hosted" && upper(textOf(at(p, "status"))) == "PENDING";
+}
+
+bool heldForPayment(const Json& line) {
+  return line.is_object() && textOf(at(line, "hold_for")) == "payment" && textOf(at(line, "status")) == "HOLD";
+}
+
+// The ids of the lines held for one checkout.
+std::vector<std::string> heldLineIds(const Json& order, const std::string& pendingId) {
+  std::vector<std::string> ids;
+  for (const Json& line : at(at(order, "data"), "details"))
+    if (heldForPayment(line) && textOf(at(line, "hold_payment")) == pendingId) ids.push_back(textOf(at(line, "id")));
+  return ids;
+}
+
+// The figures of the order as one payer pays it: a line held for a checkout is that
+// checkout's alone. Without a checkout of its own (`pendingId` empty) the payer pays what
+// no checkout holds; a checkout pays its own held lines, and what no checkout holds only
+// while no other checkout of the order is open (a checkout holding no line, made after the
+// order was placed, pays all of that).
+guest_order::GuestOrderFigures payerFigures(const Json& order, const std::string& pendingId) {
+  // Held lines of other checkouts dropped (every held line with `all`); a held line that
+  // names no checkout is the payer's without one.
+  const auto without = [&](const std::string& keep, bool all) {
+    Json copy = order;
+    Json kept = Json::array();
+    bool dropped = false;
+    for (const Json& line : at(at(order, "data"), "details")) {
+      if (heldForPayment(line) && (all || textOf(at(line, "hold_payment")) != keep)) {
+        dropped = true;
+        continue;
+      }
+      kept.push_back(line);
+    }
+    if (!dropped) return guest_order::guestOrderFigures(order);
+    copy["data"]["details"] = std::move(kept);
+    calcPrices(copy);
+    return guest_order::guestOrderFigures(copy);
+  };
+  guest_order::GuestOrderFigures own = without(pendingId, false);
+  if (pendingId.empty() || heldLineIds(order, pendingId).empty()) return own;
+  bool otherOpen = false;
+  for (const Json& p : at(at(order, "data"), "pay"))
+    otherOpen = otherOpen || (isOpenCheckout(p) && textOf(at(p, "id")) != pendingId);
+  if (!otherOpen) return own;
+  const guest_order::GuestOrderFigures shared = without("", true);
+  own.amountDueCents = std::max<long long>(0, own.amountDueCents - shared.amountDueCents);
+  own.cdCents = std::clamp<long long>(own.cdCents - shared.cdCents, 0, own.amountDueCents);
+  own.cashDueCents = own.amountDueCents - own.cdCents;
+  own.amountDue = centsToMoneyText(own.amountDueCents);
+  return own;
+}
+
+void setPendingAmounts(Json& order) {
   if (!order["data"]["pay"].is_array()) return;
-  for (Json& p : order["data"]["pay"]) {
-    if (!p.is_object() || textOf(at(p, "kind")) != "codepay_hosted" || upper(textOf(at(p, "status"))) != "PENDING")
-      continue;
-    p["amount"] = amountDue;
-    p["total"] = amountDue;
+  std::vector<std::pair<std::size_t, std::string>> amounts;
+  for (std::size_t i = 0; i < order["data"]["pay"].size(); ++i)
+    if (isOpenCheckout(order["data"]["pay"][i]))
+      amounts.emplace_back(i, payerFigures(order, textOf(at(order["data"]["pay"][i], "id"))).amountDue);
+  for (const auto& [i, amount] : amounts) {
+    order["data"]["pay"][i]["amount"] = amount;
+    order["data"]["pay"][i]["total"] = amount;
   }
+}
+
+std::string tipAmount(const Json& order) {
+  return textOf(at(at(at(at(at(at(order, "data"), "order"), "grat"), "data"), "tip"), "amount"));
 }
 
 enum class Purpose { submit, quote, charge };
@@ -488,19 +569,28 @@ struct Built {
   std::optional<HttpResponse> refused;
   Json order;
   std::set<std::string> fresh;
-  guest_order::GuestOrderFigures figures;
+  guest_order::GuestOrderFigures figures;  // the caller's, as its card would pay
+  bool empty = false;                      // nothing to store
+  std::string status;                      // the stored status, for a round that brings nothing
+  std::string reopenedCheckout;            // an open checkout this round added held lines to
 };
 
-Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose purpose) {
+Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose purpose, bool cardFunctions) {
   Built out;
   Taken t;
-  if (auto refused = take(conn, caller, req, t)) {
+  if (auto refused = take(conn, caller, req, purpose == Purpose::quote, t)) {
     out.refused = refused;
     return out;
   }
   const QDateTime now = QDateTime::currentDateTime();
   Json& order = out.order;
   const bool fresh = t.base.is_null();
+  if (fresh && req.web && req.kind == "dinein") {
+    PgResult ok;
+    t.counterLink =
+        conn.exec("SELECT app_public.guest_counter_token_ok($1, $2)", {req.storeId, req.tableToken}, &ok, nullptr) &&
+        ok.rows() == 1 && ok.text(0, 0) == "t";
+  }
   if (fresh) {
     if (std::string problem = newOrder(req, t, now, order); !problem.empty()) {
       out.refused = refusal(problem);
@@ -513,20 +603,42 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     if (!order["data"]["details"].is_array()) order["data"]["details"] = Json::array();
     if (!order["data"]["pay"].is_array()) order["data"]["pay"] = Json::array();
   }
+  // The part of the tip the approved payments already cover, before this round adds to the order.
+  long long coveredTip = 0;
+  if (!fresh) {
+    const long long tip = recordMoneyToCents(tipAmount(order));
+    const long long remaining = recordMoneyToCents(at(at(order["data"], "order"), "remaining"));
+    coveredTip = std::clamp<long long>(tip - std::max<long long>(0, remaining), 0, tip);
+  }
   out.fresh.insert(t.newLines.begin(), t.newLines.end());
-  // A later guest's note goes with the lines of that round, to the kitchen.
+  // The checkout this caller's lines wait for: the one the request adds, else the last open
+  // one of the order the request names.
+  std::string ownPending = t.pending.empty() ? std::string() : t.pending[0].get<std::string>();
+  if (ownPending.empty())
+    for (const std::string& id : req.pendingIds)
+      for (const Json& p : order["data"]["pay"])
+        if (isOpenCheckout(p) && textOf(at(p, "id")) == id) ownPending = id;
+  const bool hold = req.status == "pending_payment";
+
+  // A note sent with a later round, by any guest, goes with that round's lines to the
+  // kitchen, unless the order already holds it.
   std::string noteId;
-  if (!fresh && !out.fresh.empty() && !req.note.empty() && !t.owner) {
-    Json note = detailTemplate(req.uuid, now);
-    note["id"] = req.uuid.substr(0, 8) + "-note-" + randomHex(6);
-    note["uuid"] = note["id"];
-    note["kind"] = "NOTE";
-    note["name"] = req.note;
-    note["unit_price"] = "0.00";
-    note["submitted"] = true;
-    note["submitted_at"] = localTimeText(now);
-    noteId = note["id"].get<std::string>();
-    order["data"]["details"].push_back(std::move(note));
+  if (!fresh && !out.fresh.empty() && !req.note.empty()) {
+    bool known = textOf(at(at(order["data"], "customer"), "cust_msg")) == req.note;
+    for (const Json& l : order["data"]["details"])
+      known = known || (textOf(at(l, "kind")) == "NOTE" && textOf(at(l, "name")) == req.note);
+    if (!known) {
+      Json note = detailTemplate(req.uuid, now);
+      note["id"] = req.uuid.substr(0, 8) + "-note-" + randomHex(6);
+      note["uuid"] = note["id"];
+      note["kind"] = "NOTE";
+      note["name"] = req.note;
+      note["unit_price"] = "0.00";
+      note["submitted"] = true;
+      note["submitted_at"] = localTimeText(now);
+      noteId = note["id"].get<std::string>();
+      order["data"]["details"].push_back(std::move(note));
+    }
   }
   for (const Json& line : req.lines)
     if (out.fresh.count(line["id"].get<std::string>())) order["data"]["details"].push_back(line);
@@ -535,8 +647,8 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     return out;
   }
   if (!noteId.empty()) out.fresh.insert(noteId);
-  // Lines of a hosted checkout still open wait for it: never cooked unpaid.
-  const bool hold = req.status == "pending_payment";
+  // Lines of a hosted checkout still open wait for it, and for it alone: never cooked unpaid.
+  bool heldNew = false;
   for (Json& line : order["data"]["details"]) {
     if (!line.is_object() || !out.fresh.count(textOf(at(line, "id")))) continue;
     line["uuid"] = line["id"];
@@ -545,20 +657,35 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     if (hold) {
       line["status"] = "HOLD";
       line["hold_for"] = "payment";
+      line["hold_payment"] = ownPending;
       line.erase("hold_till");
+      heldNew = true;
     }
   }
-  if (req.tipCents) guest_order::applyTip(order, centsToMoneyText(*req.tipCents));
+  if (heldNew && !ownPending.empty() && t.pending.empty()) out.reopenedCheckout = ownPending;
+
+  // The tip is the owner's, or at a table the guest's whose own payment carries it (a
+  // quote and a charge's dry run price the round as that payment would); a round never
+  // lowers the part of the tip the approved payments already cover.
+  const bool pays = !t.charges.empty() || !t.pending.empty() || purpose != Purpose::submit;
+  if (req.tipCents && (fresh || t.owner || (req.tableId && pays)))
+    guest_order::applyTip(order, centsToMoneyText(std::max(*req.tipCents, coveredTip)));
+  // New charges: each record carries the part of its amount above the cash price.
+  calcPrices(order);
+  long long cdLeft = payerFigures(order, "").cdCents;
   for (const Json& charge : t.charges) {
     // A device that names another amount than the charge's is confused or forging.
+    const long long cents = recordMoneyToCents(at(charge, "amount"));
     const auto named = req.namedCents.find(textOf(at(charge, "id")));
     if (named != req.namedCents.end())
-      for (long long cents : named->second)
-        if (cents != recordMoneyToCents(at(charge, "amount"))) {
+      for (long long n : named->second)
+        if (n != cents) {
           out.refused = postgrestError(403, "42501", "a payment record is not accepted from a guest");
           return out;
         }
-    order["data"]["pay"].push_back(chargeRecord(req.uuid, charge, now));
+    const long long cd = std::clamp<long long>(cdLeft, 0, cents);
+    cdLeft -= cd;
+    order["data"]["pay"].push_back(chargeRecord(req.uuid, charge, cd, now));
   }
   for (const Json& id : t.pending) order["data"]["pay"].push_back(pendingRecord(req.uuid, id.get<std::string>(), now));
   if (!out.fresh.empty()) {
@@ -569,22 +696,27 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   order["uuid"] = req.uuid;
   order["store_id"] = req.storeId;
   calcPrices(order);
-  out.figures = guest_order::guestOrderFigures(order);
-  setPendingAmounts(order, out.figures.amountDue);
+  out.figures = payerFigures(order, hold ? ownPending : std::string());
+  setPendingAmounts(order);
+  out.empty = t.empty;
+  out.status = t.guestStatus;
 
-  // Pay first: at such a store new lines are taken only once paid, or held for the checkout.
+  // Pay first: at such a store new lines are taken only once paid, or held for the
+  // checkout. A table pays first only where a card can be taken: the store's card gateway
+  // set up and the deployment's card functions on; elsewhere the round is placed unpaid.
   const bool scanPage = textOf(at(order, "source")) == "scanorder";
-  const bool payFirst =
-      scanPage ? at(t.settings, "pay_before_order") == Json(true) && settingOn(t.settings, "credit_pay", true)
-               : at(t.settings, "cash_pay") == Json(false);
+  const bool payFirst = scanPage ? at(t.settings, "pay_before_order") == Json(true) &&
+                                       settingOn(t.settings, "credit_pay", true) && t.cardGateway && cardFunctions
+                                 : at(t.settings, "cash_pay") == Json(false);
   if (purpose == Purpose::submit && payFirst && req.status == "submitted" && !out.fresh.empty() &&
       out.figures.amountDueCents > 0)
     out.refused = refusal(kPayFirst);
   return out;
 }
 
-// The figures a guest's pages show, as the contract of the quote names them.
-Json quoteFigures(const Json& order, const std::set<std::string>& fresh) {
+// The figures a guest's pages show, as the contract of the quote names them; the amount
+// due is what this caller's card pays.
+Json quoteFigures(const Json& order, const std::set<std::string>& fresh, const guest_order::GuestOrderFigures& due) {
   const Json& block = at(at(order, "data"), "order");
   const auto money = [](const Json& v) { return centsToMoneyText(recordMoneyToCents(v)); };
   Json lines = Json::array();
@@ -607,22 +739,26 @@ Json quoteFigures(const Json& order, const std::set<std::string>& fresh) {
       fees.push_back(Json{{"key", key}, {"name", textOf(at(row, "name"))}, {"amount", money(at(row, "amount"))}});
     }
   const long long tip = recordMoneyToCents(at(at(at(at(block, "grat"), "data"), "tip"), "amount"));
-  const long long grat = recordMoneyToCents(at(at(block, "grat"), "total"));
+  const long long gratTotal = recordMoneyToCents(at(at(block, "grat"), "total"));
   const long long grand = recordMoneyToCents(at(block, "grand_total"));
   const long long remaining = recordMoneyToCents(at(block, "remaining"));
   const long long discount =
       recordMoneyToCents(at(at(block, "disc"), "total")) + recordMoneyToCents(at(block, "food_disc"));
-  return Json{{"uuid", textOf(at(order, "uuid"))},
-              {"lines", lines},
-              {"subtotal", money(at(block, "sub_total"))},
-              {"discount", centsToMoneyText(std::llabs(discount))},
-              {"fees", fees},
-              {"service_charge", centsToMoneyText(grat - tip)},
-              {"tax", money(at(at(block, "tax"), "total"))},
-              {"tip", centsToMoneyText(tip)},
-              {"grand_total", centsToMoneyText(grand)},
-              {"paid", centsToMoneyText(std::max<long long>(0, grand - remaining))},
-              {"amount_due", centsToMoneyText(std::max<long long>(0, remaining))}};
+  Json figures{{"uuid", textOf(at(order, "uuid"))},
+               {"lines", lines},
+               {"subtotal", money(at(block, "sub_total"))},
+               {"discount", centsToMoneyText(std::llabs(discount))},
+               {"fees", fees},
+               {"service_charge", centsToMoneyText(gratTotal - tip)},
+               {"tax", money(at(at(block, "tax"), "total"))},
+               {"tip", centsToMoneyText(tip)},
+               {"grand_total", centsToMoneyText(grand)},
+               {"paid", centsToMoneyText(std::max<long long>(0, grand - remaining))},
+               {"amount_due", due.amountDue}};
+  // Under the online cash discount a card pays the surcharge on top: named as the store names it.
+  if (due.cdCents > 0)
+    figures["card_surcharge"] = Json{{"name", textOf(at(block, "cd_text"))}, {"amount", centsToMoneyText(due.cdCents)}};
+  return figures;
 }
 
 // Refusals of the request itself come before any database work.
@@ -639,25 +775,80 @@ std::optional<HttpResponse> readOrRefuse(const Json& args, GuestRequest& req) {
   return std::nullopt;
 }
 
+// A new delivery order's distance, measured once per order and address: a later quote or
+// round of the same order asks the backend's own record of it. Outside the transaction,
+// so a quote's measure is kept too.
+std::optional<HttpResponse> measureDelivery(PgConn& conn, const Caller& caller, GuestRequest& req) {
+  if (!req.web || req.kind != "delivery") return std::nullopt;
+  PgResult r;
+  PgError err;
+  if (!conn.exec("SELECT EXISTS (SELECT 1 FROM app_public.online_order_tb WHERE uuid = $1), "
+                 "(SELECT settings::text FROM app_public.online_settings WHERE store_id = $2)",
+                 {req.uuid, req.storeId}, &r, &err) ||
+      r.rows() != 1)
+    return pgErrorResponse(err, caller.hadJwt);
+  if (r.text(0, 0) == "t" || r.isNull(0, 1)) return std::nullopt;
+  const Json settings = Json::parse(r.text(0, 1), nullptr, false);
+  const auto [origin, destination] = deliveryEnds(settings, req.address);
+  if (origin.empty()) return std::nullopt;
+  const std::string key = origin + " | " + destination;
+  PgResult known;
+  if (!conn.exec("SELECT meters FROM app_public.guest_order_distances WHERE order_uuid = $1 AND destination = $2",
+                 {req.uuid, key}, &known, &err))
+    return pgErrorResponse(err, caller.hadJwt);
+  if (known.rows() == 1) {
+    if (!known.isNull(0, 0)) req.meters = std::atof(known.text(0, 0).c_str());
+    return std::nullopt;
+  }
+  const PlacesReply reply = placesProxy(Json{{"action", "distance"}, {"origin", origin}, {"destination", destination}});
+  const Json& routes = reply.body.is_array() ? reply.body : at(reply.body, "routes");
+  if (reply.status == 200 && routes.is_array() && !routes.empty() && at(routes[0], "distanceMeters").is_number())
+    req.meters = routes[0]["distanceMeters"].get<double>();
+  // A service that did not answer is asked again next time; an address it does not know is not.
+  if (reply.status == 200 || req.meters)
+    conn.exec(
+        "INSERT INTO app_public.guest_order_distances (order_uuid, destination, meters) "
+        "VALUES ($1, $2, $3::double precision) ON CONFLICT DO NOTHING",
+        {req.uuid, key, req.meters ? PgParam(std::to_string(*req.meters)) : PgParam()}, nullptr, &err);
+  return std::nullopt;
+}
+
+bool cardFunctionsOn(Gateway& gw) { return gw.config().localPayments; }
+
 HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, Purpose purpose) {
   GuestRequest req;
   if (auto refused = readOrRefuse(args, req)) return *refused;
   PgError err;
   PgConn* conn = gw.connection(&err);
   if (!conn) return pgErrorResponse(err, caller.hadJwt);
+  // A quote stores nothing, yet it prices and measures: each caller and each order has a window.
+  if (purpose == Purpose::quote &&
+      !conn->exec("SELECT app_public.guest_quote_take($1::uuid, $2, $3, $4)",
+                  {guestUserId(caller), req.uuid, req.storeId, req.tableId}, nullptr, &err))
+    return pgErrorResponse(err, caller.hadJwt);
+  if (auto refused = measureDelivery(*conn, caller, req)) return *refused;
   if (!conn->exec("BEGIN ISOLATION LEVEL READ COMMITTED", &err)) return pgErrorResponse(err, caller.hadJwt);
   const auto rollback = [conn] {
     if (conn->ok()) conn->exec("ROLLBACK");
   };
-  Built built = build(*conn, caller, req, purpose);
+  Built built = build(*conn, caller, req, purpose, cardFunctionsOn(gw));
   if (built.refused) {
     rollback();
     return *built.refused;
   }
-  Json figures = quoteFigures(built.order, built.fresh);
+  Json figures = quoteFigures(built.order, built.fresh, built.figures);
   if (purpose == Purpose::quote) {
     rollback();
     return HttpResponse::json(200, figures);
+  }
+  // A round that brings nothing changes nothing: the order as it stands.
+  if (built.empty) {
+    rollback();
+    Json reply{{"uuid", req.uuid}, {"status", built.status}};
+    const Json& seq = at(built.order, "daily_seq");
+    if (seq.is_number_integer() && seq.get<long long>() > 0) reply["daily_seq"] = seq;
+    for (auto& [key, value] : figures.items()) reply[key] = value;
+    return HttpResponse::json(200, reply);
   }
   // The row's name and phone: the store keeps them for the first guest or the owner only.
   PgResult stored;
@@ -670,11 +861,38 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
     rollback();
     return pgErrorResponse(err, caller.hadJwt);
   }
+  // A checkout made before this round added lines to it priced less: it is made again.
+  if (!built.reopenedCheckout.empty() &&
+      !conn->exec("DELETE FROM app_public.hosted_checkouts WHERE store_id = $1::uuid AND payment_id = $2 "
+                  "AND order_uuid = $3 AND status = 'PENDING'",
+                  {req.storeId, built.reopenedCheckout, req.uuid}, nullptr, &err)) {
+    rollback();
+    return pgErrorResponse(err, caller.hadJwt);
+  }
   if (!conn->exec("COMMIT", &err)) return pgErrorResponse(err, caller.hadJwt);
   Json reply = Json::parse(stored.text(0, 0), nullptr, false);
   if (!reply.is_object()) reply = Json{{"uuid", req.uuid}, {"status", req.status}};
   for (auto& [key, value] : figures.items()) reply[key] = value;
   return HttpResponse::json(200, reply);
+}
+
+// Both copies of a guest order priced again, inside the caller's transaction.
+bool repriceStoredOrder(PgConn& conn, const std::string& orderUuid) {
+  for (const char* table : {"online_order_tb", "order_tb"}) {
+    const std::string key = std::string(table) == "order_tb" ? "id" : "uuid";
+    PgResult row;
+    if (!conn.exec("SELECT data::text FROM app_public." + std::string(table) + " WHERE " + key + " = $1 FOR UPDATE",
+                   {orderUuid}, &row, nullptr))
+      return false;
+    if (row.rows() != 1 || row.isNull(0, 0)) continue;
+    Json data = Json::parse(row.text(0, 0), nullptr, false);
+    if (!data.is_object()) continue;
+    calcPrices(data);
+    if (!conn.exec("UPDATE app_public." + std::string(table) + " SET data = $2::jsonb WHERE " + key + " = $1",
+                   {orderUuid, data.dump()}, nullptr, nullptr))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -696,7 +914,8 @@ HttpResponse quoteGuestOrder(Gateway& gw, const Caller& caller, const Json& args
 }
 
 GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::string& storeId, const std::string& orderId,
-                              const Json& order, const std::string& tableToken) {
+                              const Json& order, const std::string& tableToken, const std::string& pendingId,
+                              const std::string& orderSecret) {
   GuestAmountDue due;
   PgError err;
   PgConn* conn = gw.connection(&err);
@@ -711,8 +930,11 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
     if (order.contains("table_id") && order["table_id"].is_string()) args["p_table_id"] = order["table_id"];
   } else {
     PgResult row;
-    if (!conn->exec("SELECT table_id FROM app_public.online_order_tb WHERE uuid = $1 AND store_id::text = $2",
-                    {orderId, storeId}, &row, &err)) {
+    // The checkout of a pending record the order holds: the record's id is the placer's
+    // proof, as the order's secret would be.
+    if (!conn->exec(
+            "SELECT table_id, order_secret FROM app_public.online_order_tb WHERE uuid = $1 AND store_id::text = $2",
+            {orderId, storeId}, &row, &err)) {
       due.refused = pgErrorResponse(err, caller.hadJwt);
       return due;
     }
@@ -721,7 +943,9 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
       return due;
     }
     if (!row.isNull(0, 0)) args["p_table_id"] = row.text(0, 0);
+    if (!pendingId.empty() && !row.isNull(0, 1)) args["p_order_secret"] = row.text(0, 1);
   }
+  if (!orderSecret.empty() && !args.contains("p_order_secret")) args["p_order_secret"] = orderSecret;
   // The card functions answer as functions do: {"success": false, "error": ...}.
   const auto asFunction = [](const HttpResponse& r) {
     const Json body = Json::parse(r.body.constBegin(), r.body.constEnd(), nullptr, false);
@@ -735,20 +959,52 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
     due.refused = asFunction(*refused);
     return due;
   }
+  if (auto refused = measureDelivery(*conn, caller, req)) {
+    due.refused = asFunction(*refused);
+    return due;
+  }
   // A dry run: the same checks and pricing as a submission, then nothing kept.
   if (!conn->exec("BEGIN ISOLATION LEVEL READ COMMITTED", &err)) {
     due.refused = pgErrorResponse(err, caller.hadJwt);
     return due;
   }
-  Built built = build(*conn, caller, req, Purpose::charge);
+  Built built = build(*conn, caller, req, Purpose::charge, cardFunctionsOn(gw));
   if (conn->ok()) conn->exec("ROLLBACK");
   if (built.refused) {
     due.refused = asFunction(*built.refused);
     return due;
   }
-  due.cents = built.figures.amountDueCents;
-  due.text = built.figures.amountDue;
+  // A checkout pays its own held lines; a charge made before its round pays what no
+  // checkout holds.
+  const guest_order::GuestOrderFigures figures =
+      pendingId.empty() ? built.figures : payerFigures(built.order, pendingId);
+  due.cents = figures.amountDueCents;
+  due.text = figures.amountDue;
+  due.cdText = centsToMoneyText(figures.cdCents);
+  if (!pendingId.empty()) due.lineIds = heldLineIds(built.order, pendingId);
   return due;
+}
+
+std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& session, bool approved) {
+  PgError err;
+  PgConn* conn = gw.connection(&err);
+  if (!conn || !conn->exec("BEGIN ISOLATION LEVEL READ COMMITTED", &err)) return std::nullopt;
+  PgResult r;
+  if (!conn->exec("SELECT app_public.settle_hosted_checkout($1, $2::boolean)::text",
+                  {session, std::string(approved ? "true" : "false")}, &r, &err) ||
+      r.rows() != 1) {
+    if (conn->ok()) conn->exec("ROLLBACK");
+    return std::nullopt;
+  }
+  const Json settled = Json::parse(r.text(0, 0), nullptr, false);
+  // The approved payment and the lines it released change what the order still owes.
+  if (settled.is_object() && settled.value("settled", false) &&
+      !repriceStoredOrder(*conn, textOf(at(settled, "order_uuid")))) {
+    if (conn->ok()) conn->exec("ROLLBACK");
+    return std::nullopt;
+  }
+  if (!conn->exec("COMMIT", &err)) return std::nullopt;
+  return settled.is_object() ? textOf(at(settled, "status")) : std::string();
 }
 
 }  // namespace kestrio::gateway

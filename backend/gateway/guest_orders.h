@@ -8,6 +8,7 @@
 // card functions build the same order without storing it.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backend/gateway/gateway.h"
 
@@ -22,18 +23,30 @@ inline constexpr const char* kGuestOrderTooLarge = "the order is too large: plea
 // p_data, p_customer_phone, p_customer_name, p_submitted_at, p_table_token).
 HttpResponse submitGuestOrder(Gateway& gw, const Caller& caller, const Json& args);
 // "rpc/quote_online_order": the same arguments; the order as the submit would build and
-// price it, nothing stored.
+// price it, nothing stored, so no sign-in is asked (the table's token still is); counted
+// per caller and per order. `amount_due` is what the caller's card pays.
 HttpResponse quoteGuestOrder(Gateway& gw, const Caller& caller, const Json& args);
 
 // What the backend would charge for a guest order: `order` as the device is about to
-// submit it, or the stored order when `order` is null. A refusal is the reply to send.
+// submit it, or the stored order when `order` is null; with `pendingId`, what that open
+// hosted checkout pays (the lines held for it, `lineIds`). A web order without an owner is
+// priced for the holder of its secret (`orderSecret`) or of its open checkout's id. Under
+// the online cash discount the card price, `cdText` of it above the cash price. A refusal
+// is the reply to send.
 struct GuestAmountDue {
   std::optional<HttpResponse> refused;
   long long cents = 0;
   std::string text = "0.00";
+  std::string cdText = "0.00";
+  std::vector<std::string> lineIds;
 };
 GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::string& storeId, const std::string& orderId,
-                              const Json& order, const std::string& tableToken);
+                              const Json& order, const std::string& tableToken, const std::string& pendingId = {},
+                              const std::string& orderSecret = {});
+
+// A hosted checkout answered: settled once, the lines it priced released on approval,
+// and both copies of its order priced again. The status, or none when it failed.
+std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& session, bool approved);
 
 // The caller's user id for the database's checks; none for anonymous callers.
 std::optional<std::string> guestUserId(const Caller& caller);

@@ -68,19 +68,31 @@ HttpResponse codePayCheckout(Gateway& gw, const Caller& caller, const Json& body
       pending.rows() != 1)
     return functionFailure(503, "database unavailable");
   if (pending.isNull(0, 0)) return functionFailure(404, "no pending payment of this order");
-  // ... and charges what the backend says the order still owes.
-  const GuestAmountDue due = guestAmountDue(gw, caller, storeId, orderId, Json(), bodyText(body, "table_token"));
+  // ... and charges what the backend says that checkout pays: the lines held for it.
+  const GuestAmountDue due =
+      guestAmountDue(gw, caller, storeId, orderId, Json(), bodyText(body, "table_token"), paymentId);
   if (due.refused) return *due.refused;
   if (due.cents <= 0) return functionFailure(409, "this order has nothing left to pay");
+  Json lineIds = Json::array();
+  for (const std::string& id : due.lineIds) lineIds.push_back(id);
   PgResult r;
+  // Asked again while open, the same checkout; once what it pays has changed, a new page
+  // at what it pays now.
   if (!guestPayExec(gw,
-                    "INSERT INTO app_public.hosted_checkouts AS h (session, store_id, order_uuid, payment_id, amount) "
-                    "VALUES ($1, $2::uuid, $3, $4, $5::numeric) "
+                    "INSERT INTO app_public.hosted_checkouts AS h "
+                    "(session, store_id, order_uuid, payment_id, amount, line_ids, cd) "
+                    "VALUES ($1, $2::uuid, $3, $4, $5::numeric, ARRAY(SELECT jsonb_array_elements_text($6::jsonb)), "
+                    "$7::numeric) "
                     "ON CONFLICT (store_id, payment_id) DO UPDATE SET "
-                    "amount = CASE WHEN h.status = 'PENDING' THEN EXCLUDED.amount ELSE h.amount END "
+                    "session = CASE WHEN h.status = 'PENDING' AND (h.amount <> EXCLUDED.amount OR h.line_ids <> "
+                    "EXCLUDED.line_ids "
+                    "OR h.cd <> EXCLUDED.cd) THEN EXCLUDED.session ELSE h.session END, "
+                    "amount = CASE WHEN h.status = 'PENDING' THEN EXCLUDED.amount ELSE h.amount END, "
+                    "line_ids = CASE WHEN h.status = 'PENDING' THEN EXCLUDED.line_ids ELSE h.line_ids END, "
+                    "cd = CASE WHEN h.status = 'PENDING' THEN EXCLUDED.cd ELSE h.cd END "
                     "WHERE h.order_uuid = EXCLUDED.order_uuid "
                     "RETURNING session, status, amount::numeric(12,2)::text",
-                    {randomHex(16), storeId, orderId, paymentId, due.text}, &r))
+                    {randomHex(16), storeId, orderId, paymentId, due.text, lineIds.dump(), due.cdText}, &r))
     return functionFailure(500, "could not create the checkout");
   if (r.rows() != 1) return functionFailure(409, "this payment belongs to another order");
   if (r.text(0, 1) != "PENDING") return functionFailure(409, "this payment is already settled");
@@ -126,7 +138,8 @@ HttpResponse magensaCheckout(Gateway& gw, const Caller& caller, const Json& body
   const Json order = body.contains("order") && body["order"].is_object() ? body["order"] : Json();
   if (order.is_object() && bodyText(order, "uuid") != orderId)
     return functionFailure(400, "the order does not match \"order_id\"");
-  const GuestAmountDue due = guestAmountDue(gw, caller, storeId, orderId, order, bodyText(body, "table_token"));
+  const GuestAmountDue due = guestAmountDue(gw, caller, storeId, orderId, order, bodyText(body, "table_token"), {},
+                                            bodyText(body, "order_secret"));
   if (due.refused) return *due.refused;
   if (due.cents <= 0) return functionFailure(409, "this order has nothing left to pay");
   if (due.cents != *cents)
@@ -183,11 +196,7 @@ HttpResponse handleCheckoutPage(Gateway& gw, const HttpRequest& req) {
     return unknown;
   LocalCheckoutShown shown{r.text(0, 0), "", r.text(0, 1)};
   return localCheckoutPage(
-      req, shown,
-      [&gw, &session](bool approved) {
-        return settleLocalCheckout(gw, "SELECT app_public.settle_hosted_checkout($1, $2)", session, approved);
-      },
-      unknown);
+      req, shown, [&gw, &session](bool approved) { return settleGuestCheckout(gw, session, approved); }, unknown);
 }
 
 }  // namespace kestrio::gateway

@@ -246,10 +246,27 @@ GuestOrderFigures guestOrderFigures(const Json& order) {
   const Json& block = guestPricingAt(guestPricingAt(order, "data"), "order");
   GuestOrderFigures f;
   const std::int64_t grand = recordMoneyToCents(guestPricingAt(block, "grand_total"));
-  const std::int64_t due = std::max<std::int64_t>(0, recordMoneyToCents(guestPricingAt(block, "remaining")));
+  const std::int64_t remaining = std::max<std::int64_t>(0, recordMoneyToCents(guestPricingAt(block, "remaining")));
+  std::int64_t due = remaining;
+  // Under the online cash discount a card pays the card price: what the card price leaves
+  // once the approved sales are counted. The part above the cash price is the charge's `cd`.
+  const bool surcharge = safeBool(guestPricingAt(block, "enable_cd")) && !safeBool(guestPricingAt(block, "is_cd2")) &&
+                         recordMoneyToCents(guestPricingAt(block, "cd_dollar")) > 0;
+  if (surcharge && remaining > 0) {
+    std::int64_t paid = 0;
+    const Json& pays = guestPricingAt(guestPricingAt(order, "data"), "pay");
+    if (pays.is_array())
+      for (const Json& p : pays)
+        if (p.is_object() && guestPricingText(guestPricingAt(p, "status")) == "APPROVED" &&
+            guestPricingText(guestPricingAt(p, "action")) == "SALE")
+          paid += recordMoneyToCents(guestPricingAt(p, "amount"));
+    due = std::max(remaining, recordMoneyToCents(guestPricingAt(block, "pay_by_credit")) - paid);
+  }
   f.grandTotal = centsToMoneyText(grand);
   f.amountDue = centsToMoneyText(due);
   f.amountDueCents = due;
+  f.cashDueCents = remaining;
+  f.cdCents = due - remaining;
   return f;
 }
 

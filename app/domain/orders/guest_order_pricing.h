@@ -28,11 +28,15 @@ inline constexpr const char* kNoteTooLong = "a note is too long: please shorten 
 std::string priceGuestOrder(Json& order, const std::vector<std::string>& newLineIds, const Json& menu,
                             const QDateTime& now);
 
-// The backend's figures of a priced order: grand total and what is still due.
+// The backend's figures of a priced order: grand total and what a card still pays
+// (under the online cash discount the card price; `cdCents` of it is the surcharge and
+// `cashDueCents` what the cash price leaves).
 struct GuestOrderFigures {
   std::string grandTotal = "0.00";
   std::string amountDue = "0.00";
   long long amountDueCents = 0;
+  long long cashDueCents = 0;
+  long long cdCents = 0;
 };
 GuestOrderFigures guestOrderFigures(const Json& order);
 

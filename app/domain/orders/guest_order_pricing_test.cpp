@@ -199,5 +199,46 @@ TEST(GuestOrderPricingOrder, LinesAlreadyHeldStayAndTheTotalCountsThem) {
   EXPECT_EQ(f.amountDueCents, 725);
 }
 
+TEST(GuestOrderPricingOrder, UnderTheOnlineCashDiscountACardOwesTheCardPriceLessWhatIsPaid) {
+  struct Case {
+    const char* name;
+    std::vector<Json> pays;
+    const char* due;
+    long long cd;
+  };
+  // 7.25 at the cash price; the card price as pricing makes it at 4 %: 7.53.
+  const std::vector<Case> cases = {
+      {"nothing paid", {}, "7.53", 28},
+      {"paid in full by card with its surcharge",
+       {Json{{"id", "c1"},
+             {"status", "APPROVED"},
+             {"action", "SALE"},
+             {"method", "CREDIT"},
+             {"amount", "7.53"},
+             {"cd", "0.28"}}},
+       "0.00",
+       0},
+      {"a declined charge pays nothing",
+       {Json{{"id", "c2"}, {"status", "DECLINED"}, {"action", "SALE"}, {"method", "CREDIT"}, {"amount", "7.53"}}},
+       "7.53",
+       28},
+  };
+  for (const Case& c : cases) {
+    Json order = orderWith({ramenLine("n-1")});
+    Json& block = order["data"]["order"];
+    block["enable_cd"] = true;
+    block["is_cd2"] = false;
+    block["cd_rate_v"] = 0.04;
+    block["cd_rate"] = "0.04";
+    for (const Json& p : c.pays) order["data"]["pay"].push_back(p);
+    ASSERT_EQ(priceGuestOrder(order, {"n-1"}, publishedMenu(), QDateTime::currentDateTime()), "") << c.name;
+    const GuestOrderFigures f = guestOrderFigures(order);
+    EXPECT_EQ(order["data"]["order"]["pay_by_credit"], "7.53") << c.name;
+    EXPECT_EQ(f.grandTotal, "7.25") << c.name << ": the grand total is the cash price";
+    EXPECT_EQ(f.amountDue, c.due) << c.name;
+    EXPECT_EQ(f.cdCents, c.cd) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kestrio::guest_order

@@ -85,8 +85,16 @@ Json acceptedOnlineFees(const Json& onlineFees) {
     const Json& raw = at(entry, "value");
     const std::string value = raw.is_null() ? std::string("0") : textOf(raw);
     if (value.empty() || value == "0" || value == "0.00") continue;
+    const std::string kind = textOr(at(entry, "type"), "$");
+    std::string rowValue = value;
+    // The admin publishes a percent ("3" beside "%"); pricing reads a "%" row as a rate.
+    if (kind == "%") {
+      const std::optional<double> percent = parseDouble(value);
+      if (!percent || !(*percent > 0)) continue;
+      rowValue = shortestNumberText(*percent / 100.0);
+    }
     rows["online_fee_" + std::to_string(i++)] =
-        Json{{"name", textOr(at(entry, "name"), "Fee")}, {"value", value}, {"kind", textOr(at(entry, "type"), "$")}};
+        Json{{"name", textOr(at(entry, "name"), "Fee")}, {"value", rowValue}, {"kind", kind}};
   }
   return rows;
 }

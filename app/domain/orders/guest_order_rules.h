@@ -16,7 +16,9 @@ namespace kestrio::guest_order {
 std::string shortestNumberText(double value);
 
 // "online_fee_<i>" -> {"name", "value", "kind"} for every active entry with a value that
-// is not empty, "0" or "0.00"; i counts the accepted entries.
+// is not empty, "0" or "0.00"; i counts the accepted entries. A "%" entry's published
+// percent becomes the rate pricing reads ("3" -> "0.03"); one that is no number above 0
+// is not accepted.
 Json acceptedOnlineFees(const Json& onlineFees);
 // Whether "online_fees" holds at least one active map entry.
 bool onlineFeesApply(const Json& onlineFees);

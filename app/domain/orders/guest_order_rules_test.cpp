@@ -69,7 +69,8 @@ TEST(GuestOrderEdits, EnsuringTheFeesTwiceKeepsOneRowEachAndAnEnabledDiscount) {
   mergeOnlineFees(order, fees, Json{{"active", true}, {"rate", 3}});
   EXPECT_EQ(feeRows(order).size(), 2u);
   EXPECT_EQ(feeRows(order)["online_fee_0"]["amount"], "1.00") << "an existing row keeps its values";
-  EXPECT_EQ(feeRows(order)["online_fee_1"], (Json{{"name", "Svc"}, {"value", "5"}, {"kind", "%"}}));
+  EXPECT_EQ(feeRows(order)["online_fee_1"], (Json{{"name", "Svc"}, {"value", "0.05"}, {"kind", "%"}}))
+      << "a published percent becomes the rate pricing reads";
   EXPECT_EQ(order["data"]["order"]["cd_rate"], "0.04") << "an enabled cash discount is not overwritten";
 }
 

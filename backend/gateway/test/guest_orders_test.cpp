@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 
+#include "app/domain/orders/order_pricing.h"
 #include "app/domain/orders/order_temp.h"
 #include "backend/gateway/test/fixtures.h"
 
@@ -53,7 +54,8 @@ Json demoMenu() {
          {{"POS", {{"subs", {"g1", "g2"}}}},
           {"g1", {{"subs", {"c1"}}}},
           {"g2", {{"subs", {"c2"}}}},
-          {"c1", {{"name", "Noodles"}, {"subs", {"ramen", "tea", "gift"}}}},
+          {"c1", {{"name", "Noodles"}, {"subs", {"ramen", "tea", "gift", "platter"}}}},
+          {"platter", {{"name", "Platter"}, {"prices", {{"unit_price", {{"price", "43.90"}}}}}}},
           {"c2", {{"name", "Back office"}, {"subs", {"staff"}}}},
           {"staff", {{"name", "Staff meal"}, {"prices", {{"unit_price", {{"price", "1.00"}}}}}}},
           {"gift", {{"name", "Gift Card"}, {"prompt_price", true}, {"prices", {{"unit_price", {{"price", "0.00"}}}}}}},
@@ -95,6 +97,19 @@ class GuestOrders : public ::testing::Test {
   void SetUp() override {
     publish(demoSettings(), demoFees());
     limits(100000);
+    cardGateway(false);
+  }
+
+  // The store's card gateway as its organisation sets it up: Magensa with an active record.
+  static void cardGateway(bool configured) {
+    bt::harness().query(
+        "DELETE FROM app_public.org_store_settings WHERE store_id = $1::uuid AND id = 'magensa_credentials'", {store});
+    if (configured)
+      bt::harness().query(
+          "INSERT INTO app_public.org_store_settings (store_id, id, label, value) "
+          "VALUES ($1::uuid, 'magensa_credentials', 'Magensa', '{\"active_id\": \"m1\", \"records\": [{\"id\": "
+          "\"m1\"}]}')",
+          {store});
   }
 
   // The store's documents, and its template published from them as the admin page does.
@@ -125,6 +140,11 @@ class GuestOrders : public ::testing::Test {
   }
   static void limits(int rounds) {
     bt::harness().query("UPDATE app_public.guest_submit_limits SET max_rounds = $1::int", {QString::number(rounds)});
+    bt::harness().query("DELETE FROM app_public.guest_quote_rounds");
+  }
+  static void limit(const char* name, int rounds) {
+    bt::harness().query("UPDATE app_public.guest_submit_limits SET max_rounds = $2::int WHERE name = $1",
+                        {QString::fromLatin1(name), QString::number(rounds)});
   }
 
   static Json ramen() {
@@ -181,6 +201,27 @@ class GuestOrders : public ::testing::Test {
   }
   static bt::Reply quote(const Json& args, int who = 0) {
     return call("quote_online_order", args, bt::userHeaders(tokens[who]));
+  }
+  static Json platter() {
+    return Json{{"id", newId()}, {"item_id", "platter"}, {"cat_id", "c1"},
+                {"count", "1"},  {"name", "Platter"},    {"subs", Json::array()}};
+  }
+  // A hosted checkout opened for a pending record; its session's address.
+  static bt::Reply openCheckout(const std::string& orderId, const std::string& paymentId, int who = 0,
+                                const std::string& tt = {}) {
+    return bt::post("/functions/v1/codepay-checkout",
+                    Json{{"store_id", store.toStdString()},
+                         {"order_id", orderId},
+                         {"payment_id", paymentId},
+                         {"amount", 1.0},
+                         {"table_token", tt}},
+                    bt::userHeaders(tokens[who]));
+  }
+  static bt::Reply answerCheckout(const bt::Reply& opened, const char* answer) {
+    const std::string url = opened.json()["checkout_url"].get<std::string>();
+    const QString path = QString::fromStdString(url.substr(url.find("/checkout/")));
+    return bt::send("POST", path, QByteArray("answer=") + answer,
+                    bt::with(bt::anonHeaders(), "Content-Type", "application/x-www-form-urlencoded"));
   }
   static std::string message(const bt::Reply& r) {
     const Json body = r.json();
@@ -528,6 +569,7 @@ TEST_F(GuestOrders, APayFirstStoreTakesPaidRoundsAndHoldsAnOpenCheckout) {
   for (const Store& s : stores) {
     publish(demoSettings(), demoFees());
     setSetting(s.key, s.value);
+    cardGateway(true);
     Json args = request(s.table, s.kind, {ramen()});
     const std::string uuid = args["p_uuid"].get<std::string>();
     const bt::Reply unpaid = submit(args);
@@ -693,28 +735,430 @@ TEST_F(GuestOrders, AnAnonymousCallerIsNobodysOwner) {
   EXPECT_EQ(call("get_online_order_daily_seq", Json{{"p_uuid", uuid}}, bt::userHeaders(tokens[0])).json(), numbered);
 }
 
-TEST_F(GuestOrders, ALaterGuestsNoteGoesWithThatRoundToTheKitchen) {
-  Json first = request("T1", "dinein", {ramen()});
-  const std::string uuid = first["p_uuid"].get<std::string>();
-  ASSERT_EQ(submit(first).status, 200);
-  Json later = first;
-  later["p_data"]["data"]["details"].push_back(tea());
-  later["p_data"]["data"]["customer"] = Json{{"name", "Hugo"}, {"cust_msg", "severe shellfish allergy"}};
-  const bt::Reply r = submit(later, 1);
-  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+TEST_F(GuestOrders, ALaterRoundsNoteByAnyGuestGoesWithThatRoundToTheKitchen) {
+  struct Case {
+    const char* name;
+    int who;
+    const char* note;
+    bool noteLine;  // the round carries a NOTE line to the kitchen
+  };
+  const std::vector<Case> cases = {
+      {"a second guest's note", 1, "severe shellfish allergy", true},
+      {"the first guest's own note on a later round", 0, "PEANUT ALLERGY for the wings", true},
+      {"a note the order already holds", 0, "ring twice", false},
+  };
+  for (const Case& c : cases) {
+    Json first = request("T1", "dinein", {ramen()});
+    const std::string uuid = first["p_uuid"].get<std::string>();
+    ASSERT_EQ(submit(first).status, 200) << c.name;
+    Json later = first;
+    later["p_data"]["data"]["details"].push_back(tea());
+    later["p_data"]["data"]["customer"] = Json{{"name", c.who ? "Hugo" : "Gina"}, {"cust_msg", c.note}};
+    const bt::Reply r = submit(later, c.who);
+    ASSERT_EQ(r.status, 200) << c.name << ": " << r.body.toStdString();
+    const Json row = stationRow(uuid);
+    EXPECT_EQ(row["data"]["data"]["customer"]["name"], "Gina") << c.name << ": the first guest's block stays";
+    EXPECT_EQ(row["data"]["data"]["customer"]["cust_msg"], "ring twice") << c.name;
+    const Json& lines = row["data"]["data"]["details"];
+    ASSERT_EQ(lines.size(), c.noteLine ? 3u : 2u) << c.name << ": " << lines.dump();
+    if (c.noteLine) {
+      EXPECT_EQ(lines[1]["kind"], "NOTE") << c.name;
+      EXPECT_EQ(lines[1]["name"], c.note) << c.name;
+      EXPECT_EQ(lines[1]["submitted_at"], lines[2]["submitted_at"]) << c.name << ": with the lines of that round";
+      EXPECT_EQ(lines[1]["status"], "PENDING") << c.name << ": sent to the kitchen with them";
+    }
+    // A line's own note rides with the line.
+    bool lineNote = false;
+    for (const Json& sub : lines[0]["subs"])
+      lineNote = lineNote || (sub["kind"] == "NOTE" && sub["name"] == "no onions");
+    EXPECT_TRUE(lineNote) << c.name << ": " << lines[0].dump();
+  }
+}
+
+const Json& feeNamed(const Json& figures, const std::string& name) {
+  static const Json none;
+  for (const Json& f : figures["fees"])
+    if (f["name"] == name) return f["amount"];
+  return none;
+}
+
+TEST_F(GuestOrders, APublishedPercentFeeIsChargedAsThatPercentEverywhere) {
+  Json settings = demoSettings();
+  settings["online_fees"] =
+      Json::array({Json{{"name", "Service Fee"}, {"value", "3"}, {"type", "%"}, {"active", true}}});
+  publish(settings, demoFees());
+  const Json args = request(std::nullopt, "pickup", {platter()});
+  const std::string uuid = args["p_uuid"].get<std::string>();
+  const bt::Reply q = quote(args);
+  ASSERT_EQ(q.status, 200) << q.body.toStdString();
+  EXPECT_EQ(q.json()["subtotal"], "43.90");
+  EXPECT_EQ(feeNamed(q.json(), "Service Fee"), "1.32") << "quoted: " << q.body.toStdString();
+  const bt::Reply s = submit(args);
+  ASSERT_EQ(s.status, 200) << s.body.toStdString();
+  EXPECT_EQ(feeNamed(s.json(), "Service Fee"), "1.32") << "submitted";
   const Json row = stationRow(uuid);
-  EXPECT_EQ(row["data"]["data"]["customer"]["name"], "Gina") << "the first guest's block stays";
-  EXPECT_EQ(row["data"]["data"]["customer"]["cust_msg"], "ring twice");
-  const Json& lines = row["data"]["data"]["details"];
-  ASSERT_EQ(lines.size(), 3u) << lines.dump();
-  EXPECT_EQ(lines[1]["kind"], "NOTE");
-  EXPECT_EQ(lines[1]["name"], "severe shellfish allergy");
-  EXPECT_EQ(lines[1]["submitted_at"], lines[2]["submitted_at"]) << "with the lines of that round";
-  EXPECT_EQ(lines[1]["status"], "PENDING") << "sent to the kitchen with them";
-  // A line's own note rides with the line.
-  bool lineNote = false;
-  for (const Json& sub : lines[0]["subs"]) lineNote = lineNote || (sub["kind"] == "NOTE" && sub["name"] == "no onions");
-  EXPECT_TRUE(lineNote) << lines[0].dump();
+  const Json& stored = row["data"]["data"]["order"]["fee"]["data"]["online_fee_0"];
+  EXPECT_EQ(stored["kind"], "%");
+  EXPECT_EQ(stored["amount"], "1.32") << "stored: " << stored.dump();
+  // The station prices its copy again on every edit: the same fee, the same total.
+  Json station = row["data"];
+  kestrio::calcPrices(station);
+  EXPECT_EQ(station["data"]["order"]["fee"]["data"]["online_fee_0"]["amount"], "1.32") << "priced at the station";
+  EXPECT_EQ(station["data"]["order"]["grand_total"], row["data"]["data"]["order"]["grand_total"]);
+}
+
+TEST_F(GuestOrders, UnderTheOnlineCashDiscountACardPaysTheCardPrice) {
+  Json settings = demoSettings();
+  settings["online_cd"] = Json{{"active", true}, {"rate", "4"}, {"name", "Card Fee"}};
+  settings["cash_pay"] = false;
+  publish(settings, demoFees());
+  Json args = request(std::nullopt, "pickup", {platter()});
+  const std::string uuid = args["p_uuid"].get<std::string>();
+  const bt::Reply q = quote(args);
+  ASSERT_EQ(q.status, 200) << q.body.toStdString();
+  const Json quoted = q.json();
+  ASSERT_TRUE(quoted.contains("card_surcharge")) << quoted.dump();
+  EXPECT_EQ(quoted["card_surcharge"]["name"], "Card Fee");
+  const long long grand = std::llround(std::stod(quoted["grand_total"].get<std::string>()) * 100);
+  const long long due = std::llround(std::stod(quoted["amount_due"].get<std::string>()) * 100);
+  const long long surcharge = std::llround(std::stod(quoted["card_surcharge"]["amount"].get<std::string>()) * 100);
+  EXPECT_GT(surcharge, 0);
+  EXPECT_EQ(due, grand + surcharge) << "the card price: " << quoted.dump();
+
+  // The cash price is no card charge: refused, naming the card price.
+  const bt::Reply cash = magensa(uuid, newPaymentId(), grand / 100.0, args["p_data"]);
+  EXPECT_EQ(cash.status, 409) << cash.body.toStdString();
+  EXPECT_EQ(cash.json()["amount_due"], quoted["amount_due"]);
+  const std::string paymentId = newPaymentId();
+  const bt::Reply card = magensa(uuid, paymentId, due / 100.0, args["p_data"]);
+  ASSERT_EQ(card.status, 200) << card.body.toStdString();
+  args["p_data"]["data"]["pay"].push_back(Json{{"id", paymentId}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+  const bt::Reply placed = submit(args);
+  ASSERT_EQ(placed.status, 200) << placed.body.toStdString();
+  EXPECT_EQ(placed.json()["amount_due"], "0.00");
+  const Json row = stationRow(uuid);
+  const Json& pay = row["data"]["data"]["pay"][0];
+  EXPECT_EQ(pay["amount"], quoted["amount_due"]);
+  EXPECT_EQ(pay["cd"], quoted["card_surcharge"]["amount"]) << "the record carries the surcharge";
+  EXPECT_EQ(row["data"]["data"]["order"]["remaining"], "0.00") << "paid in full at the card price";
+}
+
+// Two guests at a pay-first table, each with a hosted checkout of their own round.
+TEST_F(GuestOrders, EachCheckoutAtATablePaysAndReleasesOnlyItsOwnRound) {
+  setSetting("pay_before_order", true);
+  cardGateway(true);
+  const auto pending = [](const std::string& id) {
+    return Json{
+        {"id", id}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}, {"amount", "0.01"}};
+  };
+  Json gina = request("T1", "dinein", {ramen()}, "pending_payment");
+  const std::string uuid = gina["p_uuid"].get<std::string>();
+  const std::string ginaPay = newPaymentId(), hugoPay = newPaymentId(), laterPay = newPaymentId();
+  gina["p_data"]["data"]["pay"].push_back(pending(ginaPay));
+  ASSERT_EQ(submit(gina).status, 200);
+  Json hugo = gina;
+  hugo["p_data"]["data"]["details"].push_back(tea());
+  hugo["p_data"]["data"]["pay"].push_back(pending(hugoPay));
+  const bt::Reply hugoRound = submit(hugo, 1);
+  ASSERT_EQ(hugoRound.status, 200) << hugoRound.body.toStdString();
+  const auto lines = [&] { return stationRow(uuid)["data"]["data"]["details"]; };
+  EXPECT_EQ(lines()[0]["hold_payment"], ginaPay);
+  EXPECT_EQ(lines()[1]["hold_payment"], hugoPay);
+
+  // Each checkout charges its own round: ramen with egg 8.25 and two large teas 7.00, taxed.
+  const bt::Reply ginaCheckout = openCheckout(uuid, ginaPay, 0, tableToken);
+  const bt::Reply hugoCheckout = openCheckout(uuid, hugoPay, 1, tableToken);
+  ASSERT_EQ(ginaCheckout.status, 200) << ginaCheckout.body.toStdString();
+  ASSERT_EQ(hugoCheckout.status, 200) << hugoCheckout.body.toStdString();
+  EXPECT_EQ(ginaCheckout.json()["amount"], "8.93");
+  EXPECT_EQ(hugoCheckout.json()["amount"], "7.58");
+
+  // Gina's approval sends her round only; the order is priced again.
+  ASSERT_LT(answerCheckout(ginaCheckout, "approve").status, 400);
+  EXPECT_EQ(lines()[0]["status"], "PENDING");
+  EXPECT_EQ(lines()[1]["status"], "HOLD") << "the other guest's round waits for its own payment";
+  EXPECT_EQ(stationRow(uuid)["data"]["data"]["order"]["remaining"], "7.58");
+  const Json guestCopy = bt::harness().query("SELECT data FROM app_public.online_order_tb WHERE uuid = $1",
+                                             {QString::fromStdString(uuid)})[0]["data"];
+  EXPECT_EQ(guestCopy["data"]["order"]["remaining"], "7.58") << "both copies priced again";
+
+  // Hugo's checkout still charges his round, not Gina's again.
+  const bt::Reply again = openCheckout(uuid, hugoPay, 1, tableToken);
+  ASSERT_EQ(again.status, 200) << again.body.toStdString();
+  EXPECT_EQ(again.json()["amount"], "7.58");
+  ASSERT_LT(answerCheckout(again, "approve").status, 400);
+  EXPECT_EQ(lines()[1]["status"], "PENDING");
+  EXPECT_EQ(stationRow(uuid)["data"]["data"]["order"]["remaining"], "0.00");
+
+  // An abandoned checkout leaves its round held and nothing else of the order changed.
+  Json later = hugo;
+  later["p_data"]["data"]["details"].push_back(ramen());
+  later["p_data"]["data"]["pay"].push_back(pending(laterPay));
+  ASSERT_EQ(submit(later).status, 200);
+  const bt::Reply laterCheckout = openCheckout(uuid, laterPay, 0, tableToken);
+  ASSERT_EQ(laterCheckout.status, 200) << laterCheckout.body.toStdString();
+  EXPECT_EQ(laterCheckout.json()["amount"], "8.93");
+  const Json before = lines();
+  ASSERT_LT(answerCheckout(laterCheckout, "decline").status, 400);
+  EXPECT_EQ(lines(), before) << "a declined checkout releases nothing";
+  EXPECT_EQ(lines()[2]["status"], "HOLD");
+}
+
+TEST_F(GuestOrders, ALaterRoundAddingToAnOpenCheckoutMakesItAgain) {
+  setSetting("pay_before_order", true);
+  cardGateway(true);
+  Json round = request("T1", "dinein", {ramen()}, "pending_payment");
+  const std::string uuid = round["p_uuid"].get<std::string>();
+  const std::string pay = newPaymentId();
+  round["p_data"]["data"]["pay"].push_back(
+      Json{{"id", pay}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}, {"amount", "0.01"}});
+  ASSERT_EQ(submit(round).status, 200);
+  const bt::Reply first = openCheckout(uuid, pay, 0, tableToken);
+  ASSERT_EQ(first.status, 200) << first.body.toStdString();
+  EXPECT_EQ(first.json()["amount"], "8.93");
+  // The same guest adds a round to the same open checkout: the old page is gone.
+  round["p_data"]["data"]["details"].push_back(tea());
+  ASSERT_EQ(submit(round).status, 200);
+  EXPECT_GE(answerCheckout(first, "approve").status, 400) << "a checkout that priced less settles nothing";
+  EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"][0]["status"], "HOLD");
+  const bt::Reply remade = openCheckout(uuid, pay, 0, tableToken);
+  ASSERT_EQ(remade.status, 200) << remade.body.toStdString();
+  EXPECT_EQ(remade.json()["amount"], "16.51") << "both rounds, as one checkout";
+  ASSERT_LT(answerCheckout(remade, "approve").status, 400);
+  for (const Json& line : stationRow(uuid)["data"]["data"]["details"]) EXPECT_EQ(line["status"], "PENDING");
+}
+
+TEST_F(GuestOrders, ServiceKindsFollowTheChannel) {
+  const bt::Reply made =
+      call("counter_link_token", Json{{"p_store_id", store.toStdString()}}, bt::userHeaders(bt::tenants().tokenA));
+  ASSERT_EQ(made.status, 200) << made.body.toStdString();
+  const std::string counter = made.json().get<std::string>();
+  EXPECT_GE(call("counter_link_token", Json{{"p_store_id", store.toStdString()}}, bt::userHeaders(tokens[0])).status,
+            400)
+      << "a guest makes no counter link";
+  struct Case {
+    const char* name;
+    std::optional<std::string> token;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"dine-in from the web without a table", std::nullopt, false},
+      {"dine-in with a table's token but no table", tableToken, false},
+      {"dine-in with the counter link's token", counter, true},
+  };
+  setSetting("cash_pay", false);
+  for (const Case& c : cases) {
+    Json args = request(std::nullopt, "dinein", {ramen()});
+    if (c.token) args["p_table_token"] = *c.token;
+    const bt::Reply r = submit(args);
+    const Json row = stationRow(args["p_uuid"].get<std::string>());
+    if (c.taken) {
+      EXPECT_EQ(r.status, 200) << c.name << ": " << r.body.toStdString();
+      EXPECT_EQ(row["source"], "scanorder") << c.name;
+    } else {
+      EXPECT_EQ(r.status, 400) << c.name << ": " << r.body.toStdString();
+      EXPECT_EQ(message(r), "this service is not offered: please choose another") << c.name;
+      EXPECT_TRUE(row.is_null()) << c.name;
+    }
+  }
+  // Renewed, the counter's old link orders nothing.
+  ASSERT_EQ(
+      call("renew_counter_link_token", Json{{"p_store_id", store.toStdString()}}, bt::userHeaders(bt::tenants().tokenA))
+          .status,
+      200);
+  Json old = request(std::nullopt, "dinein", {ramen()});
+  old["p_table_token"] = counter;
+  EXPECT_EQ(message(submit(old)), "this service is not offered: please choose another");
+}
+
+TEST_F(GuestOrders, APayFirstTableWithoutACardGatewayPlacesTheOrderUnpaid) {
+  struct Case {
+    const char* name;
+    bool gateway;
+    int status;
+  };
+  setSetting("pay_before_order", true);
+  for (const Case& c :
+       {Case{"a configured gateway: pay first", true, 400}, Case{"no gateway: placed unpaid", false, 200}}) {
+    cardGateway(c.gateway);
+    const Json args = request("T1", "dinein", {ramen()});
+    const bt::Reply r = submit(args);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.body.toStdString();
+    const Json row = stationRow(args["p_uuid"].get<std::string>());
+    if (c.status == 200) {
+      EXPECT_EQ(row["data"]["data"]["details"][0]["status"], "PENDING") << c.name << ": to the kitchen";
+      EXPECT_EQ(r.json()["amount_due"], "8.93") << c.name << ": paid at the counter";
+    } else {
+      EXPECT_EQ(message(r), "please pay to place your order") << c.name;
+      EXPECT_TRUE(row.is_null()) << c.name;
+    }
+  }
+}
+
+TEST_F(GuestOrders, ATipStaysItsGuestsAndAPaidTipNeverFalls) {
+  struct Case {
+    const char* name;
+    int who;
+    const char* tip;
+    const char* kept;
+  };
+  const std::vector<Case> cases = {
+      {"a second guest's round without a tip", 1, "0.00", "2.00"},
+      {"a second guest's round naming 1000.00", 1, "1000.00", "2.00"},
+      {"the owner's round without a tip: the paid tip stays", 0, "0.00", "2.00"},
+      {"the owner raises it", 0, "3.00", "3.00"},
+  };
+  for (const Case& c : cases) {
+    Json args = request("T1", "dinein", {ramen()});
+    const std::string uuid = args["p_uuid"].get<std::string>();
+    args["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "2.00";
+    const std::string due = quote(args).json()["amount_due"].get<std::string>();
+    const std::string paymentId = newPaymentId();
+    ASSERT_EQ(magensa(uuid, paymentId, std::stod(due), args["p_data"], tableToken).status, 200) << c.name;
+    args["p_data"]["data"]["pay"].push_back(
+        Json{{"id", paymentId}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+    ASSERT_EQ(submit(args).status, 200) << c.name;
+    Json later = args;
+    later["p_data"]["data"]["details"].push_back(tea());
+    later["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = c.tip;
+    const bt::Reply r = submit(later, c.who);
+    ASSERT_EQ(r.status, 200) << c.name << ": " << r.body.toStdString();
+    EXPECT_EQ(r.json()["tip"], c.kept) << c.name;
+    EXPECT_EQ(stationRow(uuid)["data"]["data"]["order"]["grat"]["data"]["tip"]["amount"], c.kept) << c.name;
+  }
+}
+
+TEST_F(GuestOrders, AnOrderKeepsItsPlacerAndItsSecretGoesToThemAlone) {
+  setSetting("online_require_otp", false);
+  Json placed = request(std::nullopt, "pickup", {ramen()});
+  const std::string uuid = placed["p_uuid"].get<std::string>();
+  const bt::Reply first = call("submit_online_order", placed, bt::anonHeaders());
+  ASSERT_EQ(first.status, 200) << first.body.toStdString();
+  const std::string secret = first.json().value("order_secret", "");
+  ASSERT_EQ(secret.size(), 64u);
+  struct Case {
+    const char* name;
+    bt::Headers headers;
+    std::optional<std::string> secret;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"a signed-in guest without the secret", bt::userHeaders(tokens[1]), std::nullopt, false},
+      {"anonymous without the secret", bt::anonHeaders(), std::nullopt, false},
+      {"anonymous with another secret", bt::anonHeaders(), std::string(64, 'a'), false},
+      {"a signed-in guest with the secret", bt::userHeaders(tokens[1]), secret, true},
+  };
+  for (const Case& c : cases) {
+    Json later = placed;
+    later["p_data"]["data"]["details"].push_back(tea());
+    placed = later;
+    if (c.secret) later["p_order_secret"] = *c.secret;
+    const bt::Reply r = call("submit_online_order", later, c.headers);
+    if (c.taken) {
+      EXPECT_EQ(r.status, 200) << c.name << ": " << r.body.toStdString();
+      EXPECT_FALSE(r.json().contains("order_secret")) << c.name << ": the secret is the placer's";
+    } else {
+      EXPECT_EQ(message(r), "the order belongs to another guest") << c.name;
+    }
+  }
+  const Json owner = bt::harness().query("SELECT owner_user_id FROM app_public.online_order_tb WHERE uuid = $1",
+                                         {QString::fromStdString(uuid)});
+  EXPECT_TRUE(owner[0]["owner_user_id"].is_null()) << "a later round never makes its sender the owner";
+
+  // At a table the second guest's round neither takes the order nor learns its secret.
+  const auto ownerOf = [](const std::string& id) {
+    return bt::harness().query("SELECT owner_user_id FROM app_public.online_order_tb WHERE uuid = $1",
+                               {QString::fromStdString(id)})[0]["owner_user_id"];
+  };
+  Json table = request("T1", "dinein", {ramen()});
+  ASSERT_EQ(submit(table).status, 200);
+  const Json tableOwner = ownerOf(table["p_uuid"].get<std::string>());
+  ASSERT_TRUE(tableOwner.is_string());
+  table["p_data"]["data"]["details"].push_back(tea());
+  const bt::Reply second = submit(table, 1);
+  ASSERT_EQ(second.status, 200) << second.body.toStdString();
+  EXPECT_FALSE(second.json().contains("order_secret"));
+  EXPECT_EQ(ownerOf(table["p_uuid"].get<std::string>()), tableOwner) << "the first guest stays the owner";
+}
+
+TEST_F(GuestOrders, RoundsThatBringNothingTakeNoRoomAndQuotesHaveWindowsOfTheirOwn) {
+  // Rounds that add nothing, as a page resends them: answered, neither stored nor counted.
+  bt::harness().query("DELETE FROM app_public.guest_submit_rounds");
+  limit("order", 2);
+  limit("table", 2);
+  Json args = request("T1", "dinein", {ramen()});
+  const std::string uuid = args["p_uuid"].get<std::string>();
+  ASSERT_EQ(submit(args).status, 200);
+  const Json version = stationRow(uuid)["data"]["version"];
+  for (int i = 0; i < 5; ++i) {
+    const bt::Reply again = submit(args, 1);
+    ASSERT_EQ(again.status, 200) << i << ": " << again.body.toStdString();
+    EXPECT_EQ(again.json()["status"], "submitted");
+    EXPECT_EQ(again.json()["amount_due"], "8.93");
+  }
+  EXPECT_EQ(stationRow(uuid)["data"]["version"], version) << "nothing stored";
+  args["p_data"]["data"]["details"].push_back(tea());
+  const bt::Reply honest = submit(args);
+  EXPECT_EQ(honest.status, 200) << "the honest round still has its room: " << honest.body.toStdString();
+
+  // Quotes: a window per order and per caller.
+  limits(100000);
+  limit("quote_order", 2);
+  const Json quoted = request(std::nullopt, "pickup", {ramen()});
+  EXPECT_EQ(quote(quoted).status, 200);
+  EXPECT_EQ(quote(quoted, 1).status, 200);
+  const bt::Reply third = quote(quoted);
+  EXPECT_EQ(third.status, 429) << third.body.toStdString();
+  EXPECT_EQ(message(third), "Please wait a moment before sending again");
+  EXPECT_EQ(quote(request(std::nullopt, "pickup", {ramen()})).status, 200) << "another order's window";
+  limits(100000);
+  limit("quote_caller", 2);
+  EXPECT_EQ(quote(request(std::nullopt, "pickup", {ramen()})).status, 200);
+  EXPECT_EQ(quote(request(std::nullopt, "pickup", {ramen()})).status, 200);
+  EXPECT_EQ(quote(request(std::nullopt, "pickup", {ramen()})).status, 429) << "one caller's window";
+  EXPECT_EQ(quote(request(std::nullopt, "pickup", {ramen()}), 1).status, 200) << "another caller's";
+
+  // A delivery address is measured once per order, however often it is quoted.
+  limits(100000);
+  const Json delivery = request(std::nullopt, "delivery", {ramen()});
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(quote(delivery).status, 200) << i;
+  EXPECT_EQ(bt::harness()
+                .query("SELECT 1 FROM app_public.guest_order_distances WHERE order_uuid = $1",
+                       {QString::fromStdString(delivery["p_uuid"].get<std::string>())})
+                .size(),
+            1u);
+
+  // Anonymous new orders are counted per table as well as per store.
+  setSetting("online_require_otp", false);
+  limit("anonymous_new_orders", 1);
+  EXPECT_EQ(call("submit_online_order", request(std::nullopt, "pickup", {ramen()}), bt::anonHeaders()).status, 200);
+  EXPECT_EQ(call("submit_online_order", request(std::nullopt, "pickup", {ramen()}), bt::anonHeaders()).status, 429);
+}
+
+TEST_F(GuestOrders, AQuoteNeedsNoSignIn) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> table;
+    const char* kind;
+    std::optional<std::string> token;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"a table order with the table's token", "T1", "dinein", tableToken, 200},
+      {"a web order", std::nullopt, "pickup", std::nullopt, 200},
+      {"a table order without the token", "T1", "dinein", std::string("not-the-token"), 401},
+  };
+  for (const Case& c : cases) {
+    Json args = request(c.table, c.kind, {ramen()});
+    if (c.token) args["p_table_token"] = *c.token;
+    const bt::Reply anon = call("quote_online_order", args, bt::anonHeaders());
+    EXPECT_EQ(anon.status, c.status) << c.name << ": " << anon.body.toStdString();
+    if (c.status == 200) {
+      EXPECT_EQ(anon.json(), quote(args).json()) << c.name << ": the figures a signed-in guest gets";
+      EXPECT_TRUE(stationRow(args["p_uuid"].get<std::string>()).is_null()) << c.name << ": nothing stored";
+      EXPECT_EQ(message(call("submit_online_order", args, bt::anonHeaders())), "sign in to place an order") << c.name;
+    }
+  }
 }
 
 }  // namespace

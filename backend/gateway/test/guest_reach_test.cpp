@@ -137,7 +137,7 @@ class GuestReach : public ::testing::Test {
   static inline std::vector<QString> tokens;  // gina, hugo
 };
 
-TEST_F(GuestReach, GuestNumbersComeFromTheStoresOwnSeriesAndNeverToTheAnonymousKey) {
+TEST_F(GuestReach, GuestNumbersComeFromTheStoresOwnSeriesAndOnlyToItsMembers) {
   const bt::Tenants& t = bt::tenants();
   auto draw = [&](const bt::Headers& h, const std::string& key, Json start) {
     return bt::post("/rest/v1/rpc/next_daily_seq",
@@ -171,28 +171,16 @@ TEST_F(GuestReach, GuestNumbersComeFromTheStoresOwnSeriesAndNeverToTheAnonymousK
                   .empty())
       << "no number was drawn for the anonymous key";
 
-  // A signed-in stranger is held to the store's guest series.
+  // A signed-in stranger draws nothing either: one account could use up the day's series.
   const bt::Headers stranger = bt::userHeaders(tokens[0]);
   for (const Case& c : cases) {
     const bt::Reply r = draw(stranger, c.key, c.start);
-    if (c.number) {
-      EXPECT_EQ(r.status, 200) << c.name << ": " << r.body.toStdString();
-      EXPECT_EQ(r.json(), Json(*c.number)) << c.name;
-    } else {
-      EXPECT_GE(r.status, 400) << c.name << ": " << r.body.toStdString();
-    }
+    EXPECT_EQ(r.status, 403) << "signed in, " << c.name << ": " << r.body.toStdString();
+    EXPECT_EQ(message(r), "not a member of this store") << c.name;
   }
-  EXPECT_EQ(draw(stranger, today + ":scanorder", 5000).json(), Json(102));
-
-  // A series poisoned before, or used up, gives no more numbers to a stranger.
-  bt::harness().query("INSERT INTO app_public.daily_seq_counters (store_id, series, last_seq) VALUES ($1, $2, $3)",
-                      {store, QString::fromStdString(utcDay(1) + ":scanorder"), "10099"});
-  const bt::Reply full = draw(stranger, utcDay(1) + ":scanorder", 100);
-  EXPECT_GE(full.status, 400) << full.body.toStdString();
-  EXPECT_EQ(message(full), "the store's guest numbers for the day are used up");
-  bt::harness().query("UPDATE app_public.daily_seq_counters SET last_seq = 10098 WHERE store_id = $1 AND series = $2",
-                      {store, QString::fromStdString(utcDay(1) + ":scanorder")});
-  EXPECT_EQ(draw(stranger, utcDay(1) + ":scanorder", 100).json(), Json(10099)) << "the last number";
+  EXPECT_TRUE(
+      bt::harness().query("SELECT 1 FROM app_public.daily_seq_counters WHERE store_id = $1::uuid", {store}).empty())
+      << "no number was drawn for a stranger";
 
   // Members number their own series as they choose.
   const std::string own = "member-" + newId();
@@ -337,6 +325,13 @@ TEST_F(GuestReach, ThePlacesLookupNamesAStoreThatTakesGuestOrders) {
   const Json session = bt::signInByEmail(QStringLiteral("places.stranger@reach.example"));
   ASSERT_TRUE(session.contains("access_token")) << session.dump();
   const QString stranger = QString::fromStdString(session["access_token"].get<std::string>());
+  // An account that made an organisation of its own, with no store in it: no staff of any store.
+  const Json founder = bt::signInByEmail(QStringLiteral("places.founder@reach.example"));
+  ASSERT_TRUE(founder.contains("access_token")) << founder.dump();
+  const QString ownOrg = QString::fromStdString(founder["access_token"].get<std::string>());
+  const bt::Reply made =
+      bt::post("/rest/v1/rpc/create_org", Json{{"p_name", "Founder's Own"}}, bt::userHeaders(ownOrg));
+  ASSERT_EQ(made.status, 200) << made.body.toStdString();
   auto lookup = [](const bt::Headers& h, const std::string& storeId) {
     Json body{{"action", "autocomplete"}, {"query", "12 Main"}};
     if (!storeId.empty()) body["store_id"] = storeId;
@@ -355,6 +350,7 @@ TEST_F(GuestReach, ThePlacesLookupNamesAStoreThatTakesGuestOrders) {
       {"anonymous naming a store that publishes nothing", bt::anonHeaders(), unpublished, 403},
       {"a stranger naming a store that takes guest orders", bt::userHeaders(stranger), store.toStdString(), 200},
       {"staff naming no store", bt::userHeaders(t.tokenA), "", 200},
+      {"an organisation's owner without a store naming none", bt::userHeaders(ownOrg), "", 403},
       {"staff naming their own store", bt::userHeaders(t.tokenB), unpublished, 200},
   };
   for (const Case& c : cases) {

@@ -221,17 +221,9 @@ TEST_F(GuestCardPaymentsBackend, AMagensaChargeKeepsNoCardNumberAndMatchesTheGue
 
 TEST_F(GuestCardPaymentsBackend, GuestDailyNumbersAndWhoMayCallThePaymentFunctions) {
   QString error;
-  // A guest draws numbers for the current business day only.
+  // A guest draws no numbers: a guest order takes its number when it is placed.
   const std::string today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate).toStdString();
-  const Json first = guestPayRpc(*guest->client, "next_daily_seq",
-                                 Json{{"p_store_id", storeId.toStdString()}, {"p_y_m_d", today + ":scanorder"},
-                                      {"p_start", 100}},
-                                 &error);
-  EXPECT_EQ(first, 100) << error.toStdString();
-  EXPECT_EQ(guestPayRpc(*guest->client, "next_daily_seq",
-                        Json{{"p_store_id", storeId.toStdString()}, {"p_y_m_d", today + ":scanorder"}, {"p_start", 100}}),
-            101);
-  for (const std::string& series : {today, today + ":dinein", today + ":scanorder; x"}) {
+  for (const std::string& series : {today + ":scanorder", today, today + ":dinein", today + ":scanorder; x"}) {
     error.clear();
     EXPECT_EQ(guestPayRpc(*guest->client, "next_daily_seq",
                           Json{{"p_store_id", storeId.toStdString()}, {"p_y_m_d", series}, {"p_start", 1}}, &error),

@@ -75,12 +75,14 @@ async function guestOrder(name: string, args: JsonMap, optional = false): Promis
 }
 
 // The arguments of a submit, which a quote takes too.
-function submitArgs(order: JsonMap, tableToken: string): JsonMap {
+function submitArgs(order: JsonMap, tableToken: string, orderSecret = ""): JsonMap {
   return {
     p_uuid: order.uuid, p_store_id: order.store_id, p_table_id: order.table_id ?? null, p_status: order.status,
     p_data: order, p_customer_phone: order?.data?.customer?.phone ?? null,
     p_customer_name: order?.data?.customer?.name ?? null, p_submitted_at: order.submitted_at ?? null,
     ...withValue("p_table_token", tableToken),
+    // An order placed without a sign-in takes later rounds from the holder of its secret.
+    ...withValue("p_order_secret", orderSecret),
   };
 }
 
@@ -92,11 +94,12 @@ export const guestApi = {
     }),
   // The guest order service ("guest-order"), at the functions' address. The reply:
   // {uuid, status, grand_total, amount_due, order_secret}.
-  submitOnlineOrder: (order: JsonMap, tableToken: string) => guestOrder("guest-order", submitArgs(order, tableToken)),
+  submitOnlineOrder: (order: JsonMap, tableToken: string, orderSecret = "") =>
+    guestOrder("guest-order", submitArgs(order, tableToken, orderSecret)),
   // The backend's figures of the order as a submit would store them; nothing is stored.
   // Null from a backend that does not quote.
-  quoteOnlineOrder: (order: JsonMap, tableToken: string) =>
-    guestOrder("guest-order-quote", submitArgs(order, tableToken), true),
+  quoteOnlineOrder: (order: JsonMap, tableToken: string, orderSecret = "") =>
+    guestOrder("guest-order-quote", submitArgs(order, tableToken, orderSecret), true),
   orderStatus: async (uuid: string, tableToken: string, orderSecret: string): Promise<string | null> => {
     const client = await backend();
     const { data, error } = await client.rpc("get_online_order_status", {

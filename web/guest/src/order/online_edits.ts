@@ -20,9 +20,13 @@ export function ensureOnlineFee(order: JsonMap, settings: JsonMap): void {
     if (!isMap(f) || f.active !== true) continue;
     const value = f.value === null || f.value === undefined ? "0" : asText(f.value);
     if (!value || value === "0" || value === "0.00") continue;
+    const kind = asText(f.type) || "$";
+    // Published as a percent ("3" beside "%"); pricing reads a "%" row as a rate.
+    const percent = kind === "%" ? safeFloat(value, NaN) : NaN;
+    if (kind === "%" && !(percent > 0)) continue;
     const rows = feeRows(order);
     const key = `online_fee_${i++}`;
-    if (!rows[key]) rows[key] = { name: asText(f.name) || "Fee", value, kind: asText(f.type) || "$" };
+    if (!rows[key]) rows[key] = { name: asText(f.name) || "Fee", value: kind === "%" ? String(percent / 100) : value, kind };
   }
   const cd = settings.online_cd;
   const rate = isMap(cd) && cd.active === true ? safeFloat(asText(cd.rate), NaN) : NaN;

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { ensureOnlineFee } from "./online_edits";
 import { priceDraft, ticketFigures } from "./pricing";
 import type { JsonMap } from "./types";
 
@@ -21,5 +22,17 @@ describe("fee rows as the backend reads them", () => {
     priceDraft(o);
     expect(o.data.order.fee.data.f.amount).toBe(amount);
     expect(ticketFigures(o).amountDue).toBeCloseTo(total, 2);
+  });
+});
+
+describe("an online fee as the store publishes it", () => {
+  it.each([
+    { name: "a published 3 % of 43.90", fee: { name: "Service Fee", value: "3", type: "%", active: true }, amount: "1.32" },
+    { name: "a published 0.50 fixed fee", fee: { name: "Bag", value: "0.50", type: "$", active: true }, amount: "0.50" },
+  ])("$name", ({ fee, amount }) => {
+    const o: JsonMap = { data: { details: [{ id: "l1", count: 1, unit_price: "43.90", tax: 0 }], order: {} } };
+    ensureOnlineFee(o, { online_fees: [fee] });
+    priceDraft(o);
+    expect(o.data.order.fee.data.online_fee_0.amount).toBe(amount);
   });
 });

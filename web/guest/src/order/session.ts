@@ -175,7 +175,7 @@ export class GuestOrderSession {
     const seq = ++this.quoteSeq;
     let reply: JsonMap | null;
     try {
-      reply = await guestApi.quoteOnlineOrder(ask, this.tokenFor(o.table_id));
+      reply = await guestApi.quoteOnlineOrder(ask, this.tokenFor(o.table_id), this.secretOf(o.uuid));
     } catch {
       return null;
     }
@@ -272,7 +272,7 @@ export class GuestOrderSession {
       if (info.name) order.data.store = info;
       let reply: JsonMap | null;
       try {
-        reply = await guestApi.submitOnlineOrder(order, "");
+        reply = await guestApi.submitOnlineOrder(order, "", this.secretOf(order.uuid));
       } catch (e) {
         throw asBackendError(e);
       }
@@ -415,7 +415,7 @@ export class GuestOrderSession {
       if (!mark) return false;
       let reply: JsonMap | null;
       try {
-        reply = await guestApi.submitOnlineOrder(order, this.tokenFor(order.table_id));
+        reply = await guestApi.submitOnlineOrder(order, this.tokenFor(order.table_id), this.secretOf(order.uuid));
       } catch (e) {
         throw asBackendError(e);
       }
@@ -444,7 +444,7 @@ export class GuestOrderSession {
       if (!order) return false;
       let reply: JsonMap | null;
       try {
-        reply = await guestApi.submitOnlineOrder(order, this.tokenFor(order.table_id));
+        reply = await guestApi.submitOnlineOrder(order, this.tokenFor(order.table_id), this.secretOf(order.uuid));
       } catch (e) {
         throw asBackendError(e);
       }
