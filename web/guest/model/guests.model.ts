@@ -9,15 +9,15 @@ import { afterAll, describe, expect, it } from "vitest";
 import { actorNames, cents, Gateway, hex, loadFixture, money, uuid, type ActorName, type Fixture, type SetupFixture } from "./gateway";
 import {
   businessDay, cardTotal, cashTotal, commandTexts, feeCents, holdsControl, honestLineCents, items, lineName, plainNames,
-  plainNotes, plainPhones, requestLine, type LineChoice,
+  plainNotes, plainPhones, requestLine, shown, type LineChoice,
 } from "./rules";
 
 const fixture: Fixture | null = loadFixture();
 const seed = Number(process.env.KESTRIO_MODEL_SEED ?? 142);
-const numRuns = Number(process.env.KESTRIO_MODEL_RUNS ?? 60);
+const numRuns = Number(process.env.KESTRIO_MODEL_RUNS ?? 400);
 const maxSteps = Number(process.env.KESTRIO_MODEL_STEPS ?? 10);
 // Each rule's search, shrinking included, stops after this long with what it found.
-const searchMs = Number(process.env.KESTRIO_MODEL_SEARCH_MS ?? 25_000);
+const searchMs = Number(process.env.KESTRIO_MODEL_SEARCH_MS ?? 20_000);
 
 // The rules, each searched on its own so that each gets its own shortest sequence.
 const rules = {
@@ -71,6 +71,7 @@ interface Run {
   startedAt: Date;
   trace: string[];
   found: Finding[];
+  phone: string; // where this run's receipts go
 }
 
 // What the stored order holds after a step, read as the service role.
@@ -220,7 +221,7 @@ function checkAfter(run: Run, actor: ActorName | "checkout", before: Snap, after
   if (before.exists && before.owner === null && accepted && actor !== run.placer && run.tableId === null)
     broke(run, "owner", `an order without an owner took a round from ${actor}, who does not hold its secret`);
   const bad = after.texts.find(holdsControl);
-  if (bad !== undefined) broke(run, "texts", `a stored text holds a control character: ${JSON.stringify(bad)}`);
+  if (bad !== undefined) broke(run, "texts", `a stored text holds a control character: ${shown(bad)}`);
   const zone = setup.timezone ?? run.gw.fx.server_timezone;
   const days = new Set([businessDay(zone, run.startedAt), businessDay(zone, new Date())]);
   if (!days.has(after.yMd ?? "") || !days.has(after.dataYmd ?? ""))
@@ -254,7 +255,7 @@ type Step =
 function stepText(s: Step): string {
   const lines = "lines" in s ? `[${s.lines.map(lineName).join(", ")}]` : "";
   const tip = "tip" in s && s.tip !== null ? ` tip ${money(s.tip)}` : "";
-  const who = "customer" in s ? ` as ${JSON.stringify(s.customer)}` : "";
+  const who = "customer" in s ? ` as ${shown(s.customer)}` : "";
   switch (s.kind) {
     case "round": return `${s.actor} sends a round ${lines}${tip}${who}`;
     case "pay": return `${s.actor} pays a round by card ${lines}${tip}${who}`;
@@ -262,7 +263,7 @@ function stepText(s: Step): string {
     case "approve": return `the hosted checkout #${s.pick} is approved`;
     case "abandon": return `the hosted checkout #${s.pick} is abandoned`;
     case "tip": return `${s.actor} changes the tip to ${money(s.tip)}`;
-    case "note": return `${s.actor} adds the note ${JSON.stringify(s.note)}${s.line ? ` with ${lineName(s.line)}` : ""}`;
+    case "note": return `${s.actor} adds the note ${shown(s.note)}${s.line ? ` with ${lineName(s.line)}` : ""}`;
     case "quote": return `${s.actor} asks for a quote`;
     case "receipt": return `${s.actor} sends a receipt${s.forged ? " under a made-up number" : ""}`;
   }
@@ -421,7 +422,7 @@ async function perform(run: Run, s: Step): Promise<void> {
       const ticket = s.forged || seq === null ? "CALL-555-0100-NOW" : String(seq);
       const link = `${gw.fx.web_base}/receipt/${setup.store_id}/${Date.now()}_${run.orderId}_${ticket}.pdf`;
       const body: Record<string, unknown> = {
-        type: "receipt", store_id: setup.store_id, to: ["+12175550142"], order_id: run.orderId,
+        type: "receipt", store_id: setup.store_id, to: [run.phone], order_id: run.orderId,
         body: `Your #${ticket} receipt from Model Store: ${link}`,
       };
       if (run.secrets[s.actor]) body.order_secret = run.secrets[s.actor];
@@ -487,20 +488,62 @@ const steps = ([
 
 async function newRun(gw: Gateway, setup: SetupFixture, focus: Rule): Promise<Run> {
   const tableId = setup.table ? `M${hex(6)}` : null;
+  // The day's receipt budget of the store is the earlier runs' business, not this one's.
+  await gw.request(`${gw.fx.url}/rest/v1/guest_receipt_sends?store_id=eq.${setup.store_id}`, { method: "DELETE", bearer: gw.fx.service_key });
   return {
     gw, setup, focus, orderId: uuid(), tableId, tableToken: tableId ? await gw.tableToken(setup.store_id, tableId) : null,
     placer: null, secrets: {}, sent: new Map(), paidTip: 0, checkouts: [], startedAt: new Date(), trace: [], found: [],
+    phone: `+1217${String(Math.floor(Math.random() * 1e7)).padStart(7, "0")}`,
   };
 }
 
 const results: string[] = [];
+
+// One sequence of steps run afresh at a store: the focus rule's first breach, or null.
+async function replay(gw: Gateway, setup: SetupFixture, focus: Rule, sequence: Step[]): Promise<string | null> {
+  const run = await newRun(gw, setup, focus);
+  for (const step of sequence) {
+    const cmd = new Command(step);
+    if (!cmd.check(run)) continue;
+    try {
+      await cmd.run(run, run);
+    } catch (e) {
+      return e instanceof Error ? e.message : String(e);
+    }
+  }
+  return null;
+}
+
+// fast-check's shrinking keeps a step the breach does not need now and then: each step is
+// left out in turn, for as long as the rule still breaks without it. The timing of a
+// gateway can make a breach come and go, so a sequence counts only when it breaks twice.
+async function leaveOut(gw: Gateway, setup: SetupFixture, focus: Rule, sequence: Step[], message: string) {
+  let best = sequence;
+  let why = message;
+  const deadline = Date.now() + searchMs;
+  for (let i = 0; i < best.length && Date.now() < deadline;) {
+    const shorter = best.filter((_, j) => j !== i);
+    const first = await replay(gw, setup, focus, shorter);
+    const again = first !== null ? await replay(gw, setup, focus, shorter) : null;
+    if (first !== null && again !== null) {
+      best = shorter;
+      why = again;
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  return { steps: best, message: why };
+}
 
 describe.skipIf(!fixture)("several guests at one order, against the gateway", () => {
   const gw = new Gateway(fixture!);
   afterAll(() => {
     console.log(`\nThe model of several guests (seed ${seed}, ${numRuns} runs of up to ${maxSteps} steps per rule):\n${results.join("\n")}`);
   });
-  it.each(Object.keys(rules) as Rule[])("%s", async (focus) => {
+  // KESTRIO_MODEL_RULES=kitchen,tip searches those rules only.
+  const picked = (process.env.KESTRIO_MODEL_RULES ?? "").split(",").filter((r) => r in rules) as Rule[];
+  it.each(picked.length ? picked : (Object.keys(rules) as Rule[]))("%s", async (focus) => {
     const setups = fixture!.setups;
     const property = fc.asyncProperty(fc.constantFrom(...setups), fc.commands(steps, { maxCommands: maxSteps }), async (setup, cmds) => {
       const run = await newRun(gw, setup, focus);
@@ -515,10 +558,16 @@ describe.skipIf(!fixture)("several guests at one order, against the gateway", ()
       results.push(`  holds   ${focus}: ${rules[focus]} (${details.numRuns} runs)`);
       return;
     }
-    const shrunk = details.counterexample ? String(details.counterexample[1]) : "";
-    results.push(`  BROKEN  ${focus}: ${rules[focus]}\n    seed ${details.seed}, shortest sequence found: ${shrunk}`);
-    expect.fail(`${rules[focus]}\nseed ${details.seed}, path "${details.counterexamplePath}", ` +
-      `shortest sequence found (${details.numShrinks} shrinks):\n  store "${details.counterexample?.[0].name}": ${shrunk}\n` +
-      `${details.errorInstance instanceof Error ? details.errorInstance.message : String(details.error)}`);
+    const message = details.errorInstance instanceof Error ? details.errorInstance.message : String(details.errorInstance);
+    if (!details.counterexample) expect.fail(`${rules[focus]}\nseed ${details.seed}: ${message}`);
+    const [setup, cmds] = details.counterexample!;
+    // The steps fast-check ran in its shortest run, in order.
+    const ran: Step[] = [];
+    for (const w of cmds as Iterable<any>) if (w.hasRan && w.cmd instanceof Command) ran.push(w.cmd.step);
+    const shortest = await leaveOut(gw, setup, focus, ran, message);
+    const listed = shortest.steps.map((step, i) => `    ${i + 1}. ${stepText(step)}`).join("\n");
+    results.push(`  BROKEN  ${focus}: ${rules[focus]}\n    seed ${details.seed}, shortest sequence at the store "${setup.name}":\n${listed}`);
+    expect.fail(`${rules[focus]}\nseed ${details.seed} (KESTRIO_MODEL_SEED), fast-check's path "${details.counterexamplePath}" ` +
+      `after ${details.numShrinks} shrinks; the shortest sequence at the store "${setup.name}":\n${listed}\n${shortest.message}`);
   });
 });

@@ -33,9 +33,15 @@ export function honestLineCents(l: LineChoice): number {
   return unitCents(l) * l.count;
 }
 
+// A text as the report shows it: control characters written out, so that the sequence
+// printed is the sequence to type again.
+export function shown(value: unknown): string {
+  return JSON.stringify(value).replace(/[\u007f-\u009f]/g, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, "0")}`);
+}
+
 export function lineName(l: LineChoice): string {
   const eggs = l.item === "ramen" && l.eggs > 0 ? `+${l.eggs} egg` : "";
-  return `${l.item}${eggs}×${l.count}${l.note !== null ? ` note ${JSON.stringify(l.note)}` : ""}`;
+  return `${l.item}${eggs}×${l.count}${l.note !== null ? ` note ${shown(l.note)}` : ""}`;
 }
 
 // A line as a guest's cart sends it: the unit price the menu shows for the item, its
