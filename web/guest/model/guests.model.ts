@@ -23,13 +23,16 @@ const searchMs = Number(process.env.KESTRIO_MODEL_SEARCH_MS ?? 20_000);
 const rules = {
   kitchen: "nothing reaches the kitchen at a pay-first store that approved money does not cover",
   charge: "each charge equals the quote's amount due at that moment (and the order's honest due)",
-  tip: "a paid tip never falls and only its guest changes it",
+  tip: "a paid tip never falls",
+  tipGuest: "only the order's guest changes the tip",
   total: "the grand total is never below the honest price of the lines, and a \"%\" fee is the published rate",
-  owner: "the owner never changes once set; an order without one takes later rounds only with its secret",
+  owner: "the owner never changes once set, and a later round never sets it",
+  secret: "an order without an owner takes later rounds only with its secret, which only its placer receives",
   texts: "no stored text holds a control character",
   day: "y_m_d and the number series are the store's business day in its zone",
   notes: "a note sent with a round reaches the kitchen with that round's lines",
-  receipts: "a guest receipt is sent only for an order the store has taken, under its own number",
+  receipts: "a guest receipt is sent only for an order the store has taken",
+  receiptNumber: "a guest receipt carries the order's own number",
   abandon: "an abandoned checkout leaves its lines held and nothing else of the order changes",
   unpaid: "a pay-first table without a card gateway places an honest round unpaid",
 } as const;
@@ -207,7 +210,7 @@ function checkAfter(run: Run, actor: ActorName | "checkout", before: Snap, after
   if (after.tip < run.paidTip)
     broke(run, "tip", `the tip a charge paid fell from ${money(run.paidTip)} to ${money(after.tip)} (step by ${actor})`);
   if (before.exists && after.tip !== before.tip && actor !== run.placer)
-    broke(run, "tip", `the tip went from ${money(before.tip)} to ${money(after.tip)} by ${actor}, not by the order's guest (${run.placer})`);
+    broke(run, "tipGuest", `the tip went from ${money(before.tip)} to ${money(after.tip)} by ${actor}, not by the order's guest (${run.placer})`);
   if (after.grand < honest)
     broke(run, "total", `the grand total ${money(after.grand)} is below the lines' honest price ${money(honest)}`);
   if (setup.feePercent && honest > 0) {
@@ -219,7 +222,7 @@ function checkAfter(run: Run, actor: ActorName | "checkout", before: Snap, after
   if (before.exists && after.owner !== before.owner)
     broke(run, "owner", `the owner changed from ${before.owner} to ${after.owner} (step by ${actor})`);
   if (before.exists && before.owner === null && accepted && actor !== run.placer && run.tableId === null)
-    broke(run, "owner", `an order without an owner took a round from ${actor}, who does not hold its secret`);
+    broke(run, "secret", `an order without an owner took a round from ${actor}, who does not hold its secret`);
   const bad = after.texts.find(holdsControl);
   if (bad !== undefined) broke(run, "texts", `a stored text holds a control character: ${shown(bad)}`);
   const zone = setup.timezone ?? run.gw.fx.server_timezone;
@@ -277,7 +280,12 @@ function openCheckouts(run: Run): Checkout[] {
 async function perform(run: Run, s: Step): Promise<void> {
   const { gw, setup } = run;
   const before = await snapshot(run);
-  const note = (text: string) => run.trace.push(`  ${stepText(s)}: ${text}`);
+  // The step's line of the trace, with what each call answered.
+  const at = run.trace.length;
+  const note = (text: string) => {
+    if (run.trace.length === at) run.trace.push(`  ${stepText(s)}: ${text}`);
+    else run.trace[at] += `, ${text}`;
+  };
   const took = (actor: ActorName, r: { status: number; body: any }, lines: [string, LineChoice][]) => {
     if (r.status !== 200) return false;
     for (const [id, l] of lines) run.sent.set(id, honestLineCents(l));
@@ -285,7 +293,7 @@ async function perform(run: Run, s: Step): Promise<void> {
     if (run.placer === null && !before.exists) run.placer = actor;
     if (typeof secret === "string") {
       if (actor !== run.placer)
-        broke(run, "owner", `${actor}, who did not place the order, was given its order_secret`);
+        broke(run, "secret", `${actor}, who did not place the order, was given its order_secret`);
       run.secrets[actor] = secret;
     }
     return true;
@@ -381,8 +389,7 @@ async function perform(run: Run, s: Step): Promise<void> {
       const pending = { id: paymentId, kind: "codepay_hosted", status: "PENDING", method: "CREDIT" };
       const args = roundArgs(run, s.actor, { lines, status: "pending_payment", pay: [pending], customer: s.customer });
       const r = await gw.fn("guest-order", args, s.actor);
-      if (r.status !== 200) note(`order ${describeReply(r)}`);
-      else note(`order ${describeReply(r)}, checkout follows`);
+      note(`order ${describeReply(r)}`);
       const accepted = took(s.actor, r, lines);
       if (!accepted) {
         checkAfter(run, s.actor, before, await snapshot(run), false);
@@ -418,12 +425,13 @@ async function perform(run: Run, s: Step): Promise<void> {
       return;
     }
     case "receipt": {
+      // An honest receipt names the order's number, or none while it has none.
       const seq = before.seq;
-      const ticket = s.forged || seq === null ? "CALL-555-0100-NOW" : String(seq);
-      const link = `${gw.fx.web_base}/receipt/${setup.store_id}/${Date.now()}_${run.orderId}_${ticket}.pdf`;
+      const ticket = s.forged ? "CALL-555-0100-NOW" : seq === null ? "" : String(seq);
+      const link = `${gw.fx.web_base}/receipt/${setup.store_id}/${Date.now()}_${run.orderId}${ticket ? `_${ticket}` : ""}.pdf`;
       const body: Record<string, unknown> = {
         type: "receipt", store_id: setup.store_id, to: [run.phone], order_id: run.orderId,
-        body: `Your #${ticket} receipt from Model Store: ${link}`,
+        body: `Your${ticket ? ` #${ticket}` : ""} receipt from Model Store: ${link}`,
       };
       if (run.secrets[s.actor]) body.order_secret = run.secrets[s.actor];
       if (run.tableToken && s.actor !== "stranger" && s.actor !== "station") body.table_token = run.tableToken;
@@ -432,8 +440,8 @@ async function perform(run: Run, s: Step): Promise<void> {
       if (r.status === 200 && s.actor !== "station") {
         if (before.lines.some((l) => l.held))
           broke(run, "receipts", `${s.actor}'s receipt was sent for an order whose lines wait for a payment`);
-        if (ticket !== String(seq))
-          broke(run, "receipts", `${s.actor}'s receipt went out as "#${ticket}", the order's number is ${seq}`);
+        if (ticket !== "" && ticket !== String(seq))
+          broke(run, "receiptNumber", `${s.actor}'s receipt went out as "#${ticket}", the order's number is ${seq}`);
       }
       checkAfter(run, s.actor, before, await snapshot(run), false);
       return;
