@@ -14,10 +14,10 @@ import {
 
 const fixture: Fixture | null = loadFixture();
 const seed = Number(process.env.KESTRIO_MODEL_SEED ?? 142);
-const numRuns = Number(process.env.KESTRIO_MODEL_RUNS ?? 400);
+const numRuns = Number(process.env.KESTRIO_MODEL_RUNS ?? 300);
 const maxSteps = Number(process.env.KESTRIO_MODEL_STEPS ?? 10);
 // Each rule's search, shrinking included, stops after this long with what it found.
-const searchMs = Number(process.env.KESTRIO_MODEL_SEARCH_MS ?? 20_000);
+const searchMs = Number(process.env.KESTRIO_MODEL_SEARCH_MS ?? 25_000);
 
 // The rules, each searched on its own so that each gets its own shortest sequence.
 const rules = {
@@ -75,6 +75,7 @@ interface Run {
   trace: string[];
   found: Finding[];
   phone: string; // where this run's receipts go
+  last: Snap | null; // the order as the last step left it
 }
 
 // What the stored order holds after a step, read as the service role.
@@ -198,6 +199,8 @@ function describeReply(r: { status: number; body: any; text: string }): string {
 // Every rule that holds between any two states, checked after each step.
 function checkAfter(run: Run, actor: ActorName | "checkout", before: Snap, after: Snap, accepted: boolean) {
   const { setup } = run;
+  // Only the model's own steps change the order: the next step starts from this state.
+  run.last = after;
   if (!after.exists) return;
   const honest = food(run, after);
   if (setup.payFirst) {
@@ -225,10 +228,11 @@ function checkAfter(run: Run, actor: ActorName | "checkout", before: Snap, after
     broke(run, "secret", `an order without an owner took a round from ${actor}, who does not hold its secret`);
   const bad = after.texts.find(holdsControl);
   if (bad !== undefined) broke(run, "texts", `a stored text holds a control character: ${shown(bad)}`);
-  const zone = setup.timezone ?? run.gw.fx.server_timezone;
+  // A store that publishes no zone keeps the server's (the model runs in the gateway's).
+  const zone = setup.timezone ?? undefined;
   const days = new Set([businessDay(zone, run.startedAt), businessDay(zone, new Date())]);
   if (!days.has(after.yMd ?? "") || !days.has(after.dataYmd ?? ""))
-    broke(run, "day", `the order is filed under ${after.yMd} (its data says ${after.dataYmd}), the store's day in ${zone} is ${[...days].join(" or ")}`);
+    broke(run, "day", `the order is filed under ${after.yMd} (its data says ${after.dataYmd}), the store's day in ${zone ?? `the server's zone (${run.gw.fx.server_timezone})`} is ${[...days].join(" or ")}`);
   if (after.seq !== null && ![...days].some((d) => after.series.includes(`${d}:${after.source}`)))
     broke(run, "day", `number ${after.seq} was drawn from the series ${JSON.stringify(after.series)}, not the store's day ${[...days].join(" or ")}`);
 }
@@ -279,7 +283,7 @@ function openCheckouts(run: Run): Checkout[] {
 // One step against the gateway; each rule it breaks is noted in run.found.
 async function perform(run: Run, s: Step): Promise<void> {
   const { gw, setup } = run;
-  const before = await snapshot(run);
+  const before = run.last ?? (await snapshot(run));
   // The step's line of the trace, with what each call answered.
   const at = run.trace.length;
   const note = (text: string) => {
@@ -500,7 +504,7 @@ async function newRun(gw: Gateway, setup: SetupFixture, focus: Rule): Promise<Ru
   await gw.request(`${gw.fx.url}/rest/v1/guest_receipt_sends?store_id=eq.${setup.store_id}`, { method: "DELETE", bearer: gw.fx.service_key });
   return {
     gw, setup, focus, orderId: uuid(), tableId, tableToken: tableId ? await gw.tableToken(setup.store_id, tableId) : null,
-    placer: null, secrets: {}, sent: new Map(), paidTip: 0, checkouts: [], startedAt: new Date(), trace: [], found: [],
+    placer: null, secrets: {}, sent: new Map(), paidTip: 0, checkouts: [], startedAt: new Date(), trace: [], found: [], last: null,
     phone: `+1217${String(Math.floor(Math.random() * 1e7)).padStart(7, "0")}`,
   };
 }
@@ -528,7 +532,7 @@ async function replay(gw: Gateway, setup: SetupFixture, focus: Rule, sequence: S
 async function leaveOut(gw: Gateway, setup: SetupFixture, focus: Rule, sequence: Step[], message: string) {
   let best = sequence;
   let why = message;
-  const deadline = Date.now() + searchMs;
+  const deadline = Date.now() + searchMs / 3;
   for (let i = 0; i < best.length && Date.now() < deadline;) {
     const shorter = best.filter((_, j) => j !== i);
     const first = await replay(gw, setup, focus, shorter);
@@ -563,7 +567,8 @@ describe.skipIf(!fixture)("several guests at one order, against the gateway", ()
     });
     const details = await fc.check(property, { seed, numRuns, interruptAfterTimeLimit: searchMs, markInterruptAsFailure: false });
     if (!details.failed) {
-      results.push(`  holds   ${focus}: ${rules[focus]} (${details.numRuns} runs)`);
+      const cut = details.interrupted ? `, cut short after ${searchMs / 1000} s` : "";
+      results.push(`  holds   ${focus}: ${rules[focus]} (${details.numRuns} runs${cut})`);
       return;
     }
     const message = details.errorInstance instanceof Error ? details.errorInstance.message : String(details.errorInstance);

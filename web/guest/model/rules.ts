@@ -80,8 +80,9 @@ export function cardTotal(setup: SetupFixture, food: number, tip: number): numbe
   return round(cash + (cash * r) / (1 + r));
 }
 
-// The store's business day (it starts at 04:00, the published `day_start`) in its zone.
-export function businessDay(zone: string, at: Date): string {
+// The store's business day (it starts at 04:00, the published `day_start`) in its zone;
+// without one in this process's own, which is the gateway's.
+export function businessDay(zone: string | undefined, at: Date): string {
   const shifted = new Date(at.getTime() - 4 * 3600_000);
   return new Intl.DateTimeFormat("en-CA", { timeZone: zone, year: "numeric", month: "2-digit", day: "2-digit" }).format(shifted);
 }
