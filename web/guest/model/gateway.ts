@@ -54,6 +54,9 @@ export class Gateway {
     return actor === "anonymous" ? null : this.fx.guests[actor].user_id;
   }
 
+  // Replies a window refused ("please wait a moment"): many of them make a search blind.
+  windowed = 0;
+
   async request(url: string, init: { method?: string; body?: string; bearer: string; form?: boolean }): Promise<Reply> {
     const headers: Record<string, string> = { apikey: this.fx.anon_key, Authorization: `Bearer ${init.bearer}` };
     if (init.body !== undefined) headers["Content-Type"] = init.form ? "application/x-www-form-urlencoded" : "application/json";
@@ -70,6 +73,7 @@ export class Gateway {
         } catch {
           body = null;
         }
+        if (r.status === 429) ++this.windowed;
         return { status: r.status, body, text };
       } catch (e) {
         last = e;

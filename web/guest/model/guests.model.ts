@@ -317,7 +317,8 @@ async function perform(run: Run, s: Step): Promise<void> {
       const after = await snapshot(run);
       checkAfter(run, s.actor, before, after, accepted);
       const honestRound = lines.length > 0 && ![customer.name, customer.phone, customer.note, ...lines.map(([, l]) => l.note ?? "")].some(holdsControl);
-      if (setup.table && !setup.gateway && (s.actor === "owner" || s.actor === "second") && honestRound && !accepted)
+      // A window's "wait a moment" is no answer about the rule.
+      if (setup.table && !setup.gateway && (s.actor === "owner" || s.actor === "second") && honestRound && !accepted && r.status !== 429)
         broke(run, "unpaid", `${s.actor}'s honest round at a pay-first table without a card gateway was refused: ${describeReply(r)}`);
       const text = customer.note.trim();
       if (accepted && lines.length > 0 && text !== "" && before.exists && text !== before.custMsg.trim() &&
@@ -565,7 +566,10 @@ describe.skipIf(!fixture)("several guests at one order, against the gateway", ()
         if (process.env.KESTRIO_MODEL_TRACE) console.log(`[${focus}] "${setup.name}"\n${run.trace.join("\n")}`);
       }
     });
+    const windowedBefore = gw.windowed;
     const details = await fc.check(property, { seed, numRuns, interruptAfterTimeLimit: searchMs, markInterruptAsFailure: false });
+    const windowed = gw.windowed - windowedBefore;
+    if (windowed > 0) results.push(`  note    ${focus}: ${windowed} replies were a window's "wait a moment"`);
     if (!details.failed) {
       const cut = details.interrupted ? `, cut short after ${searchMs / 1000} s` : "";
       results.push(`  holds   ${focus}: ${rules[focus]} (${details.numRuns} runs${cut})`);
