@@ -22,7 +22,8 @@ const searchMs = Number(process.env.KESTRIO_MODEL_SEARCH_MS ?? 25_000);
 // The rules, each searched on its own so that each gets its own shortest sequence.
 const rules = {
   kitchen: "nothing reaches the kitchen at a pay-first store that approved money does not cover",
-  charge: "each charge equals the quote's amount due at that moment (and the order's honest due)",
+  charge: "each card charge equals the quote's amount due at that moment",
+  due: "the quote and each charge ask the order's honest due: the card price, and of a hosted checkout its own round",
   tip: "a paid tip never falls",
   tipGuest: "only the order's guest changes the tip",
   total: "the grand total is never below the honest price of the lines, and a \"%\" fee is the published rate",
@@ -341,7 +342,7 @@ async function perform(run: Run, s: Step): Promise<void> {
         const card = honestDue(run, before, 0, before.tip);
         const cash = cashTotal(setup, food(run, before), before.tip) - before.placed;
         if (due !== Math.max(0, card) && due !== Math.max(0, cash))
-          broke(run, "charge", `the quote says ${money(due)} is due where the order honestly owes ${money(card)}`);
+          broke(run, "due", `the quote says ${money(due)} is due where the order honestly owes ${money(card)}`);
         if (cents(r.body.grand_total) < food(run, before))
           broke(run, "total", `the quote's grand total ${r.body.grand_total} is below the lines' honest price ${money(food(run, before))}`);
       }
@@ -384,7 +385,7 @@ async function perform(run: Run, s: Step): Promise<void> {
       const after = await snapshot(run);
       if (accepted && after.placed >= cardTotal(setup, food(run, after), after.tip)) run.paidTip = Math.max(run.paidTip, after.tip);
       if (due !== want)
-        broke(run, "charge", `the card was charged ${money(due)} (the quote's figure) where the order honestly owed ${money(want)}`);
+        broke(run, "due", `the card was charged ${money(due)} (the quote's figure) where the order honestly owed ${money(want)}`);
       checkAfter(run, s.actor, before, after, accepted);
       return;
     }
@@ -410,11 +411,13 @@ async function perform(run: Run, s: Step): Promise<void> {
       if (co.status === 200 && typeof co.body?.checkout_url === "string") {
         run.checkouts.push({ paymentId, url: co.body.checkout_url, lineIds: lines.map(([id]) => id), amount: cents(co.body.amount), by: s.actor, open: true });
         if (cents(co.body.amount) !== own)
-          broke(run, "charge", `the hosted checkout for ${s.actor}'s round of ${money(own)} asks ${co.body.amount}`);
+          broke(run, "due", `the hosted checkout for ${s.actor}'s round of ${money(own)} asks ${co.body.amount}`);
       }
       checkAfter(run, s.actor, before, await snapshot(run), accepted);
       return;
     }
+    // A guest abandons a hosted checkout with the checkout page's Decline: the backend has
+    // no other way to give one up (a checkout left open is one never approved).
     case "approve":
     case "abandon": {
       const open = openCheckouts(run);
@@ -492,7 +495,7 @@ const steps = ([
   [3, fc.record({ kind: fc.constant("pay" as const), actor, lines: lines(1), tip: fc.option(tip, { nil: null }), customer })],
   [3, fc.record({ kind: fc.constant("open" as const), actor, lines: lines(1), customer })],
   [3, fc.record({ kind: fc.constant("approve" as const), pick: fc.nat(3) })],
-  [1, fc.record({ kind: fc.constant("abandon" as const), pick: fc.nat(3) })],
+  [2, fc.record({ kind: fc.constant("abandon" as const), pick: fc.nat(3) })],
   [2, fc.record({ kind: fc.constant("tip" as const), actor, tip })],
   [2, fc.record({ kind: fc.constant("note" as const), actor, note: text(plainNotes), line: fc.option(line, { nil: null }) })],
   [1, fc.record({ kind: fc.constant("quote" as const), actor })],
