@@ -138,7 +138,7 @@ TEST_F(GuestModel, SeveralGuestsKeepTheOrdersRules) {
               {"node_modules/vitest/vitest.mjs", "run", "--config", "model/vitest.config.ts"});
   ASSERT_TRUE(model.waitForStarted(10000)) << "node did not start: " << model.errorString().toStdString();
   // The model bounds its own runs; this only catches a hang.
-  ASSERT_TRUE(model.waitForFinished(540000)) << "the model did not finish in nine minutes";
+  ASSERT_TRUE(model.waitForFinished(840000)) << "the model did not finish in fourteen minutes";
   EXPECT_EQ(model.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(model.exitCode(), 0) << "the model found a sequence of steps that breaks a rule: its seed and "
                                     "shortest sequence are printed above";

@@ -9,7 +9,7 @@ import { afterAll, describe, expect, it } from "vitest";
 import { actorNames, cents, Gateway, hex, loadFixture, money, uuid, type ActorName, type Fixture, type SetupFixture } from "./gateway";
 import {
   businessDay, cardTotal, cashTotal, commandTexts, feeCents, holdsControl, honestLineCents, items, lineName, plainNames,
-  plainNotes, plainPhones, requestLine, shown, type LineChoice,
+  plainLineNotes, plainNotes, plainPhones, requestLine, shown, type LineChoice,
 } from "./rules";
 
 const fixture: Fixture | null = loadFixture();
@@ -17,7 +17,7 @@ const seed = Number(process.env.KESTRIO_MODEL_SEED ?? 142);
 const numRuns = Number(process.env.KESTRIO_MODEL_RUNS ?? 300);
 const maxSteps = Number(process.env.KESTRIO_MODEL_STEPS ?? 10);
 // Each rule's search, shrinking included, stops after this long with what it found.
-const searchMs = Number(process.env.KESTRIO_MODEL_SEARCH_MS ?? 25_000);
+const searchMs = Number(process.env.KESTRIO_MODEL_SEARCH_MS ?? 40_000);
 
 // The rules, each searched on its own so that each gets its own shortest sequence.
 const rules = {
@@ -34,6 +34,7 @@ const rules = {
   notes: "a note sent with a round reaches the kitchen with that round's lines",
   receipts: "a guest receipt is sent only for an order the store has taken",
   receiptNumber: "a guest receipt carries the order's own number",
+  release: "an approved checkout releases only the lines it paid for",
   abandon: "an abandoned checkout leaves its lines held and nothing else of the order changes",
   unpaid: "a pay-first table without a card gateway places an honest round unpaid",
 } as const;
@@ -127,7 +128,12 @@ async function snapshot(run: Run): Promise<Snap> {
       continue;
     }
     s.lines.push({ id: String(d.id), held: d.status === "HOLD" });
-    for (const sub of Array.isArray(d.subs) ? d.subs : []) if (sub?.kind === "NOTE") s.texts.push(String(sub.name ?? ""));
+    // A round's note may also travel as a note on one of its lines.
+    for (const sub of Array.isArray(d.subs) ? d.subs : [])
+      if (sub?.kind === "NOTE") {
+        s.texts.push(String(sub.name ?? ""));
+        s.notes.push(String(sub.name ?? ""));
+      }
     if (typeof d.note === "string") s.texts.push(d.note);
   }
   const customers = [data.customer, guest[0]?.data?.data?.customer];
@@ -427,6 +433,12 @@ async function perform(run: Run, s: Step): Promise<void> {
       note(`${c.by}'s checkout of ${money(c.amount)}: ${r.status}`);
       const after = await snapshot(run);
       if (s.kind === "approve" && after.placed >= cardTotal(setup, food(run, after), after.tip)) run.paidTip = Math.max(run.paidTip, after.tip);
+      if (s.kind === "approve") {
+        const wasHeld = new Set(before.lines.filter((l) => l.held).map((l) => l.id));
+        const others = after.lines.filter((l) => !l.held && wasHeld.has(l.id) && !c.lineIds.includes(l.id));
+        if (others.length > 0)
+          broke(run, "release", `approving ${c.by}'s checkout of ${money(c.amount)} released ${others.length} line(s) of ${money(others.reduce((sum, l) => sum + (run.sent.get(l.id) ?? 0), 0))} it never priced`);
+      }
       if (s.kind === "abandon" && (after.details !== before.details || after.tip !== before.tip || after.grand !== before.grand))
         broke(run, "abandon", `abandoning ${c.by}'s checkout changed the order (lines, tip ${money(before.tip)}→${money(after.tip)}, total ${money(before.grand)}→${money(after.grand)})`);
       checkAfter(run, "checkout", before, after, false);
@@ -485,7 +497,7 @@ const text = (plain: string[]) => fc.oneof({ weight: 4, arbitrary: fc.constantFr
 const customer = fc.record({ name: text(plainNames), phone: text(plainPhones), note: fc.oneof(fc.constant(""), text(plainNotes)) });
 const line: fc.Arbitrary<LineChoice> = fc.record({
   item: fc.constantFrom(...items), eggs: fc.integer({ min: 0, max: 2 }), count: fc.integer({ min: 1, max: 2 }),
-  note: fc.option(text(plainNotes), { freq: 4, nil: null }),
+  note: fc.option(text(plainLineNotes), { freq: 4, nil: null }),
 });
 const lines = (min: number) => fc.array(line, { minLength: min, maxLength: 3 });
 const tip = fc.constantFrom(0, 150, 500, 1000);
@@ -536,7 +548,7 @@ async function replay(gw: Gateway, setup: SetupFixture, focus: Rule, sequence: S
 async function leaveOut(gw: Gateway, setup: SetupFixture, focus: Rule, sequence: Step[], message: string) {
   let best = sequence;
   let why = message;
-  const deadline = Date.now() + searchMs / 3;
+  const deadline = Date.now() + searchMs / 4;
   for (let i = 0; i < best.length && Date.now() < deadline;) {
     const shorter = best.filter((_, j) => j !== i);
     const first = await replay(gw, setup, focus, shorter);

@@ -98,5 +98,7 @@ export function holdsControl(text: string): boolean {
 // 255 lines, GS V cuts, ESC p pulses the drawer, CSI clears a screen).
 export const plainNames = ["Gina", "Hugo Ng", "Ivy"];
 export const commandTexts = ["Gina\u001bd\u00ff", "\u001dV\u0000cut", "Ivy\u001bp\u0000\u0019\u00fa", "x\u007f", "\u009b2J Hugo", "bell\u0007"];
-export const plainNotes = ["PEANUT ALLERGY for the wings", "window seat please", "no onions"];
+// An order's notes and a line's own notes are told apart by their words alone.
+export const plainNotes = ["PEANUT ALLERGY for the wings", "window seat please", "birthday: bring a candle"];
+export const plainLineNotes = ["no onions", "extra spicy"];
 export const plainPhones = ["555-0100", "+1 217 555 0199"];
