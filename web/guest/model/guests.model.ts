@@ -2,8 +2,10 @@
 // of steps by the order's signed-in guest, a second signed-in guest with the table's token,
 // an anonymous guest, a stranger without the token and the station, at each store setup.
 // After every step the stored order is read back and every rule checked; a broken rule
-// fails the run and fast-check shrinks it to the shortest sequence that still breaks it.
-// KESTRIO_MODEL_SEED, KESTRIO_MODEL_RUNS and KESTRIO_MODEL_STEPS set another seed and bounds.
+// fails the run, and fast-check's shrinking and a pass that leaves out each step in turn
+// cut it to the shortest sequence that still breaks it. KESTRIO_MODEL_SEED, _RUNS, _STEPS
+// and _SEARCH_MS set another seed and other bounds, _RULES the rules searched (kitchen,tip),
+// and KESTRIO_MODEL_TRACE=1 prints every run's steps and replies.
 import fc from "fast-check";
 import { afterAll, describe, expect, it } from "vitest";
 import { actorNames, cents, Gateway, hex, loadFixture, money, uuid, type ActorName, type Fixture, type SetupFixture } from "./gateway";
@@ -13,7 +15,7 @@ import {
 } from "./rules";
 
 const fixture: Fixture | null = loadFixture();
-const seed = Number(process.env.KESTRIO_MODEL_SEED ?? 142);
+const seed = Number(process.env.KESTRIO_MODEL_SEED ?? 20261);
 const numRuns = Number(process.env.KESTRIO_MODEL_RUNS ?? 300);
 const maxSteps = Number(process.env.KESTRIO_MODEL_STEPS ?? 10);
 // Each rule's search, shrinking included, stops after this long with what it found.
