@@ -369,7 +369,8 @@ async function perform(run: Run, s: Step): Promise<void> {
         return;
       }
       const more = lines.reduce((sum, [, l]) => sum + honestLineCents(l), 0);
-      const want = honestDue(run, before, more, tip ?? before.tip);
+      // Lines held for a hosted checkout are that checkout's to pay, not this card's.
+      const want = cardTotal(setup, food(run, before, (l) => !l.held) + more, tip ?? before.tip) - before.placed;
       const paymentId = hex(32);
       const charge = await gw.fn("magensa-checkout", {
         store_id: setup.store_id, order_id: run.orderId, payment_id: paymentId, amount: due / 100, order: args.p_data,
@@ -418,7 +419,8 @@ async function perform(run: Run, s: Step): Promise<void> {
       note(`checkout ${describeReply(co)}${co.body?.amount ? ` for ${co.body.amount}` : ""}`);
       if (co.status === 200 && typeof co.body?.checkout_url === "string") {
         run.checkouts.push({ paymentId, url: co.body.checkout_url, lineIds: lines.map(([id]) => id), amount: cents(co.body.amount), by: s.actor, open: true });
-        if (cents(co.body.amount) !== own)
+        // The round priced alone may differ by a cent of rounding from the order's difference.
+        if (Math.abs(cents(co.body.amount) - own) > 1)
           broke(run, "due", `the hosted checkout for ${s.actor}'s round of ${money(own)} asks ${co.body.amount}`);
       }
       checkAfter(run, s.actor, before, await snapshot(run), accepted);

@@ -62,8 +62,11 @@ export function requestLine(id: string, l: LineChoice): Record<string, unknown> 
 const round = (x: number) => Math.round(x + 1e-9);
 
 // The published "%" fee on the food: 3 % of 43.90 is 1.32.
+// Priced as the station prices a "%" row: base x rate in double precision, then written as
+// two-decimal money text (so 3 % of 14.50, 0.43499..., is 0.43).
 export function feeCents(setup: SetupFixture, food: number): number {
-  return setup.feePercent ? round((food * setup.feePercent) / 100) : 0;
+  if (!setup.feePercent) return 0;
+  return Math.round(Number(((food / 100) * (setup.feePercent / 100)).toFixed(2)) * 100);
 }
 
 // What the order comes to in cash: the food, the published fee and the tip.
