@@ -397,6 +397,9 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   };
 
   const main = async () => {
+    // The approved charge is placed again now (after the page's checks, a sign-in among
+    // them); it is never charged again.
+    if (pay.sendingPayment) return run(() => byCard(f.amountDue, submitPaid, ready));
     if (p.payBeforeOrder && p.creditPay && ccConfigured) await prepay(f.amountDue);
     else await p.onPlaceOrder();
   };
@@ -409,7 +412,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   else if (hasSent && newCount > 0) label = t(newCount > 1 ? "guest_send_new_items" : "guest_send_new_item", newCount);
   else if (newCount > 0 && p.payBeforeOrder && cardReady) label = t("guest_checkout_amount", money(f.amountDue));
   else if (newCount > 0) label = t("guest_send_order_amount", money(f.amountDue));
-  else if (pay.sendingPayment) [label, enabled] = [t("guest_sending_payment"), false];
+  else if (pay.sendingPayment) label = t("guest_sending_payment");
   else if (pay.paid) [label, enabled] = [t("order_paid"), false];
   else [label, enabled] = [t("guest_all_items_sent"), false];
 

@@ -207,7 +207,10 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     }
     if (!(await ensureVerified())) return false;
     if (ctx.getSetting<unknown>("require_phone", false) === true && !phone && !(await promptPhone())) return false;
-    if (tableId && session.submittedItemCount() > 0 && !(await session.isCurrentOrderOpen())) {
+    // An order holding an approved charge is not let go here: placing it tells the store
+    // of a closed check, so the charge is refunded.
+    const holdsCharge = session.hasUnplacedCharge(asText(session.currentOrder()?.uuid));
+    if (tableId && session.submittedItemCount() > 0 && !holdsCharge && !(await session.isCurrentOrderOpen())) {
       session.clearCurrentOrder();
       showSnack(t("guest_order_closed_new"), 3000);
       return false;
