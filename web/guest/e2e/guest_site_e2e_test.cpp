@@ -358,7 +358,8 @@ TEST_F(GuestSiteEndToEnd, PhoneOnTheRestaurantNetworkPaysOnce) {
 // An approved charge cut off from its order by a reload, a charge the sweep took out of
 // use, a later round paid by a second phone, and a pending send across a reload.
 TEST_F(GuestSiteEndToEnd, ChargesAndSendsHoldAcrossAReloadAndASecondGuest) {
-  runScript("reload_and_rounds.mjs", Json::object());
+  if (dayEnding()) GTEST_SKIP() << kDayEnding;
+  runScript("reload_and_rounds.mjs", onlineStore());
   if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
 }
 

@@ -2,7 +2,8 @@
 // placing was cut off is placed by the next page life, once; one the backend's sweep took
 // out of use goes to the history with the store's refund and the table goes on; a second
 // guest pays the round added after the first guest paid; a send made offline survives a
-// reload and is sent once. Run by guest_site_e2e_test, which plays the station.
+// reload and is sent once; a web order's cut-off placing is done by the next page life.
+// Run by guest_site_e2e_test, which plays the station.
 import path from "node:path";
 import { launch, phone, watchConsole } from "./browser.mjs";
 import { addItem, held, inHistoryWithApproval, payInCardForm, signInByEmail, snackSays } from "./guest_steps.mjs";
@@ -172,6 +173,43 @@ try {
   const eighth = await askJson(`station-order ${eighthDraft}`);
   check(eighth.data.details.length === 1, `the pending send reached the table's order once (${eighth.data.details.length} line(s))`);
   await ctx.close();
+
+  // A web order paid by card whose placing the page's end cut off: the site opened again
+  // places it with its approval, once.
+  const web = await phone(browser);
+  let wp = await web.newPage();
+  watchConsole(wp, errors);
+  await wp.goto(`${site}/online/${store}/menu`);
+  await wp.getByTestId("menu").waitFor();
+  await addItem(wp, "Starters", "itm-spring-rolls");
+  await signInByEmail(wp, "web@guest.test");
+  await wp.getByTestId("bottom-bar").click();
+  await wp.getByTestId("main-action").click();
+  await wp.getByTestId("checkout").waitFor();
+  const webId = await held(wp, store, "current_order_id");
+  await wp.getByTestId("continue").click();
+  await wp.getByTestId("slots").waitFor();
+  await wp.getByTestId("continue").click();
+  const step = wp.getByTestId("payment-step");
+  await step.getByRole("button", { name: "Credit Card" }).click();
+  await step.locator('input[name="name"]').fill("Web Guest");
+  await step.locator('input[name="card_number"]').fill("4111 1111 1111 1111");
+  await step.locator('input[name="expiration"]').fill("1230");
+  await step.locator('input[name="cvv"]').fill("123");
+  await cutPlacing(wp, { on: true });
+  await wp.getByTestId("place-order").click();
+  await snackSays(wp, offline);
+  const webBefore = await askJson(`charges ${webId}`);
+  check(webBefore.count === 1 && webBefore.placed === 0, `the web order's charge was made, not yet placed (${JSON.stringify(webBefore)})`);
+  await wp.close();
+  wp = await web.newPage();
+  watchConsole(wp, errors);
+  await wp.goto(`${site}/online/${store}/menu`);
+  await snackSays(wp, confirmed);
+  const webAfter = await askJson(`charges ${webId}`);
+  check(webAfter.count === 1 && webAfter.placed === 1, `one charge, taken by the web order (${JSON.stringify(webAfter)})`);
+  check(approvedOf(await askJson(`station-order ${webId}`)).length === 1, "the station's copy of the web order is paid once");
+  await web.close();
   check(errors.length === 0, `no script error and nothing refused by the policy (${errors.join("; ")})`);
 } catch (e) {
   for (const c of browser.contexts())
