@@ -5,6 +5,7 @@
 // reload and is sent once; a web order's cut-off placing is done by the next page life.
 // Run by guest_site_e2e_test, which plays the station.
 import path from "node:path";
+import { AxeBuilder } from "@axe-core/playwright";
 import { launch, phone, watchConsole } from "./browser.mjs";
 import { addItem, held, inHistoryWithApproval, payInCardForm, signInByEmail, snackSays } from "./guest_steps.mjs";
 import { ask, askJson, check, log } from "./station_link.mjs";
@@ -210,6 +211,25 @@ try {
   check(webAfter.count === 1 && webAfter.placed === 1, `one charge, taken by the web order (${JSON.stringify(webAfter)})`);
   check(approvedOf(await askJson(`station-order ${webId}`)).length === 1, "the station's copy of the web order is paid once");
   await web.close();
+
+  // In Korean the cart buttons' names still hold the number they show.
+  await ask('store-setting selected_lan2 "ko"');
+  const ko = await phone(browser);
+  const kp = await ko.newPage();
+  watchConsole(kp, errors);
+  await kp.goto(await tableLink("T9"));
+  await kp.getByTestId("menu").waitFor();
+  await kp.getByRole("button", { name: "More", exact: true }).click();
+  await kp.getByRole("menuitem", { name: "Language", exact: true }).click();
+  await kp.waitForFunction(() => document.documentElement.lang === "ko");
+  await kp.locator(".cat-head").first().click();
+  await kp.locator(".add-btn").first().click();
+  await kp.getByTestId("bottom-bar").waitFor();
+  const names = await new AxeBuilder({ page: kp }).withRules(["label-content-name-mismatch"]).analyze();
+  const cartName = (await kp.getByTestId("cart-button").getAttribute("aria-label")) ?? "";
+  check(names.violations.length === 0 && cartName.includes("1"),
+        `the cart button's name holds its number in Korean (${cartName}; ${names.violations.map((v) => v.id).join(", ")})`);
+  await ko.close();
   check(errors.length === 0, `no script error and nothing refused by the policy (${errors.join("; ")})`);
 } catch (e) {
   for (const c of browser.contexts())
