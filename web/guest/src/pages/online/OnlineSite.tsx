@@ -91,6 +91,29 @@ export function OnlineSite({ ctx, session, sub }: { ctx: StoreContext; session: 
   }, []);
   // The online colours, whatever theme the store's stations use.
   useLayoutEffect(() => applyOnlineTheme(document.documentElement), [ctx.theme]);
+  // A web order holding an approved charge the backend has not taken is placed with it as
+  // any page of the site opens and whenever the phone comes back online.
+  useEffect(() => {
+    let alive = true;
+    const resume = () => {
+      const o = session.currentOrder();
+      if (!o || asText(o.source) !== "onlineorder") return;
+      const run = placeHeldChargeOnce({ session, alive: () => alive, place: async () => {
+        if (!(await session.submitOnlineOrder(false))) throw new Error(t("online_could_not_submit"));
+      } });
+      run?.then((r) => {
+        if (r !== "placed") return;
+        session.clearCurrentOrder();
+        showSnack(t("guest_payment_confirmed_thanks"), 4000, "green");
+      }, (e: unknown) => showSnack(t("online_failed_to_place", reasonText((e as Error)?.message ?? e)), 3000, "red"));
+    };
+    resume();
+    window.addEventListener("online", resume);
+    return () => {
+      alive = false;
+      window.removeEventListener("online", resume);
+    };
+  }, []);
   const base = `/online/${encodeURIComponent(ctx.storeId)}`;
   const who = identity();
   const logout = async () => {
@@ -406,30 +429,7 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
     // A draft of the scan page is not this site's order.
     if (held && asText(held.source) !== "onlineorder") session.load();
   }, []);
-  // A web order holding an approved charge the backend has not taken is placed with it as
-  // the page opens and whenever the phone comes back online.
   const heldCharge = !!order && session.hasUnplacedCharge(asText(order.uuid));
-  useEffect(() => {
-    let alive = true;
-    const resume = () => {
-      const o = session.currentOrder();
-      if (!o || asText(o.source) !== "onlineorder") return;
-      const run = placeHeldChargeOnce({ session, alive: () => alive, place: async () => {
-        if (!(await session.submitOnlineOrder(false))) throw new Error(t("online_could_not_submit"));
-      } });
-      run?.then((r) => {
-        if (r !== "placed") return;
-        session.clearCurrentOrder();
-        showSnack(t("guest_payment_confirmed_thanks"), 4000, "green");
-      }, (e: unknown) => showSnack(t("online_failed_to_place", reasonText((e as Error)?.message ?? e)), 3000, "red"));
-    };
-    resume();
-    window.addEventListener("online", resume);
-    return () => {
-      alive = false;
-      window.removeEventListener("online", resume);
-    };
-  }, []);
   // The cart's code once it holds a line; from 900 px the cart then stands open beside the
   // menu, and the checkout's code comes too.
   useEffect(() => {
