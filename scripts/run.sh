@@ -94,6 +94,9 @@ export KESTRIO_LISTEN_ADDRESS="${KESTRIO_LISTEN_ADDRESS:-127.0.0.1}"
 web_host="${KESTRIO_PUBLIC_HOST:-127.0.0.1}"
 # Guest receipt texts must link under the same base the program prints (PUBLIC_WEB_BASE below).
 export KESTRIO_PUBLIC_WEB_BASE="http://$web_host:$port"
+# The hosted checkout pages and the token issuer are named from the same host: a phone
+# that opens "Pay" must reach this machine, not itself.
+export KESTRIO_PUBLIC_URL="http://$web_host:$port"
 mkdir -p "$KESTRIO_DATA_DIR"
 
 "$build_dir/kestrio-backend" migrate >/dev/null

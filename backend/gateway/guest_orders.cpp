@@ -245,6 +245,24 @@ PgParam arrayParam(const std::vector<std::string>& items) {
   return a.dump();
 }
 
+// A charge the order names that was taken out of use (its page reported it unplaced, or
+// the sweep did): the guest's page is told so, apart from a forged record, and lets the
+// order go with the store's refund.
+constexpr const char* kChargeReportedUnplaced = "this payment was reported unplaced: the store will refund it";
+
+bool namesUnplacedCharge(PgConn& conn, const GuestRequest& req, const HttpResponse& refused) {
+  if (req.chargeIds.empty() || refused.status != 403) return false;
+  const Json body = Json::parse(refused.body.constBegin(), refused.body.constEnd(), nullptr, false);
+  if (!body.is_object() || body.value("message", Json()) != Json("a payment record is not accepted from a guest"))
+    return false;
+  PgResult r;
+  return conn.exec("SELECT EXISTS (SELECT 1 FROM app_public.online_card_charges WHERE order_uuid = $1 AND kind = 'order' "
+                   "AND used_by IS NULL AND unplaced_at IS NOT NULL "
+                   "AND payment_id IN (SELECT jsonb_array_elements_text($2::jsonb)))",
+                   {req.uuid, arrayParam(req.chargeIds)}, &r, nullptr) &&
+         r.rows() == 1 && r.text(0, 0) == "t";
+}
+
 // What the intake answered.
 struct Taken {
   Json base;  // null for a new order
@@ -834,6 +852,7 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
   Built built = build(*conn, caller, req, purpose, cardFunctionsOn(gw));
   if (built.refused) {
     rollback();
+    if (namesUnplacedCharge(*conn, req, *built.refused)) return postgrestError(403, "42501", kChargeReportedUnplaced);
     return *built.refused;
   }
   Json figures = quoteFigures(built.order, built.fresh, built.figures);

@@ -255,7 +255,11 @@ TEST_F(GuestReach, ARefundNoticeOnlyForAChargeNoOrderWillTake) {
   late["data"]["pay"].push_back(approvedRecord(lostCharge, "7.25"));
   const bt::Reply refused = submit(late, gina);
   EXPECT_EQ(refused.status, 403) << "a reported charge pays nothing: " << refused.body.toStdString();
-  EXPECT_EQ(message(refused), "a payment record is not accepted from a guest");
+  // Said apart from a forged record, so the guest's page lets the order go with the refund.
+  EXPECT_EQ(message(refused), "this payment was reported unplaced: the store will refund it");
+  Json forged = lostOrder;
+  forged["data"]["pay"].push_back(Json{{"id", newPaymentId()}, {"status", "APPROVED"}, {"amount", "7.25"}});
+  EXPECT_EQ(message(submit(forged, gina)), "a payment record is not accepted from a guest") << "a charge the backend never made";
   EXPECT_TRUE(bt::harness().query("SELECT 1 FROM app_public.order_tb WHERE id = $1", {QString::fromStdString(lost)})
                   .empty())
       << "nothing written";

@@ -140,15 +140,27 @@ async function walk(w, steps) {
 
 async function guestContext(browser, w) {
   const ctx = await phone(browser, { locale: w.lang === "zh" ? "zh-CN" : w.lang === "vi" ? "vi-VN" : "en-US" });
-  // The page's language and theme as the guest chose them before, in the store's boxes
-  // (the ordering pages' and the tip page's own).
-  await ctx.addInitScript(([s, lang, theme]) => {
-    for (const box of [`store_${s}_public`, `store_${s}_tip`]) {
-      localStorage.setItem(`${box}:locale`, JSON.stringify(lang));
-      localStorage.setItem(`${box}:theme`, JSON.stringify(theme));
-    }
-  }, [store, w.lang, w.theme]);
+  // The theme as the guest chose it before; the language is chosen on the page itself.
+  await ctx.addInitScript(([s, theme]) => {
+    for (const box of [`store_${s}_public`, `store_${s}_tip`]) localStorage.setItem(`${box}:theme`, JSON.stringify(theme));
+  }, [store, w.theme]);
+  // The store's second language is the walk's: the page's own entry turns to it.
+  if (w.lang !== "en") await ask(`store-setting selected_lan2 "${w.lang}"`);
   return ctx;
+}
+
+// The guest turns the page to the walk's language with the page's own entry (the table
+// page's overflow menu, the online site's account menu).
+async function chooseLanguage(page, w, online) {
+  if (w.lang === "en") return;
+  if (online) {
+    await page.getByTestId("account-menu").click();
+    await page.getByTestId("language").click();
+  } else {
+    await page.getByRole("button", { name: exactly("More") }).click();
+    await page.getByRole("menuitem", { name: exactly("Language") }).click();
+  }
+  await page.waitForFunction((lang) => document.documentElement.lang === lang, w.lang);
 }
 
 // A category or modifier by its name or its second-language name, whichever the page shows.
@@ -198,6 +210,7 @@ async function scanWalk(browser, w) {
       const token = await ask(`table-token ${table}`);
       await page.goto(`${site}/scanorder/${store}?table=${table}${token ? `&token=${token}` : ""}`);
       await page.getByTestId("menu").waitFor();
+      await chooseLanguage(page, w, false);
       await audit(w, "scan_menu", page);
     }],
     ["scan_item_editor", async () => {
@@ -236,6 +249,22 @@ async function scanWalk(browser, w) {
       orderId = await page.evaluate((s) => JSON.parse(localStorage.getItem(`store_${s}_public:current_order_id`) ?? "null"), store);
       await audit(w, "scan_sent", page);
     }],
+    ["scan_refused", async () => {
+      // The backend refuses a round (the store stopped taking orders after the page
+      // opened): its reason in the page's language.
+      if (w.lang === "en") return;
+      await ask("store-setting scan_order_open false");
+      await openCategory(page, "Starters");
+      await page.locator('[data-item="itm-edamame"] .add-btn').click();
+      await page.getByTestId("bottom-bar").click();
+      await page.getByTestId("main-action").click();
+      await page.getByTestId("snack").filter({ hasText: tx(w.lang, "The store is not taking orders now") }).first().waitFor();
+      await audit(w, "scan_refused", page);
+      await ask("store-setting scan_order_open true");
+      await page.getByTestId("bottom-bar").click();
+      await page.getByTestId("main-action").click();
+      await page.getByTestId("snack").filter({ hasText: tx(w.lang, "Order placed successfully") }).first().waitFor();
+    }],
     ["scan_pay", async () => {
       await page.getByTestId("bottom-bar").click();
       await page.getByTestId("pay-card").waitFor();
@@ -246,7 +275,23 @@ async function scanWalk(browser, w) {
       await page.getByTestId("card-form").waitFor();
       await audit(w, "scan_card_form", page);
     }],
+    ["scan_declined", async () => {
+      // A card the gateway declines: its reason in the page's language.
+      if (w.lang === "en") return;
+      const form = page.getByTestId("card-form");
+      await form.locator('input[name="card_number"]').fill("4000 0000 0000 0002");
+      await form.locator('input[name="expiration"]').fill("1230");
+      await form.locator('input[name="cvv"]').fill("123");
+      await form.locator('input[name="card_holder_name"]').fill("Guest One");
+      await form.getByRole("button", { name: /\$/ }).click();
+      await page.getByTestId("snack").filter({ hasText: tx(w.lang, "Card declined") }).first().waitFor();
+      await audit(w, "scan_declined", page);
+    }],
     ["scan_paid", async () => {
+      if (!(await page.getByTestId("card-form").isVisible())) {
+        if (!(await page.getByTestId("pay-card").isVisible())) await page.getByTestId("bottom-bar").click();
+        await page.getByTestId("pay-card").click();
+      }
       const form = page.getByTestId("card-form");
       await form.locator('input[name="card_number"]').fill("4111 1111 1111 1111");
       await form.locator('input[name="expiration"]').fill("1230");
@@ -261,6 +306,8 @@ async function scanWalk(browser, w) {
       const seq = await askJson(`seq ${orderId}`);
       await page.goto(`${site}/tip/${store}?order_id=${encodeURIComponent(orderId)}&seq=${encodeURIComponent(String(seq.daily_seq ?? ""))}`);
       await page.getByTestId("pay-tip").waitFor();
+      // The language the guest chose on the table's page, and the same entry to change it.
+      if (w.lang !== "en") await page.getByTestId("language").waitFor();
       await audit(w, "tip", page);
     }],
     ["tip_thanks", async () => {
@@ -290,6 +337,7 @@ async function onlineWalk(browser, w) {
     ["online_landing", async () => {
       await page.goto(`${site}/online/${store}`);
       await page.getByTestId("landing").waitFor();
+      await chooseLanguage(page, w, true);
       await audit(w, "online_landing", page);
     }],
     ["online_menu", async () => {

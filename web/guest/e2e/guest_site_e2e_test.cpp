@@ -355,6 +355,14 @@ TEST_F(GuestSiteEndToEnd, PhoneOnTheRestaurantNetworkPaysOnce) {
 
 // Pay before the order: the page's checks before the card, and a store that switches
 // guest ordering off after the card was approved.
+// An approved charge cut off from its order by a reload, a charge the sweep took out of
+// use, a later round paid by a second phone, and a pending send across a reload.
+TEST_F(GuestSiteEndToEnd, ChargesAndSendsHoldAcrossAReloadAndASecondGuest) {
+  if (dayEnding()) GTEST_SKIP() << kDayEnding;
+  runScript("reload_and_rounds.mjs", onlineStore());
+  if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
+}
+
 TEST_F(GuestSiteEndToEnd, PayFirstChecksBeforeTheCard) {
   runScript("pay_first.mjs", Json{{"require_phone", true}, {"pay_before_order", true}});
   EXPECT_EQ(printed, 1u) << "one kitchen ticket for the one order placed";

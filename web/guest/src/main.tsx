@@ -37,6 +37,8 @@ function pageTheme(page: Route["page"], storeTheme: string): string {
   return page === "online" || page === "tip" ? "online" : storeTheme;
 }
 
+const publicBoxName = (storeId: string) => `store_${storeId}_public`;
+
 type OpenStore = { ctx: StoreContext; session: GuestOrderSession };
 
 // A table link's table and token, whose order is asked for beside the store's record.
@@ -50,7 +52,8 @@ const tableWaitMs = 300;
 // beside the record), so the page's first draw is the page itself.
 function openStore(storeId: string, boxName: string, table: TableLink | null, pageCode: () => Promise<unknown>): Promise<OpenStore | { error: string }> {
   const box = new Box(boxName, window.localStorage);
-  const ctx = new StoreContext(storeId, box);
+  const publicBox = publicBoxName(storeId);
+  const ctx = new StoreContext(storeId, box, boxName === publicBox ? box : new Box(publicBox, window.localStorage));
   const session = new GuestOrderSession(storeId, box, ctx);
   const loading = ctx.load();
   if (table && storeId !== demoStoreId) session.prefetchTable(table.tableId, table.token);
@@ -96,10 +99,10 @@ function PublicStore({ storeId, boxName, page, code, table = null, children }: {
   return <>{children(state.ctx, state.session)}</>;
 }
 
-// What the page shows while the store's record loads (index.html shows the same before
-// the scripts run).
+// What the page shows while the store's record loads (index.html shows the same spinner
+// before the scripts run, with no words: the guest's language is not known yet).
 function PageLoading() {
-  return <div class="center" data-testid="page-loading" role="status"><div class="spinner" /><p>{t("guest_loading")}</p></div>;
+  return <div class="center" data-testid="page-loading" role="status" aria-label={t("guest_loading")}><div class="spinner" /></div>;
 }
 
 // Each page's code comes with its route.
@@ -127,7 +130,7 @@ function App() {
     tipPage.start().catch(ignore);
     return (
       <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_tip`} page="tip" code={tipPage.start}>
-        {() => <tipPage.View storeId={r.storeId} orderId={r.query.get("order_id") ?? ""} seq={r.query.get("seq") ?? ""} />}
+        {(ctx) => <tipPage.View ctx={ctx} storeId={r.storeId} orderId={r.query.get("order_id") ?? ""} seq={r.query.get("seq") ?? ""} />}
       </PublicStore>
     );
   }

@@ -39,7 +39,15 @@ describe("service time slots", () => {
     expect(storeClock(utc, "America/Chicago")).toEqual({ weekday: 6, minute: 21 * 60 + 30, date: "2026-12-20" });
     expect(isOpenToday(monday(day([], false)), at(0, 9, 0))).toBe(false);
     expect(isOpenToday(null, at(0, 9, 0))).toBe(true);
-    expect(["00:15", "12:00", "13:45"].map(formatSlot)).toEqual(["12:15 AM", "12:00 PM", "1:45 PM"]);
+    // The clock follows the page's language: twelve hours in English, the language's own
+    // clock in the others.
+    const clocks: Array<[string, string[]]> = [
+      ["en", ["12:15 AM", "12:00 PM", "1:45 PM"]],
+      ["zh", ["0:15", "12:00", "13:45"]],
+      ["vi", ["0:15", "12:00", "13:45"]],
+    ];
+    for (const [locale, want] of clocks) expect(["00:15", "12:00", "13:45"].map((s) => formatSlot(s, locale))).toEqual(want);
+    expect(["00:15", "12:00", "13:45"].map((s) => formatSlot(s))).toEqual(clocks[0]![1]);
   });
 });
 

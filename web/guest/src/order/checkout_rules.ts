@@ -1,5 +1,6 @@
 // The online checkout's rules: the time slots of today from the store's hours (in the
 // store's time zone, after the lead time), the delivery fee by distance, the radius.
+import { languageShown } from "../l10n/l10n";
 import { fixed2, safeFloat } from "../util/money";
 import { isMap, JsonMap, listOf } from "./types";
 
@@ -78,9 +79,15 @@ export function availableSlots(hours: JsonMap | null, clock: StoreClock, interva
   return out;
 }
 
-export function formatSlot(slot: string): string {
+// A time of day in the page's language: "6:30 PM" in English, the language's own clock in
+// the others (18:30, 오후 6:30).
+export function formatSlot(slot: string, locale: string = languageShown()): string {
   const [hText, m = "00"] = slot.split(":");
   const h = /^\d+$/.test(hText ?? "") ? Number(hText) : 0;
+  if (locale && locale !== "en") {
+    const minute = /^\d+$/.test(m) ? Number(m) : 0;
+    return new Intl.DateTimeFormat(locale, { hour: "numeric", minute: "2-digit", timeZone: "UTC" }).format(Date.UTC(2000, 0, 1, h, minute));
+  }
   const h12 = h === 0 ? 12 : h <= 12 ? h : h - 12;
   return `${h12}:${m} ${h < 12 ? "AM" : "PM"}`;
 }

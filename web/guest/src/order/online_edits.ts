@@ -1,7 +1,7 @@
 // The web order's own edits: the online fees and cash discount, the service kind with
 // its delivery and online fee rows, the fee by distance, the time and the address.
 import { localStamp } from "../util/ids";
-import { asText, safeFloat } from "../util/money";
+import { asText, fixed2, safeFloat } from "../util/money";
 import { deliveryFeeFor } from "./checkout_rules";
 import { isMap, JsonMap, listOf, mapOf } from "./types";
 
@@ -78,11 +78,31 @@ export function setDeliveryAddress(order: JsonMap, a: Address): void {
   order.data.customer = { ...mapOf(order.data.customer), addr1: t(a.addr1), addr2: t(a.addr2), city: t(a.city), state: t(a.state), zip: t(a.zip) };
 }
 
-// The guest's tip among the order's gratuities, as text with two decimals.
-export function setOnlineOrderTip(order: JsonMap, amount: string): void {
+// The guest's tip among the order's gratuities, as text with two decimals; a tip chosen
+// as a percentage keeps it, so the tip follows the subtotal.
+export function setOnlineOrderTip(order: JsonMap, amount: string, pct: number | null = null): void {
   order.data = mapOf(order.data);
   order.data.order = mapOf(order.data.order);
   order.data.order.grat = mapOf(order.data.order.grat);
   order.data.order.grat.data = mapOf(order.data.order.grat.data);
-  order.data.order.grat.data.tip = { name: "Tip", value: amount, amount, kind: "$" };
+  order.data.order.grat.data.tip = { name: "Tip", value: amount, amount, kind: "$", ...(pct !== null && pct > 0 ? { pct } : {}) };
+}
+
+// The percentage the guest chose for the tip; null for an amount or no tip.
+export function tipPercentOf(order: JsonMap | null): number | null {
+  const tip = mapOf(mapOf(mapOf(mapOf(order?.data).order).grat).data).tip;
+  return isMap(tip) && typeof tip.pct === "number" && tip.pct > 0 ? tip.pct : null;
+}
+
+// A percentage tip set again from the priced subtotal, so the tip row, the summary and
+// the charge name one tip after any change of the lines. True when it changed.
+export function followPercentTip(order: JsonMap): boolean {
+  const pct = tipPercentOf(order);
+  if (pct === null) return false;
+  const tip = order.data.order.grat.data.tip as JsonMap;
+  const want = fixed2((safeFloat(order.data.order.sub_total) * pct) / 100);
+  if (tip.amount === want && tip.value === want) return false;
+  tip.amount = want;
+  tip.value = want;
+  return true;
 }

@@ -8,7 +8,7 @@ import { asText, safeFloat } from "../util/money";
 import { Box } from "../util/box";
 import { applyBackendTotals, priceDraft } from "./pricing";
 import { StoreContext } from "./store_context";
-import { ensureOnlineFee } from "./online_edits";
+import { ensureOnlineFee, followPercentTip } from "./online_edits";
 import { markRound } from "./submission";
 import { Quote, readQuote } from "./quote";
 import { deepCopy, detailsOf, isMap, JsonMap, listOf, mapOf } from "./types";
@@ -57,6 +57,9 @@ export class GuestOrderSession {
   // Orders holding an approved charge the backend has not taken yet: placed again, never
   // charged again.
   unplacedCharges: Record<string, string> = {};
+  // Orders whose send found no connection: kept per order, so a reload still shows the
+  // send as pending and sends it once the phone is back online.
+  pendingSends: Record<string, boolean> = {};
   // The backend's latest quote per order (in this page only), and whether the backend
   // quotes at all (unknown until it answers).
   quotes: Record<string, Quote> = {};
@@ -97,6 +100,7 @@ export class GuestOrderSession {
       .filter((o): o is JsonMap => isMap(o) && Object.keys(o).length > 0), this.now());
     this.chargeAttempts = mapOf(this.box.get("charge_attempts"));
     this.unplacedCharges = mapOf(this.box.get("unplaced_charges"));
+    this.pendingSends = mapOf(this.box.get("pending_sends"));
   }
 
   save(): void {
@@ -107,6 +111,7 @@ export class GuestOrderSession {
     this.box.put("order_history", this.history.map((o) => JSON.stringify(o)));
     this.box.put("charge_attempts", this.chargeAttempts);
     this.box.put("unplaced_charges", this.unplacedCharges);
+    this.box.put("pending_sends", this.pendingSends);
     if (this.tableToken) {
       this.box.put("table_token", this.tableToken.token);
       this.box.put("table_token_table", this.tableToken.table);
@@ -372,6 +377,7 @@ export class GuestOrderSession {
       const copy = deepCopy(held);
       const result = fn(copy);
       priceDraft(copy);
+      if (followPercentTip(copy)) priceDraft(copy);
       copy.local_rev = (Number(copy.local_rev) || 0) + 1;
       copy.synced = false;
       copy.updated_at = localIso(this.now());
@@ -489,7 +495,10 @@ export class GuestOrderSession {
     this.load();
     const held = this.currentOrder();
     if (held && hasApprovedPayment(held)) this.history.unshift(deepCopy(held));
-    if (this.currentOrderId) this.dirty.delete(this.currentOrderId);
+    if (this.currentOrderId) {
+      this.dirty.delete(this.currentOrderId);
+      delete this.pendingSends[this.currentOrderId];
+    }
     this.currentOrderId = null;
     this.save();
     this.notify();
@@ -525,6 +534,22 @@ export class GuestOrderSession {
     if (paymentId) this.unplacedCharges[uuid] = paymentId;
     else delete this.unplacedCharges[uuid];
     this.save();
+    this.notify();
+  }
+
+  hasPendingSend(uuid: string): boolean {
+    return uuid !== "" && this.pendingSends[uuid] === true;
+  }
+
+  // A send that found no connection (true) or that went, or was refused (false).
+  setPendingSend(uuid: string, pending: boolean): void {
+    if (!uuid) return;
+    this.load();
+    if (pending === this.hasPendingSend(uuid)) return;
+    if (pending) this.pendingSends[uuid] = true;
+    else delete this.pendingSends[uuid];
+    this.save();
+    this.notify();
   }
 
   // Appends a payment record and marks the order paid; keeps it before anything else.

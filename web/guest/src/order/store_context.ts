@@ -16,8 +16,10 @@ export class StoreContext {
   theme: ThemeName;
   private listeners = new Set<() => void>();
 
-  constructor(readonly storeId: string, readonly box: Box) {
-    this.locale = asText(box.get("locale")) || "en";
+  // The language is kept in the store's public box whichever page the guest opens, so the
+  // tip page speaks the language the guest chose on the ordering pages.
+  constructor(readonly storeId: string, readonly box: Box, private readonly languageBox: Box = box) {
+    this.locale = asText(languageBox.get("locale")) || "en";
     const t = asText(box.get("theme"));
     this.theme = t === "cafe" || t === "dark" ? t : "modern";
     const kept = box.get<JsonMap>("online_settings");
@@ -80,7 +82,7 @@ export class StoreContext {
 
   toggleLocale(): void {
     this.locale = this.isLan2() ? "en" : this.lan2Code || "zh";
-    this.box.put("locale", this.locale);
+    this.languageBox.put("locale", this.locale);
     this.notify();
   }
 

@@ -9,6 +9,7 @@ const reported: string[] = [];
 let confirmAnswer = true;
 const confirmed: number[] = [];
 const snacks: string[] = [];
+let quoteReply: Record<string, unknown> | null = null;
 
 vi.mock("../../backend/guest_api", () => {
   class BackendError extends Error {}
@@ -24,7 +25,7 @@ vi.mock("../../backend/guest_api", () => {
         return a;
       },
       reportChargeUnplaced: async (paymentId: string) => void reported.push(paymentId),
-      quoteOnlineOrder: async () => null,
+      quoteOnlineOrder: async () => quoteReply,
     },
   };
 });
@@ -40,6 +41,7 @@ const { StoreContext } = await import("../../order/store_context");
 const { insertFromMenu } = await import("../../order/order_edits");
 const { OfflineError, BackendError } = await import("../../backend/guest_api");
 const { payByCard } = await import("./card_payment");
+const { placeHeldChargeOnce, reportedUnplacedReason } = await import("./held_charge");
 
 const menu = { menu: { POS: { subs: ["g"] }, g: { subs: ["c"] }, c: { subs: ["cola"] }, cola: { name: "Cola", prices: { unit_price: { price: "2.75" } } } } };
 const card = { card_number: "4111111111111111", expiration: "1230", cvv: "123", card_holder_name: "G" };
@@ -76,6 +78,7 @@ describe("a card payment", () => {
     confirmAnswer = true;
     confirmed.length = 0;
     snacks.length = 0;
+    quoteReply = null;
   });
 
   it("a lost reply: the next tap asks for the same charge, and it is recorded once", async () => {
@@ -144,5 +147,73 @@ describe("a card payment", () => {
     expect(await payByCard(plan(s, p.place))).toBe(result);
     expect(confirmed).toEqual([3.1]);
     expect(charges.map((c) => c.amount)).toEqual(amounts);
+  });
+
+  it("the card is asked for the backend's quoted amount due, not the page's", async () => {
+    const s = await setup();
+    quoteReply = { uuid: s.currentOrderId, subtotal: "2.75", discount: "0.00", service_charge: "0.00", tax: "0.23", tip: "0.00",
+                   grand_total: "4.60", paid: "0.00", amount_due: "4.60", fees: [] };
+    const asked: number[] = [];
+    const p = placer([]);
+    expect(await payByCard({ ...plan(s, p.place, 4.25), card: async (amount: number) => (asked.push(amount), card) })).toBe("placed");
+    expect(asked).toEqual([4.6]);
+    expect(charges.map((c) => c.amount)).toEqual([4.6]);
+    expect(confirmed).toEqual([]);
+  });
+});
+
+// An approved charge whose placing a reload or the connection cut off: placed with its
+// approval by the next page life, never charged again.
+describe("a held charge", () => {
+  beforeEach(() => {
+    charges.length = 0;
+    answers = [];
+    reported.length = 0;
+    snacks.length = 0;
+    quoteReply = null;
+  });
+
+  async function cutOff() {
+    const s = await setup();
+    const gone = placer([new OfflineError("Failed to fetch"), new OfflineError("Failed to fetch")]);
+    expect(await payByCard({ ...plan(s, gone.place), backoffMs: [1] })).toBe("stopped");
+    expect(s.hasUnplacedCharge(s.currentOrderId!)).toBe(true);
+    // The reload: a new session over the same box.
+    const again = new GuestOrderSession("s1", s.box, new StoreContext("s1", s.box));
+    again.load();
+    return again;
+  }
+
+  it("is placed once as the page opens again, however many ask at once", async () => {
+    const s = await cutOff();
+    const p = placer([]);
+    const held = { session: s, place: p.place, alive: () => true, backoffMs: [1] };
+    const [a, b] = [placeHeldChargeOnce(held), placeHeldChargeOnce(held)];
+    expect(await a).toBe("placed");
+    expect(await b).toBe("placed");
+    expect(p.placed).toHaveLength(1);
+    expect(charges).toHaveLength(1);
+    expect(s.hasUnplacedCharge(s.currentOrderId!)).toBe(false);
+    expect(placeHeldChargeOnce(held)).toBeNull();
+  });
+
+  it("reported unplaced by the backend: the order goes to the history with its approval and the store refunds it", async () => {
+    const s = await cutOff();
+    const uuid = s.currentOrderId!;
+    const p = placer([new BackendError(reportedUnplacedReason)]);
+    expect(await placeHeldChargeOnce({ session: s, place: p.place, alive: () => true })).toBe("unplaced");
+    // The backend was told before (the sweep or this page): not reported again.
+    expect(reported).toEqual([]);
+    expect(s.currentOrderId).toBeNull();
+    expect(s.hasUnplacedCharge(uuid)).toBe(false);
+    expect(s.history.some((o) => o.uuid === uuid && o.data.pay.some((x: Record<string, unknown>) => x.status === "APPROVED"))).toBe(true);
+    expect(snacks).toContain("Your payment could not be added to the order: the store will refund it.");
+  });
+
+  it("another refusal is the page's to say, and the charge stays held", async () => {
+    const s = await cutOff();
+    const p = placer([new BackendError("a price changed: please review your cart")]);
+    await expect(placeHeldChargeOnce({ session: s, place: p.place, alive: () => true })!).rejects.toThrow("a price changed");
+    expect(s.hasUnplacedCharge(s.currentOrderId!)).toBe(true);
   });
 });

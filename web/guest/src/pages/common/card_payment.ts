@@ -6,18 +6,18 @@
 import { guestApi, isOffline } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import type { GuestOrderSession } from "../../order/session";
-import { detailsOf, isMap, JsonMap, listOf } from "../../order/types";
+import { detailsOf, JsonMap } from "../../order/types";
 import { newPaymentId } from "../../util/ids";
 import { asText, safeFloat } from "../../util/money";
 import { amountDueOf } from "../../order/quote";
 import { approvedCardPayment, CardFields, confirmNewTotal } from "./payments";
 import { offlineNotice } from "./offline";
+import { placeHeldChargeOnce } from "./held_charge";
+import { reasonText } from "./reason_texts";
 import { showSnack } from "./snack";
 
 export { offlineNotice };
 
-// The backend's refusals after which the order cannot be placed as it stands.
-const unplaceable = ["the order is closed", "the store is not taking orders now"];
 const alreadyCharged = "this payment was already charged";
 
 export interface CardPaymentPlan {
@@ -28,9 +28,9 @@ export interface CardPaymentPlan {
   // The page's own checks before any charge (the code, the phone, the store open, the
   // table still taking payment); false stops with nothing charged.
   ready: () => Promise<boolean>;
-  // The card: the card form (table page) or the fields typed in the step (online);
-  // null when the guest cancelled.
-  card: () => Promise<CardFields | null>;
+  // The card for the amount it will be charged: the card form (table page) or the fields
+  // typed in the step (online); null when the guest cancelled.
+  card: (amount: number) => Promise<CardFields | null>;
   // Places (or sends again) the order holding the approved charge; throws the refusal.
   place: () => Promise<void>;
   // False once the page that started the payment has gone.
@@ -70,7 +70,7 @@ async function charge(plan: CardPaymentPlan, card: CardFields, amount: number): 
     r = await guestApi.magensaCheckout({ store_id: plan.storeId, amount, payment_id: paymentId, ...named, ...card });
   } catch (e) {
     // No answer: the charge may have happened; the same payment id is used again.
-    showSnack(isOffline(e) ? offlineNotice() : t("guest_payment_failed_reason", reasonOf(e)), 4000, "red");
+    showSnack(isOffline(e) ? offlineNotice() : t("guest_payment_failed_reason", reasonText(reasonOf(e))), 4000, "red");
     return false;
   }
   const body = r.data ?? {};
@@ -83,9 +83,10 @@ async function charge(plan: CardPaymentPlan, card: CardFields, amount: number): 
     const due = r.status === 409 ? amountDueOf(body) : null;
     if (due !== null) return { amountDue: due };
     const error = asText(body.error);
-    if (r.status === 200 && body.success === true) showSnack(t("guest_declined_reason", asText(body.message) || t("guest_payment_declined")), 4000, "red");
-    else if (r.status === 200) showSnack(error || t("guest_payment_processing_failed"), 4000, "red");
-    else showSnack(error || t("guest_payment_failed"), 4000, "red");
+    if (r.status === 200 && body.success === true)
+      showSnack(t("guest_declined_reason", asText(body.message) ? reasonText(body.message) : t("guest_payment_declined")), 4000, "red");
+    else if (r.status === 200) showSnack(error ? reasonText(error) : t("guest_payment_processing_failed"), 4000, "red");
+    else showSnack(error ? reasonText(error) : t("guest_payment_failed"), 4000, "red");
     return false;
   }
   const reply = approved ? body : { customer_transaction_id: paymentId };
@@ -96,55 +97,24 @@ async function charge(plan: CardPaymentPlan, card: CardFields, amount: number): 
   return true;
 }
 
-// Places the paid order; a lost connection is retried with growing waits while the page
-// lives. An order the store can no longer take is reported with its charge, so the store
-// refunds it, and stays in the guest's history with its approval.
+// Places the paid order (retried with growing waits while the page lives); an order the
+// store can no longer take is reported with its charge and kept in the guest's history.
 async function placePaid(plan: CardPaymentPlan): Promise<CardPaymentResult> {
-  const waits = plan.backoffMs ?? [1000, 2000, 4000, 8000, 15000, 30000];
-  for (let attempt = 0; ; ++attempt) {
-    const uuid = asText(plan.session.currentOrder()?.uuid);
-    try {
-      await plan.place();
-      plan.session.setUnplacedCharge(uuid, null);
-      return "placed";
-    } catch (e) {
-      const reason = reasonOf(e);
-      if (unplaceable.includes(reason)) {
-        await reportUnplaced(plan.session);
-        plan.session.setUnplacedCharge(uuid, null);
-        plan.session.clearCurrentOrder();
-        showSnack(t("guest_order_closed_refund"), 6000, "red");
-        return "unplaced";
-      }
-      if (!isOffline(e)) throw e;
-      if (attempt === 0) showSnack(offlineNotice(), 4000, "red");
-      if (!plan.alive() || attempt >= waits.length) return "stopped";
-      await new Promise((r) => setTimeout(r, waits[attempt]));
-      if (!plan.alive()) return "stopped";
-    }
-  }
+  const run = placeHeldChargeOnce({ session: plan.session, place: plan.place, alive: plan.alive, backoffMs: plan.backoffMs });
+  return run ?? "placed";
 }
 
-async function reportUnplaced(session: GuestOrderSession): Promise<void> {
-  const o = session.currentOrder();
-  const approved = listOf(o?.data?.pay).filter((x) => isMap(x) && String(x.status).toUpperCase() === "APPROVED" && x.gateway === "magensa");
-  for (const p of approved) await guestApi.reportChargeUnplaced(asText(p.id), asText(o?.uuid)).catch(() => false);
-}
-
-const cents = (v: number) => Math.round(v * 100);
 
 export async function payByCard(plan: CardPaymentPlan): Promise<CardPaymentResult> {
   if (!(await plan.ready()) || !plan.alive()) return "stopped";
   if (!plan.session.hasUnplacedCharge(asText(plan.session.currentOrder()?.uuid))) {
-    const card = await plan.card();
-    if (!card || !plan.alive()) return "stopped";
-    // The charge is for the backend's figure as it stands now.
-    let amount = plan.amount;
+    // The charge is for the backend's figure as it stands now: the card is asked for that
+    // amount (the page's own where the backend does not quote).
     const quote = await plan.session.quoteNow();
-    if (quote && cents(quote.amountDue) !== cents(amount)) {
-      if (!(await confirmNewTotal(quote.amountDue, quote.grandTotal, quote.paid))) return "stopped";
-      amount = quote.amountDue;
-    }
+    let amount = quote ? quote.amountDue : plan.amount;
+    if (!plan.alive()) return "stopped";
+    const card = await plan.card(amount);
+    if (!card || !plan.alive()) return "stopped";
     for (;;) {
       const r = await charge(plan, card, amount);
       if (r === true) break;

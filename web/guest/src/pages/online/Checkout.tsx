@@ -15,6 +15,7 @@ import { detailsOf, isMap, JsonMap, lineQty, listOf, mapOf } from "../../order/t
 import { asText, money, safeFloat } from "../../util/money";
 import { useNotifier } from "../common/hooks";
 import { offlineNotice, payByCard } from "../common/card_payment";
+import { reasonText } from "../common/reason_texts";
 import { CardFields, CardFieldsForm, cardErrors, emptyCard, openBlankTab, showHostedCheckout } from "../common/payments";
 import { Icon } from "../common/icons";
 import { SmsDisclosure } from "../common/SmsDisclosure";
@@ -376,7 +377,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
     const reason = String((e as Error).message ?? e);
     // The menu changed under the guest: show the store's menu as it is now.
     if (menuChangedReasons.includes(reason)) ctx.refreshSettings();
-    showSnack(isOffline(e) ? offlineNotice() : t("online_failed_to_place", reason), 3000, "red");
+    showSnack(isOffline(e) ? offlineNotice() : t("online_failed_to_place", reasonText(reason)), 3000, "red");
   };
 
   const run = async () => {
@@ -421,7 +422,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
         const body = r.data ?? {};
         if (!(r.status === 200 && body.success === true && asText(body.checkout_url))) {
           tab?.close();
-          showSnack(asText(body.error) || t(r.status === 200 ? (body.success === true ? "online_no_checkout_url" : "online_checkout_failed") : "online_create_checkout_failed"), 4000, "red");
+          showSnack(asText(body.error) ? reasonText(body.error) : t(r.status === 200 ? (body.success === true ? "online_no_checkout_url" : "online_checkout_failed") : "online_create_checkout_failed"), 4000, "red");
           return;
         }
         const uuid = asText(o!.uuid);

@@ -21,6 +21,8 @@ import { openModal } from "../common/modal";
 import { lazyView, openLoaded } from "../common/lazy_view";
 import { startOtpGate } from "../common/otp_gate_code";
 import { showSnack } from "../common/snack";
+import { placeHeldChargeOnce } from "../common/held_charge";
+import { reasonText } from "../common/reason_texts";
 import { itemEditor } from "../scan/item_editor_view";
 import { AccordionMenu, cartTotal, Tile } from "../scan/menu_tiles";
 import type { Receipt } from "./Checkout";
@@ -89,6 +91,29 @@ export function OnlineSite({ ctx, session, sub }: { ctx: StoreContext; session: 
   }, []);
   // The online colours, whatever theme the store's stations use.
   useLayoutEffect(() => applyOnlineTheme(document.documentElement), [ctx.theme]);
+  // A web order holding an approved charge the backend has not taken is placed with it as
+  // any page of the site opens and whenever the phone comes back online.
+  useEffect(() => {
+    let alive = true;
+    const resume = () => {
+      const o = session.currentOrder();
+      if (!o || asText(o.source) !== "onlineorder") return;
+      const run = placeHeldChargeOnce({ session, alive: () => alive, place: async () => {
+        if (!(await session.submitOnlineOrder(false))) throw new Error(t("online_could_not_submit"));
+      } });
+      run?.then((r) => {
+        if (r !== "placed") return;
+        session.clearCurrentOrder();
+        showSnack(t("guest_payment_confirmed_thanks"), 4000, "green");
+      }, (e: unknown) => showSnack(t("online_failed_to_place", reasonText((e as Error)?.message ?? e)), 3000, "red"));
+    };
+    resume();
+    window.addEventListener("online", resume);
+    return () => {
+      alive = false;
+      window.removeEventListener("online", resume);
+    };
+  }, []);
   const base = `/online/${encodeURIComponent(ctx.storeId)}`;
   const who = identity();
   const logout = async () => {
@@ -264,7 +289,8 @@ async function reorder(ctx: StoreContext, session: GuestOrderSession, lines: Jso
       added += 1;
     }
   });
-  const n = lines.length;
+  // What went into the cart, not what the past order held.
+  const n = added;
   const text = t(n === 1 ? "online_reorder_added_one" : "online_reorder_added_many", n);
   showSnack(missing.length ? `${text} ${t("online_reorder_missing", missing.join(", "))}` : text, 4000, added ? "green" : "red");
 }
@@ -334,7 +360,6 @@ function Landing({ ctx, base }: { ctx: StoreContext; base: string }) {
           </section>
         )}
       </div>
-      {!isDemo(ctx) && <button class="btn-text online-tap" onClick={() => { window.location.href = "/online/demo"; }}>{t("online_try_demo")}</button>}
     </main>
   );
 }
@@ -404,6 +429,7 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
     // A draft of the scan page is not this site's order.
     if (held && asText(held.source) !== "onlineorder") session.load();
   }, []);
+  const heldCharge = !!order && session.hasUnplacedCharge(asText(order.uuid));
   // The cart's code once it holds a line; from 900 px the cart then stands open beside the
   // menu, and the checkout's code comes too.
   useEffect(() => {
@@ -482,13 +508,14 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
     <>
       <Bar {...bar} back={base}>
         {lineCount > 0 && !checkout && !receipt && (
-          <button class="icon-btn online-tap" aria-label={t("online_cart_button", lineCount)} title={t("view_cart")} data-testid="bar-cart"
+          <button class="icon-btn online-tap" aria-label={`${t("cart")} ${badge(lineCount)}`} title={t("guest_view_cart")} data-testid="bar-cart"
                   onClick={() => (wide ? document.querySelector(".cart-side")?.scrollIntoView() : openCartSheet())}>
             <Icon name="cart" /><span class="badge">{badge(lineCount)}</span>
           </button>
         )}
       </Bar>
       {!open && (!wide || !checkout) && <div class="banner" role="status"><Icon name="info" /> {t("online_closed_banner")}</div>}
+      {heldCharge && !checkout && <div class="banner" role="status" data-testid="sending-payment"><Icon name="info" /> {t("guest_sending_payment")}</div>}
       <div class="main-row">
         {(!showSide || wide) && !alone && (
           <main class="menu-area">
@@ -507,7 +534,7 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
       {!wide && !checkout && !receipt && lineCount > 0 && (
         <button class="bottom-bar" onClick={openCartSheet} data-testid="bottom-bar">
           <span>{t(lineCount === 1 ? "online_cart_bar_one" : "online_cart_bar_many", lineCount, money(session.quoteFor(order)?.amountDue ?? cartTotal(order)))}</span>
-          <span style={{ display: "flex", alignItems: "center", gap: "6px" }}>{t("view_cart")} <Icon name="cart" size={20} /><span class="badge" style={{ position: "static" }}>{badge(lineCount)}</span></span>
+          <span style={{ display: "flex", alignItems: "center", gap: "6px" }}>{t("guest_view_cart")} <Icon name="cart" size={20} /><span class="badge" style={{ position: "static" }}>{badge(lineCount)}</span></span>
         </button>
       )}
     </>
@@ -563,7 +590,7 @@ function DesktopMenu({ menu, categories, order, useLan2, serviceType, onAdd, onQ
           <>
             <h2 style={{ color: "var(--primary)", margin: "8px 0 0" }}>{(useLan2 && asText(menu.menu?.[cat.id]?.lan2)) || cat.name}</h2>
             {cat.description && <div class="muted">{cat.description}</div>}
-            <div class="muted" style={{ marginBottom: "8px" }}>{t("online_n_items", cat.itemCount)}</div>
+            <div class="muted" style={{ marginBottom: "8px" }}>{t(cat.itemCount === 1 ? "online_n_item_title" : "online_n_items", cat.itemCount)}</div>
             {items.length ? (
               <div class="tiles" style={{ padding: 0, gridTemplateColumns: "repeat(auto-fill, minmax(240px, 1fr))" }}>
                 {items.map((it) => (

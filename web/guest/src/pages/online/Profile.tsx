@@ -11,6 +11,7 @@ import { useWidth } from "../common/hooks";
 import { profileDate } from "./online_format";
 import { OIcon } from "./online_icons";
 import { pageTokens, statusColour } from "./online_theme";
+import { statusText } from "../common/reason_texts";
 
 type Field = "name" | "email" | "street" | "city" | "state" | "zip";
 const labels: Record<Field, string> = {
@@ -104,7 +105,7 @@ export function ProfileView({ storeId, phone, email, onReorder }: {
                   <button class="cat-head online-order-head" aria-expanded={isOpen} onClick={() => setOpen(isOpen ? null : i)}>
                     <span class="online-order-line">
                       <span class="muted online-small">{number && <b data-testid="past-order-number">{number} </b>}{profileDate(o.submitted_at)}</span>
-                      <span class="status-badge" data-testid="past-order-status" style={{ color: statusColour(status, colours) }}>{status.toUpperCase()}</span>
+                      <span class="status-badge" data-testid="past-order-status" style={{ color: statusColour(status, colours) }}>{statusText(status).toUpperCase()}</span>
                     </span>
                     <span class="online-order-line">
                       <span>{t(lines.length === 1 ? "online_n_item" : "online_n_items_lower", lines.length)}</span>

@@ -1,6 +1,6 @@
 // How the online pages write a store's hours, an address, a past order's date and an
 // order's service time.
-import { t } from "../../l10n/l10n";
+import { languageShown, t } from "../../l10n/l10n";
 import { formatSlot, weekdays } from "../../order/checkout_rules";
 import { isMap, JsonMap, listOf, mapOf } from "../../order/types";
 import { asText } from "../../util/money";
@@ -47,12 +47,14 @@ export function stepHoursLines(hours: JsonMap | null): { day: string; text: stri
 
 // A past order's date: month/day/year and a 12-hour time in the browser's zone; a text
 // that is no date shows as it stands, a missing one as nothing.
-export function profileDate(v: unknown): string {
+export function profileDate(v: unknown, locale: string = languageShown()): string {
   const text = asText(v);
   if (!text) return "";
   const d = new Date(text);
   if (Number.isNaN(d.getTime())) return text;
-  return `${d.getMonth() + 1}/${d.getDate()}/${d.getFullYear()} ${formatSlot(`${d.getHours()}:${String(d.getMinutes()).padStart(2, "0")}`)}`;
+  const clock = formatSlot(`${d.getHours()}:${String(d.getMinutes()).padStart(2, "0")}`, locale);
+  if (locale && locale !== "en") return `${d.toLocaleDateString(locale, { year: "numeric", month: "numeric", day: "numeric" })} ${clock}`;
+  return `${d.getMonth() + 1}/${d.getDate()}/${d.getFullYear()} ${clock}`;
 }
 
 // An order's service time: milliseconds since the epoch, or a local "yyyy-MM-dd HH:mm:ss".

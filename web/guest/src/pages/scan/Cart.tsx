@@ -8,7 +8,8 @@ import { ticketFigures } from "../../order/pricing";
 import { shownFigures, type ShownFigures } from "../../order/quote";
 import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId } from "../../order/store_context";
-import { setOnlineOrderTip } from "../../order/online_edits";
+import { setOnlineOrderTip, tipPercentOf } from "../../order/online_edits";
+import { cartPayOptions } from "../../order/pay_options";
 import { pendingCodepayId, pendingHostedPayment } from "../../order/submission";
 import { cartTipAmount, effectiveTipPct } from "../../order/tip_rules";
 import { detailsOf, isMap, JsonMap, lineQty, listOf } from "../../order/types";
@@ -20,6 +21,7 @@ import { openBlankTab } from "../common/blank_tab";
 import { offlineNotice } from "../common/offline";
 import { loadPayCode, preloadPayCode } from "../common/pay_code";
 import { showSnack } from "../common/snack";
+import { reasonText } from "../common/reason_texts";
 import { setDetailSubPrice } from "../../order/order_edits";
 import { canEditLine, lineName, linePrice, modifierChipText, shownLines, sizeChipText, sizeChoices } from "./cart_lines";
 
@@ -168,17 +170,19 @@ function LineCard({ line, locked, useLan2, onChangeQty, onEditItem, onSize }: { 
 }
 
 // The tip chosen in the cart: the first preset is written once when the cart opens, then
-// whenever the guest chooses; a later change of the subtotal changes only the amount shown.
+// whenever the guest chooses. A percentage is kept with the tip, so every change of the
+// lines sets the tip again from the new subtotal: the row, the summary and the charge
+// name one tip.
 function TipRow({ session, presets, order }: { session: GuestOrderSession; presets: number[]; order: JsonMap }) {
-  const [chosen, setChosen] = useState<number | null>(null);
+  const [chosen, setChosen] = useState<number | null>(tipPercentOf(order));
   const [customMode, setCustomMode] = useState(false);
   const [custom, setCustom] = useState("");
   const autoApplied = useRef(false);
   const subTotal = ticketFigures(order).subTotal;
   const pct = effectiveTipPct(chosen, presets);
-  const amount = cartTipAmount(pct, subTotal, custom);
+  const amount = pct > 0 && tipPercentOf(order) === pct ? ticketFigures(order).tip : cartTipAmount(pct, subTotal, custom);
   const apply = (value: number, sub: number) => {
-    void session.edit((o) => setOnlineOrderTip(o, fixed2(cartTipAmount(value, sub, custom))));
+    void session.edit((o) => setOnlineOrderTip(o, fixed2(cartTipAmount(value, sub, custom)), value > 0 ? value : null));
   };
   useEffect(() => {
     if (autoApplied.current || !(subTotal > 0)) return;
@@ -285,14 +289,17 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   const lines = detailsOf(order);
   const newCount = lines.filter((l) => l.submitted !== true).length;
   const hasSent = lines.some((l) => l.submitted === true);
-  const isPaid = listOf(order?.data?.pay).some((x) => isMap(x) && String(x.status ?? "").toUpperCase() === "APPROVED");
   const busy = p.isPlacing || processing;
   const cardReady = p.creditPay && ccConfigured;
+  // "Paid" is the backend's amount due being nothing, not any approved charge: a later
+  // round at the table is paid by whoever pays it.
+  const pay = cartPayOptions({ lineCount: lines.length, newCount, heldCharge: p.session.hasUnplacedCharge(asText(order?.uuid)),
+                               amountDue: f.amountDue, cardReady, cashPay: p.cashPay });
   // The card's code comes once the cart can take a card, before the guest taps.
   useEffect(() => {
     if (cardReady) preloadPayCode();
   }, [cardReady]);
-  const payOptions = lines.length > 0 && newCount === 0 && (cardReady || p.cashPay) && !isPaid;
+  const payOptions = pay.payCard || pay.payCounter;
   const allowNote = p.session.ctx.getSetting<unknown>("allow_customer_note", false) === true;
 
   const ready = p.onReady ?? (async () => true);
@@ -322,7 +329,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
       }, pending, tab);
     }
     tab?.close();
-    showSnack(asText(body.error) || t(r.status === 200 ? "guest_checkout_creation_failed" : "guest_failed_to_create_checkout"), 4000, "red");
+    showSnack(asText(body.error) ? reasonText(body.error) : t(r.status === 200 ? "guest_checkout_creation_failed" : "guest_failed_to_create_checkout"), 4000, "red");
     return false;
   };
 
@@ -337,7 +344,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
       await fn();
     } catch (e) {
       tab?.close();
-      showSnack(isOffline(e) ? offlineNotice() : t("guest_error", String((e as Error).message ?? e)), 4000, "red");
+      showSnack(isOffline(e) ? offlineNotice() : t("guest_error", reasonText((e as Error).message ?? e)), 4000, "red");
     } finally {
       if (alive.current) setProcessing(false);
     }
@@ -348,7 +355,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
     const { askCardFields, payByCard } = await loadPayCode();
     const result = await payByCard({
       session: p.session, storeId: p.storeId, amount, ready, place, alive: () => alive.current,
-      card: () => askCardFields(amount),
+      card: (due) => askCardFields(due),
     });
     if (result === "placed" && alive.current) confirmed();
   };
@@ -390,6 +397,9 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   };
 
   const main = async () => {
+    // The approved charge is placed again now (after the page's checks, a sign-in among
+    // them); it is never charged again.
+    if (pay.sendingPayment) return run(() => byCard(f.amountDue, submitPaid, ready));
     if (p.payBeforeOrder && p.creditPay && ccConfigured) await prepay(f.amountDue);
     else await p.onPlaceOrder();
   };
@@ -402,7 +412,8 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   else if (hasSent && newCount > 0) label = t(newCount > 1 ? "guest_send_new_items" : "guest_send_new_item", newCount);
   else if (newCount > 0 && p.payBeforeOrder && cardReady) label = t("guest_checkout_amount", money(f.amountDue));
   else if (newCount > 0) label = t("guest_send_order_amount", money(f.amountDue));
-  else if (isPaid) [label, enabled] = [t("order_paid"), false];
+  else if (pay.sendingPayment) label = t("guest_sending_payment");
+  else if (pay.paid) [label, enabled] = [t("order_paid"), false];
   else [label, enabled] = [t("guest_all_items_sent"), false];
 
   return (
@@ -415,13 +426,13 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
       {payOptions ? (
         <div class="stack">
           {p.creditPay && !ccConfigured && <div class="notice">{t("guest_cc_not_configured")}</div>}
-          {cardReady && (
+          {pay.payCard && (
             <button class="btn-filled btn-wide" disabled={busy} onClick={() => void payWithCard(f.amountDue)} data-testid="pay-card"
                     aria-busy={busy} aria-label={busy ? t("processing") : undefined}>
               {busy ? <span class="spinner small" /> : <><Icon name="card" size={20} /> {t("pay_amount", money(f.amountDue))}</>}
             </button>
           )}
-          {p.cashPay && (
+          {pay.payCounter && (
             <button class="btn-outlined btn-wide" disabled={busy} onClick={() => showSnack(t("guest_pay_at_counter_note"), 2000)}>
               <Icon name="store" size={20} /> {t("guest_pay_at_counter")}
             </button>

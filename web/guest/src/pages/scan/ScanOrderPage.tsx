@@ -16,6 +16,8 @@ import { closeAllModals, openModal } from "../common/modal";
 import { offlineNotice } from "../common/offline";
 import { startOtpGate } from "../common/otp_gate_code";
 import { showSnack } from "../common/snack";
+import { placeHeldChargeOnce } from "../common/held_charge";
+import { reasonText } from "../common/reason_texts";
 import { CartPane, CartProps } from "./Cart";
 import { openLoaded } from "../common/lazy_view";
 import { itemEditor } from "./item_editor_view";
@@ -51,7 +53,6 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   const [phone, setPhone] = useState("");
   const [verified, setVerified] = useState(false);
   const [placing, setPlacing] = useState(false);
-  const [sendPending, setSendPending] = useState(false);
   const [loadingTable, setLoadingTable] = useState(!!tableId && !session.openedEarly(tableId));
   const [menuOpen, setMenuOpen] = useState(false);
   const moreRef = useRef<HTMLButtonElement>(null);
@@ -75,6 +76,9 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   const order = held && asText(held.source) !== "onlineorder" ? session.snapshot() : null;
   const orderId = order ? asText(order.uuid) : null;
   const lineCount = detailsOf(order).length;
+  // A send that found no connection is kept with the order: a reload still shows it.
+  const sendPending = !!orderId && session.hasPendingSend(orderId);
+  const heldCharge = !!orderId && session.hasUnplacedCharge(orderId);
 
   const restore = async () => {
     try {
@@ -112,7 +116,10 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     }
     session.openTable(tableId)
       .catch((e) => console.error("Error initializing order for table:", e))
-      .finally(() => setLoadingTable(false));
+      .finally(() => {
+        setLoadingTable(false);
+        resume();
+      });
   }, [tableId]);
 
   const closed = () => showSnack(t("guest_ordering_unavailable"), 2000);
@@ -200,7 +207,10 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     }
     if (!(await ensureVerified())) return false;
     if (ctx.getSetting<unknown>("require_phone", false) === true && !phone && !(await promptPhone())) return false;
-    if (tableId && session.submittedItemCount() > 0 && !(await session.isCurrentOrderOpen())) {
+    // An order holding an approved charge is not let go here: placing it tells the store
+    // of a closed check, so the charge is refunded.
+    const holdsCharge = session.hasUnplacedCharge(asText(session.currentOrder()?.uuid));
+    if (tableId && session.submittedItemCount() > 0 && !holdsCharge && !(await session.isCurrentOrderOpen())) {
       session.clearCurrentOrder();
       showSnack(t("guest_order_closed_new"), 3000);
       return false;
@@ -228,7 +238,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     const reason = String((e as Error).message ?? e);
     // The menu changed under the guest: show the store's menu as it is now.
     if (menuChangedReasons.includes(reason)) ctx.refreshSettings();
-    showSnack(isOffline(e) ? offlineNotice() : t("guest_failed_to_place", reason), 3000, "red");
+    showSnack(isOffline(e) ? offlineNotice() : t("guest_failed_to_place", reasonText(reason)), 3000, "red");
   };
 
   // A send without a connection: the lines' ids make a resend safe, so it goes again
@@ -236,13 +246,13 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   const sendNow = async (): Promise<boolean> => {
     placingRef.current = true;
     setPlacing(true);
+    const uuid = asText(session.currentOrder()?.uuid);
     try {
       await submit();
-      setSendPending(false);
+      session.setPendingSend(uuid, false);
       return true;
     } catch (e) {
-      if (isOffline(e)) setSendPending(true);
-      else setSendPending(false);
+      session.setPendingSend(uuid, isOffline(e));
       failed(e);
       return false;
     } finally {
@@ -264,11 +274,38 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     };
     window.addEventListener("online", again);
     const timer = setInterval(again, 10000);
+    // Kept from before a reload: sent as soon as the page can.
+    if (navigator.onLine !== false && !loadingTable) again();
     return () => {
       window.removeEventListener("online", again);
       clearInterval(timer);
     };
-  }, [sendPending]);
+  }, [sendPending, loadingTable]);
+
+  // An order holding an approved charge the backend has not taken (the placing was cut
+  // off by a reload or the connection) is placed with it as the page opens and whenever
+  // the phone comes back online. One the store can no longer take goes to the history and
+  // the table goes on with the backend's order.
+  const alive = useRef(true);
+  useEffect(() => () => void (alive.current = false), []);
+  function resume(): void {
+    const run = placeHeldChargeOnce({ session, place: submit, alive: () => alive.current });
+    if (!run) return;
+    run.then((r) => {
+      if (r === "placed") {
+        session.clearCurrentOrder();
+        showSnack(t("guest_payment_confirmed_thanks"), 4000, "green");
+      } else if (r === "unplaced" && tableId) {
+        void session.openTable(tableId).catch(() => undefined);
+      }
+    }, failed);
+  }
+  useEffect(() => {
+    const again = () => resume();
+    window.addEventListener("online", again);
+    if (!tableId) resume();
+    return () => window.removeEventListener("online", again);
+  }, [tableId]);
 
   const cartProps: CartProps = {
     session, source: "scanorder", storeId: ctx.storeId, orderId, creating: creation.current !== null, phoneLast4: phone.replace(/\D/g, "").slice(-4),
@@ -308,8 +345,8 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
             <button class="icon-btn" title={t("guest_theme")} aria-label={t("guest_theme")} onClick={() => ctx.nextTheme()}><Icon name="palette" /></button>
           </>
         )}
-        <button class="icon-btn" title={cartLabel} onClick={toggleCart} data-testid="cart-button">
-          <span class="visually-hidden">{cartLabel}</span>
+        <button class="icon-btn" title={cartLabel} onClick={toggleCart} data-testid="cart-button"
+                aria-label={lineCount > 0 ? `${cartLabel} ${badge(lineCount)}` : cartLabel}>
           <Icon name={cartOpen ? "cart" : "cart_outline"} />
           {lineCount > 0 && <span class="badge">{badge(lineCount)}</span>}
         </button>
@@ -322,7 +359,10 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
                         entries={[[t("guest_language"), () => ctx.toggleLocale()], [t("guest_theme"), () => ctx.nextTheme()]]} />
         )}
       </header>
-      {sendPending && (
+      {heldCharge && (
+        <div class="banner" role="status" data-testid="sending-payment"><Icon name="info" /> {t("guest_sending_payment")}</div>
+      )}
+      {sendPending && !heldCharge && (
         <div class="banner" data-testid="send-pending"><Icon name="info" /> {offlineNotice()}</div>
       )}
       {!settingOpen && (

@@ -55,7 +55,8 @@ export function AccordionMenu({ menu, categories, order, useLan2, compact, onAdd
                 <Icon name="restaurant_menu" />
                 <span class="cat-text">
                   <span class="name">{name}</span>
-                  <span class="cat-sub">{c.description ? t("guest_items_desc", c.itemCount, c.description) : t("guest_items_n", c.itemCount)}</span>
+                  <span class="cat-sub">{c.description ? t(c.itemCount === 1 ? "guest_item_desc" : "guest_items_desc", c.itemCount, c.description)
+                    : t(c.itemCount === 1 ? "guest_item_n" : "guest_items_n", c.itemCount)}</span>
                 </span>
                 {count > 0 && <span class="count-chip" data-testid="cat-count">{badge(count)}</span>}
                 <Icon name={isOpen ? "collapse" : "expand"} />

@@ -7,13 +7,17 @@ import { canPayTip, filterCustomAmount, presetTiles, tipAmount } from "../../ord
 import { isMap } from "../../order/types";
 import { newPaymentId } from "../../util/ids";
 import { asText, money, safeFloat } from "../../util/money";
+import type { StoreContext } from "../../order/store_context";
+import { useNotifier } from "../common/hooks";
 import { Icon } from "../common/icons";
+import { reasonText } from "../common/reason_texts";
 import { openBlankTab } from "../common/blank_tab";
 import { emptyCard, type CardFields } from "../common/card_fields";
 import { loadPayCode, type PayCode } from "../common/pay_code";
 import type { cardErrors } from "../common/payments";
 
-export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: string; seq: string }) {
+export function TipPage({ ctx, storeId, orderId, seq }: { ctx?: StoreContext; storeId: string; orderId: string; seq: string }) {
+  useNotifier(ctx ?? null);
   const [loading, setLoading] = useState(true);
   const [loadError, setLoadError] = useState<string | null>(null);
   const [storeName, setStoreName] = useState("");
@@ -71,7 +75,7 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
     if (!gatewayKnown) return;
     loadPayCode()
       .then((code) => alive.current && setPayCode(code))
-      .catch((e) => alive.current && setPayError(t("guest_error", String((e as Error).message ?? e))));
+      .catch((e) => alive.current && setPayError(t("guest_error", reasonText((e as Error).message ?? e))));
   }, [gatewayKnown]);
 
   const isMagensa = gateway === "magensa";
@@ -106,16 +110,16 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
       const ok2xx = r.status === 200 && !!data && data.success === true && (isMagensa || !!asText(data.checkout_url));
       if (!ok2xx) tab?.close();
       if (r.status < 200 || r.status > 299) {
-        setPayError(t("guest_error", asText(data?.error) || String(r.status)));
+        setPayError(t("guest_error", asText(data?.error) ? reasonText(data?.error) : String(r.status)));
         return;
       }
       if (r.status !== 200 || !data || data.success !== true) {
-        setPayError(asText(data?.error) || t("guest_payment_failed"));
+        setPayError(asText(data?.error) ? reasonText(data?.error) : t("guest_payment_failed"));
         return;
       }
       if (isMagensa) {
         if (data.approved === true) setPaid(true);
-        else setPayError(asText(data.message) || t("guest_payment_declined"));
+        else setPayError(asText(data.message) ? reasonText(data.message) : t("guest_payment_declined"));
         return;
       }
       const url = asText(data.checkout_url);
@@ -132,7 +136,7 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
       if (!ok) setPayError(t("guest_payment_cancelled"));
     } catch (e) {
       tab?.close();
-      setPayError(t("guest_error", String((e as Error).message ?? e)));
+      setPayError(t("guest_error", reasonText((e as Error).message ?? e)));
     } finally {
       if (alive.current) setPaying(false);
     }
@@ -150,6 +154,12 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
     );
   return (
     <main class="tip-page" data-testid="tip-page">
+      {ctx && (
+        <div style={{ display: "flex", justifyContent: "flex-end" }}>
+          <button class="icon-btn" title={t("guest_language")} aria-label={t("guest_language")} onClick={() => ctx.toggleLocale()}
+                  data-testid="language"><Icon name="translate" /></button>
+        </div>
+      )}
       <h1 class="tip-store" data-store-text>{storeName}</h1>
       <div class="muted" style={{ textAlign: "center" }}>{t("order_num", daily)}</div>
       <div style={{ textAlign: "center" }}>{t("guest_total_amount", money(total))}</div>

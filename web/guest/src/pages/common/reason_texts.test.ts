@@ -1,0 +1,49 @@
+// The backend's and the card gateway's reasons and the order status words in the guest's
+// language: every known one by its key, anything else as the general text, never raw.
+/// <reference types="node" />
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, describe, expect, it } from "vitest";
+import { useLanguage } from "../../l10n/l10n";
+import { reasonKey, reasonKeys, reasonText, statusKeys, statusText } from "./reason_texts";
+
+const catalogueDir = join(__dirname, "../../../../../app/l10n/catalogue");
+const languages = ["en", "zh", "ja", "ko", "vi"];
+const catalogues = Object.fromEntries(languages.map((c) => [c, JSON.parse(readFileSync(join(catalogueDir, `${c}.json`), "utf8"))]));
+
+// Latin words a page in 中文 must not show (digits and signs are no words).
+const latin = /[A-Za-z]{2,}/;
+
+describe("reasons and statuses", () => {
+  afterAll(() => useLanguage("en"));
+
+  it("name only keys every language holds", () => {
+    const missing = [...reasonKeys, ...statusKeys, "guest_reason_unknown"]
+      .flatMap((k) => languages.filter((c) => typeof catalogues[c][k] !== "string").map((c) => `${c}: ${k}`));
+    expect(missing).toEqual([]);
+  });
+
+  const raw = ["Card declined", "Insufficient funds", "a payment record is not accepted from a guest", "the order is closed",
+               "this payment was reported unplaced: the store will refund it", "Invalid card number", "some reason nobody wrote down", ""];
+  it.each(["zh", "vi"])("in %s: no reason shows in English", async (code) => {
+    await useLanguage(code);
+    for (const r of raw) {
+      const shown = reasonText(r);
+      expect(shown, r).not.toBe(r);
+      if (code === "zh") expect(shown, r).not.toMatch(latin);
+    }
+    for (const s of ["SUBMITTED", "completed", "void", "whatever"]) expect(statusText(s), s).not.toMatch(code === "zh" ? latin : /^[A-Z_]+$/);
+  });
+
+  it("in English: the known reasons read as written, unknown ones as the general text", async () => {
+    await useLanguage("en");
+    expect(reasonText("Card declined")).toBe("Card declined");
+    expect(reasonText(" the order is closed ")).toBe("The order is closed");
+    expect(reasonText("Invalid card number")).toBe(catalogues.en.guest_invalid_card);
+    expect(reasonText("XX000 internal")).toBe(catalogues.en.guest_reason_unknown);
+    expect(reasonKey("a payment record is not accepted from a guest")).toBe("guest_reason_payment_not_accepted");
+    expect(statusText("SUBMITTED")).toBe("Submitted");
+    expect(statusText("pending_payment")).toBe("Awaiting payment");
+    expect(statusText("odd")).toBe(catalogues.en.online_status_other);
+  });
+});
