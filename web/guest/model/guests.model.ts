@@ -349,7 +349,9 @@ async function perform(run: Run, s: Step): Promise<void> {
       if (due !== null && before.exists) {
         const card = honestDue(run, before, 0, before.tip);
         const cash = cashTotal(setup, food(run, before), before.tip) - before.placed;
-        if (due !== Math.max(0, card) && due !== Math.max(0, cash))
+        // Lines held for a hosted checkout are owed by that checkout, not by this quote.
+        const unheld = cardTotal(setup, food(run, before, (l) => !l.held), before.tip) - before.placed;
+        if (due !== Math.max(0, card) && due !== Math.max(0, cash) && due !== Math.max(0, unheld))
           broke(run, "due", `the quote says ${money(due)} is due where the order honestly owes ${money(card)}`);
         if (cents(r.body.grand_total) < food(run, before))
           broke(run, "total", `the quote's grand total ${r.body.grand_total} is below the lines' honest price ${money(food(run, before))}`);
@@ -370,7 +372,7 @@ async function perform(run: Run, s: Step): Promise<void> {
       }
       const more = lines.reduce((sum, [, l]) => sum + honestLineCents(l), 0);
       // Lines held for a hosted checkout are that checkout's to pay, not this card's.
-      const want = cardTotal(setup, food(run, before, (l) => !l.held) + more, tip ?? before.tip) - before.placed;
+      const want = cardTotal(setup, food(run, before, (l) => !l.held) + more, Math.max(tip ?? before.tip, run.paidTip)) - before.placed;
       const paymentId = hex(32);
       const charge = await gw.fn("magensa-checkout", {
         store_id: setup.store_id, order_id: run.orderId, payment_id: paymentId, amount: due / 100, order: args.p_data,
@@ -420,7 +422,13 @@ async function perform(run: Run, s: Step): Promise<void> {
       if (co.status === 200 && typeof co.body?.checkout_url === "string") {
         run.checkouts.push({ paymentId, url: co.body.checkout_url, lineIds: lines.map(([id]) => id), amount: cents(co.body.amount), by: s.actor, open: true });
         // The round priced alone may differ by a cent of rounding from the order's difference.
-        if (Math.abs(cents(co.body.amount) - own) > 1)
+        // While no other checkout is open, the checkout may also take what the order owes
+        // outside any hold (one guest's web order paid in one go).
+        const mine = new Set(lines.map(([id]) => id));
+        const otherOpen = run.checkouts.some((c) => c.open && c.paymentId !== paymentId);
+        const whole = cardTotal(setup, food(run, mid, (l) => !l.held || mine.has(l.id)), mid.tip) - mid.placed;
+        const asked = cents(co.body.amount);
+        if (Math.abs(asked - own) > 1 && (otherOpen || Math.abs(asked - whole) > 1))
           broke(run, "due", `the hosted checkout for ${s.actor}'s round of ${money(own)} asks ${co.body.amount}`);
       }
       checkAfter(run, s.actor, before, await snapshot(run), accepted);
