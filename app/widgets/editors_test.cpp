@@ -53,6 +53,18 @@ TEST_P(PricesFieldEntry, UnitPriceKeepsTwoDecimals) {
   EXPECT_EQ(spy.last().at(0).toString(), GetParam().shown);
 }
 
+TEST_P(PricesFieldEntry, SubPriceKeepsTwoDecimals) {
+  PricesField field("Prices");
+  field.setValues(QString(), Json::parse(R"([{"id": "a", "size": "S", "price": 0}])"), std::nullopt, Json::array());
+  QSignalSpy spy(&field, &PricesField::rowsChanged);
+  QLineEdit* price = field.tiles().at(0)->priceEdit();
+  price->clear();
+  QTest::keyClicks(price, GetParam().typed);
+  EXPECT_EQ(price->text(), GetParam().shown);
+  ASSERT_FALSE(spy.isEmpty());
+  EXPECT_DOUBLE_EQ(spy.last().at(0).value<Json>()[0]["price"].get<double>(), QString(GetParam().shown).toDouble());
+}
+
 INSTANTIATE_TEST_SUITE_P(Typing, PricesFieldEntry, ::testing::ValuesIn(kPriceEntries),
                          [](const auto& i) { return std::string(i.param.name); });
 

@@ -151,6 +151,8 @@ PriceRowTile::PriceRowTile(QWidget* parent) : QFrame(parent) {
   price_ = new QLineEdit(this);
   price_->setPlaceholderText(QStringLiteral("0.00"));
   price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  // Filtered like the unit price: anything else would be kept as typed yet read as 0.00.
+  price_->setValidator(new TwoDecimalValidator(price_));
   lan2_ = new QLineEdit(this);
   lan2_->setPlaceholderText(QStringLiteral("2nd Lan"));
   prefix_ = new QCheckBox(QStringLiteral("Prefix"), this);

@@ -65,6 +65,7 @@ void CustDispSession::_applyRow(const Json& row) {
   status_ = parsed.status;
   const Json payload = row.is_object() ? row.value("payload", Json(nullptr)) : Json(nullptr);
   payload_ = payload.is_object() ? payload : Json(nullptr);
+  payloadOrderId_ = orderId_;
 }
 
 void CustDispSession::_onMsg(const MsgEvent& msg) {
@@ -74,6 +75,10 @@ void CustDispSession::_onMsg(const MsgEvent& msg) {
   status_ = parsed.status;
   if (status_ == QLatin1String("idle")) {
     orderId_.reset();
+    payload_ = Json(nullptr);
+  } else if (orderId_ && orderId_ != payloadOrderId_) {
+    // Another order: the guest in front of the display must not see the last one's
+    // lines and total while the new one is read, nor when that read fails.
     payload_ = Json(nullptr);
   }
   notify();

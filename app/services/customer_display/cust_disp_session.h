@@ -50,6 +50,7 @@ class CustDispSession : public QObject {
   QString status_ = QStringLiteral("idle");
   std::optional<QString> orderId_;
   Json payload_;
+  std::optional<QString> payloadOrderId_;  // the order `payload_` was read for
   bool loading_ = true;
   // Counts the messages received: a read started for an earlier one must not undo a later one.
   quint64 received_ = 0;

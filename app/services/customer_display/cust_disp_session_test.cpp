@@ -103,16 +103,24 @@ TEST_F(CustDispSessionTest, FollowsTheMessagesOfThePairedStation) {
   EXPECT_TRUE(display.payload().is_null());
 }
 
-TEST_F(CustDispSessionTest, AnOrderWhoseRowCannotBeReadKeepsTheShownPayload) {
+TEST_F(CustDispSessionTest, AnOrderWhoseRowCannotBeReadKeepsTheShownPayloadOfThatOrderOnly) {
   CustDispSession display(*messages);
   send(Json{{"order_id", "o1"}, {"status", "order"}}, Json{{"uuid", "o1"}});
   ASSERT_TRUE(waitUntil([&] { return !display.payload().is_null(); }));
+  // The same order changed: its last copy stays shown.
   store->unreadable.push_back("m2");
-  send(Json{{"order_id", "o2"}, {"status", "order"}}, Json{{"uuid", "o2"}});
+  send(Json{{"order_id", "o1"}, {"status", "order"}}, Json{{"uuid", "o1"}, {"total", "2.00"}});
   ASSERT_TRUE(waitUntil([&] { return store->readsDone == 2; }));
+  EXPECT_EQ(display.payload(), (Json{{"uuid", "o1"}}));
+  // Another order: the last one's lines and total are not shown for it.
+  store->unreadable.push_back("m3");
+  send(Json{{"order_id", "o2"}, {"status", "order"}}, Json{{"uuid", "o2"}});
+  ASSERT_TRUE(waitUntil([&] { return store->readsDone == 3; }));
   EXPECT_EQ(display.orderId(), QStringLiteral("o2"));
   EXPECT_EQ(display.status(), "order");
-  EXPECT_EQ(display.payload(), (Json{{"uuid", "o1"}}));
+  EXPECT_TRUE(display.payload().is_null());
+  send(Json{{"order_id", "o2"}, {"status", "customerPay"}});
+  EXPECT_TRUE(display.payload().is_null());
 }
 
 TEST_F(CustDispSessionTest, AReadThatEndsAfterANewerMessageDoesNotUndoIt) {

@@ -1,6 +1,7 @@
 #include "app/services/live/live_order_coordinator.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <exception>
 
 #include "app/services/events/store_events_service.h"
@@ -61,19 +62,25 @@ void LiveOrderCoordinator::stop() {
   disconnect(gapConnection_);
   if (watcher_) watcher_->stop();
   watcher_.reset();
+  eventCounts_.clear();
   incoming_.reset();
   active_ = false;
 }
 
 void LiveOrderCoordinator::_handleOrderStateChange(const std::string& orderId, const Json& payload) {
+  const quint64 event = ++eventCounts_[orderId];
   if (payload.is_null()) {
     orders_.removeFromSynced(orderId);
     return;
   }
-  _fetchAndSyncOrder(orderId);
+  _fetchAndSyncOrder(orderId, event, 0);
 }
 
 QCoro::Task<> LiveOrderCoordinator::_fetchAndSyncOrder(std::string orderId) {
+  co_await _fetchAndSyncOrder(std::move(orderId), 0, retryDelays_.size());
+}
+
+QCoro::Task<> LiveOrderCoordinator::_fetchAndSyncOrder(std::string orderId, quint64 event, std::size_t attempt) {
   QPointer<LiveOrderCoordinator> self(this);
   const QString id = QString::fromStdString(orderId);
   try {
@@ -85,6 +92,16 @@ QCoro::Task<> LiveOrderCoordinator::_fetchAndSyncOrder(std::string orderId) {
     if (!self || !active_) co_return;
     if (!row.ok()) {
       loge(kLiveOrderCoordinatorTag, QStringLiteral("Error fetching order %1: %2").arg(id, QString::fromStdString(row.message())));
+      // The event itself is not sent again (the back-fill starts after it), and an order
+      // that changes no more (a guest's new order, a payment taken on another station)
+      // brings no next one: a read that got no answer is tried again.
+      if (row.outcome() == OrderBackendOutcome::unreachable && attempt < retryDelays_.size()) {
+        QTimer::singleShot(retryDelays_[attempt], this, [this, orderId, event, attempt] {
+          auto seen = eventCounts_.find(orderId);
+          if (!active_ || seen == eventCounts_.end() || seen->second != event) return;
+          _fetchAndSyncOrder(orderId, event, attempt + 1);
+        });
+      }
       co_return;
     }
     const Json& found = row.value();

@@ -4,9 +4,12 @@
 // order; unprocessed guest and delivery orders go to the incoming-order handler.
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/services/live/incoming_order.h"
 #include "app/services/live/order_state_watcher.h"
@@ -45,6 +48,8 @@ class LiveOrderCoordinator : public QObject, public LiveOrderPart {
 
   void _handleOrderStateChange(const std::string& orderId, const Json& payload);
   QCoro::Task<> _fetchAndSyncOrder(std::string orderId);
+  // The waits before reading an order again after a read that got no answer.
+  void setRetryDelays(std::vector<std::chrono::milliseconds> delays) { retryDelays_ = std::move(delays); }
   // After an outage too long to back-fill: the events of the gap are lost, so the
   // day's orders are read again.
   QCoro::Task<> _reloadOrders();
@@ -60,6 +65,12 @@ class LiveOrderCoordinator : public QObject, public LiveOrderPart {
   std::unique_ptr<OrderStateWatcher> watcher_;
   QMetaObject::Connection gapConnection_;
   bool active_ = false;
+  // Per order, the number of events seen: a retry stands down once a newer event came.
+  std::map<std::string, quint64> eventCounts_;
+  std::vector<std::chrono::milliseconds> retryDelays_{std::chrono::seconds(5), std::chrono::seconds(20),
+                                                      std::chrono::seconds(60)};
+
+  QCoro::Task<> _fetchAndSyncOrder(std::string orderId, quint64 event, std::size_t attempt);
 };
 
 }  // namespace kestrio

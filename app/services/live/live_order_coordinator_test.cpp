@@ -46,6 +46,7 @@ class FakeBackend final : public OrderBackend {
   std::vector<std::string> reads;
   std::vector<std::string> procedures;
   bool failing = false;
+  bool unanswered = false;
 
   QCoro::Task<OrderBackendResult> rpc(std::string function, Json) override {
     procedures.push_back(function);
@@ -54,6 +55,7 @@ class FakeBackend final : public OrderBackend {
   QCoro::Task<OrderBackendResult> selectOne(std::string table, std::string columns, Json match, std::string) override {
     reads.push_back(table + ":" + columns + ":" + match.value("id", std::string()));
     if (failing) co_return OrderBackendResult::failure(OrderBackendOutcome::failed, "refused");
+    if (unanswered) co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "timed out");
     auto it = orders.find(match.value("id", std::string()));
     if (it == orders.end()) co_return OrderBackendResult::success(OrderBackendOutcome::ok, nullptr);
     co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json{{"data", it->second}});
@@ -175,6 +177,26 @@ TEST_F(LiveOrderCoordinatorTest, AnnouncedOrdersAreReadBackIntoTheSyncedList) {
   ASSERT_TRUE(waitUntil([&] { return backend.reads.size() == 3; }));
   EXPECT_FALSE(synced("gone"));
   EXPECT_EQ(orders->getById("o1")->value("version", 0), 2);
+}
+
+TEST_F(LiveOrderCoordinatorTest, AReadWithoutAnswerIsTriedAgainAFewTimes) {
+  auto& live = start();
+  live.setRetryDelays({std::chrono::milliseconds(10), std::chrono::milliseconds(10)});
+  // A guest's new order announced while order_tb does not answer: no later event comes.
+  backend.orders["web"] = Json{{"uuid", "web"}, {"source", "onlineorder"}};
+  backend.unanswered = true;
+  announce("web", StoreEventType::insert);
+  ASSERT_TRUE(waitUntil([&] { return backend.reads.size() == 1; }));
+  backend.unanswered = false;
+  ASSERT_TRUE(waitUntil([&] { return incoming.size() == 1; }));
+  EXPECT_EQ(incoming.at(0).orderId, "web");
+
+  // Bounded: once the tries are spent the order waits for its next event.
+  backend.unanswered = true;
+  backend.reads.clear();
+  announce("o1", StoreEventType::update);
+  ASSERT_TRUE(waitUntil([&] { return backend.reads.size() == 3; }));
+  EXPECT_FALSE(waitUntil([&] { return backend.reads.size() > 3; }, 200));
 }
 
 TEST_F(LiveOrderCoordinatorTest, DeletesAndEventsWithoutPayloadRemoveWithoutReading) {

@@ -56,7 +56,10 @@ TEST_F(ReceiptPrint, TheOrderQrCarriesTheNumberAndSplitThatTheScannerReads) {
     Json ticket = {{"daily_seq", c.seq}};
     if (!c.split.is_null()) ticket["split_idx"] = c.split;
     EXPECT_EQ(ReceiptPrinter::_buildOrderQrData(ticket), c.data);
-    if (!c.data.isEmpty()) EXPECT_EQ(parseOrderQr(c.data), c.seq.get<std::int64_t>()) << c.data.toStdString();
+    // An order not numbered yet (-1) opens nothing when its code is scanned.
+    const std::int64_t seq = c.data.isEmpty() ? 0 : c.seq.get<std::int64_t>();
+    if (!c.data.isEmpty())
+      EXPECT_EQ(parseOrderQr(c.data), seq > 0 ? std::optional<std::int64_t>(seq) : std::nullopt) << c.data.toStdString();
   }
   // Not numbered by the backend yet: the station's own number, which the scanner takes.
   EXPECT_EQ(ReceiptPrinter::_buildOrderQrData(Json{{"daily_seq", -1}, {"local_seq", "L4-Kiosk 1"}}), "L4-Kiosk 1");

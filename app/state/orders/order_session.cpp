@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <algorithm>
+#include <map>
 
 #include "app/domain/orders/order_temp.h"
 #include "app/domain/orders/order_pricing.h"
@@ -396,15 +397,60 @@ std::vector<std::string> idsOf(const Json& order, const char* list) {
   std::sort(out.begin(), out.end());
   return out;
 }
+
+// The lines of the root ticket and every split ticket, by id.
+std::map<std::string, const Json*> linesById(const Json& order) {
+  std::map<std::string, const Json*> out;
+  auto take = [&out](const Json& ticket) {
+    auto data = ticket.find("data");
+    if (data == ticket.end() || !data->is_object()) return;
+    auto lines = data->find("details");
+    if (lines == data->end() || !lines->is_array()) return;
+    for (const auto& line : *lines) {
+      auto id = line.is_object() ? line.find("id") : line.end();
+      if (line.is_object() && id != line.end() && !id->is_null()) out.emplace(text(*id), &line);
+    }
+  };
+  take(order);
+  auto splits = order.find("splits");
+  if (splits != order.end() && splits->is_array())
+    for (const auto& split : *splits)
+      if (split.is_object()) take(split);
+  return out;
+}
+
+// A line as edited, without what pricing writes into it: another build may price it
+// differently.
+Json lineAsEdited(const Json& line) {
+  Json out = line;
+  for (const char* key : {"item_sub_total", "sub_total", "disc_total", "disc_total_v"}) out.erase(key);
+  if (auto subs = out.find("subs"); subs != out.end() && subs->is_array())
+    for (auto& sub : *subs)
+      if (sub.is_object()) sub.erase("sub_total");
+  return out;
+}
 }  // namespace
 
-bool OrderSession::_isRealConflict(const Json* local, const Json& server) {
+bool OrderSession::_isRealConflict(const Json* local, const Json& server, const Json* base) {
   if (!local) return false;
   // Split tickets count too: payments taken on a split ticket must never be dropped.
   for (const char* list : {"details", "pay"}) {
     const auto serverIds = idsOf(server, list);
     for (const auto& id : idsOf(*local, list))
       if (!std::binary_search(serverIds.begin(), serverIds.end(), id)) return true;
+  }
+  if (!base) return false;
+  // A line both copies hold that this station changed since its base (a count raised, a
+  // modifier, a kitchen send, a void) and that the other station's copy does not carry:
+  // taking the backend copy would drop it unseen.
+  const auto baseLines = linesById(*base);
+  const auto serverLines = linesById(server);
+  for (const auto& [id, line] : linesById(*local)) {
+    auto was = baseLines.find(id);
+    auto now = serverLines.find(id);
+    if (was == baseLines.end() || now == serverLines.end()) continue;
+    const Json mine = lineAsEdited(*line);
+    if (!deepEquals(mine, lineAsEdited(*was->second)) && !deepEquals(mine, lineAsEdited(*now->second))) return true;
   }
   return false;
 }
@@ -705,7 +751,7 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id, s
     }
     auto dirty = dirtyOrders_.find(id);
     const Json* local = dirty == dirtyOrders_.end() ? nullptr : &*dirty;
-    const bool real = _isRealConflict(local, server);
+    const bool real = _isRealConflict(local, server, reviewedBase);
     // A payment is money taken: it never waits in a review copy only. It goes onto the
     // backend copy (payments are only appended, by id) and that copy is saved at once.
     if (real && local && merges < kPaymentMerges) {

@@ -99,7 +99,9 @@ class OrderSession : public BaseOrderSession {
   // Every dirty order, oldest first; stops at the first that cannot reach the backend.
   QCoro::Task<int> pushDirtyOrders();
   bool isPushingDirtyOrders() const { return dirtyPushRunning_; }
-  static bool _isRealConflict(const Json* local, const Json& server);
+  // `base`: the synced copy the station's edits started from; with it, a line the station
+  // changed that the backend copy holds otherwise is a real conflict too.
+  static bool _isRealConflict(const Json* local, const Json& server, const Json* base = nullptr);
   // True when the backend copy is a write of this station: one it sent and never heard
   // back about, or a version one of its saves was answered with.
   bool _isOwnWrite(const std::string& id, const Json& server) const;

@@ -874,6 +874,37 @@ TEST_F(OrderSessionTest, TwoStationsConflicts) {
   EXPECT_EQ(held["conflict"]["data"]["details"].back()["id"], "L2");
 }
 
+TEST_F(OrderSessionTest, ALineChangedOnBothStationsGoesToReviewInsteadOfBeingDropped) {
+  auto a = makeSession("st1", "a");
+  auto b = makeSession("st2", "b");
+  (void)awaitTask(a->load());
+  const std::string id = awaitTask(a->createOrder("s", {}, "dinein"))["uuid"];
+  run(a->editOrder(id, [](Json& t) { addLine(t, "L1", 10); }));
+  ASSERT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  (void)awaitTask(b->load());
+  auto setCount = [](const char* count) { return [count](Json& t) { t["data"]["details"][0]["count"] = count; }; };
+
+  // B changed the line, A only a field: A takes B's line.
+  run(b->editOrder(id, setCount("3")));
+  ASSERT_EQ(awaitTask(b->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  run(a->editOrder(id, [](Json& t) { t["table_id"] = "T9"; }));
+  auto taken = awaitTask(a->upsertOrderRemote(id));
+  ASSERT_EQ(taken.outcome(), SaveOutcome::conflict);
+  EXPECT_FALSE(taken->realConflict);
+  EXPECT_EQ(a->getById(id)->at("data")["details"][0]["count"], "3");
+
+  // Both changed it: A's count is kept for review, not dropped for B's.
+  run(b->editOrder(id, [](Json& t) { t["table_id"] = "T2"; }));
+  ASSERT_EQ(awaitTask(b->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  run(a->editOrder(id, setCount("4")));
+  auto real = awaitTask(a->upsertOrderRemote(id));
+  ASSERT_EQ(real.outcome(), SaveOutcome::conflict);
+  EXPECT_TRUE(real->realConflict);
+  EXPECT_EQ(a->conflictCount(), 1);
+  EXPECT_EQ(a->getById(id)->at("conflict")["data"]["details"][0]["count"], "4");
+  EXPECT_EQ(backend.rows[id]["data"]["table_id"], "T2");
+}
+
 // A save the backend stored but whose answer was lost (a timeout, a kill) is the
 // station's own write, not another station's: later edits are not dropped for it.
 TEST_F(OrderSessionTest, AStoredSaveWhoseAnswerWasLostIsNoConflict) {

@@ -28,7 +28,9 @@ std::optional<std::int64_t> parseOrderQr(const QString& text) {
   if (trimmed.isEmpty()) return std::nullopt;
   bool ok = false;
   const qlonglong value = trimmed.section(QLatin1Char('|'), 0, 0).trimmed().toLongLong(&ok);
-  if (!ok) return std::nullopt;
+  // Daily numbers start at 1; 0 and -1 are what an order not numbered yet carries, and
+  // would open whichever unnumbered order comes first.
+  if (!ok || value < 1) return std::nullopt;
   return value;
 }
 

@@ -41,7 +41,9 @@ TEST(OrderQr, Parse) {
                                          {"split index ignored", " 42|1 ", 42},
                                          {"empty", "  ", std::nullopt},
                                          {"not a number", "A42", std::nullopt},
-                                         {"nothing before the bar", "|3", std::nullopt}})
+                                         {"nothing before the bar", "|3", std::nullopt},
+                                         {"not numbered yet", "-1", std::nullopt},
+                                         {"zero", "0|1", std::nullopt}})
     EXPECT_EQ(parseOrderQr(QString::fromUtf8(c.text)), c.expected) << c.name;
 }
 
