@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "backend/gateway/functions_handler.h"
+#include "backend/gateway/guest_receipt.h"
 #include "backend/gateway/response_compression.h"
 #include "backend/gateway/gateway.h"
 #include "backend/gateway/guest_orders.h"
@@ -507,6 +508,12 @@ TEST(ReceiptEmail, IsTheSharedTablesTextByteForByte) {
               c["html"].get<std::string>())
         << c.value("name", std::string("(unnamed)"));
   }
+  // The backend names the receipts it lays out as the stations name theirs.
+  ASSERT_TRUE(table.contains("object_paths"));
+  for (const Json& c : table["object_paths"])
+    EXPECT_EQ(guestReceiptObjectName(c["store"].get<std::string>(), c["now_ms"].get<qint64>(), c["order"]),
+              c["want"].get<std::string>())
+        << c["name"].get<std::string>();
 }
 
 // What a gzip reader makes of `packed`; empty when it is not gzip.
