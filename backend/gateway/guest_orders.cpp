@@ -321,8 +321,8 @@ std::optional<int> minutesOf(const Json& v, int fallbackHour) {
 QDateTime storeNow(const Json& settings) {
   const QDateTime now = QDateTime::currentDateTime();
   const QByteArray id = QByteArray::fromStdString(trimmed(textOf(at(settings, "store_timezone"))));
-  if (id.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(id)) return now;
-  return now.toTimeZone(QTimeZone(id));
+  const QTimeZone zone(id);
+  return id.isEmpty() || !zone.isValid() ? now : now.toTimeZone(zone);
 }
 
 // Whole minutes of a setting given as a number or a text holding one; the fallback else.

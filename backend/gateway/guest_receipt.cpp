@@ -419,8 +419,9 @@ HttpResponse guestReceipt(Gateway& gw, const Caller& caller, const Json& body) {
   const Json order = Json::parse(r.text(0, 1), nullptr, false);
   const std::string ticket = r.text(0, 2);
   QDateTime now = QDateTime::currentDateTime();
-  if (!r.isNull(0, 3) && QTimeZone::isTimeZoneIdAvailable(QByteArray::fromStdString(r.text(0, 3))))
-    now = now.toTimeZone(QTimeZone(QByteArray::fromStdString(r.text(0, 3))));
+  if (const QTimeZone zone(QByteArray::fromStdString(r.isNull(0, 3) ? std::string() : r.text(0, 3)));
+      !r.isNull(0, 3) && zone.isValid())
+    now = now.toTimeZone(zone);
 
   const QByteArray pdf = guestReceiptPdf(order, r.text(0, 0), now);
   Json named{{"uuid", orderId}};
