@@ -357,7 +357,8 @@ namespace layout = guest_receipt_layout;
 
 std::vector<GuestReceiptText> guestReceiptTexts(const Json& order, const std::string& storeName, const QDateTime& now) {
   std::vector<GuestReceiptText> out;
-  for (const layout::Op& op : layout::layOut(order, storeName, now).ops())
+  const layout::Layout laid = layout::layOut(order, storeName, now);
+  for (const layout::Op& op : laid.ops())
     if (op.kind == layout::Op::text && !op.content.isEmpty()) out.push_back({op.content.toStdString(), op.style.bold, op.style.size});
   return out;
 }
