@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QRegularExpression>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -315,15 +317,19 @@ TEST_F(GuestStoreRules, SlotsAreTheStoresAfterItsLeadTimeAndAsapNotOnAClosedDay)
 
 // ---- Receipts the store sends --------------------------------------------------------
 
-// The texts a PDF draws, in order.
-std::vector<std::string> pdfTexts(const QByteArray& pdf) {
+// The PDF's text as a reader extracts it (poppler's pdftotext, keeping the layout), one
+// line each, runs of spaces made one.
+std::vector<std::string> pdfLines(const QByteArray& pdf) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("receipt.pdf")));
+  if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) return {};
+  file.close();
+  QProcess reader;
+  reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file.fileName(), QStringLiteral("-")});
+  if (!reader.waitForFinished(30000) || reader.exitCode() != 0) return {};
   std::vector<std::string> out;
-  static const QRegularExpression run(QStringLiteral(R"(\(((?:\\.|[^\\)])*)\) Tj)"));
-  for (auto it = run.globalMatch(QString::fromLatin1(pdf)); it.hasNext();) {
-    QString text = it.next().captured(1);
-    text.replace(QStringLiteral("\\("), QStringLiteral("(")).replace(QStringLiteral("\\)"), QStringLiteral(")"));
-    out.push_back(text.replace(QStringLiteral("\\\\"), QStringLiteral("\\")).toStdString());
-  }
+  for (const QString& line : QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n'))
+    if (const QString text = line.simplified(); !text.isEmpty()) out.push_back(text.toStdString());
   return out;
 }
 
@@ -381,24 +387,22 @@ TEST_F(GuestStoreRules, TheReceiptShowsWhatTheStoreTookAndPaid) {
   EXPECT_NE(link.find("_" + uuid + "_" + ticket + ".pdf"), std::string::npos) << link;
   const QByteArray pdf = fetchReceipt(link);
   ASSERT_TRUE(pdf.startsWith("%PDF-")) << link;
-  const std::vector<std::string> texts = pdfTexts(pdf);
-  auto follows = [&](const std::string& label, const std::string& value) {
-    for (std::size_t i = 0; i + 1 < texts.size(); ++i)
-      if (texts[i] == label && texts[i + 1] == value) return true;
-    return false;
-  };
-  auto has = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+  const std::vector<std::string> lines = pdfLines(pdf);
+  ASSERT_FALSE(lines.empty()) << "pdftotext reads the receipt";
+  auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
   const auto money = [](const Json& v) { return "$" + v.get<std::string>(); };
-  EXPECT_TRUE(has("Pickup # " + ticket));
-  EXPECT_TRUE(has("PAID"));
-  EXPECT_TRUE(has("Soft Egg")) << "the modifier";
-  EXPECT_TRUE(has("Ramen"));
-  EXPECT_TRUE(follows("Tax", money(block["tax"]["total"]))) << "the backend's tax " << block["tax"]["total"];
-  EXPECT_TRUE(follows("Tip", "$2.00"));
-  EXPECT_TRUE(follows("Service", "$0.50")) << "a fee row by its name";
-  EXPECT_TRUE(follows("Grand Total", money(block["grand_total"]))) << "the station's grand total " << block["grand_total"];
-  EXPECT_TRUE(follows("Paid", money(block["grand_total"])));
-  EXPECT_FALSE(has("Amount Due"));
+  const std::string shown = ::testing::PrintToString(lines);
+  EXPECT_TRUE(has("Pickup # " + ticket)) << shown;
+  EXPECT_TRUE(has("PAID")) << shown;
+  EXPECT_TRUE(has("1 Ramen 7.25")) << shown;
+  EXPECT_TRUE(has("Soft Egg 1.00")) << "the modifier: " << shown;
+  EXPECT_TRUE(has("Tax " + money(block["tax"]["total"]))) << "the backend's tax: " << shown;
+  EXPECT_TRUE(has("Tip $2.00")) << shown;
+  EXPECT_TRUE(has("Service $0.50")) << "a fee row by its name: " << shown;
+  EXPECT_TRUE(has("Grand Total " + money(block["grand_total"]))) << "the station's grand total: " << shown;
+  EXPECT_TRUE(has("Paid " + money(block["grand_total"]))) << shown;
+  EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Amount Due", 0) == 0; }))
+      << shown;
   EXPECT_NE(block["tax"]["total"], "0.00");
 
   // The message links that file under that number; another number is refused.
