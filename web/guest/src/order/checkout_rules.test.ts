@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { availableSlots, deliveryFeeFor, exceedsRadius, formatSlot, isOpenToday, routeOf, storeClock, StoreClock } from "./checkout_rules";
+import { availableSlots, deliveryFeeFor, exceedsRadius, formatSlot, isOpenToday, routeOf, slotTime, storeClock, StoreClock } from "./checkout_rules";
+import { localStamp } from "../util/ids";
 
 const at = (weekday: number, hh: number, mm: number): StoreClock => ({ weekday, minute: hh * 60 + mm, date: "2026-12-21" });
 const day = (slots: { open: string; close: string }[], enabled: unknown = true) => ({ enabled, slots });
@@ -40,6 +41,14 @@ describe("service time slots", () => {
     expect(isOpenToday(monday(day([], false)), at(0, 9, 0))).toBe(false);
     expect(isOpenToday(null, at(0, 9, 0))).toBe(true);
     expect(["00:15", "12:00", "13:45"].map(formatSlot)).toEqual(["12:15 AM", "12:00 PM", "1:45 PM"]);
+  });
+
+  it("names a slot on the store's day, not the browser's", () => {
+    // Late evening in Honolulu is already tomorrow for most browsers: the order names Honolulu's date.
+    const honolulu = storeClock(new Date(Date.UTC(2026, 11, 28, 9, 23)), "Pacific/Honolulu");
+    expect(honolulu.date).toBe("2026-12-27");
+    expect(localStamp(slotTime(honolulu, "23:45"))).toBe("2026-12-27 23:45:00");
+    expect(localStamp(slotTime({ weekday: 0, minute: 0, date: "2026-03-02" }, "08:05"))).toBe("2026-03-02 08:05:00");
   });
 });
 

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { guestApi, isOffline, menuChangedReasons, onlineApi } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
-import { availableSlots, exceedsRadius, formatSlot, intSetting, isOpenToday, routeOf, storeClock } from "../../order/checkout_rules";
+import { availableSlots, exceedsRadius, formatSlot, intSetting, isOpenToday, routeOf, slotTime, storeClock } from "../../order/checkout_rules";
 import { Address, setDeliveryAddress, setDeliveryFeeByDistance, setOnlineOrderKind, setServiceTime } from "../../order/online_edits";
 import { lineTotal } from "../../order/pricing";
 import { shownFigures, type Quote } from "../../order/quote";
@@ -86,13 +86,7 @@ export function CheckoutPanel({ session, storeId, name, email, profile, onBack, 
     : step === "address" ? filled(addr.addr1) && filled(addr.city) && filled(addr.state) && filled(addr.zip) && miles !== null && !exceeds
     : false;
 
-  const serviceTime = (): Date | null => {
-    if (asap || !slot) return null;
-    const [h, m] = slot.split(":").map(Number);
-    const d = new Date();
-    d.setHours(h ?? 0, m ?? 0, 0, 0);
-    return d;
-  };
+  const serviceTime = (): Date | null => (asap || !slot ? null : slotTime(clock, slot));
   // What the guest chose goes into the order on every step.
   const report = async () => {
     await session.edit((o) => {
