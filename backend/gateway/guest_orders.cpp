@@ -325,13 +325,14 @@ QDateTime storeNow(const Json& settings) {
   return id.isEmpty() || !zone.isValid() ? now : now.toTimeZone(zone);
 }
 
-// Whole minutes of a setting given as a number or a text holding one; the fallback else.
+// Whole minutes of a setting given as a number or a text holding one, at most a day; the
+// fallback else.
 int settingMinutes(const Json& settings, const char* key, int fallback) {
   const Json& v = at(settings, key);
-  if (v.is_number()) return std::max(0, static_cast<int>(v.get<double>()));
-  bool ok = false;
-  const int n = QString::fromStdString(textOf(v)).trimmed().toInt(&ok);
-  return ok ? std::max(0, n) : fallback;
+  bool ok = v.is_number();
+  double n = ok ? v.get<double>() : QString::fromStdString(textOf(v)).trimmed().toInt(&ok);
+  if (!ok || !std::isfinite(n)) return fallback;
+  return static_cast<int>(std::clamp(n, 0.0, 1440.0));
 }
 
 constexpr const char* kWeekdays[] = {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"};
