@@ -212,9 +212,9 @@ std::optional<HttpResponse> checkNoticeRecipient(FunctionCall& call, const std::
 // Who may send what: a guest, anonymous or signed in outside the store's organisation,
 // only the receipt of an order with lines that the guest placed (as its owner, with its
 // secret or its table's token) and the store took, in the store's own name, under the
-// order's backend number, linking the PDF the backend laid out for it, to one recipient; a member of
-// the store whatever the store sends, except a guest order's notice to a contact its
-// guest did not prove.
+// order's backend number, linking the PDF the backend laid out for it, to one recipient;
+// a member of the store whatever the store sends, except a guest order's notice to a
+// contact its guest did not prove.
 std::optional<HttpResponse> checkSender(FunctionCall& call, const std::string& function) {
   if (call.caller.role == "service_role") return std::nullopt;
   const std::string storeId = text(call.body, {"store_id"});
