@@ -201,10 +201,16 @@ std::string storeDay(const QTimeZone& zone, const char* dayStart) {
 // zone: Honolulu late in the evening is still today there, and a store twelve hours from
 // the server is a day apart from it for half of every day.
 TEST_F(GuestStoreRules, AnAsapOrderTakesTheStoresDayTimeAndSeries) {
-  const char* zones[] = {"Pacific/Honolulu", "Etc/GMT+12", "Etc/GMT-12", "Pacific/Kiritimati"};
   const QTimeZone server = QTimeZone::systemTimeZone();
+  // A whole-hour zone twelve hours from the server's own offset (Etc/GMT-N is N hours east).
+  const int serverHours = server.offsetFromUtc(QDateTime::currentDateTime()) / 3600;
+  const int farHours = serverHours + 12 > 14 ? serverHours - 12 : serverHours + 12;
+  const std::string far = farHours == 0 ? "Etc/GMT" : "Etc/GMT" + std::string(farHours > 0 ? "-" : "+") +
+                                                          std::to_string(std::abs(farHours));
+  const std::vector<std::string> zones = {"Pacific/Honolulu", far, "Etc/GMT+12", "Etc/GMT-12", "Pacific/Kiritimati"};
   int daysApart = 0;
-  for (const char* id : zones) {
+  for (const std::string& name : zones) {
+    const char* id = name.c_str();
     const QTimeZone zone(id);
     ASSERT_TRUE(zone.isValid()) << id;
     Json settings = storeSettings();
