@@ -41,6 +41,8 @@ export interface Receipt {
   quote: Quote | null;
   // The store as it was when the order was placed.
   store: { name: string; address: string; phone: string };
+  // The key an anonymous guest holds to the order: its receipt is asked with it.
+  orderSecret?: string;
 }
 
 export function CheckoutPanel({ session, storeId, name, email, profile, onBack, onDone, verify }: {
@@ -363,7 +365,8 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
     const info = ctx.storeInfo();
     session.clearCurrentOrder();
     onPaid({ order: o, method: m, dailySeq: typeof o.daily_seq === "number" ? Math.trunc(o.daily_seq) : null, quote,
-             store: { name: asText(info.name), address: addressLine(info), phone: asText(info.phone) } });
+             store: { name: asText(info.name), address: addressLine(info), phone: asText(info.phone) },
+             orderSecret: session.secretOf(asText(o.uuid)) });
   };
 
   const failed = (e: unknown) => {
@@ -523,8 +526,8 @@ function ReceiptSection({ receipt, storeId, storeName, emailReceipt, textReceipt
     setMode("sending");
     setError(null);
     try {
-      if (isEmail) await sendPublicEmailReceipt(to, receipt.order, storeId, storeName);
-      else await sendPublicTextReceipt(receipt.order, to, storeId, storeName);
+      if (isEmail) await sendPublicEmailReceipt(to, receipt.order, storeId, storeName, receipt.orderSecret);
+      else await sendPublicTextReceipt(receipt.order, to, storeId, storeName, receipt.orderSecret);
       if (alive.current) setMode("sent");
     } catch (e) {
       if (!alive.current) return;
