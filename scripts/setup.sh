@@ -19,7 +19,7 @@ PACKAGES=(
   libssl-dev zlib1g-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
-  xvfb xauth socat curl
+  xvfb xauth socat curl poppler-utils
   qt6-pdf-dev
   chromium
 )

@@ -1,5 +1,7 @@
 #include "app/utils/biz_date.h"
 
+#include <QTimeZone>
+
 #include "app/utils/string_utils.h"
 
 namespace kestrio {
@@ -56,11 +58,17 @@ QDateTime startOfBizDay(const Json& workflow, const QDateTime& now) {
     rest += 1440;
     dayCarry -= 1;
   }
-  const QDateTime local = now.toLocalTime();
-  QDateTime candidate(local.date().addDays(dayCarry), QTime(static_cast<int>(rest / 60), static_cast<int>(rest % 60)));
+  // A time in a named zone (the store's clock on the backend) counts in that zone.
+  const bool zoned = now.timeSpec() == Qt::TimeZone;
+  const QDateTime local = zoned ? now : now.toLocalTime();
+  const auto wall = [&](QDate date, QTime time) {
+    return zoned ? QDateTime(date, time, local.timeZone()) : QDateTime(date, time);
+  };
+  QDateTime candidate =
+      wall(local.date().addDays(dayCarry), QTime(static_cast<int>(rest / 60), static_cast<int>(rest % 60)));
   // The previous calendar day at the same wall-clock time, not 24 hours earlier:
   // on a clock-change day those differ by an hour.
-  if (local < candidate) candidate = QDateTime(candidate.date().addDays(-1), candidate.time());
+  if (local < candidate) candidate = wall(candidate.date().addDays(-1), candidate.time());
   return candidate;
 }
 

@@ -84,5 +84,22 @@ TEST(BizDate, ClockChangeDayKeepsWallClockStart) {
   tzset();
 }
 
+// A time in a named zone is the business day of that zone's wall clock, whatever zone
+// the machine runs in: the backend files a store's orders on the store's clock.
+TEST(BizDate, AZonedTimeCountsOnItsOwnClock) {
+  const QTimeZone honolulu("Pacific/Honolulu");
+  ASSERT_TRUE(honolulu.isValid());
+  // 23:23 in Honolulu is 09:23 the next day in UTC.
+  const QDateTime late(QDate(2026, 12, 27), QTime(23, 23), honolulu);
+  const Json workflow{{"day_start", "04:00"}};
+  for (const QDateTime& same : {late, late.toTimeZone(QTimeZone("Pacific/Kiritimati"))}) {
+    const QDateTime inZone = same.toTimeZone(honolulu);
+    EXPECT_EQ(y_m_d(workflow, inZone), "2026-12-27");
+    EXPECT_EQ(startOfBizDay(workflow, inZone), QDateTime(QDate(2026, 12, 27), QTime(4, 0), honolulu));
+  }
+  // 02:00 in Honolulu is before its day start: still the 26th there.
+  EXPECT_EQ(y_m_d(workflow, QDateTime(QDate(2026, 12, 27), QTime(2, 0), honolulu)), "2026-12-26");
+}
+
 }  // namespace
 }  // namespace kestrio

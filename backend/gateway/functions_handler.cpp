@@ -1,5 +1,6 @@
 #include "backend/gateway/functions_handler.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include "backend/gateway/function_kit.h"
 #include "backend/gateway/guest_orders.h"
 #include "backend/gateway/guest_payments.h"
+#include "backend/gateway/guest_receipt.h"
 #include "backend/gateway/campaign_send.h"
 #include "backend/gateway/places_proxy.h"
 #include "backend/gateway/instagram.h"
@@ -30,6 +32,9 @@ struct FunctionCall {
   // Sent under the guest receipt rule (anonymous, or signed in outside the store): the
   // per-order limit applies.
   bool guestSender = false;
+  // Whose share of the store's day budget a guest message takes: the signed-in guest,
+  // else the key the guest holds.
+  std::string senderKey;
 };
 
 using LocalFunction = std::function<HttpResponse(FunctionCall&)>;
@@ -79,9 +84,10 @@ bool query(FunctionCall& call, const Caller& as, const std::string& sql, const s
 }
 
 // The receipt link the program itself sends: the deployment's public base, then the
-// store's PDF named by upload time, order id and ticket.
+// store's PDF named by upload time, order id and ticket. The stored object's name, when
+// it is one.
 bool isReceiptLink(const std::string& link, const std::string& base, const std::string& storeId,
-                   const std::string& orderId, const std::string& ticket) {
+                   const std::string& orderId, const std::string& ticket, std::string* object = nullptr) {
   if (base.empty()) return false;
   const std::string prefix = base + "/receipt/" + storeId + "/";
   if (link.rfind(prefix, 0) != 0) return false;
@@ -89,6 +95,7 @@ bool isReceiptLink(const std::string& link, const std::string& base, const std::
   std::smatch m;
   const std::string name = link.substr(prefix.size());
   if (!std::regex_match(name, m, file) || m[1].str() != orderId) return false;
+  if (object) *object = storeId + "/" + name;
   return m[3].str() == ticket;
 }
 
@@ -131,16 +138,19 @@ std::string receiptEmailHtml(const std::string& ticket, const std::string& store
 namespace {
 
 // A guest's message must be the receipt form itself, in the store's own name, so the
-// functions cannot carry a stranger's text.
+// functions cannot carry a stranger's text. Gives the ticket it names and the stored
+// object its link names.
 bool isReceiptMessage(FunctionCall& call, const std::string& function, const std::string& storeId,
-                      const std::string& orderId, const std::string& storeName) {
+                      const std::string& orderId, const std::string& storeName, std::string* ticketOut,
+                      std::string* object) {
   const std::string base = call.gw.config().publicWebBase.toStdString();
   if (function == "send-sms") {
     static const std::regex sms("Your( #([0-9A-Za-z-]{1,20}))? receipt from (.+): (\\S+)");
     std::smatch m;
     const std::string message = text(call.body, {"body", "message", "text"});
-    return std::regex_match(message, m, sms) && m[3].str() == storeName &&
-           isReceiptLink(m[4].str(), base, storeId, orderId, m[2].str());
+    if (!std::regex_match(message, m, sms) || m[3].str() != storeName) return false;
+    *ticketOut = m[2].str();
+    return isReceiptLink(m[4].str(), base, storeId, orderId, m[2].str(), object);
   }
   static const std::regex ticketPart(" \\(#([0-9A-Za-z-]{1,20})\\)");
   static const std::regex href("<a href=\"([^\"]*)\"");
@@ -160,7 +170,9 @@ bool isReceiptMessage(FunctionCall& call, const std::string& function, const std
   for (auto [escaped, plain] : {std::pair{"&amp;", "&"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}})
     for (size_t at; (at = link.find(escaped)) != std::string::npos;)
       link.replace(at, std::string(escaped).size(), plain);
-  return isReceiptLink(link, base, storeId, orderId, ticket) && message == receiptEmailHtml(ticket, storeName, link);
+  *ticketOut = ticket;
+  return isReceiptLink(link, base, storeId, orderId, ticket, object) &&
+         message == receiptEmailHtml(ticket, storeName, link);
 }
 
 // The one answer to a guest past a limit; which limit stays the backend's.
@@ -199,9 +211,10 @@ std::optional<HttpResponse> checkNoticeRecipient(FunctionCall& call, const std::
 
 // Who may send what: a guest, anonymous or signed in outside the store's organisation,
 // only the receipt of an order with lines that the guest placed (as its owner, with its
-// secret or its table's token), in the store's own name, to one recipient; a member of
-// the store whatever the store sends, except a guest order's notice to a contact its
-// guest did not prove.
+// secret or its table's token) and the store took, in the store's own name, under the
+// order's backend number, linking the PDF the backend laid out for it, to one recipient;
+// a member of the store whatever the store sends, except a guest order's notice to a
+// contact its guest did not prove.
 std::optional<HttpResponse> checkSender(FunctionCall& call, const std::string& function) {
   if (call.caller.role == "service_role") return std::nullopt;
   const std::string storeId = text(call.body, {"store_id"});
@@ -227,17 +240,33 @@ std::optional<HttpResponse> checkSender(FunctionCall& call, const std::string& f
   const std::optional<std::string> uid = guestUserId(call.caller);
   if (!conn ||
       !conn->exec("SELECT app_public.guest_store_name($1), "
-                  "app_public.guest_placed_order($1, $2, $3::uuid, $4, $5)",
+                  "app_public.guest_placed_order($1, $2, $3::uuid, $4, $5), app_public.guest_order_number($2)",
                   {storeId, orderId, uid ? PgParam(*uid) : PgParam(), optionalText(call.body, "order_secret"),
                    optionalText(call.body, "table_token")},
                   &r, &err) ||
       r.rows() != 1)
     return functionError(503, "database unavailable");
   if (r.isNull(0, 0)) return functionError(403, "no such store");
-  if (!isReceiptMessage(call, function, storeId, orderId, r.text(0, 0)))
+  std::string ticket, object;
+  if (!isReceiptMessage(call, function, storeId, orderId, r.text(0, 0), &ticket, &object))
     return functionError(403, "only a receipt in the store's own name can be sent");
   if (r.text(0, 1) != "t") return functionError(403, "no such order of yours at this store");
+  // The number is the order's, never one the device put in a file name.
+  if (ticket != r.text(0, 2)) return functionError(403, "a receipt carries its order's number");
+  PgResult file;
+  if (!conn->exec("SELECT app_public.guest_receipt_file_ok($1, $2)", {object, orderId}, &file, &err) ||
+      file.rows() != 1)
+    return functionError(503, "database unavailable");
+  if (file.text(0, 0) != "t") return functionError(403, "a receipt links the store's own copy of the order");
   call.guestSender = true;
+  const std::string token = text(call.body, {"table_token"});
+  call.senderKey = uid               ? "user:" + *uid
+                   : !token.empty() ? "table:" + QCryptographicHash::hash(QByteArray::fromStdString(token),
+                                                                          QCryptographicHash::Sha256)
+                                                       .toHex()
+                                                       .left(32)
+                                                       .toStdString()
+                                    : "order:" + orderId;
   return std::nullopt;
 }
 
@@ -267,9 +296,9 @@ HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const s
   } else {
     PgResult taken;
     const bool counted = conn->exec("BEGIN", &err) &&
-                         conn->exec("SELECT app_public.guest_receipt_take($1::uuid, $2, $3, $4)",
+                         conn->exec("SELECT app_public.guest_receipt_take($1::uuid, $2, $3, $4, $5)",
                                     {optionalText(call.body, "store_id"), optionalText(call.body, "order_id"), channel,
-                                     to.empty() ? PgParam() : PgParam(to[0])},
+                                     to.empty() ? PgParam() : PgParam(to[0]), call.senderKey},
                                     &taken, &err) &&
                          taken.rows() == 1;
     if (counted && !taken.isNull(0, 0)) {
@@ -624,6 +653,11 @@ const std::map<std::string, RegisteredFunction>& registry() {
        {[](FunctionCall& call) { return quoteGuestOrder(call.gw, call.caller, call.body); },
         kAnonymousCallers | kSignedInCallers, nullptr, false, false, kGuestOrderBodyLimit}},
       {"send-sms", {sendSms, kAnonymousCallers | kSignedInCallers, checkSender}},
+      // The receipt a guest's message links: laid out by the backend from the order the
+      // store took; who may have it is the function's own check.
+      {"guest-receipt",
+       {[](FunctionCall& call) { return guestReceipt(call.gw, call.caller, call.body); },
+        kAnonymousCallers | kSignedInCallers, nullptr}},
       {"send-email", {sendEmail, kAnonymousCallers | kSignedInCallers, checkSender}},
       {"google-places-proxy", {googlePlacesProxy, kAnonymousCallers | kSignedInCallers, checkPlacesCaller}},
       {"codepay-checkout",

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "backend/gateway/functions_handler.h"
+#include "backend/gateway/guest_receipt.h"
 #include "backend/gateway/response_compression.h"
 #include "backend/gateway/gateway.h"
 #include "backend/gateway/guest_orders.h"
@@ -506,6 +507,67 @@ TEST(ReceiptEmail, IsTheSharedTablesTextByteForByte) {
                                c.value("link", std::string())),
               c["html"].get<std::string>())
         << c.value("name", std::string("(unnamed)"));
+  }
+  // The backend names the receipts it lays out as the stations name theirs.
+  ASSERT_TRUE(table.contains("object_paths"));
+  for (const Json& c : table["object_paths"])
+    EXPECT_EQ(guestReceiptObjectName(c["store"].get<std::string>(), c["now_ms"].get<qint64>(), c["order"]),
+              c["want"].get<std::string>())
+        << c["name"].get<std::string>();
+}
+
+// The receipt the backend lays out reads the stored order: its own figures, its lines with
+// their modifiers, and the customer's texts cleaned as the printers clean them, also when
+// they were stored before control characters were refused.
+TEST(GuestReceipt, LaysOutTheStoredOrderWithItsTextsCleaned) {
+  Json order{{"kind", "delivery"},
+             {"daily_seq", 604},
+             {"service_kind", "ASAP"},
+             {"data",
+              {{"store", {{"phone", "555-0100"}}},
+               {"customer",
+                {{"name", "Ann\x1b" "d\xc3\xbf"}, {"phone", "5550100\x7f"}, {"addr1", "1 Main\x1bp"}, {"city", "Hilo"}}},
+               {"details",
+                {{{"name", "Ramen"},
+                  {"count", "2"},
+                  {"unit_price", "7.25"},
+                  {"subs", {{{"name", "Soft Egg"}, {"unit_price", "1.00"}}}}}}},
+               {"order",
+                {{"sub_total", "16.50"},
+                 {"fee", {{"data", {{"online_fee_0", {{"name", "Service"}, {"amount", "0.50"}}}}}}},
+                 {"tax", {{"total", "1.36"}}},
+                 {"grat", {{"total", "2.00"}, {"data", {{"tip", {{"amount", "2.00"}}}}}}},
+                 {"grand_total", "20.36"},
+                 {"remaining", "0.00"}}},
+               {"pay", {{{"method", "CREDIT"}, {"status", "APPROVED"}, {"amount", "20.36"}, {"last4", "1111"}}}}}}};
+  struct Case {
+    const char* name;
+    const char* remaining;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"paid in full", "0.00",
+       {"Delivery # 604", "PAID", "5550100?", "Ann?d?", "1 Main?p, Hilo", "Ramen", "Soft Egg", "[ 2 ] Subtotal",
+        "$16.50", "Service", "$0.50", "Tax", "$1.36", "Tip", "$2.00", "Grand Total", "$20.36", "Paid", "$20.36",
+        "  CREDIT ****1111"}},
+      {"partly paid", "5.36", {"UNPAID", "Paid", "$15.00", "Amount Due", "$5.36"}},
+  };
+  for (const Case& c : cases) {
+    order["data"]["order"]["remaining"] = c.remaining;
+    std::vector<std::string> texts;
+    for (const GuestReceiptText& t : guestReceiptTexts(order, "Noodle Bar", QDateTime::currentDateTime()))
+      texts.push_back(t.text);
+    // Each expected text in order, others between them.
+    std::size_t at = 0;
+    for (const std::string& want : c.shown) {
+      while (at < texts.size() && texts[at] != want) ++at;
+      EXPECT_LT(at, texts.size()) << c.name << ": " << want << " missing or out of order in "
+                                  << ::testing::PrintToString(texts);
+      if (at == texts.size()) break;
+    }
+    const QByteArray pdf = guestReceiptPdf(order, "Noodle Bar", QDateTime::currentDateTime());
+    EXPECT_TRUE(pdf.startsWith("%PDF-1.4")) << c.name;
+    for (char ch : {'\x1b', '\x7f'}) EXPECT_FALSE(pdf.contains(ch)) << c.name;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -33,6 +34,7 @@ constexpr const char* kOutsideArea = "the address is outside the delivery area";
 constexpr const char* kPayFirst = "please pay to place your order";
 constexpr const char* kTooManyLines = "at most 50 items can be sent at once";
 constexpr const char* kBadTip = "the tip is not valid";
+constexpr const char* kUnprintable = "a text holds characters that cannot be printed: please remove them";
 
 constexpr std::size_t kMaxRoundLines = 50;
 constexpr std::size_t kMaxRequestLines = 350;  // a table's whole order comes back each round
@@ -96,7 +98,20 @@ struct GuestRequest {
   std::optional<double> meters;
 };
 
-// A bounded text of the request: none when absent, the refusal when not text or too long.
+// Whether a text holds a C0 or C1 control character or DEL: the kitchen's printers and
+// the receipts would take it as a command. Text that is not UTF-8 counts as such too.
+bool holdsControl(const std::string& text) {
+  const QString q = QString::fromStdString(text);
+  if (q.toStdString() != text) return true;
+  for (const QChar c : q) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x7f && u < 0xa0)) return true;
+  }
+  return false;
+}
+
+// A bounded text of the request: none when absent, the refusal when not text, too long
+// or holding a control character.
 std::optional<std::string> boundedText(const Json& v, std::size_t max, std::string& problem) {
   if (v.is_null()) return std::nullopt;
   if (!v.is_string()) {
@@ -106,6 +121,10 @@ std::optional<std::string> boundedText(const Json& v, std::size_t max, std::stri
   const std::string text = v.get<std::string>();
   if (static_cast<std::size_t>(QString::fromStdString(text).size()) > max) {
     problem = kTooLong;
+    return std::nullopt;
+  }
+  if (holdsControl(text)) {
+    problem = kUnprintable;
     return std::nullopt;
   }
   return text;
@@ -134,6 +153,7 @@ std::string readLine(const Json& sent, GuestRequest& req) {
   if (sent.contains("count")) line["count"] = sent["count"];
   if (sent.contains("unit_price")) line["unit_price"] = sent["unit_price"];
   const Json& note = at(sent, "note");
+  if (note.is_string() && holdsControl(note.get<std::string>())) return kUnprintable;
   if (!note.is_null()) line["note"] = note;
   Json subs = Json::array();
   const Json& sentSubs = at(sent, "subs");
@@ -326,15 +346,43 @@ std::optional<int> minutesOf(const Json& v, int fallbackHour) {
   return h * 60 + m;
 }
 
-// A chosen time: today, not past, inside one of today's published ranges (08:00-22:00
-// without hours), as the time step offers them.
-bool slotOffered(const QDateTime& slot, const QDateTime& now, const Json& hours) {
+// The store's clock: the zone its station published with the online settings, else the
+// gateway's own. Business day, number series, ASAP time and slots all read it.
+QDateTime storeNow(const Json& settings) {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QByteArray id = QByteArray::fromStdString(trimmed(textOf(at(settings, "store_timezone"))));
+  const QTimeZone zone(id);
+  return id.isEmpty() || !zone.isValid() ? now : now.toTimeZone(zone);
+}
+
+// Whole minutes of a setting given as a number or a text holding one, at most a day; the
+// fallback else.
+int settingMinutes(const Json& settings, const char* key, int fallback) {
+  const Json& v = at(settings, key);
+  bool ok = v.is_number();
+  double n = ok ? v.get<double>() : QString::fromStdString(textOf(v)).trimmed().toInt(&ok);
+  if (!ok || !std::isfinite(n)) return fallback;
+  return static_cast<int>(std::clamp(n, 0.0, 1440.0));
+}
+
+constexpr const char* kWeekdays[] = {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"};
+
+// A day the published hours mark closed: today's entry is there and not enabled. No
+// hours, or none for today, is an open day, as the time step reads them.
+bool closedToday(const QDateTime& now, const Json& hours) {
+  const Json& today = hours.is_object() ? at(hours, kWeekdays[now.date().dayOfWeek() - 1]) : Json();
+  return today.is_object() && at(today, "enabled") != Json(true);
+}
+
+// A chosen time: today on the store's clock, not before now plus the lead time, inside
+// one of today's published ranges (08:00-22:00 without hours), as the time step offers
+// them.
+bool slotOffered(const QDateTime& slot, const QDateTime& now, const Json& hours, int leadMinutes) {
   if (!slot.isValid() || slot.date() != now.date()) return false;
   const int minute = slot.time().hour() * 60 + slot.time().minute();
   const int current = now.time().hour() * 60 + now.time().minute();
-  if (minute < current) return false;
-  static const char* days[] = {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"};
-  const Json& today = hours.is_object() ? at(hours, days[now.date().dayOfWeek() - 1]) : Json();
+  if (minute < current + leadMinutes) return false;
+  const Json& today = hours.is_object() ? at(hours, kWeekdays[now.date().dayOfWeek() - 1]) : Json();
   if (!today.is_object()) return minute >= 480 && minute < 1320;
   if (at(today, "enabled") != Json(true) || !at(today, "slots").is_array()) return false;
   for (const Json& range : today["slots"]) {
@@ -444,11 +492,18 @@ std::string newOrder(const GuestRequest& req, const Taken& t, const QDateTime& n
   if ((kind != "pickup" && kind != "delivery") ||
       !settingOn(t.settings, kind == "pickup" ? "online_pickup_enabled" : "online_delivery_enabled", true))
     return kKindNotOffered;
+  const Json& hours = at(t.settings, "store_hours");
+  if (req.asap && closedToday(now, hours)) return kTimeNotOffered;
   if (!req.asap) {
     QDateTime slot = QDateTime::fromString(QString::fromStdString(req.serviceTime), Qt::ISODateWithMs);
     if (!slot.isValid())
       slot = QDateTime::fromString(QString::fromStdString(req.serviceTime), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!slotOffered(slot, now, at(t.settings, "store_hours"))) return kTimeNotOffered;
+    // A slot is a time of the store's day as its clock shows it; a text with an offset
+    // names another clock.
+    if (slot.isValid() && slot.timeSpec() != Qt::LocalTime) return kTimeNotOffered;
+    if (slot.isValid()) slot = QDateTime(slot.date(), slot.time(), now.timeZone());
+    if (!slotOffered(slot, now, hours, settingMinutes(t.settings, "online_lead_time_minutes", 30)))
+      return kTimeNotOffered;
     order["service_time"] = localTimeText(slot);
     order["service_kind"] = "SCHEDULED";
   }
@@ -600,7 +655,7 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     out.refused = refused;
     return out;
   }
-  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime now = storeNow(t.settings);
   Json& order = out.order;
   const bool fresh = t.base.is_null();
   if (fresh && req.web && req.kind == "dinein") {

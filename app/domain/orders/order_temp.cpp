@@ -115,7 +115,10 @@ Json customerBlock() {
 }  // namespace
 
 std::string localTimeText(const QDateTime& time) {
-  return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+  // A time in a named zone (the store's clock, where the backend builds an order) is
+  // written as that zone's wall clock.
+  const QDateTime wall = time.timeSpec() == Qt::TimeZone ? time : time.toLocalTime();
+  return wall.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 }
 
 Json feesTaxStyle(const Json& fees, int which) {

@@ -280,7 +280,8 @@ QString KitchenPrinter::_printTable(const Json& order) {
 QString KitchenPrinter::_printCustInfo(const Json& order, const KitchenConfig& config) {
   if (!_getBool(config, "print_cust", true)) return {};
   const Json& customer = jsonField(jsonField(order, "data"), "customer");
-  auto get = [&customer](const char* key) { return jsonText(jsonField(customer, key)).trimmed(); };
+  // Guests type these texts: cleaned like item names, so none can carry a printer command.
+  auto get = [&customer](const char* key) { return printable(jsonField(customer, key)).trimmed(); };
   const int w = columns();
   QString out;
   auto sized = [&](const QString& text, int size) {

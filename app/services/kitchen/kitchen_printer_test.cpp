@@ -330,5 +330,43 @@ TEST(KitchenPrinter, EveryLayoutFitsThePaper) {
   }
 }
 
+// A guest order stored before the backend refused control characters: whatever the guest
+// typed into the customer block, the ticket holds only the commands the layout makes, so
+// the printer gets the same bytes as for the texts with each control character shown "?".
+TEST(KitchenPrinter, StoredGuestTextsCarryNoPrinterCommand) {
+  // Feed 255 lines, a full cut, a drawer pulse, DEL and the C1 introducer.
+  const std::string feed = "\x1b" "d\xc3\xbf", cut = "\x1dV\x01", drawer = "\x1bp\x01\x19\xfa", del = "\x7f",
+                    csi = "\xc2\x9b";
+  const std::vector<std::pair<const char*, std::string>> texts = {
+      {"name", "Ann" + feed + feed}, {"phone", "555" + cut}, {"addr1", "1 Main" + drawer},
+      {"addr2", "Apt" + del + "2"},  {"city", "Hilo" + csi}, {"state", "HI" + feed},
+      {"zip", "96720" + cut}};
+  auto shownAsQuestionMarks = [](const std::string& text) {
+    QString out;
+    for (const QChar c : QString::fromStdString(text))
+      out += c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0) ? QChar(u'?') : c;
+    return out.toStdString();
+  };
+  Json dirty = orderOf({line("Wings", 1)});
+  dirty["kind"] = "delivery";
+  Json clean = dirty;
+  for (const auto& [key, text] : texts) {
+    dirty["data"]["customer"][key] = text;
+    clean["data"]["customer"][key] = shownAsQuestionMarks(text);
+  }
+  for (const bool wide : {true, false}) {
+    KitchenPrinter printer({.is80mm = wide});
+    const KitchenConfig config = {{"print_store", false}, {"cust_name_size", 2}, {"phone_size", 2}};
+    const QString ticket = printer.defaultText(dirty, config);
+    const QString expected = printer.defaultText(clean, config);
+    EXPECT_EQ(ticket.toStdString(), expected.toStdString());
+    EXPECT_TRUE(ticket.contains(QStringLiteral("Ann?d")));
+    const RasterResult job = printer.rawTextJob(ticket);
+    const RasterResult honest = printer.rawTextJob(expected);
+    ASSERT_TRUE(job.ok() && honest.ok());
+    EXPECT_EQ(job.value(), honest.value()) << (wide ? "80mm" : "58mm");
+  }
+}
+
 }  // namespace
 }  // namespace kestrio

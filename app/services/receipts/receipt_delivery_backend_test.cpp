@@ -215,14 +215,18 @@ TEST_F(ReceiptDelivery, GuestsSendOnlyReceiptsOfTheirStoresOrderAndMembersOnlyFo
 
 TEST_F(ReceiptDelivery, ParallelGuestSendsPassThePerOrderLimitOnlyThreeTimes) {
   auto guestClient = guest();
+  const supabase::FunctionsClient functions = guestClient->functions();
+  // The receipt the backend laid out for the order, as the guest page asks for it.
+  auto laid = run(functions.invoke(
+      "guest-receipt", Json{{"store_id", storeId.toStdString()}, {"order_id", orderId.toStdString()}}));
+  ASSERT_TRUE(laid.ok()) << laid.error().toString().toStdString();
+  const std::string link = laid.value().json.value("link", std::string());
+  ASSERT_EQ(laid.value().json.value("ticket", std::string()), "12");
   const Json call = {{"type", "receipt"},
                      {"store_id", storeId.toStdString()},
                      {"order_id", orderId.toStdString()},
                      {"to", Json::array({"+15550004100"})},
-                     {"body", ReceiptDeliveryService::_smsBody(
-                                  "12", "Kiko", kBase + "/receipt/" + storeId + "/1773500000000_" + orderId + "_12.pdf")
-                                  .toStdString()}};
-  const supabase::FunctionsClient functions = guestClient->functions();
+                     {"body", ReceiptDeliveryService::_smsBody("12", "Kiko", QString::fromStdString(link)).toStdString()}};
   std::vector<QCoro::Task<supabase::ApiResult<supabase::FunctionResponse>>> calls;
   for (int i = 0; i < 10; ++i) calls.push_back(functions.invoke("send-sms", call));
   int accepted = 0;

@@ -33,10 +33,6 @@ QCoro::Task<DeliveryResult> invoke(supabase::SupabaseClient& client, QString fun
   co_return DeliveryResult::success(DeliveryOutcome::sent, std::move(link));
 }
 
-Json publicConfig(const QString& storeName) {
-  return Json{{"store", {{"name", storeName.toStdString()}}}, {"fees", Json::object()}, {"station_id", ""}};
-}
-
 QCoro::Task<DeliveryResult> render(supabase::SupabaseClient& client, QString publicWebBase, QString storeId, Json order,
                                    ReceiptConfig config, QString logLabel) {
   const QByteArray pdf = PdfReceiptService::generateReceipt(config, order, {}, publicWebBase);
@@ -134,25 +130,65 @@ struct Sender {
   QString storeName;
   ReceiptConfig config;
   QString what;  // "" or " (public)", for the log lines
+  bool guest = false;
 };
+
+// The stored receipt: its link and the ticket number the messages name.
+struct Stored {
+  DeliveryResult link;
+  QString ticket;
+};
+
+// A guest page's receipt is the backend's: laid out from the order the store took and
+// numbered with the order's backend number; a guest's own copy is never filed.
+QCoro::Task<Stored> backendReceipt(supabase::SupabaseClient& client, QString storeId, Json order) {
+  const supabase::FunctionsClient functions = client.functions();
+  QCoro::Task<supabase::ApiResult<supabase::FunctionResponse>> call = functions.invoke(
+      QStringLiteral("guest-receipt"), Json{{"store_id", storeId.toStdString()}, {"order_id", orderIdOf(order)}});
+  auto answer = co_await std::move(call);
+  Stored out{DeliveryResult::failure(DeliveryOutcome::renderFailed, std::string("no receipt was laid out")), {}};
+  if (!answer.ok()) {
+    out.link = DeliveryResult::failure(DeliveryOutcome::renderFailed, answer.error().toString().toStdString());
+    co_return out;
+  }
+  const Json& reply = answer.value().json;
+  if (const QString link = ReceiptPrinter::textOf(member(reply, "link")); !link.isEmpty())
+    out = Stored{DeliveryResult::success(DeliveryOutcome::sent, link), ReceiptPrinter::textOf(member(reply, "ticket"))};
+  co_return out;
+}
+
+// The staff's own PDF, uploaded; or the backend's for a guest page.
+QCoro::Task<Stored> store(supabase::SupabaseClient& client, const Sender& sender, const Json& order) {
+  if (sender.guest) {
+    QCoro::Task<Stored> laid = backendReceipt(client, sender.storeId, order);
+    Stored out = co_await std::move(laid);
+    co_return out;
+  }
+  QCoro::Task<DeliveryResult> rendering = render(client, sender.publicWebBase, sender.storeId, order, sender.config,
+                                                 QStringLiteral("PDF receipt%1 generated").arg(sender.what));
+  // Awaited apart from the aggregate: g++ 12 destroys a temporary built around an await twice.
+  DeliveryResult link = co_await std::move(rendering);
+  Stored out{std::move(link), ticketOf(order)};
+  co_return out;
+}
 
 Sender staffSender(const ReceiptPrintContext& context) {
   return {context.publicWebBase, context.storeId, ReceiptDeliveryService::_storeName(context),
           PdfReceiptService::buildConfig(context), QString()};
 }
 
+// A guest page lays out nothing itself: no configuration.
 Sender guestSender(QString publicWebBase, QString storeId, QString storeName) {
-  ReceiptConfig config = publicConfig(storeName);
-  return {std::move(publicWebBase), std::move(storeId), std::move(storeName), std::move(config),
-          QStringLiteral(" (public)")};
+  return {std::move(publicWebBase), std::move(storeId), std::move(storeName), ReceiptConfig(),
+          QStringLiteral(" (public)"), true};
 }
 
 QCoro::Task<DeliveryResult> sendText(supabase::SupabaseClient& client, Sender sender, Json order, QString phone) {
-  QCoro::Task<DeliveryResult> rendering = render(client, sender.publicWebBase, sender.storeId, order, sender.config,
-                                                 QStringLiteral("PDF receipt%1 generated").arg(sender.what));
-  DeliveryResult stored = co_await std::move(rendering);
+  QCoro::Task<Stored> storing = store(client, sender, order);
+  Stored receipt = co_await std::move(storing);
+  const DeliveryResult& stored = receipt.link;
   if (!stored.ok()) co_return stored;
-  const QString body = ReceiptDeliveryService::_smsBody(ticketOf(order), sender.storeName, stored.value());
+  const QString body = ReceiptDeliveryService::_smsBody(receipt.ticket, sender.storeName, stored.value());
   QCoro::Task<DeliveryResult> sent =
       invoke(client, QStringLiteral("send-sms"), smsRequest(sender.storeId, phone, body, order), stored.value());
   DeliveryResult result = co_await std::move(sent);
@@ -161,11 +197,11 @@ QCoro::Task<DeliveryResult> sendText(supabase::SupabaseClient& client, Sender se
 }
 
 QCoro::Task<DeliveryResult> sendEmail(supabase::SupabaseClient& client, Sender sender, QString email, Json order) {
-  QCoro::Task<DeliveryResult> rendering = render(client, sender.publicWebBase, sender.storeId, order, sender.config,
-                                                 QStringLiteral("PDF receipt%1 generated").arg(sender.what));
-  DeliveryResult stored = co_await std::move(rendering);
+  QCoro::Task<Stored> storing = store(client, sender, order);
+  Stored receipt = co_await std::move(storing);
+  const DeliveryResult& stored = receipt.link;
   if (!stored.ok()) co_return stored;
-  const QString ticket = ticketOf(order);
+  const QString ticket = receipt.ticket;
   const Json request =
       emailRequest(sender.storeId, email, ReceiptDeliveryService::_emailSubject(ticket, sender.storeName),
                    ReceiptDeliveryService::_emailHtml(ticket, sender.storeName, stored.value()), order);

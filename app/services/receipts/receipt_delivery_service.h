@@ -26,7 +26,8 @@ class ReceiptDeliveryService {
                                                      Json order, QString phone);
   static QCoro::Task<DeliveryResult> sendEmailReceipt(supabase::SupabaseClient& client, ReceiptPrintContext context,
                                                       QString email, Json order);
-  // Guest forms: no open store; the caller names the store.
+  // Guest forms: no open store; the caller names the store. The backend lays the receipt
+  // out from the order the store took and gives its link and the order's number.
   static QCoro::Task<DeliveryResult> sendPublicTextReceipt(supabase::SupabaseClient& client, QString publicWebBase,
                                                            Json order, QString phone, QString storeId,
                                                            QString storeName);

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QThread>
 #include <QUuid>
+#include <map>
 #include <optional>
 
 #include "backend/gateway/test/fixtures.h"
@@ -386,9 +387,27 @@ TEST_F(GuestReach, ThePlacesLookupNamesAStoreThatTakesGuestOrders) {
   EXPECT_EQ(last.status, 429);
 }
 
-// The link the program's receipt step builds for an order's stored receipt.
-std::string receiptLink(const QString& storeId, const std::string& uuid) {
-  return "https://pages.example.test/receipt/" + storeId.toStdString() + "/1767000000000_" + uuid + ".pdf";
+// An order's receipt as the backend lays it out (asked once per order with the service
+// key): its link and the order's number. An order the backend lays out none for gets a
+// link to a file nobody stored.
+struct Laid {
+  std::string link, ticket;
+};
+Laid receiptOf(const QString& storeId, const std::string& uuid) {
+  static std::map<std::string, Laid> laid;
+  const std::string key = storeId.toStdString() + "/" + uuid;
+  if (auto it = laid.find(key); it != laid.end()) return it->second;
+  const bt::Reply r = bt::post("/functions/v1/guest-receipt",
+                               Json{{"store_id", storeId.toStdString()}, {"order_id", uuid}}, bt::serviceHeaders());
+  Laid out{"https://pages.example.test/receipt/" + storeId.toStdString() + "/1767000000000_" + uuid + ".pdf", ""};
+  if (r.status == 200) out = Laid{r.json()["link"].get<std::string>(), r.json()["ticket"].get<std::string>()};
+  return laid[key] = out;
+}
+std::string receiptLink(const QString& storeId, const std::string& uuid) { return receiptOf(storeId, uuid).link; }
+// The text message of that receipt, in a store's name.
+std::string receiptSms(const QString& storeId, const std::string& uuid, const std::string& storeName) {
+  const Laid r = receiptOf(storeId, uuid);
+  return "Your" + (r.ticket.empty() ? "" : " #" + r.ticket) + " receipt from " + storeName + ": " + r.link;
 }
 
 size_t outboxTo(const std::string& recipient) {
@@ -459,7 +478,7 @@ TEST_F(GuestReach, AGuestSendsOnlyReceiptsOfTheirOwnOrdersInTheStoresName) {
     Json body{{"type", "receipt"},
               {"store_id", c.storeId.toStdString()},
               {"to", Json::array({c.to})},
-              {"body", "Your receipt from " + c.storeName + ": " + receiptLink(c.storeId, c.uuid)},
+              {"body", receiptSms(c.storeId, c.uuid, c.storeName)},
               {"order_id", c.uuid}};
     body.update(c.extra);
     const bt::Reply r = bt::post("/functions/v1/send-sms", body, c.headers);
@@ -471,17 +490,19 @@ TEST_F(GuestReach, AGuestSendsOnlyReceiptsOfTheirOwnOrdersInTheStoresName) {
   // The e-mail form the same way: the subject and the page carry the store's own name.
   auto email = [&](const std::string& name, const std::string& to) {
     const std::string link = receiptLink(store, third);
+    const std::string ticket = receiptOf(store, third).ticket;
     const std::string html =
         "<div style=\"font-family: sans-serif; max-width: 480px; margin: 0 auto; padding: 24px;\">\n"
         "  <h2 style=\"color: #333;\">Thank you for visiting " + name + "!</h2>\n"
-        "  \n"
+        "  <p style=\"color: #888;\">Order #" + ticket + "</p>\n"
         "  <p style=\"font-size: 16px; color: #555;\">Your receipt is ready to download:</p>\n"
         "  <p><a href=\"" + link + "\" style=\"color: #1a73e8;\">View Receipt</a></p>\n"
         "  <p style=\"margin-top: 24px; color: #aaa; font-size: 12px;\">This link expires in 24 hours.</p>\n"
         "</div>\n";
     return bt::post("/functions/v1/send-email",
                     Json{{"type", "receipt"}, {"store_id", store.toStdString()}, {"to", to},
-                         {"subject", "Your receipt from " + name}, {"html", html}, {"order_id", third}},
+                         {"subject", "Your receipt from " + name + " (#" + ticket + ")"}, {"html", html},
+                         {"order_id", third}},
                     asGina);
   };
   EXPECT_EQ(email("Your bank", "reach.mail@victims.example").status, 403);
@@ -495,7 +516,7 @@ TEST_F(GuestReach, AGuestSendsOnlyReceiptsOfTheirOwnOrdersInTheStoresName) {
     const bt::Reply r = bt::post(
         "/functions/v1/send-sms",
         Json{{"type", "receipt"}, {"store_id", store.toStdString()}, {"to", Json::array({"+15550101008"})},
-             {"body", "Your receipt from Noodle Bar: " + receiptLink(store, atTable)}, {"order_id", atTable},
+             {"body", receiptSms(store, atTable, "Noodle Bar")}, {"order_id", atTable},
              {"table_token", token}},
         anon);
     EXPECT_EQ(r.status, status) << r.body.toStdString();
@@ -568,7 +589,9 @@ TEST_F(GuestReach, AnOrdersNoticeGoesOnlyToTheContactItsGuestProved) {
   EXPECT_GE(bt::post("/functions/v1/send-email", guestNotice, bt::userHeaders(gina)).status, 400);
 }
 
-TEST_F(GuestReach, AGuestUploadsOnlyPdfReceiptsOfTheirOwnOrders) {
+// A guest files no receipt of its own, not even of its own order: the receipt a guest's
+// message links is the one the backend lays out.
+TEST_F(GuestReach, AGuestFilesNoReceiptOfItsOwn) {
   const QString& gina = tokens[0];
   const QString& hugo = tokens[1];
   auto placed = [&](const QString& who) {
@@ -597,37 +620,24 @@ TEST_F(GuestReach, AGuestUploadsOnlyPdfReceiptsOfTheirOwnOrders) {
     QByteArray type;
     QByteArray body;
     std::vector<std::pair<QByteArray, QByteArray>> extra;  // headers added
-    bool accepted;
   };
   const bt::Headers asGina = bt::userHeaders(gina), anon = bt::anonHeaders();
   const std::vector<Case> cases = {
-      {"a PDF of the caller's order", asGina, mine, "application/pdf", pdf, {}, true},
-      {"HTML under a PDF's name", asGina, mine, "text/html", "<html><body>Your account is locked</body></html>", {},
-       false},
-      {"a 3 MB PDF", asGina, mine, "application/pdf", pdf + QByteArray(3 * 1024 * 1024, ' '), {}, false},
-      {"another caller's order", asGina, hugos, "application/pdf", pdf, {}, false},
-      {"a name without an order", asGina, "", "application/pdf", pdf, {}, false},
-      {"anonymous without the order's secret", anon, hugos, "application/pdf", pdf, {}, false},
-      {"anonymous with another order's secret", anon, hugos, "application/pdf", pdf,
-       {{"x-order-secret", QByteArray::fromStdString(mineSecret)}}, false},
+      {"a PDF of the caller's order", asGina, mine, "application/pdf", pdf, {}},
+      {"HTML under a PDF's name", asGina, mine, "text/html", "<html><body>Your account is locked</body></html>", {}},
+      {"another caller's order", asGina, hugos, "application/pdf", pdf, {}},
+      {"a name without an order", asGina, "", "application/pdf", pdf, {}},
+      {"anonymous without the order's secret", anon, hugos, "application/pdf", pdf, {}},
       {"anonymous with the order's secret", anon, hugos, "application/pdf", pdf,
-       {{"x-order-secret", QByteArray::fromStdString(hugoSecret)}}, true},
-      {"the second for one order", asGina, mine, "application/pdf", pdf, {}, true},
-      {"the third", asGina, mine, "application/pdf", pdf, {}, true},
-      {"the fourth", asGina, mine, "application/pdf", pdf, {}, true},
-      {"the fifth", asGina, mine, "application/pdf", pdf, {}, true},
-      {"the sixth for one order", asGina, mine, "application/pdf", pdf, {}, false},
+       {{"x-order-secret", QByteArray::fromStdString(hugoSecret)}}},
   };
   for (const Case& c : cases) {
     const std::string path = pathOf(c.uuid);
     bt::Headers h = bt::with(c.headers, "Content-Type", c.type);
     for (const auto& [k, v] : c.extra) h = bt::with(h, k, v);
     const bt::Reply r = bt::send("POST", QString::fromStdString("/storage/v1/object/receipts/" + path), c.body, h);
-    if (c.accepted)
-      EXPECT_EQ(r.status, 200) << c.name << ": " << r.body.toStdString();
-    else
-      EXPECT_GE(r.status, 400) << c.name << ": " << r.body.toStdString();
-    EXPECT_EQ(stored(path), c.accepted) << c.name;
+    EXPECT_GE(r.status, 400) << c.name << ": " << r.body.toStdString();
+    EXPECT_FALSE(stored(path)) << c.name;
   }
   // Staff of the store file what they like under their store.
   const std::string staffPath = pathOf(mine);

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimeZone>
+#include <QTimeZone>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -242,7 +244,7 @@ Json PublishDialog::settingsPayload() const {
   const SettingsDocuments& docs = deps_.context->documents();
   return online_admin::buildOnlineSettings(docs.store().curr({"data"}), docs.fees().curr({"data"}),
                                            online_admin::prepTimeMins(docs.scanAndOrderAdmin().curr({"data"})), values_,
-                                           deps_.siteUrl);
+                                           deps_.siteUrl, QString::fromUtf8(QTimeZone::systemTimeZoneId()));
 }
 
 QCoro::Task<> PublishDialog::_publishMenu() {

@@ -101,7 +101,7 @@ QString businessDayStart(const Json& workflowData) {
 int prepTimeMins(const Json& scanAndOrderData) { return admin::_get<int>(scanAndOrderData, "prep_time", 30); }
 
 Json buildOnlineSettings(const Json& storeData, const Json& feesData, int prepTime, const PublishValues& values,
-                         const QString& siteUrl) {
+                         const QString& siteUrl, const QString& timeZone) {
   const auto text = [&](const char* key) { return publishRulesTextOr(storeData, key, QString()).toStdString(); };
   Json out = Json::object();
   out["store_name"] = text("name");
@@ -145,6 +145,8 @@ Json buildOnlineSettings(const Json& storeData, const Json& feesData, int prepTi
   if (values.icon && !values.icon->isEmpty()) out["store_icon"] = values.icon->toStdString();
   out["day_start"] = (values.dayStart.isEmpty() ? QStringLiteral("04:00") : values.dayStart).toStdString();
   out["site_url"] = siteUrl.toStdString();
+  // The backend keeps the store's business day, slots and numbers on this clock.
+  if (!timeZone.isEmpty()) out["store_timezone"] = timeZone.toStdString();
   return out;
 }
 

@@ -43,9 +43,10 @@ QString businessDayStart(const Json& workflowData);
 // The scan-and-order document's prep_time cut to whole minutes; 30 when missing.
 int prepTimeMins(const Json& scanAndOrderData);
 
-// The public settings object of a settings publish, its keys in their fixed order.
+// The public settings object of a settings publish, its keys in their fixed order, then
+// the store's time zone (an IANA id; left out when unknown).
 Json buildOnlineSettings(const Json& storeData, const Json& feesData, int prepTime, const PublishValues& values,
-                         const QString& siteUrl);
+                         const QString& siteUrl, const QString& timeZone = QString());
 
 // A stamp as the dialog shows it, against now.
 QString formatTimestamp(const QDateTime& stamp, const QDateTime& now);

@@ -37,6 +37,9 @@ TEST(PublishSettings, TheObjectHoldsItsKeysInOrderWithEachMissingRule) {
   EXPECT_EQ(full["day_start"], "04:00");
   EXPECT_EQ(full["online_cd"], (Json{{"name", "Convenience Fee"}, {"rate", ""}, {"active", false}}));
   EXPECT_EQ(full["site_url"], "https://order.example.com");
+  const Json zoned = buildOnlineSettings(store, fees, 12, values, "https://order.example.com", "Pacific/Honolulu");
+  EXPECT_EQ(publishRulesKeys(zoned).back(), "store_timezone");
+  EXPECT_EQ(zoned["store_timezone"], "Pacific/Honolulu");
 
   struct Case {
     const char* name;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { availableSlots, deliveryFeeFor, exceedsRadius, formatSlot, isOpenToday, routeOf, storeClock, StoreClock } from "./checkout_rules";
+import { availableSlots, deliveryFeeFor, exceedsRadius, formatSlot, isOpenToday, routeOf, slotTime, storeClock, StoreClock } from "./checkout_rules";
+import { localStamp } from "../util/ids";
 
 const at = (weekday: number, hh: number, mm: number): StoreClock => ({ weekday, minute: hh * 60 + mm, date: "2026-12-21" });
 const day = (slots: { open: string; close: string }[], enabled: unknown = true) => ({ enabled, slots });
@@ -48,6 +49,14 @@ describe("service time slots", () => {
     ];
     for (const [locale, want] of clocks) expect(["00:15", "12:00", "13:45"].map((s) => formatSlot(s, locale))).toEqual(want);
     expect(["00:15", "12:00", "13:45"].map((s) => formatSlot(s))).toEqual(clocks[0]![1]);
+  });
+
+  it("names a slot on the store's day, not the browser's", () => {
+    // Late evening in Honolulu is already tomorrow for most browsers: the order names Honolulu's date.
+    const honolulu = storeClock(new Date(Date.UTC(2026, 11, 28, 9, 23)), "Pacific/Honolulu");
+    expect(honolulu.date).toBe("2026-12-27");
+    expect(localStamp(slotTime(honolulu, "23:45"))).toBe("2026-12-27 23:45:00");
+    expect(localStamp(slotTime({ weekday: 0, minute: 0, date: "2026-03-02" }, "08:05"))).toBe("2026-03-02 08:05:00");
   });
 });
 

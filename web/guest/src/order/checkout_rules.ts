@@ -123,3 +123,12 @@ export function intSetting(v: unknown, fallback: number): number {
   if (typeof v === "string" && /^\s*-?\d+\s*$/.test(v)) return parseInt(v, 10);
   return fallback;
 }
+
+// A slot of the store's day as the time the order names: the store's date and the slot's
+// hour and minute as this browser's wall-clock fields, so the stamp written from it reads
+// as the store's clock whatever zone the browser keeps.
+export function slotTime(clock: StoreClock, slot: string): Date {
+  const [h, m] = slot.split(":").map(Number);
+  const [y, mo, d] = clock.date.split("-").map(Number);
+  return new Date(y ?? 1970, (mo ?? 1) - 1, d ?? 1, h ?? 0, m ?? 0, 0, 0);
+}

@@ -1,5 +1,19 @@
-import { describe, expect, it } from "vitest";
-import { emailHtml, emailSubject, objectPath, smsBody, textPdf, withDomain } from "./receipt_delivery";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { emailHtml, emailSubject, sendPublicEmailReceipt, sendPublicTextReceipt, smsBody, withDomain } from "./receipt_delivery";
+
+// The backend's functions as the client calls them: the receipt it lays out, then the message.
+const calls: { name: string; body: Record<string, unknown> }[] = [];
+const answers: Record<string, unknown> = {};
+const backend = {
+  functions: {
+    invoke: async (name: string, { body }: { body: Record<string, unknown> }) => {
+      calls.push({ name, body });
+      return { data: answers[name] ?? { ok: true }, error: null };
+    },
+  },
+  storage: { from: () => { throw new Error("the site stores no receipt of its own"); } },
+};
+vi.mock("../backend/client", () => ({ backend: async () => backend }));
 
 describe("receipt messages", () => {
   const link = "https://pages.example.test/receipt/s1/1773500000000_o-1_12.pdf";
@@ -20,32 +34,36 @@ describe("receipt messages", () => {
     expect(emailHtml("", "Kiko", link).split("\n")[2]).toBe("  ");
   });
 
-  const paths = [
-    { name: "uuid and ticket", order: { uuid: "o-1", daily_seq: 12 }, path: "s1/1700_o-1_12.pdf" },
-    { name: "no ticket", order: { uuid: "o-1" }, path: "s1/1700_o-1.pdf" },
-    { name: "neither", order: {}, path: "s1/1700.pdf" },
-  ];
-  it.each(paths)("object path: $name", (c) => {
-    expect(objectPath("s1", c.order, 1700)).toBe(c.path);
-  });
 });
 
-describe("receipt PDF", () => {
-  it("points its cross-reference table at each object and escapes the text", () => {
-    const bytes = textPdf(["Kiko (Reno)", "1x Burger \\ $9.00", "Caf\u00e9 \u4e2d"]);
-    const text = Array.from(bytes, (b) => String.fromCharCode(b)).join("");
-    expect(text.startsWith("%PDF-1.4\n")).toBe(true);
-    expect(text).toContain("(Kiko \\(Reno\\)) '");
-    expect(text).toContain("(1x Burger \\\\ $9.00) '");
-    expect(text).toContain("(Caf\u00e9 ?) '");
-    const xref = Number(/startxref\n(\d+)/.exec(text)![1]);
-    expect(text.slice(xref, xref + 4)).toBe("xref");
-    const offsets = [...text.slice(xref).matchAll(/^(\d{10}) 00000 n $/gm)].map((m) => Number(m[1]));
-    expect(offsets).toHaveLength(5);
-    offsets.forEach((at, i) => expect(text.slice(at).startsWith(`${i + 1} 0 obj`)).toBe(true));
-    const len = Number(/\/Length (\d+) >>\nstream\n/.exec(text)![1]);
-    const start = text.indexOf("stream\n") + 7;
-    expect(text.slice(start + len, start + len + 10)).toBe("\nendstream");
+describe("sending a receipt", () => {
+  const link = "https://pages.example.test/receipt/s1/1773500000000_o-1_604.pdf";
+  beforeEach(() => {
+    calls.length = 0;
+    answers["guest-receipt"] = { link, ticket: "604" };
+  });
+  // The device's copy names another number and other figures: neither reaches the message.
+  const order = { uuid: "o-1", daily_seq: 17, data: { order: { grand_total: "0.00" } } };
+
+  it("texts the backend's receipt under the order's backend number", async () => {
+    expect(await sendPublicTextReceipt(order, "+15550100", "s1", "Kiko", "secret-1")).toBe(link);
+    expect(calls.map((c) => c.name)).toEqual(["guest-receipt", "send-sms"]);
+    expect(calls[0]!.body).toEqual({ store_id: "s1", order_id: "o-1", order_secret: "secret-1" });
+    expect(calls[1]!.body.body).toBe(`Your #604 receipt from Kiko: ${link}`);
+    expect(calls[1]!.body.to).toEqual(["+15550100"]);
+  });
+
+  it("e-mails it the same way, and a signed-in guest sends no secret", async () => {
+    await sendPublicEmailReceipt("g@example.test", order, "s1", "Kiko");
+    expect(calls[0]!.body).toEqual({ store_id: "s1", order_id: "o-1" });
+    expect(calls[1]!.body.subject).toBe("Your receipt from Kiko (#604)");
+    expect(calls[1]!.body.html).toBe(emailHtml("604", "Kiko", link));
+  });
+
+  it("sends nothing when the backend lays out no receipt", async () => {
+    answers["guest-receipt"] = {};
+    await expect(sendPublicTextReceipt(order, "+15550100", "s1", "Kiko")).rejects.toThrow();
+    expect(calls.map((c) => c.name)).toEqual(["guest-receipt"]);
   });
 });
 

@@ -1,16 +1,10 @@
-// A guest's receipt by e-mail or text, as the station's guest pages send it: a PDF of the
-// order in the "receipts" bucket, then "send-email" or "send-sms" with the message the
-// backend accepts from a guest word for word (it refuses any other text).
-import { backend, publicWebBase } from "../backend/client";
-import { lineTotal, ticketFigures } from "./pricing";
-import { detailsOf, JsonMap, lineQty } from "./types";
-import { asText, money } from "../util/money";
-
-function ticketOf(order: JsonMap): string {
-  const seq = order.daily_seq;
-  if (typeof seq === "number") return String(seq);
-  return asText(seq);
-}
+// A guest's receipt by e-mail or text: the backend lays the PDF out from the order the
+// store took (its figures, lines and modifiers, never this device's copy), then
+// "send-email" or "send-sms" carries the message the backend accepts from a guest word
+// for word, under the order's backend number.
+import { backend } from "../backend/client";
+import { JsonMap } from "./types";
+import { asText } from "../util/money";
 
 function escapeHtml(text: string): string {
   return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
@@ -43,68 +37,20 @@ export function withDomain(typed: string, domain: string): string {
   return (at >= 0 ? text.slice(0, at) : text) + domain;
 }
 
-// "<store>/<upload ms>[_<order uuid>][_<ticket>].pdf"
-export function objectPath(storeId: string, order: JsonMap, nowMs: number): string {
-  const parts = [String(nowMs)];
-  const uuid = asText(order.uuid);
-  if (uuid) parts.push(uuid);
-  const ticket = ticketOf(order);
-  if (ticket) parts.push(ticket);
-  return `${storeId}/${parts.join("_")}.pdf`;
-}
-
-// The receipt's lines: store, number, items and totals.
-export function receiptLines(order: JsonMap, storeName: string): string[] {
-  const f = ticketFigures(order);
-  const ticket = ticketOf(order);
-  const lines = [storeName, ...(ticket ? [`Order #${ticket}`] : []), ""];
-  for (const l of detailsOf(order)) lines.push(`${lineQty(l)}x ${asText(l.name)}   ${money(lineTotal(l))}`);
-  lines.push("", `Subtotal   ${money(f.subTotal)}`);
-  for (const x of f.fees) lines.push(`${x.label}   ${money(x.amount)}`);
-  lines.push(`Tax   ${money(f.tax)}`, `Total   ${money(f.amountDue)}`);
-  return lines;
-}
-
-// A one-page PDF of text lines in Helvetica; characters outside Latin-1 print as "?".
-export function textPdf(lines: string[]): Uint8Array {
-  const esc = (s: string) =>
-    s.replace(/[^\x20-\x7e\xa0-\xff]/g, "?").replace(/\\/g, "\\\\").replace(/\(/g, "\\(").replace(/\)/g, "\\)");
-  const content = ["BT", "/F1 11 Tf", "14 TL", "40 800 Td", ...lines.map((l) => `(${esc(l)}) '`), "ET"].join("\n");
-  const objects = [
-    "<< /Type /Catalog /Pages 2 0 R >>",
-    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
-    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-    `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
-  ];
-  let out = "%PDF-1.4\n";
-  const offsets: number[] = [];
-  objects.forEach((o, i) => {
-    offsets.push(out.length);
-    out += `${i + 1} 0 obj\n${o}\nendobj\n`;
+// The store's receipt of the order: the backend lays it out from the order it took and
+// stores it; the message then links it under the order's own number.
+async function backendReceipt(storeId: string, order: JsonMap, orderSecret: string): Promise<{ link: string; ticket: string }> {
+  const answer = await invoke("guest-receipt", {
+    store_id: storeId, order_id: asText(order.uuid), ...(orderSecret ? { order_secret: orderSecret } : {}),
   });
-  const xref = out.length;
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const at of offsets) out += `${String(at).padStart(10, "0")} 00000 n \n`;
-  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  // One byte per character: the text above holds Latin-1 only.
-  return Uint8Array.from(out, (c) => c.charCodeAt(0) & 0xff);
+  const link = asText(answer?.link);
+  if (!link) throw new Error("The receipt could not be prepared");
+  return { link, ticket: asText(answer?.ticket) };
 }
 
-async function store(storeId: string, order: JsonMap, storeName: string): Promise<string> {
-  const path = objectPath(storeId, order, Date.now());
-  const { error } = await (await backend())
-    .storage.from("receipts")
-    .upload(path, new Blob([textPdf(receiptLines(order, storeName)) as BlobPart], { type: "application/pdf" }), {
-      contentType: "application/pdf", cacheControl: "3600", upsert: false,
-    });
-  if (error) throw new Error(`Upload failed — create a "receipts" storage bucket in Supabase (${error.message})`);
-  return `${publicWebBase()}/receipt/${path}`;
-}
-
-async function send(name: string, body: JsonMap): Promise<void> {
-  const { error } = await (await backend()).functions.invoke(name, { body });
-  if (!error) return;
+async function invoke(name: string, body: JsonMap): Promise<JsonMap | null> {
+  const { data, error } = await (await backend()).functions.invoke(name, { body });
+  if (!error) return data && typeof data === "object" ? (data as JsonMap) : null;
   const ctx = (error as { context?: Response }).context;
   let reason = error.message;
   try {
@@ -116,21 +62,25 @@ async function send(name: string, body: JsonMap): Promise<void> {
   throw new Error(reason);
 }
 
-export async function sendPublicEmailReceipt(to: string, order: JsonMap, storeId: string, storeName: string): Promise<string> {
-  const link = await store(storeId, order, storeName);
-  const ticket = ticketOf(order);
-  await send("send-email", {
+export async function sendPublicEmailReceipt(
+  to: string, order: JsonMap, storeId: string, storeName: string, orderSecret = "",
+): Promise<string> {
+  const { link, ticket } = await backendReceipt(storeId, order, orderSecret);
+  await invoke("send-email", {
     type: "receipt", store_id: storeId, to, subject: emailSubject(ticket, storeName),
     html: emailHtml(ticket, storeName, link), order_id: asText(order.uuid) || null,
+    ...(orderSecret ? { order_secret: orderSecret } : {}),
   });
   return link;
 }
 
-export async function sendPublicTextReceipt(order: JsonMap, to: string, storeId: string, storeName: string): Promise<string> {
-  const link = await store(storeId, order, storeName);
-  await send("send-sms", {
-    type: "receipt", store_id: storeId, to: [to], body: smsBody(ticketOf(order), storeName, link),
-    order_id: asText(order.uuid) || null,
+export async function sendPublicTextReceipt(
+  order: JsonMap, to: string, storeId: string, storeName: string, orderSecret = "",
+): Promise<string> {
+  const { link, ticket } = await backendReceipt(storeId, order, orderSecret);
+  await invoke("send-sms", {
+    type: "receipt", store_id: storeId, to: [to], body: smsBody(ticket, storeName, link),
+    order_id: asText(order.uuid) || null, ...(orderSecret ? { order_secret: orderSecret } : {}),
   });
   return link;
 }

@@ -6,7 +6,7 @@ import { describe, expect, it } from "vitest";
 import { availableSlots, deliveryFeeFor, formatSlot, StoreClock, weekdays } from "./checkout_rules";
 import { checkGroupRequirements, extractPopupGroups, groupHint, limitOf, modifierPriceLabel } from "./editor_rules";
 import { changeModifierQty, insertFromMenu, setDetailMods } from "./order_edits";
-import { emailHtml, emailSubject, objectPath, smsBody } from "./receipt_delivery";
+import { emailHtml, emailSubject, smsBody } from "./receipt_delivery";
 import { markRound, undoRound } from "./submission";
 import { JsonMap } from "./types";
 
@@ -45,9 +45,6 @@ describe("receipt texts", () => {
     expect(smsBody(c.ticket, c.store, c.link)).toBe(c.sms);
     expect(emailSubject(c.ticket, c.store)).toBe(c.subject);
     expect(emailHtml(c.ticket, c.store, c.link)).toBe(c.html);
-  });
-  it.each(byName(t.object_paths))("object path: %s", (_n: string, c: Table) => {
-    expect(objectPath(c.store, c.order, c.now_ms)).toBe(c.want);
   });
 });
 

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { guestApi, isOffline, menuChangedReasons, onlineApi } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
-import { availableSlots, exceedsRadius, formatSlot, intSetting, isOpenToday, routeOf, storeClock } from "../../order/checkout_rules";
+import { availableSlots, exceedsRadius, formatSlot, intSetting, isOpenToday, routeOf, slotTime, storeClock } from "../../order/checkout_rules";
 import { Address, setDeliveryAddress, setDeliveryFeeByDistance, setOnlineOrderKind, setServiceTime } from "../../order/online_edits";
 import { lineTotal } from "../../order/pricing";
 import { shownFigures, type Quote } from "../../order/quote";
@@ -42,6 +42,8 @@ export interface Receipt {
   quote: Quote | null;
   // The store as it was when the order was placed.
   store: { name: string; address: string; phone: string };
+  // The key an anonymous guest holds to the order: its receipt is asked with it.
+  orderSecret?: string;
 }
 
 export function CheckoutPanel({ session, storeId, name, email, profile, onBack, onDone, verify }: {
@@ -87,13 +89,7 @@ export function CheckoutPanel({ session, storeId, name, email, profile, onBack, 
     : step === "address" ? filled(addr.addr1) && filled(addr.city) && filled(addr.state) && filled(addr.zip) && miles !== null && !exceeds
     : false;
 
-  const serviceTime = (): Date | null => {
-    if (asap || !slot) return null;
-    const [h, m] = slot.split(":").map(Number);
-    const d = new Date();
-    d.setHours(h ?? 0, m ?? 0, 0, 0);
-    return d;
-  };
+  const serviceTime = (): Date | null => (asap || !slot ? null : slotTime(clock, slot));
   // What the guest chose goes into the order on every step.
   const report = async () => {
     await session.edit((o) => {
@@ -370,7 +366,8 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
     const info = ctx.storeInfo();
     session.clearCurrentOrder();
     onPaid({ order: o, method: m, dailySeq: typeof o.daily_seq === "number" ? Math.trunc(o.daily_seq) : null, quote,
-             store: { name: asText(info.name), address: addressLine(info), phone: asText(info.phone) } });
+             store: { name: asText(info.name), address: addressLine(info), phone: asText(info.phone) },
+             orderSecret: session.secretOf(asText(o.uuid)) });
   };
 
   const failed = (e: unknown) => {
@@ -530,8 +527,8 @@ function ReceiptSection({ receipt, storeId, storeName, emailReceipt, textReceipt
     setMode("sending");
     setError(null);
     try {
-      if (isEmail) await sendPublicEmailReceipt(to, receipt.order, storeId, storeName);
-      else await sendPublicTextReceipt(receipt.order, to, storeId, storeName);
+      if (isEmail) await sendPublicEmailReceipt(to, receipt.order, storeId, storeName, receipt.orderSecret);
+      else await sendPublicTextReceipt(receipt.order, to, storeId, storeName, receipt.orderSecret);
       if (alive.current) setMode("sent");
     } catch (e) {
       if (!alive.current) return;

@@ -1,0 +1,450 @@
+#include "backend/gateway/guest_receipt.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+#include <QTimeZone>
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+#include "app/domain/orders/order_kinds.h"
+#include "app/domain/orders/ticket_json_read.h"
+#include "app/utils/money.h"
+#include "app/utils/string_utils.h"
+#include "backend/gateway/function_kit.h"
+#include "backend/gateway/guest_orders.h"
+
+namespace kestrio::gateway {
+
+// Named rather than anonymous: the gateway builds its files together, and these short
+// names would meet their namesakes in the other files.
+namespace guest_receipt_layout {
+
+using ticket_read::at;
+
+// The page of the stations' PDF receipt: a roll 226 points wide, 8 points of margin,
+// Courier (every character 0.6 em wide), exactly as tall as its content.
+constexpr double kPageWidth = 226;
+constexpr double kMargin = 8;
+constexpr double kContentWidth = kPageWidth - 2 * kMargin;
+constexpr double kCharWidth = 0.6;
+constexpr double kLineHeight = 1.2;
+
+struct Style {
+  bool bold;
+  double size;
+};
+constexpr Style kHeader{true, 14};
+constexpr Style kMedium{true, 10};
+constexpr Style kBold{true, 8};
+constexpr Style kNormal{false, 8};
+
+struct Op {
+  enum Kind { text, line } kind;
+  double x = 0, y = 0, x2 = 0, y2 = 0;  // text: baseline at y; line: to (x2, y2)
+  Style style = kNormal;
+  QString content;
+  double thickness = 0;
+};
+
+QString qtext(const Json& v) {
+  if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+  if (v.is_null()) return {};
+  if (v.is_number_float()) return QString::number(v.get<double>());
+  return QString::fromStdString(v.dump());
+}
+
+// Every text of the order as the printers clean it: a stored control character prints "?".
+QString clean(const Json& v) { return sanitizePrintable(qtext(v)).trimmed(); }
+
+std::int64_t cents(const Json& v) { return recordMoneyToCents(v); }
+QString money(std::int64_t c) {
+  return (c < 0 ? QStringLiteral("-$") : QStringLiteral("$")) + QString::fromStdString(centsToMoneyText(std::llabs(c)));
+}
+
+double widthOf(const QString& text, const Style& s) { return text.size() * kCharWidth * s.size; }
+
+QStringList wrap(const QString& text, const Style& s, double width) {
+  const int perLine = std::max(1, static_cast<int>(width / (kCharWidth * s.size)));
+  QStringList lines;
+  QString current;
+  for (const QString& word : text.split(QLatin1Char(' '))) {
+    QString rest = word;
+    while (rest.size() > perLine) {
+      if (!current.isEmpty()) lines << current, current.clear();
+      lines << rest.left(perLine);
+      rest = rest.mid(perLine);
+    }
+    const QString candidate = current.isEmpty() ? rest : current + QLatin1Char(' ') + rest;
+    if (candidate.size() > perLine) {
+      lines << current;
+      current = rest;
+    } else {
+      current = candidate;
+    }
+  }
+  lines << current;
+  return lines;
+}
+
+QString quantity(const Json& count) {
+  const double value = count.is_null() ? 1 : parseDouble(qtext(count).toStdString()).value_or(1);
+  const double r = std::round(value);
+  if (std::abs(value - r) < 0.001) return QString::number(static_cast<long long>(r));
+  QString out = QString::number(value, 'f', 2);
+  while (out.endsWith(QLatin1Char('0'))) out.chop(1);
+  if (out.endsWith(QLatin1Char('.'))) out.chop(1);
+  return out;
+}
+
+bool voided(const Json& entry) {
+  const QString s = qtext(at(entry, "status")).toUpper();
+  return s == "VOID" || s == "DELETE" || s == "TO_VOID" || s == "TO_DELETE";
+}
+
+QString kindLabel(const QString& kind) {
+  static const std::pair<const char*, const char*> labels[] = {
+      {"pickup", "Pickup"}, {"delivery", "Delivery"}, {"dinein", "Dine In"}, {"togo", "To Go"}};
+  for (const auto& [key, label] : labels)
+    if (kind == QLatin1String(key)) return QString::fromLatin1(label);
+  return kind.isEmpty() ? QStringLiteral("Order") : kind.left(1).toUpper() + kind.mid(1);
+}
+
+class Layout {
+ public:
+  void gap(double h) { y_ += h; }
+  void centered(const QString& text, const Style& s) {
+    for (const QString& line : wrap(text, s, kContentWidth)) {
+      y_ += s.size * kLineHeight;
+      ops_.push_back({Op::text, kMargin + (kContentWidth - widthOf(line, s)) / 2, y_ - s.size * 0.25, 0, 0, s, line});
+    }
+  }
+  void left(const QString& text, const Style& s) {
+    for (const QString& line : wrap(text, s, kContentWidth)) {
+      y_ += s.size * kLineHeight;
+      ops_.push_back({Op::text, kMargin, y_ - s.size * 0.25, 0, 0, s, line});
+    }
+  }
+  void sum(const QString& label, const QString& value, const Style& s = kNormal) {
+    y_ += s.size * kLineHeight;
+    const double base = y_ - s.size * 0.25;
+    ops_.push_back({Op::text, kMargin, base, 0, 0, s, label});
+    ops_.push_back({Op::text, kMargin + kContentWidth - widthOf(value, s), base, 0, 0, s, value});
+  }
+  void rule(double thickness) {
+    ops_.push_back({Op::line, kMargin, y_ + 8, kMargin + kContentWidth, y_ + 8, kNormal, {}, thickness});
+    y_ += 16;
+  }
+  // Quantity box, wrapping label, price at the right.
+  void row(double indent, double qtyBox, const QString& qty, const QString& label, const QString& price) {
+    const Style s = kNormal;
+    const double priceWidth = price.isEmpty() ? 0 : widthOf(price, s) + 4;
+    const QStringList lines = wrap(label, s, kContentWidth - indent - qtyBox - priceWidth);
+    const double lh = s.size * kLineHeight;
+    const double top = y_ + 1;
+    if (!qty.isEmpty()) ops_.push_back({Op::text, kMargin + indent, top + lh - s.size * 0.25, 0, 0, s, qty});
+    for (int i = 0; i < lines.size(); ++i)
+      ops_.push_back({Op::text, kMargin + indent + qtyBox, top + (i + 1) * lh - s.size * 0.25, 0, 0, s, lines[i]});
+    if (!price.isEmpty())
+      ops_.push_back({Op::text, kMargin + kContentWidth - widthOf(price, s), top + lh - s.size * 0.25, 0, 0, s, price});
+    y_ = top + lines.size() * lh + 1;
+  }
+
+  const std::vector<Op>& ops() const { return ops_; }
+  double height() const { return y_ + 2 * kMargin; }
+
+ private:
+  std::vector<Op> ops_;
+  double y_ = 0;
+};
+
+// The order's receipt, in the blocks of the stations' PDF receipt, with the figures the
+// backend priced: subtotal, each fee row, tax, service charge, tip, total, paid, due.
+Layout layOut(const Json& order, const std::string& storeName, const QDateTime& now) {
+  Layout out;
+  const Json& data = at(order, "data");
+  const Json& block = at(data, "order");
+  const Json& customer = at(data, "customer");
+  const Json& store = at(data, "store");
+
+  out.centered(sanitizePrintable(QString::fromStdString(storeName)), kHeader);
+  if (const QString phone = clean(at(store, "phone")); !phone.isEmpty()) out.centered("Tel: " + phone, kNormal);
+  const auto joined = [&](std::initializer_list<const char*> keys) {
+    QStringList parts;
+    for (const char* k : keys)
+      if (const QString p = clean(at(store, k)); !p.isEmpty()) parts << p;
+    return parts.join(QLatin1Char(' '));
+  };
+  if (const QString street = joined({"addr1", "addr2"}); !street.isEmpty()) out.centered(street, kNormal);
+  if (const QString place = joined({"city", "state", "zip"}); !place.isEmpty()) out.centered(place, kNormal);
+  out.gap(4);
+
+  const QString kind = clean(at(order, "kind"));
+  const QString seq = clean(at(order, "daily_seq"));
+  const bool numbered = !seq.isEmpty() && seq != "-1" && seq != "0";
+  out.centered(numbered ? kindLabel(kind) + " # " + seq : kindLabel(kind), kHeader);
+  out.gap(2);
+
+  const std::int64_t grand = cents(at(block, "grand_total"));
+  const std::int64_t remaining = cents(at(block, "remaining"));
+  const std::int64_t paid = std::max<std::int64_t>(0, grand - remaining);
+  const std::int64_t due = std::max<std::int64_t>(0, remaining);
+  out.centered(due == 0 && grand > 0 ? QStringLiteral("PAID") : QStringLiteral("UNPAID"), kMedium);
+  out.gap(2);
+
+  const QString phone = clean(at(customer, "phone"));
+  const QString name = clean(at(customer, "name"));
+  if (!phone.isEmpty()) out.centered(phone, kBold);
+  if (!name.isEmpty()) out.centered(name, kNormal);
+  if (const QString note = clean(at(customer, "cust_msg")); !note.isEmpty()) {
+    out.gap(2);
+    out.centered("Note: " + note, kBold);
+  }
+  const QString serviceKind = qtext(at(order, "service_kind")).toUpper();
+  if (namesServiceTime(serviceKind.toStdString(), kind.toStdString())) {
+    QString when = QStringLiteral("ASAP");
+    if (serviceKind != QLatin1String("ASAP")) {
+      const QDateTime t = QDateTime::fromString(qtext(at(order, "service_time")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+      when = t.isValid() ? "Scheduled: " + t.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("Scheduled");
+    }
+    out.centered(when, kBold);
+  }
+  if (kind == QLatin1String("delivery")) {
+    QStringList parts;
+    for (const char* key : {"addr1", "addr2", "city"})
+      if (const QString p = clean(at(customer, key)); !p.isEmpty()) parts << p;
+    const QString stateZip = (clean(at(customer, "state")) + ' ' + clean(at(customer, "zip"))).trimmed();
+    if (!stateZip.isEmpty()) parts << stateZip;
+    if (!parts.isEmpty()) out.centered(parts.join(QStringLiteral(", ")), kNormal);
+  }
+  out.gap(4);
+  out.sum(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString());
+  out.rule(0.5);
+
+  int items = 0;
+  for (const Json& line : at(data, "details")) {
+    if (!line.is_object() || voided(line)) continue;
+    const QString lineKind = qtext(at(line, "kind"));
+    if (lineKind == QLatin1String("SEPARATOR")) continue;
+    QString label = (lineKind == QLatin1String("NOTE") ? QStringLiteral("[Note] ") : QString()) + clean(at(line, "name"));
+    if (at(line, "togo") == Json(true)) label += QStringLiteral(" [togo]");
+    const std::int64_t unit = cents(at(line, "unit_price"));
+    if (lineKind != QLatin1String("NOTE")) items += std::max(1, static_cast<int>(std::lround(
+                                                        parseDouble(qtext(at(line, "count")).toStdString()).value_or(1))));
+    out.row(0, 20, quantity(at(line, "count")), label,
+            lineKind == QLatin1String("NOTE") ? QString() : QString::fromStdString(centsToMoneyText(unit)));
+    const Json& mods = at(line, "mods").is_array() && !at(line, "mods").empty() ? at(line, "mods") : at(line, "subs");
+    for (const Json& entry : mods) {
+      if (!entry.is_object()) continue;
+      const Json& mod = at(entry, "node").is_object() ? entry["node"] : entry;
+      if (voided(mod)) continue;
+      const Json& prices = at(at(mod, "prices"), "unit_price");
+      const std::int64_t price = cents(at(prices, "price").is_null() ? at(mod, "unit_price") : at(prices, "price"));
+      const Json& count = at(mod, "count");
+      const bool several = parseDouble(qtext(count).toStdString()).value_or(1) > 1;
+      out.row(24, 16, several ? quantity(count) : QString(), clean(at(mod, "name")),
+              price > 0 ? QString::fromStdString(centsToMoneyText(price)) : QString());
+    }
+  }
+  out.rule(0.5);
+
+  out.sum(items >= 1 ? QStringLiteral("[ %1 ] Subtotal").arg(items) : QStringLiteral("Subtotal"),
+          money(cents(at(block, "sub_total"))));
+  const std::int64_t discount = std::llabs(cents(at(at(block, "disc"), "total"))) + std::llabs(cents(at(block, "food_disc")));
+  if (discount != 0) out.sum(QStringLiteral("Discount"), "-" + money(discount));
+  const Json& feeRows = at(at(block, "fee"), "data");
+  if (feeRows.is_object())
+    for (const auto& [key, row] : feeRows.items()) {
+      const std::int64_t amount = cents(at(row, "amount"));
+      if (!row.is_object() || amount == 0) continue;
+      const QString label = clean(at(row, "name"));
+      out.sum(label.isEmpty() ? QStringLiteral("Fee") : label, money(amount));
+    }
+  if (const std::int64_t tax = cents(at(at(block, "tax"), "total")); tax != 0) out.sum(QStringLiteral("Tax"), money(tax));
+  const std::int64_t tip = cents(at(at(at(at(block, "grat"), "data"), "tip"), "amount"));
+  const std::int64_t service = cents(at(at(block, "grat"), "total")) - tip;
+  if (service != 0) out.sum(QStringLiteral("Service Charge"), money(service));
+  if (tip != 0) out.sum(QStringLiteral("Tip"), money(tip));
+  const std::int64_t cd = cents(at(block, "cd_dollar"));
+  if (at(block, "enable_cd") == Json(true) && cd > 0) {
+    out.rule(0.3);
+    const QString cdLabel = clean(at(block, "cd_text"));
+    out.sum(cdLabel.isEmpty() ? QStringLiteral("Cash Discount") : cdLabel, money(cd));
+    out.sum(QStringLiteral("Pay by Cash"), money(cents(at(block, "pay_by_cash"))), kBold);
+    out.sum(QStringLiteral("Pay by Credit"), money(cents(at(block, "pay_by_credit"))), kBold);
+  }
+  out.sum(QStringLiteral("Grand Total"), money(grand), kMedium);
+  out.rule(1);
+  out.sum(QStringLiteral("Paid"), money(paid));
+  if (due > 0) out.sum(QStringLiteral("Amount Due"), money(due), kBold);
+  bool listed = false;
+  for (const Json& pay : at(data, "pay")) {
+    const QString status = qtext(at(pay, "status")).toUpper();
+    if (!pay.is_object() || status != QLatin1String("APPROVED") || at(pay, "voided") == Json(true)) continue;
+    if (!listed) out.left(QStringLiteral("Payments:"), kNormal), listed = true;
+    QString method = clean(at(pay, "method"));
+    if (const QString last4 = clean(at(pay, "last4")); !last4.isEmpty()) method += " ****" + last4;
+    out.sum("  " + method, money(cents(at(pay, "amount"))));
+  }
+  out.gap(8);
+  out.centered(QStringLiteral("Thank You Very Much!"), kNormal);
+  out.gap(8);
+  return out;
+}
+
+// A PDF string: Courier shows Latin-1, anything else is "?".
+QByteArray pdfString(const QString& text) {
+  QByteArray out = "(";
+  for (const QChar c : text) {
+    if (c.isLowSurrogate()) continue;
+    const char16_t u = c.unicode();
+    const char ch = (u >= 0x20 && u <= 0x7e) || (u >= 0xa0 && u <= 0xff) ? static_cast<char>(u) : '?';
+    if (ch == '(' || ch == ')' || ch == '\\') out += '\\';
+    out += ch;
+  }
+  return out + ")";
+}
+
+QByteArray num(double v) { return QByteArray::number(v, 'f', 2); }
+
+QByteArray write(const Layout& layout) {
+  const double height = layout.height();
+  auto flip = [&](double y) { return height - kMargin - y; };
+  QByteArray content;
+  for (const Op& op : layout.ops()) {
+    if (op.kind == Op::text)
+      content += "BT /" + QByteArray(op.style.bold ? "F2 " : "F1 ") + num(op.style.size) + " Tf " + num(op.x) + " " +
+                 num(flip(op.y)) + " Td " + pdfString(op.content) + " Tj ET\n";
+    else
+      content += num(op.thickness) + " w " + num(op.x) + " " + num(flip(op.y)) + " m " + num(op.x2) + " " +
+                 num(flip(op.y2)) + " l S\n";
+  }
+  const QByteArray objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + num(kPageWidth) + " " + num(height) +
+          "] /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> /Contents 4 0 R >>",
+      "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Bold /Encoding /WinAnsiEncoding >>",
+  };
+  QByteArray pdf = "%PDF-1.4\n";
+  std::vector<qsizetype> offsets;
+  for (std::size_t i = 0; i < std::size(objects); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += QByteArray::number(static_cast<int>(i + 1)) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const qsizetype xref = pdf.size();
+  pdf += "xref\n0 " + QByteArray::number(static_cast<int>(std::size(objects) + 1)) + "\n0000000000 65535 f \n";
+  for (const qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+  pdf += "trailer\n<< /Size " + QByteArray::number(static_cast<int>(std::size(objects) + 1)) +
+         " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+HttpResponse refused(int status, const std::string& message) {
+  return HttpResponse::json(status, Json{{"error", message}});
+}
+
+// Receipts the backend lays out for one order: enough to send the three messages again.
+constexpr int kMaxReceiptFilesPerOrder = 5;
+
+}  // namespace guest_receipt_layout
+
+namespace layout = guest_receipt_layout;
+
+std::vector<GuestReceiptText> guestReceiptTexts(const Json& order, const std::string& storeName, const QDateTime& now) {
+  std::vector<GuestReceiptText> out;
+  const layout::Layout laid = layout::layOut(order, storeName, now);
+  for (const layout::Op& op : laid.ops())
+    if (op.kind == layout::Op::text && !op.content.isEmpty()) out.push_back({op.content.toStdString(), op.style.bold, op.style.size});
+  return out;
+}
+
+QByteArray guestReceiptPdf(const Json& order, const std::string& storeName, const QDateTime& now) {
+  return layout::write(layout::layOut(order, storeName, now));
+}
+
+std::string guestReceiptObjectName(const std::string& storeId, qint64 ms, const Json& order) {
+  std::string name = storeId + "/" + std::to_string(ms);
+  for (const char* key : {"uuid", "daily_seq"})
+    if (const std::string part = layout::qtext(layout::at(order, key)).toStdString(); !part.empty())
+      name += "_" + part;
+  return name + ".pdf";
+}
+
+HttpResponse guestReceipt(Gateway& gw, const Caller& caller, const Json& body) {
+  const std::string storeId = bodyText(body, "store_id");
+  const std::string orderId = bodyText(body, "order_id");
+  static const std::regex uuid("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}");
+  static const std::regex orderName("[0-9A-Za-z-]{1,64}");
+  if (!std::regex_match(storeId, uuid) || !std::regex_match(orderId, orderName))
+    return layout::refused(400, "\"store_id\" and \"order_id\" are required");
+  const std::string base = gw.config().publicWebBase.toStdString();
+  if (base.empty()) return layout::refused(503, "receipts cannot be linked: no public web address is set up");
+  PgError err;
+  PgConn* conn = gw.connection(&err);
+  if (!conn) return layout::refused(503, "database unavailable");
+  // Read with the gateway's own rights: a guest reads neither the store's copy of the
+  // order nor its settings row.
+  const std::optional<std::string> uid = guestUserId(caller);
+  const auto optional = [&](const char* key) {
+    const std::string v = bodyText(body, key);
+    return v.empty() || caller.role == "service_role" ? PgParam() : PgParam(v);
+  };
+  PgResult r;
+  if (!conn->exec(
+          "SELECT app_public.guest_store_name($1), "
+          "CASE WHEN $6 THEN (SELECT coalesce(s.data, g.data) FROM app_public.online_order_tb g "
+          "                   LEFT JOIN app_public.order_tb s ON s.id = g.uuid "
+          "                   WHERE g.uuid = $2 AND g.store_id::text = $1) "
+          "     ELSE app_public.guest_receipt_order($1, $2, $3::uuid, $4, $5) END::text, "
+          "app_public.guest_order_number($2), "
+          "(SELECT settings ->> 'store_timezone' FROM app_public.online_settings WHERE store_id = $1), "
+          "EXISTS (SELECT 1 FROM app_public.online_order_tb g, jsonb_array_elements(g.data #> '{data,details}') l "
+          "        WHERE g.uuid = $2 AND jsonb_typeof(g.data #> '{data,details}') = 'array' "
+          "          AND l ->> 'hold_for' = 'payment'), "
+          "(SELECT count(*) FROM storage.objects WHERE bucket_id = 'receipts' AND metadata ->> 'laid_by' = 'backend' "
+          "   AND metadata ->> 'order_uuid' = $2)",
+          {storeId, orderId, uid ? PgParam(*uid) : PgParam(), optional("order_secret"), optional("table_token"),
+           std::string(caller.role == "service_role" ? "true" : "false")},
+          &r, &err) ||
+      r.rows() != 1)
+    return layout::refused(503, "database unavailable");
+  if (r.isNull(0, 0)) return layout::refused(403, "no such store");
+  if (r.text(0, 4) == "t") return layout::refused(409, "the order is not taken yet: its receipt follows its payment");
+  if (r.isNull(0, 1)) return layout::refused(403, "no such order of yours at this store");
+  if (std::stoll(r.text(0, 5)) >= layout::kMaxReceiptFilesPerOrder) return layout::refused(429, "too many receipts for this order");
+  const Json order = Json::parse(r.text(0, 1), nullptr, false);
+  const std::string ticket = r.text(0, 2);
+  QDateTime now = QDateTime::currentDateTime();
+  if (const QTimeZone zone(QByteArray::fromStdString(r.isNull(0, 3) ? std::string() : r.text(0, 3)));
+      !r.isNull(0, 3) && zone.isValid())
+    now = now.toTimeZone(zone);
+
+  const QByteArray pdf = guestReceiptPdf(order, r.text(0, 0), now);
+  Json named{{"uuid", orderId}};
+  if (!ticket.empty()) named["daily_seq"] = ticket;
+  const std::string name = guestReceiptObjectName(storeId, QDateTime::currentMSecsSinceEpoch(), named);
+  const Json meta{{"size", pdf.size()},
+                  {"mimetype", "application/pdf"},
+                  {"cacheControl", "max-age=3600"},
+                  {"laid_by", "backend"},
+                  {"order_uuid", orderId}};
+  const QString file = QDir(gw.config().dataDir).filePath(QString::fromStdString("storage/receipts/" + name));
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit())
+    return layout::refused(500, "the receipt could not be stored");
+  PgResult stored;
+  if (!conn->exec("INSERT INTO storage.objects (bucket_id, name, metadata) VALUES ('receipts', $1, $2::jsonb)",
+                  {name, meta.dump()}, &stored, &err)) {
+    QFile::remove(file);
+    return layout::refused(500, "the receipt could not be stored");
+  }
+  return HttpResponse::json(200, Json{{"link", base + "/receipt/" + name}, {"ticket", ticket}});
+}
+
+}  // namespace kestrio::gateway

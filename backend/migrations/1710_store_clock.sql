@@ -1,0 +1,14 @@
+-- The store's time zone travels with its published settings: the guest pages offer slots
+-- on the store's clock, and the backend builds guest orders on the same one.
+CREATE OR REPLACE FUNCTION app_public.guest_settings_keys() RETURNS text[]
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT ARRAY[
+    'store_name', 'store_phone', 'store_addr1', 'store_addr2', 'store_city', 'store_state', 'store_zip',
+    'store_lat', 'store_long', 'store_hours', 'enable_qr_scanning', 'require_phone', 'credit_pay',
+    'cash_pay', 'pay_before_order', 'auto_confirm_order', 'prep_time', 'email_receipt', 'text_receipt',
+    'online_fees', 'online_fee', 'online_cd', 'online_delivery_fee', 'delivery_fees', 'by_distance',
+    'store_radius', 'tip_presets', 'allow_customer_note', 'store_gallery', 'store_icon', 'day_start',
+    'site_url', 'selected_lan2', 'online_open', 'scan_order_open', 'online_require_otp',
+    'online_time_slot_interval', 'online_lead_time_minutes', 'online_pickup_enabled', 'online_delivery_enabled',
+    'store_timezone']
+$$;
