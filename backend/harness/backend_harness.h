@@ -51,6 +51,8 @@ class BackendHarness {
   // same port.
   void stopGateway();
   bool startGateway();
+  // The gateway's process (memory tests read its /proc entry); 0 while it is stopped.
+  int gatewayPid() const { return gatewayPid_; }
   // What the gateway has written to its output so far (both streams).
   QString gatewayLog() const;
   // The same of the functions server; empty when it is not split.
