@@ -55,6 +55,9 @@ struct GatewayConfig {
   // settles on one press), which are for this machine only: a server beside a hosted
   // project refuses payments unless they are switched on for its tests.
   bool localPayments = true;
+  // KitchenHub and Instagram through local stand-ins (a made-up kitchen, accepts and
+  // posts that reach nobody): the same, for this machine and for tests only.
+  bool localIntegrations = true;
   // The role every statement of a connection runs as outside a caller's transaction;
   // empty: the connecting user. The functions server works as "service_role", through
   // the grants the migrations give it.

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 #include <QUuid>
 
@@ -1531,4 +1532,90 @@ TEST(FunctionCallers, SplitServersAnswerOnlyTheirOwnPaths) {
   ASSERT_NE(functions, harness().url());
   for (const char* path : {"/rest/v1/stores", "/auth/v1/settings", "/storage/v1/bucket", "/debug/v1/stats"})
     EXPECT_EQ(request(functions, "GET", path, {}, serviceHeaders()).status, 404) << path;
+}
+
+// Beside a hosted project the stand-ins that would report success without reaching
+// anyone are off: KitchenHub's proxy and Instagram's login and posting answer 503 with
+// their reason, before the function runs, and nothing of a connection or a post is
+// written.
+TEST(BesideAProject, StandInsAnswer503AndWriteNothing) {
+  BackendHarness::Server server = harness().startFunctionsServer({});
+  ASSERT_GT(server.pid, 0) << server.output.toStdString();
+  const Tenants& t = tenants();
+  const std::string store = t.storeA.toStdString();
+  auto count = [&](const char* table) {
+    Json n = harness().query(QString("SELECT count(*)::text AS n FROM app_public.%1 WHERE store_id = $1::uuid")
+                                 .arg(QLatin1String(table)),
+                             {t.storeA});
+    return failed(n) ? std::string("?") : text(n[0]["n"]);
+  };
+  const std::string accounts = count("instagram_accounts"), posts = count("instagram_post_log");
+  struct Case {
+    const char* function;
+    const char* method;
+    QString query;
+    Json body;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"kh-api-proxy", "POST", {},
+       Json{{"action", "acceptOrder"}, {"kestrio_store_id", store}, {"order_id", "zq-kh"}, {"prep_time_minutes", 15}},
+       "KitchenHub cannot be reached: no KitchenHub client is set up"},
+      {"kh-api-proxy", "POST", {}, Json{{"action", "getStore"}, {"kestrio_store_id", store}, {"store_id", "zq-kh"}},
+       "KitchenHub cannot be reached: no KitchenHub client is set up"},
+      {"instagram-publish", "POST", {},
+       Json{{"store_id", store}, {"image_url", "https://example.test/a.jpg"}, {"caption", "zq"}},
+       "Instagram posting is not set up"},
+      {"instagram-auth-callback", "GET", "?state=" + QString(64, 'a') + "&code=zq", Json(), "Instagram posting is not set up"},
+  };
+  for (const Case& c : cases) {
+    const QString path = QStringLiteral("/functions/v1/") + c.function + c.query;
+    Reply r = request(server.url, c.method, path, c.body.is_null() ? QByteArray() : QByteArray::fromStdString(c.body.dump()),
+                      with(userHeaders(t.tokenA), "Content-Type", "application/json"));
+    EXPECT_EQ(r.status, 503) << c.function << ": " << r.body.toStdString();
+    EXPECT_EQ(r.json().value("error", ""), c.reason) << c.function;
+  }
+  EXPECT_EQ(count("instagram_accounts"), accounts);
+  EXPECT_EQ(count("instagram_post_log"), posts);
+  // The tests-only switch serves them again.
+  BackendHarness::Server local = harness().startFunctionsServer({{"KESTRIO_LOCAL_INTEGRATIONS", "on"}});
+  ASSERT_GT(local.pid, 0) << local.output.toStdString();
+  Reply served = request(local.url, "POST", "/functions/v1/kh-api-proxy",
+                         QByteArray::fromStdString(cases[1].body.dump()), userHeaders(t.tokenA));
+  EXPECT_NE(served.status, 503) << served.body.toStdString();
+  harness().stopServer(local);
+  harness().stopServer(server);
+}
+
+// The functions server acts as each caller's role: a database user that cannot take
+// one of anon, authenticated and service_role is refused at the start, with the role
+// named, rather than answering the store's own people "not a member".
+TEST(BesideAProject, AFunctionsServerThatCannotActAsACallerRefusesToStart) {
+  struct Case {
+    const char* user;
+    const char* roles;    // granted to it
+    const char* missing;  // named in the refusal; none: it starts
+  };
+  const Case cases[] = {
+      {"zq_functions_no_authenticated", "anon, service_role", "authenticated"},
+      {"zq_functions_no_anon", "authenticated, service_role", "anon"},
+      {"zq_functions_all", "anon, authenticated, service_role", nullptr},
+  };
+  const QString base = harness().dbUrl();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    Json made = harness().query(QString("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN; GRANT %2 TO %1")
+                                    .arg(QLatin1String(c.user), QLatin1String(c.roles)));
+    ASSERT_FALSE(failed(made)) << made.dump();
+    QString url = base;
+    url.replace(QRegularExpression("user=[^ ]+"), QString("user=") + c.user);
+    BackendHarness::Server server = harness().startFunctionsServer({{"KESTRIO_DB_URL", url.toStdString()}});
+    if (c.missing) {
+      EXPECT_EQ(server.pid, 0) << "started without " << c.missing;
+      EXPECT_TRUE(server.output.contains(QString("cannot act as ") + c.missing)) << server.output.toStdString();
+    } else {
+      EXPECT_GT(server.pid, 0) << server.output.toStdString();
+    }
+    harness().stopServer(server);
+  }
 }
