@@ -140,7 +140,10 @@ namespace {
 // functions cannot carry a stranger's text.
 bool isReceiptMessage(FunctionCall& call, const std::string& function, const std::string& storeId,
                       const std::string& orderId, const std::string& storeName) {
-  const std::string base = call.gw.config().publicWebBase.toStdString();
+  // Beside a hosted project receipts are linked at this server's own address, which
+  // answers them; the local gateway links them under the deployment's public base.
+  const std::string base =
+      (call.gw.config().servesProject ? call.gw.config().publicWebBase : call.gw.config().publicUrl).toStdString();
   if (function == "send-sms") {
     static const std::regex sms("Your( #([0-9A-Za-z-]{1,20}))? receipt from (.+): (\\S+)");
     std::smatch m;

@@ -172,6 +172,10 @@ HttpResponse routeRequest(Gateway& gw, const HttpRequest& req) {
         r.setHeader("Access-Control-Allow-Origin", "*");
         return r;
       }
+      // A receipt's link beside a hosted project names this server, which reads the PDF
+      // from the project's storage.
+      if (!cfg.servesProject && (req.method == "GET" || req.method == "HEAD") && req.path.rfind("/receipt/", 0) == 0)
+        return serveReceipt(gw, req);
       // The local hosted checkout page settles on one press: only where the local card
       // stand-ins are on.
       if (startsWith(req.path, "/checkout") && (req.method == "GET" || req.method == "POST")) {
@@ -181,9 +185,16 @@ HttpResponse routeRequest(Gateway& gw, const HttpRequest& req) {
     }
     if (!cfg.servesProject) return HttpResponse::json(404, Json{{"message", "no Route matched with those values"}});
     if (req.path == "/debug/v1/stats") return debugStats(gw, req);
-    if (startsWith(req.path, "/rest/v1")) return handleRest(gw, req);
-    if (startsWith(req.path, "/auth/v1")) return handleAuth(gw, req);
-    if (startsWith(req.path, "/storage/v1")) return handleStorage(gw, req);
+    // The project's API answers pages of any origin, as a hosted project's does: the
+    // guest site may be on a static host of its own.
+    const auto api = [](HttpResponse r) {
+      r.setHeader("Access-Control-Allow-Origin", "*");
+      r.setHeader("Access-Control-Expose-Headers", "Content-Range, Content-Location, Location, Preference-Applied");
+      return r;
+    };
+    if (startsWith(req.path, "/rest/v1")) return api(handleRest(gw, req));
+    if (startsWith(req.path, "/auth/v1")) return api(handleAuth(gw, req));
+    if (startsWith(req.path, "/storage/v1")) return api(handleStorage(gw, req));
     // The local stand-in of the Facebook login dialog, for Instagram's Connect.
     if (req.path == "/v21.0/dialog/oauth" && req.method == "GET") return handleInstagramLoginPage(gw, req);
     // The guest pages a phone's browser opens from a table's QR code or a receipt's link.

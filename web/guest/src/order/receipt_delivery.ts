@@ -1,7 +1,7 @@
 // A guest's receipt by e-mail or text, as the station's guest pages send it: a PDF of the
 // order in the "receipts" bucket, then "send-email" or "send-sms" with the message the
 // backend accepts from a guest word for word (it refuses any other text).
-import { backend, publicWebBase } from "../backend/client";
+import { backend, receiptLinkBase } from "../backend/client";
 import { lineTotal, ticketFigures } from "./pricing";
 import { detailsOf, JsonMap, lineQty } from "./types";
 import { asText, money } from "../util/money";
@@ -99,7 +99,7 @@ async function store(storeId: string, order: JsonMap, storeName: string): Promis
       contentType: "application/pdf", cacheControl: "3600", upsert: false,
     });
   if (error) throw new Error(`Upload failed — create a "receipts" storage bucket in Supabase (${error.message})`);
-  return `${publicWebBase()}/receipt/${path}`;
+  return `${receiptLinkBase()}/receipt/${path}`;
 }
 
 async function send(name: string, body: JsonMap): Promise<void> {
