@@ -1619,3 +1619,24 @@ TEST(BesideAProject, AFunctionsServerThatCannotActAsACallerRefusesToStart) {
     harness().stopServer(server);
   }
 }
+
+// Beside a hosted project a receipt's link names the functions server, which answers it
+// from the project's storage for a day: the PDF the link names, nothing else.
+TEST(BesideAProject, TheFunctionsServerAnswersReceiptLinksFromTheProjectsStorage) {
+  BackendHarness::Server server = harness().startFunctionsServer({});
+  ASSERT_GT(server.pid, 0) << server.output.toStdString();
+  const QString store = tenants().storeA;
+  const QString name = store + "/1700000000000_zq-receipt-order.pdf";
+  Reply up = send("POST", "/storage/v1/object/receipts/" + name, "%PDF zq-receipt",
+                  with(serviceHeaders(), "Content-Type", "application/pdf"));
+  ASSERT_EQ(up.status, 200) << up.body.toStdString();
+  Reply pdf = request(server.url, "GET", "/receipt/" + name);
+  EXPECT_EQ(pdf.status, 200) << pdf.body.toStdString();
+  EXPECT_EQ(pdf.body, "%PDF zq-receipt");
+  EXPECT_EQ(pdf.header("content-type"), "application/pdf");
+  EXPECT_EQ(request(server.url, "GET", "/receipt/" + store + "/1700000000001_zq-other.pdf").status, 404);
+  // A day old, the link reads nothing.
+  harness().query("UPDATE storage.objects SET created_at = now() - interval '25 hours' WHERE name = $1", {name});
+  EXPECT_EQ(request(server.url, "GET", "/receipt/" + name).status, 404);
+  harness().stopServer(server);
+}
