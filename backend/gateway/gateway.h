@@ -24,6 +24,9 @@ struct GatewayConfig {
   quint16 port = 54321;
   QString dataDir;
   QString publicUrl;  // "http://127.0.0.1:<port>", the JWT issuer's base
+  // Whether the deployment named that address (KESTRIO_PUBLIC_URL): otherwise a caller's
+  // own view of this server (a phone's LAN address) is the better one.
+  bool publicUrlNamed = false;
   // Where guests open receipts ("https://pages.example"); none: no guest receipts.
   QString publicWebBase;
   // The built guest site (index.html and guest-assets/); empty: the site is not served.

@@ -193,8 +193,10 @@ HttpResponse serveGuestSite(Gateway& gw, const HttpRequest& req) {
   // The functions at the deployment's functions server, or (none named) this backend's own.
   const QString functions = gw.config().functionsUrl;
   page.replace("__KESTRIO_FUNCTIONS_URL__", functions.toHtmlEscaped().toUtf8());
-  // The project is this backend, at the address its callers reach it by.
-  page.replace("__KESTRIO_PROJECT_URL__", gw.config().publicUrl.toHtmlEscaped().toUtf8());
+  // The project is this backend: at the address the deployment named, else the page's own
+  // origin (left empty, the page takes that).
+  page.replace("__KESTRIO_PROJECT_URL__",
+               gw.config().publicUrlNamed ? gw.config().publicUrl.toHtmlEscaped().toUtf8() : QByteArray());
   // The tag is the page as this backend fills it: a new build or another key is a new tag.
   const std::string tag =
       "\"" + QCryptographicHash::hash(page, QCryptographicHash::Sha256).toHex().left(32).toStdString() + "\"";

@@ -200,6 +200,7 @@ int main(int argc, char** argv) {
   tcp->close();  // only to learn a free port when 0 was asked for
   // The address callers reach this server by (behind an HTTPS proxy, the proxy's).
   cfg.publicUrl = QString::fromStdString(get(s, "KESTRIO_PUBLIC_URL", "http://127.0.0.1:" + std::to_string(cfg.port)));
+  cfg.publicUrlNamed = !get(s, "KESTRIO_PUBLIC_URL").empty();
   while (cfg.publicUrl.endsWith('/')) cfg.publicUrl.chop(1);
   cfg.projectUrl = functionsOnly ? QString::fromStdString(get(s, "KESTRIO_PROJECT_URL")) : cfg.publicUrl;
   while (cfg.projectUrl.endsWith('/')) cfg.projectUrl.chop(1);

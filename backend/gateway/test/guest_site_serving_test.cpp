@@ -48,8 +48,10 @@ class GuestSiteServing : public ::testing::Test {
     write("guest-assets/index-abc123.js.br", brScript);
     write("guest-assets/index-abc123.js.gz", gzScript);
     write("guest-assets/logo-def456.png", "png bytes");
-    // The gateway the harness starts reads the site from here.
+    // The gateway the harness starts reads the site from here, and is named at the address
+    // a proxy in front of it would give.
     qputenv("KESTRIO_GUEST_SITE_DIR", site->path().toUtf8());
+    qputenv("KESTRIO_PUBLIC_URL", "https://project.example.test");
     ASSERT_TRUE(bt::harness().ok()) << bt::harness().error().toStdString();
   }
   static void TearDownTestSuite() {
@@ -152,7 +154,7 @@ TEST_F(GuestSiteServing, ThePageNamesTheProjectAndItsAnswersCrossOrigins) {
   const bt::Reply page = fetch("GET", "/scanorder/s1", {});
   ASSERT_EQ(page.status, 200) << page.body.toStdString();
   EXPECT_TRUE(page.body.contains(
-      QByteArray(R"(<meta name="kestrio-project-url" content=")") + bt::harness().url().toUtf8() + "\">"))
+      QByteArray(R"(<meta name="kestrio-project-url" content="https://project.example.test">)")))
       << page.body.toStdString();
   const bt::Headers other = bt::with(bt::anonHeaders(), "Origin", "https://guests.example");
   for (const char* path : {"/rest/v1/rpc/get_online_settings", "/auth/v1/settings", "/storage/v1/object/list/store_gallery"}) {
