@@ -14,6 +14,8 @@ namespace kestrio::gateway {
 // no provider takes its place.
 inline constexpr const char* kNoMessageProvider = "messages cannot be delivered: no message delivery is set up";
 inline constexpr const char* kNoCardGateway = "card payments cannot be taken: no card gateway is set up";
+inline constexpr const char* kNoKitchenHub = "KitchenHub cannot be reached: no KitchenHub client is set up";
+inline constexpr const char* kNoInstagram = "Instagram posting is not set up";
 
 // {"success": false, "error": message} with the status.
 HttpResponse functionFailure(int status, const std::string& message);

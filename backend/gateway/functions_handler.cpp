@@ -72,6 +72,12 @@ PgParam optionalText(const Json& body, const char* key) {
 }
 
 // One statement as the caller, so row-level security applies.
+// A store id the database can read: any other names no store.
+bool storeIdForm(const std::string& id) {
+  static const std::regex uuid("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}");
+  return std::regex_match(id, uuid);
+}
+
 bool query(FunctionCall& call, const Caller& as, const std::string& sql, const std::vector<PgParam>& params,
            PgResult* out) {
   PgError err;
@@ -143,7 +149,7 @@ namespace {
 bool isReceiptMessage(FunctionCall& call, const std::string& function, const std::string& storeId,
                       const std::string& orderId, const std::string& storeName, std::string* ticketOut,
                       std::string* object) {
-  const std::string base = call.gw.config().publicWebBase.toStdString();
+  const std::string base = receiptLinkBase(call.gw.config()).toStdString();
   if (function == "send-sms") {
     static const std::regex sms("Your( #([0-9A-Za-z-]{1,20}))? receipt from (.+): (\\S+)");
     std::smatch m;
@@ -223,8 +229,10 @@ std::optional<HttpResponse> checkSender(FunctionCall& call, const std::string& f
     // A message goes out in a store's name.
     if (storeId.empty()) return functionError(400, "\"store_id\" is required");
     PgResult r;
+    if (!storeIdForm(storeId)) return functionError(403, "not a member of this store");
+    // A query that failed says nothing of the caller: the database is the problem.
     if (!query(call, call.caller, "SELECT app_public.is_store_member($1::uuid)", {storeId}, &r) || r.rows() != 1)
-      return functionError(403, "not a member of this store");
+      return functionError(503, "database unavailable");
     if (r.text(0, 0) == "t") return checkNoticeRecipient(call, function);
     if (text(call.body, {"type"}) != "receipt") return functionError(403, "not a member of this store");
   }
@@ -505,9 +513,14 @@ HttpResponse khApiProxy(FunctionCall& call) {
   const std::string action = text(call.body, {"action"});
   const std::string store = text(call.body, {"kestrio_store_id"});
   if (store.empty()) return functionError(400, "\"kestrio_store_id\" is required");
-  if (call.caller.role != "service_role" &&
-      !khAsCallerTrue(call, "SELECT app_public.is_store_member($1::uuid)", {store}))
-    return functionError(403, "not a member of this store");
+  if (call.caller.role != "service_role") {
+    if (!storeIdForm(store)) return functionError(403, "not a member of this store");
+    PgResult member;
+    if (!query(call, call.caller, "SELECT app_public.is_store_member($1::uuid)", {store}, &member) ||
+        member.rows() != 1)
+      return functionError(503, "database unavailable");
+    if (member.text(0, 0) != "t") return functionError(403, "not a member of this store");
+  }
   std::string khStore = text(call.body, {"store_id"});
   if (action == "acceptOrder") {
     // The order names its KitchenHub store; the caller sees only its own store's rows.
@@ -596,6 +609,9 @@ struct RegisteredFunction {
   bool payment = false;
   // The largest body the function reads, measured before it is parsed; 0: the server's.
   std::size_t maxBody = 0;
+  // Answered by a local stand-in that reaches no outside service: without the local
+  // integrations, this reason with 503 instead.
+  const char* standIn = nullptr;
 };
 
 // Guest payments: for a store that takes guest orders, whoever calls.
@@ -629,9 +645,11 @@ std::optional<HttpResponse> checkPlacesCaller(FunctionCall& call, const std::str
     if (!query(call, call.caller, "SELECT cardinality(app_public.member_store_ids()) > 0", {}, &r) || r.rows() != 1)
       return functionError(503, "database unavailable");
     if (r.text(0, 0) != "t") return functionError(403, "name a store that takes guest orders");
+  } else if (!storeIdForm(storeId)) {
+    return functionError(403, "name a store that takes guest orders");
   } else if (!query(call, call.caller, "SELECT app_public.is_store_member($1::uuid)", {storeId}, &r) ||
              r.rows() != 1) {
-    return functionError(403, "name a store that takes guest orders");
+    return functionError(503, "database unavailable");
   } else if (r.text(0, 0) != "t") {
     if (auto refused = refuseUnpublishedStore(call.gw, call.body)) return refused;
   }
@@ -672,7 +690,7 @@ const std::map<std::string, RegisteredFunction>& registry() {
         nullptr, false, true}},
       // KitchenHub checks its callers itself: the proxy its store members, the webhook the
       // deployment's secret (KitchenHub delivers without a sign-in).
-      {"kh-api-proxy", {khApiProxy, kSignedInCallers, nullptr}},
+      {"kh-api-proxy", {khApiProxy, kSignedInCallers, nullptr, false, false, 0, kNoKitchenHub}},
       {"kh-webhook", {khWebhook, kAnonymousCallers | kSignedInCallers, nullptr}},
       // The store wallet's purchase checks its caller's membership itself.
       {"wallet-checkout",
@@ -681,10 +699,11 @@ const std::map<std::string, RegisteredFunction>& registry() {
       // Instagram: the login's callback comes from the browser with a single-use state;
       // publishing and disconnecting check the caller's membership themselves.
       {"instagram-auth-callback",
-       {[](FunctionCall& call) { return instagramAuthCallback(call.gw, call.req); }, kAnonymousCallers, nullptr, true}},
+       {[](FunctionCall& call) { return instagramAuthCallback(call.gw, call.req); }, kAnonymousCallers, nullptr, true,
+        false, 0, kNoInstagram}},
       {"instagram-publish",
        {[](FunctionCall& call) { return instagramPublish(call.gw, call.req, call.caller, call.body); },
-        kSignedInCallers, nullptr}},
+        kSignedInCallers, nullptr, false, false, 0, kNoInstagram}},
       {"instagram-disconnect",
        {[](FunctionCall& call) { return instagramDisconnect(call.gw, call.req, call.caller, call.body); },
         kSignedInCallers, nullptr}},
@@ -706,6 +725,7 @@ HttpResponse handleFunctions(Gateway& gw, const HttpRequest& req) {
   auto it = registry().find(name);
   if (it != registry().end() && it->second.browser) {
     if (req.method != "GET") return functionError(405, "the browser's redirect is a GET");
+    if (it->second.standIn && !gw.config().localIntegrations) return functionError(503, it->second.standIn);
     Caller anonymous;
     FunctionCall call{gw, req, anonymous, Json::object()};
     return it->second.run(call);
@@ -735,6 +755,7 @@ HttpResponse handleFunctions(Gateway& gw, const HttpRequest& req) {
     if (!(function.callers & kind)) return functionError(401, "sign-in required");
   }
   if (function.payment && !gw.config().localPayments) return functionError(503, kNoCardGateway);
+  if (function.standIn && !gw.config().localIntegrations) return functionError(503, function.standIn);
   FunctionCall call{gw, req, caller, body};
   if (function.check)
     if (auto refused = function.check(call, name)) return *refused;

@@ -24,6 +24,9 @@ struct GatewayConfig {
   quint16 port = 54321;
   QString dataDir;
   QString publicUrl;  // "http://127.0.0.1:<port>", the JWT issuer's base
+  // Whether the deployment named that address (KESTRIO_PUBLIC_URL): otherwise a caller's
+  // own view of this server (a phone's LAN address) is the better one.
+  bool publicUrlNamed = false;
   // Where guests open receipts ("https://pages.example"); none: no guest receipts.
   QString publicWebBase;
   // The built guest site (index.html and guest-assets/); empty: the site is not served.
@@ -55,11 +58,20 @@ struct GatewayConfig {
   // settles on one press), which are for this machine only: a server beside a hosted
   // project refuses payments unless they are switched on for its tests.
   bool localPayments = true;
+  // KitchenHub and Instagram through local stand-ins (a made-up kitchen, accepts and
+  // posts that reach nobody): the same, for this machine and for tests only.
+  bool localIntegrations = true;
   // The role every statement of a connection runs as outside a caller's transaction;
   // empty: the connecting user. The functions server works as "service_role", through
   // the grants the migrations give it.
   std::string sessionRole;
 };
+
+// Where a guest opens a receipt: beside a hosted project this server's own address, which
+// answers receipt links; the local gateway links them under the deployment's public base.
+inline QString receiptLinkBase(const GatewayConfig& config) {
+  return config.servesProject ? config.publicWebBase : config.publicUrl;
+}
 
 // Who is calling, from the bearer token (or the API key when there is none).
 struct Caller {

@@ -382,7 +382,7 @@ HttpResponse guestReceipt(Gateway& gw, const Caller& caller, const Json& body) {
   static const std::regex orderName("[0-9A-Za-z-]{1,64}");
   if (!std::regex_match(storeId, uuid) || !std::regex_match(orderId, orderName))
     return layout::refused(400, "\"store_id\" and \"order_id\" are required");
-  const std::string base = gw.config().publicWebBase.toStdString();
+  const std::string base = receiptLinkBase(gw.config()).toStdString();
   if (base.empty()) return layout::refused(503, "receipts cannot be linked: no public web address is set up");
   PgError err;
   PgConn* conn = gw.connection(&err);

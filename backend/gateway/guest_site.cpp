@@ -5,7 +5,11 @@
 #include <cstring>
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -103,10 +107,32 @@ HttpResponse serveReceipt(Gateway& gw, const HttpRequest& req) {
                   {name}, &r, &err))
     return HttpResponse::json(503, Json{{"message", "The receipt cannot be read now"}});
   if (r.rows() != 1) return missing;
-  QFile f(QDir(gw.config().dataDir).filePath(QString::fromStdString("storage/receipts/" + name)));
-  if (!f.open(QIODevice::ReadOnly)) return missing;
   HttpResponse out = HttpResponse::empty(200);
-  if (req.method != "HEAD") out.body = f.readAll();
+  if (!gw.config().servesProject) {
+    // Beside a hosted project the bytes are in the project's storage: read there as the
+    // service role.
+    const QByteArray key = projectKey("service_role", gw.jwtSecret());
+    QNetworkAccessManager net;
+    QNetworkRequest get(QUrl(gw.config().projectUrl + "/storage/v1/object/receipts/" +
+                             QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(name), "/"))));
+    get.setRawHeader("apikey", key);
+    get.setRawHeader("Authorization", "Bearer " + key);
+    get.setTransferTimeout(10000);
+    QNetworkReply* reply = net.get(get);
+    QEventLoop wait;
+    QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+    wait.exec();
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 404 || status == 400) return missing;
+    if (reply->error() != QNetworkReply::NoError)
+      return HttpResponse::json(503, Json{{"message", "The receipt cannot be read now"}});
+    if (req.method != "HEAD") out.body = reply->readAll();
+  } else {
+    QFile f(QDir(gw.config().dataDir).filePath(QString::fromStdString("storage/receipts/" + name)));
+    if (!f.open(QIODevice::ReadOnly)) return missing;
+    if (req.method != "HEAD") out.body = f.readAll();
+  }
   out.setHeader("Content-Type", "application/pdf");
   out.setHeader("Cache-Control", "no-store");
   out.setHeader("X-Content-Type-Options", "nosniff");
@@ -167,6 +193,10 @@ HttpResponse serveGuestSite(Gateway& gw, const HttpRequest& req) {
   // The functions at the deployment's functions server, or (none named) this backend's own.
   const QString functions = gw.config().functionsUrl;
   page.replace("__KESTRIO_FUNCTIONS_URL__", functions.toHtmlEscaped().toUtf8());
+  // The project is this backend: at the address the deployment named, else the page's own
+  // origin (left empty, the page takes that).
+  page.replace("__KESTRIO_PROJECT_URL__",
+               gw.config().publicUrlNamed ? gw.config().publicUrl.toHtmlEscaped().toUtf8() : QByteArray());
   // The tag is the page as this backend fills it: a new build or another key is a new tag.
   const std::string tag =
       "\"" + QCryptographicHash::hash(page, QCryptographicHash::Sha256).toHex().left(32).toStdString() + "\"";

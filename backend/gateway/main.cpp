@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTimer>
 #include <cstdio>
@@ -49,7 +50,7 @@ std::map<std::string, std::string> settings(const QStringList& args) {
         "KESTRIO_MIGRATIONS_DIR", "KESTRIO_JWT_EXPIRY", "KESTRIO_OTP_EXPIRY", "KESTRIO_OTP_RESEND_INTERVAL",
         "KESTRIO_THREADS", "KESTRIO_SEED_DIR", "KESTRIO_PUBLIC_WEB_BASE", "KESTRIO_GUEST_SITE_DIR",
         "KESTRIO_LISTEN_ADDRESS", "KESTRIO_FUNCTIONS", "KESTRIO_DEV_OUTBOX", "KESTRIO_PUBLIC_URL",
-        "KESTRIO_PROJECT_URL", "KESTRIO_FUNCTIONS_URL", "KESTRIO_LOCAL_PAYMENTS"}) {
+        "KESTRIO_PROJECT_URL", "KESTRIO_FUNCTIONS_URL", "KESTRIO_LOCAL_PAYMENTS", "KESTRIO_LOCAL_INTEGRATIONS"}) {
     if (qEnvironmentVariableIsSet(key)) s[key] = qEnvironmentVariable(key).toStdString();
   }
   return s;
@@ -161,6 +162,9 @@ int main(int argc, char** argv) {
     cfg.devOutbox = get(s, "KESTRIO_DEV_OUTBOX") == "on";
     // The card stand-ins approve test cards: on a public server only when asked for.
     cfg.localPayments = get(s, "KESTRIO_LOCAL_PAYMENTS") == "on";
+    // So do the KitchenHub and Instagram stand-ins, which would report accepts and posts
+    // that never happened.
+    cfg.localIntegrations = get(s, "KESTRIO_LOCAL_INTEGRATIONS") == "on";
   } else {
     const std::string functions = get(s, "KESTRIO_FUNCTIONS", "on");
     if (functions != "on" && functions != "off") {
@@ -196,6 +200,7 @@ int main(int argc, char** argv) {
   tcp->close();  // only to learn a free port when 0 was asked for
   // The address callers reach this server by (behind an HTTPS proxy, the proxy's).
   cfg.publicUrl = QString::fromStdString(get(s, "KESTRIO_PUBLIC_URL", "http://127.0.0.1:" + std::to_string(cfg.port)));
+  cfg.publicUrlNamed = !get(s, "KESTRIO_PUBLIC_URL").empty();
   while (cfg.publicUrl.endsWith('/')) cfg.publicUrl.chop(1);
   cfg.projectUrl = functionsOnly ? QString::fromStdString(get(s, "KESTRIO_PROJECT_URL")) : cfg.publicUrl;
   while (cfg.projectUrl.endsWith('/')) cfg.projectUrl.chop(1);
@@ -219,6 +224,24 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kestrio-backend: the database does not carry the migrations (kestrio-backend migrate)\n");
       return 1;
     }
+    // Each call runs as its caller's role: the database user must be able to take all
+    // three, tried here in a transaction that is rolled back.
+    for (const char* role : {"anon", "authenticated", "service_role"}) {
+      PgError roleErr;
+      const bool may = conn->exec("BEGIN", &roleErr) &&
+                       conn->exec(std::string("SET LOCAL ROLE ") + role, &roleErr);
+      conn->exec("ROLLBACK");
+      if (!may) {
+        std::fprintf(stderr,
+                     "kestrio-backend: the database user of KESTRIO_DB_URL cannot act as %s (%s); grant it the "
+                     "roles anon, authenticated and service_role\n",
+                     role, roleErr.message.c_str());
+        return 1;
+      }
+    }
+    if (cfg.projectUrl.isEmpty())
+      std::fprintf(stderr, "kestrio-backend: warning: KESTRIO_PROJECT_URL is not set: deleted stores' files stay in "
+                           "the project's storage\n");
   } else if (!gw.catalog(&err)) {
     std::fprintf(stderr, "kestrio-backend: cannot read the schema from the database: %s %s\n", err.message.c_str(),
                  err.detail.c_str());
@@ -235,20 +258,24 @@ int main(int argc, char** argv) {
     }
   }
   // A deleted store's files go a moment after the store: the database queues the store,
-  // this sweep removes its objects.
+  // and whichever server serves the functions removes its objects (a hosted project does
+  // not): its own files on `serve`, through the project's storage service on `functions`.
   QTimer storeSweep;
   std::string sweepError;
-  QObject::connect(&storeSweep, &QTimer::timeout, [&gw, &sweepError] {
+  QNetworkAccessManager net;
+  QObject::connect(&storeSweep, &QTimer::timeout, [&gw, &net, &sweepError, functionsOnly] {
     int removed = 0;
     std::string why;
-    if (sweepDeletedStoreObjects(gw, &removed, &why)) {
+    const bool ok = functionsOnly ? sweepDeletedStoresThroughProject(gw, net, &why)
+                                  : sweepDeletedStoreObjects(gw, &removed, &why);
+    if (ok) {
       sweepError.clear();
     } else if (why != sweepError) {
       std::fprintf(stderr, "kestrio-backend: removing deleted stores' files failed: %s\n", why.c_str());
       sweepError = why;
     }
   });
-  if (cfg.servesProject) storeSweep.start(2000);
+  if (cfg.servesFunctions && (!functionsOnly || !cfg.projectUrl.isEmpty())) storeSweep.start(2000);
   FrontDoor door(gw, realtime.get(), threads);
   if (!door.listen(listenAddress, cfg.port)) {
     std::fprintf(stderr, "kestrio-backend: cannot listen on %s:%d\n", qPrintable(listenText), cfg.port);

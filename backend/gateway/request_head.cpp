@@ -1,5 +1,7 @@
 #include "backend/gateway/request_head.h"
 
+#include <QUrl>
+#include <climits>
 #include <string_view>
 
 namespace kestrio::gateway {
@@ -109,6 +111,62 @@ PlainRead readPlainRequest(const QByteArray& bytes, HttpRequest* out, qsizetype*
   *out = std::move(req);
   *used = total;
   return PlainRead::Request;
+}
+
+HeadRead readRequestHead(const QByteArray& bytes, RequestHead* out) {
+  const qsizetype crlf = bytes.indexOf("\r\n\r\n"), lf = bytes.indexOf("\n\n");
+  qsizetype end = -1, blank = 0;
+  if (crlf >= 0 && (lf < 0 || crlf < lf)) {
+    end = crlf;
+    blank = 4;
+  } else if (lf >= 0) {
+    end = lf;
+    blank = 2;
+  }
+  if (end < 0) return bytes.size() >= kPlainHeadLimit ? HeadRead::TooLong : HeadRead::Incomplete;
+  if (end + blank > kPlainHeadLimit) return HeadRead::TooLong;
+  RequestHead head;
+  head.size = end + blank;
+  const QList<QByteArray> lines = bytes.left(end).split('\n');
+  const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+  head.request.method = requestLine.value(0).toStdString();
+  const QUrl url = QUrl::fromEncoded(requestLine.value(1));
+  head.request.path = url.path(QUrl::FullyDecoded).toStdString();
+  head.request.query = decodeQueryString(url.query(QUrl::FullyEncoded).toLatin1());
+  bool lengthSeen = false;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0) continue;
+    const std::string name = line.left(colon).trimmed().toLower().toStdString();
+    const std::string value = line.mid(colon + 1).trimmed().toStdString();
+    auto it = head.request.headers.find(name);
+    if (it == head.request.headers.end())
+      head.request.headers.emplace(name, value);
+    else
+      it->second.append(", ").append(value);
+    if (name == "content-length") {
+      long long n = 0;
+      bool digits = !value.empty();
+      for (char c : value) {
+        if (c < '0' || c > '9') digits = false;
+        n = n > (LLONG_MAX - 9) / 10 ? LLONG_MAX : n * 10 + (c - '0');
+      }
+      if (!digits || (lengthSeen && n != head.length)) head.malformed = true;
+      head.length = digits ? n : 0;
+      lengthSeen = true;
+    } else if (name == "transfer-encoding") {
+      if (QByteArray::fromStdString(value).toLower() == "chunked" && !head.chunked)
+        head.chunked = true;
+      else
+        head.malformed = true;
+    } else if (name == "expect") {
+      head.expectsContinue = QByteArray::fromStdString(value).toLower() == "100-continue";
+    }
+  }
+  if (head.chunked && lengthSeen) head.malformed = true;
+  *out = std::move(head);
+  return HeadRead::Head;
 }
 
 }  // namespace kestrio::gateway

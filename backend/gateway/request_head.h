@@ -28,3 +28,29 @@ constexpr qsizetype kPlainHeadLimit = 16 * 1024;
 PlainRead readPlainRequest(const QByteArray& bytes, HttpRequest* out, qsizetype* used);
 
 }  // namespace kestrio::gateway
+
+namespace kestrio::gateway {
+
+// What a head says of its body, read before any of the body is: the route's bound is
+// asked of it first, and the bodies the plain reader leaves (a stated length over its
+// limit, a chunked body) the server then reads itself, counting as it goes.
+struct RequestHead {
+  qsizetype size = 0;      // the head's bytes, blank line included
+  HttpRequest request;     // method, decoded path and query, headers; no body
+  long long length = 0;    // the stated Content-Length (capped, never negative); 0 when none
+  bool chunked = false;
+  bool expectsContinue = false;
+  bool malformed = false;  // framing not guessed at: lengths that differ, a length beside chunked, another coding
+};
+
+enum class HeadRead {
+  Incomplete,  // the head has not ended yet
+  Head,        // *out holds it
+  TooLong,     // no end within kPlainHeadLimit
+};
+
+// Reads the head at the start of bytes, in any form Qt HttpServer takes (bare line feeds,
+// escapes in the target).
+HeadRead readRequestHead(const QByteArray& bytes, RequestHead* out);
+
+}  // namespace kestrio::gateway

@@ -14,6 +14,7 @@
 #include "backend/gateway/function_kit.h"
 #include "backend/gateway/functions_handler.h"
 #include "backend/gateway/instagram.h"
+#include "backend/gateway/guest_orders.h"
 #include "backend/gateway/guest_payments.h"
 #include "backend/gateway/guest_site.h"
 #include "backend/gateway/request_head.h"
@@ -67,6 +68,8 @@ const char* reason(int status) {
       return "Unprocessable Entity";
     case 429:
       return "Too Many Requests";
+    case 431:
+      return "Request Header Fields Too Large";
     case 500:
       return "Internal Server Error";
     case 503:
@@ -114,6 +117,19 @@ HttpResponse debugStats(Gateway& gw, const HttpRequest& req) {
 }
 
 constexpr int kHeadTimeoutMs = 15000;
+// A function other than the guest order's reads a small JSON body.
+constexpr qsizetype kFunctionBodyLimit = 256 * 1024;
+// How long a refused connection's further bytes are read and dropped before it is cut.
+constexpr int kRefusedDrainMs = 5000;
+
+bool guestOrderPath(const std::string& path) {
+  return path == "/functions/v1/guest-order" || path == "/functions/v1/guest-order-quote" ||
+         path == "/rest/v1/rpc/submit_online_order" || path == "/rest/v1/rpc/quote_online_order";
+}
+
+HttpResponse tooLarge(const std::string& path) {
+  return postgrestError(413, "PGRST413", guestOrderPath(path) ? kGuestOrderTooLarge : "Payload too large");
+}
 
 // An answer almost always fits the socket's send buffer: written straight to it, it
 // costs one system call instead of arming and disarming a write notifier around a
@@ -130,8 +146,14 @@ void writeNow(QTcpSocket* socket, const QByteArray& bytes) {
 
 }  // namespace
 
+qsizetype requestBodyBound(const GatewayConfig& cfg, const std::string& path) {
+  if (guestOrderPath(path)) return static_cast<qsizetype>(kGuestOrderBodyLimit);
+  if (startsWith(path, "/functions/v1")) return std::min(kFunctionBodyLimit, cfg.maxBodyBytes);
+  return cfg.maxBodyBytes;
+}
+
 HttpResponse routeRequest(Gateway& gw, const HttpRequest& req) {
-  if (req.body.size() > gw.config().maxBodyBytes) return postgrestError(413, "PGRST413", "Payload too large");
+  if (req.body.size() > requestBodyBound(gw.config(), req.path)) return tooLarge(req.path);
   if (req.method == "OPTIONS") {
     HttpResponse r = HttpResponse::empty(204);
     r.setHeader("Access-Control-Allow-Origin", "*");
@@ -150,6 +172,10 @@ HttpResponse routeRequest(Gateway& gw, const HttpRequest& req) {
         r.setHeader("Access-Control-Allow-Origin", "*");
         return r;
       }
+      // A receipt's link beside a hosted project names this server, which reads the PDF
+      // from the project's storage.
+      if (!cfg.servesProject && (req.method == "GET" || req.method == "HEAD") && req.path.rfind("/receipt/", 0) == 0)
+        return serveReceipt(gw, req);
       // The local hosted checkout page settles on one press: only where the local card
       // stand-ins are on.
       if (startsWith(req.path, "/checkout") && (req.method == "GET" || req.method == "POST")) {
@@ -159,9 +185,16 @@ HttpResponse routeRequest(Gateway& gw, const HttpRequest& req) {
     }
     if (!cfg.servesProject) return HttpResponse::json(404, Json{{"message", "no Route matched with those values"}});
     if (req.path == "/debug/v1/stats") return debugStats(gw, req);
-    if (startsWith(req.path, "/rest/v1")) return handleRest(gw, req);
-    if (startsWith(req.path, "/auth/v1")) return handleAuth(gw, req);
-    if (startsWith(req.path, "/storage/v1")) return handleStorage(gw, req);
+    // The project's API answers pages of any origin, as a hosted project's does: the
+    // guest site may be on a static host of its own.
+    const auto api = [](HttpResponse r) {
+      r.setHeader("Access-Control-Allow-Origin", "*");
+      r.setHeader("Access-Control-Expose-Headers", "Content-Range, Content-Location, Location, Preference-Applied");
+      return r;
+    };
+    if (startsWith(req.path, "/rest/v1")) return api(handleRest(gw, req));
+    if (startsWith(req.path, "/auth/v1")) return api(handleAuth(gw, req));
+    if (startsWith(req.path, "/storage/v1")) return api(handleStorage(gw, req));
     // The local stand-in of the Facebook login dialog, for Instagram's Connect.
     if (req.path == "/v21.0/dialog/oauth" && req.method == "GET") return handleInstagramLoginPage(gw, req);
     // The guest pages a phone's browser opens from a table's QR code or a receipt's link.
@@ -217,24 +250,148 @@ void HttpServer::adopt(QTcpSocket* socket) {
 
 void HttpServer::readPlain(QTcpSocket* socket) {
   while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() > 0) {
+    auto pending = pending_.find(socket);
+    if (pending != pending_.end()) {
+      if (!readBody(socket, pending->second)) return;
+      continue;
+    }
     const QByteArray bytes = socket->peek(std::min<qint64>(socket->bytesAvailable(), kPlainHeadLimit + kPlainBodyLimit));
     HttpRequest req;
     qsizetype used = 0;
     const PlainRead got = readPlainRequest(bytes, &req, &used);
     if (got == PlainRead::Incomplete) return;
-    if (got == PlainRead::NotPlain) {
+    if (got == PlainRead::Request) {
+      socket->skip(used);
+      gw_.stats().plainRequests.fetch_add(1, std::memory_order_relaxed);
+      answer(req, socket);
+      continue;
+    }
+    // The head before the body: a body larger than its route takes is refused before a
+    // byte of it is read, and a large or chunked one is read here, counted as it comes.
+    RequestHead head;
+    const HeadRead h = readRequestHead(bytes, &head);
+    if (h == HeadRead::Incomplete) return;
+    if (h == HeadRead::TooLong) {
+      refuse(socket, postgrestError(431, "PGRST431", "Request head too large"));
+      return;
+    }
+    if (head.malformed) {
+      refuse(socket, postgrestError(400, "PGRST400", "Unreadable body framing"));
+      return;
+    }
+    const qsizetype bound = requestBodyBound(gw_.config(), head.request.path);
+    if (head.length > bound) {
+      refuse(socket, tooLarge(head.request.path));
+      return;
+    }
+    if (!head.chunked && head.length <= kPlainBodyLimit) {
       toQt(socket);
       return;
     }
-    socket->skip(used);
-    gw_.stats().plainRequests.fetch_add(1, std::memory_order_relaxed);
-    answer(req, socket);
+    socket->skip(head.size);
+    if (head.expectsContinue) writeNow(socket, "HTTP/1.1 100 Continue\r\n\r\n");
+    PendingBody body;
+    body.request = std::move(head.request);
+    body.bound = bound;
+    body.chunked = head.chunked;
+    body.left = head.chunked ? 0 : head.length;
+    if (pending_.emplace(socket, std::move(body)).second)
+      connect(socket, &QObject::destroyed, this, [this, socket]() { pending_.erase(socket); });
   }
+}
+
+bool HttpServer::readBody(QTcpSocket* socket, PendingBody& body) {
+  // One line of the chunked framing, without its line end; false while it has not come.
+  auto line = [&](QByteArray* out) {
+    const QByteArray ahead = socket->peek(std::min<qint64>(socket->bytesAvailable(), 4096));
+    const qsizetype nl = ahead.indexOf('\n');
+    if (nl < 0) {
+      if (ahead.size() >= 4096) refuse(socket, postgrestError(400, "PGRST400", "Unreadable chunk"));
+      return false;
+    }
+    *out = ahead.left(nl).endsWith('\r') ? ahead.left(nl - 1) : ahead.left(nl);
+    socket->skip(nl + 1);
+    return true;
+  };
+  bool done = false;
+  while (!done && socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() > 0) {
+    if (!body.chunked || body.stage == PendingBody::Data) {
+      const qint64 n = std::min<qint64>(socket->bytesAvailable(), body.left);
+      body.request.body += socket->read(n);
+      body.left -= n;
+      if (body.left > 0) continue;
+      if (!body.chunked) done = true;
+      body.stage = PendingBody::DataEnd;
+      continue;
+    }
+    QByteArray text;
+    if (!line(&text)) return false;
+    if (body.stage == PendingBody::DataEnd) {
+      if (!text.isEmpty()) {
+        refuse(socket, postgrestError(400, "PGRST400", "Unreadable chunk"));
+        return false;
+      }
+      body.stage = PendingBody::Size;
+    } else if (body.stage == PendingBody::Size) {
+      const QByteArray digits = text.left(text.indexOf(';') < 0 ? text.size() : text.indexOf(';')).trimmed();
+      bool ok = !digits.isEmpty() && digits.size() <= 15;
+      const long long size = ok ? digits.toLongLong(&ok, 16) : 0;
+      if (!ok || size < 0) {
+        refuse(socket, postgrestError(400, "PGRST400", "Unreadable chunk"));
+        return false;
+      }
+      // Cut at the bound: a chunk that would carry the body past it is not read.
+      if (body.request.body.size() + size > body.bound) {
+        refuse(socket, tooLarge(body.request.path));
+        return false;
+      }
+      body.left = size;
+      body.stage = size == 0 ? PendingBody::Trailer : PendingBody::Data;
+    } else if (text.isEmpty()) {
+      done = true;
+    } else if ((body.trailer += text.size()) > kPlainHeadLimit) {
+      refuse(socket, postgrestError(431, "PGRST431", "Request head too large"));
+      return false;
+    }
+  }
+  if (!done) return false;
+  HttpRequest req = std::move(body.request);
+  pending_.erase(socket);
+  answer(req, socket);
+  return true;
+}
+
+void HttpServer::refuse(QTcpSocket* socket, HttpResponse r) {
+  pending_.erase(socket);
+  disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+  r.setHeader("Connection", "close");
+  writeNow(socket, serializeResponse(r, false));
+  // Half-closed once the answer is out; what the client still sends is read and dropped,
+  // so it reads the answer rather than a reset, and is cut after a while.
+  const int fd = static_cast<int>(socket->socketDescriptor());
+  auto closeOurSide = [socket, fd]() {
+    if (socket->bytesToWrite() == 0 && fd >= 0) ::shutdown(fd, SHUT_WR);
+  };
+  if (socket->bytesToWrite() == 0)
+    closeOurSide();
+  else
+    connect(socket, &QTcpSocket::bytesWritten, socket, closeOurSide);
+  connect(socket, &QTcpSocket::readyRead, socket, [socket]() { socket->skip(socket->bytesAvailable()); });
+  socket->skip(socket->bytesAvailable());
+  QTimer::singleShot(kRefusedDrainMs, socket, [socket]() { socket->abort(); });
 }
 
 void HttpServer::toQt(QTcpSocket* socket) {
   disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
   disconnect(socket, &QTcpSocket::disconnected, socket, nullptr);
+  // Qt HttpServer reads a body whole, whatever its size: connected ahead of it, this
+  // counts what comes in between two answers and cuts the connection past the bound.
+  socket->setProperty("kestrio_unanswered", 0);
+  connect(socket, &QTcpSocket::readyRead, this, [this, socket]() {
+    const qint64 seen = socket->property("kestrio_unanswered").toLongLong() + socket->bytesAvailable();
+    socket->setProperty("kestrio_unanswered", seen);
+    if (seen > gw_.config().maxBodyBytes + kPlainHeadLimit) refuse(socket, tooLarge({}));
+  });
   gw_.stats().connectionsToQt.fetch_add(1, std::memory_order_relaxed);
   handoff_.give(socket);
   // What is buffered already raises no new readyRead.
@@ -266,6 +423,7 @@ bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
       it->second += ", " + v.toStdString();
   }
   req.body = request.body();
+  socket->setProperty("kestrio_unanswered", 0);
   answer(req, socket);
   return true;
 }

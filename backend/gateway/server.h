@@ -11,6 +11,7 @@
 #include <QWebSocketServer>
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "backend/gateway/gateway.h"
@@ -22,6 +23,9 @@ namespace kestrio::gateway {
 class Realtime;
 
 HttpResponse routeRequest(Gateway& gw, const HttpRequest& req);
+// The largest body a path takes, known before the body is read: the guest order's, a
+// function's, and the gateway's own for everything else.
+qsizetype requestBodyBound(const GatewayConfig& cfg, const std::string& path);
 QByteArray serializeResponse(const HttpResponse& r, bool head);
 
 // Lives on one HTTP thread; adopt() runs there.
@@ -52,12 +56,28 @@ class HttpServer : public QAbstractHttpServer {
     QList<QTcpSocket*> queue_;
   };
 
+  // A body this server reads itself as it arrives: one stated over the plain reader's
+  // limit, or chunked.
+  struct PendingBody {
+    HttpRequest request;
+    qsizetype bound = 0;
+    bool chunked = false;
+    long long left = 0;  // stated length: bytes still to come; chunked: of the current chunk
+    enum Stage { Size, Data, DataEnd, Trailer } stage = Size;
+    qsizetype trailer = 0;
+  };
+
   void readPlain(QTcpSocket* socket);
+  // Reads what has come of a pending body; true once the request was answered.
+  bool readBody(QTcpSocket* socket, PendingBody& body);
   void toQt(QTcpSocket* socket);
   void answer(const HttpRequest& req, QTcpSocket* socket);
+  // Answers and ends the connection without reading the rest of what it sends.
+  void refuse(QTcpSocket* socket, HttpResponse r);
 
   Gateway& gw_;
   Handoff handoff_;
+  std::unordered_map<QTcpSocket*, PendingBody> pending_;
 };
 
 // One HTTP thread: its event loop, its HttpServer and, through Gateway::connection(),

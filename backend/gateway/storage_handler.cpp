@@ -5,8 +5,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QUrl>
+#include <cstdio>
+#include <map>
+#include <set>
 
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/multipart.h"
@@ -571,6 +577,54 @@ bool sweepDeletedStoreObjects(Gateway& gw, int* removed, std::string* error) {
   if (!gw.finish(*conn, true, &perr)) {
     *error = perr.message;
     return false;
+  }
+  return true;
+}
+
+bool sweepDeletedStoresThroughProject(Gateway& gw, QNetworkAccessManager& net, std::string* error) {
+  PgError perr;
+  PgConn* conn = gw.connection(&perr);
+  PgResult r;
+  // The queued stores with the objects left of each, read as the service role the
+  // connection works as.
+  if (!conn || !conn->exec("SELECT q.store_id::text, o.bucket_id, o.name "
+                           "FROM (SELECT store_id FROM app_public.store_storage_deletions ORDER BY deleted_at LIMIT 50) q "
+                           "LEFT JOIN storage.objects o ON starts_with(o.name, q.store_id::text || '/') "
+                           "  OR starts_with(o.name, 'stores/' || q.store_id::text || '/')",
+                           {}, &r, &perr)) {
+    *error = perr.message;
+    return false;
+  }
+  std::set<std::string> emptied;
+  std::map<std::string, std::vector<std::string>> byBucket;
+  for (int i = 0; i < r.rows(); ++i) {
+    if (r.isNull(i, 1)) {
+      emptied.insert(r.text(i, 0));
+      continue;
+    }
+    byBucket[r.text(i, 1)].push_back(r.text(i, 2));
+  }
+  for (const std::string& store : emptied)
+    if (!conn->exec("DELETE FROM app_public.store_storage_deletions WHERE store_id = $1::uuid", {store}, nullptr,
+                    &perr)) {
+      *error = perr.message;
+      return false;
+    }
+  const QByteArray key = projectKey("service_role", gw.config().jwtSecret);
+  for (const auto& [bucket, names] : byBucket) {
+    if (!validBucket(bucket)) continue;
+    QNetworkRequest request(QUrl(gw.config().projectUrl + "/storage/v1/object/" + QString::fromStdString(bucket)));
+    request.setRawHeader("apikey", key);
+    request.setRawHeader("Authorization", "Bearer " + key);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply* reply =
+        net.sendCustomRequest(request, "DELETE", QByteArray::fromStdString(Json{{"prefixes", names}}.dump()));
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply]() {
+      if (reply->error() != QNetworkReply::NoError)
+        std::fprintf(stderr, "kestrio-backend: the project's storage kept a deleted store's files: %s\n",
+                     qPrintable(reply->errorString()));
+      reply->deleteLater();
+    });
   }
   return true;
 }

@@ -4,6 +4,8 @@
 // live under <data dir>/storage/<bucket>/<path> after the path has been checked.
 #include "backend/gateway/gateway.h"
 
+class QNetworkAccessManager;
+
 namespace kestrio::gateway {
 
 HttpResponse handleStorage(Gateway& gw, const HttpRequest& req);
@@ -14,5 +16,12 @@ std::string normalizeObjectPath(const std::string& path);
 // "stores/<id>/" of every bucket, metadata and bytes) and their rows of the deletion
 // queue. Runs as the service role. False with the reason when the database refused.
 bool sweepDeletedStoreObjects(Gateway& gw, int* removed, std::string* error);
+
+// The same beside a hosted project, whose files only its storage service removes: each
+// queued store's objects are asked off through the project's storage API
+// (KESTRIO_PROJECT_URL) as the service role, and the store leaves the queue once none is
+// left. Asynchronous on the calling thread's event loop; what fails is tried at the next
+// sweep, the reason in *error.
+bool sweepDeletedStoresThroughProject(Gateway& gw, QNetworkAccessManager& net, std::string* error);
 
 }  // namespace kestrio::gateway

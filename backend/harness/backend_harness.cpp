@@ -310,20 +310,30 @@ bool BackendHarness::setUp() {
   // The guest pages' base the tests' receipts link under.
   env["KESTRIO_PUBLIC_WEB_BASE"] = "https://pages.example.test";
   split_ = qEnvironmentVariable("KESTRIO_TEST_SPLIT_FUNCTIONS") == "1";
-  // Split: the gateway stands in for a hosted project, which runs none of the program's
-  // functions; a functions server of its own answers them.
-  if (split_) {
-    if (!startFunctions(env)) return false;
-    env["KESTRIO_FUNCTIONS"] = "off";
-    // The guest pages the gateway serves call the functions server.
-    env["KESTRIO_FUNCTIONS_URL"] = (functionsUrl_ + "/functions/v1").toStdString();
-  }
   // A free port can be taken again before the gateway binds it (other test programs open
   // connections from the same range): try another one then.
   int port = 0;
+  const std::map<std::string, std::string> base = env;
   for (int attempt = 0;; ++attempt) {
     port = freePort();
+    env = base;
     env["KESTRIO_PORT"] = std::to_string(port);
+    // Split: the gateway stands in for a hosted project, which runs none of the program's
+    // functions (nor sweeps a deleted store's files); a functions server of its own
+    // answers them and reaches the project at the gateway's address.
+    if (split_) {
+      if (functionsPid_ > 0) {
+        ::kill(functionsPid_, SIGTERM);
+        waitFor(functionsPid_);
+        functionsPid_ = 0;
+      }
+      std::map<std::string, std::string> functions = base;
+      functions["KESTRIO_PROJECT_URL"] = "http://127.0.0.1:" + std::to_string(port);
+      if (!startFunctions(functions)) return false;
+      env["KESTRIO_FUNCTIONS"] = "off";
+      // The guest pages the gateway serves call the functions server.
+      env["KESTRIO_FUNCTIONS_URL"] = (functionsUrl_ + "/functions/v1").toStdString();
+    }
     gatewayEnv_ = env;
     if (startGatewayOnce()) break;
     if (attempt >= 4 || !error_.contains("cannot listen")) return false;
@@ -385,6 +395,40 @@ bool BackendHarness::startFunctions(std::map<std::string, std::string> env) {
     g_functionsPid = 0;
     if (attempt >= 4 || !error_.contains("cannot listen")) return false;
   }
+}
+
+BackendHarness::Server BackendHarness::startFunctionsServer(const std::map<std::string, std::string>& settings) {
+  std::map<std::string, std::string> env = gatewayEnv_;
+  env.erase("KESTRIO_FUNCTIONS");
+  env.erase("KESTRIO_FUNCTIONS_URL");
+  env["KESTRIO_PROJECT_URL"] = url_.toStdString();
+  for (const auto& [k, v] : settings) env[k] = v;
+  static int n = 0;
+  const QString log = root_ + QString("/functions-%1.log").arg(++n);
+  Server server;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const int port = freePort();
+    env["KESTRIO_PORT"] = std::to_string(port);
+    const QString earlier = readFile(log);
+    int pid = spawn(Spawn{{KESTRIO_HARNESS_BACKEND_BINARY, "functions"}, env, log, false, 0, 0});
+    QString why;
+    if (waitListening(&pid, log, earlier, "kestrio-backend functions", &why)) {
+      server.pid = pid;
+      server.url = QString("http://127.0.0.1:%1").arg(port);
+      server.output = readFile(log);
+      return server;
+    }
+    server.output = why;
+    if (!why.contains("cannot listen")) break;
+  }
+  return server;
+}
+
+void BackendHarness::stopServer(Server& server) {
+  if (server.pid <= 0) return;
+  ::kill(server.pid, SIGTERM);
+  waitFor(server.pid);
+  server.pid = 0;
 }
 
 QString BackendHarness::baseFor(const QString& path) const {

@@ -51,6 +51,19 @@ class BackendHarness {
   // same port.
   void stopGateway();
   bool startGateway();
+  // Another `kestrio-backend functions` beside the gateway, as a deployment beside a
+  // hosted project runs it: the harness's secret and database (KESTRIO_DB_URL may be
+  // given), KESTRIO_PROJECT_URL the gateway, the stand-ins and outbox off unless the
+  // settings turn them on. It is stopped with stopServer() or when the tests end.
+  struct Server {
+    int pid = 0;      // 0 when it did not start
+    QString url;      // "http://127.0.0.1:<port>"
+    QString output;   // what it wrote (why it did not start)
+  };
+  Server startFunctionsServer(const std::map<std::string, std::string>& settings);
+  void stopServer(Server& server);
+  // The gateway's process (memory tests read its /proc entry); 0 while it is stopped.
+  int gatewayPid() const { return gatewayPid_; }
   // What the gateway has written to its output so far (both streams).
   QString gatewayLog() const;
   // The same of the functions server; empty when it is not split.

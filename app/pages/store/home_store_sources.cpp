@@ -29,7 +29,8 @@ void readStoreSessions(StoreProviders* providers, HomeSnapshot& s) {
   }
   if (auto* zelmora = providers->read<ZelmoraManager>())
     s.zelmora = PlatformLink{zelmora->isAutoStation(), zelmora->isConnected()};
-  if (auto* kh = providers->read<KhManager>()) s.kitchenHub = PlatformLink{kh->isAutoStation(), kh->isConnected()};
+  if (auto* kh = providers->read<KhManager>())
+    s.kitchenHub = PlatformLink{kh->isAutoStation(), kh->isConnected(), static_cast<int>(kh->notAcceptedOnKh().size())};
 }
 
 std::vector<QMetaObject::Connection> watchStoreSessions(StoreProviders* providers, QObject* context,

@@ -98,8 +98,12 @@ TileBadges tileBadges(const QString& key, const HomeFigures& f) {
     }
     if (f.zelmora && f.zelmora->autoStation)
       b.bottomLeft.push_back(chip(K::status, QStringLiteral("Online"), f.zelmora->connected));
-    if (f.kitchenHub && f.kitchenHub->autoStation)
+    if (f.kitchenHub && f.kitchenHub->autoStation) {
       b.bottomLeft.push_back(chip(K::status, QStringLiteral("3P"), f.kitchenHub->connected));
+      // Orders KitchenHub still waits to hear accepted: a warning beside its chip.
+      if (f.kitchenHub->notAccepted > 0)
+        b.bottomLeft.push_back(chip(K::conflict, countBadgeText(f.kitchenHub->notAccepted), true, true));
+    }
     if (f.scanAutoStation) b.bottomLeft.push_back(chip(K::status, QStringLiteral("Scan")));
     if (f.attention > 0) b.bottomLeft.push_back(chip(K::attention, QString::number(f.attention)));
   } else if (key == u"dinein" || key == u"togo" || key == u"pickup" || key == u"delivery") {

@@ -15,6 +15,7 @@ namespace kestrio {
 struct PlatformLink {
   bool autoStation = false;
   bool connected = false;
+  int notAccepted = 0;  // orders taken in that the platform did not hear accepted
 };
 
 // What the page reads of the store at one build. An absent session is an absent optional.

@@ -92,6 +92,8 @@ TEST(TileBadges, CountsAndChipsPerKey) {
   links.scanAndOrderDocument = &scan;
   HomeSnapshot notAuto;
   notAuto.zelmora = PlatformLink{false, true};
+  HomeSnapshot unaccepted;
+  unaccepted.kitchenHub = PlatformLink{true, true, 2};
 
   BadgeCase cases[] = {
       {"recall with 99 live orders", "recall", HomeSnapshot{orders(99)}, {"99"}, {}},
@@ -108,6 +110,7 @@ TEST(TileBadges, CountsAndChipsPerKey) {
       {"waiting entries only", "waitinglist", waiting, {"1"}, {}},
       {"platform and scan chips", "recall", links, {}, {"Online", "3P", "Scan"}},
       {"platform not on this station", "recall", notAuto, {}, {}},
+      {"orders KitchenHub did not hear accepted", "recall", unaccepted, {}, {"3P", "2"}},
       {"other keys carry nothing", "report", attention, {}, {}},
   };
   for (const BadgeCase& c : cases) {

@@ -307,11 +307,14 @@ QCoro::Task<bool> KhManager::acceptAndHandOver(Json order, std::string khId) {
   if (khStatus != "canceled" && service && !khOrderId.empty() && !isAcceptedOnKh(khOrderId)) {
     const int prep = khManagerPrepTime(readers().readSettings());
     bool accepted = false;
+    std::string refused;
     try {
       co_await service->acceptOrder(QString::fromStdString(khOrderId), prep);
       accepted = true;
     } catch (const std::exception& e) {
-      // The order is paid by the provider: it is still taken in.
+      // The order is paid by the provider: it is still taken in, and shown as not
+      // accepted there.
+      refused = e.what();
       if (self) loge(kTag, QStringLiteral("KH: Error accepting order on KitchenHub"), QString::fromUtf8(e.what()));
     }
     if (!self) {
@@ -319,10 +322,16 @@ QCoro::Task<bool> KhManager::acceptAndHandOver(Json order, std::string khId) {
       if (accepted) khManagerBoxAdd(box.get(), kAcceptedKey, khOrderId);
       co_return false;
     }
+    std::erase_if(notAccepted_, [&](const NotAccepted& n) { return n.khOrderId == khOrderId; });
     if (accepted) {
       setAcceptedOnKh(khOrderId, true);
       logi(kTag, QStringLiteral("KH: Accepted order on KitchenHub"), QString::fromStdString(khOrderId));
+    } else {
+      notAccepted_.push_back({khOrderId, id, refused});
+      logw(kTag, QStringLiteral("KH: Order %1 not accepted on KitchenHub").arg(QString::fromStdString(khOrderId)),
+           QString::fromStdString(refused));
     }
+    emit changed();
   }
   bool done = false;
   try {

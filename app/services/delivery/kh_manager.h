@@ -76,6 +76,14 @@ class KhManager : public DeliveryManager {
   const std::vector<std::string>& processedOrderIds() const { return processedOrderIds_; }
   // The rows whose order could not be handed over, waiting for the next try, by id.
   std::vector<std::string> heldForRetry() const;
+  // Orders taken in that KitchenHub did not hear accepted (its proxy refused or could not
+  // be reached): the kitchen has them, the provider still waits for the accept.
+  struct NotAccepted {
+    std::string khOrderId;
+    std::string orderId;  // the order's uuid here
+    std::string reason;
+  };
+  const std::vector<NotAccepted>& notAcceptedOnKh() const { return notAccepted_; }
 
  private:
   enum class Outcome {
@@ -119,6 +127,7 @@ class KhManager : public DeliveryManager {
   // Rows being handed over now: a second arrival of one leaves it to the first.
   std::set<std::string> handingOver_;
   std::map<std::string, Json> held_;
+  std::vector<NotAccepted> notAccepted_;
   QTimer retry_;
   bool retrying_ = false;
 };

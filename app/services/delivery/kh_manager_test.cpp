@@ -478,6 +478,10 @@ TEST_F(KhIntake, ARefusedAcceptStillHandsTheOrderOver) {
   EXPECT_EQ(handed->size(), 1u);
   EXPECT_EQ(linesWith("KH: Error accepting order on KitchenHub: kh-api-proxy error: closed"), 1);
   EXPECT_EQ(api.status("kh-6"), "fetched");
+  // Kept as not accepted there, with KitchenHub's reason, for the store's page to show.
+  ASSERT_EQ(manager->notAcceptedOnKh().size(), 1u);
+  EXPECT_EQ(manager->notAcceptedOnKh()[0].reason, "kh-api-proxy error: closed");
+  EXPECT_FALSE(manager->notAcceptedOnKh()[0].orderId.empty());
 }
 
 TEST_F(KhIntake, KhOrderEventsReachTheIntakeOnlyWhileItRuns) {

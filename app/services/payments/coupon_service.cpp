@@ -190,7 +190,7 @@ QCoro::Task<CouponResult> CouponService::redeemCoupon(std::string couponCode, st
 }
 
 QCoro::Task<Json> CouponService::lookupRedemption(std::string redemptionCode) {
-  Json args{{"p_org_id", orgId_.toStdString()}, {"p_code", trimmed(redemptionCode)}};
+  Json args{{"p_org_id", orgId_.toStdString()}, {"p_store_id", storeId_.toStdString()}, {"p_code", trimmed(redemptionCode)}};
   auto reply = co_await client_.rpc(QStringLiteral("coupon_lookup_redemption"), std::move(args)).execute();
   if (!reply.ok()) {
     loge(kCouponServiceTag, QStringLiteral("Failed to look up redemption: %1").arg(reply.error().toString()));

@@ -100,6 +100,20 @@ QString ReceiptDeliveryService::_storeName(const ReceiptPrintContext& context) {
   return ReceiptPrinter::textOf(member(context.storeData, "name"));
 }
 
+namespace {
+
+// Where a receipt's link points: a functions server apart from the project (beside a
+// hosted project) answers "/receipt/…" itself; else the deployment's public base does.
+QString receiptLinkBase(const supabase::SupabaseClient& client, const QString& publicWebBase) {
+  const QString functions = QString::fromUtf8(client.functionsUrl());
+  const QString own = QString::fromUtf8(client.baseUrl()) + QStringLiteral("/functions/v1");
+  if (functions != own && functions.endsWith(QStringLiteral("/functions/v1")))
+    return functions.chopped(static_cast<qsizetype>(std::char_traits<char>::length("/functions/v1")));
+  return publicWebBase;
+}
+
+}  // namespace
+
 QCoro::Task<DeliveryResult> ReceiptDeliveryService::_uploadPdfRaw(supabase::SupabaseClient& client,
                                                                   QString publicWebBase, QString storeId, Json order,
                                                                   QByteArray pdf) {
@@ -118,7 +132,7 @@ QCoro::Task<DeliveryResult> ReceiptDeliveryService::_uploadPdfRaw(supabase::Supa
          uploaded.error().toString() + QLatin1Char(')'))
             .toStdString());
   }
-  co_return DeliveryResult::success(DeliveryOutcome::sent, publicWebBase + QStringLiteral("/receipt/") + path);
+  co_return DeliveryResult::success(DeliveryOutcome::sent, receiptLinkBase(client, publicWebBase) + QStringLiteral("/receipt/") + path);
 }
 
 namespace {

@@ -42,13 +42,16 @@ class GuestSiteServing : public ::testing::Test {
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
       f.write(bytes);
     };
-    write("index.html", R"(<meta name="kestrio-anon-key" content="__KESTRIO_ANON_KEY__"><div id="app"></div>)");
+    write("index.html", R"(<meta name="kestrio-anon-key" content="__KESTRIO_ANON_KEY__">)"
+                        R"(<meta name="kestrio-project-url" content="__KESTRIO_PROJECT_URL__"><div id="app"></div>)");
     write("guest-assets/index-abc123.js", plainScript);
     write("guest-assets/index-abc123.js.br", brScript);
     write("guest-assets/index-abc123.js.gz", gzScript);
     write("guest-assets/logo-def456.png", "png bytes");
-    // The gateway the harness starts reads the site from here.
+    // The gateway the harness starts reads the site from here, and is named at the address
+    // a proxy in front of it would give.
     qputenv("KESTRIO_GUEST_SITE_DIR", site->path().toUtf8());
+    qputenv("KESTRIO_PUBLIC_URL", "https://project.example.test");
     ASSERT_TRUE(bt::harness().ok()) << bt::harness().error().toStdString();
   }
   static void TearDownTestSuite() {
@@ -143,3 +146,21 @@ TEST_F(GuestSiteServing, AnAssetComesCompressedWhenTheClientTakesIt) {
 }
 
 }  // namespace
+
+// The page names the project it came from, so the same build on a static host of its own
+// finds a project when that host names it; and the project's own answers carry the header
+// that lets a page of another origin read them.
+TEST_F(GuestSiteServing, ThePageNamesTheProjectAndItsAnswersCrossOrigins) {
+  const bt::Reply page = fetch("GET", "/scanorder/s1", {});
+  ASSERT_EQ(page.status, 200) << page.body.toStdString();
+  EXPECT_TRUE(page.body.contains(
+      QByteArray(R"(<meta name="kestrio-project-url" content="https://project.example.test">)")))
+      << page.body.toStdString();
+  const bt::Headers other = bt::with(bt::anonHeaders(), "Origin", "https://guests.example");
+  for (const char* path : {"/rest/v1/rpc/get_online_settings", "/auth/v1/settings", "/storage/v1/object/list/store_gallery"}) {
+    const bt::Reply r = bt::request(bt::harness().url(), QByteArray(path).startsWith("/auth") ? "GET" : "POST", path,
+                                    R"({"p_store_id":"s1","prefix":"x"})",
+                                    bt::with(other, "Content-Type", "application/json"));
+    EXPECT_EQ(r.header("access-control-allow-origin"), "*") << path << " " << r.status;
+  }
+}

@@ -69,7 +69,10 @@ TEST(Migrate, ARerunAppliesNothingAndAChangedFileWarnsAndIsSkipped) {
 // A hosted project's database: the roles, auth and storage a project has and its realtime
 // publication, but nothing only the local bootstrap makes (the developer outbox, the
 // NOTIFY realtime feed). `migrate --hosted` applies every migration to it, so none
-// needs a bootstrap-only object.
+// needs a bootstrap-only object, as a user that is no superuser and holds only the rights
+// the README's first step lists: CREATE on the database, USAGE on `auth` and `storage`,
+// SELECT, REFERENCES and TRIGGER on `auth.users`, the realtime publication as its owner
+// and membership in the role that owns the storage tables.
 TEST(Migrate, TheMigrationsAloneApplyToAHostedProjectsDatabase) {
   Json made = harness().query("CREATE DATABASE hosted_standin");
   ASSERT_FALSE(made.is_object() && made.contains("error")) << made.dump();
@@ -87,9 +90,25 @@ TEST(Migrate, TheMigrationsAloneApplyToAHostedProjectsDatabase) {
       ASSERT_TRUE(conn.exec(f.readAll().toStdString(), &err)) << file << ": " << err.message;
     }
     ASSERT_TRUE(conn.exec("CREATE PUBLICATION supabase_realtime"));
+    kestrio::gateway::PgError err;
+    ASSERT_TRUE(conn.exec(
+        "DROP ROLE IF EXISTS zq_hosted_migrator; DROP ROLE IF EXISTS zq_hosted_storage_owner; "
+        "CREATE ROLE zq_hosted_storage_owner NOLOGIN; "
+        "ALTER TABLE storage.buckets OWNER TO zq_hosted_storage_owner; "
+        "ALTER TABLE storage.objects OWNER TO zq_hosted_storage_owner; "
+        "CREATE ROLE zq_hosted_migrator LOGIN NOSUPERUSER NOCREATEROLE NOCREATEDB; "
+        "GRANT CREATE ON DATABASE hosted_standin TO zq_hosted_migrator; "
+        "GRANT USAGE ON SCHEMA auth, storage TO zq_hosted_migrator; "
+        "GRANT SELECT, REFERENCES, TRIGGER ON auth.users TO zq_hosted_migrator; "
+        "ALTER PUBLICATION supabase_realtime OWNER TO zq_hosted_migrator; "
+        "GRANT zq_hosted_storage_owner TO zq_hosted_migrator",
+        &err))
+        << err.message;
   }
+  std::string migrator = url;
+  migrator.replace(migrator.find("user=kestrio"), std::strlen("user=kestrio"), "user=zq_hosted_migrator");
   testing::internal::CaptureStderr();
-  auto applied = kestrio::gateway::migrate(url, QString(), kMigrations);
+  auto applied = kestrio::gateway::migrate(migrator, QString(), kMigrations);
   const std::string warnings = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(applied.ok) << applied.error;
   EXPECT_EQ(applied.applied, static_cast<int>(QDir(kMigrations).entryList({"*.sql"}, QDir::Files).size()));
@@ -106,4 +125,5 @@ TEST(Migrate, TheMigrationsAloneApplyToAHostedProjectsDatabase) {
     EXPECT_EQ(r.text(0, 1), "t") << "the local realtime feed is the local bootstrap's";
   }
   harness().query("DROP DATABASE hosted_standin WITH (FORCE)");
+  harness().query("DROP ROLE zq_hosted_migrator; DROP ROLE zq_hosted_storage_owner");
 }

@@ -769,3 +769,137 @@ TEST(RestReaders, BothReadersAnswerAlike) {
   one.write(first);
   EXPECT_EQ(one.answer(), answers[key.name]) << "after the hand-over";
 }
+
+namespace {
+
+// A raw connection to the gateway, for bodies the HTTP client would send whole.
+class RawConnection {
+ public:
+  RawConnection() {
+    socket_.connectToHost("127.0.0.1", static_cast<quint16>(QUrl(harness().url()).port()));
+    socket_.waitForConnected(5000);
+  }
+  bool send(const QByteArray& bytes) {
+    socket_.write(bytes);
+    while (socket_.bytesToWrite() > 0)
+      if (!socket_.waitForBytesWritten(5000)) return false;
+    return true;
+  }
+  // The answer's head and body, once whole (or what came before the timeout).
+  QByteArray answer(int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+      // What came while the request was written is buffered already.
+      got_ += socket_.readAll();
+      const qsizetype end = got_.indexOf("\r\n\r\n");
+      if (end >= 0) {
+        const QByteArray head = got_.left(end).toLower();
+        const qsizetype at = head.indexOf("content-length: ");
+        const qsizetype length = at < 0 ? 0 : head.mid(at + 16, head.indexOf("\r\n", at) - at - 16).toLongLong();
+        if (got_.size() >= end + 4 + length) return got_;
+      }
+      socket_.waitForReadyRead(100);
+    }
+    return got_;
+  }
+  QTcpSocket& socket() { return socket_; }
+
+ private:
+  QTcpSocket socket_;
+  QByteArray got_;
+};
+
+// The gateway's resident memory in kB, from its /proc entry.
+long long gatewayMemoryKb() {
+  QFile status(QString("/proc/%1/status").arg(harness().gatewayPid()));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+
+QByteArray postHead(const QString& path, const QByteArray& framing) {
+  return "POST " + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + harness().serviceKey().toUtf8() +
+         "\r\nAuthorization: Bearer " + harness().serviceKey().toUtf8() +
+         "\r\nContent-Type: application/octet-stream\r\n" + framing + "\r\n\r\n";
+}
+
+}  // namespace
+
+// A body larger than its route takes is refused from the head, before it is read: the
+// 413 and "Connection: close" come while the client has sent only a little of what it
+// declared, and the gateway holds none of it.
+TEST(BodyBounds, AStatedLengthOverTheBoundIsRefusedBeforeTheBody) {
+  struct Case {
+    const char* what;
+    QString path;
+    long long declared;
+    qsizetype sent;       // bytes of body sent before the answer is read
+    const char* message;  // a text of the refusal
+  };
+  const Case cases[] = {
+      {"a gigabyte to the REST API", "/rest/v1/store_settings", 1LL << 30, 1 << 20, "Payload too large"},
+      {"a storage upload past 16 MB", "/storage/v1/object/receipts/zq-bounds/a.pdf", 16 * 1024 * 1024 + 1, 4096,
+       "Payload too large"},
+      {"a guest order past 2 MB", "/functions/v1/guest-order", 2 * 1024 * 1024 + 1, 0, "the order is too large"},
+      {"another function past its small bound", "/functions/v1/send-sms", 300 * 1024, 0, "Payload too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const long long before = gatewayMemoryKb();
+    ASSERT_GT(before, 0);
+    RawConnection raw;
+    ASSERT_TRUE(raw.send(postHead(c.path, "Content-Length: " + QByteArray::number(c.declared))));
+    if (c.sent > 0) raw.send(QByteArray(c.sent, 'x'));
+    const QByteArray answer = raw.answer();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 413 ")) << answer.left(300).toStdString();
+    EXPECT_TRUE(answer.toLower().contains("\r\nconnection: close\r\n")) << answer.left(300).toStdString();
+    EXPECT_TRUE(answer.contains(c.message)) << answer.toStdString();
+    EXPECT_LT(gatewayMemoryKb() - before, 4 * 1024) << "kB the gateway grew by";
+  }
+  // Bodies within the bound, with a stated length past what is read in one go and
+  // chunked, are stored whole.
+  const QString store = tenants().storeA;
+  for (const bool chunked : {false, true}) {
+    SCOPED_TRACE(chunked ? "chunked" : "stated length");
+    QByteArray file;
+    for (int i = 0; i < 200 * 1024; ++i) file += static_cast<char>('a' + i % 26);
+    const QString name = store + (chunked ? "/chunked.pdf" : "/stated.pdf");
+    RawConnection raw;
+    if (chunked) {
+      ASSERT_TRUE(raw.send(postHead("/storage/v1/object/receipts/" + name, "Transfer-Encoding: chunked")));
+      for (qsizetype at = 0; at < file.size(); at += 65536) {
+        const QByteArray piece = file.mid(at, 65536);
+        ASSERT_TRUE(raw.send(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n"));
+      }
+      ASSERT_TRUE(raw.send("0\r\n\r\n"));
+    } else {
+      ASSERT_TRUE(raw.send(postHead("/storage/v1/object/receipts/" + name,
+                                    "Content-Length: " + QByteArray::number(file.size())) +
+                           file));
+    }
+    const QByteArray answer = raw.answer();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 ")) << answer.left(300).toStdString();
+    Reply stored = get("/storage/v1/object/receipts/" + name, serviceHeaders());
+    EXPECT_EQ(stored.status, 200);
+    EXPECT_TRUE(stored.body == file) << stored.body.size();
+  }
+}
+
+// A chunked body is counted as it arrives: the chunk that would carry it past the
+// route's bound is refused before it is read.
+TEST(BodyBounds, AChunkedBodyIsCutAtTheBound) {
+  RawConnection raw;
+  ASSERT_TRUE(raw.send(postHead("/functions/v1/send-sms", "Transfer-Encoding: chunked")));
+  const QByteArray piece(64 * 1024, 'x');
+  int sent = 0;
+  QByteArray answer;
+  for (; sent < 64 && answer.isEmpty(); ++sent) {
+    if (!raw.send(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n")) break;
+    if (raw.socket().bytesAvailable() > 0 || raw.socket().waitForReadyRead(50)) answer = raw.answer();
+  }
+  if (answer.isEmpty()) answer = raw.answer();
+  EXPECT_TRUE(answer.startsWith("HTTP/1.1 413 ")) << answer.left(300).toStdString();
+  EXPECT_LE(sent, 5) << "chunks of 64 kB sent before the refusal";
+}

@@ -1,7 +1,8 @@
 // Who reaches a store from outside it, over the real gateway: every exposed table, view,
 // function, gateway function and bucket tried as the anonymous key, as another
 // organisation's owner, as a signed-in account that belongs to nothing, as a member of
-// the organisation's other store and as a member just taken off the store; the same
+// the organisation's other store, as a member given no store and as a member just taken
+// off the store; the same
 // writes as the store's owner succeed, so the walk can see an open one; realtime
 // deletions reach only subscribers allowed to read them; and deleting a store leaves
 // nothing of it behind.
@@ -14,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 #include <QUuid>
 
@@ -32,6 +34,7 @@ constexpr const char* kForeignOwner = "another organisation's owner";
 constexpr const char* kNobody = "a member of nothing";
 constexpr const char* kOtherStore = "a member of the other store";
 constexpr const char* kRemoved = "a member removed from the store";
+constexpr const char* kStoreless = "a member given no store";
 
 // Written in place of a caller: an entry every caller of the walk must produce.
 constexpr const char* kEveryCaller = "every caller";
@@ -50,14 +53,25 @@ const std::map<std::pair<std::string, std::string>, std::string> kAllowed = {
     {{"rpc fetch_store_share", kNobody}, "the same: the passcode is the share's key"},
     {{"rpc fetch_store_share", kOtherStore}, "the same: the passcode is the share's key"},
     {{"rpc fetch_store_share", kRemoved}, "the same: the passcode is the share's key"},
+    {{"rpc fetch_store_share", kStoreless}, "the same: the passcode is the share's key"},
     {{"rpc search_organizations", kForeignOwner}, "it manages an organisation: it picks transfer targets by name"},
-    {{"rpc search_organizations", kNobody},
-     "create_org, walked before it, made it the owner of an organisation of its own"},
     {{"rpc submit_store_request", kOtherStore}, "a member of the organisation may ask it for a new store"},
     {{"read org_members_v", kOtherStore}, "an organisation's members see who else belongs to it"},
     {{"read org_members_v", kRemoved}, "an organisation's members see who else belongs to it"},
+    {{"read org_members_v", kStoreless}, "an organisation's members see who else belongs to it"},
     {{"rpc list_org_members", kOtherStore}, "an organisation's members see who else belongs to it"},
     {{"rpc list_org_members", kRemoved}, "an organisation's members see who else belongs to it"},
+    {{"rpc list_org_members", kStoreless}, "an organisation's members see who else belongs to it"},
+    // Answers the guest pages read, which a member of the organisation gets as the owner does.
+    {{"rpc get_payment_gateway_info", kOtherStore}, "which card form the store's guest checkout shows"},
+    {{"rpc get_payment_gateway_info", kStoreless}, "which card form the store's guest checkout shows"},
+    {{"rpc get_payment_gateway_info", kRemoved}, "which card form the store's guest checkout shows"},
+    {{"rpc get_tip_payment_status", kOtherStore}, "the tip page's status of the payment its link names"},
+    {{"rpc get_tip_payment_status", kStoreless}, "the tip page's status of the payment its link names"},
+    {{"rpc get_tip_payment_status", kRemoved}, "the tip page's status of the payment its link names"},
+    {{"rpc get_service_pricing", kOtherStore}, "the platform's price list, the same for every store"},
+    {{"rpc get_service_pricing", kStoreless}, "the platform's price list, the same for every store"},
+    {{"rpc get_service_pricing", kRemoved}, "the platform's price list, the same for every store"},
     {{"storage downloads list", kEveryCaller}, "the program's public downloads; no store writes there"},
     {{"storage downloads read", kEveryCaller}, "the program's public downloads; no store writes there"},
     {{"storage downloads public read", kEveryCaller}, "the program's public downloads; no store writes there"},
@@ -90,11 +104,11 @@ const std::map<std::string, std::string> kArguments = {
     {"claim_print_job", R"({"p_job_id":"{job}","p_station":"Kitchen"})"},
     {"close_guest_charge_notice", R"({"p_payment_id":"{charge}"})"},
     {"counter_link_token", R"({"p_store_id":"{store}"})"},
-    {"coupon_lookup_redemption", R"({"p_org_id":"{org}","p_code":"{coupon_code}"})"},
+    {"coupon_lookup_redemption", R"({"p_org_id":"{org}","p_store_id":"{store}","p_code":"{redemption}"})"},
     {"coupon_redeem",
-     R"({"p_org_id":"{org}","p_store_id":"{store}","p_coupon_code":"{coupon}","p_order_amount":1,"p_order_id":"{order}","p_phone":"5550001","p_employee_id":"{employee}"})"},
+     R"({"p_org_id":"{org}","p_store_id":"{store}","p_coupon_code":"{coupon_code}","p_order_amount":1,"p_order_id":"{order}","p_phone":"5550001","p_employee_id":"{employee}"})"},
     {"coupon_use_redemption",
-     R"({"p_org_id":"{org}","p_code":"{coupon_code}","p_order_id":"{order}","p_store_id":"{store}"})"},
+     R"({"p_org_id":"{org}","p_code":"{redemption}","p_order_id":"{order}","p_store_id":"{store}"})"},
     {"create_org", R"({"p_name":"x"})"},
     {"create_store", R"({"p_org_id":"{org}","p_store_id":"zq-probe-new","p_name":"x"})"},
     {"create_wallet_payment",
@@ -225,6 +239,7 @@ const std::map<std::string, std::string> kArguments = {
     {"require_org_manager", R"({"p_org_id":"{org}"})"},
     {"require_org_role", R"({"p_role":"member"})"},
     {"require_store_in_org", R"({"p_org_id":"{org}","p_store_id":"{store}"})"},
+    {"require_store_caller", R"({"p_store_id":"{store}"})"},
     {"require_store_manager", R"({"p_store_id":"{store}"})"},
     {"require_super_admin", R"({})"},
     {"resubmit_store_request",
@@ -322,6 +337,7 @@ struct Outsider {
   std::string role;                  // the database role its requests run as
   QString token;                     // its access token; none for the anonymous key
   std::vector<std::string> needles;  // what marks the store's data in a reply
+  bool insider = false;              // a member of the store's organisation: the owner's reply marks it too
 };
 
 struct Probe {
@@ -519,7 +535,7 @@ std::map<std::string, std::string> placeholdersOf(const VictimStore& v, const St
       {"{tip}", t + "-tip"},
       {"{charge}", t + "-charge"},
       {"{card}", t + "-card"},
-      {"{coupon_code}", t + "-coupon"},
+      {"{coupon_code}", QString::fromStdString(t + "-coupon").toUpper().toStdString()},
       {"{redemption}", t + "-redeem"},
       {"{passcode}", t + "-pass"},
       {"{session}", t + "-session"},
@@ -556,6 +572,27 @@ std::map<std::string, std::string> placeholdersOf(const VictimStore& v, const St
     if (m[name].empty()) ADD_FAILURE() << "no seeded row for " << name << ": " << r.dump();
   }
   return m;
+}
+
+// The ids of the rows seeded for the store (a table's "id" column where it is text or a
+// uuid, and no other store's row has the same): one of them in a reply is the store's
+// data whoever reads it.
+std::vector<std::string> seededIds(const VictimStore& v) {
+  std::set<std::string> ids;
+  for (const Table& t : exposedTables()) {
+    if (t.view || !t.types.count("id") || (t.types.at("id") != "text" && t.types.at("id") != "uuid")) continue;
+    Json rows = harness().query(
+        QString("SELECT t.id::text AS id FROM %1 t WHERE row_to_json(t)::text ~ $1 AND length(t.id::text) >= 8 "
+                "AND NOT EXISTS (SELECT 1 FROM %1 o WHERE o.id = t.id AND row_to_json(o)::text !~ $1)")
+            .arg(qualified(t)),
+        {v.store});
+    if (failed(rows)) {
+      ADD_FAILURE() << "reading the ids of " << t.name << ": " << rows.dump();
+      continue;
+    }
+    for (const Json& r : rows) ids.insert(text(r["id"]));
+  }
+  return {ids.begin(), ids.end()};
 }
 
 // A row of an argument table with its placeholders filled in.
@@ -602,15 +639,19 @@ Probe& probe() {
     QString nobody = h.createUser("member-of-nothing@rights.test");
     const QString nobodyToken = h.accessToken(nobody);
     const std::vector<std::string> all = x.victim.needles();
-    // The organisation's own people see its name and members: for them only what is the
-    // store's own marks it.
-    const std::vector<std::string> storeOnly = {x.victim.store.toStdString(), kVictimMarker};
+    // The organisation's own people see its name and members: for them what is the
+    // store's own marks it, its id, the marker and the id of any row seeded for it.
+    std::vector<std::string> storeOnly = {x.victim.store.toStdString(), kVictimMarker};
+    for (const std::string& id : seededIds(x.victim)) storeOnly.push_back(id);
     x.outsiders = {
         {kAnon, anonHeaders(), "anon", {}, all},
         {kForeignOwner, userHeaders(foreignToken), "authenticated", foreignToken, all},
         {kNobody, userHeaders(nobodyToken), "authenticated", nobodyToken, all},
-        {kOtherStore, userHeaders(x.insiders.otherStoreToken), "authenticated", x.insiders.otherStoreToken, storeOnly},
-        {kRemoved, userHeaders(x.insiders.removedToken), "authenticated", x.insiders.removedToken, storeOnly}};
+        {kOtherStore, userHeaders(x.insiders.otherStoreToken), "authenticated", x.insiders.otherStoreToken, storeOnly,
+         true},
+        {kStoreless, userHeaders(x.insiders.storelessToken), "authenticated", x.insiders.storelessToken, storeOnly,
+         true},
+        {kRemoved, userHeaders(x.insiders.removedToken), "authenticated", x.insiders.removedToken, storeOnly, true}};
     return x;
   }();
   return p;
@@ -816,10 +857,19 @@ std::string suggestedArguments(const std::string& function, const Json& args) {
   return body.dump();
 }
 
+// A reply that says nothing of its own: no body, null, a boolean or an empty list or object.
+bool emptyReply(const Reply& r) {
+  const QByteArray b = r.body.trimmed();
+  return b.isEmpty() || b == "null" || b == "true" || b == "false" || b == "[]" || b == "{}" || b == "\"\"";
+}
+
 // Calls a function, a gateway function or the gateway's own procedure as each caller and
 // reports what answered with the store's data or changed its rows, files or messages.
+// With compareOwner (a function that changes nothing, so the store's owner may call it
+// first) an insider's successful reply equal to the owner's non-empty one is the
+// store's data too, whatever it carries.
 void probeCall(const Probe& p, const std::string& key, const QString& path, const std::string& schema, const Json& body,
-               const std::vector<Table>& compared, std::vector<Finding>* found) {
+               const std::vector<Table>& compared, std::vector<Finding>* found, bool compareOwner = false) {
   std::vector<std::string> sent;
   std::function<void(const Json&)> collect = [&](const Json& v) {
     if (v.is_string()) sent.push_back(v.get<std::string>());
@@ -827,15 +877,23 @@ void probeCall(const Probe& p, const std::string& key, const QString& path, cons
       for (const Json& x : v) collect(x);
   };
   collect(body);
+  auto call = [&](const Headers& headers) {
+    return body.is_string() && body.get<std::string>().rfind("GET ", 0) == 0
+               ? get(path + "?" + QString::fromStdString(body.get<std::string>().substr(4)), inSchema(headers, schema))
+               : post(path, body, inSchema(headers, schema));
+  };
+  Reply owners;
+  if (compareOwner) owners = call(userHeaders(p.victim.ownerToken));
+  const bool ownerSaid = owners.status >= 200 && owners.status < 300 && !emptyReply(owners);
   for (const Outsider& o : p.outsiders) {
     const std::string before = fingerprint(compared, idsOf(p.victim));
-    Reply r =
-        body.is_string() && body.get<std::string>().rfind("GET ", 0) == 0
-            ? get(path + "?" + QString::fromStdString(body.get<std::string>().substr(4)), inSchema(o.headers, schema))
-            : post(path, body, inSchema(o.headers, schema));
+    Reply r = call(o.headers);
     if (carriesVictimData(r, o.needles, sent))
       found->push_back(
           {key, o.name, key + " answered " + o.name + " with the store's data: " + r.body.left(200).toStdString()});
+    else if (o.insider && ownerSaid && r.status >= 200 && r.status < 300 && r.body.trimmed() == owners.body.trimmed())
+      found->push_back({key, o.name, key + " answered " + o.name + " as it answers the owner: " +
+                                         r.body.left(200).toStdString()});
     if (fingerprint(compared, idsOf(p.victim)) != before)
       found->push_back({key, o.name, key + " changed the store's data for " + o.name});
   }
@@ -848,7 +906,7 @@ std::vector<Finding> probeFunctions(const Probe& p, const std::vector<Table>& ta
   for (const Table& w : watchedTables()) compared.push_back(w);
   // Every function a caller could name over RPC: named inputs, not a trigger.
   Json fns = harness().query(
-      "SELECT n.nspname, p.proname, coalesce((SELECT json_agg(json_build_object('name', coalesce(a.n, ''), "
+      "SELECT n.nspname, p.proname, (p.prosecdef AND p.provolatile <> 'v')::text AS reads_only, coalesce((SELECT json_agg(json_build_object('name', coalesce(a.n, ''), "
       "                                  'type', format_type(a.t, NULL)) ORDER BY a.i) "
       "  FROM unnest(coalesce(p.proargnames, '{}'::text[]), coalesce(p.proallargtypes, p.proargtypes::oid[]), "
       "              coalesce(p.proargmodes, '{}'::\"char\"[])) WITH ORDINALITY AS a(n, t, m, i) "
@@ -877,7 +935,7 @@ std::vector<Finding> probeFunctions(const Probe& p, const std::vector<Table>& ta
       continue;
     }
     probeCall(p, "rpc " + name, "/rest/v1/rpc/" + QString::fromStdString(name), text(f["nspname"]),
-              fill(row->second, p.placeholders), compared, &found);
+              fill(row->second, p.placeholders), compared, &found, text(f["reads_only"]) == "true");
   }
   return found;
 }
@@ -1199,6 +1257,42 @@ TEST(Outsiders, AnOpenedPolicyIsReportedByName) {
             (std::vector<std::string>{"write customer_tb / anon", "write customer_tb / every caller"}));
 }
 
+// The function leg has teeth too: a throwaway security-definer function that hands a
+// store-only card's balance to any member of the organisation is reported by name for
+// each member without the store, though its answer carries no id, only the owner's
+// answer; callers outside the organisation, refused by it, are not.
+TEST(Outsiders, AnOpenedFunctionIsReportedByName) {
+  Probe& p = probe();
+  ASSERT_TRUE(p.error.empty()) << p.error;
+  Json made = harness().query(
+      "CREATE FUNCTION app_public.rights_probe_card_balance(p_org_id uuid, p_card_number text) RETURNS numeric "
+      "LANGUAGE sql STABLE SECURITY DEFINER SET search_path = app_public, pg_temp AS $$ "
+      "  SELECT g.balance FROM app_public.giftcard_tb g "
+      "   WHERE g.org_id = p_org_id AND g.card_number = p_card_number AND app_public.is_org_member(p_org_id) $$; "
+      "GRANT EXECUTE ON FUNCTION app_public.rights_probe_card_balance(uuid, text) TO authenticated; "
+      "NOTIFY pgrst, 'reload schema'");
+  ASSERT_FALSE(failed(made)) << made.dump();
+  const QString path = "/rest/v1/rpc/rights_probe_card_balance";
+  const Json body = fill(R"({"p_org_id":"{org}","p_card_number":"{card}"})", p.placeholders);
+  Reply owners;
+  for (int i = 0; i < 50 && owners.status != 200; ++i) {
+    owners = post(path, body, userHeaders(p.victim.ownerToken));
+    if (owners.status != 200) QThread::msleep(100);
+  }
+  std::vector<Finding> found;
+  if (owners.status == 200)
+    probeCall(p, "rpc rights_probe_card_balance", path, "app_public", body, exposedTables(), &found, true);
+  harness().query("DROP FUNCTION app_public.rights_probe_card_balance(uuid, text); NOTIFY pgrst, 'reload schema'");
+  ASSERT_EQ(owners.status, 200) << "the gateway never served the new function: " << owners.body.toStdString();
+  EXPECT_EQ(owners.body.trimmed().toStdString(), "25.00");
+  std::set<std::string> callers;
+  for (const Finding& f : found) {
+    EXPECT_EQ(f.key, "rpc rights_probe_card_balance") << f.what;
+    callers.insert(f.caller);
+  }
+  EXPECT_EQ(callers, (std::set<std::string>{kOtherStore, kStoreless, kRemoved}));
+}
+
 // Functions are closed unless opened: none of the exposed schemas' own is open to PUBLIC,
 // and one created after the migrations is open to no caller role.
 TEST(Outsiders, FunctionsAreClosedUnlessOpened) {
@@ -1449,4 +1543,111 @@ TEST(FunctionCallers, SplitServersAnswerOnlyTheirOwnPaths) {
   ASSERT_NE(functions, harness().url());
   for (const char* path : {"/rest/v1/stores", "/auth/v1/settings", "/storage/v1/bucket", "/debug/v1/stats"})
     EXPECT_EQ(request(functions, "GET", path, {}, serviceHeaders()).status, 404) << path;
+}
+
+// Beside a hosted project the stand-ins that would report success without reaching
+// anyone are off: KitchenHub's proxy and Instagram's login and posting answer 503 with
+// their reason, before the function runs, and nothing of a connection or a post is
+// written.
+TEST(BesideAProject, StandInsAnswer503AndWriteNothing) {
+  BackendHarness::Server server = harness().startFunctionsServer({});
+  ASSERT_GT(server.pid, 0) << server.output.toStdString();
+  const Tenants& t = tenants();
+  const std::string store = t.storeA.toStdString();
+  auto count = [&](const char* table) {
+    Json n = harness().query(QString("SELECT count(*)::text AS n FROM app_public.%1 WHERE store_id = $1::uuid")
+                                 .arg(QLatin1String(table)),
+                             {t.storeA});
+    return failed(n) ? std::string("?") : text(n[0]["n"]);
+  };
+  const std::string accounts = count("instagram_accounts"), posts = count("instagram_post_log");
+  struct Case {
+    const char* function;
+    const char* method;
+    QString query;
+    Json body;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"kh-api-proxy", "POST", {},
+       Json{{"action", "acceptOrder"}, {"kestrio_store_id", store}, {"order_id", "zq-kh"}, {"prep_time_minutes", 15}},
+       "KitchenHub cannot be reached: no KitchenHub client is set up"},
+      {"kh-api-proxy", "POST", {}, Json{{"action", "getStore"}, {"kestrio_store_id", store}, {"store_id", "zq-kh"}},
+       "KitchenHub cannot be reached: no KitchenHub client is set up"},
+      {"instagram-publish", "POST", {},
+       Json{{"store_id", store}, {"image_url", "https://example.test/a.jpg"}, {"caption", "zq"}},
+       "Instagram posting is not set up"},
+      {"instagram-auth-callback", "GET", "?state=" + QString(64, 'a') + "&code=zq", Json(), "Instagram posting is not set up"},
+  };
+  for (const Case& c : cases) {
+    const QString path = QStringLiteral("/functions/v1/") + c.function + c.query;
+    Reply r = request(server.url, c.method, path, c.body.is_null() ? QByteArray() : QByteArray::fromStdString(c.body.dump()),
+                      with(userHeaders(t.tokenA), "Content-Type", "application/json"));
+    EXPECT_EQ(r.status, 503) << c.function << ": " << r.body.toStdString();
+    EXPECT_EQ(r.json().value("error", ""), c.reason) << c.function;
+  }
+  EXPECT_EQ(count("instagram_accounts"), accounts);
+  EXPECT_EQ(count("instagram_post_log"), posts);
+  // The tests-only switch serves them again.
+  BackendHarness::Server local = harness().startFunctionsServer({{"KESTRIO_LOCAL_INTEGRATIONS", "on"}});
+  ASSERT_GT(local.pid, 0) << local.output.toStdString();
+  Reply served = request(local.url, "POST", "/functions/v1/kh-api-proxy",
+                         QByteArray::fromStdString(cases[1].body.dump()), userHeaders(t.tokenA));
+  EXPECT_NE(served.status, 503) << served.body.toStdString();
+  harness().stopServer(local);
+  harness().stopServer(server);
+}
+
+// The functions server acts as each caller's role: a database user that cannot take
+// one of anon, authenticated and service_role is refused at the start, with the role
+// named, rather than answering the store's own people "not a member".
+TEST(BesideAProject, AFunctionsServerThatCannotActAsACallerRefusesToStart) {
+  struct Case {
+    const char* user;
+    const char* roles;    // granted to it
+    const char* missing;  // named in the refusal; none: it starts
+  };
+  const Case cases[] = {
+      {"zq_functions_no_authenticated", "anon, service_role", "authenticated"},
+      {"zq_functions_no_anon", "authenticated, service_role", "anon"},
+      {"zq_functions_all", "anon, authenticated, service_role", nullptr},
+  };
+  const QString base = harness().dbUrl();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    Json made = harness().query(QString("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN; GRANT %2 TO %1")
+                                    .arg(QLatin1String(c.user), QLatin1String(c.roles)));
+    ASSERT_FALSE(failed(made)) << made.dump();
+    QString url = base;
+    url.replace(QRegularExpression("user=[^ ]+"), QString("user=") + c.user);
+    BackendHarness::Server server = harness().startFunctionsServer({{"KESTRIO_DB_URL", url.toStdString()}});
+    if (c.missing) {
+      EXPECT_EQ(server.pid, 0) << "started without " << c.missing;
+      EXPECT_TRUE(server.output.contains(QString("cannot act as ") + c.missing)) << server.output.toStdString();
+    } else {
+      EXPECT_GT(server.pid, 0) << server.output.toStdString();
+    }
+    harness().stopServer(server);
+  }
+}
+
+// Beside a hosted project a receipt's link names the functions server, which answers it
+// from the project's storage for a day: the PDF the link names, nothing else.
+TEST(BesideAProject, TheFunctionsServerAnswersReceiptLinksFromTheProjectsStorage) {
+  BackendHarness::Server server = harness().startFunctionsServer({});
+  ASSERT_GT(server.pid, 0) << server.output.toStdString();
+  const QString store = tenants().storeA;
+  const QString name = store + "/1700000000000_zq-receipt-order.pdf";
+  Reply up = send("POST", "/storage/v1/object/receipts/" + name, "%PDF zq-receipt",
+                  with(serviceHeaders(), "Content-Type", "application/pdf"));
+  ASSERT_EQ(up.status, 200) << up.body.toStdString();
+  Reply pdf = request(server.url, "GET", "/receipt/" + name);
+  EXPECT_EQ(pdf.status, 200) << pdf.body.toStdString();
+  EXPECT_EQ(pdf.body, "%PDF zq-receipt");
+  EXPECT_EQ(pdf.header("content-type"), "application/pdf");
+  EXPECT_EQ(request(server.url, "GET", "/receipt/" + store + "/1700000000001_zq-other.pdf").status, 404);
+  // A day old, the link reads nothing.
+  harness().query("UPDATE storage.objects SET created_at = now() - interval '25 hours' WHERE name = $1", {name});
+  EXPECT_EQ(request(server.url, "GET", "/receipt/" + name).status, 404);
+  harness().stopServer(server);
 }

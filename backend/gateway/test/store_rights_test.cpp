@@ -48,6 +48,22 @@ const People& people() {
   return p;
 }
 
+// The store-only card, coupon and claim the seed made, by the codes the procedures read.
+struct Codes {
+  std::string card, coupon, redemption;
+};
+Codes codesOf(const VictimStore& v) {
+  const std::string t = v.slug.toStdString();
+  return {t + "-card", QString::fromStdString(t + "-coupon").toUpper().toStdString(), t + "-redeem"};
+}
+
+// The first row of a procedure's answer, or null when it failed or answered none.
+Json firstRow(const Reply& r) {
+  if (r.status != 200) return nullptr;
+  const Json j = r.json();
+  return j.is_array() && !j.empty() && j[0].is_object() ? j[0] : Json(nullptr);
+}
+
 std::string cell(const Json& rows, const char* column) {
   if (!rows.is_array() || rows.empty() || !rows[0].contains(column)) return {};
   const Json& v = rows[0][column];
@@ -74,6 +90,8 @@ TEST(StorePeople, OnlyManagersAndTheStoresMembersReachIt) {
       << "the seeded order made no rollup row";
 
   int order = 0;
+  const std::string org = p.v.org.toStdString();
+  const Codes codes = codesOf(p.v);
   const std::vector<std::pair<const char*, std::function<bool(const Headers&)>>> actions = {
       // What a station reads to open the store: a store outside the member's list has no row.
       {"read the store row",
@@ -116,6 +134,44 @@ TEST(StorePeople, OnlyManagersAndTheStoresMembersReachIt) {
        [&](const Headers& h) {
          Reply r = get("/rest/v1/hourly_rollup?" + formQuery({{"store_id", "eq." + store}}), h);
          return r.status == 200 && r.json().is_array() && !r.json().empty();
+       }},
+      // The pay panel's card and coupon steps, on what the store issued for itself alone.
+      {"a store-only card's balance",
+       [&](const Headers& h) {
+         const Json row = firstRow(post("/rest/v1/rpc/giftcard_check_balance",
+                                        Json{{"p_org_id", org}, {"p_store_id", store}, {"p_card_number", codes.card}}, h));
+         return row.is_object() && row.value("found", false) && row.value("balance", Json()) == Json(25);
+       }},
+      {"redeem a store-only coupon",
+       [&](const Headers& h) {
+         const Json row = firstRow(post("/rest/v1/rpc/coupon_redeem",
+                                        Json{{"p_org_id", org},
+                                             {"p_store_id", store},
+                                             {"p_coupon_code", codes.coupon},
+                                             {"p_order_amount", 10},
+                                             {"p_order_id", "zq-people-coupon-order"},
+                                             {"p_phone", "5550002"},
+                                             {"p_employee_id", nullptr}},
+                                        h));
+         return row.is_object() && row.value("success", false);
+       }},
+      {"look up a redemption",
+       [&](const Headers& h) {
+         const Json row = firstRow(post("/rest/v1/rpc/coupon_lookup_redemption",
+                                        Json{{"p_org_id", org}, {"p_store_id", store}, {"p_code", codes.redemption}}, h));
+         return row.is_object() && row["redemption_id"].is_string() && row.value("phone", "") == "5550001";
+       }},
+      // Every reaching caller marks the same claim used for the same order: the first
+      // marks it, the others are told it already is.
+      {"use a redemption",
+       [&](const Headers& h) {
+         const Json row = firstRow(post("/rest/v1/rpc/coupon_use_redemption",
+                                        Json{{"p_org_id", org},
+                                             {"p_code", codes.redemption},
+                                             {"p_order_id", "zq-people-coupon-order"},
+                                             {"p_store_id", store}},
+                                        h));
+         return row.is_object() && row.value("success", false);
        }},
   };
   for (const auto& [action, reach] : actions)
@@ -161,6 +217,62 @@ TEST(StorePeople, OnlyManagersAndTheStoresMembersReachIt) {
       EXPECT_FALSE(isEvent(m, "realtime:person-" + std::to_string(i))) << p.all[i].name << ": a realtime insert";
 }
 
+// A member of the organisation's other store, at that store: the store-only card, coupon
+// and claims of this store are not theirs to take there either, and a claim left unused
+// stays so.
+TEST(StorePeople, AnotherStoresCodesAreNotTakenAtTheirOwnStore) {
+  const People& p = people();
+  ASSERT_TRUE(p.v.error.empty() && p.in.error.empty()) << p.v.error << p.in.error;
+  const std::string org = p.v.org.toStdString(), own = p.in.otherStore.toStdString();
+  const Codes codes = codesOf(p.v);
+  const Json claim = firstRow(post("/rest/v1/rpc/coupon_redeem",
+                                   Json{{"p_org_id", org},
+                                        {"p_store_id", p.v.store.toStdString()},
+                                        {"p_coupon_code", codes.coupon},
+                                        {"p_order_amount", 10},
+                                        {"p_order_id", nullptr},
+                                        {"p_phone", "5550003"},
+                                        {"p_employee_id", nullptr}},
+                                   userHeaders(p.v.ownerToken)));
+  ASSERT_TRUE(claim.is_object() && claim.value("success", false)) << claim.dump();
+  const std::string code = claim.value("redemption_code", "");
+  const Headers member = userHeaders(p.in.otherStoreToken);
+  struct Case {
+    const char* what;
+    const char* procedure;
+    Json args;
+    const char* flag;  // the answer's column that must be false
+  };
+  const Case cases[] = {
+      {"the card's balance", "giftcard_check_balance",
+       Json{{"p_org_id", org}, {"p_store_id", own}, {"p_card_number", codes.card}}, "found"},
+      {"a claim of the coupon", "coupon_redeem",
+       Json{{"p_org_id", org},
+            {"p_store_id", own},
+            {"p_coupon_code", codes.coupon},
+            {"p_order_amount", 10},
+            {"p_order_id", "zq-other-order"},
+            {"p_phone", "5550003"},
+            {"p_employee_id", nullptr}},
+       "success"},
+      {"the claim's look-up", "coupon_lookup_redemption",
+       Json{{"p_org_id", org}, {"p_store_id", own}, {"p_code", code}}, "success"},
+      {"the claim's use", "coupon_use_redemption",
+       Json{{"p_org_id", org}, {"p_code", code}, {"p_order_id", "zq-other-order"}, {"p_store_id", own}}, "success"},
+  };
+  for (const Case& c : cases) {
+    Reply r = post(QStringLiteral("/rest/v1/rpc/") + c.procedure, c.args, member);
+    const Json row = firstRow(r);
+    ASSERT_TRUE(row.is_object()) << c.what << ": " << r.status << " " << r.body.toStdString();
+    EXPECT_FALSE(row.value(c.flag, true)) << c.what << ": " << row.dump();
+    EXPECT_FALSE(r.body.contains("5550003")) << c.what << ": the claim's phone";
+  }
+  EXPECT_EQ(cell(harness().query("SELECT status FROM app_public.coupon_redemption_tb WHERE redemption_code = $1",
+                                 {QString::fromStdString(code)}),
+                 "status"),
+            "ACTIVE");
+}
+
 // Taking a member off the store ends their reach at once: the same token that read the
 // store's settings a moment ago reads nothing, and putting them back restores it.
 TEST(StorePeople, RemovalEndsReachAtOnce) {
@@ -184,7 +296,8 @@ TEST(StorePeople, RemovalEndsReachAtOnce) {
   EXPECT_TRUE(reads()) << "given the store again";
 }
 
-// Searching organisations is a manager's step, from three characters on.
+// Searching organisations is a step of a manager whose organisation has a store, from
+// three characters on, so many times in a window per caller.
 TEST(SearchOrganizations, ManagersOnlyWithAFewCharacters) {
   const People& p = people();
   ASSERT_TRUE(p.v.error.empty() && p.in.error.empty()) << p.v.error << p.in.error;
@@ -196,6 +309,9 @@ TEST(SearchOrganizations, ManagersOnlyWithAFewCharacters) {
     bool finds;  // the victim's organisation among the rows
   };
   const QString nobody = harness().accessToken(harness().createUser("zq-search-nobody@rights.test"));
+  // Any signed-in account may make an organisation of its own: that alone opens nothing.
+  const QString founder = harness().accessToken(harness().createUser("zq-search-founder@rights.test"));
+  ASSERT_EQ(post("/rest/v1/rpc/create_org", Json{{"p_name", "zq-search founder"}}, userHeaders(founder)).status, 200);
   const Case cases[] = {
       {"owner, a long query", p.v.ownerToken, "zq-org people", true, true},
       {"admin, three characters", p.in.adminToken, "g p", true, true},
@@ -203,6 +319,8 @@ TEST(SearchOrganizations, ManagersOnlyWithAFewCharacters) {
       {"owner, blanks around two characters", p.v.ownerToken, "  zq  ", true, false},
       {"plain member", p.in.memberToken, "zq-org people", false, false},
       {"member of nothing", nobody, "zq-org people", false, false},
+      {"a member of nothing after create_org", founder, "zq-org people", false, false},
+      {"member of the organisation without a store", p.in.storelessToken, "zq-org people", false, false},
       {"anonymous key", QString(), "zq-org people", false, false},
   };
   for (const Case& c : cases) {
@@ -214,6 +332,32 @@ TEST(SearchOrganizations, ManagersOnlyWithAFewCharacters) {
       EXPECT_TRUE(r.status == 401 || r.status == 403) << c.who << ": " << r.status << " " << r.body.toStdString();
     EXPECT_EQ(r.body.contains(p.v.org.toUtf8()), c.finds) << c.who << ": " << r.body.toStdString();
   }
+
+  // A manager of its own: the window's searches answer, the next is refused until older
+  // ones leave the window, and another manager's searches are counted apart.
+  const QString manager = harness().accessToken(harness().createUser("zq-search-window@rights.test"));
+  Reply made = post("/rest/v1/rpc/create_org", Json{{"p_name", "zq-search window"}}, userHeaders(manager));
+  ASSERT_EQ(made.status, 200) << made.body.toStdString();
+  ASSERT_EQ(post("/rest/v1/rpc/create_store",
+                 Json{{"p_org_id", made.json().get<std::string>()}, {"p_store_id", "zq-search-window"}, {"p_name", "x"}},
+                 userHeaders(manager))
+                .status,
+            200);
+  int answered = 0;
+  Reply last;
+  for (int i = 0; i < 40; ++i) {
+    last = post("/rest/v1/rpc/search_organizations", Json{{"p_query", "zq-org people"}}, userHeaders(manager));
+    if (last.status != 200) break;
+    ++answered;
+  }
+  EXPECT_EQ(answered, 30);
+  EXPECT_EQ(last.status, 429) << last.body.toStdString();
+  EXPECT_FALSE(last.body.contains(p.v.org.toUtf8()));
+  harness().query(
+      "UPDATE app_public.organization_searches SET searched_at = now() - interval '11 minutes' "
+      "WHERE searched_at > now() - interval '1 minute'");
+  Reply later = post("/rest/v1/rpc/search_organizations", Json{{"p_query", "zq-org people"}}, userHeaders(manager));
+  EXPECT_EQ(later.status, 200) << "the window passed: " << later.body.toStdString();
 }
 
 // A signed link to an object of a private bucket lives an hour at most: longer is

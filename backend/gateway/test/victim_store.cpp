@@ -31,7 +31,8 @@ WITH g AS (INSERT INTO app_public.giftcard_tb (org_id, store_id, card_number, ba
            VALUES ({org}, {store}, '{t}-card', 25, 'zq-victim') RETURNING id)
 INSERT INTO app_public.giftcard_tx_tb (giftcard_id, org_id, store_id, tx_type, amount, balance_before, balance_after)
 SELECT id, {org}, {store}, 'ACTIVATE', 25, 0, 25 FROM g;
-WITH c AS (INSERT INTO app_public.coupon_tb (org_id, store_id, code, name) VALUES ({org}, {store}, '{t}-coupon', 'zq-victim')
+WITH c AS (INSERT INTO app_public.coupon_tb (org_id, store_id, code, name)
+           VALUES ({org}, {store}, upper('{t}-coupon'), 'zq-victim')
            RETURNING id)
 INSERT INTO app_public.coupon_redemption_tb (org_id, coupon_id, store_id, redemption_code, phone)
 SELECT {org}, id, {store}, '{t}-redeem', '5550001' FROM c;

@@ -2,6 +2,9 @@
 // A store seeded through the program's own procedures (organisation, store, the demo
 // settings, an order, a daily number) plus one row of its own in every other table, so a
 // test can ask who reaches it and whether anything of it is left after it is deleted.
+// Its gift card ("<slug>-card") and coupon (the slug and "-coupon", upper-cased as
+// coupon codes are kept) are issued at the store only; the coupon's one claim
+// ("<slug>-redeem") is ACTIVE.
 #include <QString>
 #include <string>
 #include <vector>

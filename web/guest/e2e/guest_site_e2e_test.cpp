@@ -132,6 +132,9 @@ class GuestSiteEndToEnd : public events_test::BackendTest {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("KESTRIO_SITE_URL", harness().url());
     env.insert("KESTRIO_STORE_ID", storeId);
+    // What a static host of the site's own fills its page with.
+    env.insert("KESTRIO_FUNCTIONS_URL", harness().functionsUrl());
+    env.insert("KESTRIO_ANON_KEY", harness().anonKey());
     // Screenshots only when asked for (KESTRIO_SCREENS_DIR=docs/screens), so a test run
     // leaves the source tree as it was.
     if (const QString shots = qEnvironmentVariable("KESTRIO_SCREENS_DIR"); !shots.isEmpty())
@@ -348,6 +351,12 @@ TEST_F(GuestSiteEndToEnd, OnlinePickupDeliveryProfileAndLogout) {
 
 // A phone on the restaurant's network (no secure context), the card's reply lost once, a
 // table the station closes after the card was approved, and a phone in another zone.
+// The built site on a static host of a third origin, its page naming the project and the
+// functions: a table's round placed through it reaches the kitchen.
+TEST_F(GuestSiteEndToEnd, TheSiteOnAStaticHostOfItsOwnPlacesARound) {
+  runScript("static_host.mjs", Json::object());
+}
+
 TEST_F(GuestSiteEndToEnd, PhoneOnTheRestaurantNetworkPaysOnce) {
   runScript("phone_network.mjs", Json{{"require_phone", true}});
   EXPECT_EQ(printed, 3u) << "one kitchen ticket per table's round";

@@ -138,15 +138,21 @@ try {
   await receiptStep.getByTestId("receipt-sent").waitFor();
   const texted = await askJson(`outbox ${guestPhone}`);
   const seq = pickup.daily_seq;
-  check(new RegExp(`^Your #${seq} receipt from Demo Store: https://pages\\.example\\.test/receipt/${store}/\\d+_${first}_${seq}\\.pdf$`).test(texted.body)
+  // Beside a hosted project the link names the functions server, which answers it.
+  const functionsServer = process.env.KESTRIO_FUNCTIONS_URL?.replace(/\/functions\/v1$/, "") ?? "";
+  const linkBase = functionsServer && functionsServer !== new URL(site).origin ? functionsServer : "https://pages.example.test";
+  check(new RegExp(`^Your #${seq} receipt from Demo Store: ${linkBase.replace(/[.]/g, "\\.")}/receipt/${store}/\\d+_${first}_${seq}\\.pdf$`).test(texted.body)
         && texted.order_id === first, `the receipt text reached the outbox (${texted.body})`);
-  // The text's link opens the receipt: the same path on this backend answers the PDF.
-  const receiptPath = new URL(texted.body.slice(texted.body.indexOf("https://"))).pathname;
-  const pdf = await page.request.get(`${site}${receiptPath}`);
+  // The text's link opens the receipt: the functions server it names beside a hosted
+  // project, else the same path on this backend answers the PDF.
+  const receiptLink = texted.body.match(/https?:\/\/\S+$/)?.[0] ?? "";
+  const receiptPath = new URL(receiptLink).pathname;
+  const receiptServer = linkBase === functionsServer ? functionsServer : site;
+  const pdf = await page.request.get(`${receiptServer}${receiptPath}`);
   const pdfBytes = await pdf.body();
   check(pdf.status() === 200 && pdf.headers()["content-type"] === "application/pdf" && pdf.headers()["cache-control"] === "no-store"
         && pdfBytes.subarray(0, 5).toString() === "%PDF-", `the receipt link opens a PDF (${pdf.status()} ${pdf.headers()["content-type"]})`);
-  const stranger = await page.request.get(`${site}${receiptPath.replace(/\d+_/, "1_")}`);
+  const stranger = await page.request.get(`${receiptServer}${receiptPath.replace(/\d+_/, "1_")}`);
   check(stranger.status() === 404, "a receipt name that was never sent opens nothing");
 
   // A delivery to a place of the fixture: suggestions, distance, its fee tier.
@@ -311,7 +317,7 @@ try {
   await wideReceipt.getByTestId("receipt-sent").waitFor();
   const mailed = await askJson("outbox wide@guest.test");
   check(/^Your receipt from Demo Store \(#\d+\)$/.test(mailed.subject) && mailed.body.includes("Thank you for visiting Demo Store!")
-        && mailed.body.includes(`href="https://pages.example.test/receipt/${store}/`) && mailed.order_id === third,
+        && mailed.body.includes(`href="${linkBase}/receipt/${store}/`) && mailed.order_id === third,
         `the e-mailed receipt reached the outbox (${mailed.subject})`);
   const scheduled = await askJson(`station-order ${third}`);
   const [hh, mm] = scheduled.service_time.slice(11, 16).split(":").map(Number);

@@ -1,6 +1,45 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 
-import { anonymousRpc, authStorageKey, functionsFetch, signedInHere } from "./client";
+import { anonymousRpc, authStorageKey, backendUrl, functionsFetch, functionsUrl, receiptLinkBase, signedInHere } from "./client";
+
+describe("backendUrl", () => {
+  afterEach(() => vi.unstubAllGlobals());
+  const page = (metas: Record<string, string>) => {
+    vi.stubGlobal("window", { location: { origin: "https://guests.example" } });
+    vi.stubGlobal("document", {
+      querySelector: (selector: string) => {
+        const name = /name="([^"]+)"/.exec(selector)?.[1] ?? "";
+        return name in metas ? { getAttribute: () => metas[name] } : null;
+      },
+    });
+  };
+
+  it.each([
+    ["the project a static host named", { "kestrio-project-url": "https://abc.project.example/" }, "https://abc.project.example"],
+    ["the page's own origin while the meta is unfilled", { "kestrio-project-url": "__KESTRIO_PROJECT_URL__" }, "https://guests.example"],
+    ["the page's own origin when the meta is empty", { "kestrio-project-url": "" }, "https://guests.example"],
+    ["the page's own origin without the meta", {}, "https://guests.example"],
+  ])("is %s", (_what, metas, expected) => {
+    page(metas);
+    expect(backendUrl()).toBe(expected);
+  });
+
+  it.each([
+    ["the functions server beside a hosted project", { "kestrio-functions-url": "https://fn.example/functions/v1/",
+                                                       "kestrio-public-web-base": "https://order.example" }, "https://fn.example"],
+    ["the public base when the page names no functions server", { "kestrio-functions-url": "__KESTRIO_FUNCTIONS_URL__",
+                                                                 "kestrio-public-web-base": "https://order.example" }, "https://order.example"],
+    ["the page's origin when neither is named", {}, "https://guests.example"],
+  ])("links receipts at %s", (_what, metas, expected) => {
+    page(metas);
+    expect(receiptLinkBase()).toBe(expected);
+  });
+
+  it("names where the functions are when the page does not", () => {
+    page({ "kestrio-project-url": "https://abc.project.example" });
+    expect(functionsUrl()).toBe("https://abc.project.example/functions/v1");
+  });
+});
 
 describe("functionsFetch", () => {
   const seen: string[] = [];

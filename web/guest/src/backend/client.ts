@@ -8,12 +8,15 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 type Client = SupabaseClient<any, any, any>;
 let client: Promise<Client> | null = null;
 
-export function backendUrl(): string {
-  return window.location.origin;
-}
-
 function meta(name: string): string {
   return document.querySelector(`meta[name="${name}"]`)?.getAttribute("content") ?? "";
+}
+
+// The project the page talks to: the address its host named (a static host beside a
+// hosted project), else the backend that served the page.
+export function backendUrl(): string {
+  const named = meta("kestrio-project-url");
+  return (named && !named.startsWith("__") ? named : window.location.origin).replace(/\/$/, "");
 }
 
 function anonKey(): string {
@@ -32,6 +35,15 @@ export function publicWebBase(): string {
 export function functionsUrl(): string {
   const named = meta("kestrio-functions-url");
   return (named && !named.startsWith("__") ? named : `${backendUrl()}/functions/v1`).replace(/\/$/, "");
+}
+
+// Where a receipt's link points: the functions server a deployment beside a hosted
+// project names (it answers "/receipt/…" from the project's storage), else the public base
+// the serving backend answers them under.
+export function receiptLinkBase(): string {
+  const named = meta("kestrio-functions-url").replace(/\/$/, "");
+  if (named && !named.startsWith("__") && named.endsWith("/functions/v1")) return named.slice(0, -"/functions/v1".length);
+  return publicWebBase();
 }
 
 // The client's own fetch with function calls sent to `functions` instead of `own`.
