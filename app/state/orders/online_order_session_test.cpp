@@ -263,6 +263,27 @@ TEST_F(OnlineOrderSessionTest, ATablelessOrderGoesToTheHistory) {
   EXPECT_EQ(backend.sent[0]["p_status"], "submitted") << "a table-page card payment leaves the status submitted";
 }
 
+// The counter's rounds carry the counter link's token, kept over a restart; a table's
+// rounds their table's, and a web order neither.
+TEST_F(OnlineOrderSessionTest, ACounterOrderCarriesTheCounterLinksToken) {
+  open().setCounterToken("counter-token");
+  OnlineOrderSession& s = open();
+  s.setTableToken("T4", "t4-token");
+  s.getCurrentOrder();
+  addRamen();
+  ASSERT_TRUE(awaitTask(s.submitOrder(false)));
+  s.getCurrentOnlineOrder();
+  addRamen();
+  ASSERT_TRUE(awaitTask(s.submitOnlineOrder(false)));
+  awaitTask(s.initializeOrderForTable(std::string("T4")));
+  addRamen();
+  ASSERT_TRUE(awaitTask(s.submitOrder(false)));
+  ASSERT_EQ(backend.sent.size(), 3u);
+  EXPECT_EQ(backend.sent[0]["p_table_token"], "counter-token") << "at the counter";
+  EXPECT_EQ(backend.sent[1]["p_table_token"], "") << "on the web";
+  EXPECT_EQ(backend.sent[2]["p_table_token"], "t4-token") << "at a table";
+}
+
 TEST_F(OnlineOrderSessionTest, AWebOrderWaitsForItsCardPayment) {
   settings = Json::object();  // no store name
   OnlineOrderSession& s = open();
