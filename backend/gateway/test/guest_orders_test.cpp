@@ -1126,9 +1126,8 @@ TEST_F(GuestOrders, APlacingRoundWhoseReplyWasLostIsSentAgainWithItsOwnSecret) {
   const Json row = stationRow(uuid);
   EXPECT_EQ(row["data"]["data"]["details"].size(), 1u) << "one order with its one line";
   EXPECT_EQ(row["daily_seq"], seq) << "one number";
-  EXPECT_EQ(bt::harness()
-                .query("SELECT count(*)::int AS n FROM app_public.online_order_tb WHERE uuid = $1",
-                       {QString::fromStdString(uuid)})[0]["n"],
+  EXPECT_EQ(bt::harness().query("SELECT count(*)::int AS n FROM app_public.online_order_tb WHERE uuid = $1",
+                                {QString::fromStdString(uuid)})[0]["n"],
             1);
   EXPECT_EQ(secretOf(uuid), pageSecret) << "no later round changes the secret";
 

@@ -471,9 +471,7 @@ QString OnlineOrderAdminPage::tableLink(const QString& tableId) const {
   return online_admin::tableOrderLink(linkBase_, tableId, it == tableTokens_.end() ? QString() : it->second);
 }
 
-QString OnlineOrderAdminPage::counterLink() const {
-  return online_admin::counterOrderLink(linkBase_, counterToken_);
-}
+QString OnlineOrderAdminPage::counterLink() const { return online_admin::counterOrderLink(linkBase_, counterToken_); }
 
 QCoro::Task<> OnlineOrderAdminPage::_fetchCounterToken() {
   if (!deps_.client) co_return;
@@ -503,7 +501,8 @@ void OnlineOrderAdminPage::drawCounterCode() {
 QCoro::Task<bool> OnlineOrderAdminPage::_renewCounterLink() {
   QPointer<OnlineOrderAdminPage> self(this);
   if (!deps_.confirm(this, QStringLiteral("New link for Counter?"),
-                     QStringLiteral("Guests holding the old code will need to scan again."), QStringLiteral("New link")) ||
+                     QStringLiteral("Guests holding the old code will need to scan again."),
+                     QStringLiteral("New link")) ||
       !self)
     co_return false;
   QString error = QStringLiteral("no backend");
@@ -610,7 +609,9 @@ QWidget* OnlineOrderAdminPage::buildTableCard(QWidget* parent, const QString& ta
         if (self) self->_showQrCodeDialog(tableId);
       },
       [self, tableId] {
-        if (self) self->copyLink(self->tableLink(tableId), QStringLiteral("URL copied for ") + tableLabel(self->tableName(tableId)));
+        if (self)
+          self->copyLink(self->tableLink(tableId),
+                         QStringLiteral("URL copied for ") + tableLabel(self->tableName(tableId)));
       },
       [self, tableId] {
         if (self) (void)self->_renewTableLinks({tableId.toStdString()});
