@@ -497,11 +497,20 @@ Json OnlineOrderSession::submitParams(const Json& order) const {
   auto field = [](const Json& map, const char* key) {
     return map.is_object() ? map.value(key, Json(nullptr)) : Json(nullptr);
   };
-  return Json{{"p_uuid", field(order, "uuid")},           {"p_store_id", field(order, "store_id")},
+  Json params{{"p_uuid", field(order, "uuid")},           {"p_store_id", field(order, "store_id")},
               {"p_table_id", field(order, "table_id")},   {"p_status", field(order, "status")},
               {"p_data", order},                          {"p_customer_phone", field(customer, "phone")},
               {"p_customer_name", field(customer, "name")}, {"p_submitted_at", field(order, "submitted_at")},
               {"p_table_token", linkTokenFor(order)}};
+  if (const std::string secret = orderSecret(textIn(order, "uuid")); !secret.empty()) params["p_order_secret"] = secret;
+  return params;
+}
+
+void OnlineOrderSession::keepPlacingSecret(const std::string& uuid) {
+  if (uuid.empty() || !orderSecret(uuid).empty()) return;
+  orderSecrets_[uuid] = QUuid::createUuid().toString(QUuid::Id128).toStdString() +
+                        QUuid::createUuid().toString(QUuid::Id128).toStdString();
+  save();
 }
 
 QCoro::Task<bool> OnlineOrderSession::submit(bool web, bool withCreditPayment) {
@@ -540,6 +549,7 @@ QCoro::Task<bool> OnlineOrderSession::submit(bool web, bool withCreditPayment) {
              .arg(QString::fromStdString(createdPayment.value("id", std::string())),
                   QString::fromStdString(createdPayment.value("amount", std::string()))));
 
+  keepPlacingSecret(id);
   const Json* sent = getById(id);
   if (!sent) co_return false;
   auto reply = co_await backend_.submit(submitParams(*sent));
@@ -605,6 +615,9 @@ QCoro::Task<bool> OnlineOrderSession::persistOrderUpdate(std::optional<std::stri
   if (!order) co_return false;
   lastSubmitError_.clear();
   const std::string id = textIn(*order, "uuid");
+  keepPlacingSecret(id);
+  order = getById(id);
+  if (!order) co_return false;
   auto reply = co_await backend_.submit(submitParams(*order));
   if (!reply.ok()) {
     lastSubmitError_ = reply.message();

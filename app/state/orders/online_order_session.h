@@ -112,6 +112,9 @@ class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSessi
   QCoro::Task<std::optional<std::optional<std::string>>> currentStatus();
   QCoro::Task<> editCurrent(EditFn fn);
   QCoro::Task<bool> submit(bool web, bool withCreditPayment);
+  // The order's secret, made here and kept before the round that places the order is sent:
+  // a round sent again after its reply was lost carries the same one.
+  void keepPlacingSecret(const std::string& uuid);
   Json submitParams(const Json& order) const;
   Json setting(const std::string& key, Json fallback = nullptr) const;
 
