@@ -950,6 +950,9 @@ TEST_F(GuestOrders, ServiceKindsFollowTheChannel) {
   for (const Case& c : cases) {
     Json args = request(std::nullopt, "dinein", {ramen()});
     if (c.token) args["p_table_token"] = *c.token;
+    // The quote asks what the round would: the same token, the same answer.
+    const bt::Reply q = quote(args);
+    EXPECT_EQ(q.status, c.taken ? 200 : 400) << c.name << ": the quote: " << q.body.toStdString();
     const bt::Reply r = submit(args);
     const Json row = stationRow(args["p_uuid"].get<std::string>());
     if (c.taken) {
