@@ -888,6 +888,13 @@ std::optional<HttpResponse> measureDelivery(PgConn& conn, const Caller& caller, 
 
 bool cardFunctionsOn(Gateway& gw) { return gw.config().localPayments; }
 
+// A secret a page made for the order it places: long and random enough to stand for its
+// placer, as the backend's own would.
+bool placerSecret(const std::optional<std::string>& secret) {
+  static const std::regex shape("[0-9A-Za-z_-]{32,128}");
+  return secret && std::regex_match(*secret, shape);
+}
+
 HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, Purpose purpose) {
   GuestRequest req;
   if (auto refused = readOrRefuse(args, req)) return *refused;
@@ -943,9 +950,19 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
     rollback();
     return pgErrorResponse(err, caller.hadJwt);
   }
-  if (!conn->exec("COMMIT", &err)) return pgErrorResponse(err, caller.hadJwt);
   Json reply = Json::parse(stored.text(0, 0), nullptr, false);
   if (!reply.is_object()) reply = Json{{"uuid", req.uuid}, {"status", req.status}};
+  // The round that placed the order keeps the secret its page made, so a page whose reply
+  // was lost sends the same round again with it; a later round's secret only has to match.
+  if (reply.contains("order_secret") && placerSecret(req.orderSecret)) {
+    if (!conn->exec("UPDATE app_public.online_order_tb SET order_secret = $2 WHERE uuid = $1",
+                    {req.uuid, *req.orderSecret}, nullptr, &err)) {
+      rollback();
+      return pgErrorResponse(err, caller.hadJwt);
+    }
+    reply["order_secret"] = *req.orderSecret;
+  }
+  if (!conn->exec("COMMIT", &err)) return pgErrorResponse(err, caller.hadJwt);
   for (auto& [key, value] : figures.items()) reply[key] = value;
   return HttpResponse::json(200, reply);
 }

@@ -44,6 +44,9 @@ QWidget* PublicScanAndOrderPage::build(StoreProviders& providers, QWidget* paren
   if (!store || !session) return nullptr;
   if (tableId_ && !env_.tableToken.isEmpty())
     session->setTableToken(tableId_->toStdString(), env_.tableToken.toStdString());
+  // The counter's link: its token goes with the counter's orders.
+  if ((!tableId_ || tableId_->isEmpty()) && !env_.tableToken.isEmpty())
+    session->setCounterToken(env_.tableToken.toStdString());
   guest_ = std::make_unique<Guest>();
   ScanAndOrderPage::Deps deps;
   if (auto* client = providers.read<supabase::SupabaseClient>()) {

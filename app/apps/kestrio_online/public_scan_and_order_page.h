@@ -18,7 +18,7 @@ class PublicScanAndOrderPage : public QWidget {
     QString publicWebBase;
     QString websiteBase;
     std::function<void(QString)> go;
-    QString tableToken;  // the link's "token": the table's proof that the guest is at it
+    QString tableToken;  // the link's "token": the table's (or the counter's) proof that the guest is there
   };
   PublicScanAndOrderPage(QString storeId, std::optional<QString> tableId, PublicStoreBoundary::Deps deps, Env env,
                          QWidget* parent = nullptr);

@@ -60,6 +60,8 @@ void scanPagePublish(const QString& storeId, const Json& settings) {
   Json tokens = Json::object();
   for (const char* table : {"T1", "T2", "T3", "T4", "T4b", "T5", "T6", "T7", "T8", "T9", "Q1", "Q2", "Q3", "Q4"})
     tokens[table] = scanPageToken(QString::fromLatin1(table)).toStdString();
+  // The counter link's token, kept beside the tables' under a key no table has.
+  tokens[" counter"] = scanPageToken(QStringLiteral("counter")).toStdString();
   const Json written = harness().query(
       "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template, table_tokens) "
       "VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb, $5::jsonb) ON CONFLICT (store_id) DO UPDATE SET "
@@ -136,7 +138,7 @@ class ScanAndOrderPageBackend : public events_test::BackendTest {
   }
 
   // Opens the route's page for a table (none: the counter menu) over the given client.
-  // `withToken` false: the table's link came without its token.
+  // `withToken` false: the table's (or the counter's) link came without its token.
   std::unique_ptr<ScanPageVisit> visit(std::optional<QString> table, int width = 1000,
                                        std::unique_ptr<supabase::SupabaseClient> client = nullptr,
                                        bool withToken = true) {
@@ -147,7 +149,7 @@ class ScanAndOrderPageBackend : public events_test::BackendTest {
     PublicScanAndOrderPage::Env env;
     env.publicWebBase = QStringLiteral("https://guests.example");
     env.go = [this](const QString& location) { went.push_back(location); };
-    if (table && withToken) env.tableToken = scanPageToken(*table);
+    if (withToken) env.tableToken = scanPageToken(table && !table->isEmpty() ? *table : QStringLiteral("counter"));
     v->root = std::make_unique<PublicScanAndOrderPage>(storeId, table, std::move(deps), std::move(env));
     ScanPageVisit* raw = v.get();
     QObject::connect(raw->root->boundary(), &PublicStoreBoundary::settled, raw->root.get(), [raw] {

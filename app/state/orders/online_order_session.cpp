@@ -117,6 +117,7 @@ QCoro::Task<GuestOrderResult> OnlineOrderSession::load() {
   }
   tableToken_ = readString("table_token");
   tableTokenTable_ = readString("table_token_table");
+  counterToken_ = readString("counter_token");
   orderSecrets_ = readJsonMap("order_secrets").value_or(Json::object());
   history_.clear();
   for (const std::string& text : readStringList("order_history")) {
@@ -145,6 +146,7 @@ void OnlineOrderSession::save() {
     (void)box_->putSync("table_token", *tableToken_);
     (void)box_->putSync("table_token_table", *tableTokenTable_);
   }
+  if (counterToken_) (void)box_->putSync("counter_token", *counterToken_);
   (void)box_->putSync("order_secrets", orderSecrets_);
 }
 
@@ -157,6 +159,18 @@ void OnlineOrderSession::setTableToken(const std::string& tableId, const std::st
 
 std::string OnlineOrderSession::tableTokenFor(const std::string& tableId) const {
   return !tableId.empty() && tableTokenTable_ == tableId && tableToken_ ? *tableToken_ : std::string();
+}
+
+void OnlineOrderSession::setCounterToken(const std::string& token) {
+  if (token.empty()) return;
+  counterToken_ = token;
+  save();
+}
+
+std::string OnlineOrderSession::linkTokenFor(const Json& order) const {
+  const std::string table = textIn(order, "table_id");
+  if (!table.empty()) return tableTokenFor(table);
+  return textIn(order, "source") == "scanorder" && counterToken_ ? *counterToken_ : std::string();
 }
 
 std::string OnlineOrderSession::orderSecret(const std::string& uuid) const {
@@ -483,11 +497,20 @@ Json OnlineOrderSession::submitParams(const Json& order) const {
   auto field = [](const Json& map, const char* key) {
     return map.is_object() ? map.value(key, Json(nullptr)) : Json(nullptr);
   };
-  return Json{{"p_uuid", field(order, "uuid")},           {"p_store_id", field(order, "store_id")},
+  Json params{{"p_uuid", field(order, "uuid")},           {"p_store_id", field(order, "store_id")},
               {"p_table_id", field(order, "table_id")},   {"p_status", field(order, "status")},
               {"p_data", order},                          {"p_customer_phone", field(customer, "phone")},
               {"p_customer_name", field(customer, "name")}, {"p_submitted_at", field(order, "submitted_at")},
-              {"p_table_token", tableTokenFor(textIn(order, "table_id"))}};
+              {"p_table_token", linkTokenFor(order)}};
+  if (const std::string secret = orderSecret(textIn(order, "uuid")); !secret.empty()) params["p_order_secret"] = secret;
+  return params;
+}
+
+void OnlineOrderSession::keepPlacingSecret(const std::string& uuid) {
+  if (uuid.empty() || !orderSecret(uuid).empty()) return;
+  orderSecrets_[uuid] = QUuid::createUuid().toString(QUuid::Id128).toStdString() +
+                        QUuid::createUuid().toString(QUuid::Id128).toStdString();
+  save();
 }
 
 QCoro::Task<bool> OnlineOrderSession::submit(bool web, bool withCreditPayment) {
@@ -526,6 +549,7 @@ QCoro::Task<bool> OnlineOrderSession::submit(bool web, bool withCreditPayment) {
              .arg(QString::fromStdString(createdPayment.value("id", std::string())),
                   QString::fromStdString(createdPayment.value("amount", std::string()))));
 
+  keepPlacingSecret(id);
   const Json* sent = getById(id);
   if (!sent) co_return false;
   auto reply = co_await backend_.submit(submitParams(*sent));
@@ -591,6 +615,9 @@ QCoro::Task<bool> OnlineOrderSession::persistOrderUpdate(std::optional<std::stri
   if (!order) co_return false;
   lastSubmitError_.clear();
   const std::string id = textIn(*order, "uuid");
+  keepPlacingSecret(id);
+  order = getById(id);
+  if (!order) co_return false;
   auto reply = co_await backend_.submit(submitParams(*order));
   if (!reply.ok()) {
     lastSubmitError_ = reply.message();

@@ -34,6 +34,10 @@ class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSessi
   // Kept for one table at a time, the one whose link the guest opened last.
   void setTableToken(const std::string& tableId, const std::string& token);
   std::string tableTokenFor(const std::string& tableId) const;
+  // The counter link's token: the counter's dine-in orders carry it as a table's carry its own.
+  void setCounterToken(const std::string& token);
+  // The token an order's rounds carry: its table's, or at the counter the counter link's.
+  std::string linkTokenFor(const Json& order) const;
   // The secret the backend handed out with an order: the guest's proof for the order's
   // status, payment status and number when it has no sign-in that owns the order.
   std::string orderSecret(const std::string& uuid) const;
@@ -108,6 +112,9 @@ class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSessi
   QCoro::Task<std::optional<std::optional<std::string>>> currentStatus();
   QCoro::Task<> editCurrent(EditFn fn);
   QCoro::Task<bool> submit(bool web, bool withCreditPayment);
+  // The order's secret, made here and kept before the round that places the order is sent:
+  // a round sent again after its reply was lost carries the same one.
+  void keepPlacingSecret(const std::string& uuid);
   Json submitParams(const Json& order) const;
   Json setting(const std::string& key, Json fallback = nullptr) const;
 
@@ -118,6 +125,7 @@ class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSessi
   std::vector<Json> history_;
   std::optional<std::string> tableToken_;
   std::optional<std::string> tableTokenTable_;
+  std::optional<std::string> counterToken_;
   Json orderSecrets_ = Json::object();
   std::map<std::string, std::string> amountsDue_;
   std::string lastSubmitError_;

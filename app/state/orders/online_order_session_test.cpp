@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -261,6 +262,47 @@ TEST_F(OnlineOrderSessionTest, ATablelessOrderGoesToTheHistory) {
   EXPECT_EQ(pay[0]["amount"], "12.50");
   EXPECT_EQ(pay[0]["status"], "PENDING");
   EXPECT_EQ(backend.sent[0]["p_status"], "submitted") << "a table-page card payment leaves the status submitted";
+}
+
+// The counter's rounds carry the counter link's token, kept over a restart; a table's
+// rounds their table's, and a web order neither.
+TEST_F(OnlineOrderSessionTest, ACounterOrderCarriesTheCounterLinksToken) {
+  open().setCounterToken("counter-token");
+  OnlineOrderSession& s = open();
+  s.setTableToken("T4", "t4-token");
+  s.getCurrentOrder();
+  addRamen();
+  ASSERT_TRUE(awaitTask(s.submitOrder(false)));
+  s.getCurrentOnlineOrder();
+  addRamen();
+  ASSERT_TRUE(awaitTask(s.submitOnlineOrder(false)));
+  awaitTask(s.initializeOrderForTable(std::string("T4")));
+  addRamen();
+  ASSERT_TRUE(awaitTask(s.submitOrder(false)));
+  ASSERT_EQ(backend.sent.size(), 3u);
+  EXPECT_EQ(backend.sent[0]["p_table_token"], "counter-token") << "at the counter";
+  EXPECT_EQ(backend.sent[1]["p_table_token"], "") << "on the web";
+  EXPECT_EQ(backend.sent[2]["p_table_token"], "t4-token") << "at a table";
+}
+
+// The order stored, its reply lost: the round sent again (after a restart too) carries the
+// secret this device made for it before the first send, and a later round the same.
+TEST_F(OnlineOrderSessionTest, ARoundSentAgainAfterALostReplyCarriesTheSameSecret) {
+  OnlineOrderSession& s = open();
+  s.getCurrentOnlineOrder();
+  addRamen();
+  backend.failSubmit = true;
+  EXPECT_FALSE(awaitTask(s.submitOnlineOrder(false)));
+  backend.failSubmit = false;
+  OnlineOrderSession& again = open();
+  ASSERT_TRUE(awaitTask(again.submitOnlineOrder(false)));
+  ASSERT_EQ(backend.sent.size(), 2u);
+  const Json secret = backend.sent[0].value("p_order_secret", Json());
+  ASSERT_TRUE(secret.is_string());
+  EXPECT_TRUE(QRegularExpression("^[0-9a-f]{64}$").match(QString::fromStdString(secret.get<std::string>())).hasMatch());
+  EXPECT_EQ(backend.sent[1]["p_order_secret"], secret);
+  EXPECT_EQ(backend.sent[1]["p_uuid"], backend.sent[0]["p_uuid"]);
+  EXPECT_EQ(again.orderSecret(backend.sent[0]["p_uuid"].get<std::string>()), secret.get<std::string>());
 }
 
 TEST_F(OnlineOrderSessionTest, AWebOrderWaitsForItsCardPayment) {

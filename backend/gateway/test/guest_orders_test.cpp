@@ -950,6 +950,9 @@ TEST_F(GuestOrders, ServiceKindsFollowTheChannel) {
   for (const Case& c : cases) {
     Json args = request(std::nullopt, "dinein", {ramen()});
     if (c.token) args["p_table_token"] = *c.token;
+    // The quote asks what the round would: the same token, the same answer.
+    const bt::Reply q = quote(args);
+    EXPECT_EQ(q.status, c.taken ? 200 : 400) << c.name << ": the quote: " << q.body.toStdString();
     const bt::Reply r = submit(args);
     const Json row = stationRow(args["p_uuid"].get<std::string>());
     if (c.taken) {
@@ -1079,6 +1082,66 @@ TEST_F(GuestOrders, AnOrderKeepsItsPlacerAndItsSecretGoesToThemAlone) {
   ASSERT_EQ(second.status, 200) << second.body.toStdString();
   EXPECT_FALSE(second.json().contains("order_secret"));
   EXPECT_EQ(ownerOf(table["p_uuid"].get<std::string>()), tableOwner) << "the first guest stays the owner";
+}
+
+// A page makes the secret of the order it places and sends it with the placing round: a
+// page whose reply was lost sends the same round again and finds the one order it placed.
+TEST_F(GuestOrders, APlacingRoundWhoseReplyWasLostIsSentAgainWithItsOwnSecret) {
+  setSetting("online_require_otp", false);
+  const auto secretOf = [](const std::string& id) {
+    return bt::harness().query("SELECT order_secret FROM app_public.online_order_tb WHERE uuid = $1",
+                               {QString::fromStdString(id)})[0]["order_secret"];
+  };
+  const std::string pageSecret = newPaymentId() + newPaymentId();
+  Json placed = request(std::nullopt, "pickup", {ramen()});
+  placed["p_order_secret"] = pageSecret;
+  const std::string uuid = placed["p_uuid"].get<std::string>();
+  const bt::Reply first = call("submit_online_order", placed, bt::anonHeaders());
+  ASSERT_EQ(first.status, 200) << first.body.toStdString();
+  // The reply is lost on its way; the order is stored under the page's secret.
+  EXPECT_EQ(first.json().value("order_secret", ""), pageSecret) << "the placing reply keeps its shape";
+  EXPECT_EQ(secretOf(uuid), pageSecret);
+  const Json seq = stationRow(uuid)["daily_seq"];
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> secret;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"the same round again, with the page's secret", pageSecret, true},
+      {"another caller without the secret", std::nullopt, false},
+      {"another caller with a secret of its own", newPaymentId() + newPaymentId(), false},
+  };
+  for (const Case& c : cases) {
+    Json again = placed;
+    again.erase("p_order_secret");
+    if (c.secret) again["p_order_secret"] = *c.secret;
+    const bt::Reply r = call("submit_online_order", again, bt::anonHeaders());
+    if (c.taken) {
+      EXPECT_EQ(r.status, 200) << c.name << ": " << r.body.toStdString();
+      EXPECT_EQ(r.json()["uuid"], uuid) << c.name;
+      EXPECT_FALSE(r.json().contains("order_secret")) << c.name << ": told once, to the placing round";
+    } else {
+      EXPECT_EQ(message(r), "the order belongs to another guest") << c.name;
+    }
+  }
+  const Json row = stationRow(uuid);
+  EXPECT_EQ(row["data"]["data"]["details"].size(), 1u) << "one order with its one line";
+  EXPECT_EQ(row["daily_seq"], seq) << "one number";
+  EXPECT_EQ(bt::harness().query("SELECT count(*)::int AS n FROM app_public.online_order_tb WHERE uuid = $1",
+                                {QString::fromStdString(uuid)})[0]["n"],
+            1);
+  EXPECT_EQ(secretOf(uuid), pageSecret) << "no later round changes the secret";
+
+  // A secret too short to stand for the placer is not adopted: the backend makes its own.
+  Json weak = request(std::nullopt, "pickup", {ramen()});
+  weak["p_order_secret"] = "1234";
+  const bt::Reply made = call("submit_online_order", weak, bt::anonHeaders());
+  ASSERT_EQ(made.status, 200) << made.body.toStdString();
+  const std::string own = made.json().value("order_secret", "");
+  EXPECT_EQ(own.size(), 64u);
+  EXPECT_EQ(secretOf(weak["p_uuid"].get<std::string>()), own);
 }
 
 TEST_F(GuestOrders, RoundsThatBringNothingTakeNoRoomAndQuotesHaveWindowsOfTheirOwn) {

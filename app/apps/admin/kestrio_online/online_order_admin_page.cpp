@@ -192,6 +192,15 @@ OnlineOrderAdminPage::OnlineOrderAdminPage(OnlineOrderAdminPageDeps deps, QWidge
     (void)_fetchOnlineToggles();
     (void)_fetchTableTokens();
   });
+  // The counter's token is asked for once its tab is shown: opening the page on the other
+  // tab writes nothing.
+  const auto counterShown = [this](int index) {
+    if (index != 1 || counterAsked_) return;
+    counterAsked_ = true;
+    QTimer::singleShot(0, this, [this] { (void)_fetchCounterToken(); });
+  };
+  connect(tabs_, &QTabWidget::currentChanged, this, counterShown);
+  counterShown(tabs_->currentIndex());
 }
 
 OnlineOrderAdminPage::~OnlineOrderAdminPage() = default;
@@ -431,6 +440,11 @@ QWidget* OnlineOrderAdminPage::buildScanAndOrderTab() {
   ui::setRole(codesLine, "caption");
   codes->addWidget(codesLine);
   codes->addWidget(admin::optionsDivider(content));
+  // The counter's own link, for guests who order at the counter rather than at a table.
+  auto* counter = new OnlineOrderTableGrid(content);
+  counter->setObjectName(QStringLiteral("counterGrid"));
+  counter->add(buildCounterCard(counter));
+  codes->addWidget(counter);
   if (tableIds_.empty()) {
     auto* none = new QLabel(QStringLiteral("No tables configured. Please configure tables in House Layout."), content);
     none->setObjectName(QStringLiteral("noTables"));
@@ -455,6 +469,58 @@ QWidget* OnlineOrderAdminPage::buildScanAndOrderTab() {
 QString OnlineOrderAdminPage::tableLink(const QString& tableId) const {
   auto it = tableTokens_.find(tableId);
   return online_admin::tableOrderLink(linkBase_, tableId, it == tableTokens_.end() ? QString() : it->second);
+}
+
+QString OnlineOrderAdminPage::counterLink() const { return online_admin::counterOrderLink(linkBase_, counterToken_); }
+
+QCoro::Task<> OnlineOrderAdminPage::_fetchCounterToken() {
+  if (!deps_.client) co_return;
+  QPointer<OnlineOrderAdminPage> self(this);
+  const QString function = QStringLiteral("counter_link_token");
+  auto call = deps_.client->rpc(function, Json{{"p_store_id", deps_.storeId.toStdString()}});
+  auto reply = co_await call.execute();
+  if (!self) co_return;
+  if (!reply.ok() || !reply->data.is_string()) {
+    logw("OnlineOrderAdmin", QStringLiteral("Could not get the counter link's token: %1")
+                                 .arg(reply.ok() ? QStringLiteral("no token") : reply.error().toString()));
+    co_return;
+  }
+  counterToken_ = QString::fromStdString(reply->data.get<std::string>());
+  drawCounterCode();
+}
+
+void OnlineOrderAdminPage::drawCounterCode() {
+  for (QWidget* card : findChildren<QWidget*>(QStringLiteral("counterCard")))
+    if (auto* qr = card->findChild<QLabel*>(QStringLiteral("counterQr"))) {
+      const QString link = counterLink();
+      qr->setPixmap(QPixmap::fromImage(online_admin::qrImage(link, 120)));
+      qr->setProperty("qrText", link);
+    }
+}
+
+QCoro::Task<bool> OnlineOrderAdminPage::_renewCounterLink() {
+  QPointer<OnlineOrderAdminPage> self(this);
+  if (!deps_.confirm(this, QStringLiteral("New link for Counter?"),
+                     QStringLiteral("Guests holding the old code will need to scan again."),
+                     QStringLiteral("New link")) ||
+      !self)
+    co_return false;
+  QString error = QStringLiteral("no backend");
+  if (deps_.client) {
+    const QString function = QStringLiteral("renew_counter_link_token");
+    auto call = deps_.client->rpc(function, Json{{"p_store_id", deps_.storeId.toStdString()}});
+    auto reply = co_await call.execute();
+    if (!self) co_return false;
+    if (reply.ok() && reply->data.is_string()) {
+      counterToken_ = QString::fromStdString(reply->data.get<std::string>());
+      drawCounterCode();
+      snack(QStringLiteral("New link made for Counter"), std::nullopt, 2000);
+      co_return true;
+    }
+    error = reply.ok() ? QStringLiteral("no token") : reply.error().toString();
+  }
+  snack(QStringLiteral("Failed to make a new link: ") + error, ui::paletteFor(deps_.page.shell->themeData()).error);
+  co_return false;
 }
 
 QCoro::Task<> OnlineOrderAdminPage::_fetchTableTokens() {
@@ -537,29 +603,61 @@ QString OnlineOrderAdminPage::tableName(const QString& tableId) const {
 
 QWidget* OnlineOrderAdminPage::buildTableCard(QWidget* parent, const QString& tableId) {
   QPointer<OnlineOrderAdminPage> self(this);
-  auto* card = new OnlineOrderTableCard(
+  QWidget* card = buildLinkCard(
+      parent, "tableQr", tableLink(tableId), tableLabel(tableName(tableId)), tableId,
       [self, tableId] {
         if (self) self->_showQrCodeDialog(tableId);
       },
-      parent);
+      [self, tableId] {
+        if (self)
+          self->copyLink(self->tableLink(tableId),
+                         QStringLiteral("URL copied for ") + tableLabel(self->tableName(tableId)));
+      },
+      [self, tableId] {
+        if (self) (void)self->_renewTableLinks({tableId.toStdString()});
+      });
   card->setObjectName(QStringLiteral("tableCard"));
   card->setProperty("tableId", tableId);
+  return card;
+}
+
+QWidget* OnlineOrderAdminPage::buildCounterCard(QWidget* parent) {
+  QPointer<OnlineOrderAdminPage> self(this);
+  QWidget* card = buildLinkCard(
+      parent, "counterQr", counterLink(), QStringLiteral("Counter"), QStringLiteral("Dine-in at the counter"),
+      [self] {
+        if (self) self->_showCounterQrDialog();
+      },
+      [self] {
+        if (self) self->copyLink(self->counterLink(), QStringLiteral("URL copied for Counter"));
+      },
+      [self] {
+        if (self) (void)self->_renewCounterLink();
+      });
+  card->setObjectName(QStringLiteral("counterCard"));
+  return card;
+}
+
+QWidget* OnlineOrderAdminPage::buildLinkCard(QWidget* parent, const char* qrName, const QString& link,
+                                             const QString& title, const QString& caption, std::function<void()> onOpen,
+                                             std::function<void()> onCopy, std::function<void()> onRenew) {
+  auto* card = new OnlineOrderTableCard(onOpen, parent);
   ui::setRole(card, "card");
   card->setFixedWidth(kOnlineOrderTableCardWidth);
   card->setCursor(Qt::PointingHandCursor);
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(10, 12, 10, 10);
   column->setSpacing(6);
-  column->addWidget(onlineOrderQrLabel(card, tableLink(tableId), 120, "tableQr"), 0, Qt::AlignHCenter);
-  auto* title = new QLabel(tableLabel(tableName(tableId)), card);
-  title->setObjectName(QStringLiteral("tableTitle"));
-  title->setAlignment(Qt::AlignCenter);
-  ui::setRole(title, "strong");
-  column->addWidget(title);
-  auto* id = new QLabel(tableId, card);
-  id->setAlignment(Qt::AlignCenter);
-  ui::setRole(id, "caption");
-  column->addWidget(id);
+  column->addWidget(onlineOrderQrLabel(card, link, 120, qrName), 0, Qt::AlignHCenter);
+  auto* heading = new QLabel(title, card);
+  heading->setObjectName(QStringLiteral("tableTitle"));
+  heading->setAlignment(Qt::AlignCenter);
+  ui::setRole(heading, "strong");
+  column->addWidget(heading);
+  auto* under = new QLabel(caption, card);
+  under->setAlignment(Qt::AlignCenter);
+  ui::setRole(under, "caption");
+  column->addWidget(under);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   auto* view = new QToolButton(card);
@@ -567,21 +665,19 @@ QWidget* OnlineOrderAdminPage::buildTableCard(QWidget* parent, const QString& ta
   view->setText(QStringLiteral("⛶"));
   view->setToolTip(QStringLiteral("View QR Code"));
   ui::setRole(view, "tonal");
-  connect(view, &QToolButton::clicked, this, [this, tableId] { _showQrCodeDialog(tableId); });
+  connect(view, &QToolButton::clicked, this, onOpen);
   auto* copy = new QToolButton(card);
   copy->setObjectName(QStringLiteral("copyUrl"));
   copy->setText(QStringLiteral("⧉"));
   copy->setToolTip(QStringLiteral("Copy URL"));
   ui::setRole(copy, "tonal");
-  connect(copy, &QToolButton::clicked, this, [this, tableId] {
-    copyLink(tableLink(tableId), QStringLiteral("URL copied for ") + tableLabel(tableName(tableId)));
-  });
+  connect(copy, &QToolButton::clicked, this, onCopy);
   auto* renew = new QToolButton(card);
   renew->setObjectName(QStringLiteral("newLink"));
   renew->setText(QStringLiteral("↻"));
   renew->setToolTip(QStringLiteral("New link"));
   ui::setRole(renew, "tonal");
-  connect(renew, &QToolButton::clicked, this, [this, tableId] { (void)_renewTableLinks({tableId.toStdString()}); });
+  connect(renew, &QToolButton::clicked, this, onRenew);
   buttons->addWidget(view);
   buttons->addWidget(copy);
   buttons->addWidget(renew);
@@ -596,13 +692,18 @@ void OnlineOrderAdminPage::copyLink(const QString& link, const QString& message)
 }
 
 QDialog* OnlineOrderAdminPage::_showQrCodeDialog(const QString& tableId) {
-  const QString name = tableName(tableId);
-  const QString link = tableLink(tableId);
+  return showQrDialog(QStringLiteral("QR Code - ") + tableLabel(tableName(tableId)), tableLink(tableId));
+}
+
+QDialog* OnlineOrderAdminPage::_showCounterQrDialog() {
+  return showQrDialog(QStringLiteral("QR Code - Counter"), counterLink());
+}
+
+QDialog* OnlineOrderAdminPage::showQrDialog(const QString& title, const QString& link) {
   auto* dialog = new QDialog(this);
   dialog->setObjectName(QStringLiteral("qrDialog"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFixedWidth(500);
-  const QString title = QStringLiteral("QR Code - ") + tableLabel(name);
   dialog->setWindowTitle(title);
   auto* column = new QVBoxLayout(dialog);
   column->setContentsMargins(20, 16, 20, 16);

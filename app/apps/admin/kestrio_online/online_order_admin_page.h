@@ -59,16 +59,21 @@ class OnlineOrderAdminPage : public OptionsPageFrame {
   // a new token, the old codes stop working at once, and the cards show the new codes.
   // True when new links were made.
   QCoro::Task<bool> _renewTableLinks(std::vector<std::string> tableIds);
+  // The counter's link is made and withdrawn like a table's, with a token of its own.
+  QCoro::Task<> _fetchCounterToken();
+  QCoro::Task<bool> _renewCounterLink();
   QCoro::Task<> _confirmToggle(std::string key, bool current);
   QCoro::Task<bool> _save();
   // Shows the table's QR dialog; it deletes itself when closed.
   QDialog* _showQrCodeDialog(const QString& tableId);
+  QDialog* _showCounterQrDialog();
 
   QTabWidget* tabs() const { return tabs_; }
   const std::vector<std::string>& tableIds() const { return tableIds_; }
   const std::vector<std::string>& stationIds() const { return stationIds_; }
   const QString& linkBase() const { return linkBase_; }
   QString tableLink(const QString& tableId) const;
+  QString counterLink() const;
   QString tableName(const QString& tableId) const;
   bool onlineOpen() const { return onlineOpen_; }
   bool scanOrderOpen() const { return scanOrderOpen_; }
@@ -92,9 +97,16 @@ class OnlineOrderAdminPage : public OptionsPageFrame {
   QWidget* buildScanAndOrderTab();
   QWidget* buildChannelCard(QWidget* parent, const std::string& key);
   QWidget* buildTableCard(QWidget* parent, const QString& tableId);
+  QWidget* buildCounterCard(QWidget* parent);
+  // A link's card: its code, title and caption, and its view, copy and renew buttons.
+  QWidget* buildLinkCard(QWidget* parent, const char* qrName, const QString& link, const QString& title,
+                         const QString& caption, std::function<void()> onOpen, std::function<void()> onCopy,
+                         std::function<void()> onRenew);
+  QDialog* showQrDialog(const QString& title, const QString& link);
   void showChannels();
   void copyLink(const QString& link, const QString& message);
   void drawTableCode(const QString& tableId);
+  void drawCounterCode();
 
   OnlineOrderAdminPageDeps deps_;
   QTabWidget* tabs_ = nullptr;
@@ -102,6 +114,8 @@ class OnlineOrderAdminPage : public OptionsPageFrame {
   std::vector<std::string> stationIds_;
   QString linkBase_;
   std::map<QString, QString> tableTokens_;
+  QString counterToken_;
+  bool counterAsked_ = false;
   QString autoStation_;
   int prepTime_ = 30;
   bool autoReceiptOn_ = false;

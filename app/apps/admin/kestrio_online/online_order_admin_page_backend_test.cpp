@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QUuid>
@@ -239,6 +240,23 @@ TEST_F(OnlineRecord, TheTableLinksCarryTheTablesToken) {
                     Json{{"p_store_id", storeId.toStdString()}, {"p_table_id", "T5"}})
                    .isEmpty())
       << "only the store's members get a table's token";
+
+  // The counter's card, once its tab is shown, carries the counter link's own token.
+  EXPECT_EQ(page->counterLink(), "https://guests.example/scanorder/" + storeId) << "asked for with its tab";
+  page->tabs()->setCurrentIndex(1);
+  waitUntil([&] { return page->counterLink().contains("?token="); });
+  const QString counter = page->counterLink();
+  const QString counterToken = counter.section("?token=", 1);
+  EXPECT_EQ(counter, "https://guests.example/scanorder/" + storeId + "?token=" + counterToken);
+  EXPECT_EQ(counterToken.size(), 32);
+  EXPECT_NE(counterToken, token);
+  EXPECT_EQ(harness().query("SELECT app_public.guest_counter_token_ok($1, $2) AS ok", {storeId, counterToken})[0]["ok"],
+            true)
+      << "the token the backend takes for the counter's orders";
+  QWidget* counterCard = page->findChild<QWidget*>("counterCard");
+  ASSERT_TRUE(counterCard);
+  EXPECT_EQ(counterCard->findChild<QLabel*>("counterQr")->property("qrText").toString(), counter);
+  EXPECT_TRUE(guestRead()["settings"].dump().find(counterToken.toStdString()) == std::string::npos);
 }
 
 // "New link" withdraws a table's link: the old token is refused at once, the new one is
@@ -319,6 +337,26 @@ TEST_F(OnlineRecord, ANewLinkWithdrawsTheOldCodeAtOnce) {
       {storeId});
   EXPECT_EQ(stored[0]["t5"], tokenOf("T5").toStdString());
   EXPECT_EQ(stored[0]["t6"], tokenOf("T6").toStdString());
+
+  // The counter's link is withdrawn on its own.
+  page->tabs()->setCurrentIndex(1);
+  waitUntil([&] { return page->counterLink().contains("?token="); });
+  const QString oldCounter = page->counterLink().section("?token=", 1);
+  const QString t5 = tokenOf("T5");
+  page->findChild<QWidget*>("counterCard")->findChild<QToolButton*>("newLink")->click();
+  EXPECT_EQ(asked.back(), "New link for Counter? | Guests holding the old code will need to scan again. | New link");
+  waitUntil([&] { return page->counterLink().section("?token=", 1) != oldCounter; });
+  const QString newCounter = page->counterLink().section("?token=", 1);
+  const auto counterTaken = [&](const QString& token) {
+    return harness().query("SELECT app_public.guest_counter_token_ok($1, $2) AS ok", {storeId, token})[0]["ok"] ==
+           Json(true);
+  };
+  EXPECT_FALSE(counterTaken(oldCounter)) << "the counter's old code stops working at once";
+  EXPECT_TRUE(counterTaken(newCounter));
+  EXPECT_EQ(page->lastSnack(), "New link made for Counter");
+  EXPECT_EQ(page->findChild<QWidget*>("counterCard")->findChild<QLabel*>("counterQr")->property("qrText").toString(),
+            page->counterLink());
+  EXPECT_EQ(tokenOf("T5"), t5) << "the tables keep their links";
 
   // Only the store's members withdraw its links.
   EXPECT_FALSE(call(*outsider->client, "renew_table_link_tokens",

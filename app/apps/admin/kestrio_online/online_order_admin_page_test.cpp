@@ -225,6 +225,23 @@ TEST_F(OnlineOrderPage, TablesAreListedByIdWithTheirLinksAndCodes) {
   EXPECT_EQ(page->qrSection()->findChild<QLabel*>("noTables")->text(),
             "No tables configured. Please configure tables in House Layout.");
   EXPECT_TRUE(page->qrSection()->findChildren<QWidget*>("tableCard").isEmpty());
+  // The counter's card is there without a table: its link is the store's scan page.
+  QWidget* counter = page->qrSection()->findChild<QWidget*>("counterCard");
+  ASSERT_NE(counter, nullptr);
+  const std::string counterLink = "https://order.example.com/scanorder/S1";
+  EXPECT_EQ(page->counterLink().toStdString(), counterLink);
+  EXPECT_EQ(counter->findChild<QLabel*>("tableTitle")->text(), "Counter");
+  EXPECT_EQ(onlineOrderTestDecode(counter->findChild<QLabel*>("counterQr")), counterLink);
+  QApplication::clipboard()->clear();
+  counter->findChild<QToolButton*>("copyUrl")->click();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), counterLink);
+  EXPECT_EQ(page->lastSnack(), "URL copied for Counter");
+  QDialog* counterDialog = page->_showCounterQrDialog();
+  settleAdminPage();
+  EXPECT_EQ(counterDialog->findChild<QLabel*>("qrDialogTitle")->text(), "QR Code - Counter");
+  EXPECT_EQ(counterDialog->findChild<QTextEdit*>("qrLink")->toPlainText().toStdString(), counterLink);
+  EXPECT_EQ(onlineOrderTestDecode(counterDialog->findChild<QLabel*>("dialogQr")), counterLink);
+  counterDialog->close();
 
   open(Json::object(), Json{{"t10", {{"kind", "TABLE"}}},
                             {"T2", {{"kind", "TABLE"}, {"name", "Patio"}}},
@@ -311,6 +328,8 @@ TEST(TableOrderLinks, LinksKeepTheIdsAsTheyAre) {
     EXPECT_EQ(onlineOrderTestDecode(online_admin::qrImage(link, 120)), c.link) << "at 120 px";
     EXPECT_EQ(onlineOrderTestDecode(online_admin::qrImage(link, 300)), c.link) << "at 300 px";
   }
+  EXPECT_EQ(online_admin::counterOrderLink("https://a.example/scanorder/S1", "0f3a"),
+            "https://a.example/scanorder/S1?token=0f3a");
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ QString tableOrderLink(const QString& linkBase, const QString& tableId, const QS
   return token.isEmpty() ? link : link + QStringLiteral("&token=") + token;
 }
 
+QString counterOrderLink(const QString& linkBase, const QString& token) {
+  return token.isEmpty() ? linkBase : linkBase + QStringLiteral("?token=") + token;
+}
+
 QImage qrImage(const QString& text, int pixels) {
   const QByteArray utf8 = text.toUtf8();
   QRcode* code = QRcode_encodeData(static_cast<int>(utf8.size()), reinterpret_cast<const unsigned char*>(utf8.constData()),

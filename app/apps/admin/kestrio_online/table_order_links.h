@@ -10,6 +10,8 @@ namespace kestrio::online_admin {
 // The web base without trailing "/", then "/scanorder/" and the store id.
 QString linkBase(const QString& webBase, const QString& storeId);
 QString tableOrderLink(const QString& linkBase, const QString& tableId, const QString& token = {});
+// The counter's link: the link base and "?token=<token>", the counter link's own token.
+QString counterOrderLink(const QString& linkBase, const QString& token = {});
 
 // The QR code of the text, black on white with a quiet zone, `pixels` square; a null
 // image when the text cannot be encoded.

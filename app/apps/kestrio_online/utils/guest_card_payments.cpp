@@ -318,10 +318,8 @@ GuestOrderKeys guestOrderKeys(const OnlineOrderSession& session, const QString& 
   GuestOrderKeys keys;
   const std::string id = orderId.toStdString();
   keys.orderSecret = QString::fromStdString(session.orderSecret(id));
-  if (const Json* order = session.getById(id)) {
-    const Json table = order->is_object() ? order->value("table_id", Json()) : Json();
-    if (table.is_string()) keys.tableToken = QString::fromStdString(session.tableTokenFor(table.get<std::string>()));
-  }
+  if (const Json* order = session.getById(id); order && order->is_object())
+    keys.tableToken = QString::fromStdString(session.linkTokenFor(*order));
   return keys;
 }
 

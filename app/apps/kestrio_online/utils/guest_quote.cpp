@@ -82,7 +82,6 @@ Json guestQuoteParams(const OnlineOrderSession& session, const Json& order, cons
     return map.is_object() ? map.value(key, Json(nullptr)) : Json(nullptr);
   };
   const Json table = field(order, "table_id");
-  const std::string tableId = table.is_string() ? table.get<std::string>() : std::string();
   return Json{{"p_uuid", field(order, "uuid")},
               {"p_store_id", field(order, "store_id")},
               {"p_table_id", table},
@@ -90,7 +89,7 @@ Json guestQuoteParams(const OnlineOrderSession& session, const Json& order, cons
               {"p_data", sent},
               {"p_customer_phone", field(customer, "phone")},
               {"p_customer_name", field(customer, "name")},
-              {"p_table_token", session.tableTokenFor(tableId)}};
+              {"p_table_token", session.linkTokenFor(order)}};
 }
 
 struct GuestQuotes::State {

@@ -3,7 +3,7 @@
 // "order_history"). A reload, a locked phone or a second tab finds the same order: every
 // change re-reads the box and runs under the box's lock.
 import { BackendError, guestApi, OfflineError } from "../backend/guest_api";
-import { businessDate, localIso, newUuid } from "../util/ids";
+import { businessDate, localIso, newSecret, newUuid } from "../util/ids";
 import { asText, safeFloat } from "../util/money";
 import { Box } from "../util/box";
 import { applyBackendTotals, priceDraft } from "./pricing";
@@ -49,6 +49,8 @@ export class GuestOrderSession {
   // The table link's token (with the table it belongs to), each order's secret and the
   // backend's amount due, as the backend answered them.
   tableToken: { table: string; token: string } | null = null;
+  // The counter link's token: the counter's dine-in orders carry it, as a table's carry its own.
+  counterToken = "";
   orderSecrets: Record<string, string> = {};
   amountsDue: Record<string, string> = {};
   // The payment id of a card charge whose answer has not arrived, per order: kept before
@@ -92,6 +94,7 @@ export class GuestOrderSession {
     const token = this.box.get("table_token");
     const tokenTable = this.box.get("table_token_table");
     this.tableToken = typeof token === "string" && typeof tokenTable === "string" ? { table: tokenTable, token } : null;
+    this.counterToken = asText(this.box.get("counter_token"));
     this.orderSecrets = mapOf(this.box.get("order_secrets"));
     this.amountsDue = mapOf(this.box.get("amounts_due"));
     const id = this.box.get("current_order_id");
@@ -116,6 +119,7 @@ export class GuestOrderSession {
       this.box.put("table_token", this.tableToken.token);
       this.box.put("table_token_table", this.tableToken.table);
     }
+    if (this.counterToken) this.box.put("counter_token", this.counterToken);
     this.box.put("order_secrets", this.orderSecrets);
     this.box.put("amounts_due", this.amountsDue);
   }
@@ -133,8 +137,35 @@ export class GuestOrderSession {
     return t && this.tableToken?.table === t ? this.tableToken.token : "";
   }
 
+  // The counter link's token; a link without one keeps the token this browser has.
+  setCounterToken(token: string): void {
+    if (!token) return;
+    this.load();
+    this.counterToken = token;
+    this.save();
+  }
+
+  // The token an order's rounds carry: its table's, or at the counter the counter link's.
+  linkTokenOf(order: JsonMap | null | undefined): string {
+    if (!order) return "";
+    if (asText(order.table_id)) return this.tokenFor(order.table_id);
+    return asText(order.source) === "scanorder" ? this.counterToken : "";
+  }
+
   secretOf(uuid: string): string {
     return this.orderSecrets[uuid] ?? "";
+  }
+
+  // The order's secret, made here and kept before the round that places the order is sent:
+  // a round sent again after its reply was lost carries the same one, and the backend
+  // knows it as the placer's. Called under the box's lock.
+  private placingSecret(uuid: string): string {
+    const held = this.secretOf(uuid);
+    if (held) return held;
+    const made = newSecret();
+    this.orderSecrets[uuid] = made;
+    this.save();
+    return made;
   }
 
   // The backend's amount due once every line of the order has been sent to it.
@@ -180,7 +211,7 @@ export class GuestOrderSession {
     const seq = ++this.quoteSeq;
     let reply: JsonMap | null;
     try {
-      reply = await guestApi.quoteOnlineOrder(ask, this.tokenFor(o.table_id), this.secretOf(o.uuid));
+      reply = await guestApi.quoteOnlineOrder(ask, this.linkTokenOf(o), this.secretOf(o.uuid));
     } catch {
       return null;
     }
@@ -277,7 +308,7 @@ export class GuestOrderSession {
       if (info.name) order.data.store = info;
       let reply: JsonMap | null;
       try {
-        reply = await guestApi.submitOnlineOrder(order, "", this.secretOf(order.uuid));
+        reply = await guestApi.submitOnlineOrder(order, "", this.placingSecret(order.uuid));
       } catch (e) {
         throw asBackendError(e);
       }
@@ -421,7 +452,7 @@ export class GuestOrderSession {
       if (!mark) return false;
       let reply: JsonMap | null;
       try {
-        reply = await guestApi.submitOnlineOrder(order, this.tokenFor(order.table_id), this.secretOf(order.uuid));
+        reply = await guestApi.submitOnlineOrder(order, this.linkTokenOf(order), this.placingSecret(order.uuid));
       } catch (e) {
         throw asBackendError(e);
       }
@@ -450,7 +481,7 @@ export class GuestOrderSession {
       if (!order) return false;
       let reply: JsonMap | null;
       try {
-        reply = await guestApi.submitOnlineOrder(order, this.tokenFor(order.table_id), this.secretOf(order.uuid));
+        reply = await guestApi.submitOnlineOrder(order, this.linkTokenOf(order), this.placingSecret(order.uuid));
       } catch (e) {
         throw asBackendError(e);
       }
@@ -464,7 +495,7 @@ export class GuestOrderSession {
   private orderStatus(): Promise<string | null> {
     const o = this.currentOrder();
     const id = this.currentOrderId ?? "";
-    return guestApi.orderStatus(id, this.tokenFor(o?.table_id), this.secretOf(id));
+    return guestApi.orderStatus(id, this.linkTokenOf(o), this.secretOf(id));
   }
 
   // Whether the store still has the order open; a failed query counts as open.

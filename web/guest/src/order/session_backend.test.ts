@@ -1,7 +1,7 @@
 // The session against the backend's answers: what a send passes and keeps, and a refusal.
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
-const calls: { order: Record<string, unknown>; token: string }[] = [];
+const calls: { order: Record<string, unknown>; token: string; secret: string }[] = [];
 const cutoffs: string[] = [];
 const tableReads: string[] = [];
 // The table's order the backend holds, or null.
@@ -13,6 +13,7 @@ let offline = false;
 // What the quote answers: a function of the order asked about, or null (no quote).
 let quote: ((order: Record<string, unknown>) => unknown) | null = null;
 const quoted: Record<string, unknown>[] = [];
+const quoteTokens: string[] = [];
 
 vi.mock("../backend/guest_api", () => {
   class BackendError extends Error {}
@@ -20,14 +21,15 @@ vi.mock("../backend/guest_api", () => {
   return {
     BackendError, OfflineError,
     guestApi: {
-      submitOnlineOrder: async (order: Record<string, unknown>, token: string) => {
-        calls.push({ order: JSON.parse(JSON.stringify(order)), token });
+      submitOnlineOrder: async (order: Record<string, unknown>, token: string, secret = "") => {
+        calls.push({ order: JSON.parse(JSON.stringify(order)), token, secret });
         if (offline) throw new TypeError("Failed to fetch");
         if (refusal) throw new Error(refusal);
         return reply;
       },
-      quoteOnlineOrder: async (order: Record<string, unknown>) => {
+      quoteOnlineOrder: async (order: Record<string, unknown>, token = "") => {
         quoted.push(JSON.parse(JSON.stringify(order)));
+        quoteTokens.push(token);
         return quote ? quote(order) : null;
       },
       orderStatus: async () => "submitted",
@@ -55,7 +57,7 @@ function session(storage = memoryStorage()) {
   return { s, storage };
 }
 
-async function oneLine(s: InstanceType<typeof GuestOrderSession>, table: string) {
+async function oneLine(s: InstanceType<typeof GuestOrderSession>, table: string | null) {
   await s.ensureDraft(table);
   await s.edit((o) => insertFromMenu(o, menu, "c", "cola", 1, "dinein", new Date()));
 }
@@ -71,10 +73,11 @@ describe("sending to the backend", () => {
     quoted.length = 0;
   });
 
-  const cases: { name: string; reply: unknown; due: number | null; secret: string }[] = [
+  // `secret` null: the one this browser made and sent with the round.
+  const cases: { name: string; reply: unknown; due: number | null; secret: string | null }[] = [
     { name: "a backend that prices: its amount and the order's secret are kept",
       reply: { uuid: "x", status: "submitted", grand_total: "3.00", amount_due: "3.00", order_secret: "abc" }, due: 3, secret: "abc" },
-    { name: "a backend that does not: the device's figures stay", reply: { uuid: "x", status: "submitted" }, due: null, secret: "" },
+    { name: "a backend that does not: the device's figures stay", reply: { uuid: "x", status: "submitted" }, due: null, secret: null },
   ];
   it.each(cases)("$name", async (c) => {
     reply = c.reply;
@@ -86,7 +89,8 @@ describe("sending to the backend", () => {
     const again = session(storage).s;
     const order = again.currentOrder()!;
     expect(again.backendAmountDue(order)).toBe(c.due);
-    expect(again.secretOf(order.uuid)).toBe(c.secret);
+    expect(again.secretOf(order.uuid)).toBe(c.secret ?? calls[0]!.secret);
+    expect(calls[0]!.secret).toMatch(/^[0-9a-f]{64}$/);
     if (c.due !== null) expect(order.data.order.grand_total).toBe("3.00");
   });
 
@@ -96,6 +100,61 @@ describe("sending to the backend", () => {
     expect([s.tokenFor("T1"), s.tokenFor("T2"), s.tokenFor(null)]).toEqual(["tok1", "", ""]);
     s.setTableToken("T2", "");
     expect(s.tokenFor("T1")).toBe("tok1");
+  });
+
+  it("the counter link's token goes with the counter's rounds and quotes, and with them only", async () => {
+    reply = { uuid: "x", status: "submitted" };
+    quote = () => quoteOf("2.75");
+    const { s, storage } = session();
+    s.setTableToken("T1", "tok1");
+    s.setCounterToken("ctok");
+    s.setCounterToken("");
+    const again = session(storage).s;
+    expect(again.counterToken).toBe("ctok");
+    // At the counter, at a table and on the web.
+    await oneLine(again, null);
+    quoteTokens.length = 0;
+    await again.quoteNow();
+    expect(await again.submitOrder(false)).toBe(true);
+    await oneLine(again, "T1");
+    expect(await again.submitOrder(false)).toBe(true);
+    await again.ensureWebDraft();
+    await again.edit((o) => insertFromMenu(o, menu, "c", "cola", 1, "pickup", new Date()));
+    expect(await again.submitOnlineOrder(false)).toBe(true);
+    expect(quoteTokens).toEqual(["ctok"]);
+    expect(calls.map((c) => c.token)).toEqual(["ctok", "tok1", ""]);
+  });
+
+  // The order stored, its reply lost: the round sent again is the placer's by the same secret.
+  it.each([
+    { name: "a counter order", web: false },
+    { name: "a web order", web: true },
+  ])("$name sent again after a lost reply carries the same secret", async (c) => {
+    const { s, storage } = session();
+    if (c.web) {
+      await s.ensureWebDraft();
+      await s.edit((o) => insertFromMenu(o, menu, "c", "cola", 1, "pickup", new Date()));
+    } else {
+      s.setCounterToken("ctok");
+      await oneLine(s, null);
+    }
+    const send = (view: InstanceType<typeof GuestOrderSession>) => (c.web ? view.submitOnlineOrder(false) : view.submitOrder(false));
+    offline = true;
+    await expect(send(s)).rejects.toThrow();
+    offline = false;
+    reply = { uuid: "x", status: "submitted" };
+    // Sent again after a reload, from what the box kept.
+    expect(await send(session(storage).s)).toBe(true);
+    expect(calls).toHaveLength(2);
+    expect(calls[0]!.secret).toMatch(/^[0-9a-f]{64}$/);
+    expect(calls[1]!.secret).toBe(calls[0]!.secret);
+    expect(calls[1]!.order.uuid).toBe(calls[0]!.order.uuid);
+    // Another order has a secret of its own.
+    const other = session().s;
+    await other.ensureWebDraft();
+    await other.edit((o) => insertFromMenu(o, menu, "c", "cola", 1, "pickup", new Date()));
+    expect(await other.submitOnlineOrder(false)).toBe(true);
+    expect(calls[2]!.secret).not.toBe(calls[0]!.secret);
   });
 
   it("a refusal changes nothing and a retry sends the same line once", async () => {

@@ -12,6 +12,11 @@ export function newPaymentId(): string {
   return newUuid().replace(/-/g, "");
 }
 
+// An order's secret: 32 random bytes in hex, as the backend makes its own.
+export function newSecret(random: (bytes: Uint8Array) => Uint8Array = (b) => crypto.getRandomValues(b)): string {
+  return Array.from(random(new Uint8Array(32)), (x) => x.toString(16).padStart(2, "0")).join("");
+}
+
 // Local times as the order records carry them.
 function pad(n: number, w = 2): string {
   return String(n).padStart(w, "0");

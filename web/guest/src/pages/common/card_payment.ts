@@ -61,8 +61,8 @@ async function charge(plan: CardPaymentPlan, card: CardFields, amount: number): 
   const named: JsonMap = { order_id: uuid };
   // The backend prices lines it does not hold yet from the order itself.
   if (detailsOf(o).some((l) => l.submitted !== true)) named.order = o;
-  // The table's token lets any guest at the table pay its order.
-  const token = session.tokenFor(o.table_id);
+  // The table's token lets any guest at the table pay its order; the counter's its own.
+  const token = session.linkTokenOf(o);
   if (token) named.table_token = token;
   const paymentId = session.chargeAttemptId(uuid, newPaymentId);
   let r;

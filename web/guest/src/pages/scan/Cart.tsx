@@ -310,7 +310,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
     // The dialog's code before the checkout is made: a failed load leaves nothing half done.
     const { showHostedCheckout } = await loadPayCode();
     const o = p.session.currentOrder();
-    const token = p.session.tokenFor(o?.table_id);
+    const token = p.session.linkTokenOf(o);
     const r = await guestApi.codepayCheckout({ store_id: p.storeId, order_id: asText(o?.uuid), payment_id: paymentId, amount,
                                                return_url: p.returnUrl, store_name: p.session.ctx.storeName,
                                                ...(token ? { table_token: token } : {}) });

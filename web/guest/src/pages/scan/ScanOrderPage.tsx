@@ -105,6 +105,8 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   useEffect(() => {
     void restore();
     if (tableId && tableToken && session.tokenFor(tableId) !== tableToken) session.setTableToken(tableId, tableToken);
+    // The counter's link: its token goes with the counter's orders.
+    if (!tableId && tableToken && session.counterToken !== tableToken) session.setCounterToken(tableToken);
     if (linkInvalid) {
       setLoadingTable(false);
       return;
