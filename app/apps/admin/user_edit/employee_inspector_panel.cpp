@@ -215,14 +215,12 @@ QString swipedCard(const QString& text) {
 }  // namespace
 
 void PersonInspectorPanel::cardEdited(const QString& text) {
-  QString card = text;
-  if (employee_) {
-    card = swipedCard(text);
-    if (card != text) {
-      QLineEdit* edit = field("card");
-      edit->setText(card);
-      edit->setCursorPosition(static_cast<int>(card.size()));
-    }
+  // Administrators too: the PIN pad looks a swiped card up by its number alone.
+  const QString card = swipedCard(text);
+  if (card != text) {
+    QLineEdit* edit = field("card");
+    edit->setText(card);
+    edit->setCursorPosition(static_cast<int>(card.size()));
   }
   const std::string kind = employee_ ? "EMPLOYEE" : "";
   const bool used = users().isCardUsed(card.toStdString(), id_.toStdString(), kind);
