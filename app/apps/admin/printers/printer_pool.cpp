@@ -345,8 +345,9 @@ std::optional<QString> PrinterPoolDialog::validate() const {
   }
   if (ip_->text().trimmed().isEmpty()) return QStringLiteral("IP is required");
   bool whole = false;
-  port_->text().trimmed().toInt(&whole);
-  if (!whole) return QStringLiteral("Port (int) is required");
+  const int port = port_->text().trimmed().toInt(&whole);
+  // A socket port is 16 bits: 91000 would reach port 25464 and the print would vanish.
+  if (!whole || port < 1 || port > 65535) return QStringLiteral("Port (int) is required");
   return std::nullopt;
 }
 

@@ -113,6 +113,8 @@ TEST_F(PrinterPool, DialogChecksAndTheEntryItSaves) {
       {"usb name", "usb", "s1", " ", "", "", "escpos", {}, "USB name is required", ""},
       {"ip", "network", "s1", "", "", "9100", "escpos", {}, "IP is required", ""},
       {"emptied port", "network", "s1", "", "10.0.0.5", "", "escpos", {}, "Port (int) is required", ""},
+      {"port past 16 bits", "network", "s1", "", "10.0.0.5", "91000", "escpos", {}, "Port (int) is required", ""},
+      {"port zero", "network", "s1", "", "10.0.0.5", "0", "escpos", {}, "Port (int) is required", ""},
       {"network", "network", " s1 ", "", " 10.0.0.5 ", "9101", "escpos", {}, nullptr,
        R"({"type":"network","protocol":"escpos","name":null,"station":"s1","ip":"10.0.0.5","port":9101})"},
       {"label fields",

@@ -200,15 +200,27 @@ void PersonInspectorPanel::codeEdited(const QString& text) {
   _patch("code", text.toStdString());
 }
 
+// A card reader types its stripe a key at a time, a second track after the first: only a
+// track that has come in whole, up to its closing "?", is reduced, and the last one begun
+// is read, so the card number is not cut out of the stripe halfway and the rest appended.
+namespace {
+QString swipedCard(const QString& text) {
+  if (!text.endsWith(QLatin1Char('?'))) return text;
+  const qsizetype start = std::max(text.lastIndexOf(QLatin1Char(';')), text.lastIndexOf(QLatin1String("%B")));
+  if (start < 0) return text;
+  const QString track = text.mid(start);
+  const QString card = msr_utils::parseMsrCard(track);
+  return card == track ? text : card;
+}
+}  // namespace
+
 void PersonInspectorPanel::cardEdited(const QString& text) {
-  QString card = text;
-  if (employee_) {
-    card = msr_utils::parseMsrCard(text);
-    if (card != text) {
-      QLineEdit* edit = field("card");
-      edit->setText(card);
-      edit->setCursorPosition(static_cast<int>(card.size()));
-    }
+  // Administrators too: the PIN pad looks a swiped card up by its number alone.
+  const QString card = swipedCard(text);
+  if (card != text) {
+    QLineEdit* edit = field("card");
+    edit->setText(card);
+    edit->setCursorPosition(static_cast<int>(card.size()));
   }
   const std::string kind = employee_ ? "EMPLOYEE" : "";
   const bool used = users().isCardUsed(card.toStdString(), id_.toStdString(), kind);

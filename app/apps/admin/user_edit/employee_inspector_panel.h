@@ -26,8 +26,8 @@ class PersonInspectorPanel : public RecordInspector {
   QString cardError() const;
 
  protected:
-  // employee: the employee panel's rules (ID row, swipes reduced to the card number,
-  // codes and cards unique among employees only).
+  // employee: the employee panel's rules (ID row, the card field's width and hint, codes
+  // and cards unique among employees only). Both panels reduce a swipe to the card number.
   PersonInspectorPanel(UserEditEnv env, RecordKindTexts texts, QString id, bool employee, QWidget* parent);
   bool fieldsValid() const override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -417,7 +417,7 @@ TEST_F(UserEditSubTest, EmployeeCodesAreUniqueAmongEmployeesOnly) {
   EXPECT_EQ(record("boss")["code"], bossCode);
 }
 
-TEST_F(UserEditSubTest, CardSwipesAreReducedOnTheEmployeePanelOnly) {
+TEST_F(UserEditSubTest, CardSwipesAreReducedToTheCardNumber) {
   load(userEditSubData());
   EmployeeInspectorPanel employee(env, QStringLiteral("e2"));
   employee.show();
@@ -430,11 +430,38 @@ TEST_F(UserEditSubTest, CardSwipesAreReducedOnTheEmployeePanelOnly) {
   EXPECT_EQ(employee.cardError(), QStringLiteral("Card already exists"));
   EXPECT_EQ(record("e2")["card"], "1234567890123456");
 
+  // The administrator's card is unique over every record: the employee's number is taken.
   AdminInspectorPanel admin(env, QStringLiteral("boss"));
   admin.show();
   userEditSubPaste(admin.field("card"), QStringLiteral(";1234567890123456=2512101?"));
-  EXPECT_EQ(admin.field("card")->text(), QStringLiteral(";1234567890123456=2512101?"));
-  EXPECT_EQ(record("boss")["card"], ";1234567890123456=2512101?");
+  EXPECT_EQ(admin.field("card")->text(), QStringLiteral("1234567890123456"));
+  EXPECT_EQ(admin.cardError(), QStringLiteral("Card already exists!"));
+  userEditSubPaste(admin.field("card"), QStringLiteral(";9999888877776666=2512101?"));
+  EXPECT_EQ(record("boss")["card"], "9999888877776666");
+}
+
+// A card reader is a keyboard: the stripe arrives a key at a time, a second track after the first.
+TEST_F(UserEditSubTest, CardSwipesTypedKeyByKeyStoreTheCardNumber) {
+  load(userEditSubData());
+  EmployeeInspectorPanel employee(env, QStringLiteral("e2"));
+  employee.show();
+  QLineEdit* card = employee.field("card");
+  const struct {
+    const char* name;
+    QString typed;
+  } swipes[] = {
+      {"track 2", QStringLiteral(";4111111111111111=2512101?")},
+      {"track 1", QStringLiteral("%B4111111111111111^DOE/JANE^2512101?")},
+      {"both tracks", QStringLiteral("%B4111111111111111^DOE/JANE^2512101?;4111111111111111=2512101?")},
+  };
+  for (const auto& swipe : swipes) {
+    SCOPED_TRACE(swipe.name);
+    adminPageType(card, swipe.typed);
+    EXPECT_EQ(card->text(), QStringLiteral("4111111111111111"));
+    EXPECT_EQ(record("e2")["card"], "4111111111111111");
+  }
+  adminPageType(card, QStringLiteral(";41111="));
+  EXPECT_EQ(record("e2")["card"], ";41111=");
 }
 
 TEST_F(UserEditSubTest, SavedCodesAreHashedHiddenAndStillSignIn) {
