@@ -445,6 +445,20 @@ TEST_F(CustomerPageTest, KindSwitchEmptiesAndRestoresTheFee) {
   EXPECT_EQ(fresh.field(DeliveryCustomerInfoPage::fee)->text(), QString());
 }
 
+TEST_F(CustomerPageTest, TheFeeTakesOnlyAMoneyAmount) {
+  DeliveryCustomerInfoPage* p = page();
+  QLineEdit* fee = p->field(DeliveryCustomerInfoPage::fee);
+  fee->clear();
+  p->setActiveField(DeliveryCustomerInfoPage::fee);
+  for (const char* k : {"-", "4", "a", ".", "5", "0", "9", "."}) p->_insertChar(QString::fromLatin1(k));
+  EXPECT_EQ(fee->text(), QStringLiteral("4.50")) << "a sign, a letter, a third decimal and a second point";
+  fee->clear();
+  for (int i = 0; i < 9; ++i) p->_insertChar(QStringLiteral("9"));
+  EXPECT_EQ(fee->text(), QStringLiteral("9999999")) << "no more than 9,999,999.99";
+  p->_updateFromControllers();
+  EXPECT_EQ(p->info().fee, "9999999");
+}
+
 DeliveryCustomerInfo address(const char* street) {
   DeliveryCustomerInfo info;
   info.addr1 = street;
