@@ -199,6 +199,8 @@ TEST(QuickCountPad, DigitsExtendTheCountAndOkNeedsAPositiveNumber) {
   empty.press("9");
   empty.press("CC");
   EXPECT_EQ(empty._submit(), std::nullopt);
+  for (int i = 0; i < 12; ++i) empty.press("9");
+  EXPECT_EQ(empty._submit(), 9999) << "no count of billions from a held key";
 
   QuickCountBar bar(12, [](int) {});
   EXPECT_EQ(bar.moreButton()->text(), "12");
