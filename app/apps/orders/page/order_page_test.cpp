@@ -351,6 +351,8 @@ TEST_F(OrderPageTest, PostStageMovesBetweenModes) {
   awaitTask(page->handleUiEvent(Json{{"op", "pay"}}));
   EXPECT_EQ(page->modes().back(), OrderViewMode::singlePay);
   EXPECT_EQ(ticket()["daily_seq"], 1);  // numbered before the pay mode opens
+  awaitTask(page->handleUiEvent(Json{{"op", "pay"}}));  // a second tap on pay
+  EXPECT_EQ(page->modes(), (std::vector<OrderViewMode>{OrderViewMode::singleSplitMenu, OrderViewMode::singlePay}));
   awaitTask(page->handleUiEvent(Json{{"op", "pay_back"}, {"sub_idx", 0}}));
   EXPECT_EQ(page->modes(), (std::vector<OrderViewMode>{OrderViewMode::singleSplitMenu}));
   EXPECT_EQ(page->subIdx(), 0);
