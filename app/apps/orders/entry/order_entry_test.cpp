@@ -213,6 +213,22 @@ TEST_F(OrderEntryTest, BareRouteMakesOneToGoOrderAcrossTheRebuild) {
   EXPECT_EQ(orders->dirtyCount(), 1u) << "the restarted screen opens the order, it makes no second one";
 }
 
+TEST_F(OrderEntryTest, AFailedNumberLeavesNoOrderBehindForTheRetry) {
+  store->setWholeData("workflow", Json{{"auto_new_order", true}});
+  backend.unreachable = true;
+  open(QStringLiteral("/s/s1/orders/new"));
+  ASSERT_TRUE(reaches(_EntryStage::error));
+  const QString error = screen->error().value_or(QString());
+  EXPECT_TRUE(error.startsWith(QStringLiteral("Create failed: "))) << error.toStdString();
+  EXPECT_EQ(orders->todayLiveOrders().size(), 0u) << "the unnumbered order is dropped";
+  backend.unreachable = false;
+  QPushButton* retry = screen->findChild<QPushButton*>(QStringLiteral("entryRetry"));
+  ASSERT_TRUE(retry);
+  retry->click();
+  ASSERT_TRUE(reaches(_EntryStage::ready));
+  EXPECT_EQ(orders->todayLiveOrders().size(), 1u) << "one order after the retry, not two";
+}
+
 TEST_F(OrderEntryTest, DeliveryPinDismissedLeavesTheFlow) {
   store->setWholeData("workflow", Json{{"auth_delivery", true}});
   pinAnswer.reset();
