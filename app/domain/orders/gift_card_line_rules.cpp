@@ -26,6 +26,9 @@ QString appendAmountKey(const QString& text, const QString& key) {
   const qsizetype point = text.indexOf(QLatin1Char('.'));
   if (key == QLatin1String(".")) return point >= 0 ? text : text + key;
   if (point >= 0 && text.size() - point - 1 >= 2) return text;
+  // Held to 9,999,999.99 like the pay panel's pads: a stuck key must not sell a card
+  // worth more than any till takes in.
+  if (point < 0 && text.size() >= kMaxAmountWholeDigits) return text;
   return text + key;
 }
 
@@ -36,7 +39,7 @@ QString appendCardKey(const QString& text, const QString& key) {
 std::optional<double> amountOf(const QString& text) {
   bool ok = false;
   const double amount = text.trimmed().toDouble(&ok);
-  if (!ok || !(amount > 0)) return std::nullopt;
+  if (!ok || !(amount > 0) || amount > kMaxAmount) return std::nullopt;
   return amount;
 }
 

@@ -10,11 +10,15 @@
 
 namespace kestrio::gift_card_rules {
 
-// A pad key ("0".."9", ".") on the amount: one point at most and two digits after it.
+inline constexpr int kMaxAmountWholeDigits = 7;
+inline constexpr double kMaxAmount = 9999999.99;
+
+// A pad key ("0".."9", ".") on the amount: one point at most, two digits after it and
+// seven before it.
 QString appendAmountKey(const QString& text, const QString& key);
 // A pad key on the card number: digits only.
 QString appendCardKey(const QString& text, const QString& key);
-// The amount typed, when it reads as a number above 0.
+// The amount typed, when it reads as a number above 0 and at most kMaxAmount.
 std::optional<double> amountOf(const QString& text);
 
 // The GIFTCARD line "giftcard-<micros>", its money and counts as numbers.

@@ -24,6 +24,7 @@ TEST(GiftCardKeys, AmountsTakeOnePointAndTwoDecimalsAndCardsNoPoint) {
       {"a second point is ignored", {"1", ".", "5", ".", "2"}, "1.52"},
       {"a point first", {".", "5"}, ".5"},
       {"whole dollars", {"2", "0", "0"}, "200"},
+      {"an eighth whole digit is ignored", {"9", "9", "9", "9", "9", "9", "9", "9", ".", "9", "9"}, "9999999.99"},
   };
   for (const Case& c : cases) EXPECT_EQ(typeKeys(appendAmountKey, c.keys).toStdString(), c.amount) << c.name;
   EXPECT_EQ(typeKeys(appendCardKey, {"4", ".", "2"}), "42");
@@ -32,7 +33,7 @@ TEST(GiftCardKeys, AmountsTakeOnePointAndTwoDecimalsAndCardsNoPoint) {
 TEST(GiftCardKeys, AnAmountMustReadAboveZero) {
   const std::pair<const char*, std::optional<double>> cases[] = {
       {"12.50", 12.5}, {"12.", 12.0}, {".5", 0.5}, {"0", std::nullopt}, {".", std::nullopt}, {"", std::nullopt},
-      {"0.00", std::nullopt}};
+      {"0.00", std::nullopt}, {"9999999.99", 9999999.99}, {"10000000", std::nullopt}, {"1e30", std::nullopt}};
   for (const auto& [text, amount] : cases) EXPECT_EQ(amountOf(text), amount) << text;
 }
 

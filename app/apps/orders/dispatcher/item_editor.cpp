@@ -50,6 +50,7 @@ QCoro::Task<std::optional<ItemEditorResult>> show_item_editor(QWidget* host, Ite
 namespace {
 
 constexpr std::int64_t kMaxPriceCents = 999999;  // 9999.99 is the largest price keyed
+constexpr double kMaxQty = 9999;
 
 QLineEdit* numberField(QWidget* parent, const QString& text) {
   auto* field = new QLineEdit(text, parent);
@@ -379,13 +380,17 @@ void ItemEditorDialog::_on_ok() {
     finish();
     return;
   }
-  auto read = [](const QString& text, double fallback) {
+  // A physical keyboard types past the pads' rules: a value out of the range the pads
+  // can key (a sign, a price above the cap, a tax above 100 %) counts as unreadable.
+  auto read = [](const QString& text, double fallback, double low, double high, bool lowOpen) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
+    const bool inRange = std::isfinite(value) && (lowOpen ? value > low : value >= low) && value <= high;
+    return ok && inRange ? value : fallback;
   };
-  finish(ItemEditorResult{name, read(price_->text(), input_.price), read(qty_->text(), input_.qty),
-                          read(tax_->text(), input_.tax)});
+  finish(ItemEditorResult{name, read(price_->text(), input_.price, 0, kMaxPriceCents / 100.0, false),
+                          read(qty_->text(), input_.qty, 0, kMaxQty, true),
+                          read(tax_->text(), input_.tax, 0, 100, false)});
 }
 
 }  // namespace kestrio

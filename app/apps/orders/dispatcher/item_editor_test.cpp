@@ -141,6 +141,25 @@ TEST_F(ItemEditorTest, OkReadsTheFieldsOrFallsBack) {
     EXPECT_EQ(r->tax, 8.25) << "the tax, not the default tax";
   }
   {
+    // Typed on a physical keyboard past what the pads can key: each keeps its value.
+    struct Case {
+      const char *price, *qty, *tax;
+    };
+    for (const Case& c : {Case{"-5", "-1", "-8"}, Case{"100000", "0", "250"}, Case{"1e12", "1e12", "101"}}) {
+      ItemEditorDialog* d = open(priceAt(4.5));
+      ASSERT_TRUE(d);
+      static_cast<QLineEdit*>(d->fieldWidget(ItemEditorField::price))->setText(c.price);
+      static_cast<QLineEdit*>(d->fieldWidget(ItemEditorField::qty))->setText(c.qty);
+      static_cast<QLineEdit*>(d->fieldWidget(ItemEditorField::tax))->setText(c.tax);
+      ASSERT_TRUE(tap(d, "OK"));
+      const auto r = result();
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->price, 4.5) << c.price;
+      EXPECT_EQ(r->qty, 1) << c.qty;
+      EXPECT_EQ(r->tax, 8.25) << c.tax;
+    }
+  }
+  {
     ItemEditorDialog* d = open(priceAt(1));
     ASSERT_TRUE(d);
     ASSERT_TRUE(tap(d, "Cancel"));

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTimer>
 #include <QUuid>
@@ -158,6 +160,11 @@ DeliveryCustomerInfoPage::DeliveryCustomerInfoPage(Deps deps, DeliveryCustomerIn
     }
   }
   field(fee)->setText(q(feeText));
+  // The fee goes into the order's total as typed: keys and typing that would make it
+  // negative, not a number, or more than 9,999,999.99 are not taken.
+  field(fee)->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,7}(\\.\\d{0,2})?")), field(fee)));
+  field(fee)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   field(phone)->setInputMethodHints(Qt::ImhDialableCharactersOnly);
 
   connect(field(phone), &QLineEdit::textEdited, this, [this](const QString& text) {

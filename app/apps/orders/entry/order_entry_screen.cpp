@@ -236,12 +236,16 @@ QCoro::Task<> OrderEntryScreen::_createOrder() {
   }
   _error.reset();
   setStage(_EntryStage::creating);
+  std::string made;
+  std::optional<QString> failure;
   try {
     Json overrides = _buildOverrides(_kind);
     const Json order =
         co_await deps_.orders->createOrder(deps_.store->storeId().toStdString(), std::move(overrides), _kind);
     const std::string uuid = textOf(at(order, "uuid"));
+    made = uuid;
     if (flags_.autoNewOrder && !uuid.empty()) (void)co_await deps_.orders->ensureDailySeq(uuid);
+    made.clear();
     if (gone()) co_return;
     if (uuid.empty()) {
       _error = QStringLiteral("Create failed: missing order id");
@@ -253,10 +257,21 @@ QCoro::Task<> OrderEntryScreen::_createOrder() {
     _startCustDisp(uuid);
     navigateToOrder(uuid);
   } catch (const std::exception& e) {
-    if (gone()) co_return;
-    _error = QStringLiteral("Create failed: %1").arg(QString::fromUtf8(e.what()));
-    setStage(_EntryStage::error);
+    failure = QString::fromUtf8(e.what());
   }
+  if (!failure) co_return;
+  // Made, but its number failed (the backend out of reach): the order is still empty,
+  // and a Retry would make another one beside it, on the same table.
+  if (!made.empty()) {
+    try {
+      co_await deps_.orders->discardLocalOrder(made);
+    } catch (const std::exception& e) {
+      logw(kOrderEntryScreenTag, QStringLiteral("dropping the unnumbered order failed"), QString::fromUtf8(e.what()));
+    }
+  }
+  if (gone()) co_return;
+  _error = QStringLiteral("Create failed: %1").arg(*failure);
+  setStage(_EntryStage::error);
 }
 
 void OrderEntryScreen::navigateToOrder(const std::string& id) {

@@ -213,6 +213,22 @@ TEST_F(OrderEntryTest, BareRouteMakesOneToGoOrderAcrossTheRebuild) {
   EXPECT_EQ(orders->dirtyCount(), 1u) << "the restarted screen opens the order, it makes no second one";
 }
 
+TEST_F(OrderEntryTest, AFailedNumberLeavesNoOrderBehindForTheRetry) {
+  store->setWholeData("workflow", Json{{"auto_new_order", true}});
+  backend.unreachable = true;
+  open(QStringLiteral("/s/s1/orders/new"));
+  ASSERT_TRUE(reaches(_EntryStage::error));
+  const QString error = screen->error().value_or(QString());
+  EXPECT_TRUE(error.startsWith(QStringLiteral("Create failed: "))) << error.toStdString();
+  EXPECT_EQ(orders->todayLiveOrders().size(), 0u) << "the unnumbered order is dropped";
+  backend.unreachable = false;
+  QPushButton* retry = screen->findChild<QPushButton*>(QStringLiteral("entryRetry"));
+  ASSERT_TRUE(retry);
+  retry->click();
+  ASSERT_TRUE(reaches(_EntryStage::ready));
+  EXPECT_EQ(orders->todayLiveOrders().size(), 1u) << "one order after the retry, not two";
+}
+
 TEST_F(OrderEntryTest, DeliveryPinDismissedLeavesTheFlow) {
   store->setWholeData("workflow", Json{{"auth_delivery", true}});
   pinAnswer.reset();
@@ -443,6 +459,20 @@ TEST_F(CustomerPageTest, KindSwitchEmptiesAndRestoresTheFee) {
   DeliveryCustomerInfoPage fresh(std::move(d), blank, {});
   EXPECT_EQ(fresh.kind(), "pickup");
   EXPECT_EQ(fresh.field(DeliveryCustomerInfoPage::fee)->text(), QString());
+}
+
+TEST_F(CustomerPageTest, TheFeeTakesOnlyAMoneyAmount) {
+  DeliveryCustomerInfoPage* p = page();
+  QLineEdit* fee = p->field(DeliveryCustomerInfoPage::fee);
+  fee->clear();
+  p->setActiveField(DeliveryCustomerInfoPage::fee);
+  for (const char* k : {"-", "4", "a", ".", "5", "0", "9", "."}) p->_insertChar(QString::fromLatin1(k));
+  EXPECT_EQ(fee->text(), QStringLiteral("4.50")) << "a sign, a letter, a third decimal and a second point";
+  fee->clear();
+  for (int i = 0; i < 9; ++i) p->_insertChar(QStringLiteral("9"));
+  EXPECT_EQ(fee->text(), QStringLiteral("9999999")) << "no more than 9,999,999.99";
+  p->_updateFromControllers();
+  EXPECT_EQ(p->info().fee, "9999999");
 }
 
 DeliveryCustomerInfo address(const char* street) {

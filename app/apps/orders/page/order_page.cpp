@@ -218,7 +218,10 @@ void OrderPage::rebuild() {
 
 void OrderPage::_pushMode(OrderViewMode mode) {
   if (leaving_) return;
-  modes_.push_back(mode);
+  // A second tap on pay or split while the first waits for the daily number would stack
+  // the same screen twice, and its back button would then seem to do nothing.
+  const bool again = !modes_.empty() && modes_.back() == mode && mode != OrderViewMode::singleSplitMenu;
+  if (!again) modes_.push_back(mode);
   rebuild();
 }
 

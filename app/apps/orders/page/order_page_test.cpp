@@ -199,6 +199,8 @@ TEST(QuickCountPad, DigitsExtendTheCountAndOkNeedsAPositiveNumber) {
   empty.press("9");
   empty.press("CC");
   EXPECT_EQ(empty._submit(), std::nullopt);
+  for (int i = 0; i < 12; ++i) empty.press("9");
+  EXPECT_EQ(empty._submit(), 9999) << "no count of billions from a held key";
 
   QuickCountBar bar(12, [](int) {});
   EXPECT_EQ(bar.moreButton()->text(), "12");
@@ -349,6 +351,8 @@ TEST_F(OrderPageTest, PostStageMovesBetweenModes) {
   awaitTask(page->handleUiEvent(Json{{"op", "pay"}}));
   EXPECT_EQ(page->modes().back(), OrderViewMode::singlePay);
   EXPECT_EQ(ticket()["daily_seq"], 1);  // numbered before the pay mode opens
+  awaitTask(page->handleUiEvent(Json{{"op", "pay"}}));  // a second tap on pay
+  EXPECT_EQ(page->modes(), (std::vector<OrderViewMode>{OrderViewMode::singleSplitMenu, OrderViewMode::singlePay}));
   awaitTask(page->handleUiEvent(Json{{"op", "pay_back"}, {"sub_idx", 0}}));
   EXPECT_EQ(page->modes(), (std::vector<OrderViewMode>{OrderViewMode::singleSplitMenu}));
   EXPECT_EQ(page->subIdx(), 0);

@@ -90,7 +90,8 @@ void _QuickCountPadDialog::press(const QString& key) {
   }
   if (key == QStringLiteral("←")) typed_.chop(1);
   else if (key == QLatin1String("CC")) typed_.clear();
-  else if (key.size() == 1 && key[0].isDigit()) typed_ += key;
+  // Four digits at most: the count multiplies the line's price.
+  else if (key.size() == 1 && key[0].isDigit() && typed_.size() < kQuickCountDigits) typed_ += key;
   display_->setText(typed_.isEmpty() ? QStringLiteral("0") : typed_);
 }
 

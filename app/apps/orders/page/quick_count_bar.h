@@ -29,6 +29,8 @@ class QuickCountBar : public QWidget {
   QPushButton* more_;
 };
 
+inline constexpr int kQuickCountDigits = 4;  // 9999 of one item at most
+
 // The digit pad of the quick count; closes with a positive integer or with nothing.
 class _QuickCountPadDialog : public QWidget {
   Q_OBJECT

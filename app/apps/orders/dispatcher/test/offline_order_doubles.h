@@ -12,8 +12,10 @@ namespace kestrio::testing {
 class NumberingBackend final : public OrderBackend {
  public:
   int next = 1;
+  bool unreachable = false;  // the numbers too are out of reach
   QCoro::Task<OrderBackendResult> rpc(std::string function, Json) override {
-    if (function == "next_daily_seq") co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json(next++));
+    if (function == "next_daily_seq" && !unreachable)
+      co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json(next++));
     co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
   }
   QCoro::Task<OrderBackendResult> selectOne(std::string, std::string, Json, std::string) override {
