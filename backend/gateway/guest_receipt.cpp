@@ -394,10 +394,16 @@ HttpResponse guestReceipt(Gateway& gw, const Caller& caller, const Json& body) {
     const std::string v = bodyText(body, key);
     return v.empty() || caller.role == "service_role" ? PgParam() : PgParam(v);
   };
+  // The store's own people send any of its orders' receipts, as often as they are asked.
+  PgResult member;
+  if (uid && !conn->exec("SELECT app_public.user_reaches_store($1::uuid, $2::uuid)", {*uid, storeId}, &member, &err))
+    return layout::refused(503, "database unavailable");
+  const std::string staff = uid && member.rows() == 1 && member.text(0, 0) == "t" ? "true" : "false";
   PgResult r;
   if (!conn->exec(
           "SELECT app_public.guest_store_name($1), "
-          "CASE WHEN $6 THEN (SELECT coalesce(s.data, g.data) FROM app_public.online_order_tb g "
+          "CASE WHEN $6 OR $7 "
+          "     THEN (SELECT coalesce(s.data, g.data) FROM app_public.online_order_tb g "
           "                   LEFT JOIN app_public.order_tb s ON s.id = g.uuid "
           "                   WHERE g.uuid = $2 AND g.store_id::text = $1) "
           "     ELSE app_public.guest_receipt_order($1, $2, $3::uuid, $4, $5) END::text, "
@@ -407,16 +413,17 @@ HttpResponse guestReceipt(Gateway& gw, const Caller& caller, const Json& body) {
           "        WHERE g.uuid = $2 AND jsonb_typeof(g.data #> '{data,details}') = 'array' "
           "          AND l ->> 'hold_for' = 'payment'), "
           "(SELECT count(*) FROM storage.objects WHERE bucket_id = 'receipts' AND metadata ->> 'laid_by' = 'backend' "
-          "   AND metadata ->> 'order_uuid' = $2)",
+          "   AND metadata ->> 'order_uuid' = $2), "
+          "$6 OR $7",
           {storeId, orderId, uid ? PgParam(*uid) : PgParam(), optional("order_secret"), optional("table_token"),
-           std::string(caller.role == "service_role" ? "true" : "false")},
+           std::string(caller.role == "service_role" ? "true" : "false"), staff},
           &r, &err) ||
       r.rows() != 1)
     return layout::refused(503, "database unavailable");
   if (r.isNull(0, 0)) return layout::refused(403, "no such store");
   if (r.text(0, 4) == "t") return layout::refused(409, "the order is not taken yet: its receipt follows its payment");
   if (r.isNull(0, 1)) return layout::refused(403, "no such order of yours at this store");
-  if (std::stoll(r.text(0, 5)) >= layout::kMaxReceiptFilesPerOrder) return layout::refused(429, "too many receipts for this order");
+  if (r.text(0, 6) != "t" && std::stoll(r.text(0, 5)) >= layout::kMaxReceiptFilesPerOrder) return layout::refused(429, "too many receipts for this order");
   const Json order = Json::parse(r.text(0, 1), nullptr, false);
   const std::string ticket = r.text(0, 2);
   QDateTime now = QDateTime::currentDateTime();
