@@ -311,8 +311,13 @@ TEST_F(WaitlistManagePageFlows, SeatAndNoShowNeedNoConfirmation) {
   s.seed("Bo", "WAITING", "2026-03-10 10:05:00+00");
   ASSERT_TRUE(awaitTask(s.station.session->load()).ok());
   Manage m(s);
-  m.cards().at(0)->findChild<QPushButton*>(QStringLiteral("seatButton"))->click();
+  // A double tap seats once and says so once: the second tap is no refused change.
+  QPushButton* seat = m.cards().at(0)->findChild<QPushButton*>(QStringLiteral("seatButton"));
+  seat->click();
+  seat->click();
   ASSERT_TRUE(waitUntil([&] { return !s.snacks.shown.empty(); }, 10000));
+  EXPECT_FALSE(waitUntil([&] { return s.snacks.shown.size() > 1; }, 1500));
+  ASSERT_EQ(s.snacks.shown.size(), 1u);
   EXPECT_EQ(s.snacks.shown.back().message, "Status updated to SEATED");
   EXPECT_EQ(s.snacks.shown.back().background, kWaitingGreen);
   EXPECT_EQ(s.snacks.shown.back().durationMs, 1000);
