@@ -163,7 +163,10 @@ TEST_F(WaitCustPageSignIn, ASignInStoresTheEntryTextsTheGuestAndCloses) {
   EXPECT_EQ(thanks.background, kWaitingGreen);
   EXPECT_EQ(thanks.durationMs, 2000);
   EXPECT_EQ(form.closed, 0) << "the guest reads the thanks first";
+  form.join();  // a tap while the thanks shows
+  QTest::keyClick(form.page->phoneField(), Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return form.closed == 1; }, 3000));
+  EXPECT_EQ(s.snacks.shown.size(), 1u) << "no second sign-in";
 
   const Json stored = waitingPagesStored(s.storeId);
   ASSERT_EQ(stored.size(), 1u);
