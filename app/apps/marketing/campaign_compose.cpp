@@ -184,6 +184,8 @@ QCoro::Task<> CampaignCompose::_loadRecipients() {
   if (rows) customers_ = std::move(*rows);
   loading_ = false;
   refresh();
+  // Else the card reads "0 customers" as if the store had none.
+  if (!rows) showSnack(QStringLiteral("Failed to load customers"), 4000);
 }
 
 void CampaignCompose::setChannel(_Channel channel) {

@@ -37,7 +37,7 @@ struct ComposeFixture {
   std::unique_ptr<CampaignCompose> compose;
   std::optional<QStringList> picked;
 
-  explicit ComposeFixture(std::vector<Json> customers = composeCustomers()) {
+  explicit ComposeFixture(std::optional<std::vector<Json>> customers = composeCustomers()) {
     remote->customerRows = std::move(customers);
     CampaignComposeDeps deps;
     deps.remote = remote;
@@ -131,6 +131,17 @@ TEST(CampaignCompose, NothingSelectedSendsToEveryoneAndTickingOrderIsTheSendOrde
   f.write(QStringLiteral("Hello"), QStringLiteral("Hi"));
   f.send();
   EXPECT_EQ(f.sentTo(), (std::vector<std::string>{"ed@x.test", "ann@x.test", "cy@x.test"}));
+}
+
+TEST(CampaignCompose, CustomersThatFailToLoadAreSaidNotShownAsNone) {
+  {
+    ComposeFixture f(std::nullopt);
+    EXPECT_EQ(f.compose->lastSnack(), QStringLiteral("Failed to load customers"));
+    EXPECT_EQ(f.compose->recipientsText()->text(), QStringLiteral("0 customers (all)"));
+    EXPECT_FALSE(f.compose->sendButton()->isEnabled());
+  }
+  ComposeFixture none(std::vector<Json>{});
+  EXPECT_TRUE(none.compose->lastSnack().isEmpty()) << "a store without customers is no failure";
 }
 
 TEST(CampaignCompose, SubjectIsNeededForEmailOnly) {

@@ -62,6 +62,13 @@ CampaignHistory::CampaignHistory(QString storeId, CampaignHistoryDeps deps, QWid
   auto* none = campaignHistoryLabel(deps_.texts.text(QStringLiteral("marketing_no_campaigns")), "caption", empty_);
   none->setObjectName(QStringLiteral("campaignHistoryEmpty"));
   emptyColumn->addWidget(none, 0, Qt::AlignCenter);
+  emptyText_ = none;
+  retry_ = new QPushButton(QStringLiteral("Retry"), empty_);
+  retry_->setObjectName(QStringLiteral("campaignHistoryRetry"));
+  ui::setRole(retry_, "text");
+  retry_->hide();
+  connect(retry_, &QPushButton::clicked, this, [this] { runDetached(_load()); });
+  emptyColumn->addWidget(retry_, 0, Qt::AlignCenter);
   emptyColumn->addStretch(1);
   body_->addWidget(empty_);
 
@@ -99,6 +106,7 @@ QCoro::Task<> CampaignHistory::_load() {
   std::optional<std::vector<Json>> rows;
   if (deps_.remote) rows = co_await deps_.remote->campaignLog(storeId_);
   if (!self) co_return;
+  failed_ = !rows;
   if (rows) {
     Json list = Json::array();
     for (Json& row : *rows) list.push_back(std::move(row));
@@ -128,6 +136,9 @@ void CampaignHistory::showBody() {
   refresh_->setEnabled(!loading_);
   if (loading_) return;
   if (campaigns_.empty()) {
+    emptyText_->setText(failed_ ? QStringLiteral("Failed to load campaigns")
+                                : deps_.texts.text(QStringLiteral("marketing_no_campaigns")));
+    retry_->setVisible(failed_);
     body_->setCurrentWidget(empty_);
     return;
   }

@@ -11,6 +11,7 @@
 #include "app/apps/marketing/campaign_rules.h"
 #include "app/l10n/app_localizations.h"
 
+class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -34,6 +35,7 @@ class CampaignHistory : public QWidget {
   bool loading() const { return loading_; }
   const std::vector<_Campaign>& campaigns() const { return campaigns_; }
   QPushButton* refreshButton() const { return refresh_; }
+  QPushButton* retryButton() const { return retry_; }
   // The page shown now: "progress", "empty" or "list".
   QString shownPage() const;
   // The cards' widgets, in list order.
@@ -46,6 +48,8 @@ class CampaignHistory : public QWidget {
   CampaignHistoryDeps deps_;
   std::vector<_Campaign> campaigns_;
   bool loading_ = true;
+  // The last read failed: with nothing to show, "No campaigns yet" would not be true.
+  bool failed_ = false;
   QStackedWidget* body_ = nullptr;
   QWidget* progress_ = nullptr;
   QWidget* empty_ = nullptr;
@@ -53,6 +57,8 @@ class CampaignHistory : public QWidget {
   QWidget* cardsHost_ = nullptr;
   QVBoxLayout* cardsColumn_ = nullptr;
   QPushButton* refresh_ = nullptr;
+  QLabel* emptyText_ = nullptr;
+  QPushButton* retry_ = nullptr;
 };
 
 }  // namespace kestrio::marketing

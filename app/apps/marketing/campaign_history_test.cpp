@@ -80,6 +80,27 @@ TEST(CampaignHistoryTab, AnEmptyStoreSaysSoWithoutRefresh) {
   EXPECT_FALSE(history.refreshButton()->isVisible());
 }
 
+TEST(CampaignHistoryTab, AFirstReadThatFailsIsSaidAndRetried) {
+  auto remote = std::make_shared<FakeMarketingRemote>();
+  remote->logRows = std::nullopt;
+  CampaignHistory history(QStringLiteral("store-1"), historyDeps(remote));
+  history.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !history.loading(); }, 2000));
+  EXPECT_EQ(history.shownPage(), QStringLiteral("empty"));
+  auto* text = history.findChild<QLabel*>(QStringLiteral("campaignHistoryEmpty"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), QStringLiteral("Failed to load campaigns")) << "not \"No campaigns yet\"";
+  ASSERT_NE(history.retryButton(), nullptr);
+  ASSERT_TRUE(history.retryButton()->isVisible());
+
+  remote->logRows = std::vector<Json>{
+      {{"id", 1}, {"channel", "sms"}, {"status", "sent"}, {"created_at", "2026-03-08T08:00:00Z"}}};
+  history.retryButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !history.loading() && history.shownPage() == "list"; }, 2000));
+  EXPECT_EQ(remote->logReads, 2);
+  EXPECT_EQ(history.cards().size(), 1u);
+}
+
 TEST(MarketingAppTabs, BothTabsKeepTheirStateAndBackRunsTheAction) {
   auto remote = std::make_shared<FakeMarketingRemote>();
   remote->customerRows = std::vector<Json>{{{"name", "Ann"}, {"email", "ann@x.test"}}};

@@ -191,8 +191,14 @@ std::vector<_Campaign> _groupIntoCampaigns(const Json& rows, const QDateTime& no
 }
 
 QString campaignTitle(const _Campaign& campaign) {
-  if (campaign.subject.size() <= 60) return campaign.subject;
-  return campaign.subject.left(60) + QStringLiteral("...");
+  // Sixty characters as read, not UTF-16 units: an emoji counts once and is never cut in half.
+  const QString& subject = campaign.subject;
+  qsizetype end = 0;
+  for (int shown = 0; shown < 60 && end < subject.size(); ++shown)
+    end += subject.at(end).isHighSurrogate() && end + 1 < subject.size() && subject.at(end + 1).isLowSurrogate() ? 2
+                                                                                                                 : 1;
+  if (end >= subject.size()) return subject;
+  return subject.left(end) + QStringLiteral("...");
 }
 
 QString campaignSubtitle(const _Campaign& campaign) {

@@ -150,6 +150,14 @@ TEST(CampaignHistoryGrouping, TitleCutsAtSixtyCharacters) {
   EXPECT_EQ(campaignTitle(c), c.subject);
   c.subject += QLatin1Char('b');
   EXPECT_EQ(campaignTitle(c), QString(60, QLatin1Char('a')) + QStringLiteral("..."));
+  // An emoji is one character, and a cut never splits it.
+  const QString party = QString::fromUtf8("\xF0\x9F\x8E\x89");
+  c.subject = QString(59, QLatin1Char('a')) + party;
+  EXPECT_EQ(campaignTitle(c), c.subject);
+  c.subject += QStringLiteral("b");
+  EXPECT_EQ(campaignTitle(c), QString(59, QLatin1Char('a')) + party + QStringLiteral("..."));
+  c.subject = party.repeated(61);
+  EXPECT_EQ(campaignTitle(c), party.repeated(60) + QStringLiteral("..."));
 }
 
 TEST(CampaignPictures, OneTagPerAddressOnItsOwnLine) {

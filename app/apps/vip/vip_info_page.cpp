@@ -453,7 +453,11 @@ QCoro::Task<> VipInfoPage::_checkIn() {
   }
   _result = answer.is_object() ? answer : Json();
   rebuild();
-  if (_result.is_null()) co_return;
+  if (_result.is_null()) {
+    // The visit was not counted: the guest must know to try again or ask the staff.
+    message(QStringLiteral("Check-in failed. Please try again."), waitlist_view::red());
+    co_return;
+  }
   haptic_feedback::lightImpact();
   co_await _loadActiveRedemptions();
 }

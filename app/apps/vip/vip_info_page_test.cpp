@@ -97,5 +97,42 @@ TEST(VipInfoPage, AClaimWithoutACodeShowsAnEmptyCodeAndIsNotMadeAgain) {
   EXPECT_EQ(texts, 0) << "no code, no text";
 }
 
+
+TEST(VipInfoPage, ACheckInTheBackendDoesNotCountIsToldInRed) {
+  FakeHttpServer server([](const RecordedRequest& r) -> FakeResponse {
+    if (r.path() == "/rest/v1/rpc/vip_checkin") return {503, R"({"message":"upstream unavailable"})"};
+    return {200, "[]"};
+  });
+  supabase::SupabaseOptions options;
+  options.url = server.url();
+  options.anonKey = "anon.jwt.key";
+  supabase::SupabaseClient client(options);
+  QTemporaryDir dir;
+  testing::FakeStoreBackend storeBackend;
+  StoreContext context(LocalBox::openFile(dir.filePath("store.db"), "store"), QStringLiteral("s1"), storeBackend);
+  ASSERT_TRUE(awaitTask(context.load()).ok());
+  CouponService coupons(QStringLiteral("org-1"), QStringLiteral("s1"), client);
+  VipInfoPageSnacks snacks;
+  VipInfoDeps deps;
+  deps.store = &context;
+  deps.client = &client;
+  deps.coupons = &coupons;
+  deps.snacks = &snacks;
+  VipInfoPage page(QStringLiteral("s1"), std::move(deps));
+  page.resize(480, 900);
+  page.show();
+  ASSERT_TRUE(waitUntil([&] { return page.couponLookupDone(); }, 5000));
+
+  page.phoneField()->setText(QStringLiteral("(555) 123-4567"));
+  vipInfoPageButton(&page, "vipInfoCheckIn")->click();
+  ASSERT_TRUE(waitUntil([&] { return server.countPath("/rest/v1/rpc/vip_checkin") == 1 && !page.busy(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !snacks.shown.empty(); }, 5000));
+  EXPECT_EQ(snacks.shown.back().message, "Check-in failed. Please try again.");
+  EXPECT_EQ(snacks.shown.back().background, QColor(0xF4, 0x43, 0x36));
+  EXPECT_TRUE(page.result().is_null()) << "the form stays for another try";
+  EXPECT_EQ(page.phoneField()->text(), "(555) 123-4567");
+  EXPECT_TRUE(vipInfoPageButton(&page, "vipInfoCheckIn")->isEnabled());
+}
+
 }  // namespace
 }  // namespace kestrio

@@ -332,11 +332,12 @@ QCoro::Task<> WaitCustPage::_submitSignIn() {
   WaitlistSession* session = deps_.session;
   const bool added = co_await session->addEntry(name, party, digits);
   if (!self) co_return;
-  submitting_ = false;
   if (!added) {
+    submitting_ = false;
     message(QStringLiteral("Failed to add to waitlist. Please try again."), waitlist_view::red(), kWaitCustDefaultMs);
     co_return;
   }
+  // Added: the form stays shut until it closes, or a tap during the thanks adds the party again.
   WaitCustSender send = deps_.sendSms;
   if (!send) {
     QPointer<WaitlistSession> held(session);

@@ -163,7 +163,10 @@ TEST_F(WaitCustPageSignIn, ASignInStoresTheEntryTextsTheGuestAndCloses) {
   EXPECT_EQ(thanks.background, kWaitingGreen);
   EXPECT_EQ(thanks.durationMs, 2000);
   EXPECT_EQ(form.closed, 0) << "the guest reads the thanks first";
+  form.join();  // a tap while the thanks shows
+  QTest::keyClick(form.page->phoneField(), Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return form.closed == 1; }, 3000));
+  EXPECT_EQ(s.snacks.shown.size(), 1u) << "no second sign-in";
 
   const Json stored = waitingPagesStored(s.storeId);
   ASSERT_EQ(stored.size(), 1u);
@@ -311,8 +314,13 @@ TEST_F(WaitlistManagePageFlows, SeatAndNoShowNeedNoConfirmation) {
   s.seed("Bo", "WAITING", "2026-03-10 10:05:00+00");
   ASSERT_TRUE(awaitTask(s.station.session->load()).ok());
   Manage m(s);
-  m.cards().at(0)->findChild<QPushButton*>(QStringLiteral("seatButton"))->click();
+  // A double tap seats once and says so once: the second tap is no refused change.
+  QPushButton* seat = m.cards().at(0)->findChild<QPushButton*>(QStringLiteral("seatButton"));
+  seat->click();
+  seat->click();
   ASSERT_TRUE(waitUntil([&] { return !s.snacks.shown.empty(); }, 10000));
+  EXPECT_FALSE(waitUntil([&] { return s.snacks.shown.size() > 1; }, 1500));
+  ASSERT_EQ(s.snacks.shown.size(), 1u);
   EXPECT_EQ(s.snacks.shown.back().message, "Status updated to SEATED");
   EXPECT_EQ(s.snacks.shown.back().background, kWaitingGreen);
   EXPECT_EQ(s.snacks.shown.back().durationMs, 1000);

@@ -453,11 +453,14 @@ QCoro::Task<> WaitlistManagePage::_pickHistoryDate() {
 }
 
 QCoro::Task<> WaitlistManagePage::_updateStatus(waitlist_view::WaitlistEntry entry, QString status) {
+  if (updating_.contains(entry.id)) co_return;
   QPointer<WaitlistManagePage> self(this);
   haptic_feedback::selectionClick();
   bool ok = false;
+  updating_.insert(entry.id);
   if (deps_.session) ok = co_await deps_.session->updateStatus(entry.id, status);
   if (!self) co_return;
+  updating_.remove(entry.id);
   if (ok)
     message(QStringLiteral("Status updated to %1").arg(status), waitlist_view::green(), 1000);
   else

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QColor>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -61,6 +62,8 @@ class WaitlistManagePage : public QWidget {
   std::optional<QDate> _historyDate;
   std::vector<Json> _historyEntries;
   bool _historyLoading = false;
+  // Entries whose status change is on its way: a second tap would be refused and said as a failure.
+  QSet<QString> updating_;
 
   bool narrow_ = false;
   AppBar* bar_ = nullptr;

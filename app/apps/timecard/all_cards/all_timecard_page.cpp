@@ -325,10 +325,12 @@ QWidget* AllTimecardPage::entryLine(const Json& entry, const QString& employeeId
 }
 
 QCoro::Task<> AllTimecardPage::_clockOut(QString employeeId) {
-  if (!deps_.session) co_return;
+  if (!deps_.session || clockingOut_.contains(employeeId)) co_return;
   QPointer<AllTimecardPage> self(this);
+  clockingOut_.insert(employeeId);
   const bool done = co_await deps_.session->clockOut(employeeId);
   if (!self) co_return;
+  clockingOut_.remove(employeeId);
   snack(done ? QStringLiteral("Clocked out successfully") : QStringLiteral("Clock-out failed"));
 }
 

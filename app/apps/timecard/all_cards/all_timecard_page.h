@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -70,6 +71,8 @@ class AllTimecardPage : public QWidget {
 
   AllTimecardPageDeps deps_;
   std::unique_ptr<Timer> clockTimer_;
+  // Employees whose clock-out is on its way: a second tap would close a second entry.
+  QSet<QString> clockingOut_;
   QString clockText_;
   QString dateText_;
   QString weekday_;

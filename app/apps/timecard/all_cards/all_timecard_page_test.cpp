@@ -112,6 +112,19 @@ TEST_F(AllTimecardPageTest, AnotherStationsClockOutRedrawsAndClockOutNeedsNoConf
   settle();
   EXPECT_EQ(texts(*page, "allTimecardOpenText"), QStringList{"0 Open"});
 
+  // A double tap closes one entry, not the one before it too.
+  station.store({station.row("e2", Json::array({TimecardStation::entry("2026-03-10 11:00:00", ""),
+                                                TimecardStation::entry("2026-03-10 07:00:00", "")}))});
+  settle();
+  const int before = station.writes;
+  page->snacks()->dismiss();
+  page->findChild<QPushButton*>("allTimecardClockOut")->click();
+  page->findChild<QPushButton*>("allTimecardClockOut")->click();
+  ASSERT_TRUE(waitUntil([&] { return page->snacks()->current() == "Clocked out successfully"; }));
+  settle();
+  EXPECT_EQ(station.writes, before + 1);
+  EXPECT_TRUE(station.session->isClockedIn("e2")) << "the older entry stays open";
+
   station.store({station.row("e2", Json::array({TimecardStation::entry("2026-03-10 11:00:00", "")}))});
   settle();
   station.refuseWrites = true;

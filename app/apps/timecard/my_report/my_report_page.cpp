@@ -427,7 +427,8 @@ void MyReportPage::rebuild() {
     body_->setParent(nullptr);
     body_->deleteLater();
   }
-  print_->setEnabled(!loading_);
+  // Sums that failed to load read as zeros, and zero open orders would pass the open-order rule.
+  print_->setEnabled(!loading_ && error_.isEmpty());
   body_ = new QWidget(this);
   body_->setObjectName(QStringLiteral("myReportBody"));
   if (loading_) {
@@ -519,6 +520,7 @@ QCoro::Task<QString> MyReportPage::ask(MyReportDialog dialog) {
 }
 
 QCoro::Task<> MyReportPage::_printMyReport() {
+  if (loading_ || !error_.isEmpty()) co_return;
   QPointer<MyReportPage> self(this);
   auto saver = saver_;
   co_await saver->_saveCashierTipNow();

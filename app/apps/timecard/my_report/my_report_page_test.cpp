@@ -158,7 +158,15 @@ TEST_F(MyReportPageTest, AFailedLoadShowsTheErrorAndRetryLoadsAgain) {
   auto* error = page->findChild<QLabel*>("myReportError");
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->text(), "Error: timeout");
-  EXPECT_TRUE(page->findChild<QToolButton*>("myReportPrint")->isEnabled());
+  // A report of zeros is no report: with the open-order rule on it would also pass.
+  workflow(Json{{"no_open_order_required", true}});
+  EXPECT_FALSE(page->findChild<QToolButton*>("myReportPrint")->isEnabled());
+  QCoro::waitFor(page->_printMyReport());
+  settle();
+  EXPECT_TRUE(dialogs.isEmpty());
+  EXPECT_TRUE(printer.prints().empty());
+  EXPECT_TRUE(page->snacks()->current().isEmpty());
+  EXPECT_TRUE(routes.isEmpty());
   answer = MyFactsResult{true, Json::array({Json{{"cash_total", 5}}}), {}};
   page->findChild<QPushButton*>("myReportRetry")->click();
   ASSERT_TRUE(supabase::testing::waitUntil([&] { return !page->loading(); }));
@@ -166,6 +174,7 @@ TEST_F(MyReportPageTest, AFailedLoadShowsTheErrorAndRetryLoadsAgain) {
   EXPECT_EQ(queries.size(), 2u);
   EXPECT_EQ(page->findChild<QLabel*>("myReportError"), nullptr);
   EXPECT_EQ(amountOf(*page, "Cash"), "$5.00");
+  EXPECT_TRUE(page->findChild<QToolButton*>("myReportPrint")->isEnabled());
 }
 
 TEST_F(MyReportPageTest, TheKeypadEditsTheTipInCents) {
