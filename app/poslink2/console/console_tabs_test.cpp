@@ -328,6 +328,10 @@ TEST_F(ConsoleTabs, LogTabShowsTheStoredSettingsAndEditsTheModel) {
   QTest::keyClicks(days, "7x");
   EXPECT_EQ(days->text(), "7");
   EXPECT_EQ(model.days, 7);
+  days->selectAll();
+  QTest::keyClicks(days, "3000000000");
+  EXPECT_EQ(days->text(), "300000000");
+  EXPECT_EQ(model.days, 300000000);
 
   LogSettingView::setFolderChooser([](QWidget*, const QString&) { return QStringLiteral("/var/log/pos"); });
   view.selectButton()->click();

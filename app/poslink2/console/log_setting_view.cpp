@@ -103,6 +103,8 @@ LogSettingView::LogSettingView(LogSettingViewModel* model, CommSettingViewModel*
   days_->edit()->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), days_->edit()));
   days_->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
+  // The days are stored as a 32-bit preference: a tenth digit would come back another number.
+  days_->edit()->setMaxLength(9);
   col->addWidget(days_);
   fileName_ = new LabelledField(QStringLiteral("logFileName"), body);
   fileName_->setLabel(QStringLiteral("Log File Name"));

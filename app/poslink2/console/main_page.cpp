@@ -725,7 +725,8 @@ QCoro::Task<> MainPage::commSettingAction(bool refresh) {
   QPointer<CommSettingViewModel> link = commSettings_;
   releaseFocus();
   if (!link) co_return;
-  if (link->timeout == 0) {
+  // The field takes "-", so a negative timeout can reach here; the link cannot use it either.
+  if (link->timeout <= 0) {
     ToastUtil::showToast(QStringLiteral("Timeout invalid"));
     co_return;
   }

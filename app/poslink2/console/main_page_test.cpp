@@ -262,7 +262,10 @@ TEST_F(ConsolePage, ATimeoutOfZeroBlocksBothLinkActions) {
   messenger.sent.clear();
   QCoro::waitFor(p.commSettingAction(true));
   QCoro::waitFor(p.commSettingAction(false));
-  EXPECT_EQ(toastTexts(), (QStringList{"Timeout invalid", "Timeout invalid"}));
+  comm->timeout = -5000;  // the field lets "-" through
+  QCoro::waitFor(p.commSettingAction(true));
+  QCoro::waitFor(p.commSettingAction(false));
+  EXPECT_EQ(toastTexts(), (QStringList{"Timeout invalid", "Timeout invalid", "Timeout invalid", "Timeout invalid"}));
   EXPECT_FALSE(prefs->contains("TIMEOUT")) << "nothing saved";
   EXPECT_TRUE(messenger.sent.isEmpty()) << "nothing applied";
 
