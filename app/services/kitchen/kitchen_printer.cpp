@@ -165,7 +165,9 @@ QString KitchenPrinter::_hrLines(const KitchenConfig& config, int width) const {
 QString KitchenPrinter::_printMargin(const KitchenConfig& config, const char* key) const {
   bool ok = false;
   const int n = jsonText(jsonField(config, key)).toInt(&ok);
-  return ok && n > 0 ? QString(n, QLatin1Char('\n')) : QString();
+  // Bounded as the receipt's bottom margin is: a mistyped margin must not feed a roll of
+  // paper on every ticket.
+  return ok && n > 0 ? QString(std::min(n, 20), QLatin1Char('\n')) : QString();
 }
 
 QString KitchenPrinter::chooseLanguage(const QString& main, const QString& second, const KitchenConfig& config) const {

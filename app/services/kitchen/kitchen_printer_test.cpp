@@ -267,6 +267,34 @@ TEST(KitchenPrinter, ReadersFallBackToTheirDefaults) {
   EXPECT_EQ(KitchenPrinter::_modUnitPrice(Json{{"prices", {{"unit_price", {{"price", "x"}}}}}, {"unit_price", "3"}}), 3);
 }
 
+// The margins are blank lines around every ticket: a whole number, as text too, and never
+// more than the receipt's own bottom margin allows.
+TEST(KitchenPrinter, MarginsFeedTheirLinesAndNoMore) {
+  struct Case {
+    const char* name;
+    Json value;
+    int lines;
+  };
+  const std::vector<Case> cases = {
+      {"absent", Json(), 0},   {"text", "2", 2},          {"real", 2.0, 0},
+      {"negative", -3, 0},     {"mistyped", "100", 20},   {"huge", "2147483647", 20},
+  };
+  const Json order = orderOf({line("Wings", 1)});
+  for (const Case& c : cases) {
+    for (const char* key : {"top_margin", "bot_margin"}) {
+      KitchenPrinter printer;
+      KitchenConfig config = {{"print_store", false}};
+      if (!c.value.is_null()) config[key] = c.value;
+      const QString plain = printer.defaultText(order, KitchenConfig{{"print_store", false}});
+      const QString ticket = printer.defaultText(order, config);
+      EXPECT_EQ(ticket.size() - plain.size(), c.lines) << c.name << " " << key;
+      const QString cut = printer.cutTexts(order, KitchenConfig{{"template", "cut"}}).value(0);
+      config["template"] = "cut";
+      EXPECT_EQ(printer.cutTexts(order, config).value(0).size() - cut.size(), c.lines) << c.name << " cut " << key;
+    }
+  }
+}
+
 TEST(KitchenPrinter, AModifierBlockAtAnotherSizeSetsItsOwnAndGivesTheItemItsBack) {
   const Json order =
       orderOf({line("Burger", 2, {{"lan2", "汉堡"}, {"subs", {Json{{"name", "Medium"}, {"lan2", "五分熟"}}}}}),
