@@ -19,6 +19,15 @@ namespace {
 
 QString printable(const Json& value) { return sanitizePrintable(jsonText(value)); }
 
+// A guest's own text as stored, but no control character can reach the printer as a
+// command: each shows "?". Letters of any script stay (a "José" is not a "Jos?").
+QString withoutControls(const Json& value) {
+  QString text = jsonText(value);
+  for (QChar& c : text)
+    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) c = QLatin1Char('?');
+  return text;
+}
+
 QString upperStatus(const Json& entry) { return jsonText(jsonField(entry, "status")).toUpper(); }
 
 // "+$<extra_dollar>" when it reads as a number other than 0.
@@ -282,8 +291,8 @@ QString KitchenPrinter::_printTable(const Json& order) {
 QString KitchenPrinter::_printCustInfo(const Json& order, const KitchenConfig& config) {
   if (!_getBool(config, "print_cust", true)) return {};
   const Json& customer = jsonField(jsonField(order, "data"), "customer");
-  // Guests type these texts: cleaned like item names, so none can carry a printer command.
-  auto get = [&customer](const char* key) { return printable(jsonField(customer, key)).trimmed(); };
+  // Guests type these texts: none may carry a printer command.
+  auto get = [&customer](const char* key) { return withoutControls(jsonField(customer, key)).trimmed(); };
   const int w = columns();
   QString out;
   auto sized = [&](const QString& text, int size) {

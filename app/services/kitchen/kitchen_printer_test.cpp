@@ -396,5 +396,20 @@ TEST(KitchenPrinter, StoredGuestTextsCarryNoPrinterCommand) {
   }
 }
 
+// The customer block prints the guest's name and address as stored: accents, kana, Hangul
+// and ideographs reach the printer's encoder, not "?".
+TEST(KitchenPrinter, CustomerTextsKeepTheirLetters) {
+  Json order = orderOf({line("Wings", 1)});
+  order["kind"] = "delivery";
+  order["data"]["customer"] = {{"name", "José Müller"}, {"phone", "555"},        {"addr1", "Calle Peñón 5"},
+                               {"addr2", "さくら荘"},   {"city", "서울"},        {"state", "ÎdF"},
+                               {"zip", "75001"}};
+  KitchenPrinter printer;
+  const QString ticket = printer.defaultText(order, KitchenConfig{{"print_store", false}});
+  for (const char* text : {"José Müller", "Calle Peñón 5", "さくら荘", "서울, ÎdF 75001"})
+    EXPECT_TRUE(ticket.contains(QString::fromUtf8(text))) << text << "\n" << ticket.toStdString();
+  EXPECT_FALSE(ticket.contains(QLatin1Char('?'))) << ticket.toStdString();
+}
+
 }  // namespace
 }  // namespace kestrio
