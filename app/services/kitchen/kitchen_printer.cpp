@@ -590,11 +590,12 @@ QStringList KitchenPrinter::cutTexts(const Json& order, const KitchenConfig& con
 }
 
 QString KitchenPrinter::printALabelDetailItem(const Json& line, const KitchenConfig& config, int number, int total,
-                                              int callNumber, const QString& orderType, const QString& place, int W) {
+                                              const QString& callNumber, const QString& orderType, const QString& place,
+                                              int W) {
   const bool lan2Only = _getBool(config, "lan2_only", false);
   QString out = boldOn() + center(place, W) + "\n";
   out += boldOff();
-  out += center("(" + QString::number(number) + "/" + QString::number(total) + ")  Call # " + QString::number(callNumber), W) + "\n";
+  out += center("(" + QString::number(number) + "/" + QString::number(total) + ")  Call # " + callNumber, W) + "\n";
   out += hr(W) + "\n";
   out += _codeStr(line, config) + (lan2Only ? secondName(line) : printable(jsonField(line, "name"))) + extraSuffix(line) + "\n";
   const Json mods = _getModsAsNodes(line);
@@ -623,7 +624,10 @@ QStringList KitchenPrinter::labelTexts(const Json& order, const KitchenConfig& c
   QStringList labels;
   const int total = _itemCount(order);
   const QString type = jsonText(jsonField(order, "type"));
-  const int call = static_cast<int>(_getNum(order, "daily_seq"));
+  // Not numbered by the backend yet: the station's own number, the one the guest is called by.
+  const std::optional<std::string> local = localNumberShown(order);
+  const QString call = local ? QString::fromStdString(*local)
+                             : QString::number(static_cast<long long>(_getNum(order, "daily_seq")));
   QString place = _tableName(order).trimmed();
   if (place.isEmpty()) place = _getStr(config, {"store", "name"});
   int number = 1;

@@ -101,6 +101,13 @@ TEST(KitchenPrinter, AStationsLocalNumberPrintsWholeUntilTheDailyNumberComes) {
       const QString head = ticket.section(QLatin1Char('\n'), 0, 0);
       EXPECT_EQ(!head.contains(QLatin1Char('#')), c.ownLine) << what << "\n" << ticket.toStdString();
       expectTicketFits(printer, printer.defaultText(order, config), what);
+      // A label calls the guest by the same number (label printers are 80 mm ones).
+      if (!wide) continue;
+      const QStringList labels = printer.labelTexts(order, config);
+      ASSERT_EQ(labels.size(), 1) << what;
+      EXPECT_TRUE(labels[0].contains("Call # " + QString::fromStdString(c.shownNumber.substr(1)) + "\n")) << what << "\n"
+                                                                                           << labels[0].toStdString();
+      expectTicketFits(printer, labels[0], what + " label");
     }
   }
 }
