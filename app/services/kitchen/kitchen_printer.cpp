@@ -19,6 +19,15 @@ namespace {
 
 QString printable(const Json& value) { return sanitizePrintable(jsonText(value)); }
 
+// A guest's own text as stored, but no control character can reach the printer as a
+// command: each shows "?". Letters of any script stay (a "José" is not a "Jos?").
+QString withoutControls(const Json& value) {
+  QString text = jsonText(value);
+  for (QChar& c : text)
+    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) c = QLatin1Char('?');
+  return text;
+}
+
 QString upperStatus(const Json& entry) { return jsonText(jsonField(entry, "status")).toUpper(); }
 
 // "+$<extra_dollar>" when it reads as a number other than 0.
@@ -165,7 +174,9 @@ QString KitchenPrinter::_hrLines(const KitchenConfig& config, int width) const {
 QString KitchenPrinter::_printMargin(const KitchenConfig& config, const char* key) const {
   bool ok = false;
   const int n = jsonText(jsonField(config, key)).toInt(&ok);
-  return ok && n > 0 ? QString(n, QLatin1Char('\n')) : QString();
+  // Bounded as the receipt's bottom margin is: a mistyped margin must not feed a roll of
+  // paper on every ticket.
+  return ok && n > 0 ? QString(std::min(n, 20), QLatin1Char('\n')) : QString();
 }
 
 QString KitchenPrinter::chooseLanguage(const QString& main, const QString& second, const KitchenConfig& config) const {
@@ -280,8 +291,8 @@ QString KitchenPrinter::_printTable(const Json& order) {
 QString KitchenPrinter::_printCustInfo(const Json& order, const KitchenConfig& config) {
   if (!_getBool(config, "print_cust", true)) return {};
   const Json& customer = jsonField(jsonField(order, "data"), "customer");
-  // Guests type these texts: cleaned like item names, so none can carry a printer command.
-  auto get = [&customer](const char* key) { return printable(jsonField(customer, key)).trimmed(); };
+  // Guests type these texts: none may carry a printer command.
+  auto get = [&customer](const char* key) { return withoutControls(jsonField(customer, key)).trimmed(); };
   const int w = columns();
   QString out;
   auto sized = [&](const QString& text, int size) {
@@ -579,11 +590,12 @@ QStringList KitchenPrinter::cutTexts(const Json& order, const KitchenConfig& con
 }
 
 QString KitchenPrinter::printALabelDetailItem(const Json& line, const KitchenConfig& config, int number, int total,
-                                              int callNumber, const QString& orderType, const QString& place, int W) {
+                                              const QString& callNumber, const QString& orderType, const QString& place,
+                                              int W) {
   const bool lan2Only = _getBool(config, "lan2_only", false);
   QString out = boldOn() + center(place, W) + "\n";
   out += boldOff();
-  out += center("(" + QString::number(number) + "/" + QString::number(total) + ")  Call # " + QString::number(callNumber), W) + "\n";
+  out += center("(" + QString::number(number) + "/" + QString::number(total) + ")  Call # " + callNumber, W) + "\n";
   out += hr(W) + "\n";
   out += _codeStr(line, config) + (lan2Only ? secondName(line) : printable(jsonField(line, "name"))) + extraSuffix(line) + "\n";
   const Json mods = _getModsAsNodes(line);
@@ -612,7 +624,10 @@ QStringList KitchenPrinter::labelTexts(const Json& order, const KitchenConfig& c
   QStringList labels;
   const int total = _itemCount(order);
   const QString type = jsonText(jsonField(order, "type"));
-  const int call = static_cast<int>(_getNum(order, "daily_seq"));
+  // Not numbered by the backend yet: the station's own number, the one the guest is called by.
+  const std::optional<std::string> local = localNumberShown(order);
+  const QString call = local ? QString::fromStdString(*local)
+                             : QString::number(static_cast<long long>(_getNum(order, "daily_seq")));
   QString place = _tableName(order).trimmed();
   if (place.isEmpty()) place = _getStr(config, {"store", "name"});
   int number = 1;

@@ -36,7 +36,7 @@ class KitchenPrinter : public PrinterBase {
                     int inForce = 0);
   QString printModsLan2(const Json& line, const KitchenConfig& config, bool showPrice, double divisor, int size,
                         int inForce = 0);
-  QString printALabelDetailItem(const Json& line, const KitchenConfig& config, int number, int total, int callNumber,
+  QString printALabelDetailItem(const Json& line, const KitchenConfig& config, int number, int total, const QString& callNumber,
                                 const QString& orderType, const QString& place, int width);
 
   // Value readers.

@@ -101,6 +101,13 @@ TEST(KitchenPrinter, AStationsLocalNumberPrintsWholeUntilTheDailyNumberComes) {
       const QString head = ticket.section(QLatin1Char('\n'), 0, 0);
       EXPECT_EQ(!head.contains(QLatin1Char('#')), c.ownLine) << what << "\n" << ticket.toStdString();
       expectTicketFits(printer, printer.defaultText(order, config), what);
+      // A label calls the guest by the same number (label printers are 80 mm ones).
+      if (!wide) continue;
+      const QStringList labels = printer.labelTexts(order, config);
+      ASSERT_EQ(labels.size(), 1) << what;
+      EXPECT_TRUE(labels[0].contains("Call # " + QString::fromStdString(c.shownNumber.substr(1)) + "\n")) << what << "\n"
+                                                                                           << labels[0].toStdString();
+      expectTicketFits(printer, labels[0], what + " label");
     }
   }
 }
@@ -267,6 +274,34 @@ TEST(KitchenPrinter, ReadersFallBackToTheirDefaults) {
   EXPECT_EQ(KitchenPrinter::_modUnitPrice(Json{{"prices", {{"unit_price", {{"price", "x"}}}}}, {"unit_price", "3"}}), 3);
 }
 
+// The margins are blank lines around every ticket: a whole number, as text too, and never
+// more than the receipt's own bottom margin allows.
+TEST(KitchenPrinter, MarginsFeedTheirLinesAndNoMore) {
+  struct Case {
+    const char* name;
+    Json value;
+    int lines;
+  };
+  const std::vector<Case> cases = {
+      {"absent", Json(), 0},   {"text", "2", 2},          {"real", 2.0, 0},
+      {"negative", -3, 0},     {"mistyped", "100", 20},   {"huge", "2147483647", 20},
+  };
+  const Json order = orderOf({line("Wings", 1)});
+  for (const Case& c : cases) {
+    for (const char* key : {"top_margin", "bot_margin"}) {
+      KitchenPrinter printer;
+      KitchenConfig config = {{"print_store", false}};
+      if (!c.value.is_null()) config[key] = c.value;
+      const QString plain = printer.defaultText(order, KitchenConfig{{"print_store", false}});
+      const QString ticket = printer.defaultText(order, config);
+      EXPECT_EQ(ticket.size() - plain.size(), c.lines) << c.name << " " << key;
+      const QString cut = printer.cutTexts(order, KitchenConfig{{"template", "cut"}}).value(0);
+      config["template"] = "cut";
+      EXPECT_EQ(printer.cutTexts(order, config).value(0).size() - cut.size(), c.lines) << c.name << " cut " << key;
+    }
+  }
+}
+
 TEST(KitchenPrinter, AModifierBlockAtAnotherSizeSetsItsOwnAndGivesTheItemItsBack) {
   const Json order =
       orderOf({line("Burger", 2, {{"lan2", "汉堡"}, {"subs", {Json{{"name", "Medium"}, {"lan2", "五分熟"}}}}}),
@@ -366,6 +401,21 @@ TEST(KitchenPrinter, StoredGuestTextsCarryNoPrinterCommand) {
     ASSERT_TRUE(job.ok() && honest.ok());
     EXPECT_EQ(job.value(), honest.value()) << (wide ? "80mm" : "58mm");
   }
+}
+
+// The customer block prints the guest's name and address as stored: accents, kana, Hangul
+// and ideographs reach the printer's encoder, not "?".
+TEST(KitchenPrinter, CustomerTextsKeepTheirLetters) {
+  Json order = orderOf({line("Wings", 1)});
+  order["kind"] = "delivery";
+  order["data"]["customer"] = {{"name", "José Müller"}, {"phone", "555"},        {"addr1", "Calle Peñón 5"},
+                               {"addr2", "さくら荘"},   {"city", "서울"},        {"state", "ÎdF"},
+                               {"zip", "75001"}};
+  KitchenPrinter printer;
+  const QString ticket = printer.defaultText(order, KitchenConfig{{"print_store", false}});
+  for (const char* text : {"José Müller", "Calle Peñón 5", "さくら荘", "서울, ÎdF 75001"})
+    EXPECT_TRUE(ticket.contains(QString::fromUtf8(text))) << text << "\n" << ticket.toStdString();
+  EXPECT_FALSE(ticket.contains(QLatin1Char('?'))) << ticket.toStdString();
 }
 
 }  // namespace

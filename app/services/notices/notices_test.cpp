@@ -116,6 +116,23 @@ TEST(OrderStateNotification, BodiesAndAFailedSendLeavesTheStateUnmarked) {
   EXPECT_EQ(box.sent[1].second["to"], "ann@example.com");
 }
 
+// A guest order is told "received" before the station numbers it: the -1 it carries till
+// then is no ticket number for the guest.
+TEST(OrderStateNotification, AnOrderNotNumberedYetIsToldWithoutANumber) {
+  for (const Json& seq : {Json(-1), Json("-1"), Json(0)}) {
+    Outbox box;
+    Json byText = platformOrder(Json{{"phone", "555"}});
+    byText["daily_seq"] = seq;
+    ASSERT_TRUE(awaitTask(OrderStateNotificationService::send(kActive, byText, "READY", box.store())));
+    Json web = onlineOrder(Json::object());
+    web["daily_seq"] = seq;
+    ASSERT_TRUE(awaitTask(OrderStateNotificationService::send(kActive, web, "READY", box.store())));
+    ASSERT_EQ(box.sent.size(), 2u);
+    EXPECT_EQ(box.sent[0].second["body"], "Hi Ann, your order is ready for pickup! — Main Street") << seq.dump();
+    EXPECT_TRUE(box.sent[1].second["order_data"]["daily_seq"].is_null()) << seq.dump();
+  }
+}
+
 TEST(OperationNotification, EmailAndSmsEachWithItsOwnSwitch) {
   const QDateTime at(QDate(2026, 3, 7), QTime(18, 4));
   const Json data = {{"daily_seq", "57"}, {"grand_total", "23.40"}, {"order_id", "o1"}};

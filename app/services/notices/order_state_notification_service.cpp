@@ -25,6 +25,16 @@ const Json& firstPresent(std::initializer_list<const Json*> values) {
   return kNull;
 }
 
+// The order's ticket number; an order not numbered yet carries -1 (or 0), which is no
+// number to tell a guest.
+Json ticketNumber(const Json& order) {
+  const Json& seq = firstPresent({&jsonField(jsonField(order, "facts"), "daily_seq"), &jsonField(order, "daily_seq")});
+  bool ok = false;
+  const double n = seq.is_number() ? seq.get<double>() : jsonText(seq).trimmed().toDouble(&ok);
+  if ((seq.is_number() || ok) && n <= 0) return Json();
+  return seq;
+}
+
 struct StateInfo {
   const char* state;
   const char* templateId;
@@ -49,7 +59,7 @@ QString OrderStateNotificationService::smsBody(const Json& order, const QString&
   const Json& facts = jsonField(order, "facts");
   const Json& data = jsonField(order, "data");
   const QString name = firstText({&jsonField(facts, "customer_name"), &jsonField(jsonField(data, "order"), "customer_name")});
-  const Json& seq = firstPresent({&jsonField(facts, "daily_seq"), &jsonField(order, "daily_seq")});
+  const Json seq = ticketNumber(order);
   QString body;
   if (!name.isEmpty()) body += "Hi " + name + ", ";
   if (!seq.is_null()) body += "Order #" + jsonText(seq) + " — ";
@@ -93,7 +103,7 @@ QCoro::Task<bool> OrderStateNotificationService::send(Json templates, Json& orde
   const QString orderId = firstText({&jsonField(order, "uuid"), &jsonField(order, "id")});
   Json orderData = Json::object();
   orderData["customer_name"] = firstText({&jsonField(facts, "customer_name"), &jsonField(jsonField(data, "order"), "customer_name")}).toStdString();
-  orderData["daily_seq"] = firstPresent({&jsonField(facts, "daily_seq"), &jsonField(order, "daily_seq")});
+  orderData["daily_seq"] = ticketNumber(order);
   orderData["kind"] = firstText({&jsonField(facts, "kind"), &jsonField(order, "kind")}).toStdString();
   orderData["store_name"] = store.storeName.toStdString();
   const QString body = smsBody(order, state, store.storeName);

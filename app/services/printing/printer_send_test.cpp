@@ -184,5 +184,22 @@ TEST_F(PrinterSend, ARefusedConnectionIsReportedAndWrittenToTheConsole) {
       << console;
 }
 
+// A port no socket has is not cut to 16 bits: the job would go to the wrapped port.
+TEST_F(PrinterSend, APortOutsideTheRangeIsRefusedNotWrapped) {
+  for (const int port : {device.port() + 65536, -(65536 - device.port()), 0}) {
+    PrinterBase p({.ip = QStringLiteral("127.0.0.1"), .port = port, .transport = &transport});
+    ConsoleCapture capture;
+    PrintResult result = awaitTask(p.sendRawText(QStringLiteral("lost")));
+    const std::string console = capture.text();
+    EXPECT_EQ(result.outcome(), PrintOutcome::unreachable) << port;
+    EXPECT_EQ(console.rfind(QStringLiteral("Printer socket error (tcp:127.0.0.1:%1): ").arg(port).toStdString(), 0), 0u)
+        << console;
+  }
+  // The printer on the wrapped port got nothing before the next right job.
+  PrinterBase right = printerAt(device.port());
+  ASSERT_TRUE(awaitTask(right.sendRawText(QStringLiteral("kept"))).ok());
+  EXPECT_TRUE(received().contains("kept"));
+}
+
 }  // namespace
 }  // namespace kestrio

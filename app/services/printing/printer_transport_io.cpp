@@ -1,6 +1,7 @@
 #include "app/services/printing/printer_transport_io.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/services/printing/cups_raw_printer.h"
 #include "app/services/printing/raw_tcp_send.h"
@@ -15,6 +16,13 @@ void writeConsoleLine(const QString& key, const PrintResult& result) {
                                                                      : "Printer send failed";
   std::fprintf(stdout, "%s (%s): %s\n", what, key.toUtf8().constData(), result.message().c_str());
   std::fflush(stdout);
+}
+
+// A stored port that no socket has: said as a connection error, not cut to 16 bits, which
+// would send the job to whatever listens on the wrapped port.
+QCoro::Task<PrintResult> refusePort(int port) {
+  co_return PrintResult::failure(PrintOutcome::unreachable,
+                                 "port " + std::to_string(port) + " is outside 1..65535");
 }
 
 }  // namespace
@@ -53,7 +61,8 @@ QCoro::Task<PrintResult> IoPrinterTransport::sendToSocket(QString ip, int port, 
   PrinterAddress address{ip, static_cast<quint16>(port)};
   // The job and the task are made in their own statements: g++ 12 destroys lambda
   // temporaries of a co_await expression twice.
-  std::function<QCoro::Task<PrintResult>()> job = [this, address, bytes = std::move(bytes)]() {
+  std::function<QCoro::Task<PrintResult>()> job = [this, address, port, bytes = std::move(bytes)]() {
+    if (port < 1 || port > 65535) return refusePort(port);
     return sendRawBytes(address, bytes, connectTimeout, progressTimeout);
   };
   QCoro::Task<PrintResult> run = _runExclusive(key, std::move(job));

@@ -89,8 +89,8 @@ QString TsplLabelPrinter::_writeSetup() const {
          line(Tspl::partialCutterOff);
 }
 
-QString TsplLabelPrinter::_writeLabelContent(int ticketNumber, const QString& itemName, int index, const QString& title,
-                                             int total, const QStringList& modifiers) const {
+QString TsplLabelPrinter::_writeLabelContent(const QString& ticketNumber, const QString& itemName, int index,
+                                             const QString& title, int total, const QStringList& modifiers) const {
   const int d = widthDots();
   QString out;
   if (settings_.backfeed > 0) out += line(Tspl::backfeed, {QString::number(settings_.backfeed)});
@@ -109,7 +109,7 @@ QString TsplLabelPrinter::_writeLabelContent(int ticketNumber, const QString& it
 
 QString TsplLabelPrinter::labelCommands(int ticketNumber, const QString& itemName, int index, const QString& title,
                                         int total, const QStringList& modifiers) const {
-  return _writeSetup() + _writeLabelContent(ticketNumber, itemName, index, title, total, modifiers);
+  return _writeSetup() + _writeLabelContent(QString::number(ticketNumber), itemName, index, title, total, modifiers);
 }
 
 QCoro::Task<PrintResult> TsplLabelPrinter::printLabel(int ticketNumber, QString itemName, int index, QString title,
@@ -133,7 +133,11 @@ QCoro::Task<TicketsSent> TsplLabelPrinter::printOrderLabels(Json config, Json or
   int total = 0;
   for (const Json& line : lines)
     if (counted(line)) total += truncated(at(line, "count"), 0);
-  const int ticket = truncated(at(order, "daily_seq"), 0);
+  // Not numbered by the backend yet (-1): the station's own number, the one the guest is
+  // called by, as on the kitchen ticket.
+  const int daily = truncated(at(order, "daily_seq"), 0);
+  const QString local = at(order, "local_seq").is_string() ? jsonText(at(order, "local_seq")) : QString();
+  const QString ticket = daily <= 0 && !local.isEmpty() ? local : QString::number(daily);
   QString title = jsonText(at(order, "table_name")).trimmed();
   if (title.isEmpty()) title = _getStr(config, {"store", "name"});
   TicketsSent report;
@@ -147,7 +151,7 @@ QCoro::Task<TicketsSent> TsplLabelPrinter::printOrderLabels(Json config, Json or
     if (lan2Only && !lan.isEmpty()) name = lan;
     const QStringList modifiers = _getModNames(line, lan2Only);
     for (int unit = truncated(at(line, "count"), 0); unit > 0; --unit) {
-      QCoro::Task<PrintResult> label = printLabel(ticket, name, ++index, title, total, modifiers, config);
+      QCoro::Task<PrintResult> label = _send(_writeSetup() + _writeLabelContent(ticket, name, ++index, title, total, modifiers));
       PrintResult sent = co_await std::move(label);
       if (!sent.ok()) {
         report.last = std::move(sent);

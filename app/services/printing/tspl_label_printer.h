@@ -63,8 +63,8 @@ class TsplLabelPrinter {
   static QByteArray _wireBytes(const QString& commands);
 
  private:
-  QString _writeLabelContent(int ticketNumber, const QString& itemName, int index, const QString& title, int total,
-                             const QStringList& modifiers) const;
+  QString _writeLabelContent(const QString& ticketNumber, const QString& itemName, int index, const QString& title,
+                             int total, const QStringList& modifiers) const;
   QCoro::Task<PrintResult> _send(QString commands);
 
   TsplSettings settings_;

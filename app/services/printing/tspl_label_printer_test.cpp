@@ -104,6 +104,16 @@ TEST(TsplLabelPrinter, OrderLabelsOnePerUnitOverTheWholeOrder) {
   EXPECT_TRUE(textLines(second.prints()[2]).at(0).endsWith("\"Kiko (3/3) #57\""));
   // The second-language name is CJK, which cannot travel as TSPL bytes.
   EXPECT_TRUE(textLines(second.prints()[2]).at(1).endsWith("\"?\""));
+
+  // Not numbered by the backend yet: the station's own number heads the labels.
+  LoopbackPrinter third;
+  TsplLabelPrinter local(loopback(third));
+  Json unnumbered = order;
+  unnumbered["daily_seq"] = -1;
+  unnumbered["local_seq"] = "L3-K1";
+  ASSERT_TRUE(awaitTask(local.printOrderLabels(Json::object(), unnumbered)).ok());
+  ASSERT_TRUE(waitFor([&] { return third.prints().size() == 3; }));
+  EXPECT_TRUE(textLines(third.prints()[0]).at(0).endsWith("\"T4 (1/3) #L3-K1\"")) << textLines(third.prints()[0]).at(0).toStdString();
 }
 
 TEST(TsplLabelPrinter, EveryByteOfAnItemNameIsSafeInsideTheQuotes) {
