@@ -75,8 +75,8 @@ WaitlistManagePage::WaitlistManagePage(WaitlistPageDeps deps, std::function<void
     connect(b, &QAbstractButton::clicked, this, [this] { _showAddCustomerDialog(); });
     bar_->addAction(b);
   }
-  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions.get()));
+  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions));
+  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions));
   root_->addWidget(bar_);
   narrow_ = width() < kManageNarrow;
   addButtonForWidth();

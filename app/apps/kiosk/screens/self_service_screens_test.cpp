@@ -429,7 +429,7 @@ TEST(SelfServiceScreensTest, TheBarsSwitchLanguageAndThemeAndTheTextsFollow) {
   OrderPageStage stage;
   SelfServiceCoverDeps deps;
   deps.store = &stage.store().context();
-  deps.actions = &stage.appBarActions();
+  deps.actions = stage.appBarActions();
   deps.pulse = [] {};
   KioskCoverPage cover(QStringLiteral("S1"), deps);
   cover.resize(900, 700);
@@ -440,7 +440,7 @@ TEST(SelfServiceScreensTest, TheBarsSwitchLanguageAndThemeAndTheTextsFollow) {
   EXPECT_TRUE(waitUntil([&] { return cover.appBar()->title() == kiosk; }));
 
   OrderPageEnv env = stage.env();
-  env.actions = &stage.appBarActions();
+  env.actions = stage.appBarActions();
   KioskOrderPage page(env, QStringLiteral("S1"));
   page.resize(1280, 800);
   page.show();

@@ -882,7 +882,7 @@ TEST_F(OrderPageTest, TopBarActionsFollowTheScreen) {
   EXPECT_FALSE(pay.addSplitChip()->isVisibleTo(&pay));
   // On both screens the language and theme buttons switch the store's.
   OrderPageEnv store = env();
-  store.actions = &stage.appBarActions();
+  store.actions = stage.appBarActions();
   OrderTopBar wideWithStore(store, orderId, -1, wide);
   OrderTopBar payWithStore(store, orderId, -1, OrderTopBar::Actions{[] {}, [](int) {}, {}, {}, {}, {}, {}});
   EXPECT_TRUE(stage.languageAndThemeSwitch(&wideWithStore)) << "the wide menu page's bar";
