@@ -108,6 +108,7 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
     pay.customers = all->read<CustomerService>();
     pay.printing = all->read<PayPanelPrinting>();
     pay.snacks = snacks;
+    pay.storeSnacks = all->read<SnackSink>();
     pay.ecr.store = context;
     pay.ecr.commSettings = all->read<poslink::CommSettingViewModel>();
     if (auto* link = all->read<StoreTerminalLink>()) {
