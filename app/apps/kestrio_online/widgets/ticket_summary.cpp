@@ -381,6 +381,8 @@ void ScanAndOrderTicketSummary::setInputs(Inputs inputs) {
 }
 
 QCoro::Task<> ScanAndOrderTicketSummary::fetchGatewayInfo() {
+  // No store yet: nothing to ask; the store's arrival asks.
+  if (inputs_.storeId.empty()) co_return;
   QPointer<ScanAndOrderTicketSummary> self = this;
   std::shared_ptr<GuestCardPayments> payments = payments_;
   const GuestGatewayInfo info = co_await payments->fetchGatewayInfo();

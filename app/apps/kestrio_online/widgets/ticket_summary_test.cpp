@@ -203,9 +203,11 @@ struct SummaryFixture : ::testing::Test {
       newTotalsAsked.push_back(amountDue);
       co_return confirmNewTotal;
     };
+    const bool storeKnown = !in.storeId.empty();
     auto s = std::make_unique<ScanAndOrderTicketSummary>(*session, *context, std::move(in), std::move(d), &page);
     s->show();
-    EXPECT_TRUE(testing::waitUntil([&] { return s->gatewayLoaded(); }));
+    // Without a store nothing is asked, so nothing loads.
+    if (storeKnown) EXPECT_TRUE(testing::waitUntil([&] { return s->gatewayLoaded(); }));
     QCoreApplication::processEvents();
     return s;
   }
@@ -562,8 +564,11 @@ TEST_F(SummaryFixture, ASummaryThatLearnsItsStoreLaterAsksAndChargesForThatStore
   ScanAndOrderTicketSummary::Inputs unknown = inputs(true, false, false);
   unknown.storeId.clear();
   auto s = make(std::move(unknown));
+  QTest::qWait(20);
+  EXPECT_EQ(pay.count("get_payment_gateway_info"), 0) << "asked before the store was known";
   s->setInputs(inputs(true, false, false));
   ASSERT_TRUE(testing::waitUntil([&] { return s->gatewayLoaded() && s->payButton(); }));
+  EXPECT_EQ(pay.count("get_payment_gateway_info"), 1);
   ASSERT_TRUE(pay.last("get_payment_gateway_info"));
   EXPECT_EQ(pay.last("get_payment_gateway_info")->value("p_store_id", ""), "s1");
   s->payButton()->click();
