@@ -169,7 +169,7 @@ void SelfServiceOrderScreen::renderContent(int columns, int rowHeight, int gap) 
       break;
     }
   heading_->setText(name);
-  itemsCount_->setText(QStringLiteral("%1 %2").arg(state_->items().size()).arg(t.text(QStringLiteral("items_count"))));
+  itemsCount_->setText(t.count(QStringLiteral("items_count"), static_cast<int>(state_->items().size())));
   if (!state_->selectedCatId()) return showMessage(QStringLiteral("select_category_view"));
   if (state_->items().empty()) return showMessage(QStringLiteral("no_items_category"));
   message_->hide();

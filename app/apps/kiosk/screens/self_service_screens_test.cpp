@@ -197,7 +197,9 @@ TEST(KioskOrderPageTest, MenuHeadingGridAndEmptyTexts) {
   const auto& cats = s.page->state().categories();
   ASSERT_FALSE(cats.empty());
   EXPECT_EQ(s.page->headingText().toStdString(), cats.front().name);
-  EXPECT_EQ(s.page->itemsCountText(), QStringLiteral("%1 items").arg(s.page->state().items().size()));
+  const auto shownItems = s.page->state().items().size();
+  EXPECT_EQ(s.page->itemsCountText(),
+            shownItems == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(shownItems));
   EXPECT_EQ(s.page->gridColumns(), 2);
   EXPECT_EQ(s.page->grid()->columns(), 2);
   EXPECT_EQ(s.page->grid()->count(), static_cast<int>(s.page->state().items().size()));
