@@ -336,7 +336,7 @@ QWidget* WaitlistManagePage::entryCard(const waitlist_view::WaitlistEntry& entry
   name->setMinimumWidth(40);
   QFont bold = name->font();
   bold.setBold(true);
-  bold.setPointSizeF(bold.pointSizeF() * 1.15);
+  bold = ui::scaledFont(bold, 1.15);
   name->setFont(bold);
   header->addWidget(name, 1);
   const QColor statusColour = waitlist_view::_getStatusColor(entry.status, palette.primary, palette.onSurfaceVariant);
