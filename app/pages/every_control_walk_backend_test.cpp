@@ -260,12 +260,23 @@ TEST(EveryControlWalkBackend, EveryScreenOfTheStoreAndAdminTakesEveryPressOnce) 
   if (HasFatalFailure()) return;
   const QString admin = walk.storeRoot + QStringLiteral("/admin");
   walk.note(admin);
-  while (!walk.routes.empty()) {
-    const QString route = walk.routes.front();
-    walk.routes.pop_front();
-    walk.walkScreen(route);
-    if (HasFatalFailure()) break;
-  }
+  auto drain = [&] {
+    while (!walk.routes.empty()) {
+      const QString route = walk.routes.front();
+      walk.routes.pop_front();
+      walk.walkScreen(route);
+      if (HasFatalFailure()) return;
+    }
+  };
+  drain();
+  if (HasFatalFailure()) return;
+  // The apps other stations of the store open (no tile on this station's home), last: the
+  // self-service covers take the window over.
+  for (const char* app : {"time_card", "all_time_card", "analytics", "vip_info", "cust_disp", "handheld_pay",
+                          "kiosk", "table_side"})
+    walk.note(walk.storeRoot + QStringLiteral("/app/") + QString::fromLatin1(app));
+  drain();
+  if (HasFatalFailure()) return;
 
   std::cout << "walked " << walk.walked.size() << " screens, " << walk.presses << " presses\n";
   for (const QString& s : walk.walked) std::cout << "  screen " << s.toStdString() << "\n";
