@@ -270,11 +270,13 @@ TEST(EveryControlWalkBackend, EveryScreenOfTheStoreAndAdminTakesEveryPressOnce) 
   };
   drain();
   if (HasFatalFailure()) return;
-  // The apps other stations of the store open (no tile on this station's home), last: the
+  // The home's apps once more, whatever an earlier press left the home showing, and the
+  // apps other stations of the store open (no tile on this station's home), last: the
   // self-service covers take the window over.
-  for (const char* app : {"time_card", "all_time_card", "analytics", "vip_info", "cust_disp", "handheld_pay",
-                          "kiosk", "table_side"})
+  for (const char* app : {"recall", "report", "time_card", "kds", "ecr", "wait_cust", "waitinglist", "all_time_card",
+                          "analytics", "vip_info", "cust_disp", "handheld_pay", "kiosk", "table_side"})
     walk.note(walk.storeRoot + QStringLiteral("/app/") + QString::fromLatin1(app));
+  walk.note(QStringLiteral("/scanorder/") + p.storeId);
   drain();
   if (HasFatalFailure()) return;
 
