@@ -82,6 +82,10 @@ QString AppLocalizations::text(const QString& name) const {
 
 bool AppLocalizations::contains(const QString& name) const { return table(language_).texts.contains(name); }
 
+QString AppLocalizations::count(const QString& name, int n) const {
+  return format(name + (n == 1 ? QStringLiteral("_one") : QStringLiteral("_many")), QString::number(n));
+}
+
 QString AppLocalizations::format(const QString& name, const QString& argument) const {
   QString pattern = text(name);
   const qsizetype at = pattern.indexOf(QLatin1String("{}"));

@@ -24,6 +24,9 @@ class AppLocalizations {
   // programming slip: it shows as the name itself and is logged once.
   QString text(const QString& name) const;
   bool contains(const QString& name) const;
+  // A count in words: the entry "<name>_one" for one, "<name>_many" otherwise, with the
+  // count where its "{}" stands.
+  QString count(const QString& name, int n) const;
 
   // The nine formatting operations: the language's fixed pieces around the argument.
   QString auto_close_seconds(const QString& seconds) const {

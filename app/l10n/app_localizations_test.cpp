@@ -133,6 +133,20 @@ TEST(AppLocalizationsFormat, InsertsTheArgumentBetweenTheFixedPieces) {
   }
 }
 
+// A count picks its entry by number: one, or any other.
+TEST(AppLocalizationsFormat, ACountPicksTheEntryForItsNumber) {
+  struct Case {
+    AppLanguage language;
+    int n;
+    const char* expected;
+  } cases[] = {
+      {AppLanguage::en, 1, "1 item"}, {AppLanguage::en, 2, "2 items"}, {AppLanguage::en, 0, "0 items"},
+      {AppLanguage::ja, 1, "1点"},    {AppLanguage::vi, 3, "3 món"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(AppLocalizations(c.language).count(QStringLiteral("items_count"), c.n).toStdString(), c.expected) << c.n;
+}
+
 TEST(AppLocalizationsFormat, EveryOperationInEveryLanguageCarriesItsArgument) {
   using Op = QString (AppLocalizations::*)(const QString&) const;
   const Op operations[] = {&AppLocalizations::auto_close_seconds,  &AppLocalizations::auto_confirm_seconds,

@@ -76,6 +76,13 @@ using testing::waitUntil;
 
 QString readable(const QByteArray& job) { return demo_printer::renderEscPos(job).text; }
 
+// A label of that text is drawn in the window now: shown, with some of it not covered.
+bool textOnScreen(QWidget* root, const QString& text) {
+  for (QLabel* label : root->window()->findChildren<QLabel*>())
+    if (label->isVisible() && label->text() == text && !label->visibleRegion().isEmpty()) return true;
+  return false;
+}
+
 TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
   DemoProgram p;
   ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
@@ -262,6 +269,15 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
   ASSERT_TRUE(waitUntil([&] { return !choose && pay->logic().method() == PayMethod::credit_card; }))
       << "the pay row is drawn again with the card chosen";
   tap(pay->payButton(PayMethod::credit_card));
+  // The sale leaves for the home, and the home shows its word: read off what the window
+  // shows, not off a list of messages.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        auto* home = p.frame->findChild<StoreInitPage*>();
+        return home && home->isVisible() && testing::shown(home) && textOnScreen(p.frame.get(), "Payment Approved");
+      },
+      20000))
+      << "no \"Payment Approved\" on the home after the card sale; at " << p.router->location().toStdString();
   expectClosedWithOnePayment(p.storeId, togo, "CREDIT", cardTotal);
   const Json card = BackendHarness::shared().query(
       "SELECT data->'data'->'pay'->0 AS pay FROM app_public.order_tb WHERE id = $1", {togo})[0]["pay"];

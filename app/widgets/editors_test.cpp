@@ -289,7 +289,7 @@ TEST(MasterDetailAppBar, BackLanguageAndThemeActOnTheOpenStore) {
   std::vector<MasterDetailItem> items;
   items.push_back({"🖨", "Receipt", [] { return new QWidget; }, std::nullopt, {}});
   std::optional<MasterDetailShell> shell;
-  shell.emplace("Hardware", std::move(items), 0, nullptr, &actions);
+  shell.emplace("Hardware", std::move(items), 0, nullptr, std::make_shared<const AppBarActions>(actions));
   actions = AppBarActions{};  // the shell keeps its own copy
   auto* back = shell->appBar()->findChild<QToolButton*>();
   ASSERT_NE(back, nullptr);

@@ -25,14 +25,14 @@ QCoro::Task<> switchStoreLanguage(AppBarActions actions) {
 }
 
 LangToggleBtn::LangToggleBtn(const QString& tooltip, std::optional<QColor> color, QWidget* parent,
-                             const AppBarActions* actions)
+                             std::shared_ptr<const AppBarActions> actions)
     : QToolButton(parent) {
   dress(this, QStringLiteral("文A"), tooltip, color);
   if (actions) connect(this, &QToolButton::clicked, this, [actions] { switchStoreLanguage(*actions); });
 }
 
 ThemeToggleBtn::ThemeToggleBtn(const QString& tooltip, std::optional<QColor> color, QWidget* parent,
-                               const AppBarActions* actions)
+                               std::shared_ptr<const AppBarActions> actions)
     : QToolButton(parent) {
   dress(this, QStringLiteral("🎨"), tooltip, color);
   if (actions) {

@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kestrio {
@@ -30,19 +31,19 @@ QCoro::Task<> switchStoreLanguage(AppBarActions actions);
 class LangToggleBtn : public QToolButton {
   Q_OBJECT
  public:
-  // tooltip: the catalogue's btn_switch_language. The actions must outlive the button.
+  // tooltip: the catalogue's btn_switch_language. It shares the actions for as long as it lives.
   explicit LangToggleBtn(const QString& tooltip = QStringLiteral("Switch Language"),
                          std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr,
-                         const AppBarActions* actions = nullptr);
+                         std::shared_ptr<const AppBarActions> actions = nullptr);
 };
 
 class ThemeToggleBtn : public QToolButton {
   Q_OBJECT
  public:
-  // tooltip: the catalogue's btn_toggle_theme. The actions must outlive the button.
+  // tooltip: the catalogue's btn_toggle_theme. It shares the actions for as long as it lives.
   explicit ThemeToggleBtn(const QString& tooltip = QStringLiteral("Toggle Theme"),
                           std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr,
-                          const AppBarActions* actions = nullptr);
+                          std::shared_ptr<const AppBarActions> actions = nullptr);
 };
 
 }  // namespace kestrio

@@ -67,7 +67,7 @@ class MasterDetailHost final : public QAbstractScrollArea {
   QPointer<QWidget> page_;
 };
 
-MasterDetailAppBar::MasterDetailAppBar(const QString& title, QWidget* parent, const AppBarActions* actions)
+MasterDetailAppBar::MasterDetailAppBar(const QString& title, QWidget* parent, std::shared_ptr<const AppBarActions> actions)
     : QFrame(parent) {
   ui::setRole(this, "appbar");
   setFixedHeight(ui::metrics::appBarHeight);
@@ -117,17 +117,17 @@ void MasterDetailAppBar::mousePressEvent(QMouseEvent* event) {
 }
 
 MasterDetailShell::MasterDetailShell(const QString& title, std::vector<MasterDetailItem> items, int initialIndex,
-                                     QWidget* parent, const AppBarActions* actions)
+                                     QWidget* parent, std::shared_ptr<const AppBarActions> actions)
     : QWidget(parent),
       title_(title),
       items_(std::move(items)),
-      actions_(actions ? std::make_unique<AppBarActions>(*actions) : nullptr) {
+      actions_(actions ? std::make_shared<const AppBarActions>(*actions) : nullptr) {
   ui::setRole(this, "page");
   setAttribute(Qt::WA_StyledBackground);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  bar_ = new MasterDetailAppBar(title, this, actions_.get());
+  bar_ = new MasterDetailAppBar(title, this, actions_);
   col->addWidget(bar_);
   auto* body = new QHBoxLayout;
   body->setSpacing(0);

@@ -28,13 +28,13 @@ struct MasterDetailItem {
 };
 
 // The 56 px bar: back arrow, centred title, extra buttons, language and theme buttons.
-// Dragging its background moves the window. Given the store's actions (which must
-// outlive it), the back arrow goes to the store's administration home and the two
+// Dragging its background moves the window. Given the store's actions (shared with
+// the bar), the back arrow goes to the store's administration home and the two
 // toggles act on the store.
 class MasterDetailAppBar : public QFrame {
   Q_OBJECT
  public:
-  explicit MasterDetailAppBar(const QString& title, QWidget* parent = nullptr, const AppBarActions* actions = nullptr);
+  explicit MasterDetailAppBar(const QString& title, QWidget* parent = nullptr, std::shared_ptr<const AppBarActions> actions = nullptr);
   void setTitle(const QString& title);
   QString title() const;
   void setActions(const QList<QWidget*>& actions);
@@ -60,7 +60,7 @@ class MasterDetailShell : public QWidget {
  public:
   // Keeps its own copy of the actions for its bar; none: the bar's buttons only signal.
   MasterDetailShell(const QString& title, std::vector<MasterDetailItem> items, int initialIndex = 0,
-                    QWidget* parent = nullptr, const AppBarActions* actions = nullptr);
+                    QWidget* parent = nullptr, std::shared_ptr<const AppBarActions> actions = nullptr);
   ~MasterDetailShell() override;
   int index() const { return index_; }
   void select(int index);
@@ -70,7 +70,7 @@ class MasterDetailShell : public QWidget {
  private:
   QString title_;
   std::vector<MasterDetailItem> items_;
-  std::unique_ptr<AppBarActions> actions_;
+  std::shared_ptr<const AppBarActions> actions_;
   int index_ = -1;
   MasterDetailAppBar* bar_;
   QListWidget* rail_;

@@ -30,15 +30,15 @@ namespace {
 
 // The fourth digit submits by itself, and a right PIN closes the sheet at once; the
 // "OK" the user was already reaching for would then land on the tile that lay behind
-// the pad and open it. A press begun inside the card's place soon after the close (the
-// reach for "OK", however slow the finger) is eaten with the rest of its touch until
-// that finger is lifted, however long it is held; a press elsewhere is the user's own
-// and ends the guard, as does the first eaten touch's lift.
+// the pad and open it. Only a touch that began before the close is eaten: a finger still
+// down from the last digit, or a press on the card's place within the time a finger
+// takes to lift; either is eaten until lifted, however long it is held. A later tap, or
+// one elsewhere, is the user's own and ends the guard.
 class StrayTapGuard : public QObject {
  public:
-  // How long after the close a press on the card's place is still taken for the reach
-  // for "OK"; the press itself is eaten until lifted, however long it lasts.
-  static constexpr int kReachMs = 1000;
+  // The time a finger takes to lift after the last digit; a press on the card's place
+  // after it is a new tap.
+  static constexpr int kReachMs = 300;
 
   // Lives as a child of the window it guards, so it goes with that window.
   StrayTapGuard(QWidget* window, QRect globalCard) : QObject(window), window_(window), card_(globalCard) {
@@ -48,7 +48,7 @@ class StrayTapGuard : public QObject {
     qApp->installEventFilter(this);
     QTimer::singleShot(kReachMs, this, [this] {
       reachOver_ = true;
-      if (!held_) finish();
+      if (!held_ && !carried_) finish();
     });
   }
   ~StrayTapGuard() override { qApp->removeEventFilter(this); }
@@ -74,6 +74,7 @@ class StrayTapGuard : public QObject {
       case QEvent::MouseButtonRelease:
         if (carried_) {
           carried_ = false;
+          if (reachOver_) finish();
           return true;
         }
         if (!held_) return false;

@@ -98,50 +98,101 @@ class PinPadBehind : public QWidget {
   bool pressed_ = false;
 };
 
-TEST_F(PinPadSheetTest, TheTapAfterTheFourthDigitDoesNotReachWhatLiesBehind) {
-  auto* behind = new PinPadBehind(&window);
-  behind->setGeometry(window.rect());
-  behind->show();
-  PinPadConfig c;
-  // A right PIN closes the sheet as the program's pads do.
-  c.onSubmit = [this](QString pin) -> QCoro::Task<bool> {
-    pins << pin;
-    sheet->deleteLater();
-    co_return true;
-  };
-  sheet = new PinPadSheet(std::move(c), &window);
-  sheet->show();
-  QPointer<PinPadSheet> alive(sheet);
-  // Taps as the window system delivers them, to whatever lies under the finger.
-  QWindow* screen = window.windowHandle();
-  ASSERT_NE(screen, nullptr);
-  auto at = [&](QWidget* w) { return w->mapTo(&window, w->rect().center()); };
-  auto key = [&](const QString& text) {
+// A pad whose fourth digit submits a right PIN and closes it, over a widget that counts
+// the taps reaching it; taps go through the window system, to whatever lies under them.
+struct PinPadClosingStage {
+  explicit PinPadClosingStage(QWidget& window) : window(window) {
+    behind = new PinPadBehind(&window);
+    behind->setGeometry(window.rect());
+    behind->show();
+    PinPadConfig c;
+    c.onSubmit = [this](QString pin) -> QCoro::Task<bool> {
+      pins << pin;
+      sheet->deleteLater();
+      co_return true;
+    };
+    sheet = new PinPadSheet(std::move(c), &window);
+    sheet->show();
+    alive = sheet;
+    screen = window.windowHandle();
+    ok = at("OK");
+  }
+  QPoint at(const QString& text) {
     for (QPushButton* b : sheet->findChildren<QPushButton*>())
-      if (b->isVisible() && b->text() == text) return b;
-    return static_cast<QPushButton*>(nullptr);
-  };
-  const QPoint ok = at(okButton());
-  for (const char* d : {"2", "4", "6", "8"}) QTest::mouseClick(screen, Qt::LeftButton, {}, at(key(d)));
-  ASSERT_TRUE(waitUntil([&] { return alive.isNull(); }));
-  EXPECT_EQ(pins, QStringList{"2468"});
+      if (b->isVisible() && b->text() == text) return b->mapTo(&window, b->rect().center());
+    return {};
+  }
+  // "2468" tapped; with `holdOk` the finger is already down on "OK" when the pad closes.
+  bool enter(bool holdOk) {
+    for (const char* d : {"2", "4", "6", "8"}) QTest::mouseClick(screen, Qt::LeftButton, {}, at(d));
+    if (holdOk) QTest::mousePress(screen, Qt::LeftButton, {}, ok);
+    return waitUntil([&] { return alive.isNull(); }) && pins == QStringList{"2468"};
+  }
+  bool guarded() const { return window.findChild<QObject*>(QStringLiteral("pinPadStrayTapGuard")) != nullptr; }
+  void tap(QPoint where) {
+    QTest::mouseClick(screen, Qt::LeftButton, {}, where);
+    QCoreApplication::processEvents();
+  }
 
-  // The "OK" the user was reaching for lands where the pad was, later than a quick tap
-  // and held a while: eaten until the finger is lifted.
-  QTest::qWait(450);
-  QTest::mousePress(screen, Qt::LeftButton, {}, ok);
+  QWidget& window;
+  PinPadBehind* behind = nullptr;
+  PinPadSheet* sheet = nullptr;
+  QPointer<PinPadSheet> alive;
+  QWindow* screen = nullptr;
+  QPoint ok;
+  QStringList pins;
+};
+
+TEST_F(PinPadSheetTest, TheTapAfterTheFourthDigitDoesNotReachWhatLiesBehind) {
+  PinPadClosingStage s(window);
+  ASSERT_NE(s.screen, nullptr);
+  ASSERT_TRUE(s.enter(false));
+  // The "OK" the user was reaching for lands where the pad was as the finger lifts from
+  // the last digit: eaten, however long it is then held.
+  QTest::qWait(100);
+  QTest::mousePress(s.screen, Qt::LeftButton, {}, s.ok);
   QTest::qWait(400);
-  QTest::mouseRelease(screen, Qt::LeftButton, {}, ok);
+  QTest::mouseRelease(s.screen, Qt::LeftButton, {}, s.ok);
   QCoreApplication::processEvents();
-  EXPECT_EQ(behind->taps, 0) << "the tap meant for the pad opened what lay behind it";
-  // A tap away from the pad is the user's own, and so is the next one on its place.
-  QTest::mouseClick(screen, Qt::LeftButton, {}, QPoint(4, 4));
-  QCoreApplication::processEvents();
-  EXPECT_EQ(behind->taps, 1);
-  ASSERT_TRUE(waitUntil([&] { return !window.findChild<QObject*>(QStringLiteral("pinPadStrayTapGuard")); }));
-  QTest::mouseClick(screen, Qt::LeftButton, {}, ok);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(behind->taps, 2);
+  EXPECT_EQ(s.behind->taps, 0) << "the tap meant for the pad opened what lay behind it";
+  // Lifted, the guard is gone: the next tap on its place is the user's.
+  ASSERT_TRUE(waitUntil([&] { return !s.guarded(); }));
+  s.tap(s.ok);
+  EXPECT_EQ(s.behind->taps, 1);
+}
+
+TEST_F(PinPadSheetTest, AFingerHeldAcrossTheCloseIsEatenANewTapIsTaken) {
+  {
+    // The finger reaching for "OK" is down before the pad closes: its lift is no tap.
+    PinPadClosingStage s(window);
+    ASSERT_TRUE(s.enter(true));
+    QTest::qWait(350);
+    QTest::mouseRelease(s.screen, Qt::LeftButton, {}, s.ok);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.behind->taps, 0) << "the lift of the held finger opened what lay behind";
+    // A new tap 400 ms after the close is deliberate, on the pad's place too.
+    QTest::qWait(400);
+    s.tap(s.ok);
+    EXPECT_EQ(s.behind->taps, 1) << "a deliberate tap was eaten";
+    delete s.behind;
+  }
+  {
+    // Nothing held: a new tap at 400 ms is taken; so is one at once away from the pad.
+    PinPadClosingStage s(window);
+    ASSERT_TRUE(s.enter(false));
+    s.tap(QPoint(4, 4));
+    EXPECT_EQ(s.behind->taps, 1);
+    EXPECT_FALSE(s.guarded()) << "a press elsewhere ends the guard";
+    delete s.behind;
+  }
+  {
+    PinPadClosingStage s(window);
+    ASSERT_TRUE(s.enter(false));
+    QTest::qWait(400);
+    s.tap(s.ok);
+    EXPECT_EQ(s.behind->taps, 1) << "the chosen tile 400 ms after the PIN was lost";
+    delete s.behind;
+  }
 }
 
 TEST_F(PinPadSheetTest, OkTappedByTheUserLeavesNoGuard) {

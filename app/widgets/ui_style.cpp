@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 // The style sheet's images live in this library's resources; a static library has to
@@ -123,6 +124,12 @@ Palette paletteFor(const ThemeData& theme) {
 }
 
 Palette paletteFor(const QString& themeName) { return paletteFor(getThemeData(themeName)); }
+
+QFont scaledFont(QFont font, double factor) {
+  if (font.pixelSize() > 0) font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+  else if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * factor);
+  return font;
+}
 
 QString css(const QColor& c) {
   if (c.alpha() == 255) return c.name(QColor::HexRgb);

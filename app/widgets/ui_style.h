@@ -3,6 +3,7 @@
 // colour roles of the current theme. A screen root gets the style once; controls
 // only name their role ("kRole") and state properties and never pick colours.
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 class QWidget;
@@ -55,6 +56,10 @@ const Palette& paletteOf(const QWidget* w);
 void setRole(QWidget* w, const char* role);
 // Sets a boolean state property ("dirty", "wrong", "selected", ...) and restyles w.
 void setState(QWidget* w, const char* name, bool on);
+
+// The font `factor` times as large, in whichever unit it is set: a style sheet's font
+// is set in pixels, and its point size then reads -1.
+QFont scaledFont(QFont font, double factor);
 
 // "#rrggbb" or "rgba(r,g,b,a)" for the style sheet.
 QString css(const QColor& c);

@@ -12,6 +12,21 @@
 namespace kestrio {
 namespace {
 
+// A font scaled in the unit it is set in: a style sheet's pixel font has no point size,
+// and scaling that gave Qt a point size of -0.85.
+TEST(ScaledFont, KeepsTheUnitItIsSetIn) {
+  QFont pixels;
+  pixels.setPixelSize(20);
+  const QFont smaller = ui::scaledFont(pixels, 0.85);
+  EXPECT_EQ(smaller.pixelSize(), 17);
+  QFont points;
+  points.setPointSizeF(10);
+  EXPECT_DOUBLE_EQ(ui::scaledFont(points, 1.5).pointSizeF(), 15.0);
+  QFont tiny;
+  tiny.setPixelSize(1);
+  EXPECT_GE(ui::scaledFont(tiny, 0.1).pixelSize(), 1) << "never below one pixel";
+}
+
 TEST(GlyphTint, ColourEmojiAndSymbolsComeOutInTheOneColour) {
   const QColor accent("#ef6c00");
   for (const QString glyph : {"📞", "🧾", "☎", "⏱"}) {

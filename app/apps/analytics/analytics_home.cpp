@@ -84,8 +84,8 @@ AnalyticsHome::AnalyticsHome(QString storeId, AnalyticsHomeDeps deps, std::funct
   export_->setAccessibleName(QStringLiteral("Export CSV"));
   connect(export_, &QToolButton::clicked, this, &AnalyticsHome::_exportCsv);
   bar->addAction(export_);
-  bar->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar, deps_.actions.get()));
-  bar->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar, deps_.actions.get()));
+  bar->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar, deps_.actions));
+  bar->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar, deps_.actions));
   root->addWidget(bar);
 
   body_ = new QStackedWidget(this);

@@ -253,8 +253,8 @@ EcrHome::EcrHome(EcrHomeDeps deps, std::function<void()> onExit, QWidget* parent
   bar_ = new AppBar(QStringLiteral("ECR Terminal"), false, this);
   bar_->showBackButton();
   connect(bar_, &AppBar::backRequested, this, &EcrHome::_handleBackPress);
-  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions.get()));
+  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions));
+  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions));
   col->addWidget(bar_);
   snacks_ = new SnackBarHost(this);
 

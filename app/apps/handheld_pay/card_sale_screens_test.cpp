@@ -500,6 +500,8 @@ TEST(CardSaleScreens, ALostTipAdjustAnswerIsKeptOnTheRecordAsUnknown) {
     lost.unanswered = true;
     s.pax.adjustAnswer = lost;
     s.setDocument(screen == Screen::kiosk ? "kiosk_admin" : "handheld_pay_admin", {"data", "prompt_tip_after_pay"}, true);
+    // The handheld asks its tip once: here after the sale.
+    if (screen == Screen::handheld) s.setDocument("handheld_pay_admin", {"data", "prompt_tip"}, false);
     s.open(OrderFixture().line(10.00).json());
     if (screen == Screen::handheld) {
       s.page->deps().signatureWithTipDialog = [](QWidget*, std::vector<double>,

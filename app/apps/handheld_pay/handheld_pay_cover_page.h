@@ -49,7 +49,7 @@ class HandheldOpenOrdersModel : public QAbstractListModel {
 struct HandheldPayCoverDeps {
   StoreContext* store = nullptr;      // the store's id and language; watched
   OrderSession* orders = nullptr;     // none: an empty list; watched
-  const AppBarActions* actions = nullptr;
+  std::shared_ptr<const AppBarActions> actions = nullptr;
   std::function<void()> exit;         // the shell's exit, asking "handheld_pay_exit"
   std::function<void(const QString& location, const QVariant& extra)> go;
 };

@@ -477,7 +477,7 @@ QCoro::Task<> handheldGiftCard(QPointer<HandheldPayOrderPage> page) {
 // The card run on the store's card sale: the terminal behind the processing overlay, the
 // approval recorded, then the signature (with a tip) written into that record.
 QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, EcrContext ecr, std::int64_t cents,
-                               bool tipIncluded, std::vector<double> presets) {
+                               bool tipIncluded, bool tipAsked, std::vector<double> presets) {
   if (!handheldShown(run)) co_return;
   CardSale::Deps deps;
   deps.recorder = run.pay.recorder;
@@ -525,7 +525,9 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
   double unknownTip = 0;
   if (handheldShown(run) && answer.outcome == CardSale::Outcome::approved) {
     try {
-      if (hp::setting(&run.admin, "prompt_tip_after_pay", true) && sp::takesAfterSaleTip(provider)) {
+      // The tip is asked once: a guest who answered before the sale, "No Tip" included,
+      // only signs after it.
+      if (!tipAsked && hp::setting(&run.admin, "prompt_tip_after_pay", true) && sp::takesAfterSaleTip(provider)) {
         std::optional<HandheldSignatureResult> signed_;
         if (run.deps.signatureWithTipDialog) signed_ = co_await run.deps.signatureWithTipDialog(run.page, presets, paid);
         else signed_ = co_await showHandheldPaySignatureWithTipDialog(run.page, presets, paid, run.texts);
@@ -584,12 +586,14 @@ QCoro::Task<> handheldCard(QPointer<HandheldPayOrderPage> page) {
   const std::vector<double> presets =
       sp::tableSideTipOptions(fees && fees->is_object() ? fees->value("gratuity", Json()) : Json());
   double preSaleTip = 0;
+  bool tipAsked = false;
   if (hp::setting(&run.admin, "prompt_tip", true)) {
     std::optional<double> tip;
     const double base = sp::tipBase(orders.snapshot(run.orderId));
     if (run.deps.tipDialog) tip = co_await run.deps.tipDialog(page, presets, base);
     else tip = co_await showHandheldPayTipDialog(page, presets, base, run.texts);
     if (!handheldShown(run) || !tip) co_return;
+    tipAsked = true;
     preSaleTip = *tip;
     if (preSaleTip > 0) {
       co_await sp::_applyTipToOrder(orders, run.orderId, preSaleTip);
@@ -612,7 +616,7 @@ QCoro::Task<> handheldCard(QPointer<HandheldPayOrderPage> page) {
     co_return;
   }
   try {
-    co_await handheldCardSale(run, *provider, ecr, cents, preSaleTip > 0, presets);
+    co_await handheldCardSale(run, *provider, ecr, cents, preSaleTip > 0, tipAsked, presets);
   } catch (const std::exception& e) {
     handheldSnack(run, run.texts.text(QStringLiteral("payment_error")) + QStringLiteral(": ") + QString::fromUtf8(e.what()),
                   3000);

@@ -39,6 +39,7 @@ using testing::ScriptedCodePayPeer;
 struct HandheldRunAnswers {
   std::optional<double> tip = 0.0;
   std::optional<HandheldSignatureResult> signedWithTip = HandheldSignatureResult{QByteArray("png"), 0};
+  int tipSignatures = 0;  // signature dialogs that asked for a tip
   bool cashConfirmed = true;
 };
 
@@ -110,6 +111,7 @@ struct HandheldStation : PayStation {
     };
     deps.signatureWithTipDialog = [this](QWidget*, std::vector<double>,
                                          double) -> QCoro::Task<std::optional<HandheldSignatureResult>> {
+      ++answers.tipSignatures;
       co_return answers.signedWithTip;
     };
     deps.signatureDialog = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("sig"); };
@@ -469,6 +471,7 @@ TEST(HandheldPayCard, DeclineAndAfterSaleTipsPerProvider) {
   for (const auto& c : cases) {
     HandheldStation s;
     s.stationFlags(c.flags);
+    s.setDocument("handheld_pay_admin", {"data", "prompt_tip"}, false);
     s.answers.signedWithTip = HandheldSignatureResult{QByteArray("png"), 1.00};
     s.pax.answer.approvedAmount = "2000";  // what was asked
     s.peer.script = [&c](const Json& r) { return ScriptedCodePayPeer::approve(r, c.biz); };
@@ -556,33 +559,44 @@ TEST(HandheldPayCard, BackAndReopenWhileTheSaleRunsRefusesASecondSaleFromTheNewP
 
 // The record holds what the terminal charged: the sale with the tip asked before it,
 // plus the tip on the signature only when the terminal took it as an adjustment.
-TEST(HandheldPayCard, TipsBeforeAndAfterTheSaleRecordWhatTheTerminalCharged) {
+// The tip is asked once: before the sale when the store asks then (a tip or "No Tip"
+// alike), the signature after it then asks for none; otherwise after the sale, where
+// the terminal adds what the guest chose.
+TEST(HandheldPayCard, TheTipIsAskedOnceAndRecordsWhatTheTerminalCharged) {
   struct Case {
     const char* name;
+    bool askBefore;
+    std::optional<double> before;
     bool refuseAdjust;
+    std::vector<std::string> terminal;
+    int tipSignatures;
     const char* tip;
     const char* total;
   } cases[] = {
-      {"the adjustment accepted", false, "1.04", "6.82"},
-      {"the adjustment refused", true, "0.00", "5.78"},
+      {"a tip before the sale", true, 0.78, false, {"sale 578"}, 0, "0.00", "5.78"},
+      {"no tip before the sale", true, 0.0, false, {"sale 500"}, 0, "0.00", "5.00"},
+      {"the tip after the sale, accepted", false, std::nullopt, false, {"sale 500", "adjust P-REF 104"}, 1, "1.04", "6.04"},
+      {"the tip after the sale, refused", false, std::nullopt, true, {"sale 500", "adjust P-REF 104"}, 1, "0.00", "5.00"},
   };
   for (const auto& c : cases) {
     HandheldStation s;
     s.stationFlags(Json{{"pax", true}});
-    s.answers.tip = 0.78;
+    s.setDocument("handheld_pay_admin", {"data", "prompt_tip"}, c.askBefore);
+    s.answers.tip = c.before;
     s.answers.signedWithTip = HandheldSignatureResult{QByteArray("png"), 1.04};
-    s.pax.answer.approvedAmount = "578";
+    s.pax.answer.approvedAmount = c.before && *c.before > 0 ? "578" : "500";
     if (c.refuseAdjust) s.pax.adjustAnswer = EcrTransactionResult::error("Adjust refused");
     s.putPricedOrder("o1", OrderFixture().line(5.00).json());
     HandheldPayOrderPage* page = s.open();
     s.run(page->_handleCreditCardPayment());
+    EXPECT_EQ(s.tipDialogs + s.answers.tipSignatures, 1) << c.name << ": the tip asked more than once";
+    EXPECT_EQ(s.answers.tipSignatures, c.tipSignatures) << c.name;
     std::vector<std::string> terminal;
     for (const auto& call : s.pax.calls)
       if (call.rfind("sale", 0) == 0 || call.rfind("adjust", 0) == 0) terminal.push_back(call);
-    EXPECT_EQ(terminal, (std::vector<std::string>{"sale 578", "adjust P-REF 104"})) << c.name;
+    EXPECT_EQ(terminal, c.terminal) << c.name;
     ASSERT_EQ(s.payments().size(), 1u) << c.name;
     const Json p = s.payments()[0];
-    EXPECT_EQ(p["amount"], "5.78") << c.name;
     EXPECT_EQ(p["tip"], c.tip) << c.name;
     EXPECT_EQ(p["total"], c.total) << c.name;
     ASSERT_EQ(s.successes.size(), 1u) << c.name;
@@ -620,7 +634,8 @@ TEST(HandheldPayCard, AnApprovedChargeThatCannotBeAppendedIsKeptAndAppendedOnce)
   EXPECT_EQ(awaitTask(s.recorder().flush()), 0);
   ASSERT_EQ(s.payments().size(), 1u);
   EXPECT_EQ(s.payments()[0]["kind"], "handheld_pay");
-  EXPECT_EQ(s.payments()[0]["ext_info"]["signature"], QByteArray("png").toBase64().toStdString());
+  // The tip was asked before the sale: the plain signature's.
+  EXPECT_EQ(s.payments()[0]["ext_info"]["signature"], QByteArray("sig").toBase64().toStdString());
 }
 
 }  // namespace

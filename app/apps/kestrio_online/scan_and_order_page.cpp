@@ -268,7 +268,13 @@ void ScanAndOrderPage::redrawNow() {
   const bool compact = body < kScanAndOrderCompact;
   const QString store = m_->getStoreName();
   const std::optional<std::string>& table = m_->tableId;
-  const QString tableText = table ? QString::fromStdString(*table) : QString();
+  QString tableText = table ? QString::fromStdString(*table) : QString();
+  // The table's name once the station has named the table's order; its id until then.
+  if (const std::optional<Json> current = m_->draftSnapshot(); table && current && current->is_object()) {
+    const Json data = current->value("data", Json::object());
+    const Json name = data.is_object() ? data.value("table_name", Json()) : Json();
+    if (name.is_string() && !name.get<std::string>().empty()) tableText = QString::fromStdString(name.get<std::string>());
+  }
   if (narrowBar) {
     title_->setText(table ? QStringLiteral("Table %1").arg(tableText) : store);
   } else {

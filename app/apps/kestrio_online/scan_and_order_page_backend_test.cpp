@@ -259,12 +259,22 @@ TEST_F(ScanAndOrderPageBackend, ATableOrderFromTwoHoursAgoLoadsAndNewLinesJoinIt
   ASSERT_FALSE(id.empty()) << "a table order stays current";
   harness().query("UPDATE app_public.online_order_tb SET submitted_at = now() - interval '2 hours' WHERE uuid = $1",
                   {QString::fromStdString(id)});
+  // The station that took the order in named its table.
+  harness().query("UPDATE app_public.online_order_tb SET data = jsonb_set(data, '{data,table_name}', '\"Window 7\"') "
+                  "WHERE uuid = $1",
+                  {QString::fromStdString(id)});
+  harness().query("UPDATE app_public.order_tb SET data = jsonb_set(data, '{data,table_name}', '\"Window 7\"') "
+                  "WHERE id = $1",
+                  {QString::fromStdString(id)});
 
   auto ben = visit(QStringLiteral("T7"), 1000, std::move(signIn("scanpage-ben").client));
   ASSERT_TRUE(ben->root->page());
   EXPECT_TRUE(ben->sawLoading);
   EXPECT_EQ(ben->loadingText, "Loading order for table T7...");
   EXPECT_EQ(ben->m().draftOrderId, id) << "the table's open order is found";
+  ben->settle();
+  EXPECT_TRUE(ben->page().title().contains("Window 7")) << "the table's name, not its id: "
+                                                          << ben->page().title().toStdString();
   ASSERT_EQ(ben->lineIds().size(), 1u);
   ben->add("ramen", "Ramen");
   ASSERT_EQ(ben->lineIds().size(), 2u);

@@ -299,7 +299,7 @@ QCoro::Task<> CampaignCompose::_send() {
              QStringLiteral("Continue")))
       co_return;
   }
-  QString confirm = QStringLiteral("Send to %1 recipients?").arg(n);
+  QString confirm = n == 1 ? QStringLiteral("Send to 1 recipient?") : QStringLiteral("Send to %1 recipients?").arg(n);
   if (coupon_) {
     const Json code = coupon_->value("code", Json());
     confirm += QStringLiteral("\n\nCoupon: %1 (%2)")

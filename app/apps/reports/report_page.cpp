@@ -265,8 +265,8 @@ void ReportsPage::rebuildBar(bool authorisedView) {
       case ReportActionPair::none:
         break;
     }
-    bar->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar, deps_.actions.get()));
-    bar->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar, deps_.actions.get()));
+    bar->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar, deps_.actions));
+    bar->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar, deps_.actions));
   }
   if (bar_) {
     root_->replaceWidget(bar_, bar);

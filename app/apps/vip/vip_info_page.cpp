@@ -101,8 +101,8 @@ VipInfoPage::VipInfoPage(QString storeId, VipInfoDeps deps, QWidget* parent)
   bar_->showBackButton();
   makeWindowDragArea(bar_);
   connect(bar_, &AppBar::backRequested, this, [this] { runDetached(exit()); });
-  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions.get()));
+  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions));
+  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions));
   root_->addWidget(bar_);
 
   phone_ = new QLineEdit(this);

@@ -57,8 +57,8 @@ GuestCoverPage::GuestCoverPage(GuestCoverConfig config, GuestCoverDeps deps, QWi
   connect(bar_, &AppBar::backRequested, this, [this] {
     if (deps_.exit) deps_.exit();
   });
-  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions.get()));
+  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions));
+  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions));
   root->addWidget(bar_);
   body_ = new QWidget(this);
   body_->setObjectName(QStringLiteral("guestCoverBody"));

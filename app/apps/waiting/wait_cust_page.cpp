@@ -88,8 +88,8 @@ WaitCustPage::WaitCustPage(WaitlistPageDeps deps, WaitCustNav nav, QWidget* pare
   bar_->showBackButton();
   makeWindowDragArea(bar_);
   connect(bar_, &AppBar::backRequested, this, [this] { runDetached(exit()); });
-  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions.get()));
+  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions));
+  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions));
   root_->addWidget(bar_);
 
   name_ = new QLineEdit(this);

@@ -176,7 +176,7 @@ TEST_F(WaitCustPageSignIn, ASignInStoresTheEntryTextsTheGuestAndCloses) {
   EXPECT_TRUE(stored[0].at("notes").is_null());
   ASSERT_TRUE(waitUntil([&] { return waitingPagesOutbox(s.storeId).size() == 1; }, 10000));
   const Json text = waitingPagesOutbox(s.storeId).at(0);
-  EXPECT_EQ(text.at("recipient"), "5551234567");
+  EXPECT_EQ(text.at("recipient"), "+15551234567") << "texted in the form the sign-in uses";
   EXPECT_EQ(text.at("body"),
             "Hi Ada Lovelace, you're on the waitlist at Kiko Reno (party of 3). We'll text you when your table is "
             "ready!");
@@ -368,7 +368,7 @@ TEST_F(WaitlistManagePageFlows, CancelAndPageAskFirstAndATapOutsideChangesNothin
   EXPECT_EQ(s.snacks.shown.back().message, "SMS sent to Ada");
   const Json texts = waitingPagesOutbox(s.storeId);
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0].at("recipient"), "5551234567");
+  EXPECT_EQ(texts[0].at("recipient"), "+15551234567") << "texted in the form the sign-in uses";
   EXPECT_EQ(texts[0].at("body"), "Hi Ada, your table is ready at Kiko Reno! Please check in at the host stand.");
   EXPECT_EQ(m.cards().size(), 1u) << "a paged party still waits";
 

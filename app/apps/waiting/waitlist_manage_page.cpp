@@ -75,8 +75,8 @@ WaitlistManagePage::WaitlistManagePage(WaitlistPageDeps deps, std::function<void
     connect(b, &QAbstractButton::clicked, this, [this] { _showAddCustomerDialog(); });
     bar_->addAction(b);
   }
-  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions.get()));
+  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions));
+  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions));
   root_->addWidget(bar_);
   narrow_ = width() < kManageNarrow;
   addButtonForWidth();
@@ -336,7 +336,7 @@ QWidget* WaitlistManagePage::entryCard(const waitlist_view::WaitlistEntry& entry
   name->setMinimumWidth(40);
   QFont bold = name->font();
   bold.setBold(true);
-  bold.setPointSizeF(bold.pointSizeF() * 1.15);
+  bold = ui::scaledFont(bold, 1.15);
   name->setFont(bold);
   header->addWidget(name, 1);
   const QColor statusColour = waitlist_view::_getStatusColor(entry.status, palette.primary, palette.onSurfaceVariant);

@@ -462,9 +462,11 @@ void _calcPricesInternal(Json& ticket, std::string_view buildNo) {
     if (priceRoundup) lineTax = roundUpMoney(lineTax);
   }
 
-  // Step 6: charge blocks.
-  if (auto it = order.find("fee"); it != order.end()) _calcFee(*it, s.subtotal);
-  if (auto it = order.find("grat"); it != order.end()) _calcFee(*it, s.subtotal);
+  // Step 6: charge blocks. A voided ticket owes nothing: its tip and fee rows go with
+  // its lines, whatever fixed amounts they held.
+  const bool voided = isTrue(ticket, "voided") || isTrue(order, "voided");
+  if (auto it = order.find("fee"); it != order.end()) _calcFee(*it, voided ? 0.0 : s.subtotal, voided);
+  if (auto it = order.find("grat"); it != order.end()) _calcFee(*it, voided ? 0.0 : s.subtotal, voided);
   if (auto it = order.find("disc"); it != order.end()) _calcFee(*it, s.subtotal - s.noDiscSubtotal, true);
   Totals t;
   t.feeTotal = blockTotal(order, "fee");
@@ -506,10 +508,12 @@ void _calcPricesInternal(Json& ticket, std::string_view buildNo) {
       tax = lineTax;
     }
   }
-  if (online > 0) {
+  if (online > 0 && !voided) {
     setTaxEntry(entries, "online", "value", online);
     setTaxEntry(entries, "online", "amount", online);
     tax += online;
+  } else if (online > 0) {
+    setTaxEntry(entries, "online", "amount", 0.0);
   }
   t.taxTotal = roundMoney(tax);
   setMoney(taxBlock, "total", t.taxTotal);

@@ -253,6 +253,26 @@ std::vector<PricingCase> workedExamples() {
         {"tax.online.amount", "1.23"},
         {"facts.tax_total", 1.23},
         {"order.grand_total", "11.23"}}},
+      // A voided ticket owes nothing: the tip, fixed fees and an online tax go with its lines.
+      {"voided order with a tip and fees",
+       [] {
+         OrderFixture f;
+         f.top("voided", true)
+             .order("voided", true)
+             .line(10.00, "0.08", 1, {{"status", "TO_VOID"}})
+             .charge("grat", "tip", "$", 1.24)
+             .charge("grat", "service_fee", "%", 0.18)
+             .charge("fee", "plastic_bag", "$", 0.10);
+         f.order("tax",
+                 Json::parse(
+                     R"({"total":"0.00","data":{"online":{"name":"Tax","value":"0.50","amount":"0.50","kind":"$"}}})"));
+         return f;
+       },
+       {{"grat.tip.amount", "0.00"},
+        {"fee.plastic_bag.amount", "0.00"},
+        {"tax.online.amount", "0.00"},
+        {"order.grand_total", "0.00"},
+        {"order.remaining", "0.00"}}},
       {"dine-in only tax skips to-go",
        [] { return OrderFixture("togo").fee("dinein_tax_only", "true").line(10.00, "0.08"); },
        {{"facts.tax_total", 0.0}}},

@@ -78,7 +78,7 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
   env.tasks = &boundary.session()->tasks();
   env.look = look;
   env.otp = otp;
-  env.actions = actions.get();  // kept alive by the page factory below
+  env.actions = actions;
   env.go = go;
   env.receipts = providers.read<StoreReceiptPrinting>();
   env.timecards = providers.read<TimecardSession>();
@@ -88,7 +88,7 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
   customerDeps.orders = orders;
   customerDeps.lookup = deps.lookup;
   customerDeps.theme = deps.theme;
-  customerDeps.actions = actions.get();
+  customerDeps.actions = actions;
 
   auto* screen = new OrderEntryScreen(std::move(deps), std::move(inputs));
   auto* snacks = new SnackBarHost(screen);
@@ -108,6 +108,7 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
     pay.customers = all->read<CustomerService>();
     pay.printing = all->read<PayPanelPrinting>();
     pay.snacks = snacks;
+    pay.storeSnacks = all->read<SnackSink>();
     pay.ecr.store = context;
     pay.ecr.commSettings = all->read<poslink::CommSettingViewModel>();
     if (auto* link = all->read<StoreTerminalLink>()) {

@@ -67,7 +67,7 @@ QWidget* createRecallRoute(StoreShell& shell, Router& router, std::function<void
   env.exit = std::move(exit);
 
   auto actions = storeAppBarActions(context, &shell.themeNotifier());
-  env.actions = actions.get();
+  env.actions = actions;
 
   auto* holder = new QWidget;
   auto* snacks = new SnackBarHost(holder);
@@ -82,8 +82,6 @@ QWidget* createRecallRoute(StoreShell& shell, Router& router, std::function<void
   layout->setContentsMargins(0, 0, 0, 0);
   auto* page = new RecallPage(std::move(env), holder);
   layout->addWidget(page);
-  // The app-bar actions live as long as the page that uses them.
-  QObject::connect(holder, &QObject::destroyed, [actions] {});
   snacks->raise();
   return holder;
 }

@@ -360,10 +360,19 @@ QCoro::Task<> StoreInitPage::onTileTap(QString key) {
   co_await ctx.setServer(std::nullopt);
   if (!self) co_return;
   if (key != u"time_card" && key != u"dinein") {
-    const auto access = co_await requestStoreAccess(ctx, key, deps_.prompts.accessPad);
+    // A pad closed with its × is the person changing their mind, not a refusal.
+    auto closed = std::make_shared<bool>(false);
+    PinPadPrompt pad;
+    if (deps_.prompts.accessPad)
+      pad = [closed, ask = deps_.prompts.accessPad](QString app) -> QCoro::Task<std::optional<QString>> {
+        std::optional<QString> answer = co_await ask(std::move(app));
+        if (!answer) *closed = true;
+        co_return answer;
+      };
+    const auto access = co_await requestStoreAccess(ctx, key, std::move(pad));
     if (!self) co_return;
     if (!access.ok() || !access.value().granted) {
-      snack(QStringLiteral("Not authorized"));
+      if (!*closed) snack(QStringLiteral("Not authorized"));
       co_return;
     }
     const std::optional<QString> server = access.value().employeeId;

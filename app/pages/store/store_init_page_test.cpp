@@ -219,7 +219,8 @@ TEST(StoreInitPage, TileTapChecksAccessAndNavigates) {
   const TapCase cases[] = {
       {"dine in opens without a check", "dinein", std::nullopt, {"/s/s1/orders/new?kind=dinein"}, false, ""},
       {"time card opens without a check", "time_card", std::nullopt, {"/s/s1/app/time_card"}, false, ""},
-      {"to go refused", "togo", std::nullopt, {}, true, "Not authorized"},
+      {"to go: the pad closed with its ×", "togo", std::nullopt, {}, true, ""},
+      {"to go refused", "togo", QString(""), {}, true, "Not authorized"},
       {"to go granted", "togo", QString("e1"), {"/s/s1/orders/new?kind=togo"}, true, ""},
       {"admin", "admin", QString("e1"), {"/s/s1/admin"}, true, ""},
       {"store app", "kds", QString("e1"), {"/s/s1/app/kds"}, true, ""},
@@ -236,7 +237,7 @@ TEST(StoreInitPage, TileTapChecksAccessAndNavigates) {
     EXPECT_EQ(f.locations, c.locations) << c.name;
     EXPECT_EQ(!f.padAsked.isEmpty(), c.padAsked) << c.name;
     EXPECT_EQ(page->lastSnack(), c.snack) << c.name;
-    if (c.padAsked && c.padAnswer) {
+    if (c.padAsked && c.padAnswer && !c.locations.isEmpty()) {
       EXPECT_EQ(f.context->server(), c.padAnswer) << c.name;
     }
     if (!c.padAsked) {

@@ -425,7 +425,7 @@ QWidget* StoreAppDynamic::selfServicePage(std::string_view key) {
   if (key == "kiosk_cover" || key == "table_side") {
     SelfServiceCoverDeps deps;
     deps.store = context;
-    deps.actions = selfServiceActions_.get();
+    deps.actions = selfServiceActions_;
     deps.exit = [this] { runDetached(handleExit()); };
     deps.go = go;
     if (key == "kiosk_cover") return new KioskCoverPage(storeId_, std::move(deps));
@@ -436,7 +436,7 @@ QWidget* StoreAppDynamic::selfServicePage(std::string_view key) {
   env.orders = orders;
   if (boundary->session()) env.tasks = &boundary->session()->tasks();
   env.look = &shell_.look();
-  env.actions = selfServiceActions_.get();
+  env.actions = selfServiceActions_;
   env.services = providers->read<OrderUiServices>();
   env.snacks = snacks_;
   env.go = [go](const QString& location, const QVariant&) { go(location); };
@@ -550,7 +550,7 @@ QWidget* StoreAppDynamic::handheldPayPage(bool cover) {
     HandheldPayCoverDeps deps;
     deps.store = context;
     deps.orders = orders;
-    deps.actions = selfServiceActions_.get();
+    deps.actions = selfServiceActions_;
     deps.exit = [this] { runDetached(handleExit()); };
     deps.go = go;
     QWidget* page = new HandheldPayCoverPage(storeId_, std::move(deps));
@@ -562,7 +562,7 @@ QWidget* StoreAppDynamic::handheldPayPage(bool cover) {
   env.orders = orders;
   if (boundary->session()) env.tasks = &boundary->session()->tasks();
   env.look = &shell_.look();
-  env.actions = selfServiceActions_.get();
+  env.actions = selfServiceActions_;
   env.services = providers->read<OrderUiServices>();
   env.snacks = snacks_;
   env.go = go;

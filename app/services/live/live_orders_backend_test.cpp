@@ -3,6 +3,9 @@
 
 #include <QTemporaryDir>
 
+#include <QElapsedTimer>
+
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
 #include "app/services/events/store_events_service.h"
@@ -10,6 +13,7 @@
 #include "app/services/live/live_order_coordinator.h"
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/store/store_task_owner.h"
 
 namespace kestrio {
 namespace {
@@ -95,6 +99,52 @@ TEST_F(LiveOrdersBackend, AnOrderSavedByOneStationReachesTheOthersSyncedList) {
   // The row deleted at the backend leaves the station's list.
   harness().query("DELETE FROM app_public.order_tb WHERE id = $1", {QString::fromStdString(id)});
   ASSERT_TRUE(waitUntil([&] { return b.orders->getById(id) == nullptr; }, 15000));
+}
+
+// A payment void recorded at one station is pushed at once, as the payment was: the
+// other station sees the order open with its money due within a second, without the
+// first leaving its page.
+TEST_F(LiveOrdersBackend, APaymentVoidReachesTheOtherStationWithinASecond) {
+  Station a("void-a", "a"), b("void-b", "b");
+  const QString storeId = createStore({&a.member, &b.member});
+  a.open(dir, storeId);
+  b.open(dir, storeId);
+  ASSERT_TRUE(waitUntil([&] { return events_test::connected(*b.events); }, 15000));
+
+  const std::string id = awaitTask(a.orders->createOrder(storeId.toStdString(), {}, "togo"))["uuid"];
+  const Json line{{"id", "L1"},           {"kind", "ITEM"}, {"status", "PLACED"}, {"name", "Tea"},
+                  {"unit_price", "4.00"}, {"count", "1"},   {"tax", "0.00"},      {"subs", Json::array()}};
+  const Json cash{{"id", "pay-1"}, {"type", "DEBIT"}, {"status", "APPROVED"}, {"action", "SALE"},
+                  {"method", "CASH"}, {"amount", "4.00"}, {"tip", "0.00"},     {"cd", "0.00"}};
+  auto paid = [&](Json& t) {
+    t["data"]["details"].push_back(line);
+    t["data"]["pay"] = Json::array({cash});
+    t["status"] = "CLOSED";
+    t["open"] = false;
+  };
+  awaitTask([&]() -> QCoro::Task<int> {
+    co_await a.orders->editOrder(id, paid);
+    co_return 0;
+  }());
+  ASSERT_EQ(awaitTask(a.orders->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  ASSERT_TRUE(waitUntil([&] { return b.orders->getById(id) && b.orders->getById(id)->value("status", "") == "CLOSED"; },
+                        15000));
+
+  StoreTaskOwner tasks;
+  PaymentRecorder recorder(PaymentRecorder::Deps{*a.orders, tasks, {}});
+  QElapsedTimer clock;
+  clock.start();
+  const RecordedPayment voided = awaitTask(PaymentRecorder::outcome(
+      recorder.markPayment({id, -1, "pay-1", Json{{"action", "VOID"}, {"voided", true}}, std::nullopt})));
+  ASSERT_TRUE(voided.recorded);
+  auto openWithMoneyDue = [](const Json* order) {
+    return order && order->value("status", "") == "OPEN" && order->at("data").at("order").value("remaining", "") == "4.00";
+  };
+  ASSERT_TRUE(waitUntil([&] { return openWithMoneyDue(b.orders->getById(id)); }, 5000))
+      << "the other station still holds a paid order: " << (b.orders->getById(id) ? b.orders->getById(id)->dump() : "");
+  EXPECT_LT(clock.elapsed(), 1000) << "the void reached the other station only after " << clock.elapsed() << " ms";
+  const Json row = harness().query("SELECT status FROM app_public.order_tb WHERE id = $1", {QString::fromStdString(id)});
+  EXPECT_EQ(row[0]["status"], "OPEN");
 }
 
 }  // namespace

@@ -180,6 +180,8 @@ void OnlineOrderHandler::_enrichTableName(Json& order) const {
   if (!order["data"].is_object()) order["data"] = Json::object();
   if (!order["data"]["order"].is_object()) order["data"]["order"] = Json::object();
   order["data"]["order"]["table"] = name.empty() ? tableId : name;
+  // The stored order names its table for every list that shows it (the handheld's too).
+  order["data"]["table_name"] = name.empty() ? tableId : name;
 }
 
 bool OnlineOrderHandler::_applyScheduledHold(Json& order) const {

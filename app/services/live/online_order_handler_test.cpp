@@ -82,6 +82,8 @@ TEST_F(OnlineOrderHandlerTest, AnotherStationOnlyMergesNamesRepricesAndStores) {
       << "nothing left for this station to do";
   const Json stored = *orders->snapshot(kId);
   EXPECT_EQ(stored["data"]["order"]["table"], "Patio 1");
+  EXPECT_EQ(stored["data"]["table_name"], "Patio 1");
+  EXPECT_EQ(stored["facts"]["table_name"], "Patio 1");
   EXPECT_EQ(stored["processed"], false);
   EXPECT_EQ(stored["daily_seq"], -1);
   EXPECT_TRUE(stored.contains("facts")) << "repriced";

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "app/domain/access/phone_number.h"
 #include "app/platform/supabase/functions_client.h"
 #include "app/platform/supabase/postgrest_query.h"
 #include "app/platform/supabase/supabase_client.h"
@@ -115,7 +116,8 @@ QCoro::Task<std::optional<QString>> WaitlistSession::sendSms(QString phone, QStr
   Json request = Json::object();
   request["store_id"] = storeId().toStdString();
   Json to = Json::array();
-  to.push_back(phone.toStdString());
+  // The guest's number as typed on the form; texted in the form the sign-in uses.
+  to.push_back(internationalPhoneNumber(phone).toStdString());
   request["to"] = std::move(to);
   request["body"] = body.toStdString();
   request["type"] = "receipt";

@@ -62,8 +62,8 @@ AdminHome::AdminHome(AdminPageContext context, std::vector<StoreTile> tiles, std
   });
   const QColor foreground = theme.appBarForeground();
   const l10n::AppLocalizations& texts = context_.shell->localizations();
-  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, actions_.get()));
-  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, actions_.get()));
+  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, actions_));
+  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, actions_));
   makeWindowDragArea(bar_);
   column->addWidget(bar_);
 

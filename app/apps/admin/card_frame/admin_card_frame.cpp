@@ -45,9 +45,9 @@ AdminCardFrame buildAdminCardFrame(QWidget* page, const AdminPageContext& contex
         theme ? std::optional<QColor>(theme->appBarForeground()) : std::optional<QColor>();
     const l10n::AppLocalizations texts = context.shell ? context.shell->localizations() : l10n::AppLocalizations();
     frame.bar->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, frame.bar,
-                                           frame.actions.get()));
+                                           frame.actions));
     frame.bar->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, frame.bar,
-                                            frame.actions.get()));
+                                            frame.actions));
     // The toggles' messages last the store's snack duration, as on the other admin pages.
     QPointer<SnackBarHost> guard(frame.snacks);
     const StoreSettingsSession* store = context.context ? &context.context->documents().store() : nullptr;

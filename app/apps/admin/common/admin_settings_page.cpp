@@ -86,9 +86,9 @@ AdminPageChrome buildAdminPageChrome(QWidget* page, const AdminPageDeps& deps, s
   }
   const l10n::AppLocalizations& texts = deps.shell->localizations();
   chrome.bar->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, chrome.bar,
-                                          deps.actions.get()));
+                                          deps.actions));
   chrome.bar->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, chrome.bar,
-                                           deps.actions.get()));
+                                           deps.actions));
   return chrome;
 }
 
@@ -129,9 +129,9 @@ AdminRefreshBar buildAdminRefreshBar(QWidget* page, QVBoxLayout* column, StoreSh
   made.bar->addAction(made.refresh);
   const l10n::AppLocalizations& texts = shell.localizations();
   made.bar->addAction(
-      new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, made.bar, actions.get()));
+      new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, made.bar, actions));
   made.bar->addAction(
-      new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, made.bar, actions.get()));
+      new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, made.bar, actions));
   return made;
 }
 

@@ -93,8 +93,8 @@ CouponAdminPage::CouponAdminPage(CouponAdminPageDeps deps, QWidget* parent) : QW
   });
   makeWindowDragArea(bar_);
   const QColor foreground = theme.appBarForeground();
-  bar_->addAction(new LangToggleBtn(t.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(t.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions.get()));
+  bar_->addAction(new LangToggleBtn(t.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions));
+  bar_->addAction(new ThemeToggleBtn(t.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions));
   column->addWidget(bar_);
 
   auto* body = new QHBoxLayout;

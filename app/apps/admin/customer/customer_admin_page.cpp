@@ -111,8 +111,8 @@ CustomerAdminPage::CustomerAdminPage(CustomerAdminPageDeps deps, QWidget* parent
   ui::setRole(add_, "filled");
   for (QWidget* action : std::initializer_list<QWidget*>{import, exportButton, settingsOpener_, add_})
     bar_->addAction(action);
-  bar_->addAction(new LangToggleBtn(t.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(t.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions.get()));
+  bar_->addAction(new LangToggleBtn(t.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions));
+  bar_->addAction(new ThemeToggleBtn(t.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions));
 
   auto* panes = new QHBoxLayout;
   panes->setContentsMargins(0, 0, 0, 0);

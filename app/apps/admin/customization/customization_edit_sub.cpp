@@ -52,7 +52,7 @@ QCoro::Task<> _SyncButton::press() {
   co_await std::move(run);
 }
 
-CustomizationEditSub::CustomizationEditSub(CustomizationEnv env, const AppBarActions* actions, QWidget* parent)
+CustomizationEditSub::CustomizationEditSub(CustomizationEnv env, std::shared_ptr<const AppBarActions> actions, QWidget* parent)
     : QWidget(parent), env_(std::move(env)) {
   setObjectName(QStringLiteral("customizationEditSub"));
   auto* column = new QVBoxLayout(this);
@@ -106,7 +106,7 @@ QWidget* buildCustomizationEditSub(const AdminPageContext& context) {
     env.shares = owned->shares.get();
   }
   const std::shared_ptr<AppBarActions> actions = adminAppBarActions(context);
-  auto* page = new CustomizationEditSub(std::move(env), actions.get());
+  auto* page = new CustomizationEditSub(std::move(env), actions);
   owned->setParent(page);
   return page;
 }

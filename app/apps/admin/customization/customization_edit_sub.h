@@ -36,7 +36,7 @@ class CustomizationEditSub : public QWidget {
   Q_OBJECT
  public:
   // The env's snack sink, when none is given, is the page's own.
-  CustomizationEditSub(CustomizationEnv env, const AppBarActions* actions, QWidget* parent = nullptr);
+  CustomizationEditSub(CustomizationEnv env, std::shared_ptr<const AppBarActions> actions, QWidget* parent = nullptr);
 
   MasterDetailShell* shell() const { return shell_; }
   SnackBarHost* snacks() const { return snacks_; }

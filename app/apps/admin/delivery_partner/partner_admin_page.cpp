@@ -46,8 +46,8 @@ PartnerAdminPage::PartnerAdminPage(StoreShell& shell, PartnerPageDescription des
   tabActionsRow_->setSpacing(4);
   bar_->addAction(tabActions_);
   const QColor foreground = theme.appBarForeground();
-  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, actions_.get()));
-  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, actions_.get()));
+  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, actions_));
+  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, actions_));
 
   auto* body = new QHBoxLayout;
   body->setContentsMargins(0, 0, 0, 0);

@@ -91,8 +91,8 @@ GalleryAdminPage::GalleryAdminPage(AdminPageContext context, GalleryPageDeps dep
   bar_->addAction(deleteButton_);
   actions_ = adminAppBarActions(context_);
   const std::optional<QColor> foreground = theme ? std::optional<QColor>(theme->appBarForeground()) : std::nullopt;
-  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, actions_.get()));
-  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, actions_.get()));
+  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, actions_));
+  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, actions_));
   auto* gap = new QWidget(bar_);
   gap->setFixedWidth(8);
   bar_->addAction(gap);

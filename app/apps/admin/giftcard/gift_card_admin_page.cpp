@@ -328,8 +328,8 @@ GiftCardAdminPage::GiftCardAdminPage(GiftCardAdminPageDeps deps, QWidget* parent
   ui::setRole(add, "filled");
   const QColor foreground = theme.appBarForeground();
   for (QWidget* action : std::initializer_list<QWidget*>{import, exportButton, add}) bar_->addAction(action);
-  bar_->addAction(new LangToggleBtn(t.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(t.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions.get()));
+  bar_->addAction(new LangToggleBtn(t.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions));
+  bar_->addAction(new ThemeToggleBtn(t.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions));
   column->addWidget(bar_);
   snacks_ = new SnackBarHost(this);
 

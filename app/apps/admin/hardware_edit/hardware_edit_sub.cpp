@@ -91,7 +91,7 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
                    [](const DevicePanelDeps& d) { return new CustDispPanel(d); }), hardware,
        {}},
   };
-  shell_ = new MasterDetailShell(hardware, std::move(items), 0, this, deps_.actions.get());
+  shell_ = new MasterDetailShell(hardware, std::move(items), 0, this, deps_.actions);
   col->addWidget(shell_);
   if (!deps_.actions) {
     connect(shell_->appBar(), &MasterDetailAppBar::backRequested, this, [this] {

@@ -63,9 +63,9 @@ HouseLayoutEditor::HouseLayoutEditor(AdminPageDeps deps, QWidget* parent)
   }
   const l10n::AppLocalizations& texts = deps_.shell->localizations();
   bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_,
-                                    deps_.actions.get()));
+                                    deps_.actions));
   bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_,
-                                     deps_.actions.get()));
+                                     deps_.actions));
   save_ = new QToolButton(bar_);
   save_->setObjectName(QStringLiteral("saveLayout"));
   save_->setText(iconGlyph(QStringLiteral("save")));

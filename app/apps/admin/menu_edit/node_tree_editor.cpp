@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -168,9 +169,17 @@ QColor NodeTreeEditor::barForeground() const {
 
 void NodeTreeEditor::addLanguageAndThemeToggles() {
   const l10n::AppLocalizations& texts = inspectorDeps_.texts;
+  // The toggles share these actions: they outlive this call.
   auto actions = adminAppBarActions(context_);
-  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), barForeground(), bar_, actions.get()));
-  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), barForeground(), bar_, actions.get()));
+  QPointer<NodeTreeEditor> self(this);
+  actions->snack = [self](const QString& text, int ms) {
+    if (!self) return;
+    SnackBar bar{text};
+    bar.durationMs = ms;
+    self->snacks_->showSnackBar(bar);
+  };
+  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), barForeground(), bar_, actions));
+  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), barForeground(), bar_, actions));
 }
 
 void NodeTreeEditor::addPriceButton() {

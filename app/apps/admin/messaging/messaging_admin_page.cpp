@@ -170,8 +170,8 @@ MessagingAdminPage::MessagingAdminPage(MessagingAdminPageDeps deps, QWidget* par
   refresh->setText(QStringLiteral("⟳"));
   refresh->setToolTip(QStringLiteral("Refresh"));
   bar_->addAction(refresh);
-  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions.get()));
+  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions));
+  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions));
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("messagingTabs"));

@@ -69,7 +69,7 @@ PaymentSettingsPage::PaymentSettingsPage(PaymentPanelDeps deps, std::shared_ptr<
   items.push_back(MasterDetailItem{QStringLiteral("\U0001F5A5"), QStringLiteral("Per-Station"),
                                    [panelDeps] { return new StationPaymentPanel(panelDeps); }, std::nullopt,
                                    syncAction});
-  frame_ = new MasterDetailShell(QStringLiteral("Payment Settings"), std::move(items), 0, this, actions_.get());
+  frame_ = new MasterDetailShell(QStringLiteral("Payment Settings"), std::move(items), 0, this, actions_);
   column->addWidget(frame_);
   snacks_ = new SnackBarHost(this);
 }

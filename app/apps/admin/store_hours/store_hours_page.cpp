@@ -132,9 +132,9 @@ StoreHoursPage::StoreHoursPage(AdminPageDeps deps, TimePicker picker, QWidget* p
     bar_->addAction(syncButton_);
   }
   bar_->addAction(
-      new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions.get()));
+      new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions));
   bar_->addAction(
-      new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions.get()));
+      new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions));
 
   scroll_ = new QScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);

@@ -112,7 +112,7 @@ UserEditSub::UserEditSub(Deps deps, QWidget* parent) : QWidget(parent), deps_(st
                    std::nullopt, actions});
   items.push_back({QStringLiteral("\U0001F3EA"), QStringLiteral("Station"), [env] { return new StationPage(env); },
                    std::nullopt, actions});
-  shell_ = new MasterDetailShell(QStringLiteral("User"), std::move(items), 0, this, deps_.actions.get());
+  shell_ = new MasterDetailShell(QStringLiteral("User"), std::move(items), 0, this, deps_.actions);
   column->addWidget(shell_);
   snacks_->raise();
 }

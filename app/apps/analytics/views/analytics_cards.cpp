@@ -75,7 +75,7 @@ QWidget* analyticsCard(const QString& title, QVBoxLayout** column, QWidget* pare
   heading->setTextFormat(Qt::PlainText);
   QFont f = heading->font();
   f.setBold(true);
-  f.setPointSizeF(f.pointSizeF() * 1.15);
+  f = ui::scaledFont(f, 1.15);
   heading->setFont(f);
   layout->addWidget(heading);
   if (column) *column = layout;

@@ -94,7 +94,7 @@ QWidget* overviewSummaryCard(const QString& icon, const QString& label, const QS
   figure->setObjectName(QString::fromLatin1(name) + QStringLiteral("Value"));
   QFont f = figure->font();
   f.setBold(true);
-  f.setPointSizeF(f.pointSizeF() * 1.35);
+  f = ui::scaledFont(f, 1.35);
   figure->setFont(f);
   column->addWidget(figure);
   return card;

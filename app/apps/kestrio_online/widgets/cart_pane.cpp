@@ -89,6 +89,12 @@ ScanAndOrderCartPane::ScanAndOrderCartPane(OnlineOrderSession& session, PublicSt
   ScanAndOrderTicketSummary::Inputs si;
   summary_ = new ScanAndOrderTicketSummary(session_, store_, si, std::move(summaryDeps), this);
   v->addWidget(summary_);
+  // The paid order leaves the cart; what was paid stays to be read until the next order.
+  connect(summary_, &ScanAndOrderTicketSummary::paymentConfirmed, this, [this](const QString& note) {
+    paidNote_ = note;
+    bodyDrawn_ = false;
+    scheduleRedraw();
+  });
 
   connect(&session_, &BaseOrderSession::ordersChanged, this, [this] { scheduleRedraw(); });
   redraw();
@@ -196,6 +202,7 @@ void ScanAndOrderCartPane::rebuildBody(bool hasOrder) {
   const bool pending = !hasOrder && inputs_.draftPending;
   if (bodyDrawn_ && key == bodyFor_ && pending == bodyPending_) return;
   bodyDrawn_ = true;
+  if (hasOrder) paidNote_.clear();
   bodyFor_ = key;
   bodyPending_ = pending;
   while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
@@ -217,7 +224,7 @@ void ScanAndOrderCartPane::rebuildBody(bool hasOrder) {
                                              inputs_.onEditItem);
     bodyLayout_->addWidget(lines_, 1);
   } else {
-    empty_ = new QLabel(tr("Cart is empty"));
+    empty_ = new QLabel(paidNote_.isEmpty() ? tr("Cart is empty") : paidNote_);
     ui::setRole(empty_, "caption");
     empty_->setAlignment(Qt::AlignCenter);
     bodyLayout_->addWidget(empty_, 1);

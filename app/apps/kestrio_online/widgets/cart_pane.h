@@ -99,6 +99,7 @@ class ScanAndOrderCartPane : public QWidget {
   QWidget* bodyBox_;
   QWidget* progress_ = nullptr;
   QLabel* empty_ = nullptr;
+  QString paidNote_;  // the last confirmed payment's, until another order fills the cart
   ScanAndOrderTicketQuickEdit* lines_ = nullptr;
   QWidget* tipRow_ = nullptr;
   QVBoxLayout* tipLayout_;

@@ -210,6 +210,14 @@ TEST_F(CartPaneFixture, HeaderBodyAndClear) {
   ASSERT_NE(pane->emptyText(), nullptr);
   EXPECT_EQ(pane->emptyText()->text(), "Cart is empty");
   EXPECT_EQ(pane->progress(), nullptr);
+  // A confirmed payment: the empty cart says what was paid, until an order fills it.
+  emit pane->summary()->paymentConfirmed(QStringLiteral("Order #12 paid: $21.60"));
+  ASSERT_TRUE(testing::waitUntil([&] { return pane->emptyText() && pane->emptyText()->text() == "Order #12 paid: $21.60"; }));
+  pane->setInputs(inputs({15}));
+  QCoreApplication::processEvents();
+  pane->setInputs(inputs({}, false));
+  ASSERT_TRUE(testing::waitUntil([&] { return pane->emptyText() && pane->emptyText()->text() == "Cart is empty"; }))
+      << "the note goes once another order filled the cart";
 
   auto unknown = inputs({15});
   unknown.orderId = "no-such-order";

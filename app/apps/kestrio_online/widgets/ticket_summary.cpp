@@ -75,8 +75,10 @@ struct ScanAndOrderTicketSummary::Flow {
   }
   void confirmed() const {
     if (!shown()) return;
+    const std::optional<Json> paid = order();
     session->clearCurrentOrder();
     snack(tr("Payment confirmed! Thank you."), kTicketSummaryGreen, 4000);
+    if (paid && self) emit self->paymentConfirmed(ScanAndOrderTicketSummary::paidNote(*paid));
   }
   static QString tr(const char* text) { return ScanAndOrderTicketSummary::tr(text); }
 };
@@ -334,6 +336,19 @@ ScanAndOrderTicketSummary::~ScanAndOrderTicketSummary() = default;
 
 // The payments and the gateway they use belong to one store; a pane that learns its store
 // after it was built (the cart pane does) must not charge or ask for an empty one.
+QString ScanAndOrderTicketSummary::paidNote(const Json& order) {
+  double paid = 0;
+  const Json& pay = jsonField(jsonField(order, "data"), "pay");
+  if (pay.is_array())
+    for (const Json& p : pay)
+      if (jsonText(jsonField(p, "status")).toUpper() == "APPROVED" && jsonField(p, "voided") != Json(true))
+        paid += safeFloat(jsonField(p, "total").is_null() ? jsonField(p, "amount") : jsonField(p, "total"), 0.0);
+  const QString number = jsonText(jsonField(order, "daily_seq"));
+  const bool numbered = !number.isEmpty() && number != u"0" && number != u"-1";
+  return numbered ? tr("Order #%1 paid: %2").arg(number, ticketSummaryMoney(paid))
+                  : tr("Order paid: %1").arg(ticketSummaryMoney(paid));
+}
+
 void ScanAndOrderTicketSummary::resetPayments() {
   GuestCardPayments::Deps pd;
   pd.backend = deps_.backend;
@@ -381,6 +396,8 @@ void ScanAndOrderTicketSummary::setInputs(Inputs inputs) {
 }
 
 QCoro::Task<> ScanAndOrderTicketSummary::fetchGatewayInfo() {
+  // No store yet: nothing to ask; the store's arrival asks.
+  if (inputs_.storeId.empty()) co_return;
   QPointer<ScanAndOrderTicketSummary> self = this;
   std::shared_ptr<GuestCardPayments> payments = payments_;
   const GuestGatewayInfo info = co_await payments->fetchGatewayInfo();

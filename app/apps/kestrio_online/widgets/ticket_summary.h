@@ -86,6 +86,13 @@ class ScanAndOrderTicketSummary : public QWidget {
   // A running payment flow's own state; it outlives the summary.
   struct Flow;
 
+  // What a confirmed payment leaves the guest to read once the order has gone from the
+  // cart: "Order #12 paid: $21.60" (without a number yet: "Order paid: $21.60").
+  static QString paidNote(const Json& order);
+
+ signals:
+  void paymentConfirmed(const QString& note);
+
  protected:
   void changeEvent(QEvent* event) override;
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QCoro/QCoroTimer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/apps/kestrio_online/widgets/codepay_checkout_dialog.h"
@@ -203,9 +204,11 @@ struct SummaryFixture : ::testing::Test {
       newTotalsAsked.push_back(amountDue);
       co_return confirmNewTotal;
     };
+    const bool storeKnown = !in.storeId.empty();
     auto s = std::make_unique<ScanAndOrderTicketSummary>(*session, *context, std::move(in), std::move(d), &page);
     s->show();
-    EXPECT_TRUE(testing::waitUntil([&] { return s->gatewayLoaded(); }));
+    // Without a store nothing is asked, so nothing loads.
+    if (storeKnown) EXPECT_TRUE(testing::waitUntil([&] { return s->gatewayLoaded(); }));
     QCoreApplication::processEvents();
     return s;
   }
@@ -368,10 +371,14 @@ TEST_F(SummaryFixture, MagensaPrepay) {
   card = GuestCardFields{{"card_number", "4111111111111111"}, {"expiration", "1229"}, {"cvv", "1"}};
   approveMagensa();
   QCoreApplication::processEvents();
+  QSignalSpy confirmedNotes(s.get(), &ScanAndOrderTicketSummary::paymentConfirmed);
   s->mainButton()->click();
   ASSERT_TRUE(testing::waitUntil([&] { return !orders.submitted.empty() && !s->processing(); }));
   const Json& sent = orders.submitted.back();
   EXPECT_EQ(sent["p_status"], "submitted");
+  // What was paid stays to be read once the order has left the cart.
+  ASSERT_EQ(confirmedNotes.size(), 1);
+  EXPECT_EQ(confirmedNotes[0][0].toString(), "Order paid: $21.60");
   // The number is the backend's, given when the order is placed: the page draws none.
   EXPECT_EQ(pay.count("next_daily_seq"), 0);
   EXPECT_FALSE(summaryOwnNumber(sent["p_data"])) << sent["p_data"].value("daily_seq", Json()).dump();
@@ -555,6 +562,16 @@ TEST_F(SummaryFixture, AnApprovalThatMeetsAClosedCheckIsKeptAndShownToTheStation
 
 // The cart pane builds its summary before it knows the store: the store it learns later is
 // the one the gateway is asked about and the card is charged for.
+TEST(SummaryPaidNote, NamesTheOrderAndWhatWasPaid) {
+  const Json numbered = Json::parse(R"({"daily_seq": 12, "data": {"pay": [
+      {"status": "APPROVED", "total": "21.60"}, {"status": "APPROVED", "amount": "1.00", "voided": true},
+      {"status": "PENDING", "total": "5.00"}]}})");
+  EXPECT_EQ(ScanAndOrderTicketSummary::paidNote(numbered), "Order #12 paid: $21.60");
+  EXPECT_EQ(ScanAndOrderTicketSummary::paidNote(Json::parse(R"({"daily_seq": -1, "data": {"pay": [
+      {"status": "approved", "amount": "4.00"}]}})")),
+            "Order paid: $4.00");
+}
+
 TEST_F(SummaryFixture, ASummaryThatLearnsItsStoreLaterAsksAndChargesForThatStore) {
   gateway("magensa", true);
   order(1, 0);
@@ -562,8 +579,11 @@ TEST_F(SummaryFixture, ASummaryThatLearnsItsStoreLaterAsksAndChargesForThatStore
   ScanAndOrderTicketSummary::Inputs unknown = inputs(true, false, false);
   unknown.storeId.clear();
   auto s = make(std::move(unknown));
+  QTest::qWait(20);
+  EXPECT_EQ(pay.count("get_payment_gateway_info"), 0) << "asked before the store was known";
   s->setInputs(inputs(true, false, false));
   ASSERT_TRUE(testing::waitUntil([&] { return s->gatewayLoaded() && s->payButton(); }));
+  EXPECT_EQ(pay.count("get_payment_gateway_info"), 1);
   ASSERT_TRUE(pay.last("get_payment_gateway_info"));
   EXPECT_EQ(pay.last("get_payment_gateway_info")->value("p_store_id", ""), "s1");
   s->payButton()->click();

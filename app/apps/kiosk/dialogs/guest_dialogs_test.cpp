@@ -108,6 +108,9 @@ TEST(TipDialogTest, NoTipCancelAndTexts) {
   auto* d = new TipDialog(&s.host, TipDialogCopy::selfService, {}, 50, &s.clock);
   auto task = TipDialog::run(d);
   EXPECT_EQ(d->continueButton()->text(), "Continue to Payment");
+  // Its one figure is the amount due, named so, not a subtotal.
+  ASSERT_NE(d->findChild<QLabel*>(QStringLiteral("guestTipAmountDue")), nullptr);
+  EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("guestTipAmountDue"))->text(), "Amount Due: $50.00");
   d->field()->setText("12");
   d->noTipButton()->click();
   EXPECT_EQ(guestDialogResult(task), std::optional<double>(0.0)) << "whatever the field holds";
@@ -116,6 +119,7 @@ TEST(TipDialogTest, NoTipCancelAndTexts) {
                            l10n::localizationsForCode(QStringLiteral("ja")));
   auto jaTask = TipDialog::run(ja);
   EXPECT_EQ(ja->continueButton()->text(), "お支払いへ進む");
+  EXPECT_EQ(ja->findChild<QLabel*>(QStringLiteral("guestTipAmountDue"))->text(), "お支払い金額: $50.00");
   ja->cancelButton()->click();
   EXPECT_EQ(guestDialogResult(jaTask), std::nullopt);
 }

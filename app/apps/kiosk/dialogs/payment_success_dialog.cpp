@@ -75,8 +75,9 @@ PaymentSuccessDialog::PaymentSuccessDialog(QWidget* over, SuccessDialogCopy copy
   summary->setStyleSheet(QStringLiteral("#successSummary { border: 1px solid palette(mid); border-radius: 12px; }"));
   auto* rows = new QVBoxLayout(summary);
   rows->setContentsMargins(16, 12, 16, 12);
-  rows->addWidget(successDialogRow(texts_.text(QStringLiteral("subtotal")), guest_tip::moneyShown(in_.paidAmount),
-                                   nullptr, QStringLiteral("successSubtotal")));
+  // What was paid before the tip is the order's total, tax and fees in: no subtotal.
+  rows->addWidget(successDialogRow(texts_.text(QStringLiteral("order_total")), guest_tip::moneyShown(in_.paidAmount),
+                                   nullptr, QStringLiteral("successOrderTotal")));
   if (in_.tipAmount > 0) {
     auto* tip = successDialogRow(texts_.text(QStringLiteral("tip")), guest_tip::moneyShown(in_.tipAmount), nullptr,
                                  QStringLiteral("successTip"));

@@ -163,6 +163,11 @@ TEST(PaymentSuccessDialog, DomainChipsSummaryAndSections) {
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->text(), "VISA •••• 1234");
   EXPECT_EQ(d->findChild<QLabel*>("successTotal")->text(), "$23.00");
+  // The amount before the tip is the order's total, and says so.
+  QStringList words;
+  for (QLabel* l : d->findChildren<QLabel*>()) words << l->text();
+  EXPECT_TRUE(words.contains("Order Total")) << words.join(" | ").toStdString();
+  EXPECT_FALSE(words.contains("Subtotal")) << words.join(" | ").toStdString();
   EXPECT_NE(d->findChild<QLabel*>("successTip"), nullptr);
 
   SuccessDialogStage plain;

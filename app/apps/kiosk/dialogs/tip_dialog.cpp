@@ -72,7 +72,9 @@ TipDialog::TipDialog(QWidget* over, TipDialogCopy copy, std::vector<double> perc
     figureLine(handheld ? texts_.text(QStringLiteral("total")) : QStringLiteral("Total"), figures->total,
                "guestTipTotal");
   } else {
-    figureLine(subtotalName, amount_, "guestTipSubtotal");
+    // The one figure is what is due (tax and fees in), not a subtotal.
+    figureLine(handheld ? texts_.text(QStringLiteral("amount_due")) : QStringLiteral("Amount Due"), amount_,
+               "guestTipAmountDue");
   }
   countdown_ = new QLabel(card());
   countdown_->setObjectName(QStringLiteral("guestTipCountdown"));

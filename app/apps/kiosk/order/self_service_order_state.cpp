@@ -362,6 +362,9 @@ QCoro::Task<> SelfServiceOrderState::_openItemEditor(std::string lineId) {
 
 QCoro::Task<> SelfServiceOrderState::_changeDetailQty(std::string lineId, int step) {
   if (!_draftOrderId || _draftOrderId->empty() || !env_.orders) co_return;
+  // Lowering a sent line would void food the kitchen has: that takes staff, a PIN and a
+  // reason, never a guest's tap.
+  if (step <= 0 && !ss::isUnsentDetail(draftSnapshot(), lineId)) co_return;
   QPointer<SelfServiceOrderState> self(this);
   // The dispatcher acts on the selected line: the selection must be in place first.
   co_await env_.orders->focusItem(lineId, *_draftOrderId, -1);

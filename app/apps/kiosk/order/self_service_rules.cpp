@@ -180,6 +180,15 @@ Counts selfServiceCountsBy(const std::optional<Json>& order, const char* key) {
 
 Counts catCountsForDraft(const std::optional<Json>& order) { return selfServiceCountsBy(order, "cat_id"); }
 Counts itemCountsForDraft(const std::optional<Json>& order) { return selfServiceCountsBy(order, "item_id"); }
+Counts sentItemCountsForDraft(const std::optional<Json>& order) {
+  Counts counts;
+  for (const auto& line : selfServiceDetails(order)) {
+    if (!line.is_object() || !isItemLine(line) || !isSentLine(line)) continue;
+    const std::string id = textOf(line.value("item_id", Json()));
+    if (!id.empty()) counts[id] += lineQty(line);
+  }
+  return counts;
+}
 
 int totalCartItems(const std::optional<Json>& order) {
   int total = 0;
@@ -198,10 +207,18 @@ std::optional<std::string> findAnyDetailIdForItem(const std::optional<Json>& ord
   const Json& details = selfServiceDetails(order);
   for (auto it = details.rbegin(); it != details.rend(); ++it) {
     if (!it->is_object() || textOf(it->value("item_id", Json())) != itemId) continue;
+    // A guest's "−" never reaches a line the kitchen has: voiding that is staff's.
+    if (!isItemLine(*it) || !isPendingLine(*it)) continue;
     if (!selfServicePresent(*it, "id")) return std::nullopt;
     return textOf((*it)["id"]);
   }
   return std::nullopt;
+}
+
+bool isUnsentDetail(const std::optional<Json>& order, const std::string& lineId) {
+  for (const auto& line : selfServiceDetails(order))
+    if (line.is_object() && selfServicePresent(line, "id") && textOf(line["id"]) == lineId) return isPendingLine(line);
+  return false;
 }
 
 std::string subPriceLabel(const Json& subPrice, bool lan2) {

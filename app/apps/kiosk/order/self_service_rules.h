@@ -79,10 +79,14 @@ bool isSentLine(const Json& line);     // "PLACED"
 using Counts = std::map<std::string, int>;
 Counts catCountsForDraft(const std::optional<Json>& order);
 Counts itemCountsForDraft(const std::optional<Json>& order);
+// Of those, the units on lines already sent to the kitchen.
+Counts sentItemCountsForDraft(const std::optional<Json>& order);
 int totalCartItems(const std::optional<Json>& order);
 int sumCounts(const Counts& counts);
-// The last line of the item.
+// The last line of the item not yet sent; none when every line of it is sent.
 std::optional<std::string> findAnyDetailIdForItem(const std::optional<Json>& order, const std::string& itemId);
+// The line of that id is there and not yet sent to the kitchen.
+bool isUnsentDetail(const std::optional<Json>& order, const std::string& lineId);
 
 // "Large $12.50": the size (second language when lan2) and the compact price.
 std::string subPriceLabel(const Json& subPrice, bool lan2);

@@ -108,8 +108,15 @@ TEST(SelfServiceRulesTest, Counts) {
   EXPECT_EQ(itemCountsForDraft(order), (Counts{{"i1", 4}, {"i2", 2}}));
   EXPECT_EQ(totalCartItems(order), 6);
   EXPECT_EQ(sumCounts(itemCountsForDraft(order)), 6);
-  // Two lines of one item: the later one.
-  EXPECT_EQ(findAnyDetailIdForItem(order, "i1"), "d3");
+  EXPECT_EQ(sentItemCountsForDraft(order), (Counts{{"i1", 1}}));
+  // Two lines of one item: the later one not yet sent; a sent or voided line is never
+  // the guest's to lower.
+  EXPECT_EQ(findAnyDetailIdForItem(order, "i1"), "d1");
+  EXPECT_EQ(findAnyDetailIdForItem(order, "i2"), std::nullopt);
+  EXPECT_EQ(findAnyDetailIdForItem(selfServiceRulesOrder(Json::parse(
+                R"([{"id": "a", "item_id": "i1"}, {"id": "b", "item_id": "i1", "status": "pending"}])")),
+                                   "i1"),
+            "b");
   EXPECT_EQ(findAnyDetailIdForItem(order, "nope"), std::nullopt);
   EXPECT_EQ(findAnyDetailIdForItem(selfServiceRulesOrder(Json::array({{{"item_id", "i1"}}})), "i1"), std::nullopt);
   EXPECT_EQ(totalCartItems(std::nullopt), 0);

@@ -135,6 +135,32 @@ TEST(SelfServiceStateTest, StepsSendOneUnitBySign) {
   EXPECT_EQ(s.ops, (std::vector<std::string>{"select_item", "+", "-"}));
 }
 
+// A guest's "−" lowers only what is not yet sent: a line the kitchen has stays as it is
+// on the kiosk and the tableside alike; voiding it is staff's.
+TEST(SelfServiceStateTest, AGuestsMinusLeavesASentLine) {
+  for (ss::SelfServiceApp app : {ss::SelfServiceApp::kiosk, ss::SelfServiceApp::tableside}) {
+    SCOPED_TRACE(app == ss::SelfServiceApp::kiosk ? "kiosk" : "tableside");
+    SelfServiceStateStage s(app);
+    QCoro::waitFor(s.state->_addItemToCart("i1", "Steak"));
+    const std::string id = *s.state->draftOrderId();
+    s.stage.addLine(id, OrderPageStage::line("sent", {{"item_id", "i1"}, {"status", "PLACED"}, {"count", 2}}));
+    const Json before = s.draft()->at("data").at("details");
+    s.ops.clear();
+    QCoro::waitFor(s.state->_changeDetailQty("sent", -1));
+    EXPECT_EQ(s.draft()->at("data").at("details"), before) << "nothing marked for voiding";
+    EXPECT_TRUE(s.ops.empty());
+    // The tile's "−" finds the unsent line; once that is gone, none.
+    const std::string pending = *ss::findAnyDetailIdForItem(s.draft(), "i1");
+    EXPECT_NE(pending, "sent");
+    QCoro::waitFor(s.state->_changeDetailQty(pending, -1));
+    EXPECT_EQ(ss::findAnyDetailIdForItem(s.draft(), "i1"), std::nullopt);
+    EXPECT_EQ(ss::sentItemCountsForDraft(s.draft()), (ss::Counts{{"i1", 2}}));
+    // "+" on a sent line still adds a new unsent one.
+    QCoro::waitFor(s.state->_changeDetailQty("sent", 1));
+    EXPECT_EQ(ss::itemCountsForDraft(s.draft())["i1"], 3);
+  }
+}
+
 TEST(SelfServiceStateTest, ARefusedAddShowsNoMessage) {
   SelfServiceStateStage s(ss::SelfServiceApp::kiosk);
   s.refuse = true;

@@ -79,7 +79,7 @@ KioskOrderPage::KioskOrderPage(OrderPageEnv env, QString storeId, QWidget* paren
   cartButton_ = new SelfServiceCartButton(32, bar_, true);
   connect(cartButton_, &QToolButton::clicked, this, [this] { state_->_toggleCart(); });
   bar_->addAction(cartButton_);
-  const AppBarActions* actions = state_->env().actions;
+  std::shared_ptr<const AppBarActions> actions = state_->env().actions;
   bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, actions));
   bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, actions));
   root->addWidget(bar_);

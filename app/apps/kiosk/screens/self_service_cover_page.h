@@ -20,7 +20,7 @@ struct AppBarActions;
 
 struct SelfServiceCoverDeps {
   StoreContext* store = nullptr;            // name, language; the page redraws on its changes
-  const AppBarActions* actions = nullptr;  // the language and theme toggles'
+  std::shared_ptr<const AppBarActions> actions = nullptr;  // the language and theme toggles'
   std::function<void()> exit;               // the shell's exit, which asks for "<section>_exit"
   std::function<void(const QString& route)> go;  // in place of the current location
   std::function<void()> pulse;              // a medium pulse; none: the device's

@@ -54,6 +54,7 @@ void SelfServiceOrderScreen::render() {
   builtSurface_ = pal.surface;
   snapshot_ = state_->draftSnapshot();
   itemCounts_ = ss::itemCountsForDraft(snapshot_);
+  sentCounts_ = ss::sentItemCountsForDraft(snapshot_);
   catCounts_ = ss::catCountsForDraft(snapshot_);
   cartCount_ = state_->variant().app == ss::SelfServiceApp::kiosk ? ss::totalCartItems(snapshot_)
                                                                    : ss::sumCounts(itemCounts_);
@@ -168,7 +169,7 @@ void SelfServiceOrderScreen::renderContent(int columns, int rowHeight, int gap) 
       break;
     }
   heading_->setText(name);
-  itemsCount_->setText(QStringLiteral("%1 %2").arg(state_->items().size()).arg(t.text(QStringLiteral("items_count"))));
+  itemsCount_->setText(t.count(QStringLiteral("items_count"), static_cast<int>(state_->items().size())));
   if (!state_->selectedCatId()) return showMessage(QStringLiteral("select_category_view"));
   if (state_->items().empty()) return showMessage(QStringLiteral("no_items_category"));
   message_->hide();
@@ -185,12 +186,14 @@ void SelfServiceOrderScreen::renderContent(int columns, int rowHeight, int gap) 
                       const auto count = itemCounts_.find(id);
                       SelfServiceTileData d =
                           SelfServiceTileData::fromRecord(record, count == itemCounts_.end() ? 0 : count->second);
+                      const auto sent = sentCounts_.find(id);
+                      d.sentQuantity = sent == sentCounts_.end() ? 0 : sent->second;
                       const std::string name = ss::textOf(record.value("name", Json()));
                       SelfServiceOrderState* state = state_;
                       d.onQuickAdd = [state, id, name] {
                         state->start(QStringLiteral("self-service add"), state->_addItemToCart(id, name));
                       };
-                      if (d.quantityInCart >= 1)
+                      if (d.quantityInCart > d.sentQuantity)
                         if (auto line = ss::findAnyDetailIdForItem(snapshot_, id))
                           d.onRemoveOne = [state, line = *line] {
                             state->start(QStringLiteral("self-service step"), state->_changeDetailQty(line, -1));

@@ -62,7 +62,7 @@ class SelfServiceOrderScreen : public QWidget {
   QString storeId_;
   SelfServiceOrderState* state_;
   std::optional<Json> snapshot_;
-  self_service::Counts itemCounts_, catCounts_;
+  self_service::Counts itemCounts_, sentCounts_, catCounts_;
   int cartCount_ = 0;
   QWidget* head_ = nullptr;
   QLabel* heading_ = nullptr;

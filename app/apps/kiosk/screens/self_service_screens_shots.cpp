@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
       selfServiceShotHost(window, c.w, c.h);
       SelfServiceCoverDeps deps;
       deps.store = &stage.store().context();
-      deps.actions = &stage.appBarActions();
+      deps.actions = stage.appBarActions();
       QWidget* cover = c.kiosk ? static_cast<QWidget*>(new KioskCoverPage(QStringLiteral("S1"), deps))
                                : static_cast<QWidget*>(new TableSideCoverPage(QStringLiteral("S1"), deps));
       window.layout()->addWidget(cover);
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         applyTheme(&window, data);
         ui::applyStyle(&window, ui::paletteFor(data));
         OrderPageEnv env = stage.env();
-        env.actions = &stage.appBarActions();
+        env.actions = stage.appBarActions();
         SelfServiceOrderScreen* page = kiosk ? static_cast<SelfServiceOrderScreen*>(new KioskOrderPage(env, "S1"))
                                              : static_cast<SelfServiceOrderScreen*>(new TableSideOrderPage(env, "S1"));
         window.layout()->addWidget(page);
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
       // With the store shell's own sheet: the bar in the theme's bar colour.
       ui::applyStyle(&window, ui::paletteFor(data), themeStyleSheet(data));
       OrderPageEnv env = stage.env();
-      env.actions = &stage.appBarActions();
+      env.actions = stage.appBarActions();
       auto* page = new KioskOrderPage(env, "S1");
       window.layout()->addWidget(page);
       window.show();
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
         applyTheme(&window, data);
         ui::applyStyle(&window, ui::paletteFor(data), themeStyleSheet(data));
         OrderPageEnv env = stage.env();
-        env.actions = &stage.appBarActions();
+        env.actions = stage.appBarActions();
         auto* page = new TableSideOrderPage(env, "S1");
         window.layout()->addWidget(page);
         window.show();
@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
       applyTheme(&window, data);
       ui::applyStyle(&window, ui::paletteFor(data));
       OrderPageEnv env = stage.env();
-      env.actions = &stage.appBarActions();
+      env.actions = stage.appBarActions();
       SelfServiceOrderScreen* page = kiosk ? static_cast<SelfServiceOrderScreen*>(new KioskOrderPage(env, "S1"))
                                            : static_cast<SelfServiceOrderScreen*>(new TableSideOrderPage(env, "S1"));
       window.layout()->addWidget(page);

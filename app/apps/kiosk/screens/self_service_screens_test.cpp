@@ -197,7 +197,9 @@ TEST(KioskOrderPageTest, MenuHeadingGridAndEmptyTexts) {
   const auto& cats = s.page->state().categories();
   ASSERT_FALSE(cats.empty());
   EXPECT_EQ(s.page->headingText().toStdString(), cats.front().name);
-  EXPECT_EQ(s.page->itemsCountText(), QStringLiteral("%1 items").arg(s.page->state().items().size()));
+  const auto shownItems = s.page->state().items().size();
+  EXPECT_EQ(s.page->itemsCountText(),
+            shownItems == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(shownItems));
   EXPECT_EQ(s.page->gridColumns(), 2);
   EXPECT_EQ(s.page->grid()->columns(), 2);
   EXPECT_EQ(s.page->grid()->count(), static_cast<int>(s.page->state().items().size()));
@@ -429,7 +431,7 @@ TEST(SelfServiceScreensTest, TheBarsSwitchLanguageAndThemeAndTheTextsFollow) {
   OrderPageStage stage;
   SelfServiceCoverDeps deps;
   deps.store = &stage.store().context();
-  deps.actions = &stage.appBarActions();
+  deps.actions = stage.appBarActions();
   deps.pulse = [] {};
   KioskCoverPage cover(QStringLiteral("S1"), deps);
   cover.resize(900, 700);
@@ -440,7 +442,7 @@ TEST(SelfServiceScreensTest, TheBarsSwitchLanguageAndThemeAndTheTextsFollow) {
   EXPECT_TRUE(waitUntil([&] { return cover.appBar()->title() == kiosk; }));
 
   OrderPageEnv env = stage.env();
-  env.actions = &stage.appBarActions();
+  env.actions = stage.appBarActions();
   KioskOrderPage page(env, QStringLiteral("S1"));
   page.resize(1280, 800);
   page.show();

@@ -229,7 +229,16 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
     }
   };
   const int side = sz.addIcon + 16;
-  if (data_.quantityInCart > 0) {
+  // Units already sent stand as "× n"; the stepper counts and lowers only the rest.
+  const int sent = std::clamp(data_.sentQuantity, 0, data_.quantityInCart);
+  const int unsent = data_.quantityInCart - sent;
+  if (sent > 0) {
+    sent_ = new QLabel(QStringLiteral("× %1").arg(sent));
+    sent_->setObjectName(QStringLiteral("tileSentCount"));
+    sent_->setAlignment(Qt::AlignCenter);
+    bottom->addWidget(sent_, 0, Qt::AlignRight | Qt::AlignVCenter);
+  }
+  if (unsent > 0) {
     auto* stepper = new QFrame;
     stepper->setObjectName(QStringLiteral("selfServiceStepper"));
 
@@ -241,7 +250,7 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
     connect(minus_, &QPushButton::clicked, this, [this] {
       if (data_.onRemoveOne) data_.onRemoveOne();
     });
-    count_ = new QLabel(QString::number(data_.quantityInCart));
+    count_ = new QLabel(QString::number(unsent));
     count_->setObjectName(QStringLiteral("tileCount"));
     count_->setAlignment(Qt::AlignCenter);
     count_->setMinimumWidth(kStepperCount);

@@ -27,6 +27,7 @@ struct SelfServiceTileData {
   bool multiPrice = false;
   Json priceOptions = Json::array();
   int quantityInCart = 0;
+  int sentQuantity = 0;  // of those, units the kitchen has: "× n", never stepped down here
   std::function<void()> onRemoveOne;  // none: the minus is disabled
   std::function<void()> onQuickAdd;
   std::function<void()> onOpenDetail;
@@ -53,6 +54,7 @@ class SelfServiceMenuItemTile : public QWidget {
   QPushButton* minusButton() const { return minus_; }  // the stepper's
   QPushButton* plusButton() const { return plus_; }
   QString stepperCount() const { return count_ ? count_->text() : QString(); }
+  QString sentCount() const { return sent_ ? sent_->text() : QString(); }  // "× n", or empty
 
  protected:
   void resizeEvent(QResizeEvent*) override;
@@ -66,6 +68,7 @@ class SelfServiceMenuItemTile : public QWidget {
   QLabel* price_ = nullptr;
   QLabel* badge_ = nullptr;
   QLabel* count_ = nullptr;
+  QLabel* sent_ = nullptr;
   QPushButton* add_ = nullptr;
   QPushButton* minus_ = nullptr;
   QPushButton* plus_ = nullptr;

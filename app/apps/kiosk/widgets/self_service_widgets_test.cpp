@@ -78,6 +78,25 @@ TEST(SelfServiceTileTest, PictureMarkerPriceAndControls) {
   EXPECT_EQ(detail, 1);
   EXPECT_EQ(quick, 1);
 
+  // Units already sent stand as "× n" beside the stepper of the rest; all sent: only "+".
+  struct SentRow {
+    int inCart, sent;
+    QString sentText, stepper;
+    bool hasAdd;
+  };
+  for (const SentRow& r : std::initializer_list<SentRow>{{3, 2, "× 2", "1", false}, {2, 2, "× 2", "", true},
+                                                         {2, 0, "", "2", false}}) {
+    SelfServiceTileData d = data;
+    d.quantityInCart = r.inCart;
+    d.sentQuantity = r.sent;
+    SelfServiceMenuItemTile t(d, tableVariant());
+    EXPECT_EQ(t.sentCount(), r.sentText) << r.inCart << "/" << r.sent;
+    EXPECT_EQ(t.stepperCount(), r.stepper) << r.inCart << "/" << r.sent;
+    EXPECT_EQ(t.addButton() != nullptr, r.hasAdd) << r.inCart << "/" << r.sent;
+    EXPECT_EQ(t.minusButton() != nullptr, !r.hasAdd) << r.inCart << "/" << r.sent;
+    EXPECT_EQ(t.badgeText(), QString::number(r.inCart));
+  }
+
   // An emoji icon without pictures: the placeholder shows it.
   SelfServiceTileData emoji;
   emoji.iconText = QStringLiteral("🍔");

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/domain/access/phone_number.h"
 #include "app/router/detached_task.h"
 #include "app/services/otp/one_time_code_client.h"
 #include "app/state/store/clock.h"
@@ -208,18 +209,7 @@ void OnlineOrderOtpGate::startCooldown() {
   });
 }
 
-QString OnlineOrderOtpGate::guestPhoneNumber(const QString& typed) {
-  const QString text = typed.trimmed();
-  QString digits;
-  for (const QChar c : text)
-    if (c >= u'0' && c <= u'9') digits.append(c);
-  if (digits.isEmpty()) return text;
-  if (text.startsWith(u'+')) return QStringLiteral("+") + digits;
-  if (digits.startsWith(QLatin1String("00")) && digits.size() > 2) return QStringLiteral("+") + digits.mid(2);
-  if (digits.size() == 10) return QStringLiteral("+1") + digits;
-  if (digits.size() == 11 && digits.startsWith(u'1')) return QStringLiteral("+") + digits;
-  return text;
-}
+QString OnlineOrderOtpGate::guestPhoneNumber(const QString& typed) { return internationalPhoneNumber(typed); }
 
 QCoro::Task<> OnlineOrderOtpGate::sendOtp() {
   const bool email = method_ == Method::email;

@@ -54,7 +54,7 @@ class CouponDialog : public OrderDialogFrame {
     auto* check = new QLabel(QStringLiteral("✓"), foundBox_);
     ui::setRole(check, "success");
     QFont big = check->font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big = ui::scaledFont(big, 1.6);
     check->setFont(big);
     box->addWidget(check);
     auto* texts = new QVBoxLayout;

@@ -57,7 +57,7 @@ class DeliveryCustomerInfoPage : public QWidget {
     CustomerLookup* lookup = nullptr;  // none: no lookups, no addresses, no distance
     SnackSink* snacks = nullptr;
     const ThemeData* theme = nullptr;
-    const AppBarActions* actions = nullptr;
+    std::shared_ptr<const AppBarActions> actions = nullptr;
     // The permission to create a ticket, for a re-order that makes a new order; none: allowed.
     std::function<bool()> canTicket;
   };

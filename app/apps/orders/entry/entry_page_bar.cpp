@@ -7,7 +7,7 @@
 
 namespace kestrio {
 
-AppBar* makeEntryBar(const QString& title, const ThemeData& theme, const AppBarActions* actions, QWidget* parent) {
+AppBar* makeEntryBar(const QString& title, const ThemeData& theme, std::shared_ptr<const AppBarActions> actions, QWidget* parent) {
   auto* bar = new AppBar(title, theme.components && theme.components->appBarCenteredTitle, parent);
   bar->showBackButton();
   const QColor fg = theme.appBarForeground();

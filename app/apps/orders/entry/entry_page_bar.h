@@ -12,6 +12,6 @@ struct AppBarActions;
 struct ThemeData;
 
 // `actions` none: the toggles only click. The actions must outlive the bar.
-AppBar* makeEntryBar(const QString& title, const ThemeData& theme, const AppBarActions* actions, QWidget* parent);
+AppBar* makeEntryBar(const QString& title, const ThemeData& theme, std::shared_ptr<const AppBarActions> actions, QWidget* parent);
 
 }  // namespace kestrio

@@ -52,7 +52,7 @@ void _GuestPinPad::_onDigit(const QString& digit) { emit valueChanged(guest_pad:
 void _GuestPinPad::_onBackspace() { emit valueChanged(guest_pad::_onBackspace(value_)); }
 void _GuestPinPad::_onClear() { emit valueChanged(0); }
 
-GuestCountPage::GuestCountPage(int initialAdults, int initialKids, const ThemeData& theme, const AppBarActions* actions,
+GuestCountPage::GuestCountPage(int initialAdults, int initialKids, const ThemeData& theme, std::shared_ptr<const AppBarActions> actions,
                                QWidget* parent)
     : QWidget(parent),
       adults_(guest_pad::clampGuests(initialAdults)),

@@ -36,7 +36,7 @@ class _GuestPinPad : public QWidget {
 class GuestCountPage : public QWidget {
   Q_OBJECT
  public:
-  GuestCountPage(int initialAdults, int initialKids, const ThemeData& theme, const AppBarActions* actions = nullptr,
+  GuestCountPage(int initialAdults, int initialKids, const ThemeData& theme, std::shared_ptr<const AppBarActions> actions = nullptr,
                  QWidget* parent = nullptr);
 
   int adults() const { return adults_; }

@@ -500,7 +500,7 @@ QWidget* OrderEntryScreen::readyView() {
 
 void OrderEntryScreen::showStage() {
   QWidget* next = nullptr;
-  const AppBarActions* actions = deps_.actions.get();
+  std::shared_ptr<const AppBarActions> actions = deps_.actions;
   switch (_stage) {
     case _EntryStage::loading:
     case _EntryStage::creating:

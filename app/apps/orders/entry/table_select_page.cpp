@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/widgets/ui_style.h"
 #include "app/apps/orders/entry/entry_page_bar.h"
 #include "app/apps/orders/entry/entry_store_reads.h"
 #include "app/platform/haptic_feedback.h"
@@ -149,8 +150,7 @@ void _NodeButton::paintEvent(QPaintEvent*) {
   p.drawText(labelRect, Qt::AlignHCenter | (second.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom) | Qt::TextWordWrap,
              label);
   if (!second.isEmpty()) {
-    QFont small = font();
-    small.setPointSizeF(font().pointSizeF() * 0.85);
+    const QFont small = ui::scaledFont(font(), 0.85);
     p.setFont(small);
     p.setOpacity(opacity_ * 0.7);
     p.drawText(secondRect, Qt::AlignHCenter | Qt::AlignTop,
@@ -161,8 +161,7 @@ void _NodeButton::paintEvent(QPaintEvent*) {
 
   const double inset = circle ? body.width() * 0.15 : 0;
   auto badge = [&](QPointF centre, const QString& textIn, const QColor& fill, const QColor& fg) {
-    QFont f = font();
-    f.setPointSizeF(font().pointSizeF() * 0.8);
+    QFont f = ui::scaledFont(font(), 0.8);
     f.setBold(true);
     p.setFont(f);
     const double w = std::max(20.0, p.fontMetrics().horizontalAdvance(textIn) + 10.0);

@@ -95,7 +95,7 @@ class TableSelectPage : public QWidget {
     OrderSession* orders = nullptr;
     StoreContext* store = nullptr;     // the "house" plan and the last room; none: no layout
     const ThemeData* theme = nullptr;  // none: the modern preset
-    const AppBarActions* actions = nullptr;
+    std::shared_ptr<const AppBarActions> actions = nullptr;
     std::function<QDateTime()> clock;  // none: the system clock
     std::function<void()> haptic;      // none: the platform's heavy pulse
   };

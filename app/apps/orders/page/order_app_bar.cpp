@@ -78,6 +78,8 @@ QString _orderTitle(const Json* order, const l10n::AppLocalizations& l10n) {
     table = textOf((*order)["table_id"]);
   const std::optional<OrderKind> known = getOrderKind(kind);
   const QString label = known ? tileLabel(l10n, QString::fromStdString(known->key)) : QString::fromStdString(kind);
+  // A dine-in order is its table's, as its ticket says.
+  if (!table.empty() && known && known->key == "dinein") return l10n.table_name_label(QString::fromStdString(table));
   if (!table.empty()) return label + QStringLiteral(" · ") + QString::fromStdString(table);
   if (!label.isEmpty()) return label;
   return QStringLiteral("Order");

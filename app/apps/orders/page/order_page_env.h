@@ -39,7 +39,7 @@ struct OrderPageEnv {
   SnackSink* snacks = nullptr;
   StoreLook* look = nullptr;         // the store's language and theme; none: English
   OneTimeCodeClient* otp = nullptr;  // none: no one-time-code fallback on the PIN pads
-  const AppBarActions* actions = nullptr;  // the bars' language and theme buttons; none: they only click
+  std::shared_ptr<const AppBarActions> actions = nullptr;  // the bars' language and theme buttons; none: they only click
   const StoreReceiptPrinting* receipts = nullptr;  // none: "Print All" finds no printer
   const TimecardSession* timecards = nullptr;      // none: nobody counts as clocked in
   // Shows a location in place of the current one.

@@ -886,7 +886,7 @@ TEST_F(OrderPageTest, TopBarActionsFollowTheScreen) {
   EXPECT_FALSE(pay.addSplitChip()->isVisibleTo(&pay));
   // On both screens the language and theme buttons switch the store's.
   OrderPageEnv store = env();
-  store.actions = &stage.appBarActions();
+  store.actions = stage.appBarActions();
   OrderTopBar wideWithStore(store, orderId, -1, wide);
   OrderTopBar payWithStore(store, orderId, -1, OrderTopBar::Actions{[] {}, [](int) {}, {}, {}, {}, {}, {}});
   EXPECT_TRUE(stage.languageAndThemeSwitch(&wideWithStore)) << "the wide menu page's bar";
@@ -993,7 +993,9 @@ TEST(OrderTopBarTexts, TitleCustomerAndKindComparison) {
   const l10n::AppLocalizations en;
   const Json table = Json::parse(R"({"kind": "dinein", "table": "12"})");
   const Json bare = Json::parse(R"({"data": {}})");
-  EXPECT_TRUE(_orderTitle(&table, en).endsWith(QStringLiteral(" · 12")));
+  EXPECT_EQ(_orderTitle(&table, en), "Table 12") << "as the ticket names it";
+  const Json togoAtTable = Json::parse(R"({"kind": "togo", "table": "12"})");
+  EXPECT_TRUE(_orderTitle(&togoAtTable, en).endsWith(QStringLiteral(" · 12")));
   EXPECT_EQ(_orderTitle(&bare, en), "Order");
   EXPECT_EQ(_orderTitle(nullptr, en), "Order");
   const Json last = Json::parse(R"({"data": {"customer": {"last_name": " Lee "}}})");

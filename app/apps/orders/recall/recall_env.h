@@ -19,7 +19,7 @@ struct RecallEnv {
   OrderPageEnv page;
   OrderBackend* backend = nullptr;        // order_tb reads and the order-code scan; none: not found
   OrderFactsReader* facts = nullptr;      // the search; none: every search fails
-  const AppBarActions* actions = nullptr;  // language and theme buttons; none: they only click
+  std::shared_ptr<const AppBarActions> actions = nullptr;  // language and theme buttons; none: they only click
   GiftCardLedger* giftCards = nullptr;    // re-credits of voided gift-card payments
   // The card terminal pieces of a payment void (store, link, PAX service).
   std::function<void(PaymentVoidHost&)> fillVoidHost;

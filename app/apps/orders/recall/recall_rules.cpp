@@ -305,6 +305,7 @@ TicketActionState ticketActionState(const Json* order, bool needsKitchenPrint) {
   TicketActionState s;
   if (!order) return s;
   s.closed = lower(textOf(at(*order, "status"))) == "closed";
+  s.voided = lower(textOf(at(*order, "status"))) == "voided" || at(*order, "voided") == Json(true);
   const std::string source = lower(textOf(at(*order, "source")));
   s.web = source == "zelmora" || source == "onlineorder";
   const bool held = hasHoldItems(*order);

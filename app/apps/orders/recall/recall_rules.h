@@ -85,6 +85,7 @@ struct TicketActionState {
   bool web = false;
   bool kitchen = false;  // only for an open web order
   bool hold = false;     // only for an open order
+  bool voided = false;   // nothing due: no pay button
   std::int64_t count = 0;
   double amount = 0;
 };

@@ -244,6 +244,25 @@ TEST_F(RecallViewsTest, TicketButtonsFollowTheOrder) {
   EXPECT_EQ(webButtons.secondButton()->text(), "Send");
   EXPECT_EQ(webButtons.mainButton()->text(), "Release");
 
+  // A voided web order with a tip: nothing due, and no pay button; View where offered.
+  const std::string voided = savedOrder([](Json& o) {
+    o["source"] = "onlineorder";
+    o["data"]["order"]["grat"] = Json::parse(R"({"total": "0.00", "data": {"tip": {"name": "Tip", "kind": "$", "value": "1.24"}}})");
+    o["voided"] = true;
+    o["status"] = "VOIDED";
+    o["open"] = false;
+    o["data"]["order"]["voided"] = true;
+    o["data"]["details"][0]["status"] = "TO_VOID";
+  });
+  const Json voidedNow = *stage.orders().snapshot(voided);
+  EXPECT_EQ(voidedNow["data"]["order"]["grand_total"], "0.00");
+  EXPECT_EQ(voidedNow["data"]["order"]["remaining"], "0.00");
+  TicketActionButtons voidedButtons(env(), voided);
+  EXPECT_EQ(voidedButtons.mainButton(), nullptr) << "a pay button on a voided order";
+  TicketActionButtons voidedWithView(env(), voided, withView);
+  ASSERT_NE(voidedWithView.mainButton(), nullptr);
+  EXPECT_EQ(voidedWithView.mainButton()->text(), "View");
+
   TicketActionButtons openButtons(env(), open);
   EXPECT_EQ(openButtons.mainButton()->text(), "$5.40") << "one line of 5.00 with 8 % tax";
   openButtons.secondButton()->click();  // edit leaves for the order page

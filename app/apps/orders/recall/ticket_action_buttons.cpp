@@ -56,9 +56,11 @@ TicketActionButtons::TicketActionButtons(const RecallEnv& env, std::string order
   connect(receipt_, &QPushButton::clicked, this, [this] { runDetached(dispatch("receipt")); });
   grid->addWidget(receipt_, 1, 0);
 
-  if (state_.closed && options_.onView) {
+  if ((state_.closed || state_.voided) && options_.onView) {
     main_ = recallButton(QStringLiteral("View"), QColor(0x1976D2), true, this);
     connect(main_, &QPushButton::clicked, this, [this] { options_.onView(); });
+  } else if (state_.voided) {
+    // A voided order has nothing due: no amount to pay.
   } else if (state_.hold) {
     main_ = recallButton(QStringLiteral("Release"), QColor(0xFFA000), true, this);
     connect(main_, &QPushButton::clicked, this, [this] { runDetached(dispatch("order_release")); });
@@ -72,7 +74,7 @@ TicketActionButtons::TicketActionButtons(const RecallEnv& env, std::string order
         _handleAction("pay");
     });
   }
-  grid->addWidget(main_, 1, 1);
+  if (main_) grid->addWidget(main_, 1, 1);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
 

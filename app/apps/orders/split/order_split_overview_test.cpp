@@ -161,7 +161,7 @@ TEST_F(SplitOverviewTest, NewSplitIsSelected) {
 
 TEST_F(SplitOverviewTest, TheBarsLanguageAndThemeButtonsSwitchTheStores) {
   OrderPageEnv env = stage.env();
-  env.actions = &stage.appBarActions();
+  env.actions = stage.appBarActions();
   order_split_app_bar::OrderTopBar bar(env, nullptr, orderId, [] {});
   EXPECT_TRUE(stage.languageAndThemeSwitch(&bar));
 }

@@ -211,7 +211,7 @@ void RecallOrderTile::paintEvent(QPaintEvent*) {
   const int titleWidth = inner.width() - chipWidth - (chipWidth ? 6 : 0) - splitTab - conflictTab;
   // Shrunk to fit, never cut.
   while (QFontMetrics(titleFont).horizontalAdvance(titleText()) > titleWidth && titleFont.pointSizeF() > 7)
-    titleFont.setPointSizeF(titleFont.pointSizeF() - 0.5);
+    if (titleFont.pointSizeF() > 1) titleFont.setPointSizeF(titleFont.pointSizeF() - 0.5);
   p.setFont(titleFont);
   p.setPen(stateText);
   p.drawText(QRect(inner.left() + conflictTab, y, titleWidth, 20), Qt::AlignLeft | Qt::AlignVCenter, titleText());

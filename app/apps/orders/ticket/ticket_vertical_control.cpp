@@ -124,7 +124,7 @@ class _VerticalControl : public QWidget {
         // A long caption shrinks to fit the narrow column rather than being cut.
         QFont f = p.font();
         while (QFontMetrics(f).horizontalAdvance(caption_) > inner.width() - 4 && f.pointSizeF() > 7)
-          f.setPointSizeF(f.pointSizeF() - 0.5);
+          if (f.pointSizeF() > 1) f.setPointSizeF(f.pointSizeF() - 0.5);
         p.setFont(f);
         p.drawText(inner, Qt::AlignCenter, p.fontMetrics().elidedText(caption_, Qt::ElideRight, inner.width()));
         return;

@@ -181,14 +181,14 @@ QCoro::Task<> PaymentRecorder::paymentSteps(Payment p, std::shared_ptr<PaymentRe
 QCoro::Task<> PaymentRecorder::markSteps(Mark m, std::shared_ptr<PaymentRecording> recording) {
   RecordedPayment& out = recording->outcome;
   const Json entry = UnrecordedPayments::markEntry(m.orderId, m.idx, m.paymentId, m.keys, m.tipCents);
+  const bool isVoid = m.keys.is_object() && settings::textOr(m.keys.value("action", Json(nullptr))) == "VOID";
   out.kept = co_await keep(entry);
   if (!tasks_.closing()) {
     try {
       const BaseOrderSession::EditFn mark = markPaymentEdit(m.paymentId, m.keys, m.tipCents);
       co_await orders_.editOrder(m.orderId, mark, m.idx);
       out.recorded = true;
-      if (m.keys.is_object() && settings::textOr(m.keys.value("action", Json(nullptr))) == "VOID")
-        co_await reopenIfDue(orders_, m.orderId);
+      if (isVoid) co_await reopenIfDue(orders_, m.orderId);
     } catch (const std::exception& e) {
       loge(kPaymentRecorderTag, QStringLiteral("Payment %1 changed but not recorded on order %2: %3")
                                     .arg(paymentRecorderQ(m.paymentId), paymentRecorderQ(m.orderId),
@@ -200,6 +200,14 @@ QCoro::Task<> PaymentRecorder::markSteps(Mark m, std::shared_ptr<PaymentRecordin
     co_await box_.drop(entry["key"].get<std::string>());
   }
   recording->finish();
+  // A void puts money due back on the order: the backend and the other stations see it
+  // at once, as they see a payment, not when this station's page is left.
+  if (out.recorded && isVoid && !tasks_.closing()) {
+    const SaveResult pushed = co_await orders_.upsertOrderRemote(m.orderId);
+    if (!pushed.ok())
+      logw(kPaymentRecorderTag, QStringLiteral("Payment void on order %1 kept locally: %2")
+                                    .arg(paymentRecorderQ(m.orderId), QString::fromStdString(pushed.message())));
+  }
 }
 
 QCoro::Task<std::optional<GiftCardFulfillmentResult>> PaymentRecorder::complete(std::string orderId, int idx,

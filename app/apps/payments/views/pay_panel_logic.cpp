@@ -294,6 +294,13 @@ void PayPanelLogic::snack(const QString& message, std::optional<QColor> backgrou
   showSnack(*context_.snacks, PaySettings(context_.store).storeDocument(), message, options);
 }
 
+void PayPanelLogic::snackAfterPanel(const QString& message, std::optional<QColor> background) {
+  if (!context_.storeSnacks) return snack(message, background);
+  SnackOptions options;
+  options.background = background;
+  showSnack(*context_.storeSnacks, PaySettings(context_.store).storeDocument(), message, options);
+}
+
 QWidget* PayPanelLogic::dialogParent() const { return context_.panel ? context_.panel->window() : nullptr; }
 
 std::string PayPanelLogic::ticketNumber(const std::optional<Json>& ticket) const {

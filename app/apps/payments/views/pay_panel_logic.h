@@ -47,6 +47,9 @@ struct PayPanelContext {
   CustomerService* customers = nullptr;  // the store's customer records
   PayPanelPrinting* printing = nullptr;
   SnackSink* snacks = nullptr;
+  // The store's bar over every screen: a word that must still be seen once the panel has
+  // left for the next screen. None: the panel's own.
+  SnackSink* storeSnacks = nullptr;
   // The store's recorder of money outcomes and its task owner: what a tender took is
   // written there, whatever becomes of the panel.
   PaymentRecorder* recorder = nullptr;
@@ -160,6 +163,8 @@ class PayPanelLogic {
   double taxTotal(const std::optional<Json>& ticket) const;
   bool cashTaxIncluded(const std::optional<Json>& ticket) const;
   void snack(const QString& message, std::optional<QColor> background = std::nullopt, std::optional<int> ms = {});
+  // The same on the store's bar, which the screen after the panel still shows.
+  void snackAfterPanel(const QString& message, std::optional<QColor> background = std::nullopt);
   QCoro::Task<> _handleGiftCardVoid(std::string paymentId, Json record);
   QWidget* dialogParent() const;
   std::string ticketNumber(const std::optional<Json>& ticket) const;

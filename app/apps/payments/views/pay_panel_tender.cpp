@@ -272,8 +272,9 @@ QCoro::Task<> PayPanelLogic::_afterRecorded(Json record, PayMethod method, Recor
   const bool confirmAfter = method == PayMethod::credit_card
                                 ? PaySettings(context_.store).workflowOn("post_credit_confirm")
                                 : PaySettings(context_.store).workflowOn("post_confirm");
-  // Without its confirmation a card sale would leave for the home without a word.
-  if (method == PayMethod::credit_card && !confirmAfter) snack(QStringLiteral("Payment Approved"), kApproved);
+  // Without its confirmation a card sale would leave for the home without a word: the
+  // word goes on the store's bar, which the home still shows once the panel has gone.
+  if (method == PayMethod::credit_card && !confirmAfter) snackAfterPanel(QStringLiteral("Payment Approved"), kApproved);
   if (!printed->isEmpty()) snack(*printed);
   const bool paid = done.paid;
 

@@ -178,7 +178,7 @@ SummaryListCard::SummaryListCard(const QString& title, const std::vector<Summary
   auto* heading = reportPanelLabel(title, nullptr, this);
   QFont hf = heading->font();
   hf.setBold(true);
-  hf.setPointSizeF(hf.pointSizeF() * 1.15);
+  hf = ui::scaledFont(hf, 1.15);
   heading->setFont(hf);
   print_ = new QPushButton(iconGlyph(QStringLiteral("print")), this);
   print_->setObjectName(QStringLiteral("summaryListPrint"));

@@ -69,7 +69,7 @@ QWidget* reportTableCard(const QString& title, ReportTableModel* model, const ui
     auto* heading = new QLabel(title, card);
     QFont f = heading->font();
     f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.15);
+    f = ui::scaledFont(f, 1.15);
     heading->setFont(f);
     column->addWidget(heading);
   }

@@ -43,7 +43,7 @@ TableSideOrderPage::TableSideOrderPage(OrderPageEnv env, QString storeId, QWidge
   makeWindowDragArea(bar_);
   bar_->showBackButton();
   connect(bar_, &AppBar::backRequested, this, [this] { back(); });
-  const AppBarActions* actions = state_->env().actions;
+  std::shared_ptr<const AppBarActions> actions = state_->env().actions;
   bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, actions));
   bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, actions));
   cartButton_ = new SelfServiceCartButton(28, bar_, true);

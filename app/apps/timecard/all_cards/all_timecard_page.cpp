@@ -88,7 +88,7 @@ AllTimecardPage::AllTimecardPage(AllTimecardPageDeps deps, QWidget* parent)
   connect(bar, &AppBar::backRequested, this, [this] {
     if (deps_.back) deps_.back();
   });
-  bar->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar, deps_.actions.get()));
+  bar->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar, deps_.actions));
   root_->addWidget(bar);
   snacks_ = new SnackBarHost(this);
   narrow_ = width() < kAllTimecardWide;

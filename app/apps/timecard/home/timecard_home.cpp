@@ -84,8 +84,8 @@ TimecardHome::TimecardHome(QString storeId, TimecardHomeDeps deps, std::function
   connect(bar_, &AppBar::backRequested, this, [this] {
     if (onExit_) onExit_();
   });
-  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions.get()));
+  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions));
+  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions));
   root_->addWidget(bar_);
   snacks_ = new SnackBarHost(this);
   narrow_ = width() < kTimecardHomeWide;
@@ -675,8 +675,8 @@ QCoro::Task<> TimecardHome::openBatch() {
     if (*printAction) (*printAction)();
   });
   bar->addAction(print);
-  bar->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar, deps_.actions.get()));
-  bar->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar, deps_.actions.get()));
+  bar->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar, deps_.actions));
+  bar->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar, deps_.actions));
   column->addWidget(bar);
   column->addWidget(report, 1);
   deps_.pushPage(page);

@@ -70,8 +70,8 @@ MyOrdersListPage::MyOrdersListPage(QString storeId, QString serverId, QString se
     if (self) runDetached(self->_load());
   });
   bar_->addAction(refresh_);
-  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions.get()));
+  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions));
+  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions));
   root_->addWidget(bar_);
   columns_ = my_orders::gridColumns(width());
   rebuild();

@@ -178,8 +178,8 @@ MyReportPage::MyReportPage(QString storeId, QString serverId, QString serverName
     if (self) runDetached(self->_printMyReport());
   });
   bar_->addAction(print_);
-  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions.get()));
+  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, deps_.actions));
+  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, deps_.actions));
   root_->addWidget(bar_);
   snacks_ = new SnackBarHost(this);
 

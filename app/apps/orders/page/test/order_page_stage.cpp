@@ -58,7 +58,7 @@ struct OrderPageStage::Parts {
   RecordingSnacks snacks;
   std::unique_ptr<StoreContextLook> look;
   std::unique_ptr<ThemeNotifier> themes;
-  AppBarActions actions;
+  std::shared_ptr<AppBarActions> actions = std::make_shared<AppBarActions>();
 };
 
 Json OrderPageStage::defaultDocuments() {
@@ -112,16 +112,16 @@ OrderPageStage::OrderPageStage(Json documents) : parts_(std::make_unique<Parts>(
 
 OrderPageStage::~OrderPageStage() = default;
 
-const AppBarActions& OrderPageStage::appBarActions() {
+std::shared_ptr<const AppBarActions> OrderPageStage::appBarActions() {
   if (!parts_->themes) {
     StoreContext* context = &store_->context();
     parts_->look = std::make_unique<StoreContextLook>(*context);
     parts_->themes = std::make_unique<ThemeNotifier>(*parts_->look);
     ThemeNotifier* themes = parts_->themes.get();
-    parts_->actions.storeId = context->storeId();
-    parts_->actions.toggleLocale = [context]() -> QCoro::Task<> { co_await context->toggleLocale(); };
-    parts_->actions.locale = [context] { return context->locale(); };
-    parts_->actions.toggleTheme = [themes] { runDetached(themes->toggleTheme()); };
+    parts_->actions->storeId = context->storeId();
+    parts_->actions->toggleLocale = [context]() -> QCoro::Task<> { co_await context->toggleLocale(); };
+    parts_->actions->locale = [context] { return context->locale(); };
+    parts_->actions->toggleTheme = [themes] { runDetached(themes->toggleTheme()); };
   }
   return parts_->actions;
 }

@@ -47,7 +47,7 @@ class OrderPageStage {
   const QStringList& snacks() const;
   // The app-bar buttons' actions over this store: the context's language and a theme
   // notifier over its look.
-  const AppBarActions& appBarActions();
+  std::shared_ptr<const AppBarActions> appBarActions();
   // Clicks the language and the theme button of `bar`; true when the store's language
   // and theme both changed.
   bool languageAndThemeSwitch(QWidget* bar);

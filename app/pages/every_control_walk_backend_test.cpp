@@ -1,0 +1,291 @@
+// Every control once, on the demo store over the real gateway with its loopback printers
+// and the simulated terminal: every screen the store home's tiles and Admin's sections
+// open (and every further route a press opens inside the store), each enabled button,
+// toggle, tile and tab on it pressed once. After each press the program must still
+// answer; a dialog, sheet or menu a press opens is closed again, and a PIN pad is given
+// the owner's PIN once. A crash ends the run; the screens it could not reach are listed.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSet>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <deque>
+#include <iostream>
+
+#include "app/pages/store/store_init_page.h"
+#include "app/pages/test/demo_program.h"
+#include "app/router/router.h"
+#include "app/widgets/bottom_sheet.h"
+#include "app/widgets/pinpad_dialog.h"
+
+namespace kestrio {
+namespace {
+
+using testing::DemoProgram;
+using testing::settled;
+using testing::shown;
+using testing::waitUntil;
+
+// Presses that leave the signed-in store for good are not made; each is listed.
+bool leavesTheProgram(const QString& text) {
+  static const QStringList kLeaving = {QStringLiteral("Full Logout"), QStringLiteral("Log Out"),
+                                       QStringLiteral("Logout"),      QStringLiteral("Sign Out"),
+                                       QStringLiteral("Exit Store"),  QStringLiteral("Back to Stores")};
+  for (const QString& word : kLeaving)
+    if (text.contains(word, Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+// A route's shape: ids of orders and the like are one screen.
+QString shapeOf(const QString& location) {
+  static const QRegularExpression kId(QStringLiteral("/[0-9a-fA-F-]{16,}"));
+  QString shape = location.section(u'?', 0, 0);
+  shape.replace(kId, QStringLiteral("/<id>"));
+  return shape;
+}
+
+// What a press opened over the screen is closed again: menus, dialogs and sheets; a PIN
+// pad first gets the owner's PIN, once, and is closed when it stays.
+class Closer : public QObject {
+ public:
+  explicit Closer(QWidget* frame) : frame_(frame) {
+    timer_.setInterval(120);
+    connect(&timer_, &QTimer::timeout, this, &Closer::sweep);
+    timer_.start();
+  }
+
+  void sweep() {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!top->isVisible()) continue;
+      if (auto* dialog = qobject_cast<QDialog*>(top)) dialog->reject();
+      else if (auto* menu = qobject_cast<QMenu*>(top)) menu->close();
+    }
+    if (!frame_) return;
+    for (QDialog* dialog : frame_->findChildren<QDialog*>())
+      if (dialog->isVisible()) dialog->reject();
+    for (BottomSheet* sheet : frame_->findChildren<BottomSheet*>())
+      if (sheet->isVisible()) sheet->finish();
+    for (PinPadSheet* pad : frame_->findChildren<PinPadSheet*>()) {
+      if (!pad->isVisible()) continue;
+      if (!given_.contains(pad)) {
+        given_.insert(pad);
+        for (QChar digit : QStringLiteral("1111")) pad->pressKey(QString(digit));
+        continue;
+      }
+      for (QToolButton* b : pad->findChildren<QToolButton*>())
+        if (b->toolTip() == u"Close") {
+          b->click();
+          break;
+        }
+    }
+  }
+
+ private:
+  QPointer<QWidget> frame_;
+  QTimer timer_;
+  QSet<QObject*> given_;
+};
+
+struct Control {
+  QString key;
+  QPointer<QWidget> widget;
+  int tab = -1;  // a tab of a tab bar
+};
+
+struct Walk {
+  DemoProgram& p;
+  QString storeRoot;
+  QString storeId;
+  QStringList walked;
+  QStringList unreachable;
+  QStringList notPressed;
+  QSet<QString> queued;
+  std::deque<QString> routes;
+  int presses = 0;
+
+  // The controls the screen shows now, each under a key that finds it again after the
+  // screen is opened anew.
+  std::vector<Control> controls() const {
+    std::vector<Control> out;
+    QHash<QString, int> seen;
+    auto add = [&](QWidget* w, const QString& base, int tab) {
+      const QString key = base + QStringLiteral("#") + QString::number(seen[base]++);
+      out.push_back(Control{key, w, tab});
+    };
+    const QWidget* window = p.frame->window();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (!w->isVisible() || !w->isEnabled() || !shown(w)) continue;
+      if (qobject_cast<PinPadSheet*>(w->window()) || w->window() != window) continue;
+      bool inOverlay = false;
+      for (QWidget* up = w; up; up = up->parentWidget())
+        if (qobject_cast<PinPadSheet*>(up) || qobject_cast<BottomSheet*>(up)) inOverlay = true;
+      if (inOverlay) continue;
+      const QString cls = QString::fromLatin1(w->metaObject()->className());
+      if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        add(w, cls + u'|' + b->objectName() + u'|' + b->text() + u'|' + b->toolTip(), -1);
+      } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
+        for (int i = 0; i < bar->count(); ++i)
+          if (bar->isTabEnabled(i)) add(w, cls + u'|' + bar->objectName() + u'|' + bar->tabText(i), i);
+      } else if (w->property("tileKey").isValid()) {
+        add(w, QStringLiteral("tile|") + w->property("tileKey").toString(), -1);
+      }
+    }
+    return out;
+  }
+
+  // The program answers: a call posted now runs soon.
+  bool answers() const {
+    bool ran = false;
+    QTimer::singleShot(0, p.frame.get(), [&ran] { ran = true; });
+    return waitUntil([&ran] { return ran; }, 10000);
+  }
+
+  void note(const QString& location) {
+    // The store's own screens, its guest pages on the station included.
+    if (!location.contains(storeId)) return;
+    const QString shape = shapeOf(location);
+    if (queued.contains(shape)) return;
+    queued.insert(shape);
+    routes.push_back(location);
+  }
+
+  // Waits until the route has stayed put a moment with its page settled: a press may
+  // open a route late (an order made first, then its page).
+  void settle() {
+    QString last = p.router->location();
+    QElapsedTimer clock;
+    clock.start();
+    int still = 0;
+    while (clock.elapsed() < 8000) {
+      QTest::qWait(100);
+      const QString now = p.router->location();
+      still = now == last ? still + 100 : 0;
+      last = now;
+      if (still >= 600 && settled(p.frame.get())) return;
+    }
+  }
+
+  // The route open and its page settled; false when it did not open.
+  bool open(const QString& route) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (p.router->location() != route) p.router->go(route);
+      waitUntil([&] { return p.router->location() == route && settled(p.frame.get()); }, 10000);
+      settle();
+      if (p.router->location() == route) return true;
+    }
+    return false;
+  }
+
+  void press(Control& c) {
+    QWidget* w = c.widget;
+    if (!w) return;
+    for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+      if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+        scroll->ensureWidgetVisible(w, 0, 0);
+        break;
+      }
+    if (c.tab >= 0) {
+      qobject_cast<QTabBar*>(w)->setCurrentIndex(c.tab);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      b->click();
+    } else {
+      QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+  }
+
+  void walkScreen(const QString& route) {
+    if (!open(route)) {
+      unreachable << route + QStringLiteral(" (opened ") + p.router->location() + u')';
+      return;
+    }
+    walked << shapeOf(route);
+    QSet<QString> pressed;
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < 400 && clock.elapsed() < 180000; ++round) {
+      if (p.router->location() != route && !open(route)) {
+        unreachable << route + QStringLiteral(" (again)");
+        return;
+      }
+      std::vector<Control> now = controls();
+      Control* next = nullptr;
+      for (Control& c : now) {
+        if (pressed.contains(c.key)) continue;
+        if (leavesTheProgram(c.key)) {
+          pressed.insert(c.key);
+          notPressed << shapeOf(route) + QStringLiteral(": ") + c.key;
+          continue;
+        }
+        next = &c;
+        break;
+      }
+      if (!next) return;
+      pressed.insert(next->key);
+      ++presses;
+      SCOPED_TRACE((shapeOf(route) + QStringLiteral(" → ") + next->key).toStdString());
+      std::cout << "press " << shapeOf(route).toStdString() << " " << next->key.toStdString() << std::endl;
+      press(*next);
+      ASSERT_TRUE(answers()) << "no answer after pressing " << next->key.toStdString() << " on "
+                             << route.toStdString();
+      settle();
+      ASSERT_TRUE(answers()) << "no answer after pressing " << next->key.toStdString() << " on "
+                             << route.toStdString();
+      note(p.router->location());
+    }
+  }
+};
+
+TEST(EveryControlWalkBackend, EveryScreenOfTheStoreAndAdminTakesEveryPressOnce) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  ASSERT_NE(p.openStore(QStringLiteral("Counter 1")), nullptr) << p.router->location().toStdString();
+  const QString home = p.router->location();
+  Closer closer(p.frame.get());
+
+  Walk walk{p, QStringLiteral("/s/") + p.storeId, p.storeId};
+  // The home first: its tiles open the screens; then Admin's home, whose tiles open its
+  // sections; then every route those presses opened, each once.
+  walk.queued.insert(shapeOf(home));
+  walk.walkScreen(home);
+  if (HasFatalFailure()) return;
+  const QString admin = walk.storeRoot + QStringLiteral("/admin");
+  walk.note(admin);
+  auto drain = [&] {
+    while (!walk.routes.empty()) {
+      const QString route = walk.routes.front();
+      walk.routes.pop_front();
+      walk.walkScreen(route);
+      if (HasFatalFailure()) return;
+    }
+  };
+  drain();
+  if (HasFatalFailure()) return;
+  // The home's apps once more, whatever an earlier press left the home showing, and the
+  // apps other stations of the store open (no tile on this station's home), last: the
+  // self-service covers take the window over.
+  for (const char* app : {"recall", "report", "time_card", "kds", "ecr", "wait_cust", "waitinglist", "all_time_card",
+                          "analytics", "vip_info", "cust_disp", "handheld_pay", "kiosk", "table_side"})
+    walk.note(walk.storeRoot + QStringLiteral("/app/") + QString::fromLatin1(app));
+  walk.note(QStringLiteral("/scanorder/") + p.storeId);
+  drain();
+  if (HasFatalFailure()) return;
+
+  std::cout << "walked " << walk.walked.size() << " screens, " << walk.presses << " presses\n";
+  for (const QString& s : walk.walked) std::cout << "  screen " << s.toStdString() << "\n";
+  for (const QString& s : walk.notPressed) std::cout << "  not pressed (leaves the store) " << s.toStdString() << "\n";
+  for (const QString& s : walk.unreachable) std::cout << "  unreachable " << s.toStdString() << "\n";
+  EXPECT_GT(walk.walked.size(), 10) << "the home's tiles opened too few screens";
+}
+
+}  // namespace
+}  // namespace kestrio
