@@ -94,6 +94,11 @@ const std::uint8_t* Reader::take(std::size_t size) {
   return p;
 }
 
+Reader::Nested::Nested(Reader& reader) : reader_(reader) {
+  if (reader_.depth_ >= kMaxNesting) throw DecodeError("corrupted message: values nested too deeply");
+  ++reader_.depth_;
+}
+
 void Reader::align(std::size_t alignment) {
   const std::size_t pad = (alignment - pos_ % alignment) % alignment;
   need(pad);
@@ -204,6 +209,7 @@ Value StandardCodec::readValueOfType(std::uint8_t type, Reader& reader) const {
     case kFloat32List:
       return Value(readArray<float>(reader));
     case kList: {
+      const Reader::Nested nested(reader);
       const std::size_t count = reader.getSize();
       // Every value takes at least one byte: a larger count is a corrupted message.
       if (count > reader.remaining()) throw DecodeError("message ends before its list does");
@@ -213,6 +219,7 @@ Value StandardCodec::readValueOfType(std::uint8_t type, Reader& reader) const {
       return Value(std::move(items));
     }
     case kMap: {
+      const Reader::Nested nested(reader);
       const std::size_t count = reader.getSize();
       if (count > reader.remaining() / 2) throw DecodeError("message ends before its map does");
       Map entries;

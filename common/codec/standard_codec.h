@@ -81,11 +81,28 @@ class Reader {
   std::size_t remaining() const { return size_ - pos_; }
   bool atEnd() const { return pos_ == size_; }
 
+  // Lists and maps read inside one another. Reading recurses per level, so a
+  // corrupted message of nested lists would otherwise run the reading thread out
+  // of stack; past kMaxNesting the message is refused. Real terminal messages
+  // nest a few levels.
+  static constexpr std::size_t kMaxNesting = 64;
+  class Nested {
+   public:
+    explicit Nested(Reader& reader);
+    ~Nested() { --reader_.depth_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+
+   private:
+    Reader& reader_;
+  };
+
  private:
   void need(std::size_t size) const;
   const std::uint8_t* data_;
   std::size_t size_;
   std::size_t pos_ = 0;
+  std::size_t depth_ = 0;
 };
 
 // The standard encoding. Group codecs derive from it and extend the two virtual

@@ -210,6 +210,19 @@ TEST_P(StandardCodecRejects, CorruptedMessagesFailWithoutReadingPastTheEnd) {
   EXPECT_THROW(StandardCodec::instance().decodeMessage(exact.get(), c.bytes.size()), DecodeError);
 }
 
+// `levels` lists (or one-entry maps) each inside the last: deep enough to run the
+// reading thread out of stack were it read.
+Bytes nestedLevels(std::uint8_t container, int levels) {
+  Bytes bytes;
+  for (int i = 0; i < levels; ++i) {
+    bytes.push_back(container);
+    bytes.push_back(1);
+    if (container == kMap) bytes.push_back(kNull);  // the entry's key
+  }
+  bytes.push_back(kNull);
+  return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Corrupted, StandardCodecRejects,
     testing::Values(BadCase{"TruncatedInt32", {3, 1, 0}}, BadCase{"TruncatedInt64", {4, 1, 0, 0, 0}},
@@ -219,7 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"HugeList", {12, 255, 0xFF, 0xFF, 0xFF, 0xFF}},
                     BadCase{"HugeArray", {11, 255, 0xFF, 0xFF, 0xFF, 0x0F, 0, 0}},
                     BadCase{"MapMissingValue", {13, 1, 0}}, BadCase{"UnusedTypeByte5", {5, 0}},
-                    BadCase{"RecordTypeByteWithoutGroup", {128, 12, 0}}, BadCase{"BytesAfterTheValue", {0, 0}}),
+                    BadCase{"RecordTypeByteWithoutGroup", {128, 12, 0}}, BadCase{"BytesAfterTheValue", {0, 0}},
+                    BadCase{"ListsNestedTooDeeply", nestedLevels(kList, 200000)},
+                    BadCase{"MapsNestedTooDeeply", nestedLevels(kMap, 200000)}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST(StandardCodec, RecordsNeedTheirGroupsCodec) {
