@@ -164,6 +164,13 @@ TEST(OrgDialogs, TransferSearchAndTarget) {
   dialog.clearTarget();
   EXPECT_FALSE(dialog.requestButton()->isEnabled());
   EXPECT_TRUE(dialog.results()->isHidden()) << "nothing shows until the user types again";
+  // The backend counts each search against the caller's share: a name typed letter by
+  // letter is one search, not one per letter.
+  asked.clear();
+  QTest::keyClicks(dialog.searchField(), "Abbot Foods");
+  ASSERT_TRUE(waitUntil([&] { return dialog.results()->count() > 0; }));
+  QTest::qWait(2 * TransferStoreDialog::kSearchPauseMs);
+  EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("Abbot Foods")});
 }
 
 TEST(OrgDialogs, SheetDragsWithinItsRange) {

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -124,8 +125,14 @@ TransferStoreDialog::TransferStoreDialog(QWidget* parent, const QString& storeNa
   connect(request_, &QPushButton::clicked, this, [this] {
     if (!targetId_.isEmpty()) accept();
   });
-  connect(search_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { QCoro::connect(doSearch(text), this, [] {}); });
+  // The backend counts every search of a caller and refuses past its share: a name typed
+  // letter by letter is searched once the typing pauses, not once per letter.
+  searchPause_ = new QTimer(this);
+  searchPause_->setSingleShot(true);
+  searchPause_->setInterval(kSearchPauseMs);
+  connect(searchPause_, &QTimer::timeout, this,
+          [this] { QCoro::connect(doSearch(search_->text()), this, [] {}); });
+  connect(search_, &QLineEdit::textChanged, this, [this] { searchPause_->start(); });
   connect(results_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { chooseResult(results_->row(item)); });
   connect(chip_, &QPushButton::clicked, this, &TransferStoreDialog::clearTarget);
@@ -147,6 +154,7 @@ void TransferStoreDialog::chooseResult(int index) {
     const QSignalBlocker quiet(search_);
     search_->clear();
   }
+  searchPause_->stop();
   refresh();
 }
 

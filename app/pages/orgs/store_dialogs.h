@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace kestrio {
 
@@ -56,6 +57,7 @@ class TransferStoreDialog : public QDialog {
   // The search step for the field's text; a search that does not start counts nothing.
   QCoro::Task<void> doSearch(QString text);
   int searchesStarted() const { return searchesStarted_; }
+  static constexpr int kSearchPauseMs = 300;
 
  private:
   void refresh();
@@ -63,6 +65,7 @@ class TransferStoreDialog : public QDialog {
   QString ownOrgId_;
   OrgSearch searchFn_;
   QLineEdit* search_;
+  QTimer* searchPause_;
   QLabel* searching_;
   QPushButton* chip_;
   QListWidget* results_;
