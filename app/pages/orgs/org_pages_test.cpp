@@ -173,6 +173,26 @@ TEST(OrgDialogs, TransferSearchAndTarget) {
   EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("Abbot Foods")});
 }
 
+TEST(OrgDialogs, TransferSearchRefusalIsSaid) {
+  bool refuse = true;
+  OrgSearch search = [&refuse](QString) -> QCoro::Task<supabase::ApiResult<std::vector<JsonRow>>> {
+    if (refuse)
+      co_return supabase::SupabaseError::make(supabase::SupabaseError::Kind::http,
+                                              QStringLiteral("too many searches: try again in a few minutes"), 429,
+                                              QStringLiteral("PT429"));
+    co_return std::vector<JsonRow>{JsonRow(Json{{"id", "o2"}, {"name", "Abbot Foods"}})};
+  };
+  TransferStoreDialog dialog(nullptr, "East", "own", search);
+  dialog.searchField()->setText("Abbot");
+  ASSERT_TRUE(waitUntil([&] { return !dialog.searchError().isEmpty(); }));
+  EXPECT_EQ(dialog.searchError(), "too many searches: try again in a few minutes");
+  EXPECT_TRUE(dialog.results()->isHidden());
+  refuse = false;
+  dialog.searchField()->setText("Abbot F");
+  ASSERT_TRUE(waitUntil([&] { return dialog.results()->count() > 0; }));
+  EXPECT_TRUE(dialog.searchError().isEmpty()) << "an answered search takes the refusal away";
+}
+
 TEST(OrgDialogs, SheetDragsWithinItsRange) {
   QWidget page;
   page.resize(800, 1000);

@@ -105,6 +105,13 @@ TransferStoreDialog::TransferStoreDialog(QWidget* parent, const QString& storeNa
   searchRow->addWidget(search_, 1);
   searchRow->addWidget(searching_);
   layout->addLayout(searchRow);
+  searchError_ = new QLabel(this);
+  searchError_->setObjectName(QStringLiteral("searchError"));
+  searchError_->setTextFormat(Qt::PlainText);
+  searchError_->setWordWrap(true);
+  searchError_->setStyleSheet(QStringLiteral("color: #c62828; font-size: 12px;"));
+  searchError_->hide();
+  layout->addWidget(searchError_);
   chip_ = new QPushButton(this);
   chip_->setObjectName(QStringLiteral("targetChip"));
   chip_->hide();
@@ -145,6 +152,8 @@ std::optional<QString> TransferStoreDialog::notes() const {
   return text;
 }
 
+QString TransferStoreDialog::searchError() const { return searchError_->isHidden() ? QString() : searchError_->text(); }
+
 void TransferStoreDialog::chooseResult(int index) {
   if (index < 0 || index >= static_cast<int>(rows_.size())) return;
   targetId_ = storeDialogsText(rows_[index], "id");
@@ -180,7 +189,11 @@ QCoro::Task<void> TransferStoreDialog::doSearch(QString text) {
   --running_;
   if (rows.ok()) {
     rows_ = withoutOrg(*rows, ownOrgId_);
+    searchError_->clear();
   } else {
+    // A refused search (too many of them, no right to search) is said, not left as an
+    // empty list.
+    searchError_->setText(rows.error().message);
     const QByteArray line = QStringLiteral("DEBUG transfer search error: %1\n").arg(rows.error().message).toUtf8();
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
   }
@@ -201,6 +214,7 @@ void TransferStoreDialog::refresh() {
     }
   }
   results_->setVisible(showList);
+  searchError_->setVisible(targetId_.isEmpty() && !searchError_->text().isEmpty());
   request_->setEnabled(!targetId_.isEmpty());
 }
 

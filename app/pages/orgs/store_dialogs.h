@@ -47,6 +47,8 @@ class TransferStoreDialog : public QDialog {
 
   QLineEdit* searchField() const { return search_; }
   QListWidget* results() const { return results_; }
+  // Why the last search was refused; empty after one that answered.
+  QString searchError() const;
   QPushButton* requestButton() const { return request_; }
   // The chosen organisation's id, empty while none.
   QString targetId() const { return targetId_; }
@@ -67,6 +69,7 @@ class TransferStoreDialog : public QDialog {
   QLineEdit* search_;
   QTimer* searchPause_;
   QLabel* searching_;
+  QLabel* searchError_;
   QPushButton* chip_;
   QListWidget* results_;
   QPlainTextEdit* notes_;
