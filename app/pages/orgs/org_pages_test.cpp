@@ -258,6 +258,18 @@ TEST_F(OrgPages, MembersSheetMenusAndFailures) {
   ASSERT_NE(invite, nullptr);
   EXPECT_NE(invite->findChild<QToolButton*>("revoke"), nullptr);
   EXPECT_EQ(sheet.inviteRole()->currentText(), "admin") << "the role stays chosen";
+
+  // A second tap while the invitation is on its way sends no second invitation.
+  auto* send = sheet.findChild<QPushButton*>("invite");
+  ASSERT_NE(send, nullptr);
+  sheet.inviteField()->setText("twice@example.com");
+  send->click();
+  send->click();
+  ASSERT_TRUE(waitUntil([&] { return rowTitled(&sheet, "inviteRow", "twice@example.com") != nullptr; }));
+  EXPECT_EQ(harness().query("SELECT count(*)::int AS n FROM app_public.org_invites WHERE identifier = $1",
+                            {QStringLiteral("twice@example.com")})[0]["n"],
+            1);
+  EXPECT_TRUE(send->isEnabled());
 }
 
 TEST_F(OrgPages, MembersPageCardsAndRoleDialog) {
