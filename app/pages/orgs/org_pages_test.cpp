@@ -405,9 +405,13 @@ TEST_F(OrgPages, OrgsHomeTilesInvitesAndCreateFailure) {
   EXPECT_TRUE(named<QToolButton>(&home, "tileMenu").empty()) << "a member's tile has no menu";
   ASSERT_EQ(named<QWidget>(&home, "inviteRow").size(), 1u);
   EXPECT_EQ(named<QLabel>(&home, "inviteTitle").front()->text(), "Harbour Foods");
-  named<QPushButton>(&home, "accept").front()->click();
+  // A double tap answers once: no "no longer pending" refusal follows the welcome.
+  QPushButton* accept = named<QPushButton>(&home, "accept").front();
+  accept->click();
+  accept->click();
   ASSERT_TRUE(waitUntil([&] { return pageSnackText(&home) == "Joined organization"; }));
   ASSERT_TRUE(waitUntil([&] { return !home.loading() && named<QWidget>(&home, "tile").size() == 2u; }));
+  EXPECT_EQ(pageSnackText(&home), "Joined organization");
   EXPECT_TRUE(named<QWidget>(&home, "inviteRow").empty());
   named<QPushButton>(&home, "openJoined").front()->click();
   EXPECT_EQ(went.last(), QStringLiteral("/orgs/%1/stores").arg(org));
