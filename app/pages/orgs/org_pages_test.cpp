@@ -24,6 +24,7 @@
 #include "app/platform/supabase/test/wait_until.h"
 #include "app/repos/stores/store_repo.h"
 #include "app/services/events/test/backend_fixture.h"
+#include "app/utils/log.h"
 
 namespace kestrio {
 namespace {
@@ -359,6 +360,18 @@ TEST_F(OrgPages, StoresHomeByRole) {
   EXPECT_TRUE(titles.join("|").contains("Bay (bay-")) << titles.join("|").toStdString();
   named<QToolButton>(&manager, "storeRequests").front()->click();
   EXPECT_EQ(went.last(), QStringLiteral("/orgs/%1/store-requests?name=Harbour%20Foods").arg(org));
+  // A double tap on Cancel cancels once: no "no longer pending" refusal follows.
+  QStringList refused;
+  setLogSink([&refused](LogLevel, const QString&, const QString& message, const QString&) {
+    if (message.endsWith(QLatin1String(" failed"))) refused << message;
+  });
+  QToolButton* cancel = named<QToolButton>(&manager, "cancel").front();
+  cancel->click();
+  cancel->click();
+  ASSERT_TRUE(waitUntil([&] { return named<QWidget>(&manager, "outgoingTransfers").empty() && !manager.loading(); }));
+  ASSERT_TRUE(waitUntil([&] { return pageSnackText(&manager) == "Transfer cancelled"; }));
+  setLogSink({});
+  EXPECT_TRUE(refused.isEmpty()) << refused.join("|").toStdString();
 
   // A super administrator outside the organisation manages it all; the name comes from organizations.
   Member platform = signIn("platform");
