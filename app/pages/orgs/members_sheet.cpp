@@ -197,17 +197,21 @@ void MembersSheet::showData(const MembersData& data) {
     revoke->setToolTip(QStringLiteral("Revoke invite"));
     revoke->setAutoRaise(true);
     const QString inviteId = invite.inviteId;
-    connect(revoke, &QToolButton::clicked, this, [this, inviteId] {
+    // A second tap while the revoke is on its way would be told the invitation is gone.
+    QPointer<QToolButton> keptRevoke(revoke);
+    connect(revoke, &QToolButton::clicked, this, [this, inviteId, keptRevoke] {
+      keptRevoke->setEnabled(false);
       membersSheetDetach(
-          [](QPointer<MembersSheet> self, OrgRepo* repo, QString id) -> QCoro::Task<void> {
+          [](QPointer<MembersSheet> self, OrgRepo* repo, QString id, QPointer<QToolButton> button) -> QCoro::Task<void> {
             auto done = co_await repo->revokeInvite(id);
             if (!self) co_return;
             if (!done.ok()) {
+              if (button) button->setEnabled(true);
               self->message(QStringLiteral("Revoke failed: %1").arg(done.error().message));
               co_return;
             }
             co_await self->reload();
-          }(QPointer<MembersSheet>(this), repo_.get(), inviteId),
+          }(QPointer<MembersSheet>(this), repo_.get(), inviteId, keptRevoke),
           this);
     });
     row->layout()->addWidget(revoke);

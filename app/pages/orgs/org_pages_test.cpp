@@ -271,6 +271,18 @@ TEST_F(OrgPages, MembersSheetMenusAndFailures) {
                             {QStringLiteral("twice@example.com")})[0]["n"],
             1);
   EXPECT_TRUE(send->isEnabled());
+
+  // A double tap on its revoke button revokes it once: no "invitation not found" follows.
+  QStringList refused;
+  setLogSink([&refused](LogLevel, const QString&, const QString& message, const QString&) {
+    if (message.endsWith(QLatin1String(" failed"))) refused << message;
+  });
+  QToolButton* revoke = rowTitled(&sheet, "inviteRow", "twice@example.com")->findChild<QToolButton*>("revoke");
+  revoke->click();
+  revoke->click();
+  ASSERT_TRUE(waitUntil([&] { return !sheet.loading() && !rowTitled(&sheet, "inviteRow", "twice@example.com"); }));
+  setLogSink({});
+  EXPECT_TRUE(refused.isEmpty()) << refused.join("|").toStdString();
 }
 
 TEST_F(OrgPages, MembersPageCardsAndRoleDialog) {
