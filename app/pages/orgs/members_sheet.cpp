@@ -202,7 +202,8 @@ void MembersSheet::showData(const MembersData& data) {
     connect(revoke, &QToolButton::clicked, this, [this, inviteId, keptRevoke] {
       keptRevoke->setEnabled(false);
       membersSheetDetach(
-          [](QPointer<MembersSheet> self, OrgRepo* repo, QString id, QPointer<QToolButton> button) -> QCoro::Task<void> {
+          [](QPointer<MembersSheet> self, OrgRepo* repo, QString id,
+             QPointer<QToolButton> button) -> QCoro::Task<void> {
             auto done = co_await repo->revokeInvite(id);
             if (!self) co_return;
             if (!done.ok()) {

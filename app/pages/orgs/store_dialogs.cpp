@@ -137,8 +137,7 @@ TransferStoreDialog::TransferStoreDialog(QWidget* parent, const QString& storeNa
   searchPause_ = new QTimer(this);
   searchPause_->setSingleShot(true);
   searchPause_->setInterval(kSearchPauseMs);
-  connect(searchPause_, &QTimer::timeout, this,
-          [this] { QCoro::connect(doSearch(search_->text()), this, [] {}); });
+  connect(searchPause_, &QTimer::timeout, this, [this] { QCoro::connect(doSearch(search_->text()), this, [] {}); });
   connect(search_, &QLineEdit::textChanged, this, [this] { searchPause_->start(); });
   connect(results_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { chooseResult(results_->row(item)); });
