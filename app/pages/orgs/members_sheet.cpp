@@ -102,6 +102,7 @@ MembersSheet::MembersSheet(supabase::SupabaseClient& client, QString orgId, QStr
     auto* send = new QPushButton(QStringLiteral("\u27A4 Invite"), card);
     send->setObjectName(QStringLiteral("invite"));
     setThemeRole(send, theme_role::kFilledButton);
+    send_ = send;
     connect(send, &QPushButton::clicked, this, [this] { membersSheetDetach(invite(), this); });
     line->addWidget(inviteField_, 1);
     line->addWidget(inviteRole_);
@@ -196,17 +197,22 @@ void MembersSheet::showData(const MembersData& data) {
     revoke->setToolTip(QStringLiteral("Revoke invite"));
     revoke->setAutoRaise(true);
     const QString inviteId = invite.inviteId;
-    connect(revoke, &QToolButton::clicked, this, [this, inviteId] {
+    // A second tap while the revoke is on its way would be told the invitation is gone.
+    QPointer<QToolButton> keptRevoke(revoke);
+    connect(revoke, &QToolButton::clicked, this, [this, inviteId, keptRevoke] {
+      keptRevoke->setEnabled(false);
       membersSheetDetach(
-          [](QPointer<MembersSheet> self, OrgRepo* repo, QString id) -> QCoro::Task<void> {
+          [](QPointer<MembersSheet> self, OrgRepo* repo, QString id,
+             QPointer<QToolButton> button) -> QCoro::Task<void> {
             auto done = co_await repo->revokeInvite(id);
             if (!self) co_return;
             if (!done.ok()) {
+              if (button) button->setEnabled(true);
               self->message(QStringLiteral("Revoke failed: %1").arg(done.error().message));
               co_return;
             }
             co_await self->reload();
-          }(QPointer<MembersSheet>(this), repo_.get(), inviteId),
+          }(QPointer<MembersSheet>(this), repo_.get(), inviteId, keptRevoke),
           this);
     });
     row->layout()->addWidget(revoke);
@@ -218,9 +224,15 @@ QCoro::Task<void> MembersSheet::invite() {
   QPointer<MembersSheet> self(this);
   const QString identifier = inviteField_->text().trimmed();
   if (identifier.isEmpty()) co_return;
+  // Each call makes an invitation: a second tap while the first is on its way sends none.
+  if (inviting_) co_return;
+  inviting_ = true;
+  if (send_) send_->setEnabled(false);
   OrgRepo* repo = repo_.get();
   auto done = co_await repo->inviteMember(orgId_, identifier, inviteRole_->currentText());
   if (!self) co_return;
+  inviting_ = false;
+  if (send_) send_->setEnabled(true);
   if (!done.ok()) {
     message(QStringLiteral("Invite failed: %1").arg(done.error().message));
     co_return;

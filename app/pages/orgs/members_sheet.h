@@ -8,6 +8,7 @@
 #include "app/repos/orgs/org_repo.h"
 
 class QComboBox;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -42,6 +43,8 @@ class MembersSheet : public QWidget {
   bool loading_ = false;
   QLineEdit* inviteField_ = nullptr;
   QComboBox* inviteRole_ = nullptr;
+  QPushButton* send_ = nullptr;
+  bool inviting_ = false;
   QLabel* state_ = nullptr;
   QWidget* lists_ = nullptr;
   QVBoxLayout* listsLayout_ = nullptr;

@@ -24,6 +24,7 @@
 #include "app/platform/supabase/test/wait_until.h"
 #include "app/repos/stores/store_repo.h"
 #include "app/services/events/test/backend_fixture.h"
+#include "app/utils/log.h"
 
 namespace kestrio {
 namespace {
@@ -164,6 +165,33 @@ TEST(OrgDialogs, TransferSearchAndTarget) {
   dialog.clearTarget();
   EXPECT_FALSE(dialog.requestButton()->isEnabled());
   EXPECT_TRUE(dialog.results()->isHidden()) << "nothing shows until the user types again";
+  // The backend counts each search against the caller's share: a name typed letter by
+  // letter is one search, not one per letter.
+  asked.clear();
+  QTest::keyClicks(dialog.searchField(), "Abbot Foods");
+  ASSERT_TRUE(waitUntil([&] { return dialog.results()->count() > 0; }));
+  QTest::qWait(2 * TransferStoreDialog::kSearchPauseMs);
+  EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("Abbot Foods")});
+}
+
+TEST(OrgDialogs, TransferSearchRefusalIsSaid) {
+  bool refuse = true;
+  OrgSearch search = [&refuse](QString) -> QCoro::Task<supabase::ApiResult<std::vector<JsonRow>>> {
+    if (refuse)
+      co_return supabase::SupabaseError::make(supabase::SupabaseError::Kind::http,
+                                              QStringLiteral("too many searches: try again in a few minutes"), 429,
+                                              QStringLiteral("PT429"));
+    co_return std::vector<JsonRow>{JsonRow(Json{{"id", "o2"}, {"name", "Abbot Foods"}})};
+  };
+  TransferStoreDialog dialog(nullptr, "East", "own", search);
+  dialog.searchField()->setText("Abbot");
+  ASSERT_TRUE(waitUntil([&] { return !dialog.searchError().isEmpty(); }));
+  EXPECT_EQ(dialog.searchError(), "too many searches: try again in a few minutes");
+  EXPECT_TRUE(dialog.results()->isHidden());
+  refuse = false;
+  dialog.searchField()->setText("Abbot F");
+  ASSERT_TRUE(waitUntil([&] { return dialog.results()->count() > 0; }));
+  EXPECT_TRUE(dialog.searchError().isEmpty()) << "an answered search takes the refusal away";
 }
 
 TEST(OrgDialogs, SheetDragsWithinItsRange) {
@@ -231,6 +259,30 @@ TEST_F(OrgPages, MembersSheetMenusAndFailures) {
   ASSERT_NE(invite, nullptr);
   EXPECT_NE(invite->findChild<QToolButton*>("revoke"), nullptr);
   EXPECT_EQ(sheet.inviteRole()->currentText(), "admin") << "the role stays chosen";
+
+  // A second tap while the invitation is on its way sends no second invitation.
+  auto* send = sheet.findChild<QPushButton*>("invite");
+  ASSERT_NE(send, nullptr);
+  sheet.inviteField()->setText("twice@example.com");
+  send->click();
+  send->click();
+  ASSERT_TRUE(waitUntil([&] { return rowTitled(&sheet, "inviteRow", "twice@example.com") != nullptr; }));
+  EXPECT_EQ(harness().query("SELECT count(*)::int AS n FROM app_public.org_invites WHERE identifier = $1",
+                            {QStringLiteral("twice@example.com")})[0]["n"],
+            1);
+  EXPECT_TRUE(send->isEnabled());
+
+  // A double tap on its revoke button revokes it once: no "invitation not found" follows.
+  QStringList refused;
+  setLogSink([&refused](LogLevel, const QString&, const QString& message, const QString&) {
+    if (message.endsWith(QLatin1String(" failed"))) refused << message;
+  });
+  QToolButton* revoke = rowTitled(&sheet, "inviteRow", "twice@example.com")->findChild<QToolButton*>("revoke");
+  revoke->click();
+  revoke->click();
+  ASSERT_TRUE(waitUntil([&] { return !sheet.loading() && !rowTitled(&sheet, "inviteRow", "twice@example.com"); }));
+  setLogSink({});
+  EXPECT_TRUE(refused.isEmpty()) << refused.join("|").toStdString();
 }
 
 TEST_F(OrgPages, MembersPageCardsAndRoleDialog) {
@@ -320,6 +372,18 @@ TEST_F(OrgPages, StoresHomeByRole) {
   EXPECT_TRUE(titles.join("|").contains("Bay (bay-")) << titles.join("|").toStdString();
   named<QToolButton>(&manager, "storeRequests").front()->click();
   EXPECT_EQ(went.last(), QStringLiteral("/orgs/%1/store-requests?name=Harbour%20Foods").arg(org));
+  // A double tap on Cancel cancels once: no "no longer pending" refusal follows.
+  QStringList refused;
+  setLogSink([&refused](LogLevel, const QString&, const QString& message, const QString&) {
+    if (message.endsWith(QLatin1String(" failed"))) refused << message;
+  });
+  QToolButton* cancel = named<QToolButton>(&manager, "cancel").front();
+  cancel->click();
+  cancel->click();
+  ASSERT_TRUE(waitUntil([&] { return named<QWidget>(&manager, "outgoingTransfers").empty() && !manager.loading(); }));
+  ASSERT_TRUE(waitUntil([&] { return pageSnackText(&manager) == "Transfer cancelled"; }));
+  setLogSink({});
+  EXPECT_TRUE(refused.isEmpty()) << refused.join("|").toStdString();
 
   // A super administrator outside the organisation manages it all; the name comes from organizations.
   Member platform = signIn("platform");
@@ -366,9 +430,13 @@ TEST_F(OrgPages, OrgsHomeTilesInvitesAndCreateFailure) {
   EXPECT_TRUE(named<QToolButton>(&home, "tileMenu").empty()) << "a member's tile has no menu";
   ASSERT_EQ(named<QWidget>(&home, "inviteRow").size(), 1u);
   EXPECT_EQ(named<QLabel>(&home, "inviteTitle").front()->text(), "Harbour Foods");
-  named<QPushButton>(&home, "accept").front()->click();
+  // A double tap answers once: no "no longer pending" refusal follows the welcome.
+  QPushButton* accept = named<QPushButton>(&home, "accept").front();
+  accept->click();
+  accept->click();
   ASSERT_TRUE(waitUntil([&] { return pageSnackText(&home) == "Joined organization"; }));
   ASSERT_TRUE(waitUntil([&] { return !home.loading() && named<QWidget>(&home, "tile").size() == 2u; }));
+  EXPECT_EQ(pageSnackText(&home), "Joined organization");
   EXPECT_TRUE(named<QWidget>(&home, "inviteRow").empty());
   named<QPushButton>(&home, "openJoined").front()->click();
   EXPECT_EQ(went.last(), QStringLiteral("/orgs/%1/stores").arg(org));

@@ -223,21 +223,34 @@ void OrgsHome::showInvites(const Json& rows) {
     setThemeRole(accept, theme_role::kFilledButton);
     line->addWidget(decline);
     line->addWidget(accept);
-    connect(decline, &QPushButton::clicked, this, [this, invite] { orgsHomeDetach(declineInvite(invite), this); });
-    connect(accept, &QPushButton::clicked, this, [this, invite] { orgsHomeDetach(acceptInvite(invite), this); });
+    // One answer per invitation: the row's buttons wait for it, and come back only when
+    // it was refused (a second accept would be told the invitation is no longer pending).
+    QPointer<QPushButton> keptDecline(decline);
+    QPointer<QPushButton> keptAccept(accept);
+    auto answer = [this, keptDecline, keptAccept](QCoro::Task<bool> task) {
+      keptDecline->setEnabled(false);
+      keptAccept->setEnabled(false);
+      QCoro::connect(std::move(task), this, [keptDecline, keptAccept](bool done) {
+        if (done) return;
+        if (keptDecline) keptDecline->setEnabled(true);
+        if (keptAccept) keptAccept->setEnabled(true);
+      });
+    };
+    connect(decline, &QPushButton::clicked, this, [this, invite, answer] { answer(declineInvite(invite)); });
+    connect(accept, &QPushButton::clicked, this, [this, invite, answer] { answer(acceptInvite(invite)); });
     invitesRows_->addWidget(row);
   }
 }
 
-QCoro::Task<void> OrgsHome::acceptInvite(Json invite) {
+QCoro::Task<bool> OrgsHome::acceptInvite(Json invite) {
   QPointer<OrgsHome> self(this);
   const QString inviteId = orgsHomeText(invite, "invite_id");
   const QString orgId = orgsHomeText(invite, "org_id");
   auto done = co_await client_.rpc(QStringLiteral("accept_org_invite"), orgsHomeInviteArgs(inviteId)).execute();
-  if (!self) co_return;
+  if (!self) co_return false;
   if (!done.ok()) {
     showPageSnack(this, QStringLiteral("Accept failed: %1").arg(done.error().message));
-    co_return;
+    co_return false;
   }
   showPageSnack(this, QStringLiteral("Joined organization"));
   // The snack line carries no action: the page offers the way in as a button instead.
@@ -252,20 +265,22 @@ QCoro::Task<void> OrgsHome::acceptInvite(Json invite) {
   connect(open, &QPushButton::clicked, this, [push, orgId] { push(QStringLiteral("/orgs/%1/stores").arg(orgId)); });
   QTimer::singleShot(kPageSnackMs, open, &QObject::deleteLater);
   reloadDetached();
+  co_return true;
 }
 
-QCoro::Task<void> OrgsHome::declineInvite(Json invite) {
+QCoro::Task<bool> OrgsHome::declineInvite(Json invite) {
   QPointer<OrgsHome> self(this);
   auto done = co_await client_.rpc(QStringLiteral("decline_org_invite"),
                                    orgsHomeInviteArgs(orgsHomeText(invite, "invite_id")))
                   .execute();
-  if (!self) co_return;
+  if (!self) co_return false;
   if (!done.ok()) {
     showPageSnack(this, QStringLiteral("Decline failed: %1").arg(done.error().message));
-    co_return;
+    co_return false;
   }
   showPageSnack(this, QStringLiteral("Invite declined"));
   reloadDetached();
+  co_return true;
 }
 
 QCoro::Task<void> OrgsHome::addOrgDialog() {

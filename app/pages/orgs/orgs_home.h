@@ -39,8 +39,9 @@ class OrgsHome : public QWidget {
   OrgTileGrid* grid() const { return grid_; }
 
   QCoro::Task<void> addOrg(QString name);
-  QCoro::Task<void> acceptInvite(Json invite);
-  QCoro::Task<void> declineInvite(Json invite);
+  // True once the backend took the answer.
+  QCoro::Task<bool> acceptInvite(Json invite);
+  QCoro::Task<bool> declineInvite(Json invite);
   void openMembers(const QString& orgId, const QString& name);
 
  private:

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -104,6 +105,13 @@ TransferStoreDialog::TransferStoreDialog(QWidget* parent, const QString& storeNa
   searchRow->addWidget(search_, 1);
   searchRow->addWidget(searching_);
   layout->addLayout(searchRow);
+  searchError_ = new QLabel(this);
+  searchError_->setObjectName(QStringLiteral("searchError"));
+  searchError_->setTextFormat(Qt::PlainText);
+  searchError_->setWordWrap(true);
+  searchError_->setStyleSheet(QStringLiteral("color: #c62828; font-size: 12px;"));
+  searchError_->hide();
+  layout->addWidget(searchError_);
   chip_ = new QPushButton(this);
   chip_->setObjectName(QStringLiteral("targetChip"));
   chip_->hide();
@@ -124,8 +132,13 @@ TransferStoreDialog::TransferStoreDialog(QWidget* parent, const QString& storeNa
   connect(request_, &QPushButton::clicked, this, [this] {
     if (!targetId_.isEmpty()) accept();
   });
-  connect(search_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { QCoro::connect(doSearch(text), this, [] {}); });
+  // The backend counts every search of a caller and refuses past its share: a name typed
+  // letter by letter is searched once the typing pauses, not once per letter.
+  searchPause_ = new QTimer(this);
+  searchPause_->setSingleShot(true);
+  searchPause_->setInterval(kSearchPauseMs);
+  connect(searchPause_, &QTimer::timeout, this, [this] { QCoro::connect(doSearch(search_->text()), this, [] {}); });
+  connect(search_, &QLineEdit::textChanged, this, [this] { searchPause_->start(); });
   connect(results_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { chooseResult(results_->row(item)); });
   connect(chip_, &QPushButton::clicked, this, &TransferStoreDialog::clearTarget);
@@ -138,6 +151,8 @@ std::optional<QString> TransferStoreDialog::notes() const {
   return text;
 }
 
+QString TransferStoreDialog::searchError() const { return searchError_->isHidden() ? QString() : searchError_->text(); }
+
 void TransferStoreDialog::chooseResult(int index) {
   if (index < 0 || index >= static_cast<int>(rows_.size())) return;
   targetId_ = storeDialogsText(rows_[index], "id");
@@ -147,6 +162,7 @@ void TransferStoreDialog::chooseResult(int index) {
     const QSignalBlocker quiet(search_);
     search_->clear();
   }
+  searchPause_->stop();
   refresh();
 }
 
@@ -172,7 +188,11 @@ QCoro::Task<void> TransferStoreDialog::doSearch(QString text) {
   --running_;
   if (rows.ok()) {
     rows_ = withoutOrg(*rows, ownOrgId_);
+    searchError_->clear();
   } else {
+    // A refused search (too many of them, no right to search) is said, not left as an
+    // empty list.
+    searchError_->setText(rows.error().message);
     const QByteArray line = QStringLiteral("DEBUG transfer search error: %1\n").arg(rows.error().message).toUtf8();
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
   }
@@ -193,6 +213,7 @@ void TransferStoreDialog::refresh() {
     }
   }
   results_->setVisible(showList);
+  searchError_->setVisible(targetId_.isEmpty() && !searchError_->text().isEmpty());
   request_->setEnabled(!targetId_.isEmpty());
 }
 

@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace kestrio {
 
@@ -46,6 +47,8 @@ class TransferStoreDialog : public QDialog {
 
   QLineEdit* searchField() const { return search_; }
   QListWidget* results() const { return results_; }
+  // Why the last search was refused; empty after one that answered.
+  QString searchError() const;
   QPushButton* requestButton() const { return request_; }
   // The chosen organisation's id, empty while none.
   QString targetId() const { return targetId_; }
@@ -56,6 +59,7 @@ class TransferStoreDialog : public QDialog {
   // The search step for the field's text; a search that does not start counts nothing.
   QCoro::Task<void> doSearch(QString text);
   int searchesStarted() const { return searchesStarted_; }
+  static constexpr int kSearchPauseMs = 300;
 
  private:
   void refresh();
@@ -63,7 +67,9 @@ class TransferStoreDialog : public QDialog {
   QString ownOrgId_;
   OrgSearch searchFn_;
   QLineEdit* search_;
+  QTimer* searchPause_;
   QLabel* searching_;
+  QLabel* searchError_;
   QPushButton* chip_;
   QListWidget* results_;
   QPlainTextEdit* notes_;

@@ -277,14 +277,24 @@ QWidget* StoresHome::transfersSection(const QString& glyph, bool incoming, const
       line->addWidget(b);
       return b;
     };
+    // One action per request at a time: a second tap would be refused as no longer
+    // pending. The buttons come back when the action ends on a card the reload kept.
+    QPointer<QWidget> keptCard(card);
+    auto act = [this, keptCard](QCoro::Task<void> task) {
+      for (QToolButton* b : keptCard->findChildren<QToolButton*>()) b->setEnabled(false);
+      QCoro::connect(std::move(task), this, [keptCard] {
+        if (keptCard)
+          for (QToolButton* b : keptCard->findChildren<QToolButton*>()) b->setEnabled(true);
+      });
+    };
     if (incoming) {
       connect(button(QStringLiteral("accept"), QStringLiteral("\u2714"), QStringLiteral("Accept"), "#2e7d32"),
-              &QToolButton::clicked, this, [this, transfer] { storesHomeDetach(acceptTransfer(transfer), this); });
+              &QToolButton::clicked, this, [this, transfer, act] { act(acceptTransfer(transfer)); });
       connect(button(QStringLiteral("reject"), QStringLiteral("\u2297"), QStringLiteral("Reject"), "#d32f2f"),
-              &QToolButton::clicked, this, [this, transfer] { storesHomeDetach(rejectTransfer(transfer), this); });
+              &QToolButton::clicked, this, [this, transfer, act] { act(rejectTransfer(transfer)); });
     } else {
       connect(button(QStringLiteral("cancel"), QStringLiteral("\u2715"), QStringLiteral("Cancel"), "#d32f2f"),
-              &QToolButton::clicked, this, [this, transfer] { storesHomeDetach(cancelTransfer(transfer), this); });
+              &QToolButton::clicked, this, [this, transfer, act] { act(cancelTransfer(transfer)); });
     }
     column->addWidget(card);
   }

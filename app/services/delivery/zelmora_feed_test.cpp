@@ -250,6 +250,10 @@ TEST_F(ZelmoraFeed, RestRequestsAndTheirFailures) {
        "", ""},
       {404, "gone", [&]() -> QCoro::Task<> { co_await service.acceptOrder("z9"); },
        "Failed to update order status: 404 - gone", "Error updating order status"},
+      // A gateway's error page is named by its beginning, not shown whole.
+      {502, "<html>" + QByteArray(20000, 'x') + "</html>",
+       [&]() -> QCoro::Task<> { co_await service.getRestaurant(); },
+       "Failed to get restaurant: 502 - <html>" + std::string(294, 'x') + "\u2026", "Error getting restaurant"},
   };
   for (const Refusal& r : refusals) {
     standIn.refuse(r.status, r.body);

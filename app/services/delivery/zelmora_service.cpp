@@ -14,6 +14,16 @@ namespace {
 
 const QString kZelmoraServiceTag = QStringLiteral("ZelmoraService");
 
+// A refusal names the reply's body; a gateway's error page may be pages of HTML, and the
+// message ends up on the admin pane and in the log.
+constexpr int kZelmoraShownBody = 300;
+
+std::string zelmoraShownBody(const QByteArray& body) {
+  const QString text = QString::fromUtf8(body);
+  if (text.size() <= kZelmoraShownBody) return text.toStdString();
+  return (text.left(kZelmoraShownBody) + QStringLiteral("\u2026")).toStdString();
+}
+
 // Logged, then thrown to the caller.
 [[noreturn]] void zelmoraServiceFail(const char* line, const std::string& message) {
   loge(kZelmoraServiceTag, QString::fromLatin1(line), QString::fromStdString(message));
@@ -40,7 +50,7 @@ QCoro::Task<QByteArray> ZelmoraService::send(QByteArray method, QString url, QBy
     zelmoraServiceFail(errorLine, std::string("Failed to ") + what + ": " + reply->errorString().toStdString());
   if (status.toInt() != 200)
     zelmoraServiceFail(errorLine, std::string("Failed to ") + what + ": " + std::to_string(status.toInt()) + " - " +
-                                      replyBody.toStdString());
+                                      zelmoraShownBody(replyBody));
   co_return replyBody;
 }
 
