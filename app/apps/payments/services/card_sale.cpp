@@ -81,6 +81,33 @@ Json cardSaleStorable(Json record) {
   }
 }
 
+// The sale's lease after its screen is done: a charge stays held until the backend has
+// the order with its record, an unknown answer until staff settle it (the record on the
+// order then refuses every other station too).
+QCoro::Task<> cardSaleLeaseAfter(OrderSession& orders, CardSaleLease& lease, std::string orderId,
+                                 CardSaleLease::Holder holder, bool unsettled, bool onOrder) {
+  if (unsettled) (void)co_await lease.take(orderId, holder, 43200, true);
+  bool uploaded = false;
+  if (onOrder) {
+    try {
+      const SaveResult saved = co_await orders.upsertOrderRemote(orderId);
+      uploaded = saved.outcome() == SaveOutcome::synced || saved.outcome() == SaveOutcome::unchanged;
+    } catch (const std::exception& e) {
+      logw(kCardSaleTag, QStringLiteral("Order not uploaded after its card sale: %1").arg(QString::fromUtf8(e.what())));
+    }
+  }
+  if (unsettled) co_return;
+  if (uploaded) {
+    co_await lease.release(std::move(orderId), std::move(holder));
+    co_return;
+  }
+  // Not on the backend yet: another device's copy lacks the payment, so the hold stays as
+  // long as it may and the dirty push takes the order up meanwhile.
+  logw(kCardSaleTag, QStringLiteral("Order %1 not uploaded after its card sale: the hold stays")
+                         .arg(QString::fromStdString(orderId)));
+  (void)co_await lease.take(std::move(orderId), std::move(holder), 600);
+}
+
 }  // namespace
 
 Json CardSale::rawReply(const Json& raw) {
@@ -98,13 +125,28 @@ CardSale::CardSale(Deps deps) : deps_(std::move(deps)) {}
 CardSale::~CardSale() { release(); }
 
 void CardSale::release() {
+  renew_.reset();
   claim_.reset();
   hold_.reset();
   if (leased_ && deps_.lease && deps_.tasks) {
     leased_ = false;
-    deps_.tasks->start(QStringLiteral("card sale lease"), deps_.lease->release(orderId_, deps_.station));
+    if (leaseAfter_ == LeaseAfter::release)
+      deps_.tasks->start(QStringLiteral("card sale lease"), deps_.lease->release(orderId_, holder_));
+    else
+      deps_.tasks->start(QStringLiteral("card sale lease"),
+                         cardSaleLeaseAfter(deps_.recorder->orders(), *deps_.lease, orderId_, holder_,
+                                            leaseAfter_ == LeaseAfter::unsettled, onOrder_));
   }
   leased_ = false;
+}
+
+void CardSale::renewLease() {
+  if (!leased_ || !deps_.lease || !deps_.tasks) return;
+  deps_.tasks->start(QStringLiteral("card sale lease"),
+                     [](CardSaleLease& lease, std::string orderId, CardSaleLease::Holder holder,
+                        int seconds) -> QCoro::Task<> {
+                       (void)co_await lease.take(std::move(orderId), std::move(holder), seconds);
+                     }(*deps_.lease, orderId_, holder_, deps_.leaseSeconds));
 }
 
 std::int64_t CardSale::dueCents(const std::optional<Json>& order) {
@@ -209,14 +251,29 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
     co_return answer;
   }
   if (deps_.lease) {
+    holder_.station = deps_.station;
+    holder_.device = deps_.device;
+    if (holder_.device.empty()) holder_.device = co_await recorder.deviceId();
+    if (holder_.device.empty()) {
+      // Without its own id the device could only hold the order under a shared name.
+      answer.message = QString::fromLatin1(kNotRecordable);
+      co_return answer;
+    }
     const std::optional<CardSaleLease::Taken> taken =
-        co_await deps_.lease->take(sale.orderId, deps_.station, deps_.leaseSeconds);
+        co_await deps_.lease->take(sale.orderId, holder_, deps_.leaseSeconds);
     if (taken && !taken->taken) {
       answer.message = QString::fromLatin1(kRunningOn).arg(QString::fromStdString(taken->heldBy));
       co_return answer;
     }
     leased_ = taken.has_value();
     if (!taken) logw(kCardSaleTag, QStringLiteral("No store-wide hold of the order: the station's own claim holds"));
+    if (leased_) {
+      // Renewed while the sale and the screen's dialogs run, so it never lapses under them.
+      renew_ = std::make_unique<QTimer>();
+      renew_->setInterval(std::max(1, deps_.leaseSeconds / 3) * 1000);
+      QObject::connect(renew_.get(), &QTimer::timeout, renew_.get(), [this] { renewLease(); });
+      renew_->start();
+    }
   }
 
   // The intent: should the station stop before the answer, the sale is found as unknown.
@@ -294,6 +351,8 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
   payment.method = PayMethod::credit_card;
   if (r.success) payment.afterCompletion = sale.afterCompletion;
   answer.recorded = co_await PaymentRecorder::outcome(recorder.recordPayment(std::move(payment)));
+  onOrder_ = answer.recorded.recorded;
+  leaseAfter_ = r.success ? LeaseAfter::untilUploaded : LeaseAfter::unsettled;
   // The record is on the order or in the box now; the intent's place is taken.
   if (answer.recorded.recorded || answer.recorded.kept) co_await recorder.box().drop(intentKey);
   answer.record = record;

@@ -8,6 +8,7 @@
 // A screen adds only its dialogs and what it shows.
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,18 +23,29 @@ namespace kestrio {
 
 class StoreTaskOwner;
 
-// A short hold of an order across the store's stations while one of them runs a card
-// sale of it; the backend keeps it, and it ends by itself after the terminal's time-out.
+// A hold of an order across the store's devices while one of them runs a card sale of
+// it, until the backend knows the sale; the backend keeps it, and it ends by itself after
+// its time. It belongs to a device (the id the installation made once), so two machines
+// under one station name are two holders; the station name only tells the refused one.
 class CardSaleLease {
  public:
+  struct Holder {
+    std::string device;
+    std::string station;
+  };
   struct Taken {
     bool taken = false;
     std::string heldBy;  // the station running the other sale, when refused
   };
   virtual ~CardSaleLease() = default;
-  // None: the backend could not be asked (the station's own claim then holds alone).
-  virtual QCoro::Task<std::optional<Taken>> take(std::string orderId, std::string station, int seconds) = 0;
-  virtual QCoro::Task<> release(std::string orderId, std::string station) = 0;
+  // Takes or renews the device's hold. `unsettled`: a sale whose answer was lost, held
+  // until staff settle it (or half a day). None: the backend could not be asked.
+  virtual QCoro::Task<std::optional<Taken>> take(std::string orderId, Holder holder, int seconds,
+                                                 bool unsettled = false) = 0;
+  // The device's own hold goes (never an unsettled one).
+  virtual QCoro::Task<> release(std::string orderId, Holder holder) = 0;
+  // Staff settled the order's unknown sale: its hold goes, whichever device keeps it.
+  virtual QCoro::Task<> settle(std::string orderId, Holder holder) = 0;
 };
 
 class CardSale {
@@ -57,6 +69,7 @@ class CardSale {
     CardSaleLease* lease = nullptr;  // none: the recorder's, else the station's claim only
     std::string station;             // named to another station that is refused
     int leaseSeconds = 90;           // the terminal's time-out and a margin
+    std::string device;              // empty: the recorder's device id
   };
   struct Sale {
     std::string orderId;
@@ -91,7 +104,9 @@ class CardSale {
   // `unknownTipCents`: a tip adjust whose answer was lost, kept on the record as unknown.
   QCoro::Task<RecordedPayment> finish(std::optional<std::string> signatureBase64, std::int64_t afterSaleTipCents,
                                       std::int64_t unknownTipCents = 0);
-  // The claim, the hold and the lease go (also when the sale is destroyed).
+  // The claim and the hold go (also when the sale is destroyed). The lease goes with a
+  // declined or refused sale; after a charge once the order's upload succeeded, and after
+  // an unknown answer only when staff settle it.
   void release();
 
   // The order's rest: data.order "remaining", else "balance", else "grand_total".
@@ -108,11 +123,19 @@ class CardSale {
 
  private:
   QCoro::Task<Answer> runChecked(Sale sale, Request request);
+  void renewLease();
+
+  // What happens to the lease once the sale's screen is done.
+  enum class LeaseAfter { release, untilUploaded, unsettled };
 
   Deps deps_;
   std::shared_ptr<void> claim_;
   std::shared_ptr<void> hold_;
   bool leased_ = false;
+  LeaseAfter leaseAfter_ = LeaseAfter::release;
+  bool onOrder_ = false;  // the record reached the ticket (else it waits in the box)
+  CardSaleLease::Holder holder_;
+  std::unique_ptr<QTimer> renew_;
   std::string orderId_;
   int idx_ = -1;
   Json approved_;  // the approved record, for the final one

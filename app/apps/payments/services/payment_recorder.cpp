@@ -2,7 +2,9 @@
 
 #include <QCoro/QCoroSignal>
 #include <QString>
+#include <QUuid>
 
+#include "app/apps/payments/services/card_sale.h"
 #include "app/domain/orders/order_payment_utils.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
@@ -53,6 +55,25 @@ PaymentRecorder::PaymentRecorder(Deps deps)
     }(*this, alive_));
   });
   retry_.start();
+}
+
+QCoro::Task<std::string> PaymentRecorder::deviceId() {
+  if (!deviceId_.empty()) co_return deviceId_;
+  if (const auto kept = orders_.readString(kDeviceIdKey); kept && !kept->empty()) {
+    deviceId_ = *kept;
+    co_return deviceId_;
+  }
+  const std::string made = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+  const auto written = co_await orders_.writeString(kDeviceIdKey, made);
+  if (!written.ok()) {
+    // An id not kept would change with the next start and free a hold it still needs.
+    loge(kPaymentRecorderTag, QStringLiteral("Could not keep the device id: %1")
+                                  .arg(QString::fromStdString(written.message())));
+    co_return std::string();
+  }
+  // Two first asks at once: the one kept last is the id.
+  if (const auto kept = orders_.readString(kDeviceIdKey); kept && !kept->empty()) deviceId_ = *kept;
+  co_return deviceId_;
 }
 
 std::shared_ptr<PaymentRecording> PaymentRecorder::recordPayment(Payment payment) {
@@ -182,11 +203,23 @@ QCoro::Task<> PaymentRecorder::markSteps(Mark m, std::shared_ptr<PaymentRecordin
   RecordedPayment& out = recording->outcome;
   const Json entry = UnrecordedPayments::markEntry(m.orderId, m.idx, m.paymentId, m.keys, m.tipCents);
   out.kept = co_await keep(entry);
+  const Json* before = orders_.getById(m.orderId);
+  const bool wasUnknown = before && CardSale::hasUnknownSale(*before);
   if (!tasks_.closing()) {
     try {
       const BaseOrderSession::EditFn mark = markPaymentEdit(m.paymentId, m.keys, m.tipCents);
       co_await orders_.editOrder(m.orderId, mark, m.idx);
       out.recorded = true;
+      // Staff settled the unknown sale (voided, or found not charged): its hold goes.
+      const Json* after = orders_.getById(m.orderId);
+      if (wasUnknown && lease_ && after && !CardSale::hasUnknownSale(*after))
+        tasks_.start(QStringLiteral("card sale lease"),
+                     [](PaymentRecorder& recorder, CardSaleLease& lease, std::string orderId) -> QCoro::Task<> {
+                       CardSaleLease::Holder holder;
+                       holder.device = co_await recorder.deviceId();
+                       holder.station = holder.device;
+                       co_await lease.settle(std::move(orderId), std::move(holder));
+                     }(*this, *lease_, m.orderId));
       if (m.keys.is_object() && settings::textOr(m.keys.value("action", Json(nullptr))) == "VOID")
         co_await reopenIfDue(orders_, m.orderId);
     } catch (const std::exception& e) {

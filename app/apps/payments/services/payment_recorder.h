@@ -117,6 +117,11 @@ class PaymentRecorder {
 
   // The store-wide hold of an order during a card sale; none: each station's claim only.
   void setCardSaleLease(CardSaleLease* lease) { lease_ = lease; }
+  // The id this installation made for itself once and keeps in its box: the holder of
+  // its card-sale holds (a station name is shared by every machine set up under it).
+  // Empty when the box cannot keep it.
+  static constexpr const char* kDeviceIdKey = "card_sale_device_id";
+  QCoro::Task<std::string> deviceId();
   CardSaleLease* cardSaleLease() const { return lease_; }
   // The services a completion uses, as the store provides them.
   void setCompletion(CompletionServices completion) { completion_ = completion; }
@@ -163,6 +168,7 @@ class PaymentRecorder {
   std::set<std::string> claimed_;
   std::set<std::string> salesInFlight_;
   CardSaleLease* lease_ = nullptr;
+  std::string deviceId_;
   QTimer retry_;
   bool retrying_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
