@@ -4,6 +4,8 @@
 // recording PAX service on a real order session and the station's recorder.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QTest>
 #include <QTimer>
 
@@ -234,8 +236,17 @@ TEST(CardSaleScreens, EveryScreenRecordsSaysAndOffersTheSameForEachAnswer) {
        },
        "UNKNOWN", "10.00", EcrPaymentHelper::kCheckTerminal, 1, false},
   };
+  // A guest alone at a kiosk or a table tablet is sent to staff after a lost answer or a
+  // part payment; after a lost answer Pay stays refused.
+  const char* askStaff = "Result unknown. Please ask a member of staff";
   for (const Screen screen : {Screen::payPanel, Screen::kiosk, Screen::tableside, Screen::handheld})
-    for (const SaleCase& c : cases) runSaleCase(screen, c);
+    for (SaleCase c : cases) {
+      if (screen == Screen::kiosk || screen == Screen::tableside) {
+        if (std::string(c.status) == "UNKNOWN") c.said = askStaff;
+        if (std::string(c.name) == "partial 6.00 of 10.00") c.said = askStaff;
+      }
+      runSaleCase(screen, c);
+    }
 }
 
 void runSaleCase(Screen screen, const SaleCase& c) {
@@ -271,8 +282,10 @@ void runSaleCase(Screen screen, const SaleCase& c) {
     EXPECT_EQ(s.codePaySales()[1]["order_amount"], "4.00") << "only the rest";
   const auto order = s.orders->snapshot("o1", -1);
   EXPECT_EQ(order->value("status", std::string()) == "CLOSED", c.paidAtEnd);
+  const bool selfService = screen == Screen::kiosk || screen == Screen::tableside;
   if (std::string(c.status) == "UNKNOWN")
-    EXPECT_TRUE(s.said(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal))) << "the second tap is refused so";
+    EXPECT_TRUE(s.said(QString::fromLatin1(selfService ? c.said : EcrPaymentHelper::kCheckTerminal)))
+        << "the second tap is refused so";
 }
 
 // While a card sale of the order waits on the terminal, no other tender of it starts on
@@ -366,12 +379,19 @@ TEST(CardSaleScreens, AKeptPaymentReachesItsOrderByTheRetry) {
 struct PlayedLease final : CardSaleLease {
   std::optional<Taken> answer = Taken{true, "pos"};
   std::vector<std::string> calls;
-  QCoro::Task<std::optional<Taken>> take(std::string orderId, std::string station, int) override {
-    calls.push_back("take " + orderId + " " + station);
+  std::set<std::string> devices;
+  QCoro::Task<std::optional<Taken>> take(std::string orderId, Holder holder, int, bool unsettled) override {
+    calls.push_back(std::string(unsettled ? "hold unsettled " : "take ") + orderId + " " + holder.station);
+    devices.insert(holder.device);
     co_return answer;
   }
-  QCoro::Task<> release(std::string orderId, std::string station) override {
-    calls.push_back("release " + orderId + " " + station);
+  QCoro::Task<> release(std::string orderId, Holder holder) override {
+    calls.push_back("release " + orderId + " " + holder.station);
+    devices.insert(holder.device);
+    co_return;
+  }
+  QCoro::Task<> settle(std::string orderId, Holder) override {
+    calls.push_back("settle " + orderId);
     co_return;
   }
 };
@@ -388,7 +408,8 @@ TEST(CardSaleScreens, TheStoreWideHoldOfTheOrderComesBeforeTheTerminal) {
     std::vector<std::string> calls;
   };
   const std::vector<Case> cases{
-      {"held by this station", CardSaleLease::Taken{true, "pos"}, 1, "", {"take o1 pos", "release o1 pos"}},
+      // Held on after the approval: the order never reaches this station's backend here.
+      {"held by this station", CardSaleLease::Taken{true, "pos"}, 1, "", {"take o1 pos", "take o1 pos"}},
       {"held by the table tablet", CardSaleLease::Taken{false, "table-9"}, 0,
        "A card transaction is still running on table-9", {"take o1 pos"}},
       {"the backend does not answer", std::nullopt, 1, "", {"take o1 pos"}},
@@ -406,6 +427,9 @@ TEST(CardSaleScreens, TheStoreWideHoldOfTheOrderComesBeforeTheTerminal) {
       if (*c.said) EXPECT_TRUE(s.said(QString::fromLatin1(c.said)));
       EXPECT_EQ(s.payments().size(), c.sales);
       EXPECT_EQ(lease.calls, c.calls);
+      // One device id, never the station's name.
+      EXPECT_EQ(lease.devices.size(), 1u);
+      EXPECT_FALSE(lease.devices.count("pos"));
     }
   }
 }

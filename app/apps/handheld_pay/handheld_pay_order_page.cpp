@@ -350,6 +350,14 @@ bool handheldSaleRunning(const HandheldPayRun& run) {
   return run.pay.recorder && run.pay.recorder->saleRunning(run.orderId);
 }
 
+// Why no cash or gift card may pay the order now (none: it may); snacked when refused.
+QCoro::Task<bool> handheldTenderRefused(HandheldPayRun run) {
+  if (!run.pay.recorder) co_return false;
+  const std::optional<QString> refused = co_await run.pay.recorder->tenderRefusal(run.orderId);
+  if (refused && handheldShown(run)) handheldSnack(run, *refused, 3000);
+  co_return refused.has_value() || !handheldShown(run);
+}
+
 QCoro::Task<> handheldCashRun(HandheldPayRun run, double amount) {
   const Json record = hp::cashRecord(payTemplate(run.orderId, handheldPayContext(run.env)), amount);
   QPointer<HandheldPayOrderPage> page = run.page;
@@ -370,6 +378,8 @@ QCoro::Task<> handheldCash(QPointer<HandheldPayOrderPage> page) {
     handheldSnack(run, kHandheldSaleRunning, 3000);
     co_return;
   }
+  const bool refused = co_await handheldTenderRefused(run);
+  if (refused) co_return;
   const double amount = hp::amountDue(run.env.orders->snapshot(run.orderId));
   if (amount <= 0) {
     handheldSnack(run, run.texts.text(QStringLiteral("invalid_order_amount")));
@@ -385,6 +395,8 @@ QCoro::Task<> handheldCash(QPointer<HandheldPayOrderPage> page) {
     handheldSnack(run, kHandheldSaleRunning, 3000);
     co_return;
   }
+  const bool refusedNow = co_await handheldTenderRefused(run);
+  if (refusedNow || run.page->isProcessing()) co_return;
   run.page->setProcessing(true);
   try {
     co_await handheldCashRun(run, amount);
@@ -439,6 +451,8 @@ QCoro::Task<> handheldGiftCard(QPointer<HandheldPayOrderPage> page) {
     handheldSnack(run, kHandheldSaleRunning, 3000);
     co_return;
   }
+  const bool refused = co_await handheldTenderRefused(run);
+  if (refused) co_return;
   const double amount = hp::amountDue(run.env.orders->snapshot(run.orderId));
   if (amount <= 0) {
     handheldSnack(run, run.texts.text(QStringLiteral("invalid_order_amount")));
@@ -580,6 +594,8 @@ QCoro::Task<> handheldCard(QPointer<HandheldPayOrderPage> page) {
     handheldSnack(run, kHandheldSaleRunning, 3000);
     co_return;
   }
+  const bool refused = co_await handheldTenderRefused(run);
+  if (refused) co_return;
   const Json* fees = run.env.settingsData("fees");
   const std::vector<double> presets =
       sp::tableSideTipOptions(fees && fees->is_object() ? fees->value("gratuity", Json()) : Json());

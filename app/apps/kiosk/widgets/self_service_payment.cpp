@@ -191,6 +191,10 @@ QCoro::Task<TipAdjusted> adjustAfterSaleTip(EcrContext ecr, PaymentProvider prov
 
 namespace {
 
+// What the guest reads when the order's payment needs staff: an answer lost, or a card
+// that paid only part of it.
+constexpr const char* kSelfServiceAskStaff = "Result unknown. Please ask a member of staff";
+
 // A ring turning in the primary colour.
 class SelfServiceSpinner : public QWidget {
  public:
@@ -355,7 +359,7 @@ QCoro::Task<> selfServicePayUnknownNotice(const OrderPageEnv& env, QWidget* page
   QPointer<QAction> ack(acknowledged);
   QObject::connect(page, &QObject::destroyed, acknowledged, &QAction::trigger);
   SnackBar snack;
-  snack.message = QStringLiteral("%1. %2").arg(QString::fromLatin1(CardSale::kUnknown), QString::fromLatin1(CardSale::kCheckTerminal));
+  snack.message = QString::fromLatin1(kSelfServiceAskStaff);
   snack.durationMs = 0;
   snack.persistent = true;
   snack.actionLabel = QStringLiteral("OK");
@@ -399,10 +403,16 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
   }
   // The store's terminal link and recorder of money outcomes.
   const PayPanelContext pay = env.payContext ? env.payContext() : PayPanelContext{};
-  // Refused before the tip, which would change the order under a running sale.
-  if (pay.recorder && pay.recorder->saleRunning(orderId)) {
-    env.snack(QString::fromLatin1(CardSale::kRunning), std::nullopt, 3000);
-    co_return;
+  // Refused before the tip, which would change the order under a running sale or one
+  // whose answer was lost.
+  if (pay.recorder) {
+    const std::optional<QString> refused = co_await pay.recorder->tenderRefusal(orderId);
+    if (!selfServicePayShown(state)) co_return;
+    if (refused) {
+      if (*refused == QLatin1String(CardSale::kCheckTerminal)) co_await selfServicePayUnknownNotice(env, page);
+      else env.snack(*refused, std::nullopt, 3000);
+      co_return;
+    }
   }
   const Json& promptTip = selfServicePaySetting(env, admin, "prompt_tip");
   const Json* fees = env.settingsData("fees");
@@ -502,12 +512,9 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   }
   const EcrTransactionResult& result = answer.result;
   if (answer.outcome == CardSale::Outcome::partial) {
-    // Recorded as what the card paid; the order stays here until the rest is paid.
+    // Recorded as what the card paid; staff take the rest (the sale uploads the order).
     sale.release();
-    if (selfServicePayShown(state))
-      env.snack(QStringLiteral("%1: $%2 still due")
-                    .arg(QString::fromLatin1(CardSale::kPartial), QString::fromStdString(centsToMoneyText(answer.dueCents))),
-                std::nullopt, 10000);
+    if (selfServicePayShown(state)) co_await selfServicePayUnknownNotice(env, page);
     co_return;
   }
 

@@ -84,9 +84,9 @@ Json cardSaleStorable(Json record) {
 // The sale's lease after its screen is done: a charge stays held until the backend has
 // the order with its record, an unknown answer until staff settle it (the record on the
 // order then refuses every other station too).
-QCoro::Task<> cardSaleLeaseAfter(OrderSession& orders, CardSaleLease& lease, std::string orderId,
+QCoro::Task<> cardSaleLeaseAfter(OrderSession& orders, CardSaleLease* lease, std::string orderId,
                                  CardSaleLease::Holder holder, bool unsettled, bool onOrder) {
-  if (unsettled) (void)co_await lease.take(orderId, holder, 43200, true);
+  if (unsettled && lease) (void)co_await lease->take(orderId, holder, 43200, true);
   bool uploaded = false;
   if (onOrder) {
     try {
@@ -96,16 +96,16 @@ QCoro::Task<> cardSaleLeaseAfter(OrderSession& orders, CardSaleLease& lease, std
       logw(kCardSaleTag, QStringLiteral("Order not uploaded after its card sale: %1").arg(QString::fromUtf8(e.what())));
     }
   }
-  if (unsettled) co_return;
+  if (unsettled || !lease) co_return;
   if (uploaded) {
-    co_await lease.release(std::move(orderId), std::move(holder));
+    co_await lease->release(std::move(orderId), std::move(holder));
     co_return;
   }
   // Not on the backend yet: another device's copy lacks the payment, so the hold stays as
   // long as it may and the dirty push takes the order up meanwhile.
   logw(kCardSaleTag, QStringLiteral("Order %1 not uploaded after its card sale: the hold stays")
                          .arg(QString::fromStdString(orderId)));
-  (void)co_await lease.take(std::move(orderId), std::move(holder), 600);
+  (void)co_await lease->take(std::move(orderId), std::move(holder), 600);
 }
 
 }  // namespace
@@ -128,16 +128,20 @@ void CardSale::release() {
   renew_.reset();
   claim_.reset();
   hold_.reset();
-  if (leased_ && deps_.lease && deps_.tasks) {
-    leased_ = false;
-    if (leaseAfter_ == LeaseAfter::release)
-      deps_.tasks->start(QStringLiteral("card sale lease"), deps_.lease->release(orderId_, holder_));
-    else
-      deps_.tasks->start(QStringLiteral("card sale lease"),
-                         cardSaleLeaseAfter(deps_.recorder->orders(), *deps_.lease, orderId_, holder_,
-                                            leaseAfter_ == LeaseAfter::unsettled, onOrder_));
-  }
+  const bool leased = leased_ && deps_.lease;
   leased_ = false;
+  if (!deps_.tasks) return;
+  if (leaseAfter_ == LeaseAfter::release) {
+    if (leased) deps_.tasks->start(QStringLiteral("card sale lease"), deps_.lease->release(orderId_, holder_));
+    return;
+  }
+  // Every screen's charged or unknown sale goes up with its order, so no other device's
+  // copy of the order goes on without it.
+  const LeaseAfter after = leaseAfter_;
+  leaseAfter_ = LeaseAfter::release;
+  deps_.tasks->start(QStringLiteral("card sale upload"),
+                     cardSaleLeaseAfter(deps_.recorder->orders(), leased ? deps_.lease : nullptr, orderId_, holder_,
+                                        after == LeaseAfter::unsettled, onOrder_));
 }
 
 void CardSale::renewLease() {

@@ -57,6 +57,19 @@ PaymentRecorder::PaymentRecorder(Deps deps)
   retry_.start();
 }
 
+QCoro::Task<std::optional<QString>> PaymentRecorder::tenderRefusal(std::string orderId) {
+  if (saleRunning(orderId)) co_return QString::fromLatin1(CardSale::kRunning);
+  if (const auto order = orders_.snapshot(orderId, -1); order && CardSale::hasUnknownSale(*order))
+    co_return QString::fromLatin1(CardSale::kCheckTerminal);
+  (void)co_await flush();
+  if (saleRunning(orderId)) co_return QString::fromLatin1(CardSale::kRunning);
+  if (holdsFor(orderId)) co_return QString::fromLatin1(CardSale::kNotRecordedYet);
+  // A kept unknown sale the flush has just put on the order.
+  if (const auto order = orders_.snapshot(orderId, -1); order && CardSale::hasUnknownSale(*order))
+    co_return QString::fromLatin1(CardSale::kCheckTerminal);
+  co_return std::nullopt;
+}
+
 QCoro::Task<std::string> PaymentRecorder::deviceId() {
   if (!deviceId_.empty()) co_return deviceId_;
   if (const auto kept = orders_.readString(kDeviceIdKey); kept && !kept->empty()) {

@@ -100,6 +100,11 @@ class PaymentRecorder {
   bool saleRunning(const std::string& orderId) const { return salesInFlight_.count(orderId) > 0; }
   // Whether something of the order waits in the box (a payment, a void, a sale's intent).
   bool holdsFor(const std::string& orderId) const { return box_.holdsFor(orderId); }
+  // Why no tender of the order may start now, for every screen and method (none: one
+  // may): a card sale of it runs on this station, a card sale of it whose answer was
+  // lost is not settled by staff, or one of its payments still waits in the box after a
+  // flush. Another tender then could pay what the guest may have paid already.
+  QCoro::Task<std::optional<QString>> tenderRefusal(std::string orderId);
 
   // A gift-card payment's amount reloaded onto its card under "VOID-<payment id>", then
   // the payment marked with the credit's keys and `keys`. The intent goes into the box

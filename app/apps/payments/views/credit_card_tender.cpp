@@ -92,7 +92,7 @@ QCoro::Task<> PayPanelLogic::_payByTerminal(Json record, PaymentProvider provide
       _cdBroadcast(QStringLiteral("declined"));
       co_return;
     case CardSale::Outcome::unknown:
-      _cdBroadcast(QStringLiteral("declined"));
+      _cdBroadcast(QStringLiteral("unknown"));
       snack(QStringLiteral("%1: %2").arg(QString::fromLatin1(CardSale::kUnknown), QString::fromLatin1(CardSale::kCheckTerminal)),
             kError, 10000);
       co_return;
