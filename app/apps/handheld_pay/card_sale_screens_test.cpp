@@ -17,6 +17,7 @@
 #include "app/apps/kiosk/widgets/self_service_cart_pane.h"
 #include "app/apps/kiosk/widgets/self_service_payment.h"
 #include "app/apps/payments/services/card_sale.h"
+#include "app/apps/payments/services/unrecorded_payments.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/platform/await_task_for_test.h"
@@ -335,6 +336,74 @@ TEST(CardSaleScreens, OtherTendersOfTheOrderAreRefusedWhileItsCardSaleRuns) {
     ASSERT_EQ(s.payments().size(), 1u) << s.payments().dump();
     EXPECT_EQ(s.payments()[0]["method"], "CREDIT");
   }
+}
+
+// The guest may have paid already: a card sale of the order whose answer was lost and
+// staff have not settled, or a payment of it that a flush could not take out of the box.
+// Every tender of every screen is refused before it asks anything, and nothing is paid.
+TEST(CardSaleScreens, NoTenderStartsWhileTheGuestMayHavePaidAlready) {
+  struct Tender {
+    const char* name;
+    Screen screen;
+    std::function<QCoro::Task<>(SaleStation&)> run;
+  };
+  auto panelPay = [](PayMethod method) {
+    return [method](SaleStation& s) -> QCoro::Task<> {
+      s.panel = std::make_unique<PayPanelLogic>(
+          s.payContext(), "o1", -1, 1000, [](Json event) -> QCoro::Task<Json> { co_return event; }, [] {});
+      s.panel->setCustPayCents(1000);
+      co_await s.panel->handlePay(method);
+    };
+  };
+  const std::vector<Tender> tenders{
+      {"pay panel cash", Screen::payPanel, panelPay(PayMethod::cash)},
+      {"pay panel gift card", Screen::payPanel, panelPay(PayMethod::gift_card)},
+      {"handheld cash", Screen::handheld,
+       [](SaleStation& s) -> QCoro::Task<> {
+         HandheldPayDeps deps;
+         deps.cashConfirm = [](QWidget*, QString) -> QCoro::Task<bool> { co_return true; };
+         auto* again = new HandheldPayOrderPage(s.env(), s.context->storeId(), QStringLiteral("o1"), deps, &s.host);
+         co_await again->_handleCashPayment();
+       }},
+      {"handheld gift card", Screen::handheld,
+       [](SaleStation& s) -> QCoro::Task<> { co_await s.page->_handleGiftCardPayment(); }},
+      {"kiosk Pay", Screen::kiosk, [](SaleStation& s) -> QCoro::Task<> { co_await s.startCardPay(); }},
+  };
+  struct State {
+    const char* name;
+    bool unknownOnOrder;  // else a payment of the order kept in the box
+    const char* said;
+    const char* saidOnKiosk;
+  };
+  const State states[] = {
+      {"an unknown card record on the order", true, CardSale::kCheckTerminal,
+       "Result unknown. Please ask a member of staff"},
+      {"a kept payment in the box", false, CardSale::kNotRecordedYet, CardSale::kNotRecordedYet},
+  };
+  for (const Tender& t : tenders)
+    for (const State& st : states) {
+      SCOPED_TRACE(std::string(t.name) + " with " + st.name);
+      SaleStation s(t.screen);
+      OrderFixture order = OrderFixture().line(10.00);
+      if (st.unknownOnOrder)
+        order.payment("CREDIT", 10.00, Json{{"id", "card-1"}, {"status", "UNKNOWN"}, {"action", "SALE"}});
+      s.open(order.json());
+      if (!st.unknownOnOrder) {
+        // A gift-card charge whose run still finishes it: no flush takes it out.
+        Json record{{"id", "gc-1"}, {"method", "GIFT"}, {"status", "APPROVED"}, {"amount", "10.00"}};
+        Json charge{{"kind", "gift_card"}, {"card_number", "6000111122223333"}, {"amount", 10.0}, {"reference", "gc-1"}};
+        ASSERT_TRUE(awaitTask(s.recorder().box().keepRunning(UnrecordedPayments::redeemEntry("o1", -1, record, charge))));
+      }
+      const std::size_t paymentsBefore = s.payments().size();
+      const std::size_t before = s.snacks.messages.size();
+      testing::finish(t.run(s));
+      (void)QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 3000);
+      const QString said = QString::fromLatin1(t.screen == Screen::kiosk ? st.saidOnKiosk : st.said);
+      const QString last = s.snacks.messages.size() > before ? s.snacks.messages.back() : QString();
+      EXPECT_TRUE(last.contains(said)) << "told why, not: " << last.toStdString();
+      EXPECT_EQ(s.payments().size(), paymentsBefore) << s.payments().dump();
+      EXPECT_TRUE(s.codePaySales().empty()) << "the terminal was never asked";
+    }
 }
 
 // A payment the order could not take when it was approved reaches it by the recorder's

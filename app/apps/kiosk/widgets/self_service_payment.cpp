@@ -395,16 +395,10 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
   const OrderUiContext ui = state->uiContext();
   OrderSession& orders = *env.orders;
 
-  double amount = sp::amountDue(orders.snapshot(orderId));
-  std::int64_t cents = dollarsToCents(amount);
-  if (kiosk ? cents <= 0 : amount <= 0) {
-    env.snack(texts.text(QStringLiteral("invalid_order_amount")), std::nullopt, 2000);
-    co_return;
-  }
   // The store's terminal link and recorder of money outcomes.
   const PayPanelContext pay = env.payContext ? env.payContext() : PayPanelContext{};
   // Refused before the tip, which would change the order under a running sale or one
-  // whose answer was lost.
+  // whose answer was lost, and before the amount, which such a sale may have paid.
   if (pay.recorder) {
     const std::optional<QString> refused = co_await pay.recorder->tenderRefusal(orderId);
     if (!selfServicePayShown(state)) co_return;
@@ -413,6 +407,12 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
       else env.snack(*refused, std::nullopt, 3000);
       co_return;
     }
+  }
+  double amount = sp::amountDue(orders.snapshot(orderId));
+  std::int64_t cents = dollarsToCents(amount);
+  if (kiosk ? cents <= 0 : amount <= 0) {
+    env.snack(texts.text(QStringLiteral("invalid_order_amount")), std::nullopt, 2000);
+    co_return;
   }
   const Json& promptTip = selfServicePaySetting(env, admin, "prompt_tip");
   const Json* fees = env.settingsData("fees");
