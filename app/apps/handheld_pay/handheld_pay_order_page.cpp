@@ -512,14 +512,15 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
     if (page) page->requestCancel();
   });
   StoreContext* store = run.env.store;
-  CardSale::Request charge = [provider, store, ecr](std::int64_t asked) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+  CardSale::Request charge = [provider, store, ecr](std::int64_t asked,
+                                                    std::string reference) -> QCoro::Task<std::optional<EcrTransactionResult>> {
     if (provider == PaymentProvider::codepayWlan) {
       CodePayWlanService wlan(store);
       const std::string text = std::to_string(asked);
-      co_return co_await wlan.processSale(text);
+      co_return co_await wlan.processSale(text, std::move(reference));
     }
     EcrService terminal(ecr);
-    co_return co_await terminal.processSale(asked);
+    co_return co_await terminal.processSale(asked, std::move(reference));
   };
   const CardSale::Answer answer = co_await sale.run(std::move(request), std::move(charge));
   if (overlay) overlay->close();

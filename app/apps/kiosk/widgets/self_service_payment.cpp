@@ -493,14 +493,15 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   if (!kiosk) overlay = new SelfServiceProcessingOverlay(page, false, texts, preSaleTip > 0);
   const PaymentProvider used = *provider;
   StoreContext* store = env.store;
-  CardSale::Request charge = [used, store, ecr](std::int64_t asked) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+  CardSale::Request charge = [used, store, ecr](std::int64_t asked,
+                                                std::string reference) -> QCoro::Task<std::optional<EcrTransactionResult>> {
     if (used == PaymentProvider::codepayWlan) {
       CodePayWlanService wlan(store);
       const std::string text = std::to_string(asked);
-      co_return co_await wlan.processSale(text);
+      co_return co_await wlan.processSale(text, std::move(reference));
     }
     EcrService terminal(ecr);
-    co_return co_await terminal.processSale(asked);
+    co_return co_await terminal.processSale(asked, std::move(reference));
   };
   const CardSale::Answer answer = co_await sale.run(std::move(request), std::move(charge));
   closeOverlay();

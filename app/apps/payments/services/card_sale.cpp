@@ -3,6 +3,7 @@
 #include <QString>
 #include <cmath>
 
+#include "app/apps/ecr/codepay_wlan_service.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
 #include "app/state/store/store_task_owner.h"
@@ -177,6 +178,8 @@ bool CardSale::hasUnknownSale(const Json& order) {
   return false;
 }
 
+std::string CardSale::newReference() { return CodePayWlanService::_generateMerchantOrderNo(); }
+
 std::int64_t CardSale::terminalTipOf(const EcrTransactionResult& r) {
   const auto tip = cardSaleBizText(r, "tip_amount");
   return tip ? std::max<std::int64_t>(0, cardSaleCentsOf(Json(*tip))) : 0;
@@ -280,7 +283,9 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
     }
   }
 
-  // The intent: should the station stop before the answer, the sale is found as unknown.
+  // The intent: should the station stop before the answer, the sale is found as unknown,
+  // under the reference the terminal is given.
+  const std::string reference = newReference();
   Json intent = sale.record;
   intent["status"] = "UNKNOWN";
   intent["method"] = "CREDIT";
@@ -295,6 +300,11 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
   intent["tip"] = "0.00";
   intent["tender"] = "0.00";
   intent["msg"] = "Sent to the terminal";
+  intent["trans_id"] = reference;
+  Json intentExt = intent.value("ext_info", Json::object());
+  if (!intentExt.is_object()) intentExt = Json::object();
+  intentExt["reference_number"] = reference;
+  intent["ext_info"] = std::move(intentExt);
   const Json intentEntry = UnrecordedPayments::saleEntry(sale.orderId, sale.idx, intent);
   const std::string intentKey = intentEntry["key"].get<std::string>();
   const bool kept = co_await recorder.box().keepEntry(intentEntry);
@@ -307,7 +317,8 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
   std::optional<EcrTransactionResult> result;
   std::exception_ptr failed;
   try {
-    result = co_await request(sale.cents);
+    std::string handed = reference;
+    result = co_await request(sale.cents, std::move(handed));
   } catch (...) {
     // The link failed before the terminal was asked: nothing to keep.
     failed = std::current_exception();
@@ -337,9 +348,10 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
     record = intent;
     record["gw_status"] = "UNKNOWN";
     record["msg"] = r.message;
-    record["trans_id"] = r.referenceNumber.value_or("");
+    const std::string sent = r.referenceNumber && !r.referenceNumber->empty() ? *r.referenceNumber : reference;
+    record["trans_id"] = sent;
     Json ext = Json::object();
-    ext["reference_number"] = r.referenceNumber.value_or("");
+    ext["reference_number"] = sent;
     ext["response_message"] = r.message;
     if (r.tcpSettings) ext.update(r.tcpSettings->toMap());
     if (r.wlanSettings) ext.update(r.wlanSettings->toMap());

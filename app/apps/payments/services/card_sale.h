@@ -60,8 +60,12 @@ class CardSale {
 
   enum class Outcome { refused, approved, partial, declined, unknown };
 
-  // The request to the terminal: its answer, or none when it did not run.
-  using Request = std::function<QCoro::Task<std::optional<EcrTransactionResult>>(std::int64_t cents)>;
+  // The request to the terminal: its answer, or none when it did not run. `reference` is
+  // the sale's own, kept in its intent before the request: the terminal is handed it
+  // (CodePay's merchant order number, PAX's ECR reference number), so a sale whose answer
+  // was lost can be found and voided by it from any station.
+  using Request =
+      std::function<QCoro::Task<std::optional<EcrTransactionResult>>(std::int64_t cents, std::string reference)>;
 
   struct Deps {
     PaymentRecorder* recorder = nullptr;
@@ -117,6 +121,9 @@ class CardSale {
   static Json approvedRecord(Json record, const EcrTransactionResult& r, const std::string& providerLabel,
                              std::int64_t asked);
   static std::int64_t terminalTipOf(const EcrTransactionResult& r);
+  // A new reference for a sale: never the same twice in one run, and unlike any after a
+  // restart.
+  static std::string newReference();
   // A terminal's raw reply as JSON holds it; a value it cannot encode is kept as text
   // (a map as "{key: value, ...}").
   static Json rawReply(const Json& raw);

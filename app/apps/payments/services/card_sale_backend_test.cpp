@@ -41,7 +41,7 @@ struct LeaseStation {
     request.providerLabel = "PAX";
     int* asked = &requests;
     CardSale::Request terminal = [asked, delayMs,
-                                  answered](std::int64_t cents) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+                                  answered](std::int64_t cents, std::string) -> QCoro::Task<std::optional<EcrTransactionResult>> {
       ++*asked;
       co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
       EcrTransactionResult r;

@@ -71,9 +71,10 @@ QCoro::Task<> PayPanelLogic::_payByTerminal(Json record, PaymentProvider provide
   _cdBroadcast(QStringLiteral("awaitingCard"));
   // The terminal behind its processing dialog; a Cancel that ended with no answer leaves
   // the sale unknown, not declined.
-  CardSale::Request request = [ecr](std::int64_t cents) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+  CardSale::Request request = [ecr](std::int64_t cents,
+                                    std::string reference) -> QCoro::Task<std::optional<EcrTransactionResult>> {
     EcrPaymentHelper helper(ecr);
-    std::optional<EcrTransactionResult> result = co_await helper.processCreditSale(cents);
+    std::optional<EcrTransactionResult> result = co_await helper.processCreditSale(cents, std::move(reference));
     if (!result && helper.cancelledWithoutAnswer()) {
       EcrTransactionResult unanswered = EcrTransactionResult::error("Cancelled with no answer from the terminal");
       unanswered.unanswered = true;
