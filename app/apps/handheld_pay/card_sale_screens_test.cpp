@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/apps/ecr/ecr_payment_helper.h"
+#include "app/apps/ecr/ecr_service.h"
 #include "app/apps/ecr/test/ecr_station.h"
 #include "app/apps/handheld_pay/handheld_pay_cover_page.h"
 #include "app/apps/handheld_pay/handheld_pay_order_page.h"
@@ -183,6 +184,12 @@ struct SaleStation : PayStation {
   // The screen's Pay tapped, not waited for.
   QCoro::Task<> startCardPay() {
     if (screen == Screen::handheld) return page->_handleCreditCardPayment();
+    if (screen == Screen::payPanel) {
+      panel = std::make_unique<PayPanelLogic>(
+          payContext(), "o1", -1, 1000, [](Json event) -> QCoro::Task<Json> { co_return event; }, [] {});
+      panel->setCustPayCents(1000);
+      return panel->handlePay(PayMethod::credit_card);
+    }
     SelfServicePayDeps deps;
     deps.tipDialog = [](QWidget*, std::vector<double>, double) -> QCoro::Task<std::optional<double>> { co_return 0.0; };
     deps.signatureDialog = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("sig"); };
@@ -336,6 +343,60 @@ TEST(CardSaleScreens, OtherTendersOfTheOrderAreRefusedWhileItsCardSaleRuns) {
     ASSERT_EQ(s.payments().size(), 1u) << s.payments().dump();
     EXPECT_EQ(s.payments()[0]["method"], "CREDIT");
   }
+}
+
+// A station stops while its terminal works on the sale: the intent in its box already
+// names the reference the terminal was given, so another station that takes the intent
+// up voids the very sale on the terminal.
+TEST(CardSaleScreens, TheIntentKeepsTheTerminalsReferenceSoAnyStationCanVoidTheSale) {
+  for (const Screen screen : {Screen::payPanel, Screen::kiosk, Screen::handheld}) {
+    SCOPED_TRACE(screenName(screen));
+    SaleStation s(screen);
+    s.peer.script = [](const Json&) { return ScriptedCodePayPeer::silence(); };
+    s.open(OrderFixture().line(10.00).json());
+    QCoro::Task<> card = s.startCardPay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.codePaySales().size() == 1; }, 3000));
+    const std::string sent = s.codePaySales()[0].value("merchant_order_no", "");
+    ASSERT_FALSE(sent.empty());
+    // While the terminal still holds the sale: what a restart would find.
+    std::optional<Json> intent;
+    for (const Json& entry : s.recorder().box().pending())
+      if (entry.value("kind", "") == "sale") intent = entry;
+    ASSERT_TRUE(intent.has_value()) << "kept before the request: " << s.recorder().box().pending().dump();
+    EXPECT_EQ((*intent)["payment"]["trans_id"], sent);
+    EXPECT_EQ((*intent)["payment"]["ext_info"]["reference_number"], sent);
+    testing::finish(std::move(card));
+    (void)QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000);
+
+    SaleStation fresh(Screen::payPanel);
+    fresh.open(OrderFixture().line(10.00).json());
+    ASSERT_TRUE(awaitTask(fresh.recorder().box().keepEntry(*intent)));
+    (void)awaitTask(fresh.recorder().flush());
+    const Json pay = fresh.payments();
+    ASSERT_EQ(pay.size(), 1u) << pay.dump();
+    EXPECT_EQ(pay[0]["status"], "UNKNOWN");
+    const EcrPaymentContext stored("o1", 0, pay[0]);
+    fresh.peer.script = [](const Json& r) { return ScriptedCodePayPeer::approve(r); };
+    EcrContext ecr = fresh.payContext().ecr;
+    ecr.store = fresh.context.get();
+    const EcrTransactionResult voidAnswer = awaitTask(EcrService(ecr).processVoid(EcrVoidParams{stored}));
+    EXPECT_TRUE(voidAnswer.success) << voidAnswer.message;
+    std::string voided;
+    for (const Json& r : fresh.peer.requests())
+      if (r["biz_data"].value("trans_type", "") != "1") voided = r["biz_data"].value("orig_merchant_order_no", "");
+    EXPECT_EQ(voided, sent) << "the terminal is asked to void the sale it got";
+  }
+  // PAX: the sale's ECR reference number is the intent's.
+  SaleStation s(Screen::payPanel);
+  s.stationFlags(Json{{"pax", true}});
+  s.pax.answer = EcrTransactionResult::error("Transaction failed: channel-error");
+  s.pax.answer.unanswered = true;
+  s.open(OrderFixture().line(10.00).json());
+  s.pay();
+  ASSERT_EQ(s.pax.saleReferences.size(), 1u);
+  EXPECT_FALSE(s.pax.saleReferences[0].empty());
+  ASSERT_EQ(s.payments().size(), 1u);
+  EXPECT_EQ(s.payments()[0]["trans_id"], s.pax.saleReferences[0]);
 }
 
 // The guest may have paid already: a card sale of the order whose answer was lost and
