@@ -275,6 +275,11 @@ QCoro::Task<> handheldAfterRecord(HandheldPayRun run, RecordedPayment outcome, J
     logw(kHandheldPayTag, QStringLiteral("Upload: %1").arg(QString::fromUtf8(e.what())));
   }
   if (!handheldShown(run)) co_return;
+  // A sold gift card the completion could not load: told as the pay panel tells it.
+  if (outcome.completion && outcome.completion->failed > 0)
+    handheldSnack(run, QStringLiteral("Warning: %1 gift card(s) failed to activate. Please check the order details.")
+                           .arg(outcome.completion->failed),
+                  5000);
   if (!outcome.paid) {
     const double left = hp::amountDue(orders.snapshot(run.orderId));
     handheldSnack(run, QStringLiteral("Paid %1, %2 still due")

@@ -608,6 +608,11 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
     }
   }
   if (!selfServicePayShown(state)) co_return;
+  // A sold gift card the completion could not load: told as the pay panel tells it.
+  if (outcome.completion && outcome.completion->failed > 0)
+    env.snack(QStringLiteral("Warning: %1 gift card(s) failed to activate. Please check the order details.")
+                  .arg(outcome.completion->failed),
+              std::nullopt, 5000);
   // A payment still in the box keeps its message in view instead.
   if (outcome.recorded) {
     PaymentSuccessInputs shown;

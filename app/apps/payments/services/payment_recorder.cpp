@@ -36,6 +36,7 @@ PaymentRecorder::PaymentRecorder(Deps deps)
     const std::string kind = settings::textOr(entry.value("kind", Json(nullptr)));
     if (kind == "redeem") return finishKeptRedeem(std::move(entry));
     if (kind == "load") return finishKeptLoad(std::move(entry));
+    if (kind == "completion") return finishKeptCompletion(std::move(entry));
     return finishKeptCreditBack(std::move(entry));
   });
   box_.setSaleRunning([this](const std::string& orderId) { return saleRunning(orderId); });
@@ -165,6 +166,11 @@ QCoro::Task<> PaymentRecorder::paymentSteps(Payment p, std::shared_ptr<PaymentRe
   RecordedPayment& out = recording->outcome;
   const Json entry = UnrecordedPayments::paymentEntry(p.orderId, p.idx, p.record);
   out.kept = co_await keep(entry);
+  // The ticket's completion is kept before the payment can leave the box: a station that
+  // stops between the two finishes it at its next flush.
+  const std::string completionKey = UnrecordedPayments::completionKey(p.orderId, p.idx);
+  const bool completionKept = co_await box_.keepRunning(
+      UnrecordedPayments::completionEntry(p.orderId, p.idx, std::string(payMethodInfo(p.method).storedWord)));
   auto added = std::make_shared<bool>(false);
   if (!tasks_.closing()) {
     try {
@@ -188,6 +194,8 @@ QCoro::Task<> PaymentRecorder::paymentSteps(Payment p, std::shared_ptr<PaymentRe
                                   .arg(paymentRecorderQ(paymentReference(p.record)), paymentRecorderQ(p.orderId)));
   }
   if (!out.recorded) {
+    // The flush that writes the payment completes the ticket.
+    if (completionKept) co_await box_.settle(completionKey, true);
     recording->finish();
     co_return;
   }
@@ -201,7 +209,8 @@ QCoro::Task<> PaymentRecorder::paymentSteps(Payment p, std::shared_ptr<PaymentRe
   const auto ticket = orders_.snapshot(p.orderId, p.idx);
   out.paid = ticket && isTicketPaid(*ticket);
   // A flush that reached the record first has completed the ticket already.
-  if (out.paid && *added) out.completion = co_await complete(p.orderId, p.idx, p.method);
+  if (out.paid && *added) out.completion = co_await completeKeptEntry(p.orderId, p.idx, p.method, true);
+  else if (completionKept) co_await box_.settle(completionKey, true);
   if (p.afterCompletion) {
     try {
       co_await p.afterCompletion(orders_.snapshot(p.orderId, p.idx).value_or(Json::object()));
@@ -248,19 +257,6 @@ QCoro::Task<> PaymentRecorder::markSteps(Mark m, std::shared_ptr<PaymentRecordin
   recording->finish();
 }
 
-QCoro::Task<std::optional<GiftCardFulfillmentResult>> PaymentRecorder::complete(std::string orderId, int idx,
-                                                                                 PayMethod method) {
-  // Each card load the completion sends is kept in the box before it goes.
-  CompletionServices services = completion_;
-  services.loadIntentsFor = [this](const std::string& order, int ticket) { return loadIntents(order, ticket); };
-  try {
-    co_return co_await OrderCompletionService::onOrderFullyPaid(orders_, std::move(orderId), idx, method, services);
-  } catch (const std::exception& e) {
-    loge(kPaymentRecorderTag, QStringLiteral("Order completion failed: %1").arg(QString::fromUtf8(e.what())));
-  }
-  co_return std::nullopt;
-}
-
 GiftCardLoadIntents PaymentRecorder::loadIntents(const std::string& orderId, int idx) {
   const auto entryOf = [orderId, idx](const GiftCardLoad& load) {
     return UnrecordedPayments::loadEntry(orderId, idx,
@@ -289,11 +285,64 @@ GiftCardLoadIntents PaymentRecorder::loadIntents(const std::string& orderId, int
   return intents;
 }
 
+QCoro::Task<std::optional<GiftCardFulfillmentResult>> PaymentRecorder::completeKeptEntry(std::string orderId, int idx,
+                                                                                         PayMethod method,
+                                                                                         bool customers) {
+  const std::string key = UnrecordedPayments::completionKey(orderId, idx);
+  (void)co_await box_.keepRunning(
+      UnrecordedPayments::completionEntry(orderId, idx, std::string(payMethodInfo(method).storedWord)));
+  CompletionServices services = completion_;
+  if (!customers) services.customerService = nullptr;
+  // Each card load the completion sends is kept in the box before it goes.
+  services.loadIntentsFor = [this](const std::string& order, int ticket) { return loadIntents(order, ticket); };
+  std::optional<GiftCardFulfillmentResult> result;
+  bool ran = false;
+  try {
+    result = co_await OrderCompletionService::onOrderFullyPaid(orders_, orderId, idx, method, services);
+    ran = true;
+  } catch (const std::exception& e) {
+    loge(kPaymentRecorderTag, QStringLiteral("Order completion failed: %1").arg(QString::fromUtf8(e.what())));
+  }
+  // Its loads are kept or done now; a run that failed part way is finished by a flush.
+  co_await box_.settle(key, ran);
+  co_return result;
+}
+
+QCoro::Task<std::optional<Json>> PaymentRecorder::finishKeptCompletion(Json entry) {
+  const std::string orderId = settings::textOr(entry.value("order_id", Json(nullptr)));
+  const Json idxValue = entry.value("idx", Json(-1));
+  const int idx = idxValue.is_number_integer() ? idxValue.get<int>() : -1;
+  const auto ticket = orders_.snapshot(orderId, idx);
+  // Nothing to complete on a ticket that is not paid (a void came first).
+  if (!ticket || !isTicketPaid(*ticket)) co_return Json(nullptr);
+  const auto method = payMethodFromStoredWord(settings::textOr(entry.value("method", Json(nullptr))));
+  // A ticket closed already had its points counted by the run that closed it.
+  const bool closed = settings::textOr(ticket->value("status", Json(nullptr))) == "CLOSED";
+  CompletionServices services = completion_;
+  if (closed) services.customerService = nullptr;
+  // Its loads were kept before the stop: their own entries finish them.
+  for (const Json& kept : box_.pending())
+    if (settings::textOr(kept.value("kind", Json(nullptr))) == "load" &&
+        settings::textOr(kept.value("order_id", Json(nullptr))) == orderId)
+      services.giftCardService = nullptr;
+  services.loadIntentsFor = [this](const std::string& order, int t) { return loadIntents(order, t); };
+  try {
+    (void)co_await OrderCompletionService::onOrderFullyPaid(orders_, orderId, idx, method.value_or(PayMethod::cash),
+                                                            services);
+  } catch (const std::exception& e) {
+    loge(kPaymentRecorderTag, QStringLiteral("Kept completion of %1 failed: %2")
+                                  .arg(paymentRecorderQ(orderId), QString::fromUtf8(e.what())));
+    co_return std::nullopt;
+  }
+  logi(kPaymentRecorderTag, QStringLiteral("Finished the kept completion of order %1").arg(paymentRecorderQ(orderId)));
+  co_return Json(nullptr);
+}
+
 QCoro::Task<> PaymentRecorder::completeKept(std::string orderId, int idx, Json payment) {
   const auto ticket = orders_.snapshot(orderId, idx);
   if (!ticket || !isTicketPaid(*ticket)) co_return;
   const auto method = payMethodFromStoredWord(settings::textOr(payment.value("method", Json(nullptr))));
-  (void)co_await complete(orderId, idx, method.value_or(PayMethod::cash));
+  (void)co_await completeKeptEntry(orderId, idx, method.value_or(PayMethod::cash), true);
   if (afterKeptPaid_) afterKeptPaid_(orderId, idx);
 }
 

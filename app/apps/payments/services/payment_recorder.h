@@ -150,7 +150,6 @@ class PaymentRecorder {
   QCoro::Task<> paymentSteps(Payment payment, std::shared_ptr<PaymentRecording> recording);
   QCoro::Task<> markSteps(Mark mark, std::shared_ptr<PaymentRecording> recording);
   QCoro::Task<bool> keep(const Json& entry);
-  QCoro::Task<std::optional<GiftCardFulfillmentResult>> complete(std::string orderId, int idx, PayMethod method);
   QCoro::Task<> completeKept(std::string orderId, int idx, Json payment);
   QCoro::Task<> runCreditBack(CreditBack credit, std::shared_ptr<CreditBackRecording> recording);
   // A kept credit back done again: the keys to mark with, null when refused, none when
@@ -162,6 +161,13 @@ class PaymentRecorder {
   // A kept card load of the completion made again under its reference: the line's marks,
   // null when refused, none when there was no answer.
   QCoro::Task<std::optional<Json>> finishKeptLoad(Json entry);
+  // A completion a stopped station left, finished: null when done, none when it failed.
+  QCoro::Task<std::optional<Json>> finishKeptCompletion(Json entry);
+  // The completion with its entry in the box: kept (if not already) before it runs and
+  // taken out once it ran to its end. `customers` false: the ticket's points were counted
+  // by the run that closed it.
+  QCoro::Task<std::optional<GiftCardFulfillmentResult>> completeKeptEntry(std::string orderId, int idx, PayMethod method,
+                                                                          bool customers);
   // The completion's card loads of a ticket kept in the box before they are sent.
   GiftCardLoadIntents loadIntents(const std::string& orderId, int idx);
 
