@@ -118,7 +118,15 @@ struct ScreenStore {
       const Json biz = request.value("biz_data", Json::object());
       if (biz.value("trans_type", "") == "1") {
         Journal acks(args.journal.toStdString());
-        (void)acks.append(Json{{"t", "sale"}, {"op", "kiosk"}, {"order", orderId}, {"approved", true}});
+        // "screen-terminal": the station stops while the terminal works on the sale; the
+        // card may be charged, and only the reference the terminal got can tell.
+        const bool stopping = args.stopMode == "screen-terminal";
+        (void)acks.append(Json{{"t", "sale"},
+                               {"op", "kiosk"},
+                               {"order", orderId},
+                               {"approved", !stopping},
+                               {"ref", biz.value("merchant_order_no", "")}});
+        if (stopping) ::raise(SIGSTOP);
       }
       return testing::ScriptedCodePayPeer::approve(request);
     };
