@@ -259,6 +259,8 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
   const std::string kind = unrecordedText(entry, "kind");
   const std::string orderId = unrecordedText(entry, "order_id");
   const int idx = unrecordedIdxOf(entry);
+  // A register sale's intent whose sale still runs here.
+  if (kind == "order" && running_.count(unrecordedIdentityOf(entry))) co_return Written::waits;
   if (kind == "order") {
     const Json record = entry.value("record", Json::object());
     const Json* pay = findIn(record, {"data", "pay"});
