@@ -20,7 +20,7 @@ class PaxOperations {
   // Amounts are whole cents as text; the settings are copied into the result.
   // `ecrReference`: the station's own reference of the sale, made before it was sent.
   virtual QCoro::Task<EcrTransactionResult> processSale(std::string amount, std::optional<TcpConnectionSettings> settings,
-                                                        std::string ecrReference) = 0;
+                                                        std::string ecrReference = {}) = 0;
   virtual QCoro::Task<EcrTransactionResult> processAuth(std::string amount,
                                                         std::optional<TcpConnectionSettings> settings) = 0;
   virtual QCoro::Task<EcrTransactionResult> processRefund(std::string amount,

@@ -240,8 +240,8 @@ QCoro::Task<EcrTransactionResult> PaxService::doCredit(Operation operation, std:
     // A new charge must not carry the reference a void or adjust left in the table.
     _updateDataSourceValue(working, "originalReferenceNumber", reference);
     // The sale's own reference, kept in its intent before it went: a lost answer is found
-    // on the terminal by it. Cleared for every other operation.
-    _updateDataSourceValue(working, "ecrReferenceNumber", ecrReference);
+    // on the terminal by it. Without one the table's default stays (the copy is fresh).
+    if (!ecrReference.empty()) _updateDataSourceValue(working, "ecrReferenceNumber", ecrReference);
     _updateDataSourceValue(working, "transactionAmount", amount);
     if (operation == Operation::Void) {
       logd(kTag, "Processing VOID for transaction ref", q(reference));

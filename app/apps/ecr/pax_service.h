@@ -39,7 +39,7 @@ class PaxService final : public PaxOperations {
 
   // Amounts are whole cents as text.
   QCoro::Task<EcrTransactionResult> processSale(std::string amount, std::optional<TcpConnectionSettings> tcp,
-                                                std::string ecrReference) override;
+                                                std::string ecrReference = {}) override;
   QCoro::Task<EcrTransactionResult> processAuth(std::string amount, std::optional<TcpConnectionSettings> tcp) override;
   QCoro::Task<EcrTransactionResult> processRefund(std::string amount,
                                                   std::optional<TcpConnectionSettings> tcp) override;

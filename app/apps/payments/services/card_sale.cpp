@@ -165,18 +165,7 @@ std::int64_t CardSale::dueCents(const std::optional<Json>& order) {
   return cardSaleCentsOf(totals.value("grand_total", Json()));
 }
 
-bool CardSale::hasUnknownSale(const Json& order) {
-  const Json* pay = order.is_object() && order.contains("data") && order["data"].is_object()
-                        ? &order["data"]
-                        : nullptr;
-  if (!pay || !pay->contains("pay") || !(*pay)["pay"].is_array()) return false;
-  for (const Json& p : (*pay)["pay"])
-    if (p.is_object() && settings::textOr(p.value("status", Json(nullptr))) == "UNKNOWN" &&
-        settings::textOr(p.value("method", Json(nullptr))) == "CREDIT" &&
-        settings::textOr(p.value("action", Json(nullptr))) != "VOID")
-      return true;
-  return false;
-}
+bool CardSale::hasUnknownSale(const Json& order) { return hasUnsettledCardSale(order); }
 
 std::string CardSale::newReference() { return CodePayWlanService::_generateMerchantOrderNo(); }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/apps/ecr/ecr_models.h"
+#include "app/apps/payments/services/card_sale_hold.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "kestrio/json.h"
 
@@ -23,38 +24,13 @@ namespace kestrio {
 
 class StoreTaskOwner;
 
-// A hold of an order across the store's devices while one of them runs a card sale of
-// it, until the backend knows the sale; the backend keeps it, and it ends by itself after
-// its time. It belongs to a device (the id the installation made once), so two machines
-// under one station name are two holders; the station name only tells the refused one.
-class CardSaleLease {
- public:
-  struct Holder {
-    std::string device;
-    std::string station;
-  };
-  struct Taken {
-    bool taken = false;
-    std::string heldBy;  // the station running the other sale, when refused
-  };
-  virtual ~CardSaleLease() = default;
-  // Takes or renews the device's hold. `unsettled`: a sale whose answer was lost, held
-  // until staff settle it (or half a day). None: the backend could not be asked.
-  virtual QCoro::Task<std::optional<Taken>> take(std::string orderId, Holder holder, int seconds,
-                                                 bool unsettled = false) = 0;
-  // The device's own hold goes (never an unsettled one).
-  virtual QCoro::Task<> release(std::string orderId, Holder holder) = 0;
-  // Staff settled the order's unknown sale: its hold goes, whichever device keeps it.
-  virtual QCoro::Task<> settle(std::string orderId, Holder holder) = 0;
-};
-
 class CardSale {
  public:
-  static constexpr const char* kRunning = "A card transaction is still running";
+  static constexpr const char* kRunning = PaymentRecorder::kSaleRunning;
   static constexpr const char* kRunningOn = "A card transaction is still running on %1";
-  static constexpr const char* kNotRecordedYet = "A payment of this order is not recorded yet";
+  static constexpr const char* kNotRecordedYet = PaymentRecorder::kNotRecordedYet;
   static constexpr const char* kUnknown = "Result unknown";
-  static constexpr const char* kCheckTerminal = "Check the terminal before charging again.";
+  static constexpr const char* kCheckTerminal = PaymentRecorder::kCheckTerminal;
   static constexpr const char* kPartial = "Partial Payment";
   static constexpr const char* kNotRecordable = "Payment cannot be recorded on this station";
 

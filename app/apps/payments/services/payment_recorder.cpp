@@ -4,7 +4,7 @@
 #include <QString>
 #include <QUuid>
 
-#include "app/apps/payments/services/card_sale.h"
+#include "app/apps/payments/services/card_sale_hold.h"
 #include "app/domain/orders/order_payment_utils.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
@@ -19,6 +19,17 @@ const QString kPaymentRecorderTag = QStringLiteral("PaymentRecorder");
 QString paymentRecorderQ(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
+
+bool hasUnsettledCardSale(const Json& order) {
+  const Json* data = order.is_object() && order.contains("data") && order["data"].is_object() ? &order["data"] : nullptr;
+  if (!data || !data->contains("pay") || !(*data)["pay"].is_array()) return false;
+  for (const Json& p : (*data)["pay"])
+    if (p.is_object() && settings::textOr(p.value("status", Json(nullptr))) == "UNKNOWN" &&
+        settings::textOr(p.value("method", Json(nullptr))) == "CREDIT" &&
+        settings::textOr(p.value("action", Json(nullptr))) != "VOID")
+      return true;
+  return false;
+}
 
 void PaymentRecording::finish() {
   done = true;
@@ -59,15 +70,15 @@ PaymentRecorder::PaymentRecorder(Deps deps)
 }
 
 QCoro::Task<std::optional<QString>> PaymentRecorder::tenderRefusal(std::string orderId) {
-  if (saleRunning(orderId)) co_return QString::fromLatin1(CardSale::kRunning);
-  if (const auto order = orders_.snapshot(orderId, -1); order && CardSale::hasUnknownSale(*order))
-    co_return QString::fromLatin1(CardSale::kCheckTerminal);
+  if (saleRunning(orderId)) co_return QString::fromLatin1(kSaleRunning);
+  if (const auto order = orders_.snapshot(orderId, -1); order && hasUnsettledCardSale(*order))
+    co_return QString::fromLatin1(kCheckTerminal);
   (void)co_await flush();
-  if (saleRunning(orderId)) co_return QString::fromLatin1(CardSale::kRunning);
-  if (holdsFor(orderId)) co_return QString::fromLatin1(CardSale::kNotRecordedYet);
+  if (saleRunning(orderId)) co_return QString::fromLatin1(kSaleRunning);
+  if (holdsFor(orderId)) co_return QString::fromLatin1(kNotRecordedYet);
   // A kept unknown sale the flush has just put on the order.
-  if (const auto order = orders_.snapshot(orderId, -1); order && CardSale::hasUnknownSale(*order))
-    co_return QString::fromLatin1(CardSale::kCheckTerminal);
+  if (const auto order = orders_.snapshot(orderId, -1); order && hasUnsettledCardSale(*order))
+    co_return QString::fromLatin1(kCheckTerminal);
   co_return std::nullopt;
 }
 
@@ -226,7 +237,7 @@ QCoro::Task<> PaymentRecorder::markSteps(Mark m, std::shared_ptr<PaymentRecordin
   const Json entry = UnrecordedPayments::markEntry(m.orderId, m.idx, m.paymentId, m.keys, m.tipCents);
   out.kept = co_await keep(entry);
   const Json* before = orders_.getById(m.orderId);
-  const bool wasUnknown = before && CardSale::hasUnknownSale(*before);
+  const bool wasUnknown = before && hasUnsettledCardSale(*before);
   if (!tasks_.closing()) {
     try {
       const BaseOrderSession::EditFn mark = markPaymentEdit(m.paymentId, m.keys, m.tipCents);
@@ -234,7 +245,7 @@ QCoro::Task<> PaymentRecorder::markSteps(Mark m, std::shared_ptr<PaymentRecordin
       out.recorded = true;
       // Staff settled the unknown sale (voided, or found not charged): its hold goes.
       const Json* after = orders_.getById(m.orderId);
-      if (wasUnknown && lease_ && after && !CardSale::hasUnknownSale(*after))
+      if (wasUnknown && lease_ && after && !hasUnsettledCardSale(*after))
         tasks_.start(QStringLiteral("card sale lease"),
                      [](PaymentRecorder& recorder, CardSaleLease& lease, std::string orderId) -> QCoro::Task<> {
                        CardSaleLease::Holder holder;

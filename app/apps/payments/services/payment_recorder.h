@@ -54,8 +54,15 @@ class CreditBackRecording : public PaymentRecording {
 // The keys a payment credited back to its gift card gets (before the void stamp).
 Json giftCardCreditKeys(const GiftCardTxResult& tx, const std::string& paymentId);
 
+// A card record of the order whose answer never came, not yet settled by staff.
+bool hasUnsettledCardSale(const Json& order);
+
 class PaymentRecorder {
  public:
+  static constexpr const char* kSaleRunning = "A card transaction is still running";
+  static constexpr const char* kNotRecordedYet = "A payment of this order is not recorded yet";
+  static constexpr const char* kCheckTerminal = "Check the terminal before charging again.";
+
   struct Deps {
     OrderSession& orders;
     StoreTaskOwner& tasks;
