@@ -26,6 +26,7 @@
 #include "app/services/kitchen/self_service_kitchen_duty.h"
 #include "app/services/kitchen/test/printers_fixture.h"
 #include "app/services/orders/order_ui_services.h"
+#include "app/services/payments/gift_card_ledger.h"
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/snack.h"
@@ -73,6 +74,43 @@ void drawSignature(SignaturePad* pad) {
   send(QEvent::MouseButtonRelease, points[2], Qt::NoButton);
 }
 
+// The store's gift cards kept in a file beside the station, so they outlive a kill; a
+// movement under a reference done before is answered as done, as the backend answers it.
+// "screen-completion": the station stops as the completion first looks up a sold card,
+// after the payment closed the ticket and before any load was kept or sent.
+class FileLedger final : public GiftCardLedger {
+ public:
+  FileLedger(std::string path, std::string stop) : journal_(std::move(path)), stop_(std::move(stop)) {}
+  QCoro::Task<Json> findByCardNumber(std::string number) override {
+    if (stop_ == "screen-completion") ::raise(SIGSTOP);
+    for (const Json& r : journal_.read())
+      if (r.value("card", "") == number) co_return Json{{"card_number", number}};
+    co_return Json(nullptr);
+  }
+  QCoro::Task<Json> createCard(std::string number, bool, double, GiftCardDetails) override {
+    (void)journal_.append(Json{{"t", "card"}, {"card", number}});
+    co_return Json{{"card_number", number}};
+  }
+  QCoro::Task<GiftCardTxResult> transact(std::string number, GiftCardTxType, double amount,
+                                         GiftCardTxOptions options) override {
+    const std::string ref = options.refNumber.value_or("");
+    bool done = false;
+    for (const Json& r : journal_.read()) done = done || (r.value("t", "") == "load" && r.value("ref", "") == ref);
+    if (!done) (void)journal_.append(Json{{"t", "load"}, {"ref", ref}, {"card", number}, {"amount", amount}});
+    GiftCardTxResult tx;
+    tx.answered = true;
+    tx.success = true;
+    tx.alreadyDone = done;
+    tx.txId = "tx-" + ref;
+    tx.newBalance = amount;
+    co_return tx;
+  }
+
+ private:
+  Journal journal_;
+  std::string stop_;
+};
+
 class QuietSnacks final : public SnackSink {
  public:
   void showSnackBar(SnackBar) override {}
@@ -98,7 +136,8 @@ struct ScreenStore {
                                  return s;
                                },
                                [] { return std::nullopt; }, [] { return Json::object(); }, {}, {}}),
-        recorder({session, tasks, {}}),
+        ledger(a.box.toStdString() + ".giftcards", a.stopMode),
+        recorder({session, tasks, {&ledger, nullptr, nullptr}}),
         duty({session, tasks, armedSend(SelfServiceKitchenDuty::storeSend(work)), [name = a.station] { return name; }}) {
     (void)awaitTask(context->load());
     (void)awaitTask(context->setStation(QString::fromStdString(a.station)));
@@ -118,7 +157,15 @@ struct ScreenStore {
       const Json biz = request.value("biz_data", Json::object());
       if (biz.value("trans_type", "") == "1") {
         Journal acks(args.journal.toStdString());
-        (void)acks.append(Json{{"t", "sale"}, {"op", "kiosk"}, {"order", orderId}, {"approved", true}});
+        // "screen-terminal": the station stops while the terminal works on the sale; the
+        // card may be charged, and only the reference the terminal got can tell.
+        const bool stopping = args.stopMode == "screen-terminal";
+        (void)acks.append(Json{{"t", "sale"},
+                               {"op", "kiosk"},
+                               {"order", orderId},
+                               {"approved", !stopping},
+                               {"ref", biz.value("merchant_order_no", "")}});
+        if (stopping) ::raise(SIGSTOP);
       }
       return testing::ScriptedCodePayPeer::approve(request);
     };
@@ -171,6 +218,7 @@ struct ScreenStore {
   std::shared_ptr<PrintersSettingsSession> printers;
   KitchenWork work;
   StoreTaskOwner tasks;
+  FileLedger ledger;
   PaymentRecorder recorder;
   SelfServiceKitchenDuty duty;
   testing::ScriptedCodePayPeer peer;
@@ -182,6 +230,7 @@ struct ScreenStore {
 }  // namespace
 
 std::string kioskScreenLineName(unsigned seed) { return "Kiosk Bowl " + std::to_string(seed); }
+std::string kioskScreenCardNumber(unsigned seed) { return "88" + std::to_string(1000 + seed); }
 
 int runKioskScreenStation(const StationArgs& a) {
   if (a.stopMode == "screen-printed") sqlite3_auto_extension(reinterpret_cast<void (*)()>(screenInstallCommitHook));
@@ -196,7 +245,17 @@ int runKioskScreenStation(const StationArgs& a) {
                   {"status", "PENDING"}, {"name", kioskScreenLineName(a.seed)}, {"unit_price", "4.00"},
                   {"count", "1"},        {"tax", "0.00"},         {"kitchen", {"Grill"}},
                   {"subs", Json::array()}};
-  const BaseOrderSession::EditFn addLine = [&line](Json& t) { t["data"]["details"].push_back(line); };
+  // With a gift card sold beside the bowl when the round stops inside the completion.
+  // Nothing of it goes to the kitchen.
+  const Json card{{"uuid", "gc-" + lineId}, {"id", "gc-" + lineId}, {"kind", "GIFTCARD"}, {"status", "PLACED"},
+                  {"name", "Gift Card"}, {"unit_price", "25.00"}, {"count", "1"}, {"tax", "0.00"},
+                  {"gc_card_number", kioskScreenCardNumber(a.seed)}, {"gc_amount", 25.0}, {"gc_is_reload", false},
+                  {"subs", Json::array()}};
+  const bool sellsCard = a.stopMode == "screen-completion";
+  const BaseOrderSession::EditFn addLine = [&line, &card, sellsCard](Json& t) {
+    t["data"]["details"].push_back(line);
+    if (sellsCard) t["data"]["details"].push_back(card);
+  };
   QCoro::waitFor(store.session.editOrder(orderId, addLine, -1));
   store.orderId = orderId;
   (void)journal.append(Json{{"t", "begin"}, {"op", "kiosk"}, {"order", orderId}});

@@ -122,7 +122,8 @@ int runKioskStation(const StationArgs& a) {
                         {"cd", "0.00"}, {"order_id", orderId}, {"station", a.station}, {"subs", Json::array()}};
   request.providerLabel = "PAX";
   Journal* acks = &journal;
-  CardSale::Request terminal = [acks, orderId, payId](std::int64_t cents) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+  CardSale::Request terminal = [acks, orderId, payId](std::int64_t cents,
+                                                      std::string) -> QCoro::Task<std::optional<EcrTransactionResult>> {
     // The terminal approves: from here the card is charged and the order owed its ticket.
     (void)acks->append(Json{{"t", "ack"}, {"op", "kiosk"}, {"order", orderId}, {"pay", payId}, {"approved", true}});
     g_kioskCommits.armed = true;
@@ -158,9 +159,10 @@ KioskSendRoundResult runKioskSendRound(const KioskSendRoundArgs& args) {
   std::mt19937 rng(args.seed);
   const char* points[] = {"kept", "signing", "recorded", "sent", ""};
   // The screen's points in turn, so a few rounds stop at each.
-  const char* screenPoints[] = {"screen-printed", "screen-signing", "screen-sent", ""};
+  const char* screenPoints[] = {"screen-printed", "screen-signing", "screen-sent", "screen-terminal",
+                                "screen-completion", ""};
   const std::string stop =
-      args.screen ? screenPoints[args.seed % 4] : points[std::uniform_int_distribution<int>(0, 4)(rng)];
+      args.screen ? screenPoints[args.seed % 6] : points[std::uniform_int_distribution<int>(0, 4)(rng)];
   QDir().mkpath(args.dir);
   StationArgs a;
   a.box = args.dir + QStringLiteral("/kiosk.sqlite");
@@ -225,22 +227,29 @@ KioskSendRoundResult runKioskSendRound(const KioskSendRoundArgs& args) {
 
   std::string orderId, payId;
   bool approved = false;
-  int sales = 0;  // sales the terminal approved
+  int sales = 0;       // sales the terminal got
+  std::string saleRef;  // the reference the terminal got for the sale
   for (const Json& r : Journal(a.journal.toStdString()).read()) {
     if (r.value("op", "") != "kiosk") continue;
     orderId = r.value("order", "");
     payId = r.value("pay", "");
     approved = approved || r.value("approved", false);
-    if (r.value("t", "") == "sale") ++sales;
+    if (r.value("t", "") == "sale") {
+      ++sales;
+      saleRef = r.value("ref", "");
+    }
   }
   if (orderId.empty()) return out;  // killed before the order was made: nothing owed
   KioskStore store(a);
   (void)awaitTask(store.session.load());
   const std::optional<Json> order = store.session.snapshot(orderId);
   int pays = 0;
+  int unknown = 0;                // card sales of unknown result, under the terminal's reference
   bool signedOnScreen = false;  // the guest's signature from the screen's dialog is on the payment
   if (order)
     for (const Json& p : order->value("data", Json::object()).value("pay", Json::array())) {
+      if (p.value("method", "") == "CREDIT" && p.value("status", "") == "UNKNOWN")
+        unknown += kioskTextOf(p.value("trans_id", Json(nullptr))) == saleRef ? 1 : 0;
       // The screen's sale names its own payment: every approved card sale counts.
       if (args.screen) {
         const bool sale = p.value("method", "") == "CREDIT" && p.value("status", "") == "APPROVED" &&
@@ -265,12 +274,31 @@ KioskSendRoundResult runKioskSendRound(const KioskSendRoundArgs& args) {
   if (pays < owed) out.lost.push_back("payment " + payId + where);
   if (pays > owed) out.duplicated.push_back("payment " + payId + where);
   if (sales > 1) out.duplicated.push_back("the card sale (charged " + std::to_string(sales) + " times)" + where);
+  // Stopped inside the completion of the paid order, before any card load was kept:
+  // after the restart the sold card is loaded once and its line fulfilled.
+  if (args.screen && stop == "screen-completion" && approved && order) {
+    int loads = 0;
+    for (const Json& r : Journal(a.box.toStdString() + ".giftcards").read())
+      loads += r.value("t", "") == "load" && r.value("card", "") == kioskScreenCardNumber(args.seed) ? 1 : 0;
+    bool fulfilled = false;
+    for (const Json& l : order->value("data", Json::object()).value("details", Json::array()))
+      fulfilled = fulfilled || (l.value("kind", "") == "GIFTCARD" && l.value("gc_fulfilled", Json(false)) == Json(true));
+    if (loads < 1) out.lost.push_back("the sold gift card's load" + where);
+    if (loads > 1) out.duplicated.push_back("the sold gift card's load (" + std::to_string(loads) + " times)" + where);
+    if (!fulfilled) out.wrong.push_back("the gift card line is not marked loaded" + where);
+  }
+  // Stopped while the terminal held the sale: after the restart the order holds it as
+  // unknown, under the reference the terminal got, so staff can void it there.
+  if (args.screen && stop == "screen-terminal" && sales == 1 && unknown != 1)
+    out.lost.push_back("the card sale of unknown result (" + std::to_string(unknown) + " records under " + saleRef +
+                       ")" + where);
   if (tickets < owed) out.lost.push_back("the kitchen ticket" + where);
   if (tickets > owed + printedAgain) out.duplicated.push_back("the kitchen ticket" + where);
   if (args.screen && !stop.empty() && !out.killed)
     out.wrong.push_back("the station did not stop where it was sent to" + where);
   // Past the signature the screen's dialog wrote it on the payment.
-  if (args.screen && approved && stop != "screen-signing" && !signedOnScreen)
+  // Stopped inside the completion, the guest never reached the signature.
+  if (args.screen && approved && stop != "screen-signing" && stop != "screen-completion" && !signedOnScreen)
     out.wrong.push_back("the payment lacks the signature drawn on the screen" + where);
   // Stopped between the print and the mark, the restart prints the ticket again: had the
   // mark come first (or the stop before the print), it would be printed once.

@@ -39,6 +39,8 @@ const CustDispOverlaySpec kCustDispOverlays[] = {
     {"processing", QColor(0xFF, 0xB3, 0x00), "⏳", "Processing Payment...", nullptr},
     {"approved", QColor(0x4C, 0xAF, 0x50), "✅", "Payment Approved", nullptr},
     {"declined", QColor(0xF4, 0x43, 0x36), "❌", "Payment Declined", "Please try again"},
+    // The terminal's answer was lost: the guest may be charged, so never "try again".
+    {"unknown", QColor(0xFF, 0x98, 0x00), "⚠️", "Result unknown", "Please ask a member of staff"},
     {"changeDue", QColor(0xFF, 0x98, 0x00), "💵", "Change Due", nullptr},
     {"customerPay", QColor(), "💳", "Please Complete Payment", nullptr},
 };

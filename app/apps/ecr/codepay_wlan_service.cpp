@@ -75,10 +75,11 @@ std::optional<Json> objectFromText(const std::string& text) {
 CodePayWlanService::CodePayWlanService(const StoreContext* store, std::chrono::milliseconds testLimit)
     : store_(store), testLimit_(testLimit) {}
 
-QCoro::Task<EcrTransactionResult> CodePayWlanService::processSale(std::string amountCents) {
+QCoro::Task<EcrTransactionResult> CodePayWlanService::processSale(std::string amountCents, std::string merchantOrderNo) {
   // Named arguments: g++ 12 destroys a braced temporary twice when it is handed to a
   // coroutine inside a co_await.
-  TransactionArgs args{std::move(amountCents), {}, {}, kPayScenarioSwipeCard, {}};
+  TransactionArgs args{std::move(amountCents), {}, {}, kPayScenarioSwipeCard, {}, {}};
+  if (!merchantOrderNo.empty()) args.merchantOrderNo = std::move(merchantOrderNo);
   co_return co_await _processTransaction(kTopicOrder, trans_type::sale, std::move(args));
 }
 
@@ -153,6 +154,7 @@ QCoro::Task<EcrTransactionResult> CodePayWlanService::_processTransaction(const 
   const std::string timestamp = nowMillis();
   const std::string merchantOrderNo =
       std::string_view(transType) == trans_type::tipAdjustment && args.origMerchantOrderNo ? *args.origMerchantOrderNo
+      : args.merchantOrderNo                                                               ? *args.merchantOrderNo
                                                                                            : _generateMerchantOrderNo();
 
   Json biz = Json::object();

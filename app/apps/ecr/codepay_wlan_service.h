@@ -21,7 +21,8 @@ class CodePayWlanService {
                               std::chrono::milliseconds testLimit = std::chrono::milliseconds(5000));
 
   // Amounts are whole cents as text.
-  QCoro::Task<EcrTransactionResult> processSale(std::string amountCents);
+  // `merchantOrderNo`: the sale's number made before it was sent (empty: one is made here).
+  QCoro::Task<EcrTransactionResult> processSale(std::string amountCents, std::string merchantOrderNo = {});
   QCoro::Task<EcrTransactionResult> processAuth(std::string amountCents);
   QCoro::Task<EcrTransactionResult> processRefund(std::string amountCents, std::string origMerchantOrderNo);
   QCoro::Task<EcrTransactionResult> processVoid(std::string origMerchantOrderNo,
@@ -44,6 +45,7 @@ class CodePayWlanService {
     std::optional<std::string> origMerchantOrderNo;
     std::optional<std::string> payScenario;
     std::optional<WlanConnectionSettings> overrideWlanSettings;
+    std::optional<std::string> merchantOrderNo;  // a sale's own, made by its caller
   };
 
   QCoro::Task<EcrTransactionResult> _processTransaction(const char* topic, const char* transType, TransactionArgs args);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/apps/ecr/codepay_wlan_service.h"
 #include "app/apps/ecr/ecr_keypad_parts.h"
 #include "app/apps/ecr/ecr_notices.h"
 #include "app/apps/ecr/ecr_payment_helper.h"
@@ -93,12 +94,40 @@ EcrOrderStore orderStore(const Shared& s) {
 QCoro::Task<> runNewTransaction(Shared s, QPointer<EcrHome> home, std::shared_ptr<EcrOperation> op, EcrMode mode,
                                 std::int64_t amount) {
   EcrService service(s.ecr);
+  EcrOrder recorder(*s.orders, orderStore(s));
+  // The sale's intent, under the reference the terminal is given: should the station
+  // stop before the answer, its next flush stores the order with the sale as unknown.
+  std::string intentKey;
+  std::string reference;
+  if (mode == EcrMode::sale && s.recorder) {
+    reference = CodePayWlanService::_generateMerchantOrderNo();
+    EcrTransactionResult sent = EcrTransactionResult::error("Sent to the terminal");
+    sent.unanswered = true;
+    sent.referenceNumber = reference;
+    const Json intent = UnrecordedPayments::orderEntry(orderStore(s).storeId, EcrOrder::orderOverrides(),
+                                                       recorder.recordOf(centsText(amount), mode, sent));
+    // Left alone by a flush while its sale runs here.
+    const bool kept = co_await s.recorder->box().keepRunning(intent);
+    if (!kept) {
+      // A sale with no trace if the station stops is not started.
+      if (home) {
+        closeProcessing(op);
+        home->snack(QStringLiteral("Payment cannot be recorded on this station"));
+      }
+      co_return;
+    }
+    intentKey = intent["key"].get<std::string>();
+  }
   // Two awaits in one conditional expression miscompile: one each.
   EcrTransactionResult result;
   if (mode == EcrMode::sale)
-    result = co_await service.processSale(amount);
+    result = co_await service.processSale(amount, reference);
   else
     result = co_await service.processSimpleRefund(amount);
+  // A lost answer keeps the reference the terminal was given.
+  if (mode == EcrMode::sale && !result.success && result.unanswered &&
+      (!result.referenceNumber || result.referenceNumber->empty()))
+    result.referenceNumber = reference;
   bool partial = false;
   std::int64_t remaining = 0;
   if (result.success && result.approvedAmount) {
@@ -109,7 +138,6 @@ QCoro::Task<> runNewTransaction(Shared s, QPointer<EcrHome> home, std::shared_pt
     }
   }
   // Recorded whatever happens to the screen: an approved charge always leaves its order.
-  EcrOrder recorder(*s.orders, orderStore(s));
   std::optional<EcrOrderResult> recorded;
   // A store being left stores no new order: the approval waits in the box instead.
   if (!s.tasks || !s.tasks->closing()) recorded = co_await recorder.createEcrOrder(centsText(amount), mode, result);
@@ -119,6 +147,9 @@ QCoro::Task<> runNewTransaction(Shared s, QPointer<EcrHome> home, std::shared_pt
         UnrecordedPayments::orderEntry(orderStore(s).storeId, EcrOrder::orderOverrides(), record));
     if (kept) logw(kEcrHomeTag, QStringLiteral("ECR: Approved but not recorded; kept for the next chance"));
   }
+  // The answer's order (stored, or kept in its place) replaces the intent; a decline
+  // leaves nothing to keep.
+  if (!intentKey.empty()) co_await s.recorder->box().settle(intentKey, true);
   if (!home) co_return;
   closeProcessing(op);
   if (op->cancelled && !result.success) {
@@ -170,6 +201,16 @@ QCoro::Task<> runRefund(Shared s, QPointer<EcrHome> home, std::shared_ptr<EcrOpe
 QCoro::Task<> runVoid(Shared s, QPointer<EcrHome> home, std::shared_ptr<EcrOperation> op, EcrPaymentContext context) {
   EcrService service(s.ecr);
   const EcrTransactionResult result = co_await service.processVoid(EcrVoidParams{context});
+  // The terminal may have voided it: kept on the record so staff check there first.
+  if (EcrPaymentHelper::mayHaveCharged(result) && s.recorder) {
+    Json keys = Json::object();
+    keys["void_status"] = "UNKNOWN";
+    keys["void_msg"] = result.message;
+    keys["void_asked_at"] = s.orders->now();
+    PaymentRecorder::Mark mark{context.orderId(), -1, settings_text(context.payment(), "id"), std::move(keys),
+                               std::nullopt};
+    (void)co_await PaymentRecorder::outcome(s.recorder->markPayment(std::move(mark)));
+  }
   if (result.success) {
     try {
       const std::string paymentId = settings_text(context.payment(), "id");
@@ -214,6 +255,15 @@ QCoro::Task<> runTipAdjust(Shared s, QPointer<EcrHome> home, std::shared_ptr<Ecr
   EcrService service(s.ecr);
   const EcrTipAdjustParams params{context, tipCents};
   const EcrTransactionResult result = co_await service.processTipAdjust(params);
+  // The terminal may have added it: kept on the record with the tip asked.
+  if (EcrPaymentHelper::mayHaveCharged(result) && s.recorder) {
+    Json keys = Json::object();
+    keys["tip_adjust_status"] = "UNKNOWN";
+    keys["tip_adjust_asked"] = params.tipAmountDollars();
+    PaymentRecorder::Mark mark{context.orderId(), -1, settings_text(context.payment(), "id"), std::move(keys),
+                               std::nullopt};
+    (void)co_await PaymentRecorder::outcome(s.recorder->markPayment(std::move(mark)));
+  }
   if (result.success) {
     try {
       const std::string wanted = context.referenceNumber();

@@ -198,11 +198,13 @@ QString EcrResultDialog::titleText() const { return title_->text(); }
 EcrPaymentHelper::EcrPaymentHelper(EcrContext context) : context_(std::move(context)) {}
 EcrPaymentHelper::~EcrPaymentHelper() = default;
 
-QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::processCreditSale(std::int64_t amountCents) {
-  co_return co_await _processSimpleTransaction(amountCents);
+QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::processCreditSale(std::int64_t amountCents,
+                                                                                     std::string reference) {
+  co_return co_await _processSimpleTransaction(amountCents, std::move(reference));
 }
 
-QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::_processSimpleTransaction(std::int64_t amountCents) {
+QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::_processSimpleTransaction(std::int64_t amountCents,
+                                                                                            std::string reference) {
   EcrService service(context_);
   if (!service.activeProvider()) {
     if (context_.view) {
@@ -212,7 +214,8 @@ QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::_processSimpl
     co_return std::nullopt;
   }
   co_return co_await _processWithDialog(
-      Mode::sale, [&service, amountCents] { return service.processSale(amountCents); }, ecrCanCancel(service, ""));
+      Mode::sale, [&service, amountCents, &reference] { return service.processSale(amountCents, reference); },
+      ecrCanCancel(service, ""));
 }
 
 QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::processCreditVoid(

@@ -70,7 +70,8 @@ class EcrPaymentHelper {
   ~EcrPaymentHelper();
 
   // None: no provider, or cancelled with no approval coming back.
-  QCoro::Task<std::optional<EcrTransactionResult>> processCreditSale(std::int64_t amountCents);
+  // `reference`: the sale's own, handed to the terminal (empty: the terminal's link makes one).
+  QCoro::Task<std::optional<EcrTransactionResult>> processCreditSale(std::int64_t amountCents, std::string reference = {});
   QCoro::Task<std::optional<EcrTransactionResult>> processCreditVoid(std::string referenceNumber,
                                                                      std::string gatewayKind,
                                                                      std::optional<TcpConnectionSettings> tcp,
@@ -87,7 +88,8 @@ class EcrPaymentHelper {
 
  private:
   using Operation = std::function<QCoro::Task<EcrTransactionResult>()>;
-  QCoro::Task<std::optional<EcrTransactionResult>> _processSimpleTransaction(std::int64_t amountCents);
+  QCoro::Task<std::optional<EcrTransactionResult>> _processSimpleTransaction(std::int64_t amountCents,
+                                                                             std::string reference);
   // `canCancel`: the terminal takes a cancel request (PAX); others only stop on the terminal.
   QCoro::Task<std::optional<EcrTransactionResult>> _processWithDialog(Mode mode, Operation operation, bool canCancel);
   QCoro::Task<> _showResultDialog(EcrTransactionResult result, Mode mode);

@@ -439,13 +439,13 @@ TEST(EcrRegisterFlows, ASaleWhoseAnswerWasLostIsKeptAsUnknown) {
          s.peer.script = [](const Json&) { return testing::ScriptedCodePayPeer::closeWithoutReply(); };
        },
        "UNKNOWN", "Result unknown", true},
-      // The PAX request carries no reference of its own: nothing to void it by here.
+      // The PAX request carries the station's own ECR reference: the sale is voided by it.
       {"PAX channel failure",
        [](RegisterStation& s) {
          s.usePax();
          POSLinkTransaction::POSLinkTransactionApi::SetUpChannels(s.messenger, nullptr);
        },
-       "UNKNOWN", "Result unknown", false},
+       "UNKNOWN", "Result unknown", true},
       {"decoded decline",
        [](RegisterStation& s) {
          s.useCodePay(300);
@@ -475,14 +475,66 @@ TEST(EcrRegisterFlows, ASaleWhoseAnswerWasLostIsKeptAsUnknown) {
     EXPECT_EQ(orders[0]["status"], c.status);
     EXPECT_EQ(orders[0]["pay_status"], unknown ? "UNPAID" : "DECLINED");
     EXPECT_EQ(orders[0]["data"]["details"][0]["status"], c.status);
-    if (unknown && c.offeredForVoid)
+    if (unknown && c.offeredForVoid && std::string(c.name) != "PAX channel failure")
       EXPECT_EQ(pay["trans_id"], s.peer.requests().back()["biz_data"].value("merchant_order_no", std::string()));
+    if (unknown) EXPECT_FALSE(pay.value("trans_id", "").empty()) << "kept with the reference sent";
+    EXPECT_TRUE(s.recorder().box().pending().empty()) << "the intent gave way to the answer's order";
     const DayOrders day{&orders[0]};
     EXPECT_EQ(_getVoidableTransactions(day).size(), c.offeredForVoid ? 1u : 0u);
     EXPECT_TRUE(_getRefundableTransactions(day).empty());
     EXPECT_TRUE(_getAdjustableTransactions(day).empty());
     press(result, "OK");
   }
+}
+
+// The register keeps its sale's intent in the box before the request, under the reference
+// the terminal gets; a void or tip adjust whose answer was lost is kept on the record.
+TEST(EcrRegisterFlows, TheSalesIntentAndLostVoidAndAdjustAnswersAreKept) {
+  RegisterStation s;
+  s.useCodePay(300);
+  Json keptDuringTheSale;
+  s.peer.script = [&s, &keptDuringTheSale](const Json& r) {
+    if (r["biz_data"].value("trans_type", "") == "1") {
+      keptDuringTheSale = s.recorder().box().pending();
+      return testing::ScriptedCodePayPeer::approve(r);
+    }
+    return testing::ScriptedCodePayPeer::silence();
+  };
+  s.open();
+  s.key("2500");
+  s.submit();
+  EcrRegisterDialog* result = dialogNamed("ecrResultDialog");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->titleText(), "Approved");
+  ASSERT_EQ(keptDuringTheSale.size(), 1u) << keptDuringTheSale.dump();
+  EXPECT_EQ(keptDuringTheSale[0]["kind"], "order");
+  const std::string sent = s.peer.requests().back()["biz_data"].value("merchant_order_no", "");
+  EXPECT_EQ(firstPay(keptDuringTheSale[0]["record"])["trans_id"], sent);
+  EXPECT_EQ(firstPay(keptDuringTheSale[0]["record"])["status"], "UNKNOWN");
+  EXPECT_TRUE(s.recorder().box().pending().empty());
+  auto orders = s.registerOrders();
+  ASSERT_EQ(orders.size(), 1u);
+  const std::string ref = firstPay(orders[0])["trans_id"];
+  const std::string id = orders[0]["uuid"];
+  press(result, "OK");
+  ASSERT_TRUE(waitUntil([&] { return s.keypad().amount() == "0"; }));
+
+  s.markSynced(id);
+  s.keypad().chooseMode(EcrMode::adjust);
+  s.clickRow("ecrTransactionRow", ref);
+  s.key("250");
+  s.submit();
+  ASSERT_TRUE(waitUntil([&] { return firstPay(*s.orders->getById(id)).value("tip_adjust_status", "") == "UNKNOWN"; }, 5000));
+  EXPECT_EQ(firstPay(*s.orders->getById(id))["tip_adjust_asked"], "2.50");
+  EXPECT_NE(firstPay(*s.orders->getById(id)).value("tip", ""), "2.50") << "not written as added";
+  for (auto* d : QApplication::topLevelWidgets())
+    if (auto* shown = qobject_cast<EcrRegisterDialog*>(d); shown && shown->isVisible()) press(shown, "OK");
+
+  s.keypad().chooseMode(EcrMode::void_);
+  s.clickRow("ecrTransactionRow", ref);
+  s.submit();
+  ASSERT_TRUE(waitUntil([&] { return firstPay(*s.orders->getById(id)).value("void_status", "") == "UNKNOWN"; }, 5000));
+  EXPECT_NE(s.orders->getById(id)->value("status", ""), "VOIDED");
 }
 
 TEST(EcrRegisterFlows, NoProviderDeclinesWithoutRecording) {

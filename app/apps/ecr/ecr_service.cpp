@@ -92,7 +92,7 @@ QCoro::Task<EcrTransactionResult> EcrService::charge(Charge kind, std::int64_t a
   switch (*provider) {
     case PaymentProvider::codepayWlan: {
       CodePayWlanService wlan(context_.store, context_.codePayTestLimit);
-      if (kind == Charge::sale) co_return co_await wlan.processSale(amount);
+      if (kind == Charge::sale) co_return co_await wlan.processSale(amount, std::move(reference));
       if (kind == Charge::auth) co_return co_await wlan.processAuth(amount);
       co_return co_await wlan.processRefund(amount, std::move(reference));
     }
@@ -107,7 +107,7 @@ QCoro::Task<EcrTransactionResult> EcrService::charge(Charge kind, std::int64_t a
       bool connected = false;
       if (service) connected = co_await service->ensureConnection();
       if (!connected) co_return EcrTransactionResult::error(kPaxConnectFailed);
-      if (kind == Charge::sale) co_return co_await service->processSale(amount, tcp);
+      if (kind == Charge::sale) co_return co_await service->processSale(amount, tcp, std::move(reference));
       if (kind == Charge::auth) co_return co_await service->processAuth(amount, tcp);
       co_return co_await service->processRefund(amount, tcp);
     }
@@ -115,10 +115,8 @@ QCoro::Task<EcrTransactionResult> EcrService::charge(Charge kind, std::int64_t a
   co_return EcrTransactionResult::error(kNoProvider);
 }
 
-QCoro::Task<EcrTransactionResult> EcrService::processSale(std::int64_t amountCents) {
-  // A named reference: g++ 12 destroys a temporary argument of a co_await twice.
-  std::string none;
-  co_return co_await charge(Charge::sale, amountCents, std::move(none));
+QCoro::Task<EcrTransactionResult> EcrService::processSale(std::int64_t amountCents, std::string reference) {
+  co_return co_await charge(Charge::sale, amountCents, std::move(reference));
 }
 
 QCoro::Task<EcrTransactionResult> EcrService::processAuth(std::int64_t amountCents) {

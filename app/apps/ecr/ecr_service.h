@@ -39,7 +39,9 @@ class EcrService {
   bool hasActiveProvider() const { return activeProvider().has_value(); }
   std::optional<TcpConnectionSettings> getCurrentTcpSettings() const;
 
-  QCoro::Task<EcrTransactionResult> processSale(std::int64_t amountCents);
+  // `reference`: the sale's own, made before it was kept (CodePay's merchant order number,
+  // PAX's ECR reference number); empty: the link makes one.
+  QCoro::Task<EcrTransactionResult> processSale(std::int64_t amountCents, std::string reference = {});
   QCoro::Task<EcrTransactionResult> processAuth(std::int64_t amountCents);
   QCoro::Task<EcrTransactionResult> processRefund(EcrRefundParams params);
   QCoro::Task<EcrTransactionResult> processSimpleRefund(std::int64_t amountCents);
@@ -52,6 +54,7 @@ class EcrService {
 
  private:
   enum class Charge { sale, auth, refund };
+  // `reference`: a refund's original, or a sale's own.
   QCoro::Task<EcrTransactionResult> charge(Charge kind, std::int64_t amountCents, std::string reference);
   // Void (no tip) or tip adjust of a stored payment.
   QCoro::Task<EcrTransactionResult> onStoredPayment(const EcrPaymentContext& context,

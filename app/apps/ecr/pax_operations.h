@@ -18,8 +18,9 @@ class PaxOperations {
   // The same over the given link (the terminal that took an earlier payment).
   virtual QCoro::Task<bool> ensureConnectionWithSettings(TcpConnectionSettings settings) = 0;
   // Amounts are whole cents as text; the settings are copied into the result.
-  virtual QCoro::Task<EcrTransactionResult> processSale(std::string amount,
-                                                        std::optional<TcpConnectionSettings> settings) = 0;
+  // `ecrReference`: the station's own reference of the sale, made before it was sent.
+  virtual QCoro::Task<EcrTransactionResult> processSale(std::string amount, std::optional<TcpConnectionSettings> settings,
+                                                        std::string ecrReference = {}) = 0;
   virtual QCoro::Task<EcrTransactionResult> processAuth(std::string amount,
                                                         std::optional<TcpConnectionSettings> settings) = 0;
   virtual QCoro::Task<EcrTransactionResult> processRefund(std::string amount,

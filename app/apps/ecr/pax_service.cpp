@@ -191,9 +191,9 @@ QCoro::Task<bool> PaxService::ensureConnectionWithSettings(TcpConnectionSettings
   co_return shook.value();
 }
 
-QCoro::Task<EcrTransactionResult> PaxService::processSale(std::string amount,
-                                                          std::optional<TcpConnectionSettings> tcp) {
-  return doCredit(Operation::Sale, std::move(amount), {}, std::move(tcp));
+QCoro::Task<EcrTransactionResult> PaxService::processSale(std::string amount, std::optional<TcpConnectionSettings> tcp,
+                                                          std::string ecrReference) {
+  return doCredit(Operation::Sale, std::move(amount), {}, std::move(tcp), std::move(ecrReference));
 }
 
 QCoro::Task<EcrTransactionResult> PaxService::processAuth(std::string amount,
@@ -215,7 +215,7 @@ QCoro::Task<EcrTransactionResult> PaxService::processAdjust(std::string referenc
 }
 
 QCoro::Task<EcrTransactionResult> PaxService::doCredit(Operation operation, std::string amount, std::string reference,
-                                                     std::optional<TcpConnectionSettings> tcp) {
+                                                     std::optional<TcpConnectionSettings> tcp, std::string ecrReference) {
   BinaryMessenger& messenger = messenger_;
   const OperationText& text = operation == Operation::Sale     ? kSale
                               : operation == Operation::Auth   ? kAuth
@@ -239,6 +239,9 @@ QCoro::Task<EcrTransactionResult> PaxService::doCredit(Operation operation, std:
     _updateDataSourceValue(working, "transactionType", poslink::enumValueOf(type));
     // A new charge must not carry the reference a void or adjust left in the table.
     _updateDataSourceValue(working, "originalReferenceNumber", reference);
+    // The sale's own reference, kept in its intent before it went: a lost answer is found
+    // on the terminal by it. Without one the table's default stays (the copy is fresh).
+    if (!ecrReference.empty()) _updateDataSourceValue(working, "ecrReferenceNumber", ecrReference);
     _updateDataSourceValue(working, "transactionAmount", amount);
     if (operation == Operation::Void) {
       logd(kTag, "Processing VOID for transaction ref", q(reference));

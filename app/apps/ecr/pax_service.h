@@ -38,7 +38,8 @@ class PaxService final : public PaxOperations {
   QCoro::Task<bool> ensureConnectionWithSettings(TcpConnectionSettings settings) override;
 
   // Amounts are whole cents as text.
-  QCoro::Task<EcrTransactionResult> processSale(std::string amount, std::optional<TcpConnectionSettings> tcp) override;
+  QCoro::Task<EcrTransactionResult> processSale(std::string amount, std::optional<TcpConnectionSettings> tcp,
+                                                std::string ecrReference = {}) override;
   QCoro::Task<EcrTransactionResult> processAuth(std::string amount, std::optional<TcpConnectionSettings> tcp) override;
   QCoro::Task<EcrTransactionResult> processRefund(std::string amount,
                                                   std::optional<TcpConnectionSettings> tcp) override;
@@ -57,7 +58,7 @@ class PaxService final : public PaxOperations {
  private:
   enum class Operation { Sale, Auth, Refund, Void, Adjust };
   QCoro::Task<EcrTransactionResult> doCredit(Operation operation, std::string amount, std::string reference,
-                                           std::optional<TcpConnectionSettings> tcp);
+                                           std::optional<TcpConnectionSettings> tcp, std::string ecrReference = {});
 
   StoreProviders& providers_;
   BinaryMessenger& messenger_;

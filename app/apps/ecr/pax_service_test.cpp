@@ -222,6 +222,13 @@ class PaxServiceE2E : public ::testing::Test {
   PaxService pax{providers, messenger};
 };
 
+// A sale given its own reference (the one its intent keeps) hands it to the terminal.
+TEST_F(PaxServiceE2E, ASaleHandsTheTerminalItsOwnReference) {
+  ASSERT_TRUE(QCoro::waitFor(pax.ensureConnection()));
+  ASSERT_TRUE(run(pax.processSale("300", std::nullopt, "WL17000")).success);
+  EXPECT_EQ(textAt(lastRequest(), "traceInformation", "ecrReferenceNumber"), u"WL17000");
+}
+
 TEST_F(PaxServiceE2E, ASaleItsVoidAndTheNextSaleSendTheirOwnValues) {
   ASSERT_TRUE(QCoro::waitFor(pax.ensureConnection()));
   ASSERT_FALSE(library.settingsSeen().empty());

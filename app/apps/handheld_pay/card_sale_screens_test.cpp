@@ -4,10 +4,13 @@
 // recording PAX service on a real order session and the station's recorder.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QTest>
 #include <QTimer>
 
 #include "app/apps/ecr/ecr_payment_helper.h"
+#include "app/apps/ecr/ecr_service.h"
 #include "app/apps/ecr/test/ecr_station.h"
 #include "app/apps/handheld_pay/handheld_pay_cover_page.h"
 #include "app/apps/handheld_pay/handheld_pay_order_page.h"
@@ -15,6 +18,7 @@
 #include "app/apps/kiosk/widgets/self_service_cart_pane.h"
 #include "app/apps/kiosk/widgets/self_service_payment.h"
 #include "app/apps/payments/services/card_sale.h"
+#include "app/apps/payments/services/unrecorded_payments.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/platform/await_task_for_test.h"
@@ -180,6 +184,12 @@ struct SaleStation : PayStation {
   // The screen's Pay tapped, not waited for.
   QCoro::Task<> startCardPay() {
     if (screen == Screen::handheld) return page->_handleCreditCardPayment();
+    if (screen == Screen::payPanel) {
+      panel = std::make_unique<PayPanelLogic>(
+          payContext(), "o1", -1, 1000, [](Json event) -> QCoro::Task<Json> { co_return event; }, [] {});
+      panel->setCustPayCents(1000);
+      return panel->handlePay(PayMethod::credit_card);
+    }
     SelfServicePayDeps deps;
     deps.tipDialog = [](QWidget*, std::vector<double>, double) -> QCoro::Task<std::optional<double>> { co_return 0.0; };
     deps.signatureDialog = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("sig"); };
@@ -234,8 +244,17 @@ TEST(CardSaleScreens, EveryScreenRecordsSaysAndOffersTheSameForEachAnswer) {
        },
        "UNKNOWN", "10.00", EcrPaymentHelper::kCheckTerminal, 1, false},
   };
+  // A guest alone at a kiosk or a table tablet is sent to staff after a lost answer or a
+  // part payment; after a lost answer Pay stays refused.
+  const char* askStaff = "Result unknown. Please ask a member of staff";
   for (const Screen screen : {Screen::payPanel, Screen::kiosk, Screen::tableside, Screen::handheld})
-    for (const SaleCase& c : cases) runSaleCase(screen, c);
+    for (SaleCase c : cases) {
+      if (screen == Screen::kiosk || screen == Screen::tableside) {
+        if (std::string(c.status) == "UNKNOWN") c.said = askStaff;
+        if (std::string(c.name) == "partial 6.00 of 10.00") c.said = askStaff;
+      }
+      runSaleCase(screen, c);
+    }
 }
 
 void runSaleCase(Screen screen, const SaleCase& c) {
@@ -271,8 +290,10 @@ void runSaleCase(Screen screen, const SaleCase& c) {
     EXPECT_EQ(s.codePaySales()[1]["order_amount"], "4.00") << "only the rest";
   const auto order = s.orders->snapshot("o1", -1);
   EXPECT_EQ(order->value("status", std::string()) == "CLOSED", c.paidAtEnd);
+  const bool selfService = screen == Screen::kiosk || screen == Screen::tableside;
   if (std::string(c.status) == "UNKNOWN")
-    EXPECT_TRUE(s.said(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal))) << "the second tap is refused so";
+    EXPECT_TRUE(s.said(QString::fromLatin1(selfService ? c.said : EcrPaymentHelper::kCheckTerminal)))
+        << "the second tap is refused so";
 }
 
 // While a card sale of the order waits on the terminal, no other tender of it starts on
@@ -324,6 +345,128 @@ TEST(CardSaleScreens, OtherTendersOfTheOrderAreRefusedWhileItsCardSaleRuns) {
   }
 }
 
+// A station stops while its terminal works on the sale: the intent in its box already
+// names the reference the terminal was given, so another station that takes the intent
+// up voids the very sale on the terminal.
+TEST(CardSaleScreens, TheIntentKeepsTheTerminalsReferenceSoAnyStationCanVoidTheSale) {
+  for (const Screen screen : {Screen::payPanel, Screen::kiosk, Screen::handheld}) {
+    SCOPED_TRACE(screenName(screen));
+    SaleStation s(screen);
+    s.peer.script = [](const Json&) { return ScriptedCodePayPeer::silence(); };
+    s.open(OrderFixture().line(10.00).json());
+    QCoro::Task<> card = s.startCardPay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.codePaySales().size() == 1; }, 3000));
+    const std::string sent = s.codePaySales()[0].value("merchant_order_no", "");
+    ASSERT_FALSE(sent.empty());
+    // While the terminal still holds the sale: what a restart would find.
+    std::optional<Json> intent;
+    for (const Json& entry : s.recorder().box().pending())
+      if (entry.value("kind", "") == "sale") intent = entry;
+    ASSERT_TRUE(intent.has_value()) << "kept before the request: " << s.recorder().box().pending().dump();
+    EXPECT_EQ((*intent)["payment"]["trans_id"], sent);
+    EXPECT_EQ((*intent)["payment"]["ext_info"]["reference_number"], sent);
+    testing::finish(std::move(card));
+    (void)QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000);
+
+    SaleStation fresh(Screen::payPanel);
+    fresh.open(OrderFixture().line(10.00).json());
+    ASSERT_TRUE(awaitTask(fresh.recorder().box().keepEntry(*intent)));
+    (void)awaitTask(fresh.recorder().flush());
+    const Json pay = fresh.payments();
+    ASSERT_EQ(pay.size(), 1u) << pay.dump();
+    EXPECT_EQ(pay[0]["status"], "UNKNOWN");
+    const EcrPaymentContext stored("o1", 0, pay[0]);
+    fresh.peer.script = [](const Json& r) { return ScriptedCodePayPeer::approve(r); };
+    EcrContext ecr = fresh.payContext().ecr;
+    ecr.store = fresh.context.get();
+    const EcrTransactionResult voidAnswer = awaitTask(EcrService(ecr).processVoid(EcrVoidParams{stored}));
+    EXPECT_TRUE(voidAnswer.success) << voidAnswer.message;
+    std::string voided;
+    for (const Json& r : fresh.peer.requests())
+      if (r["biz_data"].value("trans_type", "") != "1") voided = r["biz_data"].value("orig_merchant_order_no", "");
+    EXPECT_EQ(voided, sent) << "the terminal is asked to void the sale it got";
+  }
+  // PAX: the sale's ECR reference number is the intent's.
+  SaleStation s(Screen::payPanel);
+  s.stationFlags(Json{{"pax", true}});
+  s.pax.answer = EcrTransactionResult::error("Transaction failed: channel-error");
+  s.pax.answer.unanswered = true;
+  s.open(OrderFixture().line(10.00).json());
+  s.pay();
+  ASSERT_EQ(s.pax.saleReferences.size(), 1u);
+  EXPECT_FALSE(s.pax.saleReferences[0].empty());
+  ASSERT_EQ(s.payments().size(), 1u);
+  EXPECT_EQ(s.payments()[0]["trans_id"], s.pax.saleReferences[0]);
+}
+
+// The guest may have paid already: a card sale of the order whose answer was lost and
+// staff have not settled, or a payment of it that a flush could not take out of the box.
+// Every tender of every screen is refused before it asks anything, and nothing is paid.
+TEST(CardSaleScreens, NoTenderStartsWhileTheGuestMayHavePaidAlready) {
+  struct Tender {
+    const char* name;
+    Screen screen;
+    std::function<QCoro::Task<>(SaleStation&)> run;
+  };
+  auto panelPay = [](PayMethod method) {
+    return [method](SaleStation& s) -> QCoro::Task<> {
+      s.panel = std::make_unique<PayPanelLogic>(
+          s.payContext(), "o1", -1, 1000, [](Json event) -> QCoro::Task<Json> { co_return event; }, [] {});
+      s.panel->setCustPayCents(1000);
+      co_await s.panel->handlePay(method);
+    };
+  };
+  const std::vector<Tender> tenders{
+      {"pay panel cash", Screen::payPanel, panelPay(PayMethod::cash)},
+      {"pay panel gift card", Screen::payPanel, panelPay(PayMethod::gift_card)},
+      {"handheld cash", Screen::handheld,
+       [](SaleStation& s) -> QCoro::Task<> {
+         HandheldPayDeps deps;
+         deps.cashConfirm = [](QWidget*, QString) -> QCoro::Task<bool> { co_return true; };
+         auto* again = new HandheldPayOrderPage(s.env(), s.context->storeId(), QStringLiteral("o1"), deps, &s.host);
+         co_await again->_handleCashPayment();
+       }},
+      {"handheld gift card", Screen::handheld,
+       [](SaleStation& s) -> QCoro::Task<> { co_await s.page->_handleGiftCardPayment(); }},
+      {"kiosk Pay", Screen::kiosk, [](SaleStation& s) -> QCoro::Task<> { co_await s.startCardPay(); }},
+  };
+  struct State {
+    const char* name;
+    bool unknownOnOrder;  // else a payment of the order kept in the box
+    const char* said;
+    const char* saidOnKiosk;
+  };
+  const State states[] = {
+      {"an unknown card record on the order", true, CardSale::kCheckTerminal,
+       "Result unknown. Please ask a member of staff"},
+      {"a kept payment in the box", false, CardSale::kNotRecordedYet, CardSale::kNotRecordedYet},
+  };
+  for (const Tender& t : tenders)
+    for (const State& st : states) {
+      SCOPED_TRACE(std::string(t.name) + " with " + st.name);
+      SaleStation s(t.screen);
+      OrderFixture order = OrderFixture().line(10.00);
+      if (st.unknownOnOrder)
+        order.payment("CREDIT", 10.00, Json{{"id", "card-1"}, {"status", "UNKNOWN"}, {"action", "SALE"}});
+      s.open(order.json());
+      if (!st.unknownOnOrder) {
+        // A gift-card charge whose run still finishes it: no flush takes it out.
+        Json record{{"id", "gc-1"}, {"method", "GIFT"}, {"status", "APPROVED"}, {"amount", "10.00"}};
+        Json charge{{"kind", "gift_card"}, {"card_number", "6000111122223333"}, {"amount", 10.0}, {"reference", "gc-1"}};
+        ASSERT_TRUE(awaitTask(s.recorder().box().keepRunning(UnrecordedPayments::redeemEntry("o1", -1, record, charge))));
+      }
+      const std::size_t paymentsBefore = s.payments().size();
+      const std::size_t before = s.snacks.messages.size();
+      testing::finish(t.run(s));
+      (void)QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 3000);
+      const QString said = QString::fromLatin1(t.screen == Screen::kiosk ? st.saidOnKiosk : st.said);
+      const QString last = s.snacks.messages.size() > before ? s.snacks.messages.back() : QString();
+      EXPECT_TRUE(last.contains(said)) << "told why, not: " << last.toStdString();
+      EXPECT_EQ(s.payments().size(), paymentsBefore) << s.payments().dump();
+      EXPECT_TRUE(s.codePaySales().empty()) << "the terminal was never asked";
+    }
+}
+
 // A payment the order could not take when it was approved reaches it by the recorder's
 // own retry, with no flush by hand: once, with one kitchen ticket for the kiosk.
 TEST(CardSaleScreens, AKeptPaymentReachesItsOrderByTheRetry) {
@@ -366,12 +509,19 @@ TEST(CardSaleScreens, AKeptPaymentReachesItsOrderByTheRetry) {
 struct PlayedLease final : CardSaleLease {
   std::optional<Taken> answer = Taken{true, "pos"};
   std::vector<std::string> calls;
-  QCoro::Task<std::optional<Taken>> take(std::string orderId, std::string station, int) override {
-    calls.push_back("take " + orderId + " " + station);
+  std::set<std::string> devices;
+  QCoro::Task<std::optional<Taken>> take(std::string orderId, Holder holder, int, bool unsettled) override {
+    calls.push_back(std::string(unsettled ? "hold unsettled " : "take ") + orderId + " " + holder.station);
+    devices.insert(holder.device);
     co_return answer;
   }
-  QCoro::Task<> release(std::string orderId, std::string station) override {
-    calls.push_back("release " + orderId + " " + station);
+  QCoro::Task<> release(std::string orderId, Holder holder) override {
+    calls.push_back("release " + orderId + " " + holder.station);
+    devices.insert(holder.device);
+    co_return;
+  }
+  QCoro::Task<> settle(std::string orderId, Holder) override {
+    calls.push_back("settle " + orderId);
     co_return;
   }
 };
@@ -388,7 +538,8 @@ TEST(CardSaleScreens, TheStoreWideHoldOfTheOrderComesBeforeTheTerminal) {
     std::vector<std::string> calls;
   };
   const std::vector<Case> cases{
-      {"held by this station", CardSaleLease::Taken{true, "pos"}, 1, "", {"take o1 pos", "release o1 pos"}},
+      // Held on after the approval: the order never reaches this station's backend here.
+      {"held by this station", CardSaleLease::Taken{true, "pos"}, 1, "", {"take o1 pos", "take o1 pos"}},
       {"held by the table tablet", CardSaleLease::Taken{false, "table-9"}, 0,
        "A card transaction is still running on table-9", {"take o1 pos"}},
       {"the backend does not answer", std::nullopt, 1, "", {"take o1 pos"}},
@@ -406,6 +557,9 @@ TEST(CardSaleScreens, TheStoreWideHoldOfTheOrderComesBeforeTheTerminal) {
       if (*c.said) EXPECT_TRUE(s.said(QString::fromLatin1(c.said)));
       EXPECT_EQ(s.payments().size(), c.sales);
       EXPECT_EQ(lease.calls, c.calls);
+      // One device id, never the station's name.
+      EXPECT_EQ(lease.devices.size(), 1u);
+      EXPECT_FALSE(lease.devices.count("pos"));
     }
   }
 }

@@ -275,6 +275,11 @@ QCoro::Task<> handheldAfterRecord(HandheldPayRun run, RecordedPayment outcome, J
     logw(kHandheldPayTag, QStringLiteral("Upload: %1").arg(QString::fromUtf8(e.what())));
   }
   if (!handheldShown(run)) co_return;
+  // A sold gift card the completion could not load: told as the pay panel tells it.
+  if (outcome.completion && outcome.completion->failed > 0)
+    handheldSnack(run, QStringLiteral("Warning: %1 gift card(s) failed to activate. Please check the order details.")
+                           .arg(outcome.completion->failed),
+                  5000);
   if (!outcome.paid) {
     const double left = hp::amountDue(orders.snapshot(run.orderId));
     handheldSnack(run, QStringLiteral("Paid %1, %2 still due")
@@ -350,6 +355,14 @@ bool handheldSaleRunning(const HandheldPayRun& run) {
   return run.pay.recorder && run.pay.recorder->saleRunning(run.orderId);
 }
 
+// Why no cash or gift card may pay the order now (none: it may); snacked when refused.
+QCoro::Task<bool> handheldTenderRefused(HandheldPayRun run) {
+  if (!run.pay.recorder) co_return false;
+  const std::optional<QString> refused = co_await run.pay.recorder->tenderRefusal(run.orderId);
+  if (refused && handheldShown(run)) handheldSnack(run, *refused, 3000);
+  co_return refused.has_value() || !handheldShown(run);
+}
+
 QCoro::Task<> handheldCashRun(HandheldPayRun run, double amount) {
   const Json record = hp::cashRecord(payTemplate(run.orderId, handheldPayContext(run.env)), amount);
   QPointer<HandheldPayOrderPage> page = run.page;
@@ -370,6 +383,8 @@ QCoro::Task<> handheldCash(QPointer<HandheldPayOrderPage> page) {
     handheldSnack(run, kHandheldSaleRunning, 3000);
     co_return;
   }
+  const bool refused = co_await handheldTenderRefused(run);
+  if (refused) co_return;
   const double amount = hp::amountDue(run.env.orders->snapshot(run.orderId));
   if (amount <= 0) {
     handheldSnack(run, run.texts.text(QStringLiteral("invalid_order_amount")));
@@ -385,6 +400,8 @@ QCoro::Task<> handheldCash(QPointer<HandheldPayOrderPage> page) {
     handheldSnack(run, kHandheldSaleRunning, 3000);
     co_return;
   }
+  const bool refusedNow = co_await handheldTenderRefused(run);
+  if (refusedNow || run.page->isProcessing()) co_return;
   run.page->setProcessing(true);
   try {
     co_await handheldCashRun(run, amount);
@@ -439,6 +456,8 @@ QCoro::Task<> handheldGiftCard(QPointer<HandheldPayOrderPage> page) {
     handheldSnack(run, kHandheldSaleRunning, 3000);
     co_return;
   }
+  const bool refused = co_await handheldTenderRefused(run);
+  if (refused) co_return;
   const double amount = hp::amountDue(run.env.orders->snapshot(run.orderId));
   if (amount <= 0) {
     handheldSnack(run, run.texts.text(QStringLiteral("invalid_order_amount")));
@@ -498,14 +517,15 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
     if (page) page->requestCancel();
   });
   StoreContext* store = run.env.store;
-  CardSale::Request charge = [provider, store, ecr](std::int64_t asked) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+  CardSale::Request charge = [provider, store, ecr](std::int64_t asked,
+                                                    std::string reference) -> QCoro::Task<std::optional<EcrTransactionResult>> {
     if (provider == PaymentProvider::codepayWlan) {
       CodePayWlanService wlan(store);
       const std::string text = std::to_string(asked);
-      co_return co_await wlan.processSale(text);
+      co_return co_await wlan.processSale(text, std::move(reference));
     }
     EcrService terminal(ecr);
-    co_return co_await terminal.processSale(asked);
+    co_return co_await terminal.processSale(asked, std::move(reference));
   };
   const CardSale::Answer answer = co_await sale.run(std::move(request), std::move(charge));
   if (overlay) overlay->close();
@@ -582,6 +602,8 @@ QCoro::Task<> handheldCard(QPointer<HandheldPayOrderPage> page) {
     handheldSnack(run, kHandheldSaleRunning, 3000);
     co_return;
   }
+  const bool refused = co_await handheldTenderRefused(run);
+  if (refused) co_return;
   const Json* fees = run.env.settingsData("fees");
   const std::vector<double> presets =
       sp::tableSideTipOptions(fees && fees->is_object() ? fees->value("gratuity", Json()) : Json());

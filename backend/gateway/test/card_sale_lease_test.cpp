@@ -28,6 +28,14 @@ bt::Reply leaseRelease(const QString& store, const std::string& order, const cha
                   bt::userHeaders(token));
 }
 
+// A device's own ask: `extra` adds p_device_id, p_unsettled or p_settled.
+bt::Reply leaseCall(const char* fn, const QString& store, const std::string& order, const char* station, Json extra,
+                    const QString& token) {
+  Json args{{"p_store_id", store.toStdString()}, {"p_order_id", order}, {"p_station", station}};
+  args.update(extra);
+  return bt::post(QStringLiteral("/rest/v1/rpc/%1").arg(QString::fromLatin1(fn)), args, bt::userHeaders(token));
+}
+
 Json leaseRow(const bt::Reply& r) {
   const Json body = Json::parse(r.body.toStdString(), nullptr, false);
   return body.is_array() && !body.empty() ? body[0] : body;
@@ -108,6 +116,48 @@ TEST(CardSaleLease, NobodyOutsideTheStoreTakesOrFreesAHold) {
   // A blank station or order is no hold.
   EXPECT_NE(leaseTake(t.storeA, order, " ", t.tokenA).status, 200);
   EXPECT_NE(leaseTake(t.storeA, "", "table-9", t.tokenA).status, 200);
+}
+
+TEST(CardSaleLease, TheHoldIsTheDevicesAndAnUnsettledOneWaitsForStaff) {
+  const bt::Tenants& t = bt::tenants();
+  const std::string order = leaseOrder();
+  const Json deviceA{{"p_device_id", "dev-a"}, {"p_seconds", 90}};
+  const Json deviceB{{"p_device_id", "dev-b"}, {"p_seconds", 90}};
+  auto take = [&](const Json& args) { return leaseRow(leaseCall("card_sale_lease_take", t.storeA, order, "Counter 1", args, t.tokenA)); };
+  auto release = [&](Json args) {
+    args.erase("p_seconds");
+    const bt::Reply r = leaseCall("card_sale_lease_release", t.storeA, order, "Counter 1", args, t.tokenA);
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    return Json::parse(r.body.toStdString(), nullptr, false);
+  };
+  ASSERT_EQ(take(deviceA).value("taken", false), true);
+  // Two machines under one station name are two holders.
+  EXPECT_EQ(take(deviceB).value("taken", true), false);
+  EXPECT_EQ(take(deviceB).value("held_by", ""), "Counter 1");
+  EXPECT_EQ(release(deviceB), Json(false)) << "the other device frees nothing";
+  // The answer was lost: held unsettled, longer than a terminal's wait.
+  Json unsettled = deviceA;
+  unsettled["p_unsettled"] = true;
+  unsettled["p_seconds"] = 86400;
+  ASSERT_EQ(take(unsettled).value("taken", false), true);
+  const Json left = bt::harness().query(
+      "SELECT extract(epoch FROM expires_at - now())::int AS s FROM app_public.card_sale_lease_tb WHERE order_id = $1",
+      {QString::fromStdString(order)});
+  ASSERT_TRUE(left.is_array() && !left.empty());
+  EXPECT_GT(left[0]["s"].get<int>(), 600);
+  EXPECT_LE(left[0]["s"].get<int>(), 43200);
+  // The device's own renew neither shortens nor ends it, nor does a plain release.
+  ASSERT_EQ(take(deviceA).value("taken", false), true);
+  EXPECT_EQ(release(deviceA), Json(false));
+  EXPECT_EQ(take(deviceB).value("taken", true), false);
+  // Staff settle it at another device.
+  Json settled = deviceB;
+  settled["p_settled"] = true;
+  EXPECT_EQ(release(settled), Json(true));
+  EXPECT_EQ(take(deviceB).value("taken", false), true);
+  // A settle frees no hold of a sale that still runs.
+  EXPECT_EQ(release(settled), Json(false));
+  EXPECT_EQ(take(deviceA).value("taken", true), false);
 }
 
 }  // namespace

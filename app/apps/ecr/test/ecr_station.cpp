@@ -21,8 +21,9 @@ class PaxForward final : public PaxOperations {
   QCoro::Task<bool> ensureConnectionWithSettings(TcpConnectionSettings s) override {
     return to_.ensureConnectionWithSettings(std::move(s));
   }
-  QCoro::Task<EcrTransactionResult> processSale(std::string a, std::optional<TcpConnectionSettings> s) override {
-    return to_.processSale(std::move(a), std::move(s));
+  QCoro::Task<EcrTransactionResult> processSale(std::string a, std::optional<TcpConnectionSettings> s,
+                                                std::string ref) override {
+    return to_.processSale(std::move(a), std::move(s), std::move(ref));
   }
   QCoro::Task<EcrTransactionResult> processAuth(std::string a, std::optional<TcpConnectionSettings> s) override {
     return to_.processAuth(std::move(a), std::move(s));
@@ -66,8 +67,10 @@ QCoro::Task<bool> RecordingPax::ensureConnectionWithSettings(TcpConnectionSettin
   calls.push_back("ensureConnectionWithSettings" + tcpText(s));
   co_return connects;
 }
-QCoro::Task<EcrTransactionResult> RecordingPax::processSale(std::string a, std::optional<TcpConnectionSettings> s) {
+QCoro::Task<EcrTransactionResult> RecordingPax::processSale(std::string a, std::optional<TcpConnectionSettings> s,
+                                                          std::string ref) {
   calls.push_back("sale " + a + tcpText(s));
+  saleReferences.push_back(std::move(ref));
   if (saleDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(saleDelayMs));
   EcrTransactionResult r = answer;
   if (s) r.tcpSettings = s;

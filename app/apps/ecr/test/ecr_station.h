@@ -36,8 +36,9 @@ class RecordingPax final : public PaxOperations {
   static EcrTransactionResult approved();
   QCoro::Task<bool> ensureConnection() override;
   QCoro::Task<bool> ensureConnectionWithSettings(TcpConnectionSettings settings) override;
-  QCoro::Task<EcrTransactionResult> processSale(std::string amount,
-                                                std::optional<TcpConnectionSettings> settings) override;
+  QCoro::Task<EcrTransactionResult> processSale(std::string amount, std::optional<TcpConnectionSettings> settings,
+                                                std::string ecrReference) override;
+  std::vector<std::string> saleReferences;  // each sale's ECR reference, in order
   QCoro::Task<EcrTransactionResult> processAuth(std::string amount,
                                                 std::optional<TcpConnectionSettings> settings) override;
   QCoro::Task<EcrTransactionResult> processRefund(std::string amount,

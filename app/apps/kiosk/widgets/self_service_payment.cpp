@@ -191,6 +191,10 @@ QCoro::Task<TipAdjusted> adjustAfterSaleTip(EcrContext ecr, PaymentProvider prov
 
 namespace {
 
+// What the guest reads when the order's payment needs staff: an answer lost, or a card
+// that paid only part of it.
+constexpr const char* kSelfServiceAskStaff = "Result unknown. Please ask a member of staff";
+
 // A ring turning in the primary colour.
 class SelfServiceSpinner : public QWidget {
  public:
@@ -355,7 +359,7 @@ QCoro::Task<> selfServicePayUnknownNotice(const OrderPageEnv& env, QWidget* page
   QPointer<QAction> ack(acknowledged);
   QObject::connect(page, &QObject::destroyed, acknowledged, &QAction::trigger);
   SnackBar snack;
-  snack.message = QStringLiteral("%1. %2").arg(QString::fromLatin1(CardSale::kUnknown), QString::fromLatin1(CardSale::kCheckTerminal));
+  snack.message = QString::fromLatin1(kSelfServiceAskStaff);
   snack.durationMs = 0;
   snack.persistent = true;
   snack.actionLabel = QStringLiteral("OK");
@@ -391,17 +395,23 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
   const OrderUiContext ui = state->uiContext();
   OrderSession& orders = *env.orders;
 
+  // The store's terminal link and recorder of money outcomes.
+  const PayPanelContext pay = env.payContext ? env.payContext() : PayPanelContext{};
+  // Refused before the tip, which would change the order under a running sale or one
+  // whose answer was lost, and before the amount, which such a sale may have paid.
+  if (pay.recorder) {
+    const std::optional<QString> refused = co_await pay.recorder->tenderRefusal(orderId);
+    if (!selfServicePayShown(state)) co_return;
+    if (refused) {
+      if (*refused == QLatin1String(CardSale::kCheckTerminal)) co_await selfServicePayUnknownNotice(env, page);
+      else env.snack(*refused, std::nullopt, 3000);
+      co_return;
+    }
+  }
   double amount = sp::amountDue(orders.snapshot(orderId));
   std::int64_t cents = dollarsToCents(amount);
   if (kiosk ? cents <= 0 : amount <= 0) {
     env.snack(texts.text(QStringLiteral("invalid_order_amount")), std::nullopt, 2000);
-    co_return;
-  }
-  // The store's terminal link and recorder of money outcomes.
-  const PayPanelContext pay = env.payContext ? env.payContext() : PayPanelContext{};
-  // Refused before the tip, which would change the order under a running sale.
-  if (pay.recorder && pay.recorder->saleRunning(orderId)) {
-    env.snack(QString::fromLatin1(CardSale::kRunning), std::nullopt, 3000);
     co_return;
   }
   const Json& promptTip = selfServicePaySetting(env, admin, "prompt_tip");
@@ -483,14 +493,15 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   if (!kiosk) overlay = new SelfServiceProcessingOverlay(page, false, texts, preSaleTip > 0);
   const PaymentProvider used = *provider;
   StoreContext* store = env.store;
-  CardSale::Request charge = [used, store, ecr](std::int64_t asked) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+  CardSale::Request charge = [used, store, ecr](std::int64_t asked,
+                                                std::string reference) -> QCoro::Task<std::optional<EcrTransactionResult>> {
     if (used == PaymentProvider::codepayWlan) {
       CodePayWlanService wlan(store);
       const std::string text = std::to_string(asked);
-      co_return co_await wlan.processSale(text);
+      co_return co_await wlan.processSale(text, std::move(reference));
     }
     EcrService terminal(ecr);
-    co_return co_await terminal.processSale(asked);
+    co_return co_await terminal.processSale(asked, std::move(reference));
   };
   const CardSale::Answer answer = co_await sale.run(std::move(request), std::move(charge));
   closeOverlay();
@@ -502,12 +513,9 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   }
   const EcrTransactionResult& result = answer.result;
   if (answer.outcome == CardSale::Outcome::partial) {
-    // Recorded as what the card paid; the order stays here until the rest is paid.
+    // Recorded as what the card paid; staff take the rest (the sale uploads the order).
     sale.release();
-    if (selfServicePayShown(state))
-      env.snack(QStringLiteral("%1: $%2 still due")
-                    .arg(QString::fromLatin1(CardSale::kPartial), QString::fromStdString(centsToMoneyText(answer.dueCents))),
-                std::nullopt, 10000);
+    if (selfServicePayShown(state)) co_await selfServicePayUnknownNotice(env, page);
     co_return;
   }
 
@@ -600,6 +608,11 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
     }
   }
   if (!selfServicePayShown(state)) co_return;
+  // A sold gift card the completion could not load: told as the pay panel tells it.
+  if (outcome.completion && outcome.completion->failed > 0)
+    env.snack(QStringLiteral("Warning: %1 gift card(s) failed to activate. Please check the order details.")
+                  .arg(outcome.completion->failed),
+              std::nullopt, 5000);
   // A payment still in the box keeps its message in view instead.
   if (outcome.recorded) {
     PaymentSuccessInputs shown;

@@ -419,8 +419,13 @@ bool missingSplit(const OrderSession& orders, const OrderUiContext& ctx) {
 }  // namespace
 
 bool _isPaymentInForce(const Json& payment) {
-  return payment.is_object() && upperOf(payment.value("status", Json())) == QLatin1String("APPROVED") &&
-         upperOf(payment.value("action", Json())) != QLatin1String("VOID") && payment.value("voided", Json()) != Json(true);
+  if (!payment.is_object() || upperOf(payment.value("action", Json())) == QLatin1String("VOID") ||
+      payment.value("voided", Json()) == Json(true))
+    return false;
+  const QString status = upperOf(payment.value("status", Json()));
+  // A card sale whose answer was lost may have charged the guest: until staff void it or
+  // find it not charged, it stands like an approved card payment.
+  return status == QLatin1String("APPROVED") || (status == QLatin1String("UNKNOWN") && _isCardPayment(payment));
 }
 
 bool _isCardPayment(const Json& payment) {
@@ -449,6 +454,8 @@ QCoro::Task<bool> _showCreditCardVoidDialog(QWidget* over, Json cards) {
                                     .arg(textOr(card, "card_type", QStringLiteral("Card")),
                                          textOr(card, "last4", QStringLiteral("****")))),
                      1);
+      if (upperOf(card.value("status", Json())) == QLatin1String("UNKNOWN"))
+        row->addWidget(new QLabel(QStringLiteral("result unknown: check the terminal")));
       row->addWidget(new QLabel(money(card.value("amount", Json()))));
       layout->addLayout(row);
     }

@@ -101,7 +101,8 @@ void _maybeAutoKitchenAfterVoid(const OrderUiContext& ctx);
 QCoro::Task<> _handleItemVoid(OrderUiContext ctx, Json event);
 QCoro::Task<bool> _handleSplitReopen(OrderUiContext ctx);
 QCoro::Task<bool> _handleOrderClose(OrderUiContext ctx);
-// approved, action not VOID, voided not true (texts upper-cased)
+// approved (or a card sale of unknown result), action not VOID, voided not true (texts
+// upper-cased)
 bool _isPaymentInForce(const Json& payment);
 bool _isCardPayment(const Json& payment);
 

@@ -102,6 +102,11 @@ TEST_F(VoidsTest, CardPaymentsDecideTheDialogAndTheRecheck) {
        "1 credit payment(s) not voided yet. Please void on terminal first."},
       {"voided through the records", pay("CREDIT", {{"action", "VOID"}}), "Void Order", true, "Order voided"},
       {"marked voided", pay("CREDIT", {{"voided", true}}), "Void Order", true, "Order voided"},
+      // The guest may have been charged: listed with the cards, refused until staff settle it.
+      {"a card sale of unknown result", pay("CREDIT", {{"status", "UNKNOWN"}}), "I've Voided - Continue", false,
+       "1 credit payment(s) not voided yet. Please void on terminal first."},
+      {"an unknown sale found not charged", pay("CREDIT", {{"status", "DECLINED"}, {"msg", "Not charged"}}),
+       "Void Order", true, "Order voided"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

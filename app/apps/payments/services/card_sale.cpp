@@ -3,6 +3,7 @@
 #include <QString>
 #include <cmath>
 
+#include "app/apps/ecr/codepay_wlan_service.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
 #include "app/state/store/store_task_owner.h"
@@ -81,6 +82,33 @@ Json cardSaleStorable(Json record) {
   }
 }
 
+// The sale's lease after its screen is done: a charge stays held until the backend has
+// the order with its record, an unknown answer until staff settle it (the record on the
+// order then refuses every other station too).
+QCoro::Task<> cardSaleLeaseAfter(OrderSession& orders, CardSaleLease* lease, std::string orderId,
+                                 CardSaleLease::Holder holder, bool unsettled, bool onOrder) {
+  if (unsettled && lease) (void)co_await lease->take(orderId, holder, 43200, true);
+  bool uploaded = false;
+  if (onOrder) {
+    try {
+      const SaveResult saved = co_await orders.upsertOrderRemote(orderId);
+      uploaded = saved.outcome() == SaveOutcome::synced || saved.outcome() == SaveOutcome::unchanged;
+    } catch (const std::exception& e) {
+      logw(kCardSaleTag, QStringLiteral("Order not uploaded after its card sale: %1").arg(QString::fromUtf8(e.what())));
+    }
+  }
+  if (unsettled || !lease) co_return;
+  if (uploaded) {
+    co_await lease->release(std::move(orderId), std::move(holder));
+    co_return;
+  }
+  // Not on the backend yet: another device's copy lacks the payment, so the hold stays as
+  // long as it may and the dirty push takes the order up meanwhile.
+  logw(kCardSaleTag, QStringLiteral("Order %1 not uploaded after its card sale: the hold stays")
+                         .arg(QString::fromStdString(orderId)));
+  (void)co_await lease->take(std::move(orderId), std::move(holder), 600);
+}
+
 }  // namespace
 
 Json CardSale::rawReply(const Json& raw) {
@@ -98,13 +126,32 @@ CardSale::CardSale(Deps deps) : deps_(std::move(deps)) {}
 CardSale::~CardSale() { release(); }
 
 void CardSale::release() {
+  renew_.reset();
   claim_.reset();
   hold_.reset();
-  if (leased_ && deps_.lease && deps_.tasks) {
-    leased_ = false;
-    deps_.tasks->start(QStringLiteral("card sale lease"), deps_.lease->release(orderId_, deps_.station));
-  }
+  const bool leased = leased_ && deps_.lease;
   leased_ = false;
+  if (!deps_.tasks) return;
+  if (leaseAfter_ == LeaseAfter::release) {
+    if (leased) deps_.tasks->start(QStringLiteral("card sale lease"), deps_.lease->release(orderId_, holder_));
+    return;
+  }
+  // Every screen's charged or unknown sale goes up with its order, so no other device's
+  // copy of the order goes on without it.
+  const LeaseAfter after = leaseAfter_;
+  leaseAfter_ = LeaseAfter::release;
+  deps_.tasks->start(QStringLiteral("card sale upload"),
+                     cardSaleLeaseAfter(deps_.recorder->orders(), leased ? deps_.lease : nullptr, orderId_, holder_,
+                                        after == LeaseAfter::unsettled, onOrder_));
+}
+
+void CardSale::renewLease() {
+  if (!leased_ || !deps_.lease || !deps_.tasks) return;
+  deps_.tasks->start(QStringLiteral("card sale lease"),
+                     [](CardSaleLease& lease, std::string orderId, CardSaleLease::Holder holder,
+                        int seconds) -> QCoro::Task<> {
+                       (void)co_await lease.take(std::move(orderId), std::move(holder), seconds);
+                     }(*deps_.lease, orderId_, holder_, deps_.leaseSeconds));
 }
 
 std::int64_t CardSale::dueCents(const std::optional<Json>& order) {
@@ -118,18 +165,9 @@ std::int64_t CardSale::dueCents(const std::optional<Json>& order) {
   return cardSaleCentsOf(totals.value("grand_total", Json()));
 }
 
-bool CardSale::hasUnknownSale(const Json& order) {
-  const Json* pay = order.is_object() && order.contains("data") && order["data"].is_object()
-                        ? &order["data"]
-                        : nullptr;
-  if (!pay || !pay->contains("pay") || !(*pay)["pay"].is_array()) return false;
-  for (const Json& p : (*pay)["pay"])
-    if (p.is_object() && settings::textOr(p.value("status", Json(nullptr))) == "UNKNOWN" &&
-        settings::textOr(p.value("method", Json(nullptr))) == "CREDIT" &&
-        settings::textOr(p.value("action", Json(nullptr))) != "VOID")
-      return true;
-  return false;
-}
+bool CardSale::hasUnknownSale(const Json& order) { return hasUnsettledCardSale(order); }
+
+std::string CardSale::newReference() { return CodePayWlanService::_generateMerchantOrderNo(); }
 
 std::int64_t CardSale::terminalTipOf(const EcrTransactionResult& r) {
   const auto tip = cardSaleBizText(r, "tip_amount");
@@ -209,17 +247,34 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
     co_return answer;
   }
   if (deps_.lease) {
+    holder_.station = deps_.station;
+    holder_.device = deps_.device;
+    if (holder_.device.empty()) holder_.device = co_await recorder.deviceId();
+    if (holder_.device.empty()) {
+      // Without its own id the device could only hold the order under a shared name.
+      answer.message = QString::fromLatin1(kNotRecordable);
+      co_return answer;
+    }
     const std::optional<CardSaleLease::Taken> taken =
-        co_await deps_.lease->take(sale.orderId, deps_.station, deps_.leaseSeconds);
+        co_await deps_.lease->take(sale.orderId, holder_, deps_.leaseSeconds);
     if (taken && !taken->taken) {
       answer.message = QString::fromLatin1(kRunningOn).arg(QString::fromStdString(taken->heldBy));
       co_return answer;
     }
     leased_ = taken.has_value();
     if (!taken) logw(kCardSaleTag, QStringLiteral("No store-wide hold of the order: the station's own claim holds"));
+    if (leased_) {
+      // Renewed while the sale and the screen's dialogs run, so it never lapses under them.
+      renew_ = std::make_unique<QTimer>();
+      renew_->setInterval(std::max(1, deps_.leaseSeconds / 3) * 1000);
+      QObject::connect(renew_.get(), &QTimer::timeout, renew_.get(), [this] { renewLease(); });
+      renew_->start();
+    }
   }
 
-  // The intent: should the station stop before the answer, the sale is found as unknown.
+  // The intent: should the station stop before the answer, the sale is found as unknown,
+  // under the reference the terminal is given.
+  const std::string reference = newReference();
   Json intent = sale.record;
   intent["status"] = "UNKNOWN";
   intent["method"] = "CREDIT";
@@ -234,6 +289,11 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
   intent["tip"] = "0.00";
   intent["tender"] = "0.00";
   intent["msg"] = "Sent to the terminal";
+  intent["trans_id"] = reference;
+  Json intentExt = intent.value("ext_info", Json::object());
+  if (!intentExt.is_object()) intentExt = Json::object();
+  intentExt["reference_number"] = reference;
+  intent["ext_info"] = std::move(intentExt);
   const Json intentEntry = UnrecordedPayments::saleEntry(sale.orderId, sale.idx, intent);
   const std::string intentKey = intentEntry["key"].get<std::string>();
   const bool kept = co_await recorder.box().keepEntry(intentEntry);
@@ -246,7 +306,8 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
   std::optional<EcrTransactionResult> result;
   std::exception_ptr failed;
   try {
-    result = co_await request(sale.cents);
+    std::string handed = reference;
+    result = co_await request(sale.cents, std::move(handed));
   } catch (...) {
     // The link failed before the terminal was asked: nothing to keep.
     failed = std::current_exception();
@@ -276,9 +337,10 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
     record = intent;
     record["gw_status"] = "UNKNOWN";
     record["msg"] = r.message;
-    record["trans_id"] = r.referenceNumber.value_or("");
+    const std::string sent = r.referenceNumber && !r.referenceNumber->empty() ? *r.referenceNumber : reference;
+    record["trans_id"] = sent;
     Json ext = Json::object();
-    ext["reference_number"] = r.referenceNumber.value_or("");
+    ext["reference_number"] = sent;
     ext["response_message"] = r.message;
     if (r.tcpSettings) ext.update(r.tcpSettings->toMap());
     if (r.wlanSettings) ext.update(r.wlanSettings->toMap());
@@ -294,6 +356,8 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
   payment.method = PayMethod::credit_card;
   if (r.success) payment.afterCompletion = sale.afterCompletion;
   answer.recorded = co_await PaymentRecorder::outcome(recorder.recordPayment(std::move(payment)));
+  onOrder_ = answer.recorded.recorded;
+  leaseAfter_ = r.success ? LeaseAfter::untilUploaded : LeaseAfter::unsettled;
   // The record is on the order or in the box now; the intent's place is taken.
   if (answer.recorded.recorded || answer.recorded.kept) co_await recorder.box().drop(intentKey);
   answer.record = record;

@@ -8,6 +8,7 @@
 // A screen adds only its dialogs and what it shows.
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "app/apps/ecr/ecr_models.h"
+#include "app/apps/payments/services/card_sale_hold.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "kestrio/json.h"
 
@@ -22,34 +24,24 @@ namespace kestrio {
 
 class StoreTaskOwner;
 
-// A short hold of an order across the store's stations while one of them runs a card
-// sale of it; the backend keeps it, and it ends by itself after the terminal's time-out.
-class CardSaleLease {
- public:
-  struct Taken {
-    bool taken = false;
-    std::string heldBy;  // the station running the other sale, when refused
-  };
-  virtual ~CardSaleLease() = default;
-  // None: the backend could not be asked (the station's own claim then holds alone).
-  virtual QCoro::Task<std::optional<Taken>> take(std::string orderId, std::string station, int seconds) = 0;
-  virtual QCoro::Task<> release(std::string orderId, std::string station) = 0;
-};
-
 class CardSale {
  public:
-  static constexpr const char* kRunning = "A card transaction is still running";
+  static constexpr const char* kRunning = PaymentRecorder::kSaleRunning;
   static constexpr const char* kRunningOn = "A card transaction is still running on %1";
-  static constexpr const char* kNotRecordedYet = "A payment of this order is not recorded yet";
+  static constexpr const char* kNotRecordedYet = PaymentRecorder::kNotRecordedYet;
   static constexpr const char* kUnknown = "Result unknown";
-  static constexpr const char* kCheckTerminal = "Check the terminal before charging again.";
+  static constexpr const char* kCheckTerminal = PaymentRecorder::kCheckTerminal;
   static constexpr const char* kPartial = "Partial Payment";
   static constexpr const char* kNotRecordable = "Payment cannot be recorded on this station";
 
   enum class Outcome { refused, approved, partial, declined, unknown };
 
-  // The request to the terminal: its answer, or none when it did not run.
-  using Request = std::function<QCoro::Task<std::optional<EcrTransactionResult>>(std::int64_t cents)>;
+  // The request to the terminal: its answer, or none when it did not run. `reference` is
+  // the sale's own, kept in its intent before the request: the terminal is handed it
+  // (CodePay's merchant order number, PAX's ECR reference number), so a sale whose answer
+  // was lost can be found and voided by it from any station.
+  using Request =
+      std::function<QCoro::Task<std::optional<EcrTransactionResult>>(std::int64_t cents, std::string reference)>;
 
   struct Deps {
     PaymentRecorder* recorder = nullptr;
@@ -57,6 +49,7 @@ class CardSale {
     CardSaleLease* lease = nullptr;  // none: the recorder's, else the station's claim only
     std::string station;             // named to another station that is refused
     int leaseSeconds = 90;           // the terminal's time-out and a margin
+    std::string device;              // empty: the recorder's device id
   };
   struct Sale {
     std::string orderId;
@@ -91,7 +84,9 @@ class CardSale {
   // `unknownTipCents`: a tip adjust whose answer was lost, kept on the record as unknown.
   QCoro::Task<RecordedPayment> finish(std::optional<std::string> signatureBase64, std::int64_t afterSaleTipCents,
                                       std::int64_t unknownTipCents = 0);
-  // The claim, the hold and the lease go (also when the sale is destroyed).
+  // The claim and the hold go (also when the sale is destroyed). The lease goes with a
+  // declined or refused sale; after a charge once the order's upload succeeded, and after
+  // an unknown answer only when staff settle it.
   void release();
 
   // The order's rest: data.order "remaining", else "balance", else "grand_total".
@@ -102,17 +97,28 @@ class CardSale {
   static Json approvedRecord(Json record, const EcrTransactionResult& r, const std::string& providerLabel,
                              std::int64_t asked);
   static std::int64_t terminalTipOf(const EcrTransactionResult& r);
+  // A new reference for a sale: never the same twice in one run, and unlike any after a
+  // restart.
+  static std::string newReference();
   // A terminal's raw reply as JSON holds it; a value it cannot encode is kept as text
   // (a map as "{key: value, ...}").
   static Json rawReply(const Json& raw);
 
  private:
   QCoro::Task<Answer> runChecked(Sale sale, Request request);
+  void renewLease();
+
+  // What happens to the lease once the sale's screen is done.
+  enum class LeaseAfter { release, untilUploaded, unsettled };
 
   Deps deps_;
   std::shared_ptr<void> claim_;
   std::shared_ptr<void> hold_;
   bool leased_ = false;
+  LeaseAfter leaseAfter_ = LeaseAfter::release;
+  bool onOrder_ = false;  // the record reached the ticket (else it waits in the box)
+  CardSaleLease::Holder holder_;
+  std::unique_ptr<QTimer> renew_;
   std::string orderId_;
   int idx_ = -1;
   Json approved_;  // the approved record, for the final one

@@ -14,12 +14,14 @@ const QString kCardSaleLeaseTag = QStringLiteral("CardSaleLease");
 BackendCardSaleLease::BackendCardSaleLease(QString storeId, supabase::SupabaseClient& client)
     : storeId_(std::move(storeId)), client_(client) {}
 
-QCoro::Task<std::optional<CardSaleLease::Taken>> BackendCardSaleLease::take(std::string orderId, std::string station,
-                                                                           int seconds) {
+QCoro::Task<std::optional<CardSaleLease::Taken>> BackendCardSaleLease::take(std::string orderId, Holder holder,
+                                                                           int seconds, bool unsettled) {
   Json args{{"p_store_id", storeId_.toStdString()},
             {"p_order_id", std::move(orderId)},
-            {"p_station", std::move(station)},
-            {"p_seconds", seconds}};
+            {"p_station", std::move(holder.station)},
+            {"p_seconds", seconds},
+            {"p_device_id", std::move(holder.device)},
+            {"p_unsettled", unsettled}};
   auto reply = co_await client_.rpc(QStringLiteral("card_sale_lease_take"), std::move(args)).execute();
   if (!reply.ok()) {
     logw(kCardSaleLeaseTag, QStringLiteral("No answer on the order's hold: %1").arg(reply.error().message));
@@ -34,12 +36,27 @@ QCoro::Task<std::optional<CardSaleLease::Taken>> BackendCardSaleLease::take(std:
   co_return taken;
 }
 
-QCoro::Task<> BackendCardSaleLease::release(std::string orderId, std::string station) {
-  Json args{{"p_store_id", storeId_.toStdString()}, {"p_order_id", std::move(orderId)}, {"p_station", std::move(station)}};
+QCoro::Task<> BackendCardSaleLease::release(std::string orderId, Holder holder) {
+  Json args{{"p_store_id", storeId_.toStdString()},
+            {"p_order_id", std::move(orderId)},
+            {"p_station", std::move(holder.station)},
+            {"p_device_id", std::move(holder.device)}};
   auto reply = co_await client_.rpc(QStringLiteral("card_sale_lease_release"), std::move(args)).execute();
   // Unreleased, it ends by itself at its time-out.
   if (!reply.ok())
     logw(kCardSaleLeaseTag, QStringLiteral("Hold not released: %1").arg(reply.error().message));
+}
+
+QCoro::Task<> BackendCardSaleLease::settle(std::string orderId, Holder holder) {
+  Json args{{"p_store_id", storeId_.toStdString()},
+            {"p_order_id", std::move(orderId)},
+            {"p_station", std::move(holder.station)},
+            {"p_device_id", std::move(holder.device)},
+            {"p_settled", true}};
+  auto reply = co_await client_.rpc(QStringLiteral("card_sale_lease_release"), std::move(args)).execute();
+  // Unfreed, the unsettled hold ends by itself with the business day.
+  if (!reply.ok())
+    logw(kCardSaleLeaseTag, QStringLiteral("Settled sale's hold not freed: %1").arg(reply.error().message));
 }
 
 }  // namespace kestrio

@@ -1,6 +1,6 @@
 #pragma once
 // The store-wide hold of an order during a card sale, kept by the backend: a second
-// station's sale of that order is refused and told which station runs the first.
+// device's sale of that order is refused and told which station runs the first.
 #include <QString>
 
 #include "app/apps/payments/services/card_sale.h"
@@ -13,8 +13,10 @@ class SupabaseClient;
 class BackendCardSaleLease final : public CardSaleLease {
  public:
   BackendCardSaleLease(QString storeId, supabase::SupabaseClient& client);
-  QCoro::Task<std::optional<Taken>> take(std::string orderId, std::string station, int seconds) override;
-  QCoro::Task<> release(std::string orderId, std::string station) override;
+  QCoro::Task<std::optional<Taken>> take(std::string orderId, Holder holder, int seconds,
+                                         bool unsettled = false) override;
+  QCoro::Task<> release(std::string orderId, Holder holder) override;
+  QCoro::Task<> settle(std::string orderId, Holder holder) override;
 
  private:
   QString storeId_;

@@ -2,7 +2,9 @@
 
 #include <QCoro/QCoroSignal>
 #include <QString>
+#include <QUuid>
 
+#include "app/apps/payments/services/card_sale_hold.h"
 #include "app/domain/orders/order_payment_utils.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
@@ -17,6 +19,17 @@ const QString kPaymentRecorderTag = QStringLiteral("PaymentRecorder");
 QString paymentRecorderQ(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
+
+bool hasUnsettledCardSale(const Json& order) {
+  const Json* data = order.is_object() && order.contains("data") && order["data"].is_object() ? &order["data"] : nullptr;
+  if (!data || !data->contains("pay") || !(*data)["pay"].is_array()) return false;
+  for (const Json& p : (*data)["pay"])
+    if (p.is_object() && settings::textOr(p.value("status", Json(nullptr))) == "UNKNOWN" &&
+        settings::textOr(p.value("method", Json(nullptr))) == "CREDIT" &&
+        settings::textOr(p.value("action", Json(nullptr))) != "VOID")
+      return true;
+  return false;
+}
 
 void PaymentRecording::finish() {
   done = true;
@@ -34,6 +47,7 @@ PaymentRecorder::PaymentRecorder(Deps deps)
     const std::string kind = settings::textOr(entry.value("kind", Json(nullptr)));
     if (kind == "redeem") return finishKeptRedeem(std::move(entry));
     if (kind == "load") return finishKeptLoad(std::move(entry));
+    if (kind == "completion") return finishKeptCompletion(std::move(entry));
     return finishKeptCreditBack(std::move(entry));
   });
   box_.setSaleRunning([this](const std::string& orderId) { return saleRunning(orderId); });
@@ -53,6 +67,38 @@ PaymentRecorder::PaymentRecorder(Deps deps)
     }(*this, alive_));
   });
   retry_.start();
+}
+
+QCoro::Task<std::optional<QString>> PaymentRecorder::tenderRefusal(std::string orderId) {
+  if (saleRunning(orderId)) co_return QString::fromLatin1(kSaleRunning);
+  if (const auto order = orders_.snapshot(orderId, -1); order && hasUnsettledCardSale(*order))
+    co_return QString::fromLatin1(kCheckTerminal);
+  (void)co_await flush();
+  if (saleRunning(orderId)) co_return QString::fromLatin1(kSaleRunning);
+  if (holdsFor(orderId)) co_return QString::fromLatin1(kNotRecordedYet);
+  // A kept unknown sale the flush has just put on the order.
+  if (const auto order = orders_.snapshot(orderId, -1); order && hasUnsettledCardSale(*order))
+    co_return QString::fromLatin1(kCheckTerminal);
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::string> PaymentRecorder::deviceId() {
+  if (!deviceId_.empty()) co_return deviceId_;
+  if (const auto kept = orders_.readString(kDeviceIdKey); kept && !kept->empty()) {
+    deviceId_ = *kept;
+    co_return deviceId_;
+  }
+  const std::string made = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+  const auto written = co_await orders_.writeString(kDeviceIdKey, made);
+  if (!written.ok()) {
+    // An id not kept would change with the next start and free a hold it still needs.
+    loge(kPaymentRecorderTag, QStringLiteral("Could not keep the device id: %1")
+                                  .arg(QString::fromStdString(written.message())));
+    co_return std::string();
+  }
+  // Two first asks at once: the one kept last is the id.
+  if (const auto kept = orders_.readString(kDeviceIdKey); kept && !kept->empty()) deviceId_ = *kept;
+  co_return deviceId_;
 }
 
 std::shared_ptr<PaymentRecording> PaymentRecorder::recordPayment(Payment payment) {
@@ -131,6 +177,11 @@ QCoro::Task<> PaymentRecorder::paymentSteps(Payment p, std::shared_ptr<PaymentRe
   RecordedPayment& out = recording->outcome;
   const Json entry = UnrecordedPayments::paymentEntry(p.orderId, p.idx, p.record);
   out.kept = co_await keep(entry);
+  // The ticket's completion is kept before the payment can leave the box: a station that
+  // stops between the two finishes it at its next flush.
+  const std::string completionKey = UnrecordedPayments::completionKey(p.orderId, p.idx);
+  const bool completionKept = co_await box_.keepRunning(
+      UnrecordedPayments::completionEntry(p.orderId, p.idx, std::string(payMethodInfo(p.method).storedWord)));
   auto added = std::make_shared<bool>(false);
   if (!tasks_.closing()) {
     try {
@@ -154,6 +205,8 @@ QCoro::Task<> PaymentRecorder::paymentSteps(Payment p, std::shared_ptr<PaymentRe
                                   .arg(paymentRecorderQ(paymentReference(p.record)), paymentRecorderQ(p.orderId)));
   }
   if (!out.recorded) {
+    // The flush that writes the payment completes the ticket.
+    if (completionKept) co_await box_.settle(completionKey, true);
     recording->finish();
     co_return;
   }
@@ -167,7 +220,8 @@ QCoro::Task<> PaymentRecorder::paymentSteps(Payment p, std::shared_ptr<PaymentRe
   const auto ticket = orders_.snapshot(p.orderId, p.idx);
   out.paid = ticket && isTicketPaid(*ticket);
   // A flush that reached the record first has completed the ticket already.
-  if (out.paid && *added) out.completion = co_await complete(p.orderId, p.idx, p.method);
+  if (out.paid && *added) out.completion = co_await completeKeptEntry(p.orderId, p.idx, p.method, true);
+  else if (completionKept) co_await box_.settle(completionKey, true);
   if (p.afterCompletion) {
     try {
       co_await p.afterCompletion(orders_.snapshot(p.orderId, p.idx).value_or(Json::object()));
@@ -183,11 +237,23 @@ QCoro::Task<> PaymentRecorder::markSteps(Mark m, std::shared_ptr<PaymentRecordin
   const Json entry = UnrecordedPayments::markEntry(m.orderId, m.idx, m.paymentId, m.keys, m.tipCents);
   const bool isVoid = m.keys.is_object() && settings::textOr(m.keys.value("action", Json(nullptr))) == "VOID";
   out.kept = co_await keep(entry);
+  const Json* before = orders_.getById(m.orderId);
+  const bool wasUnknown = before && hasUnsettledCardSale(*before);
   if (!tasks_.closing()) {
     try {
       const BaseOrderSession::EditFn mark = markPaymentEdit(m.paymentId, m.keys, m.tipCents);
       co_await orders_.editOrder(m.orderId, mark, m.idx);
       out.recorded = true;
+      // Staff settled the unknown sale (voided, or found not charged): its hold goes.
+      const Json* after = orders_.getById(m.orderId);
+      if (wasUnknown && lease_ && after && !hasUnsettledCardSale(*after))
+        tasks_.start(QStringLiteral("card sale lease"),
+                     [](PaymentRecorder& recorder, CardSaleLease& lease, std::string orderId) -> QCoro::Task<> {
+                       CardSaleLease::Holder holder;
+                       holder.device = co_await recorder.deviceId();
+                       holder.station = holder.device;
+                       co_await lease.settle(std::move(orderId), std::move(holder));
+                     }(*this, *lease_, m.orderId));
       if (isVoid) co_await reopenIfDue(orders_, m.orderId);
     } catch (const std::exception& e) {
       loge(kPaymentRecorderTag, QStringLiteral("Payment %1 changed but not recorded on order %2: %3")
@@ -208,19 +274,6 @@ QCoro::Task<> PaymentRecorder::markSteps(Mark m, std::shared_ptr<PaymentRecordin
       logw(kPaymentRecorderTag, QStringLiteral("Payment void on order %1 kept locally: %2")
                                     .arg(paymentRecorderQ(m.orderId), QString::fromStdString(pushed.message())));
   }
-}
-
-QCoro::Task<std::optional<GiftCardFulfillmentResult>> PaymentRecorder::complete(std::string orderId, int idx,
-                                                                                 PayMethod method) {
-  // Each card load the completion sends is kept in the box before it goes.
-  CompletionServices services = completion_;
-  services.loadIntentsFor = [this](const std::string& order, int ticket) { return loadIntents(order, ticket); };
-  try {
-    co_return co_await OrderCompletionService::onOrderFullyPaid(orders_, std::move(orderId), idx, method, services);
-  } catch (const std::exception& e) {
-    loge(kPaymentRecorderTag, QStringLiteral("Order completion failed: %1").arg(QString::fromUtf8(e.what())));
-  }
-  co_return std::nullopt;
 }
 
 GiftCardLoadIntents PaymentRecorder::loadIntents(const std::string& orderId, int idx) {
@@ -251,11 +304,64 @@ GiftCardLoadIntents PaymentRecorder::loadIntents(const std::string& orderId, int
   return intents;
 }
 
+QCoro::Task<std::optional<GiftCardFulfillmentResult>> PaymentRecorder::completeKeptEntry(std::string orderId, int idx,
+                                                                                         PayMethod method,
+                                                                                         bool customers) {
+  const std::string key = UnrecordedPayments::completionKey(orderId, idx);
+  (void)co_await box_.keepRunning(
+      UnrecordedPayments::completionEntry(orderId, idx, std::string(payMethodInfo(method).storedWord)));
+  CompletionServices services = completion_;
+  if (!customers) services.customerService = nullptr;
+  // Each card load the completion sends is kept in the box before it goes.
+  services.loadIntentsFor = [this](const std::string& order, int ticket) { return loadIntents(order, ticket); };
+  std::optional<GiftCardFulfillmentResult> result;
+  bool ran = false;
+  try {
+    result = co_await OrderCompletionService::onOrderFullyPaid(orders_, orderId, idx, method, services);
+    ran = true;
+  } catch (const std::exception& e) {
+    loge(kPaymentRecorderTag, QStringLiteral("Order completion failed: %1").arg(QString::fromUtf8(e.what())));
+  }
+  // Its loads are kept or done now; a run that failed part way is finished by a flush.
+  co_await box_.settle(key, ran);
+  co_return result;
+}
+
+QCoro::Task<std::optional<Json>> PaymentRecorder::finishKeptCompletion(Json entry) {
+  const std::string orderId = settings::textOr(entry.value("order_id", Json(nullptr)));
+  const Json idxValue = entry.value("idx", Json(-1));
+  const int idx = idxValue.is_number_integer() ? idxValue.get<int>() : -1;
+  const auto ticket = orders_.snapshot(orderId, idx);
+  // Nothing to complete on a ticket that is not paid (a void came first).
+  if (!ticket || !isTicketPaid(*ticket)) co_return Json(nullptr);
+  const auto method = payMethodFromStoredWord(settings::textOr(entry.value("method", Json(nullptr))));
+  // A ticket closed already had its points counted by the run that closed it.
+  const bool closed = settings::textOr(ticket->value("status", Json(nullptr))) == "CLOSED";
+  CompletionServices services = completion_;
+  if (closed) services.customerService = nullptr;
+  // Its loads were kept before the stop: their own entries finish them.
+  for (const Json& kept : box_.pending())
+    if (settings::textOr(kept.value("kind", Json(nullptr))) == "load" &&
+        settings::textOr(kept.value("order_id", Json(nullptr))) == orderId)
+      services.giftCardService = nullptr;
+  services.loadIntentsFor = [this](const std::string& order, int t) { return loadIntents(order, t); };
+  try {
+    (void)co_await OrderCompletionService::onOrderFullyPaid(orders_, orderId, idx, method.value_or(PayMethod::cash),
+                                                            services);
+  } catch (const std::exception& e) {
+    loge(kPaymentRecorderTag, QStringLiteral("Kept completion of %1 failed: %2")
+                                  .arg(paymentRecorderQ(orderId), QString::fromUtf8(e.what())));
+    co_return std::nullopt;
+  }
+  logi(kPaymentRecorderTag, QStringLiteral("Finished the kept completion of order %1").arg(paymentRecorderQ(orderId)));
+  co_return Json(nullptr);
+}
+
 QCoro::Task<> PaymentRecorder::completeKept(std::string orderId, int idx, Json payment) {
   const auto ticket = orders_.snapshot(orderId, idx);
   if (!ticket || !isTicketPaid(*ticket)) co_return;
   const auto method = payMethodFromStoredWord(settings::textOr(payment.value("method", Json(nullptr))));
-  (void)co_await complete(orderId, idx, method.value_or(PayMethod::cash));
+  (void)co_await completeKeptEntry(orderId, idx, method.value_or(PayMethod::cash), true);
   if (afterKeptPaid_) afterKeptPaid_(orderId, idx);
 }
 

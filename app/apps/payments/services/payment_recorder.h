@@ -54,8 +54,15 @@ class CreditBackRecording : public PaymentRecording {
 // The keys a payment credited back to its gift card gets (before the void stamp).
 Json giftCardCreditKeys(const GiftCardTxResult& tx, const std::string& paymentId);
 
+// A card record of the order whose answer never came, not yet settled by staff.
+bool hasUnsettledCardSale(const Json& order);
+
 class PaymentRecorder {
  public:
+  static constexpr const char* kSaleRunning = "A card transaction is still running";
+  static constexpr const char* kNotRecordedYet = "A payment of this order is not recorded yet";
+  static constexpr const char* kCheckTerminal = "Check the terminal before charging again.";
+
   struct Deps {
     OrderSession& orders;
     StoreTaskOwner& tasks;
@@ -100,6 +107,11 @@ class PaymentRecorder {
   bool saleRunning(const std::string& orderId) const { return salesInFlight_.count(orderId) > 0; }
   // Whether something of the order waits in the box (a payment, a void, a sale's intent).
   bool holdsFor(const std::string& orderId) const { return box_.holdsFor(orderId); }
+  // Why no tender of the order may start now, for every screen and method (none: one
+  // may): a card sale of it runs on this station, a card sale of it whose answer was
+  // lost is not settled by staff, or one of its payments still waits in the box after a
+  // flush. Another tender then could pay what the guest may have paid already.
+  QCoro::Task<std::optional<QString>> tenderRefusal(std::string orderId);
 
   // A gift-card payment's amount reloaded onto its card under "VOID-<payment id>", then
   // the payment marked with the credit's keys and `keys`. The intent goes into the box
@@ -117,6 +129,11 @@ class PaymentRecorder {
 
   // The store-wide hold of an order during a card sale; none: each station's claim only.
   void setCardSaleLease(CardSaleLease* lease) { lease_ = lease; }
+  // The id this installation made for itself once and keeps in its box: the holder of
+  // its card-sale holds (a station name is shared by every machine set up under it).
+  // Empty when the box cannot keep it.
+  static constexpr const char* kDeviceIdKey = "card_sale_device_id";
+  QCoro::Task<std::string> deviceId();
   CardSaleLease* cardSaleLease() const { return lease_; }
   // The services a completion uses, as the store provides them.
   void setCompletion(CompletionServices completion) { completion_ = completion; }
@@ -140,7 +157,6 @@ class PaymentRecorder {
   QCoro::Task<> paymentSteps(Payment payment, std::shared_ptr<PaymentRecording> recording);
   QCoro::Task<> markSteps(Mark mark, std::shared_ptr<PaymentRecording> recording);
   QCoro::Task<bool> keep(const Json& entry);
-  QCoro::Task<std::optional<GiftCardFulfillmentResult>> complete(std::string orderId, int idx, PayMethod method);
   QCoro::Task<> completeKept(std::string orderId, int idx, Json payment);
   QCoro::Task<> runCreditBack(CreditBack credit, std::shared_ptr<CreditBackRecording> recording);
   // A kept credit back done again: the keys to mark with, null when refused, none when
@@ -152,6 +168,13 @@ class PaymentRecorder {
   // A kept card load of the completion made again under its reference: the line's marks,
   // null when refused, none when there was no answer.
   QCoro::Task<std::optional<Json>> finishKeptLoad(Json entry);
+  // A completion a stopped station left, finished: null when done, none when it failed.
+  QCoro::Task<std::optional<Json>> finishKeptCompletion(Json entry);
+  // The completion with its entry in the box: kept (if not already) before it runs and
+  // taken out once it ran to its end. `customers` false: the ticket's points were counted
+  // by the run that closed it.
+  QCoro::Task<std::optional<GiftCardFulfillmentResult>> completeKeptEntry(std::string orderId, int idx, PayMethod method,
+                                                                          bool customers);
   // The completion's card loads of a ticket kept in the box before they are sent.
   GiftCardLoadIntents loadIntents(const std::string& orderId, int idx);
 
@@ -163,6 +186,7 @@ class PaymentRecorder {
   std::set<std::string> claimed_;
   std::set<std::string> salesInFlight_;
   CardSaleLease* lease_ = nullptr;
+  std::string deviceId_;
   QTimer retry_;
   bool retrying_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -499,15 +499,56 @@ TEST(PaymentRecorder, ACardLoadIsKeptInTheBoxBeforeItIsSent) {
     const RecordedPayment out = payInCash(recorder, tasks);
     EXPECT_TRUE(out.paid);
     EXPECT_FALSE(out.completion.has_value()) << "no card failed";
-    ASSERT_EQ(keptAtTheCall.size(), 1u) << keptAtTheCall.dump();
-    EXPECT_EQ(keptAtTheCall[0]["kind"], "load");
-    EXPECT_EQ(keptAtTheCall[0]["load"]["reference"], "LOAD-gc1");
-    EXPECT_EQ(keptAtTheCall[0]["load"]["card_number"], "8801");
-    EXPECT_EQ(keptAtTheCall[0]["load"]["reload"], reload);
+    // The load beside the completion it belongs to.
+    ASSERT_EQ(keptAtTheCall.size(), 2u) << keptAtTheCall.dump();
+    EXPECT_EQ(keptAtTheCall[0]["kind"], "completion");
+    EXPECT_EQ(keptAtTheCall[1]["kind"], "load");
+    EXPECT_EQ(keptAtTheCall[1]["load"]["reference"], "LOAD-gc1");
+    EXPECT_EQ(keptAtTheCall[1]["load"]["card_number"], "8801");
+    EXPECT_EQ(keptAtTheCall[1]["load"]["reload"], reload);
     EXPECT_EQ(ledger.calls, std::vector<std::string>{std::string(reload ? "RELOAD" : "ACTIVATE") + " LOAD-gc1"});
     EXPECT_EQ(soldLine(s)["gc_fulfilled"], true);
     EXPECT_TRUE(recorder.box().pending().empty()) << recorder.box().pending().dump();
   }
+}
+
+// The station stopped after the payment reached its ticket and before the completion
+// kept any load: the ticket is paid, no card loaded, and the box holds the completion.
+// The next station's flush finishes it: the ticket closed, the card loaded once, the
+// line fulfilled, the box empty; a second flush sends nothing more.
+TEST(PaymentRecorder, ACompletionLeftByAStoppedStationIsFinishedByTheNextFlush) {
+  PayStation s;
+  Json order = soldCardOrder(false);
+  order["data"]["pay"] = Json::array({recorderCashRecord("p1", "25.00")});
+  s.putPricedOrder("o1", order);
+  LoadLedger ledger;
+  StoreTaskOwner tasks;
+  PaymentRecorder recorder({*s.orders, tasks, {&ledger, nullptr, nullptr}});
+  ASSERT_TRUE(awaitTask(recorder.box().keepEntry(UnrecordedPayments::completionEntry("o1", -1, "CASH"))));
+  EXPECT_TRUE(ledger.calls.empty());
+  (void)awaitTask(recorder.flush());
+  (void)awaitTask(recorder.flush());
+  EXPECT_EQ(ledger.calls, std::vector<std::string>{"ACTIVATE LOAD-gc1"});
+  EXPECT_EQ(soldLine(s)["gc_fulfilled"], true);
+  EXPECT_EQ(s.orders->snapshot("o1", -1)->value("status", std::string()), "CLOSED");
+  EXPECT_TRUE(recorder.box().pending().empty()) << recorder.box().pending().dump();
+}
+
+// The completion goes into the box before the payment leaves it.
+TEST(PaymentRecorder, TheCompletionIsKeptBeforeThePaymentLeavesTheBox) {
+  PayStation s;
+  s.putPricedOrder("o1", soldCardOrder(false));
+  LoadLedger ledger;
+  StoreTaskOwner tasks;
+  PaymentRecorder recorder({*s.orders, tasks, {&ledger, nullptr, nullptr}});
+  bool completionBeforeTheCall = false;
+  ledger.onTransact = [&] {
+    for (const Json& e : recorder.box().pending()) completionBeforeTheCall |= e.value("kind", "") == "completion";
+  };
+  const RecordedPayment out = payInCash(recorder, tasks);
+  EXPECT_TRUE(out.paid);
+  EXPECT_TRUE(completionBeforeTheCall);
+  EXPECT_TRUE(recorder.box().pending().empty()) << "taken out once its load was done";
 }
 
 // A load whose line was not marked (its answer lost, or the station stopped after or
@@ -543,11 +584,12 @@ TEST(PaymentRecorder, AKeptCardLoadIsSettledByTheNextFlushUnderItsReference) {
       ledger.onTransact = [&] { intent = first.box().pending(); };
       if (c.lostAnswer) ledger.script = {Answer::lost};
       const RecordedPayment out = payInCash(first, tasks);
-      ASSERT_EQ(intent.size(), 1u) << "kept before the call";
+      // The load beside its completion.
+      ASSERT_EQ(intent.size(), 2u) << "kept before the call";
       if (c.lostAnswer) {
         ASSERT_TRUE(out.completion.has_value());
         EXPECT_EQ(out.completion->failed, 1);
-        EXPECT_EQ(first.box().pending(), intent) << "the intent stays for the flush";
+        EXPECT_EQ(first.box().pending(), Json::array({intent[1]})) << "the load's intent stays for the flush";
       }
     }
     ledger.onTransact = nullptr;

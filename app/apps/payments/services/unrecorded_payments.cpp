@@ -179,6 +179,12 @@ Json UnrecordedPayments::redeemEntry(std::string orderId, int idx, Json record, 
               {"charge", std::move(charge)}, {"key", key}};
 }
 
+Json UnrecordedPayments::completionEntry(std::string orderId, int idx, std::string method) {
+  const std::string key = completionKey(orderId, idx);
+  return Json{{"kind", "completion"}, {"order_id", std::move(orderId)}, {"idx", idx}, {"method", std::move(method)},
+              {"key", key}};
+}
+
 Json UnrecordedPayments::loadEntry(std::string orderId, int idx, Json load) {
   const std::string key = loadKey(orderId, unrecordedText(load, "line_id"));
   return Json{{"kind", "load"}, {"order_id", std::move(orderId)}, {"idx", idx}, {"load", std::move(load)},
@@ -253,6 +259,8 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
   const std::string kind = unrecordedText(entry, "kind");
   const std::string orderId = unrecordedText(entry, "order_id");
   const int idx = unrecordedIdxOf(entry);
+  // A register sale's intent whose sale still runs here.
+  if (kind == "order" && running_.count(unrecordedIdentityOf(entry))) co_return Written::waits;
   if (kind == "order") {
     const Json record = entry.value("record", Json::object());
     const Json* pay = findIn(record, {"data", "pay"});
@@ -288,6 +296,13 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
   if (kind == "load") co_return co_await writeLoad(entry);
   const auto ticket = session_.snapshot(orderId, idx);
   if (!ticket) co_return Written::waits;
+  if (kind == "completion") {
+    // Its own run still completes the ticket.
+    if (running_.count(unrecordedIdentityOf(entry))) co_return Written::waits;
+    if (!finishIntent_) co_return Written::waits;
+    const std::optional<Json> done = co_await finishIntent_(entry);
+    co_return done ? Written::already : Written::waits;
+  }
   Json redeemKeys;
   if (kind == "redeem") {
     // Its record reached the ticket: nothing is asked again.

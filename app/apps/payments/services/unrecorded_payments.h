@@ -62,6 +62,13 @@ class UnrecordedPayments {
   // station stopped before the line was marked, then the line takes the keys the finish
   // gives.
   static Json loadEntry(std::string orderId, int idx, Json load);
+  // a paid ticket's completion (its close, sold cards, coupons and points), kept before
+  // its payment leaves the box and taken out once its loads are kept or done; a flush
+  // finishes one that a stopped station left (each card load is safe to repeat).
+  static Json completionEntry(std::string orderId, int idx, std::string method);
+  static std::string completionKey(const std::string& orderId, int idx) {
+    return "completion:" + orderId + ":" + std::to_string(idx);
+  }
   static std::string loadKey(const std::string& orderId, const std::string& lineId) {
     return "load:" + orderId + ":" + lineId;
   }

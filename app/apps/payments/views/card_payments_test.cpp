@@ -1073,6 +1073,39 @@ TEST(CardTip, AnAdjustWritesTheTipAndReplacesAnEarlierOne) {
   }
 }
 
+// The terminal never answers the adjust: the record keeps the tip asked as unknown, its
+// tip and total stay, and its tile says so.
+TEST(CardTip, ALostAnswerIsKeptOnTheRecordAsUnknownAndShownOnTheTile) {
+  CardStation s;
+  Json order = OrderFixture().line(25.00).json();
+  order["data"]["pay"] = Json::array({cardRecord(
+      "card1", "CodePay WLAN", Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", s.peer.port()}, {"wlan_timeout", 700}})});
+  s.putPricedOrder("o1", order);
+  s.peer.script = [](const Json&) { return ScriptedCodePayPeer::silence(); };
+  PayPanel panel(s.cardContext(), "o1", -1, 0, [](Json e) -> QCoro::Task<Json> { co_return e; });
+  panel.show();
+  const Json before = payments(s, "o1")[0];
+  auto task = panel._handleCreditTip("card1", "WL1", before["ext_info"], "CodePay WLAN");
+  auto* pad = visible<TipAmountDialog>();
+  ASSERT_NE(pad, nullptr);
+  for (const char* key : {"4", "00"}) pad->press(QString::fromUtf8(key));
+  pad->press(QStringLiteral("OK"));
+  ASSERT_TRUE(QTest::qWaitFor([] { return visible<EcrResultDialog>() != nullptr; }, 5000));
+  visible<EcrResultDialog>()->okButton()->click();
+  wait(std::move(task));
+  (void)QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 3000);
+  const Json p = payments(s, "o1")[0];
+  EXPECT_EQ(p.value("tip_adjust_status", ""), "UNKNOWN");
+  EXPECT_EQ(p.value("tip_adjust_asked", ""), "4.00");
+  EXPECT_EQ(p["tip"], before["tip"]) << "not written as added";
+  EXPECT_EQ(p["total"], before["total"]);
+  EXPECT_EQ(s.snacks.messages.back(), "Tip adjust result unknown: check the terminal");
+  bool shown = false;
+  for (const auto& [label, value] : payment_records_view::cardRows(p, true))
+    shown = shown || (label == "Tip adjust" && value == "$4.00 unknown");
+  EXPECT_TRUE(shown);
+}
+
 TEST(PayPanelScreen, ButtonsFollowHiddenMethodsBadgesAndOneClick) {
   CardStation s;
   Json order = OrderFixture().line(30.00).json();

@@ -71,9 +71,10 @@ QCoro::Task<> PayPanelLogic::_payByTerminal(Json record, PaymentProvider provide
   _cdBroadcast(QStringLiteral("awaitingCard"));
   // The terminal behind its processing dialog; a Cancel that ended with no answer leaves
   // the sale unknown, not declined.
-  CardSale::Request request = [ecr](std::int64_t cents) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+  CardSale::Request request = [ecr](std::int64_t cents,
+                                    std::string reference) -> QCoro::Task<std::optional<EcrTransactionResult>> {
     EcrPaymentHelper helper(ecr);
-    std::optional<EcrTransactionResult> result = co_await helper.processCreditSale(cents);
+    std::optional<EcrTransactionResult> result = co_await helper.processCreditSale(cents, std::move(reference));
     if (!result && helper.cancelledWithoutAnswer()) {
       EcrTransactionResult unanswered = EcrTransactionResult::error("Cancelled with no answer from the terminal");
       unanswered.unanswered = true;
@@ -92,7 +93,7 @@ QCoro::Task<> PayPanelLogic::_payByTerminal(Json record, PaymentProvider provide
       _cdBroadcast(QStringLiteral("declined"));
       co_return;
     case CardSale::Outcome::unknown:
-      _cdBroadcast(QStringLiteral("declined"));
+      _cdBroadcast(QStringLiteral("unknown"));
       snack(QStringLiteral("%1: %2").arg(QString::fromLatin1(CardSale::kUnknown), QString::fromLatin1(CardSale::kCheckTerminal)),
             kError, 10000);
       co_return;

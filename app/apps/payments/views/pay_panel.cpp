@@ -517,6 +517,23 @@ QCoro::Task<> PayPanel::_handleCreditTip(std::string paymentId, std::string tran
   auto tcp = payment_voids::tcpSettingsOf(extInfo);
   auto wlan = payment_voids::wlanSettingsOf(extInfo);
   const auto result = co_await helper.processCreditTip(transId, *tip, gateway, std::move(tcp), std::move(wlan));
+  // A Cancel that ended with no answer is as unknown as an adjust whose answer was lost.
+  const bool unanswered = result ? !result->success && result->unanswered : helper.cancelledWithoutAnswer();
+  if (unanswered && orders) {
+    // The terminal may have added it: kept on the record so staff check there first.
+    Json keys = Json::object();
+    keys["tip_adjust_status"] = "UNKNOWN";
+    keys["tip_adjust_asked"] = centsToMoneyText(*tip);
+    if (recorder) {
+      PaymentRecorder::Mark mark{orderId, idx, paymentId, std::move(keys), std::nullopt};
+      (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
+    } else {
+      const BaseOrderSession::EditFn edit = markPaymentEdit(paymentId, std::move(keys), std::nullopt);
+      co_await orders->editOrder(orderId, edit, idx);
+    }
+    if (self) snack(QStringLiteral("Tip adjust result unknown: check the terminal"), false);
+    co_return;
+  }
   if (!result || !result->success || !orders) co_return;
   const std::int64_t cents = *tip;
   Json keys = Json::object();

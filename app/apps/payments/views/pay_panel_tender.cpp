@@ -173,8 +173,14 @@ QCoro::Task<> PayPanelLogic::handlePay(PayMethod method) {
   const std::function<void(Json)> recordLater = recordWithoutPanel(method);
 
   if (recorder) {
-    (void)co_await recorder->flush();
+    // No tender of any method while the guest may have paid already: an unknown card
+    // sale not settled, or a payment of the order still in the box after the flush.
+    const std::optional<QString> refused = co_await recorder->tenderRefusal(orderId_);
     if (gone()) co_return;
+    if (refused) {
+      snack(*refused, kWarning);
+      co_return;
+    }
   }
   _custDisp();
   if (_isCustomerPay && _custDispHelper) {

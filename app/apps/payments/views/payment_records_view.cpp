@@ -156,6 +156,12 @@ std::vector<std::pair<QString, QString>> cardRows(const Json& record, bool compa
   rows.emplace_back(QStringLiteral("Amount"), paymentRecordsViewDollars(paymentRecordsViewNumber(record, "amount")));
   if (paymentRecordsViewNumber(record, "tip") > 0) rows.emplace_back(QStringLiteral("Tip"), paymentRecordsViewDollars(paymentRecordsViewNumber(record, "tip")));
   rows.emplace_back(QStringLiteral("Card #"), record.contains("last4") ? paymentRecordsViewText(record, "last4") : method);
+  // A tip adjust or a void whose answer was lost: staff check the terminal before asking again.
+  if (paymentRecordsViewText(record, "tip_adjust_status").toUpper() == "UNKNOWN")
+    rows.emplace_back(QStringLiteral("Tip adjust"),
+                      QStringLiteral("%1 unknown").arg(paymentRecordsViewDollars(paymentRecordsViewNumber(record, "tip_adjust_asked"))));
+  if (paymentRecordsViewText(record, "void_status").toUpper() == "UNKNOWN")
+    rows.emplace_back(QStringLiteral("Void"), QStringLiteral("unknown"));
   if (compact) return rows;
   if (credit && !paymentRecordsViewText(record, "trans_id").isEmpty())
     rows.emplace_back(QStringLiteral("Ref #"), paymentRecordsViewText(record, "trans_id"));
