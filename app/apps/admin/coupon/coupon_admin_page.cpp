@@ -27,6 +27,7 @@
 #include "app/shell/app_bar.h"
 #include "app/shell/store_shell.h"
 #include "app/shell/window_drag_area.h"
+#include "app/store/snack_bar_host.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
@@ -96,6 +97,7 @@ CouponAdminPage::CouponAdminPage(CouponAdminPageDeps deps, QWidget* parent) : QW
   bar_->addAction(new LangToggleBtn(t.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions.get()));
   bar_->addAction(new ThemeToggleBtn(t.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions.get()));
   column->addWidget(bar_);
+  snacks_ = new SnackBarHost(this);
 
   auto* body = new QHBoxLayout;
   body->setContentsMargins(0, 0, 0, 0);
@@ -329,6 +331,14 @@ QCoro::Task<> CouponAdminPage::_selectCoupon(Json coupon) {
   self->fillDetail();
 }
 
+void CouponAdminPage::snack(const QString& text) {
+  lastSnack_ = text;
+  SnackBar bar;
+  bar.message = text;
+  bar.durationMs = 4000;
+  snacks_->showSnackBar(std::move(bar));
+}
+
 void CouponAdminPage::clearSelection() {
   selected_.reset();
   refresh();
@@ -340,8 +350,13 @@ QCoro::Task<> CouponAdminPage::_deleteCoupon(Json coupon) {
   if (!deps_.coupons) co_return;
   QPointer<CouponAdminPage> self(this);
   const QString id = couponAdminPageId(coupon);
-  co_await deps_.coupons->deleteCoupon(id.toStdString());
+  const bool deleted = co_await deps_.coupons->deleteCoupon(id.toStdString());
   if (!self) co_return;
+  // A refused delete leaves the coupon redeemable: say so, and keep its panel open.
+  if (!deleted) {
+    self->snack(QStringLiteral("Failed to delete coupon: %1").arg(self->deps_.coupons->error().value_or(QString())));
+    co_return;
+  }
   if (self->selected_ && couponAdminPageId(*self->selected_) == id) self->clearSelection();
 }
 

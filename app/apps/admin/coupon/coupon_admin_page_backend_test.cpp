@@ -140,6 +140,7 @@ class CouponPage : public events_test::BackendTest {
 
   AdminPageFixture f;
   std::unique_ptr<events_test::Member> member;
+  std::unique_ptr<events_test::Member> clerk;  // this store's only
   QString storeId, otherStore, orgId;
   std::unique_ptr<CouponService> service;
   CouponAdminPage* page = nullptr;
@@ -254,6 +255,27 @@ TEST_F(CouponPage, DeleteClosesThePanelOnlyForTheSelectedCoupon) {
   EXPECT_FALSE(page->selected());
   EXPECT_TRUE(page->detailPanel()->isHidden());
   EXPECT_EQ(column(0), std::vector<QString>{"ALSO"});
+}
+
+// A clerk of this store sees the organisation's coupon of another store, whose delete the
+// backend refuses: the page says so and keeps its panel, the coupon still there.
+TEST_F(CouponPage, ARefusedDeleteIsToldAndKeepsThePanel) {
+  clerk = std::make_unique<events_test::Member>(events_test::signIn("co-clerk"));
+  harness().query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'member')",
+                  {orgId, clerk->userId});
+  harness().query("INSERT INTO app_public.store_members (store_id, user_id) VALUES ($1::uuid, $2::uuid)",
+                  {storeId, clerk->userId});
+  const QString theirs = seed(QStringLiteral("ORGWIDE"), QStringLiteral("Theirs"), "dollar", "2", 1, otherStore);
+  set(theirs, QStringLiteral("org_wide = true"));
+  service = std::make_unique<CouponService>(orgId, storeId, *clerk->client);
+  open();
+  ASSERT_EQ(column(0), std::vector<QString>{"ORGWIDE"});
+  QCoro::waitFor(page->_selectCoupon(rowOfService("ORGWIDE")));
+  QCoro::waitFor(page->_deleteCoupon(rowOfService("ORGWIDE")));
+  EXPECT_EQ(stored("ORGWIDE").size(), 1u);
+  EXPECT_TRUE(page->lastSnack().startsWith(QStringLiteral("Failed to delete coupon: "))) << page->lastSnack().toStdString();
+  EXPECT_TRUE(page->selected());
+  EXPECT_FALSE(page->detailPanel()->isHidden());
 }
 
 TEST_F(CouponPage, CreateChecksCodeNameAndValue) {
