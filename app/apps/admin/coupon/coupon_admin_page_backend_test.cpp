@@ -293,6 +293,11 @@ TEST_F(CouponPage, CreateChecksCodeNameAndValue) {
       {"NEW1", "Ten", "dollar", "1O", "Code, name, and value are required"},
       {"NEW1", "  ", "dollar", "10", "Code, name, and value are required"},
       {"NEW1", "Ten", "percent", "", "Code, name, and value are required"},
+      {"NEW1", "Ten", "dollar", "-5", "Dollar amount must be more than 0 and at most 9999999.99"},
+      {"NEW1", "Ten", "dollar", "0", "Dollar amount must be more than 0 and at most 9999999.99"},
+      {"NEW1", "Ten", "dollar", "1e12", "Dollar amount must be more than 0 and at most 9999999.99"},
+      {"NEW1", "Ten", "percent", "150", "Percent value must be more than 0 and at most 100"},
+      {"NEW1", "Ten", "percent", "-10", "Percent value must be more than 0 and at most 100"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.error);
