@@ -273,7 +273,8 @@ TEST_F(CouponPage, ARefusedDeleteIsToldAndKeepsThePanel) {
   QCoro::waitFor(page->_selectCoupon(rowOfService("ORGWIDE")));
   QCoro::waitFor(page->_deleteCoupon(rowOfService("ORGWIDE")));
   EXPECT_EQ(stored("ORGWIDE").size(), 1u);
-  EXPECT_TRUE(page->lastSnack().startsWith(QStringLiteral("Failed to delete coupon: "))) << page->lastSnack().toStdString();
+  EXPECT_EQ(page->lastSnack(), QStringLiteral("Failed to delete coupon: the coupon is gone, or it is another store's, "
+                                              "which only its own store or a manager may change"));
   EXPECT_TRUE(page->selected());
   EXPECT_FALSE(page->detailPanel()->isHidden());
 }
