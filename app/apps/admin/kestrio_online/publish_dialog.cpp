@@ -327,10 +327,10 @@ QCoro::Task<> PublishDialog::_publishSettings() {
   rebuild();
   // Complete before the call: edits made while it runs are not part of it.
   const Json settings = settingsPayload();
-  QString error;
-  if (!deps_.client) {
+  QString error = online_admin::feesProblem(values_);
+  if (error.isEmpty() && !deps_.client) {
     error = QStringLiteral("no backend");
-  } else {
+  } else if (error.isEmpty()) {
     const QString function = QStringLiteral("update_online_settings");
     auto call =
         deps_.client->rpc(function, Json{{"p_store_id", deps_.storeId.toStdString()}, {"p_settings", settings}});
