@@ -830,6 +830,9 @@ QCoro::Task<> OnlineOrderAdminPage::_fetchOnlineToggles() {
   if (!self) co_return;
   if (!reply.ok()) {
     qWarning().noquote() << "Failed to fetch online toggles: " + reply.error().toString();
+    // The switches then show what is not known: say so rather than let them pass as read.
+    snack(QStringLiteral("Failed to fetch online toggles: ") + reply.error().toString(),
+          ui::paletteFor(deps_.page.shell->themeData()).error);
   } else if (reply->data.is_object()) {
     const Json settings = reply->data.contains("settings") ? reply->data["settings"] : Json();
     if (settings.is_null() || settings.is_object()) {

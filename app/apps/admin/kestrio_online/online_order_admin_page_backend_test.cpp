@@ -113,6 +113,19 @@ TEST_F(OnlineRecord, TheChannelsReadOpenUnlessTheRecordSaysFalse) {
   }
 }
 
+// A channel read that fails leaves the switches at their start; the page says it could
+// not read them, so an open switch is not taken for the store's state.
+TEST_F(OnlineRecord, AFailedChannelReadIsTold) {
+  harness().query("REVOKE EXECUTE ON FUNCTION app_public.get_online_settings(text) FROM authenticated");
+  struct Regrant {
+    ~Regrant() {
+      harness().query("GRANT EXECUTE ON FUNCTION app_public.get_online_settings(text) TO authenticated");
+    }
+  } regrant;
+  open(*member->client);
+  EXPECT_TRUE(page->lastSnack().startsWith("Failed to fetch online toggles: ")) << page->lastSnack().toStdString();
+}
+
 TEST_F(OnlineRecord, AConfirmedSwitchPatchesOneKeyAndAFailedOneGoesBack) {
   open(*member->client);
   answer = false;
