@@ -145,7 +145,8 @@ TEST(GiftCardTableSlip, ValueLinesEndAtThePapersLastColumn) {
     EXPECT_FALSE(bare.contains(QString::fromUtf8(absent))) << absent;
 
   // A name in CJK still ends at the paper's edge: each of its characters takes two columns.
-  const QString named = slipText(printer, Json{{"card_number", "42"}, {"customer_name", "王小明"}, {"balance", 3}}, context);
+  const QString named =
+      slipText(printer, Json{{"card_number", "42"}, {"customer_name", "王小明"}, {"balance", 3}}, context);
   EXPECT_TRUE(named.contains(QStringLiteral("Name") + QString(22, QLatin1Char(' ')) + QStringLiteral("王小明\n")))
       << named.toStdString();
 

@@ -630,7 +630,8 @@ QWidget* OnlineOrderAdminPage::buildCounterCard(QWidget* parent) {
         if (self) self->_showCounterQrDialog();
       },
       [self] {
-        if (self && self->counterLinkReady()) self->copyLink(self->counterLink(), QStringLiteral("URL copied for Counter"));
+        if (self && self->counterLinkReady())
+          self->copyLink(self->counterLink(), QStringLiteral("URL copied for Counter"));
       },
       [self] {
         if (self) (void)self->_renewCounterLink();

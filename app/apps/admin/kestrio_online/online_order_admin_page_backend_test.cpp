@@ -118,9 +118,7 @@ TEST_F(OnlineRecord, TheChannelsReadOpenUnlessTheRecordSaysFalse) {
 TEST_F(OnlineRecord, AFailedChannelReadIsTold) {
   harness().query("REVOKE EXECUTE ON FUNCTION app_public.get_online_settings(text) FROM authenticated");
   struct Regrant {
-    ~Regrant() {
-      harness().query("GRANT EXECUTE ON FUNCTION app_public.get_online_settings(text) TO authenticated");
-    }
+    ~Regrant() { harness().query("GRANT EXECUTE ON FUNCTION app_public.get_online_settings(text) TO authenticated"); }
   } regrant;
   open(*member->client);
   EXPECT_TRUE(page->lastSnack().startsWith("Failed to fetch online toggles: ")) << page->lastSnack().toStdString();
