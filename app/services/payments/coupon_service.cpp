@@ -143,7 +143,9 @@ QCoro::Task<bool> CouponService::deleteCoupon(std::string couponId) {
 QCoro::Task<bool> CouponService::write(supabase::PostgrestQuery query, QString failureText) {
   QPointer<CouponService> self(this);
   error_.reset();
-  const auto problem = co_await writeRows(std::move(query), QStringLiteral("no coupon with that id"));
+  const auto problem = co_await writeRows(
+      std::move(query),
+      QStringLiteral("the coupon is gone, or it is another store's, which only its own store or a manager may change"));
   if (!self) co_return !problem;
   if (problem) {
     error_ = *problem;

@@ -188,7 +188,9 @@ QCoro::Task<bool> GiftCardService::deleteCard(std::string cardId) {
 
 QCoro::Task<bool> GiftCardService::write(supabase::PostgrestQuery query, QString failureText) {
   QPointer<GiftCardService> self(this);
-  const auto problem = co_await writeRows(std::move(query), QStringLiteral("no card with that id"));
+  const auto problem = co_await writeRows(
+      std::move(query),
+      QStringLiteral("the card is gone, or it is another store's, which only its own store or a manager may change"));
   if (!self) co_return !problem;
   if (problem) {
     loge(kTag, failureText.arg(*problem));

@@ -21,8 +21,8 @@
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/gallery/gallery_model.h"
 #include "app/apps/admin/gallery/store_gallery_picker_dialog.h"
-#include "app/platform/supabase/supabase_client.h"
 #include "app/l10n/app_localizations.h"
+#include "app/platform/supabase/supabase_client.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/shell/app_bar.h"
 #include "app/shell/store_shell.h"
@@ -30,6 +30,7 @@
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
+#include "app/store/snack_bar_host.h"
 #include "app/theme/theme_data.h"
 #include "app/utils/money.h"
 #include "app/widgets/glyph_icon.h"
@@ -96,6 +97,7 @@ CouponAdminPage::CouponAdminPage(CouponAdminPageDeps deps, QWidget* parent) : QW
   bar_->addAction(new LangToggleBtn(t.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions));
   bar_->addAction(new ThemeToggleBtn(t.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions));
   column->addWidget(bar_);
+  snacks_ = new SnackBarHost(this);
 
   auto* body = new QHBoxLayout;
   body->setContentsMargins(0, 0, 0, 0);
@@ -329,6 +331,14 @@ QCoro::Task<> CouponAdminPage::_selectCoupon(Json coupon) {
   self->fillDetail();
 }
 
+void CouponAdminPage::snack(const QString& text) {
+  lastSnack_ = text;
+  SnackBar bar;
+  bar.message = text;
+  bar.durationMs = 4000;
+  snacks_->showSnackBar(std::move(bar));
+}
+
 void CouponAdminPage::clearSelection() {
   selected_.reset();
   refresh();
@@ -340,8 +350,13 @@ QCoro::Task<> CouponAdminPage::_deleteCoupon(Json coupon) {
   if (!deps_.coupons) co_return;
   QPointer<CouponAdminPage> self(this);
   const QString id = couponAdminPageId(coupon);
-  co_await deps_.coupons->deleteCoupon(id.toStdString());
+  const bool deleted = co_await deps_.coupons->deleteCoupon(id.toStdString());
   if (!self) co_return;
+  // A refused delete leaves the coupon redeemable: say so, and keep its panel open.
+  if (!deleted) {
+    self->snack(QStringLiteral("Failed to delete coupon: %1").arg(self->deps_.coupons->error().value_or(QString())));
+    co_return;
+  }
   if (self->selected_ && couponAdminPageId(*self->selected_) == id) self->clearSelection();
 }
 

@@ -24,6 +24,7 @@ class QToolButton;
 namespace kestrio {
 
 class AppBar;
+class SnackBarHost;
 class CouponService;
 class StoreShell;
 struct AdminPageContext;
@@ -70,6 +71,8 @@ class CouponAdminPage : public QWidget {
   std::vector<std::pair<QString, QString>> detailLines() const;
   QListWidget* historyList() const { return history_; }
   QPushButton* newButton() const { return new_; }
+  // The last snack shown; empty when none.
+  QString lastSnack() const { return lastSnack_; }
   // Opens editors without running them (tests drive them).
   std::function<void(coupon::CouponEditorDialog*)> openEditor;
 
@@ -79,6 +82,7 @@ class CouponAdminPage : public QWidget {
  private:
   void refresh();
   void fillDetail();
+  void snack(const QString& text);
 
   CouponAdminPageDeps deps_;
   coupon::CouponTable table_;
@@ -101,6 +105,8 @@ class CouponAdminPage : public QWidget {
   QLabel* detailName_ = nullptr;
   QListWidget* history_ = nullptr;
   QLabel* noHistory_ = nullptr;
+  SnackBarHost* snacks_ = nullptr;
+  QString lastSnack_;
 };
 
 // The page over the open store; null outside an open store.

@@ -140,6 +140,7 @@ class CouponPage : public events_test::BackendTest {
 
   AdminPageFixture f;
   std::unique_ptr<events_test::Member> member;
+  std::unique_ptr<events_test::Member> clerk;  // this store's only
   QString storeId, otherStore, orgId;
   std::unique_ptr<CouponService> service;
   CouponAdminPage* page = nullptr;
@@ -256,6 +257,28 @@ TEST_F(CouponPage, DeleteClosesThePanelOnlyForTheSelectedCoupon) {
   EXPECT_EQ(column(0), std::vector<QString>{"ALSO"});
 }
 
+// A clerk of this store sees the organisation's coupon of another store, whose delete the
+// backend refuses: the page says so and keeps its panel, the coupon still there.
+TEST_F(CouponPage, ARefusedDeleteIsToldAndKeepsThePanel) {
+  clerk = std::make_unique<events_test::Member>(events_test::signIn("co-clerk"));
+  harness().query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'member')",
+                  {orgId, clerk->userId});
+  harness().query("INSERT INTO app_public.store_members (store_id, user_id) VALUES ($1::uuid, $2::uuid)",
+                  {storeId, clerk->userId});
+  const QString theirs = seed(QStringLiteral("ORGWIDE"), QStringLiteral("Theirs"), "dollar", "2", 1, otherStore);
+  set(theirs, QStringLiteral("org_wide = true"));
+  service = std::make_unique<CouponService>(orgId, storeId, *clerk->client);
+  open();
+  ASSERT_EQ(column(0), std::vector<QString>{"ORGWIDE"});
+  QCoro::waitFor(page->_selectCoupon(rowOfService("ORGWIDE")));
+  QCoro::waitFor(page->_deleteCoupon(rowOfService("ORGWIDE")));
+  EXPECT_EQ(stored("ORGWIDE").size(), 1u);
+  EXPECT_EQ(page->lastSnack(), QStringLiteral("Failed to delete coupon: the coupon is gone, or it is another store's, "
+                                              "which only its own store or a manager may change"));
+  EXPECT_TRUE(page->selected());
+  EXPECT_FALSE(page->detailPanel()->isHidden());
+}
+
 TEST_F(CouponPage, CreateChecksCodeNameAndValue) {
   seed(QStringLiteral("SAVE10"), QStringLiteral("Elsewhere"), "dollar", "10", 0, otherStore);
   open();
@@ -271,6 +294,11 @@ TEST_F(CouponPage, CreateChecksCodeNameAndValue) {
       {"NEW1", "Ten", "dollar", "1O", "Code, name, and value are required"},
       {"NEW1", "  ", "dollar", "10", "Code, name, and value are required"},
       {"NEW1", "Ten", "percent", "", "Code, name, and value are required"},
+      {"NEW1", "Ten", "dollar", "-5", "Dollar amount must be more than 0 and at most 9999999.99"},
+      {"NEW1", "Ten", "dollar", "0", "Dollar amount must be more than 0 and at most 9999999.99"},
+      {"NEW1", "Ten", "dollar", "1e12", "Dollar amount must be more than 0 and at most 9999999.99"},
+      {"NEW1", "Ten", "percent", "150", "Percent value must be more than 0 and at most 100"},
+      {"NEW1", "Ten", "percent", "-10", "Percent value must be more than 0 and at most 100"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.error);

@@ -40,6 +40,14 @@ QLabel* couponEditorLabel(const QString& text, QWidget* parent) {
   return label;
 }
 
+QString couponEditorValueProblem(const QString& type, double value) {
+  if (type == QLatin1String("percent") && !(value > 0 && value <= 100))
+    return QStringLiteral("Percent value must be more than 0 and at most 100");
+  if (type == QLatin1String("dollar") && !(value > 0 && value <= 9999999.99))
+    return QStringLiteral("Dollar amount must be more than 0 and at most 9999999.99");
+  return {};
+}
+
 QString couponEditorNumberText(const Json& value) {
   if (value.is_number_integer()) return QString::number(value.get<std::int64_t>());
   if (value.is_number()) {
@@ -481,6 +489,12 @@ QCoro::Task<> CouponEditorDialog::save() {
   if (type_ == QLatin1String("free") && !value) value = item_ ? rowNumber(*item_, "item_price") : 0.0;
   if (code.isEmpty() || name.isEmpty() || !value) {
     setError(QStringLiteral("Code, name, and value are required"));
+    co_return;
+  }
+  // Pricing takes a coupon's value as it stands: one below nothing adds to the bill, a
+  // percent above the whole takes more than the order.
+  if (const QString problem = couponEditorValueProblem(type_, *value); !problem.isEmpty()) {
+    setError(problem);
     co_return;
   }
   // A second tap while the code test or the write runs would create the coupon twice.

@@ -275,6 +275,12 @@ void CustomerAdminPage::_revertInspector() {
 QCoro::Task<> CustomerAdminPage::_onUpdate() {
   if (!selected_ || !deps_.customers) co_return;
   QPointer<CustomerAdminPage> self(this);
+  // A count typed as 12.5 or 1,500 would be written as 0 over the customer's balance:
+  // nothing is sent, and the edits stay to be put right.
+  if (!customer::customerCountsReadable(inspector_->texts())) {
+    snack(QStringLiteral("Failed to update customer"));
+    co_return;
+  }
   const Json form = customer::customerForm(inspector_->texts());
   const std::string phone = selected_->value("phone", std::string());
   const bool ok = co_await deps_.customers->update(phone, form);

@@ -175,12 +175,20 @@ TEST_F(CustomerPage, TheInspectorEditsUpdatesAndDeletesTheSelectedCustomer) {
 
   type(inspector().field("point"), "15a");
   EXPECT_EQ(inspector().balance()->text(), "0.00");
-  type(inspector().field("point"), "12.5");
-  type(inspector().field("name"), "Bea");
+  // A count that is no whole number is not written as 0 over the balance.
+  for (const char* typed : {"12.5", "1,500"}) {
+    type(inspector().field("point"), typed);
+    type(inspector().field("name"), "Bea");
+    QCoro::waitFor(page->_onUpdate());
+    EXPECT_EQ(page->lastSnack(), "Failed to update customer") << typed;
+    EXPECT_EQ(stored("555-0100"), (Json{{"name", "Ann"}, {"point", 150}})) << typed;
+    EXPECT_EQ(inspector().field("point")->text(), typed) << "the edit stays to be put right";
+  }
+  type(inspector().field("point"), "1500");
   QCoro::waitFor(page->_onUpdate());
   EXPECT_EQ(page->lastSnack(), "Customer updated successfully");
-  EXPECT_EQ(stored("555-0100"), (Json{{"name", "Bea"}, {"point", 0}}));
-  EXPECT_TRUE(inspector().restore("point")->isVisibleTo(&inspector())) << "12.5 differs from the stored 0";
+  EXPECT_EQ(stored("555-0100"), (Json{{"name", "Bea"}, {"point", 1500}}));
+  EXPECT_FALSE(inspector().restore("point")->isVisibleTo(&inspector()));
   EXPECT_FALSE(inspector().restore("name")->isVisibleTo(&inspector()));
 
   answer = false;

@@ -278,6 +278,24 @@ Json customerForm(const std::map<std::string, QString>& fields) {
   return form;
 }
 
+bool customerCountsReadable(const std::map<std::string, QString>& fields) {
+  const auto text = [&](const char* key) {
+    const auto it = fields.find(key);
+    return it == fields.end() ? QString() : it->second.trimmed();
+  };
+  bool ok = true;
+  for (const char* key : {"point", "ticket", "checkin"}) {
+    const QString t = text(key);
+    if (t.isEmpty()) continue;
+    t.toLongLong(&ok);
+    if (!ok) return false;
+  }
+  const QString spending = text("spending");
+  if (spending.isEmpty()) return true;
+  const double value = spending.toDouble(&ok);
+  return ok && std::isfinite(value);
+}
+
 QString customerFieldText(const Json& row, const char* key) {
   if (!row.is_object() || !row.contains(key)) return {};
   return valueText(row[key]);

@@ -113,6 +113,9 @@ extern const std::array<const char*, 13> kCustomerFormKeys;
 // The map update and add send: trimmed texts, counts as integers (0 when not one),
 // spending as a decimal (0.0 when not one).
 Json customerForm(const std::map<std::string, QString>& fields);
+// Whether every counter field is empty or a number of its kind: a count that is not
+// would be stored as 0 over the customer's points, tickets, visits or spending.
+bool customerCountsReadable(const std::map<std::string, QString>& fields);
 // A display map's value for a field, as text.
 QString customerFieldText(const Json& row, const char* key);
 

@@ -182,7 +182,8 @@ QString slipText(PrinterBase& printer, const Json& card, const ReportPrintContex
   const int width = printer.columns();
   auto valueLine = [&printer, width](const QString& label, const QString& value) -> QString {
     if (value.isEmpty()) return QString();
-    return printer.padR(label, std::max<int>(0, width - static_cast<int>(value.size()))) + value + QLatin1Char('\n');
+    // Columns, not characters: a name in CJK takes two a character and would run past the edge.
+    return printer.padR(label, std::max<int>(0, width - PrinterBase::printWidth(value))) + value + QLatin1Char('\n');
   };
   QString out = printer.buildStoreHeader(context.storeData);
   out += QLatin1Char('\n');

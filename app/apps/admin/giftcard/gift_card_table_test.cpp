@@ -144,6 +144,12 @@ TEST(GiftCardTableSlip, ValueLinesEndAtThePapersLastColumn) {
   for (const char* absent : {"Name", "Phone", "Code", "Expires", "Org-wide"})
     EXPECT_FALSE(bare.contains(QString::fromUtf8(absent))) << absent;
 
+  // A name in CJK still ends at the paper's edge: each of its characters takes two columns.
+  const QString named =
+      slipText(printer, Json{{"card_number", "42"}, {"customer_name", "王小明"}, {"balance", 3}}, context);
+  EXPECT_TRUE(named.contains(QStringLiteral("Name") + QString(22, QLatin1Char(' ')) + QStringLiteral("王小明\n")))
+      << named.toStdString();
+
   PrinterBase wide{PrinterOptions{}};
   EXPECT_TRUE(slipText(wide, full, context).contains(QStringLiteral("Card #") + QString(26, QLatin1Char(' ')) +
                                                      QStringLiteral("6011000011112222\n")));

@@ -530,6 +530,7 @@ QCoro::Task<> OnlineOrderAdminPage::_fetchTableTokens() {
   const QString storeId = deps_.storeId;
   supabase::SupabaseClient* client = deps_.client;
   for (const std::string& id : ids) {
+    if (tableTokens_.count(onlineOrderText(id))) continue;
     const QString function = QStringLiteral("table_link_token");
     auto call = client->rpc(function, Json{{"p_store_id", storeId.toStdString()}, {"p_table_id", id}});
     auto reply = co_await call.execute();
@@ -609,7 +610,7 @@ QWidget* OnlineOrderAdminPage::buildTableCard(QWidget* parent, const QString& ta
         if (self) self->_showQrCodeDialog(tableId);
       },
       [self, tableId] {
-        if (self)
+        if (self && self->tableLinkReady(tableId))
           self->copyLink(self->tableLink(tableId),
                          QStringLiteral("URL copied for ") + tableLabel(self->tableName(tableId)));
       },
@@ -629,7 +630,8 @@ QWidget* OnlineOrderAdminPage::buildCounterCard(QWidget* parent) {
         if (self) self->_showCounterQrDialog();
       },
       [self] {
-        if (self) self->copyLink(self->counterLink(), QStringLiteral("URL copied for Counter"));
+        if (self && self->counterLinkReady())
+          self->copyLink(self->counterLink(), QStringLiteral("URL copied for Counter"));
       },
       [self] {
         if (self) (void)self->_renewCounterLink();
@@ -686,16 +688,39 @@ QWidget* OnlineOrderAdminPage::buildLinkCard(QWidget* parent, const char* qrName
   return card;
 }
 
+// The backend takes a guest's order only with its link's token: a link whose token has not
+// been read is not handed out, to be printed and refused at every table; it is asked again.
+bool OnlineOrderAdminPage::tableLinkReady(const QString& tableId) {
+  if (!deps_.client || tableTokens_.count(tableId)) return true;
+  linkNotReady();
+  (void)_fetchTableTokens();
+  return false;
+}
+
+bool OnlineOrderAdminPage::counterLinkReady() {
+  if (!deps_.client || !counterToken_.isEmpty()) return true;
+  linkNotReady();
+  (void)_fetchCounterToken();
+  return false;
+}
+
+void OnlineOrderAdminPage::linkNotReady() {
+  snack(QStringLiteral("This link is not ready: its code could not be read yet. Try again in a moment."),
+        ui::paletteFor(deps_.page.shell->themeData()).error);
+}
+
 void OnlineOrderAdminPage::copyLink(const QString& link, const QString& message) {
   QApplication::clipboard()->setText(link);
   snack(message, std::nullopt, 2000);
 }
 
 QDialog* OnlineOrderAdminPage::_showQrCodeDialog(const QString& tableId) {
+  if (!tableLinkReady(tableId)) return nullptr;
   return showQrDialog(QStringLiteral("QR Code - ") + tableLabel(tableName(tableId)), tableLink(tableId));
 }
 
 QDialog* OnlineOrderAdminPage::_showCounterQrDialog() {
+  if (!counterLinkReady()) return nullptr;
   return showQrDialog(QStringLiteral("QR Code - Counter"), counterLink());
 }
 
@@ -806,6 +831,9 @@ QCoro::Task<> OnlineOrderAdminPage::_fetchOnlineToggles() {
   if (!self) co_return;
   if (!reply.ok()) {
     qWarning().noquote() << "Failed to fetch online toggles: " + reply.error().toString();
+    // The switches then show what is not known: say so rather than let them pass as read.
+    snack(QStringLiteral("Failed to fetch online toggles: ") + reply.error().toString(),
+          ui::paletteFor(deps_.page.shell->themeData()).error);
   } else if (reply->data.is_object()) {
     const Json settings = reply->data.contains("settings") ? reply->data["settings"] : Json();
     if (settings.is_null() || settings.is_object()) {

@@ -105,6 +105,10 @@ class OnlineOrderAdminPage : public OptionsPageFrame {
   QDialog* showQrDialog(const QString& title, const QString& link);
   void showChannels();
   void copyLink(const QString& link, const QString& message);
+  // False, with a message and a new ask, while a link's token is not known.
+  bool tableLinkReady(const QString& tableId);
+  bool counterLinkReady();
+  void linkNotReady();
   void drawTableCode(const QString& tableId);
   void drawCounterCode();
 

@@ -2,7 +2,9 @@
 // record: who may write, what a publish keeps, and what a guest reads back.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -109,6 +111,17 @@ TEST_F(OnlineRecord, TheChannelsReadOpenUnlessTheRecordSaysFalse) {
     EXPECT_EQ(page->scanOrderOpen(), c.scan) << c.name;
     EXPECT_EQ(page->onlineSwitch()->isChecked(), c.online) << c.name;
   }
+}
+
+// A channel read that fails leaves the switches at their start; the page says it could
+// not read them, so an open switch is not taken for the store's state.
+TEST_F(OnlineRecord, AFailedChannelReadIsTold) {
+  harness().query("REVOKE EXECUTE ON FUNCTION app_public.get_online_settings(text) FROM authenticated");
+  struct Regrant {
+    ~Regrant() { harness().query("GRANT EXECUTE ON FUNCTION app_public.get_online_settings(text) TO authenticated"); }
+  } regrant;
+  open(*member->client);
+  EXPECT_TRUE(page->lastSnack().startsWith("Failed to fetch online toggles: ")) << page->lastSnack().toStdString();
 }
 
 TEST_F(OnlineRecord, AConfirmedSwitchPatchesOneKeyAndAFailedOneGoesBack) {
@@ -261,6 +274,46 @@ TEST_F(OnlineRecord, TheTableLinksCarryTheTablesToken) {
 
 // "New link" withdraws a table's link: the old token is refused at once, the new one is
 // taken, and the card shows the new code; staff are asked first.
+// A link whose token could not be read is not handed out, for the backend refuses every
+// order it brings; once the token can be read, the next tap asks again and copies it.
+TEST_F(OnlineRecord, ALinkWithoutItsTokenIsNotHandedOut) {
+  f.setData(f.context->documents().house(), Json{{"T5", {{"kind", "TABLE"}}}});
+  delete page;
+  OnlineOrderAdminPageDeps deps;
+  deps.page = f.deps(f.context->documents().scanAndOrderAdmin());
+  deps.house = &f.context->documents().house();
+  deps.client = outsider->client.get();  // refused the tokens until made a member
+  deps.storeId = storeId;
+  deps.webBase = "https://guests.example";
+  page = new OnlineOrderAdminPage(std::move(deps));
+  f.host(page, QSize(1000, 700));
+  page->tabs()->setCurrentIndex(1);
+  waitUntil([&] { return !page->loadingToggles(); });
+  settleAdminPage();
+  QWidget* table = page->findChild<QWidget*>("tableCard");
+  QWidget* counter = page->findChild<QWidget*>("counterCard");
+  ASSERT_TRUE(table && counter);
+  for (QWidget* card : {table, counter}) {
+    QApplication::clipboard()->setText("untouched");
+    card->findChild<QToolButton*>("copyUrl")->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "untouched") << card->objectName().toStdString();
+    EXPECT_TRUE(page->lastSnack().startsWith("This link is not ready")) << page->lastSnack().toStdString();
+  }
+  EXPECT_EQ(page->_showQrCodeDialog("T5"), nullptr);
+  EXPECT_EQ(page->_showCounterQrDialog(), nullptr);
+
+  harness().query("INSERT INTO app_public.store_members (store_id, user_id) VALUES ($1::uuid, $2::uuid)",
+                  {storeId, outsider->userId});
+  table->findChild<QToolButton*>("copyUrl")->click();
+  counter->findChild<QToolButton*>("copyUrl")->click();
+  waitUntil([&] { return page->tableLink("T5").contains("&token=") && page->counterLink().contains("?token="); });
+  table->findChild<QToolButton*>("copyUrl")->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), page->tableLink("T5"));
+  counter->findChild<QToolButton*>("copyUrl")->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), page->counterLink());
+  EXPECT_EQ(page->lastSnack(), "URL copied for Counter");
+}
+
 TEST_F(OnlineRecord, ANewLinkWithdrawsTheOldCodeAtOnce) {
   f.setData(f.context->documents().house(), Json{{"T5", {{"kind", "TABLE"}}}, {"T6", {{"kind", "TABLE"}}}});
   delete page;

@@ -193,10 +193,17 @@ QCoro::Task<> PublishDialog::_loadData() {
   loaded_ = true;
   if (!reply.ok()) {
     qWarning().noquote() << "Error loading publish data: " + reply.error().toString();
+    // Publishing now would send the dialog's defaults over the published record.
+    say(QStringLiteral("Error loading publish data: ") + reply.error().toString(), false);
+    rebuild();
     co_return;
   }
+  recordRead_ = true;
   const Json row = reply->data;
-  if (!row.is_object()) co_return;
+  if (!row.is_object()) {
+    rebuild();
+    co_return;
+  }
   try {
     if (auto s = publishDialogStamp(row.value("menu_last_synced_at", Json()))) menuStamp_ = s;
     if (auto s = publishDialogStamp(row.value("order_template_last_synced_at", Json()))) templateStamp_ = s;
@@ -314,15 +321,16 @@ QCoro::Task<> PublishDialog::_publishOrderTemplate() {
 }
 
 QCoro::Task<> PublishDialog::_publishSettings() {
+  if (settingsPublishing_ || (deps_.client && !recordRead_)) co_return;
   QPointer<PublishDialog> self(this);
   settingsPublishing_ = true;
   rebuild();
   // Complete before the call: edits made while it runs are not part of it.
   const Json settings = settingsPayload();
-  QString error;
-  if (!deps_.client) {
+  QString error = online_admin::feesProblem(values_);
+  if (error.isEmpty() && !deps_.client) {
     error = QStringLiteral("no backend");
-  } else {
+  } else if (error.isEmpty()) {
     const QString function = QStringLiteral("update_online_settings");
     auto call =
         deps_.client->rpc(function, Json{{"p_store_id", deps_.storeId.toStdString()}, {"p_settings", settings}});
@@ -756,7 +764,8 @@ void PublishDialog::rebuild() {
   buildGateway(bodyColumn_);
   auto* publish = new QPushButton(settingsPublishing_ ? QStringLiteral("Publishing...") : QStringLiteral("Publish Settings"), body_);
   publish->setObjectName(QStringLiteral("publishSettings"));
-  publish->setEnabled(!settingsPublishing_);
+  // The settings are published whole: only over what the record holds, once it is read.
+  publish->setEnabled(!settingsPublishing_ && (!deps_.client || recordRead_));
   ui::setRole(publish, "filled");
   connect(publish, &QPushButton::clicked, this, [this] { (void)_publishSettings(); });
   bodyColumn_->addWidget(publish, 0, Qt::AlignHCenter);

@@ -91,6 +91,7 @@ class PublishDialog : public QDialog {
   bool templatePublishing_ = false;
   bool settingsPublishing_ = false;
   bool loaded_ = false;
+  bool recordRead_ = false;  // the record's row (or its absence) was answered
   bool gatewayLoaded_ = false;
   bool gatewayDone_ = false;
   QScrollArea* scroll_ = nullptr;

@@ -195,6 +195,27 @@ TEST_F(PublishOnline, AFailedPublishSaysSoAndKeepsTheStamp) {
   EXPECT_TRUE(dialog->body()->findChild<QPushButton*>("publishSettings")->isEnabled()) << "can be started again";
 }
 
+// A record that could not be read is not published over: the dialog holds only its
+// defaults then, and the settings are published whole.
+TEST_F(PublishOnline, AnUnreadRecordIsNotPublishedOver) {
+  harness().query(
+      "INSERT INTO app_public.online_settings (store_id, settings) VALUES ($1, "
+      "'{\"pay_before_order\": true, \"store_icon\": \"https://x.example/i.png\"}'::jsonb)",
+      {storeId});
+  harness().query("REVOKE SELECT ON app_public.online_settings FROM authenticated");
+  struct Regrant {
+    ~Regrant() { harness().query("GRANT SELECT ON app_public.online_settings TO authenticated"); }
+  } regrant;
+  open();
+  ASSERT_TRUE(dialog->loaded());
+  EXPECT_TRUE(!snacks.isEmpty() && snacks.back().startsWith("Error loading publish data: "))
+      << snacks.join(" | ").toStdString();
+  EXPECT_FALSE(dialog->body()->findChild<QPushButton*>("publishSettings")->isEnabled());
+  QCoro::waitFor(dialog->_publishSettings());
+  EXPECT_EQ(row()["settings"]["pay_before_order"], true) << row().dump();
+  EXPECT_EQ(row()["settings"]["store_icon"], "https://x.example/i.png");
+}
+
 TEST_F(PublishOnline, TheGatewayCardShowsThePresenceOfTheKeyOnly) {
   harness().query("INSERT INTO app_public.platform_settings (id, label, value, value_type, is_sensitive) VALUES "
                   "('codepay_app_id', 'App', 'APP123456789', 'text', false), "

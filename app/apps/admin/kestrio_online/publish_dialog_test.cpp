@@ -124,6 +124,46 @@ TEST_F(PublishControls, AHiddenSwitchKeepsItsValueAndTheFieldsSendWhatIsTyped) {
   EXPECT_EQ(sent["online_cd"], (Json{{"name", "Convenience Fee"}, {"rate", "3.5"}, {"active", true}}));
 }
 
+// Guests are charged the published fees as they stand: a fee that is no amount, below 0
+// or a percent above 100 is refused before anything is sent.
+TEST_F(PublishControls, AFeeThatIsNoAmountIsNotPublished) {
+  struct Case {
+    int type;  // 0 "$", 1 "%"
+    const char* value;
+    const char* delivery;
+    const char* said;
+  };
+  const Case cases[] = {
+      {0, "-5", "0.00", "Error: Fee \"Bag\": an amount of 0 or more is needed"},
+      {0, "2,50", "0.00", "Error: Fee \"Bag\": an amount of 0 or more is needed"},
+      {1, "150", "0.00", "Error: Fee \"Bag\": a percent from 0 to 100 is needed"},
+      {0, "1.50", "-3", "Error: Delivery fee: an amount of 0 or more is needed"},
+      {0, "1.50", "3.00", "Error: no backend"},
+      {1, "", "", "Error: no backend"},
+  };
+  dialog->body()->findChild<QPushButton*>("addFee")->click();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    QLineEdit* name = all<QLineEdit>("feeName")[0];
+    name->clear();
+    QTest::keyClicks(name, "Bag");
+    QLineEdit* value = all<QLineEdit>("feeValue")[0];
+    value->clear();
+    QTest::keyClicks(value, c.value);
+    QComboBox* type = all<QComboBox>("feeType")[0];
+    type->setCurrentIndex(c.type);
+    emit type->activated(c.type);
+    QLineEdit* delivery = all<QLineEdit>("deliveryFee")[0];
+    delivery->clear();
+    QTest::keyClicks(delivery, c.delivery);
+    settle();
+    dialog->body()->findChild<QPushButton*>("publishSettings")->click();
+    settle();
+    ASSERT_FALSE(snacks.isEmpty());
+    EXPECT_EQ(snacks.back(), QString::fromUtf8(c.said));
+  }
+}
+
 TEST_F(PublishControls, WithoutABackendEachPublishSaysItFailed) {
   dialog->body()->findChild<QPushButton*>("publishSettings")->click();
   settle();

@@ -150,6 +150,31 @@ Json buildOnlineSettings(const Json& storeData, const Json& feesData, int prepTi
   return out;
 }
 
+QString feesProblem(const PublishValues& values) {
+  // Empty counts as none; anything else must read as an amount the pads could enter.
+  const auto amount = [](const QString& text, double most) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return true;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && std::isfinite(v) && v >= 0 && v <= most;
+  };
+  if (values.fees.is_array()) {
+    for (const Json& fee : values.fees) {
+      if (!fee.is_object() || fee.value("active", Json(false)) != Json(true)) continue;
+      const QString name = publishRulesTextOr(fee, "name", QString());
+      const QString value = publishRulesTextOr(fee, "value", QString());
+      if (publishRulesTextOr(fee, "type", QStringLiteral("$")) == QLatin1String("%")) {
+        if (!amount(value, 100)) return QStringLiteral("Fee \"%1\": a percent from 0 to 100 is needed").arg(name);
+      } else if (!amount(value, 9999999.99)) {
+        return QStringLiteral("Fee \"%1\": an amount of 0 or more is needed").arg(name);
+      }
+    }
+  }
+  if (!amount(values.deliveryFee, 9999999.99)) return QStringLiteral("Delivery fee: an amount of 0 or more is needed");
+  return {};
+}
+
 QString formatTimestamp(const QDateTime& stamp, const QDateTime& now) {
   const qint64 seconds = stamp.secsTo(now);
   if (seconds < 60) return QStringLiteral("Just now");

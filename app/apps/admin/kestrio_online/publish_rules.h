@@ -43,6 +43,11 @@ QString businessDayStart(const Json& workflowData);
 // The scan-and-order document's prep_time cut to whole minutes; 30 when missing.
 int prepTimeMins(const Json& scanAndOrderData);
 
+// Why the values cannot be published, empty when they can: guests are charged the
+// published fees as they stand, so a fee or delivery fee that is no amount (dropped as 0)
+// or below 0 (taken off the bill) is refused, as is a percent fee above 100.
+QString feesProblem(const PublishValues& values);
+
 // The public settings object of a settings publish, its keys in their fixed order, then
 // the store's time zone (an IANA id; left out when unknown).
 Json buildOnlineSettings(const Json& storeData, const Json& feesData, int prepTime, const PublishValues& values,
