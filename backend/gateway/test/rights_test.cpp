@@ -177,7 +177,6 @@ const std::map<std::string, std::string> kArguments = {
      R"({"p_store_id":"{store}","p_order_uuid":"{online}","p_uid":"{owner}","p_order_secret":"{order}","p_table_token":"T1"})"},
     {"guest_receipt_take",
      R"({"p_store_id":"{store}","p_order_uuid":"{online}","p_channel":"sms","p_recipient":"5550001","p_sender":"x"})"},
-    {"guest_receipt_upload_ok", R"({"p_name":"{store}/1_receipt.pdf","p_metadata":{"mimetype":"application/pdf","size":10}})"},
     {"guest_settings_keys", R"({})"},
     {"guest_settled_order",
      R"({"p_data":"{doc}","p_payment_id":"{charge}","p_settle":"{doc}","p_approved":true,"p_line_ids":["x"]})"},
