@@ -974,6 +974,41 @@ TEST_F(GuestOrders, ServiceKindsFollowTheChannel) {
   EXPECT_EQ(message(submit(old)), "this service is not offered: please choose another");
 }
 
+// The counter link's token is kept beside the tables' own, and is no table's: a round
+// naming the counter's key as its table is refused, while the counter takes it.
+TEST_F(GuestOrders, TheCounterLinksTokenOpensNoTable) {
+  const bt::Reply made =
+      call("counter_link_token", Json{{"p_store_id", store.toStdString()}}, bt::userHeaders(bt::tenants().tokenA));
+  ASSERT_EQ(made.status, 200) << made.body.toStdString();
+  const std::string counter = made.json().get<std::string>();
+  struct Case {
+    const char* name;
+    std::optional<std::string> table;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"the counter's key as a table", std::string(" counter"), false},
+      {"the counter's key trimmed", std::string("counter"), false},
+      {"the counter itself", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    Json args = request(c.table, "dinein", {ramen()});
+    args["p_table_token"] = counter;
+    const bt::Reply q = quote(args);
+    const bt::Reply r = submit(args);
+    const Json row = stationRow(args["p_uuid"].get<std::string>());
+    if (c.taken) {
+      EXPECT_EQ(q.status, 200) << c.name << ": " << q.body.toStdString();
+      EXPECT_EQ(r.status, 200) << c.name << ": " << r.body.toStdString();
+      EXPECT_EQ(row["source"], "scanorder") << c.name;
+    } else {
+      EXPECT_EQ(message(q), "this table's link is not valid: scan the table's code again") << c.name;
+      EXPECT_EQ(message(r), "this table's link is not valid: scan the table's code again") << c.name;
+      EXPECT_TRUE(row.is_null()) << c.name << ": " << row.dump();
+    }
+  }
+}
+
 TEST_F(GuestOrders, APayFirstTableWithoutACardGatewayPlacesTheOrderUnpaid) {
   struct Case {
     const char* name;
