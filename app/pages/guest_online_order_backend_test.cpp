@@ -168,23 +168,37 @@ TEST_F(GuestOnlineOrderBackend, ADeliveryWithItsDistanceFeeAndTimeSlotReachesThe
           {p.storeId, QString::fromStdString(hours.dump())});
   openAndAdd();
   ASSERT_NE(panel, nullptr);
-  // Checkout: delivery, the second slot (the first may be the current minute, past by the
-  // time the order is sent), an address of the fixture.
+  // Checkout: delivery, the first slot the step offers after the lead time (the backend
+  // refuses one before now plus the lead), an address of the fixture.
   auto* type = qobject_cast<OnlineOrderServiceTypeStep*>(panel->content());
   ASSERT_NE(type, nullptr);
   type->deliveryCard()->tap();
   panel->continueButton()->click();
   auto* time = qobject_cast<OnlineOrderServiceTimeStep*>(panel->content());
   ASSERT_NE(time, nullptr);
-  testing::waitUntil([&] { return time->chips().size() > 2; }, 5000);
-  if (time->timeSlots().size() < 2 || time->chips().size() < 3)
+  testing::waitUntil([&] { return time->chips().size() > 1; }, 5000);
+  const int lead = page->leadTimeMinutes();
+  EXPECT_EQ(lead, 30) << "the default lead time";
+  // The first slot at or after the lead time from the real clock, a minute to spare in case
+  // the minute turns before the order is sent.
+  const QTime earliest = QDateTime::currentDateTime().addSecs(60 * (lead + 1)).time();
+  int pick = -1;
+  for (int i = 0; i < time->timeSlots().size() && pick < 0; ++i)
+    if (QTime::fromString(time->timeSlots()[i], "HH:mm") >= QTime(earliest.hour(), earliest.minute())) pick = i;
+  if (pick < 0 || QDateTime::currentDateTime().addSecs(60 * (lead + 1)).date() != QDate::currentDate())
     GTEST_SKIP() << "no time slot is left today at " << device.clock.now().toString().toStdString();
-  time->chips()[2]->click();
+  EXPECT_LE(pick, 1) << "the first offered slot is already after the lead time";
+  const QTime first = QTime::fromString(time->timeSlots()[0], "HH:mm");
+  const QTime clockNow = device.clock.now().time();
+  EXPECT_GE(first.msecsSinceStartOfDay(),
+            QTime(clockNow.hour(), clockNow.minute()).addSecs(60 * lead).msecsSinceStartOfDay())
+      << "no slot inside the lead time is offered";
+  time->chips()[pick + 1]->click();
   ASSERT_TRUE(testing::waitUntil([&] { return panel->continueButton()->isEnabled(); }, 5000));
   const QDateTime slot = *panel->values().serviceTime;
-  EXPECT_EQ(slot.toString("HH:mm"), time->timeSlots()[1]);
+  EXPECT_EQ(slot.toString("HH:mm"), time->timeSlots()[pick]);
   EXPECT_EQ(slot.date(), device.clock.now().date()) << "a slot of today";
-  EXPECT_GT(slot, device.clock.now()) << "the second slot is after the clock";
+  EXPECT_GE(slot, device.clock.now().addSecs(60 * lead)) << "the slot is after the lead time";
   panel->continueButton()->click();
   auto* address = qobject_cast<OnlineOrderAddressStep*>(panel->content());
   ASSERT_NE(address, nullptr);

@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <regex>
 
 #include "app/domain/orders/order_kinds.h"
@@ -15,6 +16,7 @@
 #include "app/utils/string_utils.h"
 #include "backend/gateway/function_kit.h"
 #include "backend/gateway/guest_orders.h"
+#include "backend/gateway/storage_handler.h"
 
 namespace kestrio::gateway {
 
@@ -440,6 +442,22 @@ HttpResponse guestReceipt(Gateway& gw, const Caller& caller, const Json& body) {
                   {"cacheControl", "max-age=3600"},
                   {"laid_by", "backend"},
                   {"order_uuid", orderId}};
+  if (!gw.config().servesProject) {
+    // Beside a hosted project the file goes into the project's bucket, where the link
+    // (this server's /receipt/ path) reads it; the storage service writes the object's
+    // row, which is then marked as laid out here for the per-order cap.
+    std::string why;
+    if (!putProjectObject(gw, "receipts", name, pdf, QStringLiteral("application/pdf"), &why)) {
+      std::fprintf(stderr, "kestrio-backend: the project's storage refused a guest receipt: %s\n", why.c_str());
+      return layout::refused(502, "the receipt could not be stored");
+    }
+    PgResult marked;
+    if (!conn->exec("UPDATE storage.objects SET metadata = coalesce(metadata, '{}'::jsonb) || $2::jsonb "
+                    "WHERE bucket_id = 'receipts' AND name = $1",
+                    {name, Json{{"laid_by", "backend"}, {"order_uuid", orderId}}.dump()}, &marked, &err))
+      return layout::refused(500, "the receipt could not be stored");
+    return HttpResponse::json(200, Json{{"link", base + "/receipt/" + name}, {"ticket", ticket}});
+  }
   const QString file = QDir(gw.config().dataDir).filePath(QString::fromStdString("storage/receipts/" + name));
   QDir().mkpath(QFileInfo(file).absolutePath());
   QSaveFile out(file);

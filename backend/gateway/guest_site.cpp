@@ -16,6 +16,7 @@
 
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/pg.h"
+#include "backend/gateway/storage_handler.h"
 
 namespace kestrio::gateway {
 
@@ -111,14 +112,8 @@ HttpResponse serveReceipt(Gateway& gw, const HttpRequest& req) {
   if (!gw.config().servesProject) {
     // Beside a hosted project the bytes are in the project's storage: read there as the
     // service role.
-    const QByteArray key = projectKey("service_role", gw.jwtSecret());
     QNetworkAccessManager net;
-    QNetworkRequest get(QUrl(gw.config().projectUrl + "/storage/v1/object/receipts/" +
-                             QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(name), "/"))));
-    get.setRawHeader("apikey", key);
-    get.setRawHeader("Authorization", "Bearer " + key);
-    get.setTransferTimeout(10000);
-    QNetworkReply* reply = net.get(get);
+    QNetworkReply* reply = net.get(projectObjectRequest(gw, "receipts", name));
     QEventLoop wait;
     QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
     wait.exec();

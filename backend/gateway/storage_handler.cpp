@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -610,12 +611,9 @@ bool sweepDeletedStoresThroughProject(Gateway& gw, QNetworkAccessManager& net, s
       *error = perr.message;
       return false;
     }
-  const QByteArray key = projectKey("service_role", gw.config().jwtSecret);
   for (const auto& [bucket, names] : byBucket) {
     if (!validBucket(bucket)) continue;
-    QNetworkRequest request(QUrl(gw.config().projectUrl + "/storage/v1/object/" + QString::fromStdString(bucket)));
-    request.setRawHeader("apikey", key);
-    request.setRawHeader("Authorization", "Bearer " + key);
+    QNetworkRequest request = projectObjectRequest(gw, bucket);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     QNetworkReply* reply =
         net.sendCustomRequest(request, "DELETE", QByteArray::fromStdString(Json{{"prefixes", names}}.dump()));
@@ -627,6 +625,36 @@ bool sweepDeletedStoresThroughProject(Gateway& gw, QNetworkAccessManager& net, s
     });
   }
   return true;
+}
+
+QNetworkRequest projectObjectRequest(Gateway& gw, const std::string& bucket, const std::string& name) {
+  QString url = gw.config().projectUrl + "/storage/v1/object/" + QString::fromStdString(bucket);
+  if (!name.empty()) url += "/" + QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(name), "/"));
+  QNetworkRequest request{QUrl(url)};
+  const QByteArray key = projectKey("service_role", gw.jwtSecret());
+  request.setRawHeader("apikey", key);
+  request.setRawHeader("Authorization", "Bearer " + key);
+  request.setTransferTimeout(10000);
+  return request;
+}
+
+bool putProjectObject(Gateway& gw, const std::string& bucket, const std::string& name, const QByteArray& bytes,
+                      const QString& contentType, std::string* error) {
+  if (gw.config().projectUrl.isEmpty()) {
+    *error = "no project address (KESTRIO_PROJECT_URL) is set up";
+    return false;
+  }
+  QNetworkAccessManager net;
+  QNetworkRequest request = projectObjectRequest(gw, bucket, name);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+  QNetworkReply* reply = net.post(request, bytes);
+  QEventLoop wait;
+  QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+  wait.exec();
+  reply->deleteLater();
+  if (reply->error() == QNetworkReply::NoError) return true;
+  *error = reply->errorString().toStdString() + ": " + reply->readAll().left(200).toStdString();
+  return false;
 }
 
 HttpResponse handleStorage(Gateway& gw, const HttpRequest& req) {

@@ -4,7 +4,10 @@
 // live under <data dir>/storage/<bucket>/<path> after the path has been checked.
 #include "backend/gateway/gateway.h"
 
+class QByteArray;
 class QNetworkAccessManager;
+class QNetworkRequest;
+class QString;
 
 namespace kestrio::gateway {
 
@@ -23,5 +26,13 @@ bool sweepDeletedStoreObjects(Gateway& gw, int* removed, std::string* error);
 // left. Asynchronous on the calling thread's event loop; what fails is tried at the next
 // sweep, the reason in *error.
 bool sweepDeletedStoresThroughProject(Gateway& gw, QNetworkAccessManager& net, std::string* error);
+
+// A request to the project's storage API (KESTRIO_PROJECT_URL/storage/v1/object/<bucket>
+// and /<name> when a name is given) as the service role.
+QNetworkRequest projectObjectRequest(Gateway& gw, const std::string& bucket, const std::string& name = {});
+// Uploads the bytes as <bucket>/<name> through the project's storage API as the service
+// role, waiting for its answer. False with the reason when it was not stored.
+bool putProjectObject(Gateway& gw, const std::string& bucket, const std::string& name, const QByteArray& bytes,
+                      const QString& contentType, std::string* error);
 
 }  // namespace kestrio::gateway

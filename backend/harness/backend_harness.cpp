@@ -329,6 +329,10 @@ bool BackendHarness::setUp() {
       }
       std::map<std::string, std::string> functions = base;
       functions["KESTRIO_PROJECT_URL"] = "http://127.0.0.1:" + std::to_string(port);
+      // A folder of its own, as beside a hosted project: a file it kept in the project's
+      // folder would pass for one in the project's storage.
+      QDir().mkpath(root_ + "/functions");
+      functions["KESTRIO_DATA_DIR"] = (root_ + "/functions").toStdString();
       if (!startFunctions(functions)) return false;
       env["KESTRIO_FUNCTIONS"] = "off";
       // The guest pages the gateway serves call the functions server.

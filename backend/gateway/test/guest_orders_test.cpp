@@ -974,6 +974,41 @@ TEST_F(GuestOrders, ServiceKindsFollowTheChannel) {
   EXPECT_EQ(message(submit(old)), "this service is not offered: please choose another");
 }
 
+// The counter link's token is kept beside the tables' own, and is no table's: a round
+// naming the counter's key as its table is refused, while the counter takes it.
+TEST_F(GuestOrders, TheCounterLinksTokenOpensNoTable) {
+  const bt::Reply made =
+      call("counter_link_token", Json{{"p_store_id", store.toStdString()}}, bt::userHeaders(bt::tenants().tokenA));
+  ASSERT_EQ(made.status, 200) << made.body.toStdString();
+  const std::string counter = made.json().get<std::string>();
+  struct Case {
+    const char* name;
+    std::optional<std::string> table;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"the counter's key as a table", std::string(" counter"), false},
+      {"the counter's key trimmed", std::string("counter"), false},
+      {"the counter itself", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    Json args = request(c.table, "dinein", {ramen()});
+    args["p_table_token"] = counter;
+    const bt::Reply q = quote(args);
+    const bt::Reply r = submit(args);
+    const Json row = stationRow(args["p_uuid"].get<std::string>());
+    if (c.taken) {
+      EXPECT_EQ(q.status, 200) << c.name << ": " << q.body.toStdString();
+      EXPECT_EQ(r.status, 200) << c.name << ": " << r.body.toStdString();
+      EXPECT_EQ(row["source"], "scanorder") << c.name;
+    } else {
+      EXPECT_EQ(message(q), "this table's link is not valid: scan the table's code again") << c.name;
+      EXPECT_EQ(message(r), "this table's link is not valid: scan the table's code again") << c.name;
+      EXPECT_TRUE(row.is_null()) << c.name << ": " << row.dump();
+    }
+  }
+}
+
 TEST_F(GuestOrders, APayFirstTableWithoutACardGatewayPlacesTheOrderUnpaid) {
   struct Case {
     const char* name;
@@ -1082,6 +1117,68 @@ TEST_F(GuestOrders, AnOrderKeepsItsPlacerAndItsSecretGoesToThemAlone) {
   ASSERT_EQ(second.status, 200) << second.body.toStdString();
   EXPECT_FALSE(second.json().contains("order_secret"));
   EXPECT_EQ(ownerOf(table["p_uuid"].get<std::string>()), tableOwner) << "the first guest stays the owner";
+}
+
+// An anonymous guest pays their placed web order by card, its later round or what it
+// still owes: the charge carries the order's secret, as the rounds do; without it the
+// order is another guest's.
+TEST_F(GuestOrders, AnAnonymousGuestPaysTheirPlacedOrderByCardWithItsSecret) {
+  setSetting("online_require_otp", false);
+  Json placed = request(std::nullopt, "pickup", {ramen()});
+  const std::string uuid = placed["p_uuid"].get<std::string>();
+  const bt::Reply first = call("submit_online_order", placed, bt::anonHeaders());
+  ASSERT_EQ(first.status, 200) << first.body.toStdString();
+  const std::string secret = first.json().value("order_secret", "");
+  ASSERT_EQ(secret.size(), 64u);
+  for (Json& line : placed["p_data"]["data"]["details"]) line["submitted"] = true;
+  Json later = placed;
+  later["p_data"]["data"]["details"].push_back(tea());
+  struct Case {
+    const char* name;
+    bool laterRound;  // the charge names the order with a new line; else what it owes
+    std::optional<std::string> secret;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"a later round without the secret", true, std::nullopt, false},
+      {"a later round with another secret", true, std::string(64, 'b'), false},
+      {"what it owes without the secret", false, std::nullopt, false},
+      {"what it owes with the secret", false, secret, true},
+  };
+  for (const Case& c : cases) {
+    Json asked = c.laterRound ? later : placed;
+    asked["p_order_secret"] = secret;
+    const bt::Reply q = call("quote_online_order", asked, bt::anonHeaders());
+    ASSERT_EQ(q.status, 200) << c.name << ": " << q.body.toStdString();
+    Json body{{"store_id", store.toStdString()},
+              {"order_id", uuid},
+              {"payment_id", newPaymentId()},
+              {"amount", std::stod(q.json()["amount_due"].get<std::string>())},
+              {"card_number", "4111111111111111"},
+              {"expiration", "1230"},
+              {"cvv", "123"},
+              {"card_holder_name", "Gina Guest"}};
+    if (c.laterRound) body["order"] = later["p_data"];
+    if (c.secret) body["order_secret"] = *c.secret;
+    const bt::Reply r = bt::post("/functions/v1/magensa-checkout", body, bt::anonHeaders());
+    if (c.taken) {
+      EXPECT_EQ(r.status, 200) << c.name << ": " << r.body.toStdString();
+      EXPECT_EQ(r.json().value("approved", false), true) << c.name << ": " << r.body.toStdString();
+    } else {
+      EXPECT_EQ(message(r), "the order belongs to another guest") << c.name << ": " << r.status;
+    }
+  }
+  // The later round paid with its secret.
+  Json body{{"store_id", store.toStdString()},   {"order_id", uuid},         {"payment_id", newPaymentId()},
+            {"card_number", "4111111111111111"}, {"expiration", "1230"},     {"cvv", "123"},
+            {"card_holder_name", "Gina Guest"},  {"order", later["p_data"]}, {"order_secret", secret}};
+  later["p_order_secret"] = secret;
+  const bt::Reply q = call("quote_online_order", later, bt::anonHeaders());
+  ASSERT_EQ(q.status, 200) << q.body.toStdString();
+  body["amount"] = std::stod(q.json()["amount_due"].get<std::string>());
+  const bt::Reply r = bt::post("/functions/v1/magensa-checkout", body, bt::anonHeaders());
+  EXPECT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_EQ(r.json().value("approved", false), true) << r.body.toStdString();
 }
 
 // A page makes the secret of the order it places and sends it with the placing round: a

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
 
@@ -178,7 +179,6 @@ const std::map<std::string, std::string> kArguments = {
      R"({"p_store_id":"{store}","p_order_uuid":"{online}","p_uid":"{owner}","p_order_secret":"{order}","p_table_token":"T1"})"},
     {"guest_receipt_take",
      R"({"p_store_id":"{store}","p_order_uuid":"{online}","p_channel":"sms","p_recipient":"5550001","p_sender":"x"})"},
-    {"guest_receipt_upload_ok", R"({"p_name":"{store}/1_receipt.pdf","p_metadata":{"mimetype":"application/pdf","size":10}})"},
     {"guest_settings_keys", R"({})"},
     {"guest_settled_order",
      R"({"p_data":"{doc}","p_payment_id":"{charge}","p_settle":"{doc}","p_approved":true,"p_line_ids":["x"]})"},
@@ -1597,6 +1597,59 @@ TEST(BesideAProject, StandInsAnswer503AndWriteNothing) {
                          QByteArray::fromStdString(cases[1].body.dump()), userHeaders(t.tokenA));
   EXPECT_NE(served.status, 503) << served.body.toStdString();
   harness().stopServer(local);
+  harness().stopServer(server);
+}
+
+// Beside a hosted project the receipt the functions server lays out goes into the
+// project's "receipts" bucket through its storage API, and the link (the functions
+// server's own /receipt/ path) opens that PDF.
+TEST(BesideAProject, AGuestReceiptIsStoredInTheProjectsBucketAndItsLinkOpensIt) {
+  // A folder of its own, as a functions server has beside a hosted project: nothing it
+  // writes there is the project's.
+  QTemporaryDir own;
+  ASSERT_TRUE(own.isValid());
+  BackendHarness::Server server = harness().startFunctionsServer({{"KESTRIO_DATA_DIR", own.path().toStdString()}});
+  ASSERT_GT(server.pid, 0) << server.output.toStdString();
+  const QString store = tenants().storeA;
+  const QString uuid = QStringLiteral("zq-split-receipt-%1").arg(QDateTime::currentMSecsSinceEpoch());
+  // A taken order: one line, none held for payment.
+  const Json order{{"uuid", uuid.toStdString()},
+                   {"kind", "pickup"},
+                   {"daily_seq", 41},
+                   {"data",
+                    {{"details", Json::array({Json{{"id", "l1"}, {"name", "Ramen"}, {"qty", 1}, {"price", "7.25"}}})},
+                     {"order", {{"grand_total", "7.25"}}}}}};
+  ASSERT_FALSE(
+      failed(harness().query("INSERT INTO app_public.online_order_tb (uuid, store_id, status, data, submitted_at) "
+                             "VALUES ($1, $2::uuid, 'submitted', $3::jsonb, now())",
+                             {uuid, store, QString::fromStdString(order.dump())})));
+  Reply r = request(
+      server.url, "POST", "/functions/v1/guest-receipt",
+      QByteArray::fromStdString(Json{{"store_id", store.toStdString()}, {"order_id", uuid.toStdString()}}.dump()),
+      with(serviceHeaders(), "Content-Type", "application/json"));
+  ASSERT_EQ(r.status, 200) << r.body.toStdString() << server.output.toStdString();
+  const QString link = QString::fromStdString(r.json().value("link", ""));
+  const QString prefix = server.url + "/receipt/";
+  ASSERT_TRUE(link.startsWith(prefix)) << link.toStdString();
+  const QString name = link.mid(prefix.size());
+  EXPECT_TRUE(name.startsWith(store + "/")) << name.toStdString();
+  // In the project's bucket, through the project's own storage, marked as laid out here.
+  Reply stored = send("GET", "/storage/v1/object/receipts/" + name, {}, serviceHeaders());
+  EXPECT_EQ(stored.status, 200) << stored.body.toStdString();
+  EXPECT_TRUE(stored.body.startsWith("%PDF-"));
+  const Json row = harness().query(
+      "SELECT metadata ->> 'laid_by' AS by, metadata ->> 'order_uuid' AS uuid FROM storage.objects "
+      "WHERE bucket_id = 'receipts' AND name = $1",
+      {name});
+  ASSERT_FALSE(failed(row));
+  ASSERT_EQ(row.size(), 1u);
+  EXPECT_EQ(text(row[0]["by"]), "backend");
+  EXPECT_EQ(text(row[0]["uuid"]), uuid.toStdString());
+  // The link answers the PDF.
+  Reply pdf = request(server.url, "GET", "/receipt/" + name);
+  EXPECT_EQ(pdf.status, 200) << pdf.body.toStdString();
+  EXPECT_TRUE(pdf.body.startsWith("%PDF-")) << pdf.body.left(40).toStdString();
+  EXPECT_EQ(pdf.body, stored.body);
   harness().stopServer(server);
 }
 

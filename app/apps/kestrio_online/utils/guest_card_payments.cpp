@@ -210,6 +210,9 @@ QCoro::Task<std::optional<Json>> GuestCardPayments::handleMagensaPayment(double 
               {"card_holder_name", field("card_holder_name")}, {"order_id", orderId.toStdString()}};
     if (order && order->is_object()) body["order"] = *order;
     if (const QString token = keysFor(orderId).tableToken; !token.isEmpty()) body["table_token"] = token.toStdString();
+    // A placed order without an owner is its placer's by its secret, for a charge too.
+    if (const QString secret = keysFor(orderId).orderSecret; !secret.isEmpty())
+      body["order_secret"] = secret.toStdString();
     const QString function("magensa-checkout");
     reply = co_await deps_.backend->invoke(function, body);
     if (!reply.body.is_object()) throw std::runtime_error("the charge reply is not a map");

@@ -234,6 +234,37 @@ TEST_F(GuestPayFixture, MagensaReplies) {
   EXPECT_EQ(backend.calls.size(), before) << "a cancelled card form charges nothing";
 }
 
+// The charge carries the keys the order is reached with: its table's token and, for an
+// order without an owner, its secret; none when the device holds none.
+TEST_F(GuestPayFixture, MagensaSendsTheOrdersKeys) {
+  backend.functionReplies["magensa-checkout"] = {200, Json{{"success", true}, {"approved", true}}};
+  struct Case {
+    const char* name;
+    GuestOrderKeys keys;
+  } cases[] = {
+      {"no keys", {}},
+      {"the secret", {{}, QString(64, 'c')}},
+      {"the table's token and the secret", {QStringLiteral("tt-1"), QString(64, 'd')}},
+  };
+  for (const Case& c : cases) {
+    GuestCardPayments::Deps d;
+    d.backend = &backend;
+    d.snacks = &snacks;
+    d.page = page.get();
+    d.cardFields = [this](double) -> QCoro::Task<std::optional<GuestCardFields>> {
+      std::optional<GuestCardFields> copy = card;
+      co_return copy;
+    };
+    d.orderKeys = [&c](const QString&) { return c.keys; };
+    GuestCardPayments pay("store-1", {}, std::move(d));
+    ASSERT_TRUE(guestPayWait(pay.handleMagensaPayment(9.0, QStringLiteral("order-2"))).has_value()) << c.name;
+    const Json& sent = backend.calls.back().second;
+    EXPECT_EQ(sent.value("order_secret", ""), c.keys.orderSecret.toStdString()) << c.name;
+    EXPECT_EQ(sent.contains("order_secret"), !c.keys.orderSecret.isEmpty()) << c.name;
+    EXPECT_EQ(sent.value("table_token", ""), c.keys.tableToken.toStdString()) << c.name;
+  }
+}
+
 TEST_F(GuestPayFixture, AnApprovalAfterThePageWentAwayIsStillReturned) {
   backend.functionReplies["magensa-checkout"] = {200, Json{{"success", true}, {"approved", true}, {"last4", "1111"}}};
   GuestCardPayments::Deps d;

@@ -239,6 +239,8 @@ QWidget* OnlineOrderCheckoutPanel::buildStep(online_checkout::StepKind kind) {
       s.slotIntervalMinutes = in_.slotIntervalMinutes;
       s.storeHours = in_.storeHours;
       s.clock = deps_.clock;
+      s.leadTimeMinutes = in_.leadTimeMinutes;
+      s.storeTimeZone = settingText("store_timezone");
       s.onChanged = [this](bool asap, std::optional<QDateTime> time) {
         values_.isAsap = asap;
         values_.serviceTime = std::move(time);

@@ -66,7 +66,7 @@ class OnlineOrderCheckoutPanel : public QWidget {
     QString initialServiceKind = QStringLiteral("pickup");
     bool pickupEnabled = true, deliveryEnabled = true;
     int slotIntervalMinutes = 15;
-    int leadTimeMinutes = 30;  // kept for the page; no step uses it
+    int leadTimeMinutes = 30;  // the time step offers no slot before now plus this
     std::optional<Json> storeHours;
     bool creditPay = false, cashPay = true;
     bool payBeforeOrder = false;  // kept for the page; no step uses it

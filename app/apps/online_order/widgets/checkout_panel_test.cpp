@@ -178,7 +178,33 @@ TEST_F(PanelFixture, TimeStepThatOffersNothingBlocksContinue) {
 
 TEST_F(PanelFixture, ChosenSlotReachesThePageAtContinue) {
   clock.setWallClock(QDateTime(QDate(2026, 12, 17), QTime(20, 50)));
-  auto panel = make(inputs("pickup"));
+  {
+    // The page's lead time reaches the step: no slot before 21:20.
+    auto led = make(inputs("pickup"));
+    led->continueButton()->click();
+    auto* step = qobject_cast<OnlineOrderServiceTimeStep*>(led->content());
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->timeSlots(), (QStringList{"21:30", "21:45"}));
+  }
+  {
+    // And the published zone: at 13:10 UTC it is 03:10 in Honolulu, whatever zone the
+    // device keeps.
+    const QDateTime deviceNow = clock.now();
+    clock.setWallClock(QDateTime(QDate(2026, 12, 17), QTime(13, 10), Qt::UTC).toLocalTime());
+    load(Json{{"store_timezone", "Pacific/Honolulu"}});
+    auto zoned = make(inputs("pickup"));
+    zoned->continueButton()->click();
+    auto* step = qobject_cast<OnlineOrderServiceTimeStep*>(zoned->content());
+    ASSERT_NE(step, nullptr);
+    ASSERT_FALSE(step->timeSlots().isEmpty());
+    EXPECT_EQ(step->timeSlots().first(), "08:00") << "03:10 in Honolulu: the day's first slot";
+    clock.setWallClock(deviceNow);
+    load();
+  }
+  reports.clear();
+  auto in = inputs("pickup");
+  in.leadTimeMinutes = 0;
+  auto panel = make(std::move(in));
   panel->continueButton()->click();
   auto* time = qobject_cast<OnlineOrderServiceTimeStep*>(panel->content());
   ASSERT_NE(time, nullptr);

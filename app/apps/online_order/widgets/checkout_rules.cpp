@@ -1,5 +1,7 @@
 #include "app/apps/online_order/widgets/checkout_rules.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -148,9 +150,9 @@ bool dayOpen(const Json& day) {
 
 bool isOpenToday(const std::optional<Json>& today) { return !today || dayOpen(*today); }
 
-QStringList availableSlots(const std::optional<Json>& today, const QTime& now, int intervalMinutes) {
+QStringList availableSlots(const std::optional<Json>& today, const QTime& now, int intervalMinutes, int leadMinutes) {
   const int step = slotInterval(intervalMinutes);
-  const int earliest = checkoutRoundUp(now.hour() * 60 + now.minute(), step);
+  const int earliest = checkoutRoundUp(now.hour() * 60 + now.minute() + std::max(0, leadMinutes), step);
   QStringList found;
   const auto run = [&](int from, int until) {
     until = std::min(until, kCheckoutDayEnd);
@@ -168,6 +170,12 @@ QStringList availableSlots(const std::optional<Json>& today, const QTime& now, i
     run(checkoutMinutes(open, 0), checkoutMinutes(close, 23));
   }
   return found;
+}
+
+QDateTime storeWallClock(const QDateTime& now, const QString& timeZoneId) {
+  const QTimeZone zone(timeZoneId.trimmed().toUtf8());
+  const QDateTime there = timeZoneId.trimmed().isEmpty() || !zone.isValid() ? now : now.toTimeZone(zone);
+  return QDateTime(there.date(), QTime(there.time().hour(), there.time().minute(), there.time().second()));
 }
 
 QString formatSlot(const QString& slot) { return checkout12Hour(slot, QString()); }

@@ -54,9 +54,15 @@ std::optional<Json> todayHours(const std::optional<Json>& storeHours, const QDat
 bool dayOpen(const Json& day);
 // No hours for today count as open; else the day must be open.
 bool isOpenToday(const std::optional<Json>& today);
-// Today's slots as "HH:mm", from the current minute rounded up to the interval; 08:00 to
-// 22:00 without hours for today; each range's slots in range order.
-QStringList availableSlots(const std::optional<Json>& today, const QTime& now, int intervalMinutes);
+// Today's slots as "HH:mm", from the current minute plus the lead time rounded up to the
+// interval; 08:00 to 22:00 without hours for today; each range's slots in range order.
+// The backend refuses a slot inside the lead time, so none is offered.
+QStringList availableSlots(const std::optional<Json>& today, const QTime& now, int intervalMinutes,
+                           int leadMinutes = 0);
+// Now as the store's wall clock shows it, as a time without a zone (the fields the order's
+// service time is written from): the published zone, the device's own when it is empty or
+// unknown.
+QDateTime storeWallClock(const QDateTime& now, const QString& timeZoneId);
 
 // "13:45" -> "1:45 PM"; the minute text unchanged.
 QString formatSlot(const QString& slot);

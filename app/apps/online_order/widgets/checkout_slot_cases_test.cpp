@@ -19,11 +19,9 @@ TEST(CheckoutSlotCases, TodaysSlots) {
     // A day missing from the hours is a day without hours.
     const Json hours = c["today"].is_null() ? Json{{"tuesday", table["hours"]["morning"]}}
                                             : Json{{"monday", table["hours"][c["today"].get<std::string>()]}};
-    // The lead time moves the earliest minute; the cases stay within the day.
-    const int earliest = c["minute"].get<int>() + c["lead"].get<int>();
-    ASSERT_LT(earliest, 24 * 60) << caseName(c);
-    const QStringList offered =
-        availableSlots(todayHours(hours, monday), QTime(earliest / 60, earliest % 60, 40), c["interval"].get<int>());
+    const int minute = c["minute"].get<int>();
+    const QStringList offered = availableSlots(todayHours(hours, monday), QTime(minute / 60, minute % 60, 40),
+                                               c["interval"].get<int>(), c["lead"].get<int>());
     const Json got{offered.isEmpty() ? Json(nullptr) : Json(offered.first().toStdString()),
                    offered.isEmpty() ? Json(nullptr) : Json(offered.last().toStdString()), offered.size()};
     EXPECT_EQ(got, (Json{c["first"], c["last"], c["count"]})) << caseName(c);

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeZone>
 
 #include "app/apps/online_order/widgets/address_step.h"
 #include "app/apps/online_order/widgets/service_time_step.h"
@@ -154,6 +155,58 @@ TEST_F(ServiceTimeFixture, ClosedNotice) {
       EXPECT_EQ(line->text(), c.today) << c.name;
     }
   }
+}
+
+// The backend takes no slot before now plus the lead time on the store's clock, so the
+// step offers none: the store's date, weekday and minute, whatever zone the device keeps.
+TEST_F(ServiceTimeFixture, SlotsAfterTheLeadTimeOnTheStoresClock) {
+  const Json allDay{{"enabled", true}, {"slots", Json::array({Json{{"open", "00:00"}, {"close", "23:59"}}})}};
+  struct Case {
+    const char* name;
+    QDateTime now;  // an instant; the device's zone does not matter
+    QString zone;
+    int lead;
+    QString first;   // first slot
+    QDate slotDate;  // the date the chosen slot carries
+  };
+  // 2026-12-17 23:10 UTC is 13:10 on Thursday in Honolulu and 08:10 on Friday in Tokyo.
+  const QDateTime utc(QDate(2026, 12, 17), QTime(23, 10), Qt::UTC);
+  const std::vector<Case> cases = {
+      {"lead 30 in the store's zone", utc, "Pacific/Honolulu", 30, "13:45", QDate(2026, 12, 17)},
+      {"no lead", utc, "Pacific/Honolulu", 0, "13:15", QDate(2026, 12, 17)},
+      {"a zone already tomorrow", utc, "Asia/Tokyo", 30, "08:45", QDate(2026, 12, 18)},
+      {"lead on a slot boundary", QDateTime(QDate(2026, 12, 17), QTime(22, 45), Qt::UTC), "Pacific/Honolulu", 45,
+       "13:30", QDate(2026, 12, 17)},
+  };
+  for (const Case& c : cases) {
+    changes.clear();
+    clock.setWallClock(c.now.toLocalTime());
+    OnlineOrderServiceTimeStep::Inputs in;
+    in.slotIntervalMinutes = 15;
+    in.storeHours = Json{{"thursday", allDay}, {"friday", allDay}};
+    in.clock = &clock;
+    in.leadTimeMinutes = c.lead;
+    in.storeTimeZone = c.zone;
+    in.onChanged = [this](bool a, std::optional<QDateTime> t) { changes.emplace_back(a, t); };
+    OnlineOrderServiceTimeStep step(std::move(in));
+    ASSERT_FALSE(step.timeSlots().isEmpty()) << c.name;
+    EXPECT_EQ(step.timeSlots().first(), c.first) << c.name;
+    const QString first = step.timeSlots().first();  // the draw replaces the list
+    step._selectSlot(first);
+    ASSERT_EQ(changes.size(), 1u) << c.name;
+    EXPECT_EQ(changes[0].second->date(), c.slotDate) << c.name;
+    EXPECT_EQ(changes[0].second->toString("HH:mm"), c.first) << c.name;
+  }
+  // An unknown zone reads the device's clock.
+  clock.setWallClock(QDateTime(QDate(2026, 12, 17), QTime(17, 10)));
+  OnlineOrderServiceTimeStep::Inputs in;
+  in.slotIntervalMinutes = 15;
+  in.clock = &clock;
+  in.leadTimeMinutes = 30;
+  in.storeTimeZone = "Nowhere/Atlantis";
+  OnlineOrderServiceTimeStep step(std::move(in));
+  ASSERT_FALSE(step.timeSlots().isEmpty());
+  EXPECT_EQ(step.timeSlots().first(), "17:45");
 }
 
 TEST_F(ServiceTimeFixture, StepGoneBeforeItsReport) {

@@ -38,7 +38,9 @@ OnlineOrderServiceTimeStep::OnlineOrderServiceTimeStep(Inputs inputs, QWidget* p
   render();
 }
 
-QDateTime OnlineOrderServiceTimeStep::now() const { return (in_.clock ? *in_.clock : systemClock()).now(); }
+QDateTime OnlineOrderServiceTimeStep::now() const {
+  return online_checkout::storeWallClock((in_.clock ? *in_.clock : systemClock()).now(), in_.storeTimeZone);
+}
 
 void OnlineOrderServiceTimeStep::_selectAsap() {
   selectedSlot_.reset();
@@ -56,7 +58,8 @@ void OnlineOrderServiceTimeStep::render() {
   const QDateTime at = now();
   const auto today = online_checkout::todayHours(in_.storeHours, at.date());
   open_ = online_checkout::isOpenToday(today);
-  slots_ = open_ ? online_checkout::availableSlots(today, at.time(), in_.slotIntervalMinutes) : QStringList();
+  slots_ = open_ ? online_checkout::availableSlots(today, at.time(), in_.slotIntervalMinutes, in_.leadTimeMinutes)
+                 : QStringList();
 
   if (body_) {
     // A chip of the old body may be the one being clicked.

@@ -1,7 +1,8 @@
 #pragma once
 // The checkout's second step: as soon as possible or one of today's time slots from the
 // store hours, or the notice that the store takes no orders now with the week's hours.
-// After every draw it tells whether it can offer a time.
+// After every draw it tells whether it can offer a time. Slots are of the store's day, from
+// now plus the lead time.
 #include <QDateTime>
 #include <QWidget>
 #include <functional>
@@ -27,6 +28,9 @@ class OnlineOrderServiceTimeStep : public QWidget {
     std::optional<Json> storeHours;
     std::function<void(bool)> onValidityChanged;
     Clock* clock = nullptr;  // none: the system clock
+    // The backend takes no slot before now plus the lead time, on the store's clock.
+    int leadTimeMinutes = 0;
+    QString storeTimeZone;  // the published "store_timezone"; empty: the device's own
   };
   explicit OnlineOrderServiceTimeStep(Inputs inputs, QWidget* parent = nullptr);
 
@@ -46,6 +50,7 @@ class OnlineOrderServiceTimeStep : public QWidget {
  private:
   void render();
   QWidget* _buildStoreHoursInfo(const QDate& today);
+  // The store's wall clock.
   QDateTime now() const;
 
   Inputs in_;

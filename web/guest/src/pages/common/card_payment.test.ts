@@ -94,6 +94,18 @@ describe("a card payment", () => {
     expect(p.placed).toHaveLength(1);
   });
 
+  it('the charge carries the order\'s secret once the page holds one, and none before', async () => {
+    const s = await setup();
+    const p = placer([]);
+    expect(await payByCard(plan(s, p.place))).toBe('placed');
+    expect(charges[0]).not.toHaveProperty('order_secret');
+    const uuid = s.currentOrderId!;
+    s.orderSecrets[uuid] = 'c'.repeat(64);
+    s.currentOrder()!.data.pay = [];
+    expect(await payByCard(plan(s, p.place))).toBe('placed');
+    expect(charges[1]!.order_secret).toBe('c'.repeat(64));
+  });
+
   it("a decline ends the attempt: the next charge has a new payment id", async () => {
     const s = await setup();
     answers = [{ status: 200, data: { success: true, approved: false, message: "Declined" } }];

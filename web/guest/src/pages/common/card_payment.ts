@@ -64,6 +64,10 @@ async function charge(plan: CardPaymentPlan, card: CardFields, amount: number): 
   // The table's token lets any guest at the table pay its order; the counter's its own.
   const token = session.linkTokenOf(o);
   if (token) named.table_token = token;
+  // A placed order without an owner is its placer's by its secret, for a charge as for a
+  // round.
+  const secret = session.secretOf(uuid);
+  if (secret) named.order_secret = secret;
   const paymentId = session.chargeAttemptId(uuid, newPaymentId);
   let r;
   try {
