@@ -64,5 +64,7 @@ export default defineConfig({
     sourcemap: false,
   },
   server: { fs: { allow: ["../.."] } },
-  test: { include: ["src/**/*.test.ts"], environment: "node" },
+  // No transform cache between runs: the shipped catalogues depend on every site source,
+  // which a cache keyed by the catalogue file alone would not see change.
+  test: { include: ["src/**/*.test.ts"], environment: "node", fsModuleCache: false },
 } as never);

@@ -151,7 +151,8 @@ TEST(StoreAppWaitlist, TheHostAddsAPartyAndPagesItFromTheHomesTile) {
       },
       10000))
       << texts.dump();
-  EXPECT_EQ(texts[0]["recipient"], "5559876543");
+  // The guest's number goes out in the sign-in's international form.
+  EXPECT_EQ(texts[0]["recipient"], "+15559876543");
   EXPECT_EQ(texts[0]["body"], "Hi Grace, your table is ready at Demo Store! Please check in at the host stand.");
 }
 
