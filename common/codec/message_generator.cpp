@@ -510,6 +510,9 @@ void writeMessages(const Table& t, const std::string& hPath, const std::string& 
   first << "  }\n  StandardCodec::writeValue(writer, value);\n}\n\n";
   first << "namespace {\ntemplate <typename R>\nValue readRecord(const " << codec
         << "& codec, kestrio::codec::Reader& reader) {\n"
+        << "  // A record's body may itself begin with a record type byte: counted like a list,\n"
+        << "  // so a corrupted chain of them is refused before it runs the reader out of stack.\n"
+        << "  const kestrio::codec::Reader::Nested nested(reader);\n"
         << "  const Value body = codec.readValue(reader);\n"
         << "  if (!body.is<List>()) throw kestrio::codec::DecodeError(std::string(R::kClassName) + \" without its "
            "field list\");\n"

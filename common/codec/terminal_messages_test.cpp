@@ -187,6 +187,13 @@ struct MalformedCase {
 
 class TerminalMessagesReject : public testing::TestWithParam<MalformedCase> {};
 
+// A record type byte whose body is again a record type byte, `levels` deep.
+Bytes recordInRecord(int levels) {
+  Bytes bytes(static_cast<std::size_t>(levels), 128);
+  bytes.push_back(0);
+  return bytes;
+}
+
 TEST_P(TerminalMessagesReject, MalformedRecordsFailTheirDecoding) {
   const MalformedCase& c = GetParam();
   const auto decode = [&] { (void)POSLinkLogSet::POSLinkLogSetApiCodecSerializer::instance().decodeMessage(c.bytes); };
@@ -217,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NullBody", {128, 0}, MalformedCase::Decode},
         MalformedCase{"TextBody", {128, 7, 0}, MalformedCase::Decode},
         MalformedCase{"UnknownRecordByte", {130, 12, 0}, MalformedCase::Decode},
-        MalformedCase{"TruncatedFieldList", {128, 12, 5, 0, 0}, MalformedCase::Decode}),
+        MalformedCase{"TruncatedFieldList", {128, 12, 5, 0, 0}, MalformedCase::Decode},
+        MalformedCase{"RecordsNestedTooDeeply", recordInRecord(200000), MalformedCase::Decode}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
 
 TEST(TerminalMessages, ExtraElementsBeyondTheFieldCountAreIgnored) {
