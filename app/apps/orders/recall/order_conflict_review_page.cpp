@@ -252,7 +252,9 @@ QWidget* OrderConflictReviewPage::_localTicketPanel(QWidget* parent) {
   auto onEvent = [self = QPointer<OrderConflictReviewPage>(this)](Json event) {
     if (!self || !event.is_object()) return;
     const std::string op = event.value("op", Json("")).is_string() ? event["op"].get<std::string>() : std::string();
-    if (op != "tap_detail" && op != "double_tap_detail") return;
+    // A double tap comes right after the tap of the same line: carrying on both would
+    // add the line and then report it as already there.
+    if (op != "tap_detail") return;
     const Json id = event.value("detailId", Json());
     if (!id.is_string()) return;
     // After the tap has been handled: the carry redraws the pane that sent it.

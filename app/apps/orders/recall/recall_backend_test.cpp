@@ -156,6 +156,28 @@ TEST(RecallBackend, SearchDateAndEveryFilterOverOrderFacts) {
   EXPECT_NE(env.page.orders->getById("rb-1"), nullptr);
   openOrderDetailsDialog(&window)->close();
   finish(std::move(details));
+
+  // A second tap while the first read still runs opens no second dialog.
+  int dialogs = 0;
+  bool secondDone = false;
+  auto first = pane->_showDetails(pane->tiles()[0]->data());
+  auto second = [](QCoro::Task<> task, bool* done) -> QCoro::Task<> {
+    co_await std::move(task);
+    *done = true;
+  }(pane->_showDetails(pane->tiles()[0]->data()), &secondDone);
+  ASSERT_TRUE(waitUntil([&] { return openOrderDetailsDialog(&window) != nullptr; }, 5000));
+  const bool secondEndedAtOnce = secondDone;
+  ++dialogs;
+  openOrderDetailsDialog(&window)->close();
+  finish(std::move(first));
+  if (!secondDone && waitUntil([&] { return openOrderDetailsDialog(&window) != nullptr; }, 5000)) {
+    ++dialogs;
+    openOrderDetailsDialog(&window)->close();
+  }
+  finish(std::move(second));
+  EXPECT_TRUE(secondEndedAtOnce);
+  EXPECT_EQ(dialogs, 1);
+
   RecallTileData gone;
   gone.order_id = "rb-missing";
   finish(pane->_showDetails(gone));

@@ -247,6 +247,9 @@ QCoro::Task<> RecallSearchPane::_showDetails(RecallTileData record) {
     env.page.snack(QStringLiteral("Order not found"));
     co_return;
   }
+  // A second tap while the order is still being read would open a second dialog over the first.
+  if (openingDetails_) co_return;
+  openingDetails_ = true;
   const std::string id = record.order_id;
   std::string table = "order_tb", column = "data";
   Json byId = Json::object();
@@ -254,16 +257,19 @@ QCoro::Task<> RecallSearchPane::_showDetails(RecallTileData record) {
   auto row = co_await env.backend->selectOne(std::move(table), std::move(column), std::move(byId), std::string());
   if (!self) co_return;
   if (!row) {
+    openingDetails_ = false;
     env.page.snack(QStringLiteral("Failed to load order: ") + recallSearchPaneQ(row.message()));
     co_return;
   }
   const Json& value = row.value();
   if (!value.is_object() || !value.contains("data") || value["data"].is_null()) {
+    openingDetails_ = false;
     env.page.snack(QStringLiteral("Order not found"));
     co_return;
   }
   co_await orders->addToSynced(id, value["data"]);
   if (!self) co_return;
+  openingDetails_ = false;
   co_await showOrderDetailsDialog(env, this, std::move(fact), std::move(record), true);
 }
 

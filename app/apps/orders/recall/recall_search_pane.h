@@ -105,6 +105,7 @@ class RecallSearchPane : public QWidget {
   int page_ = 0;
   std::optional<std::string> selected_;
   std::uint64_t searchSeq_ = 0;
+  bool openingDetails_ = false;  // an order is being read for its details
   bool builtCompact_ = false;
 
   QWidget* results_area_;

@@ -681,5 +681,41 @@ TEST(RecallConflictOffline, AFailedPushSaysSoAndStaysOpen) {
   EXPECT_TRUE(stage.session().isDirty(id)) << "the merged copy waits to be pushed later";
 }
 
+// The kept copy's own selected line, tapped once, is carried once: the tap on a
+// selected line also comes as a double tap, which must not carry it a second time.
+TEST(RecallConflictOffline, OneTapOnTheSelectedLocalLineCarriesItOnce) {
+  testing::TicketViewStage stage;
+  Json order = testing::OrderFixture().line(5.0, "0.00").priced();
+  order["uuid"] = order["id"] = "c2";
+  order["store_id"] = "s1";
+  order["y_m_d"] = stage.session().currentBizDate();
+  order["version"] = 3;
+  order["is_conflict"] = true;
+  Json local = testing::OrderFixture().line(5.0, "0.00").line(2.0, "0.00").priced();
+  local["selected"] = Json{{"detail_id", "detail-2"}};
+  order["conflict"] = local;
+  const std::string id = stage.putRaw(order);
+  RecordingSink sink;
+  RecallEnv env;
+  env.page.orders = &stage.session();
+  env.page.snacks = &sink;
+  QWidget window;
+  window.resize(1100, 760);
+  auto* page = new OrderConflictReviewPage(env, id, [] {}, &window);
+  page->resize(1100, 760);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  TicketPane* localPane = page->findChild<QFrame*>(QStringLiteral("localPanel"))->findChild<TicketPane*>();
+  ASSERT_NE(localPane, nullptr);
+  QListView* list = localPane->body()->listView();
+  ASSERT_GE(list->model()->rowCount(), 2);
+  localPane->body()->tapAt(list->visualRect(list->model()->index(1, 0)).center());
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sink.messages.join(" | ").toStdString(), "Added item to server side");
+  ASSERT_TRUE(page->merged().has_value());
+  EXPECT_EQ((*page->merged())["data"]["details"].size(), 2u);
+}
+
 }  // namespace
 }  // namespace kestrio
