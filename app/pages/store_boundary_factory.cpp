@@ -34,7 +34,7 @@ StoreBoundaryFactory makeStoreBoundaryFactory(StoreBoundaryWiring wiring) {
       StoreShellInputs inputs;
       inputs.storeId = storeId;
       inputs.look = new StoreContextLook(*context, frame);
-      inputs.requestAccess = storeAccessRequest(*context, frame, otp);
+      inputs.askAccess = storeAccessAsk(*context, frame, otp);
       if (callerId) {
         inputs.layer = callerIdLayer(storeCallerId(*callerId, providers, preferences(), open));
         // The hardware page's caller-ID panel works on the same reader.

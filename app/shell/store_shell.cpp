@@ -56,8 +56,15 @@ StoreShell::~StoreShell() = default;
 const ThemeData& StoreShell::themeData() const { return themeNotifier_->themeData(); }
 
 QCoro::Task<bool> StoreShell::requestAccess(QString appKey) const {
-  if (!inputs_.requestAccess) co_return false;
-  co_return co_await inputs_.requestAccess(std::move(appKey));
+  if (inputs_.requestAccess) co_return co_await inputs_.requestAccess(std::move(appKey));
+  if (inputs_.askAccess) co_return co_await inputs_.askAccess(std::move(appKey)) == StoreAccessVerdict::granted;
+  co_return false;
+}
+
+QCoro::Task<StoreAccessVerdict> StoreShell::askAccess(QString appKey) const {
+  if (inputs_.askAccess) co_return co_await inputs_.askAccess(std::move(appKey));
+  const bool granted = co_await requestAccess(std::move(appKey));
+  co_return granted ? StoreAccessVerdict::granted : StoreAccessVerdict::refused;
 }
 
 void StoreShell::onLookChanged() {

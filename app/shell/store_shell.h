@@ -19,6 +19,10 @@ struct ThemeData;
 
 // The open store's access check for an app key ("kds_exit", ...): true when granted.
 using StoreAccessRequest = std::function<QCoro::Task<bool>(QString appKey)>;
+// The same check told in full: a PIN pad closed with its × is the person changing their
+// mind, not a refusal.
+enum class StoreAccessVerdict { granted, refused, closed };
+using StoreAccessAsk = std::function<QCoro::Task<StoreAccessVerdict>(QString appKey)>;
 
 // A layer over the store's screens (the caller-ID banner, app/apps/caller_id): made while
 // the shell is built, with the navigator as its child and the shell as its parent; the
@@ -29,6 +33,7 @@ struct StoreShellInputs {
   QString storeId;
   StoreLook* look = nullptr;
   StoreAccessRequest requestAccess;
+  StoreAccessAsk askAccess;  // none: requestAccess's answer, never "closed"
   StoreScreenLayer layer;  // none: the navigator is the body
 };
 
@@ -49,6 +54,7 @@ class StoreShell : public QWidget {
   const l10n::AppLocalizations& localizations() const { return localizations_; }
   // Asks the store for access; refused when the store gave no way to ask.
   QCoro::Task<bool> requestAccess(QString appKey) const;
+  QCoro::Task<StoreAccessVerdict> askAccess(QString appKey) const;
   // The layer over the navigator; null when the store has none.
   QWidget* screenLayer() const { return screenLayer_; }
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <map>
 
+#include "app/domain/orders/order_temp.h"
 #include "backend/gateway/pg.h"
 #include "kestrio/json.h"
 
@@ -65,6 +66,23 @@ const char* const kOnlineReset =
     "now()) ON CONFLICT (store_id) DO UPDATE SET settings = EXCLUDED.settings, menu = EXCLUDED.menu, "
     "order_template = EXCLUDED.order_template, settings_last_synced_at = now(), menu_last_synced_at = now(), "
     "order_template_last_synced_at = now()";
+
+Json seedDataOf(const Json& document) {
+  const Json data = document.is_object() && document.contains("data") ? document["data"] : document;
+  return data.is_object() ? data : Json::object();
+}
+
+}  // namespace
+
+Json seedOrderTemplate(const std::string& storeId, const Json& fees, const Json& workflow) {
+  OrderTemplateInput in;
+  in.storeId = storeId;
+  in.fees = seedDataOf(fees);
+  in.workflow = seedDataOf(workflow);
+  return orderTemplate(in);
+}
+
+namespace {
 
 Json onlineSettingsOf(const Json& store) {
   const Json data = store.value("data", Json::object());
@@ -162,11 +180,10 @@ SeedResult seedDocuments(const std::string& dbUrl, const QString& dir, const std
     }
   }
   if (byKey.count("store") && byKey.count("menu")) {
-    const Json tmpl{{"version", 1},
-                    {"data", {{"order", Json::object()}, {"details", Json::array()}, {"customer", Json::object()},
-                              {"pay", Json::array()}}}};
     const std::string settings = onlineSettingsOf(byKey["store"]).dump();
     for (const std::string& key : {storeId, std::string(kSeedDemoKey)}) {
+      const Json tmpl = seedOrderTemplate(key, byKey.count("fees") ? byKey["fees"] : Json::object(),
+                                          byKey.count("workflow") ? byKey["workflow"] : Json::object());
       if (!conn.exec(reset ? kOnlineReset : kOnlineInsert, {key, settings, byKey["menu"].dump(), tmpl.dump()}, nullptr,
                      &err)) {
         conn.exec("ROLLBACK");

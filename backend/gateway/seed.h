@@ -7,6 +7,8 @@
 #include <QString>
 #include <string>
 
+#include "kestrio/json.h"
+
 namespace kestrio::gateway {
 
 struct SeedResult {
@@ -17,5 +19,11 @@ struct SeedResult {
 };
 
 SeedResult seedDocuments(const std::string& dbUrl, const QString& dir, const std::string& storeId, bool reset);
+
+// The order template published with the demo store, as a station publishes one: its tax
+// rates go with every line a guest adds, so the demo's cart, which the backend does not
+// quote, is priced with the store's tax. `fees` and `workflow` are the documents as
+// seeded (with or without their "data" wrapper).
+Json seedOrderTemplate(const std::string& storeId, const Json& fees, const Json& workflow);
 
 }  // namespace kestrio::gateway

@@ -51,14 +51,24 @@ QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services)
 }
 
 StoreAccessRequest storeAccessRequest(const StoreContext& context, QWidget* host, OneTimeCodeClient* otp) {
+  return [ask = storeAccessAsk(context, host, otp)](QString appKey) -> QCoro::Task<bool> {
+    co_return co_await ask(std::move(appKey)) == StoreAccessVerdict::granted;
+  };
+}
+
+StoreAccessAsk storeAccessAsk(const StoreContext& context, QWidget* host, OneTimeCodeClient* otp) {
   QPointer<QWidget> guard(host);
-  return [&context, guard, otp](QString appKey) -> QCoro::Task<bool> {
-    PinPadPrompt pad = [&context, guard, otp](QString key) -> QCoro::Task<std::optional<QString>> {
+  return [&context, guard, otp](QString appKey) -> QCoro::Task<StoreAccessVerdict> {
+    auto closed = std::make_shared<bool>(false);
+    PinPadPrompt pad = [&context, guard, otp, closed](QString key) -> QCoro::Task<std::optional<QString>> {
       if (!guard) co_return std::nullopt;
-      co_return co_await showPinPadDialog(guard, std::move(key), storePinPadAccess(context, otp));
+      std::optional<QString> answer = co_await showPinPadDialog(guard, std::move(key), storePinPadAccess(context, otp));
+      if (!answer) *closed = true;
+      co_return answer;
     };
     const auto answer = co_await requestStoreAccess(context, std::move(appKey), std::move(pad));
-    co_return answer.ok() && answer.value().granted;
+    if (answer.ok() && answer.value().granted) co_return StoreAccessVerdict::granted;
+    co_return *closed ? StoreAccessVerdict::closed : StoreAccessVerdict::refused;
   };
 }
 

@@ -37,5 +37,6 @@ QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services)
 // The store's access check for the shell: the pinned or current server, else the PIN
 // pad over host with the one-time-code fallback.
 StoreAccessRequest storeAccessRequest(const StoreContext& context, QWidget* host, OneTimeCodeClient* otp);
+StoreAccessAsk storeAccessAsk(const StoreContext& context, QWidget* host, OneTimeCodeClient* otp);
 
 }  // namespace kestrio

@@ -9,6 +9,7 @@
 
 #include "app/domain/orders/order_pricing.h"
 #include "app/domain/orders/order_temp.h"
+#include "backend/gateway/seed.h"
 #include "backend/gateway/test/fixtures.h"
 
 namespace {
@@ -1319,6 +1320,32 @@ TEST_F(GuestOrders, AQuoteNeedsNoSignIn) {
       EXPECT_EQ(message(call("submit_online_order", args, bt::anonHeaders())), "sign in to place an order") << c.name;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's cart is priced on the device, from the published template alone: the
+// store's tax is in it.
+TEST(SeededOrderTemplate, PricesACartWithTheStoresTax) {
+  const Json fees = Json::parse(R"({"data": {"tax": "0.09", "tax_included": false}})");
+  Json order = kestrio::gateway::seedOrderTemplate("demo", fees, Json::object());
+  EXPECT_EQ(order["store_id"], "demo");
+  ASSERT_EQ(order["tax_info"]["tax"], "0.09");
+  // A line takes the order's rate, as a line added from the menu does.
+  Json line = kestrio::detailTemplate(order["uuid"].get<std::string>());
+  line["name"] = "Pho";
+  line["unit_price"] = "10.00";
+  line["count"] = "2";
+  line["tax"] = order["tax_info"]["tax"];
+  order["data"]["details"].push_back(line);
+  kestrio::calcPrices(order);
+  EXPECT_EQ(order["data"]["order"]["tax"]["total"], "1.80") << order["data"]["order"]["tax"].dump();
+  EXPECT_EQ(order["data"]["order"]["grand_total"], "21.80");
+  // Without a fees document the template still prices, at no tax.
+  const Json plain = kestrio::gateway::seedOrderTemplate("demo", Json::object(), Json::object());
+  EXPECT_TRUE(plain["tax_info"]["tax"].is_null()) << "no rate of its own: the guest's draft falls back to none";
 }
 
 }  // namespace

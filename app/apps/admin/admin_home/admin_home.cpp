@@ -141,10 +141,11 @@ void AdminHome::showEvent(QShowEvent* event) {
 QCoro::Task<> AdminHome::_onTileTap(QString key) {
   QPointer<AdminHome> self(this);
   haptic_();
-  const bool granted = co_await context_.shell->requestAccess(key);
+  const StoreAccessVerdict verdict = co_await context_.shell->askAccess(key);
   if (!self) co_return;
-  if (!granted) {
-    snack(QStringLiteral("Not authorized"));
+  if (verdict != StoreAccessVerdict::granted) {
+    // A pad closed with its × opens nothing and says nothing.
+    if (verdict == StoreAccessVerdict::refused) snack(QStringLiteral("Not authorized"));
     co_return;
   }
   if (context_.go) context_.go(adminHomeLocation(context_.storeId) + QStringLiteral("/") + key);

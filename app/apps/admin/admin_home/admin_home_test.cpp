@@ -54,16 +54,19 @@ TEST(AdminHome, ATileAsksForAccessBeforeItOpensItsSection) {
   struct Case {
     const char* name;
     bool granted;
+    bool closed;
     QStringList locations;
     const char* snack;
   };
   const Case cases[] = {
-      {"granted", true, {"/s/s1/admin/workflow"}, ""},
-      {"refused", false, {}, "Not authorized"},
+      {"granted", true, false, {"/s/s1/admin/workflow"}, ""},
+      {"refused", false, false, {}, "Not authorized"},
+      {"the pad closed with its ×", false, true, {}, ""},
   };
   for (const Case& c : cases) {
     AdminPageFixture f;
     f.grantAccess = c.granted;
+    f.closeAccessPad = c.closed;
     int clicks = 0;
     AdminHome home(f.pageContext(), adminTiles(), [&] { ++clicks; });
     QCoro::waitFor(home._onTileTap("workflow"));

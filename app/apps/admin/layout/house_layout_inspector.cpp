@@ -176,6 +176,16 @@ void LayoutField::showValue(const QString& identity, const QString& text) {
   setText(text);
 }
 
+void LayoutField::followValue(const QString& identity, const QString& text) {
+  if (identity != identity_) return showValue(identity, text);
+  if (this->text() == text) return;
+  const std::optional<double> shown = house_layout::readNumber(this->text());
+  const std::optional<double> stored = house_layout::readNumber(text);
+  if (shown && stored && std::abs(*shown - *stored) < 5e-4) return;
+  if (!shown && hasFocus()) return;
+  setText(text);
+}
+
 // ---- RoomInspector
 
 RoomInspector::RoomInspector(HouseLayoutState& state, std::string id, QWidget* parent)
@@ -221,7 +231,11 @@ void RoomInspector::refresh() {
     else
       // The room's size shows 1 when it has none, though the canvas draws 0.1.
       text = QString::number(inspectorNumber(node, key.c_str(), key == "x" || key == "y" ? 0 : 1), 'f', 3);
-    field->showValue(inspectorIdentity("room", id_, key.c_str()), text);
+    const QString identity = inspectorIdentity("room", id_, key.c_str());
+    if (key == "x" || key == "y")
+      field->followValue(identity, text);
+    else
+      field->showValue(identity, text);
   }
 }
 
@@ -426,8 +440,10 @@ void ElementInspector::refresh() {
       radius = QString::number((*node)["radius"].get<double>(), 'f', 2);
     show("radius", radius);
   }
-  show("x", QString::number(inspectorNumber(node, "x", 0), 'f', 2));
-  show("y", QString::number(inspectorNumber(node, "y", 0), 'f', 2));
+  // A drag on the canvas moves the node: its position follows.
+  for (const char* key : {"x", "y"})
+    if (LayoutField* f = field(inspectorIdentity("elem", id_, key)))
+      f->followValue(f->objectName(), QString::number(inspectorNumber(node, key, 0), 'f', 2));
   show("w", QString::number(inspectorNumber(node, "w", 0.1), 'f', 2));
   show("h", QString::number(inspectorNumber(node, "h", 0.1), 'f', 2));
   radiusRow_->setVisible(inspectorText(node, "shape") == QStringLiteral("round"));

@@ -40,6 +40,9 @@ class LayoutField : public QLineEdit {
  public:
   explicit LayoutField(QWidget* parent = nullptr) : QLineEdit(parent) {}
   void showValue(const QString& identity, const QString& text);
+  // A position the canvas moves: shown again once it no longer reads as the stored number,
+  // while a typed text that reads as it (or is still being typed) stays.
+  void followValue(const QString& identity, const QString& text);
   const QString& identity() const { return identity_; }
 
  private:

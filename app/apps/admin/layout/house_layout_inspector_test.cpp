@@ -178,8 +178,16 @@ TEST(HouseLayoutInspectors, FieldsKeepWhatWasTypedWhileTheSameNodeIsShown) {
   ElementInspector* inspector = houseElementInspector(p, "t1");
   ASSERT_NE(inspector, nullptr);
   adminPageType(inspector->field("elem-t1-x"), "0.3");
-  p.state()._patch_position("t1", 0.1, 0);
-  EXPECT_EQ(inspector->field("elem-t1-x")->text(), "0.3");
+  EXPECT_EQ(p.data()["t1"]["x"], 0.3);
+  EXPECT_EQ(inspector->field("elem-t1-x")->text(), "0.3") << "what was typed stays while it reads as stored";
+  // A drag moves the node: X and Y follow it, and the other fields keep what they hold.
+  adminPageType(inspector->field("elem-t1-name"), "Patio");
+  p.state()._patch_position("t1", 0.1, 0.25);
+  EXPECT_EQ(inspector->field("elem-t1-x")->text(), "0.40");
+  EXPECT_EQ(inspector->field("elem-t1-y")->text(), "0.45");
+  EXPECT_EQ(inspector->field("elem-t1-name")->text(), "Patio");
+  EXPECT_EQ(p.data()["t1"]["name"], "Patio");
+  EXPECT_EQ(p.data()["t1"]["w"], 0.2) << "a drag writes only the position";
   // Circle squares the box; the size fields keep their numbers until another node.
   inspector->shapeBox()->setCurrentIndex(2);
   emit inspector->shapeBox()->activated(2);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cmath>
 
+#include "app/l10n/app_localizations.h"
 #include "app/domain/orders/entry_json.h"
 #include "app/state/setting_session.h"
 #include "app/utils/json_utils.h"
@@ -59,7 +60,7 @@ std::string displayName(const std::string& name, const std::string& lan2, bool u
 }
 
 std::string categorySubtitle(int itemCount, const std::string& description) {
-  std::string text = std::to_string(itemCount) + " items";
+  std::string text = l10n::AppLocalizations().count(QStringLiteral("items_count"), itemCount).toStdString();
   if (!description.empty()) text += " · " + description;
   return text;
 }

@@ -37,7 +37,8 @@ TEST(GuestMenuRulesTest, TilePictureAndNames) {
 }
 
 TEST(GuestMenuRulesTest, CategoryTextsAndPrices) {
-  EXPECT_EQ(categorySubtitle(1, ""), "1 items") << "always the plural";
+  EXPECT_EQ(categorySubtitle(1, ""), "1 item");
+  EXPECT_EQ(categorySubtitle(0, ""), "0 items");
   EXPECT_EQ(categorySubtitle(3, "hot bowls"), "3 items · hot bowls");
   EXPECT_EQ(countBadge(99), "99");
   EXPECT_EQ(countBadge(120), "99+");

@@ -90,8 +90,9 @@ ScanAndOrderCartPane::ScanAndOrderCartPane(OnlineOrderSession& session, PublicSt
   summary_ = new ScanAndOrderTicketSummary(session_, store_, si, std::move(summaryDeps), this);
   v->addWidget(summary_);
   // The paid order leaves the cart; what was paid stays to be read until the next order.
-  connect(summary_, &ScanAndOrderTicketSummary::paymentConfirmed, this, [this](const QString& note) {
+  connect(summary_, &ScanAndOrderTicketSummary::paymentConfirmed, this, [this](const QString& note, const QStringList& lines) {
     paidNote_ = note;
+    paidLines_ = lines;
     bodyDrawn_ = false;
     scheduleRedraw();
   });
@@ -202,7 +203,10 @@ void ScanAndOrderCartPane::rebuildBody(bool hasOrder) {
   const bool pending = !hasOrder && inputs_.draftPending;
   if (bodyDrawn_ && key == bodyFor_ && pending == bodyPending_) return;
   bodyDrawn_ = true;
-  if (hasOrder) paidNote_.clear();
+  if (hasOrder) {
+    paidNote_.clear();
+    paidLines_.clear();
+  }
   bodyFor_ = key;
   bodyPending_ = pending;
   while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
@@ -223,8 +227,32 @@ void ScanAndOrderCartPane::rebuildBody(bool hasOrder) {
     lines_ = new ScanAndOrderTicketQuickEdit(session_, store_, *inputs_.orderId, inputs_.onChangeQty,
                                              inputs_.onEditItem);
     bodyLayout_->addWidget(lines_, 1);
+  } else if (!paidNote_.isEmpty()) {
+    // The paid order: what was paid, then its lines as the kitchen has them.
+    auto* paid = new QWidget;
+    auto* pv = new QVBoxLayout(paid);
+    pv->setContentsMargins(12, 12, 12, 12);
+    pv->setSpacing(6);
+    empty_ = new QLabel(paidNote_);
+    ui::setRole(empty_, "strong");
+    empty_->setAlignment(Qt::AlignCenter);
+    pv->addWidget(empty_);
+    if (!paidLines_.isEmpty()) {
+      auto* heading = new QLabel(QStringLiteral("✅ ") + tr("Sent to Kitchen (%1)").arg(paidLines_.size()));
+      ui::setRole(heading, "heading");
+      pv->addWidget(heading);
+      for (const QString& text : paidLines_) {
+        auto* line = new QLabel(text);
+        line->setObjectName(QStringLiteral("paidLine"));
+        line->setWordWrap(true);
+        ui::setRole(line, "text");
+        pv->addWidget(line);
+      }
+    }
+    pv->addStretch(1);
+    bodyLayout_->addWidget(paid, 1);
   } else {
-    empty_ = new QLabel(paidNote_.isEmpty() ? tr("Cart is empty") : paidNote_);
+    empty_ = new QLabel(tr("Cart is empty"));
     ui::setRole(empty_, "caption");
     empty_->setAlignment(Qt::AlignCenter);
     bodyLayout_->addWidget(empty_, 1);

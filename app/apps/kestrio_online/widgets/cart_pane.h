@@ -100,6 +100,7 @@ class ScanAndOrderCartPane : public QWidget {
   QWidget* progress_ = nullptr;
   QLabel* empty_ = nullptr;
   QString paidNote_;  // the last confirmed payment's, until another order fills the cart
+  QStringList paidLines_;  // what that order held, listed as sent
   ScanAndOrderTicketQuickEdit* lines_ = nullptr;
   QWidget* tipRow_ = nullptr;
   QVBoxLayout* tipLayout_;

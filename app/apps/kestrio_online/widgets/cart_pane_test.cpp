@@ -211,13 +211,19 @@ TEST_F(CartPaneFixture, HeaderBodyAndClear) {
   EXPECT_EQ(pane->emptyText()->text(), "Cart is empty");
   EXPECT_EQ(pane->progress(), nullptr);
   // A confirmed payment: the empty cart says what was paid, until an order fills it.
-  emit pane->summary()->paymentConfirmed(QStringLiteral("Order #12 paid: $21.60"));
+  emit pane->summary()->paymentConfirmed(QStringLiteral("Order #12 paid: $21.60"),
+                                         {QStringLiteral("2 × Spring Rolls"), QStringLiteral("1 × Pho")});
   ASSERT_TRUE(testing::waitUntil([&] { return pane->emptyText() && pane->emptyText()->text() == "Order #12 paid: $21.60"; }));
+  // The paid order's lines stay listed as sent.
+  QStringList listed;
+  for (QLabel* l : pane->findChildren<QLabel*>(QStringLiteral("paidLine"))) listed << l->text();
+  EXPECT_EQ(listed, (QStringList{"2 × Spring Rolls", "1 × Pho"}));
   pane->setInputs(inputs({15}));
   QCoreApplication::processEvents();
   pane->setInputs(inputs({}, false));
   ASSERT_TRUE(testing::waitUntil([&] { return pane->emptyText() && pane->emptyText()->text() == "Cart is empty"; }))
       << "the note goes once another order filled the cart";
+  EXPECT_TRUE(testing::waitUntil([&] { return pane->findChildren<QLabel*>(QStringLiteral("paidLine")).isEmpty(); }));
 
   auto unknown = inputs({15});
   unknown.orderId = "no-such-order";

@@ -229,7 +229,7 @@ class GuestAccordionTest : public ::testing::Test {
 TEST_F(GuestAccordionTest, OneCategoryOpensAtATime) {
   AccordionMenuView view(fields());
   ASSERT_EQ(view.categories().size(), 3u);
-  EXPECT_EQ(view.headerSubtitle(categoryIndex(view, "c-drink")), "1 items") << "always the plural";
+  EXPECT_EQ(view.headerSubtitle(categoryIndex(view, "c-drink")), "1 item");
   EXPECT_EQ(view.headerSubtitle(0), "3 items · Hot bowls, made to order");
   view.tapCategory("c-noodle");
   EXPECT_EQ(view.items().size(), 3u);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/apps/kestrio_online/utils/guest_menu_rules.h"
 #include "app/apps/kestrio_online/utils/guest_quote.h"
 #include "app/apps/kestrio_online/widgets/card_form_dialog.h"
 #include "app/domain/orders/order_temp.h"
@@ -78,7 +79,8 @@ struct ScanAndOrderTicketSummary::Flow {
     const std::optional<Json> paid = order();
     session->clearCurrentOrder();
     snack(tr("Payment confirmed! Thank you."), kTicketSummaryGreen, 4000);
-    if (paid && self) emit self->paymentConfirmed(ScanAndOrderTicketSummary::paidNote(*paid));
+    if (paid && self) emit self->paymentConfirmed(ScanAndOrderTicketSummary::paidNote(*paid),
+                                          ScanAndOrderTicketSummary::paidLines(*paid));
   }
   static QString tr(const char* text) { return ScanAndOrderTicketSummary::tr(text); }
 };
@@ -347,6 +349,15 @@ QString ScanAndOrderTicketSummary::paidNote(const Json& order) {
   const bool numbered = !number.isEmpty() && number != u"0" && number != u"-1";
   return numbered ? tr("Order #%1 paid: %2").arg(number, ticketSummaryMoney(paid))
                   : tr("Order paid: %1").arg(ticketSummaryMoney(paid));
+}
+
+QStringList ScanAndOrderTicketSummary::paidLines(const Json& order) {
+  QStringList lines;
+  for (const Json& line : guest_menu::visibleLines(&order)) {
+    const QString name = jsonText(jsonField(line, "name"));
+    if (!name.isEmpty()) lines << QStringLiteral("%1 × %2").arg(guest_menu::lineQuantity(line)).arg(name);
+  }
+  return lines;
 }
 
 void ScanAndOrderTicketSummary::resetPayments() {

@@ -4,6 +4,7 @@
 // card or at the counter once every line was sent. Card payments are recorded through the
 // guest session, also when the summary went away during the charge.
 #include <QCoro/QCoroTask>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -89,9 +90,11 @@ class ScanAndOrderTicketSummary : public QWidget {
   // What a confirmed payment leaves the guest to read once the order has gone from the
   // cart: "Order #12 paid: $21.60" (without a number yet: "Order paid: $21.60").
   static QString paidNote(const Json& order);
+  // The paid order's lines, as the guest sent them: "2 × Spring Rolls".
+  static QStringList paidLines(const Json& order);
 
  signals:
-  void paymentConfirmed(const QString& note);
+  void paymentConfirmed(const QString& note, const QStringList& lines);
 
  protected:
   void changeEvent(QEvent* event) override;

@@ -379,6 +379,7 @@ TEST_F(SummaryFixture, MagensaPrepay) {
   // What was paid stays to be read once the order has left the cart.
   ASSERT_EQ(confirmedNotes.size(), 1);
   EXPECT_EQ(confirmedNotes[0][0].toString(), "Order paid: $21.60");
+  EXPECT_FALSE(confirmedNotes[0][1].toStringList().isEmpty()) << "the paid order's lines go with the note";
   // The number is the backend's, given when the order is placed: the page draws none.
   EXPECT_EQ(pay.count("next_daily_seq"), 0);
   EXPECT_FALSE(summaryOwnNumber(sent["p_data"])) << sent["p_data"].value("daily_seq", Json()).dump();
@@ -570,6 +571,14 @@ TEST(SummaryPaidNote, NamesTheOrderAndWhatWasPaid) {
   EXPECT_EQ(ScanAndOrderTicketSummary::paidNote(Json::parse(R"({"daily_seq": -1, "data": {"pay": [
       {"status": "approved", "amount": "4.00"}]}})")),
             "Order paid: $4.00");
+}
+
+TEST(SummaryPaidNote, ListsThePaidOrdersLinesAsSent) {
+  const Json order = Json::parse(R"({"data": {"details": [
+      {"id": "a", "name": "Spring Rolls", "count": 2, "submitted": true},
+      {"id": "b", "name": "Pho", "count": 1, "submitted": true}]}})");
+  EXPECT_EQ(ScanAndOrderTicketSummary::paidLines(order), (QStringList{"2 × Spring Rolls", "1 × Pho"}));
+  EXPECT_TRUE(ScanAndOrderTicketSummary::paidLines(Json::object()).isEmpty());
 }
 
 TEST_F(SummaryFixture, ASummaryThatLearnsItsStoreLaterAsksAndChargesForThatStore) {

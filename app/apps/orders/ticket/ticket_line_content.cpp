@@ -5,6 +5,7 @@
 
 #include "app/apps/orders/ticket/qty_format.h"
 #include "app/apps/orders/ticket/ticket_time.h"
+#include "app/l10n/app_localizations.h"
 #include "app/domain/orders/ticket_json_read.h"
 #include "app/domain/orders/ticket_label.h"
 #include "app/utils/money.h"
@@ -84,7 +85,8 @@ std::optional<std::string> holdText(const Json& facts) {
   auto time = parseTicketDateTime(earliest.get<std::string>());
   if (!time) return std::nullopt;
   const std::int64_t count = safeInt(at(facts, "held_item_count"), 0);
-  return monthDayClock12(*time) + " (" + std::to_string(count) + " items)";
+  const QString items = l10n::AppLocalizations().count(QStringLiteral("items_count"), static_cast<int>(count));
+  return monthDayClock12(*time) + " (" + items.toStdString() + ")";
 }
 
 MenuDisplay menuDisplayFrom(const Json& menuDocument) {

@@ -167,7 +167,7 @@ TEST(TicketBodyContent, BannersAndStamp) {
       {"held without a time", Json{{"facts", {{"is_hold", true}}}}, false, true, std::nullopt, false, ""},
       {"one held item keeps the plural",
        Json{{"facts", {{"is_hold", true}, {"held_item_count", 1}, {"earliest_hold_till", "2026-01-05 09:00:00"}}}},
-       false, true, "Jan 5, 9:00 AM (1 items)", false, ""},
+       false, true, "Jan 5, 9:00 AM (1 item)", false, ""},
       {"hold text is not enough", Json{{"facts", {{"is_hold", "true"}}}}, false, false, std::nullopt, false, ""},
       {"tax free", Json{{"data", {{"order", {{"tax_free", true}}}}}}, false, false, std::nullopt, true, ""},
       {"paid", Json::object(), true, false, std::nullopt, false, "PAID"},

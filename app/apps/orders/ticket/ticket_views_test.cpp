@@ -297,7 +297,7 @@ TEST_F(TicketViewsTest, StampAndBannersFollowTheTicket) {
   ASSERT_TRUE(waitUntil([&] { return pane.body()->stamp()->isVisible(); }));
   EXPECT_EQ(pane.body()->content().stamp, "VOID");
   EXPECT_TRUE(pane.body()->holdBanner()->isVisible());
-  EXPECT_EQ(pane.body()->content().holdText, std::optional<std::string>("Jan 5, 3:07 PM (1 items)"));
+  EXPECT_EQ(pane.body()->content().holdText, std::optional<std::string>("Jan 5, 3:07 PM (1 item)"));
   EXPECT_TRUE(pane.body()->taxFreeBanner()->isVisible());
   // The stamp lets taps through to the lines.
   tapRow(pane.body(), 1);

@@ -47,9 +47,10 @@ AdminPageFixture::AdminPageFixture(const QString& theme) : look(theme) {
   StoreShellInputs inputs;
   inputs.storeId = "s1";
   inputs.look = &look;
-  inputs.requestAccess = [this](QString key) -> QCoro::Task<bool> {
+  inputs.askAccess = [this](QString key) -> QCoro::Task<StoreAccessVerdict> {
     asked << key;
-    co_return bool(grantAccess);
+    if (closeAccessPad) co_return StoreAccessVerdict::closed;
+    co_return grantAccess ? StoreAccessVerdict::granted : StoreAccessVerdict::refused;
   };
   frameBody = new QWidget;
   auto* layout = new QVBoxLayout(frameBody);

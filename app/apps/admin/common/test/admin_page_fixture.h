@@ -55,6 +55,7 @@ struct AdminPageFixture {
   QWidget* frameBody = nullptr;  // owned by the shell
   std::unique_ptr<StoreShell> shell;
   bool grantAccess = true;
+  bool closeAccessPad = false;  // the PIN pad closed with its ×
   QStringList asked;
   QStringList locations;
 };

@@ -131,6 +131,16 @@ int guestCartShots(const QString& out) {
                                      QSize(420, 760));
       guestCartShotsWait(300);
       failed += !host->grab().save(QDir(out).filePath(QStringLiteral("guest_%1_%2.png").arg(look.name, theme)));
+      if (QByteArray(look.name) == "summary_paid") {
+        // Once paid the order leaves the cart: what was paid and the lines sent stay to be read.
+        if (auto* summary = host->findChild<ScanAndOrderTicketSummary*>())
+          emit summary->paymentConfirmed(QStringLiteral("Order #112 paid: $36.07"),
+                                         {QStringLiteral("2 × Spring Rolls"), QStringLiteral("1 × Beef Pho")});
+        in.orderId.reset();
+        if (auto* pane = host->findChild<ScanAndOrderCartPane*>()) pane->setInputs(in);
+        guestCartShotsWait(300);
+        failed += !host->grab().save(QDir(out).filePath(QStringLiteral("guest_cart_paid_%1.png").arg(theme)));
+      }
       if (QByteArray(look.name) == "summary_quoted") {
         // The charge meets a moved total: the guest is asked to confirm the new one.
         auto* summary = host->findChild<ScanAndOrderTicketSummary*>();
