@@ -180,7 +180,16 @@ SeedResult seedDocuments(const std::string& dbUrl, const QString& dir, const std
     }
   }
   if (byKey.count("store") && byKey.count("menu")) {
-    const std::string settings = onlineSettingsOf(byKey["store"]).dump();
+    Json published = onlineSettingsOf(byKey["store"]);
+    // The tables' names, for the guest pages' titles, as a station's publish gives them.
+    Json tables = Json::object();
+    const Json house = byKey.count("house") ? seedDataOf(byKey["house"]) : Json::object();
+    for (const auto& [id, node] : house.items())
+      if (node.is_object() && node.value("kind", Json()) == Json("TABLE") && node.value("name", Json()).is_string() &&
+          !node["name"].get<std::string>().empty())
+        tables[id] = node["name"];
+    published["table_names"] = std::move(tables);
+    const std::string settings = published.dump();
     for (const std::string& key : {storeId, std::string(kSeedDemoKey)}) {
       const Json tmpl = seedOrderTemplate(key, byKey.count("fees") ? byKey["fees"] : Json::object(),
                                           byKey.count("workflow") ? byKey["workflow"] : Json::object());

@@ -269,7 +269,13 @@ void ScanAndOrderPage::redrawNow() {
   const QString store = m_->getStoreName();
   const std::optional<std::string>& table = m_->tableId;
   QString tableText = table ? QString::fromStdString(*table) : QString();
-  // The table's name once the station has named the table's order; its id until then.
+  // The table's name as the store published it; the one the station gave the table's
+  // order where it has one; the id where neither is known.
+  if (table) {
+    const Json names = store_.getSetting("table_names");
+    const Json name = names.is_object() ? names.value(*table, Json()) : Json();
+    if (name.is_string() && !name.get<std::string>().empty()) tableText = QString::fromStdString(name.get<std::string>());
+  }
   if (const std::optional<Json> current = m_->draftSnapshot(); table && current && current->is_object()) {
     const Json data = current->value("data", Json::object());
     const Json name = data.is_object() ? data.value("table_name", Json()) : Json();

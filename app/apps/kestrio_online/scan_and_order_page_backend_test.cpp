@@ -225,6 +225,26 @@ TEST_F(ScanAndOrderPageBackend, ATableLinkWithoutItsTokenSaysSoWhenItOpens) {
   }
 }
 
+// The store publishes its tables' names: a guest's title names the table before any order.
+TEST_F(ScanAndOrderPageBackend, TheTitleNamesTheTableAsTheStorePublishedIt) {
+  scanPagePublish(storeId, Json{{"store_name", "Noodle Bar"}, {"table_names", {{"T6", "Patio 6"}, {"T8", ""}}}});
+  struct Case {
+    const char* table;
+    int width;
+    const char* title;
+  } cases[] = {{"T6", 1000, "Table: Patio 6 - Noodle Bar"},
+               {"T6", 560, "Table Patio 6"},
+               {"T8", 1000, "Table: T8 - Noodle Bar"},
+               {"T9", 560, "Table T9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " at " + std::to_string(c.width));
+    auto v = visit(QString::fromLatin1(c.table), c.width);
+    ASSERT_TRUE(v->root->page());
+    v->settle();
+    EXPECT_EQ(v->page().title(), c.title);
+  }
+}
+
 TEST_F(ScanAndOrderPageBackend, WithoutATableNoLookupAndThePlacedOrderIsForgotten) {
   for (const std::optional<QString>& table : {std::optional<QString>(), std::optional<QString>(QString())}) {
     SCOPED_TRACE(table ? "empty table" : "no table");

@@ -249,9 +249,12 @@ QCoro::Task<> PublishDialog::_loadRemoteCodePaySettings() {
 
 Json PublishDialog::settingsPayload() const {
   const SettingsDocuments& docs = deps_.context->documents();
-  return online_admin::buildOnlineSettings(docs.store().curr({"data"}), docs.fees().curr({"data"}),
-                                           online_admin::prepTimeMins(docs.scanAndOrderAdmin().curr({"data"})), values_,
-                                           deps_.siteUrl, QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+  Json settings = online_admin::buildOnlineSettings(
+      docs.store().curr({"data"}), docs.fees().curr({"data"}),
+      online_admin::prepTimeMins(docs.scanAndOrderAdmin().curr({"data"})), values_, deps_.siteUrl,
+      QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+  settings["table_names"] = online_admin::onlineTableNames(docs.house().curr({"data"}));
+  return settings;
 }
 
 QCoro::Task<> PublishDialog::_publishMenu() {

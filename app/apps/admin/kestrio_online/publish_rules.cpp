@@ -100,6 +100,17 @@ QString businessDayStart(const Json& workflowData) {
 
 int prepTimeMins(const Json& scanAndOrderData) { return admin::_get<int>(scanAndOrderData, "prep_time", 30); }
 
+Json onlineTableNames(const Json& houseData) {
+  Json names = Json::object();
+  if (!houseData.is_object()) return names;
+  for (const auto& [id, node] : houseData.items()) {
+    if (!node.is_object() || node.value("kind", Json()) != Json("TABLE")) continue;
+    const Json name = node.value("name", Json());
+    if (name.is_string() && !name.get<std::string>().empty()) names[id] = name;
+  }
+  return names;
+}
+
 Json buildOnlineSettings(const Json& storeData, const Json& feesData, int prepTime, const PublishValues& values,
                          const QString& siteUrl, const QString& timeZone) {
   const auto text = [&](const char* key) { return publishRulesTextOr(storeData, key, QString()).toStdString(); };

@@ -53,6 +53,11 @@ QString feesProblem(const PublishValues& values);
 Json buildOnlineSettings(const Json& storeData, const Json& feesData, int prepTime, const PublishValues& values,
                          const QString& siteUrl, const QString& timeZone = QString());
 
+// The names of the store's tables by id, from the house document's `data`, for the guest
+// pages' titles: a table's name and nothing else of the floor plan; a table without a
+// name is left out.
+Json onlineTableNames(const Json& houseData);
+
 // A stamp as the dialog shows it, against now.
 QString formatTimestamp(const QDateTime& stamp, const QDateTime& now);
 

@@ -72,6 +72,19 @@ TEST(PublishSettings, TheObjectHoldsItsKeysInOrderWithEachMissingRule) {
   EXPECT_EQ(buildOnlineSettings(Json(), Json(), 30, removed, "x")["store_name"], "") << "a missing store document";
 }
 
+// The guest pages name a table by its name: only tables', only names.
+TEST(PublishSettings, TableNamesByIdFromTheHouse) {
+  const Json house = Json::parse(R"({
+      "POS": {"kind": "HOUSE", "name": "House", "subs": ["r1"]},
+      "r1": {"kind": "ROOM", "name": "Patio", "subs": ["t1", "t2", "t3"]},
+      "t1": {"kind": "TABLE", "name": "Patio 1", "x": 0.1, "capacity": 4},
+      "t2": {"kind": "TABLE", "name": ""},
+      "t3": {"kind": "TABLE"},
+      "w1": {"kind": "WALL", "name": "North wall"}})");
+  EXPECT_EQ(onlineTableNames(house), Json::parse(R"({"t1": "Patio 1"})"));
+  EXPECT_EQ(onlineTableNames(Json()), Json::object());
+}
+
 TEST(PublishSettings, DocumentsGiveThePrepTimeAndTheDayStart) {
   const std::pair<const char*, int> preps[] = {{"{}", 30}, {R"({"prep_time":12.9})", 12}, {R"({"prep_time":45})", 45},
                                                {R"({"prep_time":"20"})", 20}, {"[]", 30}};
