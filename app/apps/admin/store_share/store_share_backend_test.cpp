@@ -266,6 +266,18 @@ TEST(StoreShareImportDocument, OnlyTheKeysAStoreMayShareAreWritten) {
   }
 }
 
+TEST_F(StoreShareBackend, APublishedPayloadHoldsOnlyTheKeysAStoreMayShare) {
+  SharePanel share(a->env());
+  ASSERT_TRUE(testing::waitUntil([&] { return !share.loading(); }));
+  for (const char* key : {"payment", "printers", "debug"}) {
+    ASSERT_NE(a->context->session(key), nullptr) << key;
+    share.toggleKey(key, true);
+  }
+  const Json payload = share._buildPayload();
+  for (const char* key : {"payment", "printers", "debug"}) EXPECT_FALSE(payload.contains(key)) << key;
+  EXPECT_EQ(payload["menu"]["id"], "menu");
+}
+
 TEST_F(StoreShareBackend, TheVerificationDialogChecksTheCodeFromTheOutbox) {
   BackendHarness& h = BackendHarness::shared();
   // The sign-in code was just sent; the service holds a new one back for a while.
