@@ -292,6 +292,16 @@ TEST_F(Customization, TheSliderWritesWhenADragEndsAndZeroHidesLaterSnacks) {
   EXPECT_EQ(snacks.shown.size(), 1u) << "snacks through the store's duration are suppressed";
 }
 
+TEST_F(Customization, ARefusedDurationWriteSaysSoAndNoDuration) {
+  f.setData(store(), Json{{"snackbar_duration", 4}});
+  DisplayPanel panel(env());
+  store().set_curr({"data", "broken"}, std::numeric_limits<double>::infinity());
+  panel._onChangeEnd(6);
+  settleAdminPage();
+  ASSERT_EQ(snacks.shown.size(), 1u);
+  EXPECT_TRUE(snacks.last().startsWith("Save failed: ")) << snacks.last().toStdString();
+}
+
 TEST_F(Customization, TheStoredDurationOpensTheSlider) {
   struct Case {
     const char* name;
