@@ -195,7 +195,7 @@ TEST_F(Customization, AStoreWithoutStationsShowsItsNoticeAndSaveDoesNothing) {
   EXPECT_TRUE(panel.noStationsNotice()->isVisibleTo(&panel));
   EXPECT_FALSE(panel.station().has_value());
   EXPECT_TRUE(panel.selectedKeys().isEmpty());
-  panel._saveSettings();
+  QCoro::waitFor(panel._saveSettings());
   settleAdminPage();
   EXPECT_EQ(users().curr(), before);
   EXPECT_TRUE(snacks.shown.empty());
@@ -239,6 +239,21 @@ TEST_F(Customization, StationListsSaveAsTheirModeSays) {
     EXPECT_EQ(snacks.last(), "Settings saved for station Aft") << c.name;
     EXPECT_EQ(f.sync->getStatus("users"), SyncStatus::dirty) << c.name;
   }
+}
+
+TEST_F(Customization, ARefusedStationWriteSaysSoAndKeepsTheList) {
+  f.setData(users(), Json{{"Aft", {{"kind", "STATION"}, {"store_init_page", {"ecr"}}}}});
+  StationAppsPanel panel(env());
+  users().set_curr({"data", "broken"}, std::numeric_limits<double>::infinity());
+  panel._addApp("kds");
+  settleAdminPage();
+  panel.saveButton()->click();
+  settleAdminPage();
+  ASSERT_FALSE(snacks.shown.empty());
+  EXPECT_TRUE(snacks.last().startsWith("Save failed: ")) << snacks.last().toStdString();
+  EXPECT_EQ(panel.selectedKeys(), QStringList({"ecr", "kds"}));
+  EXPECT_FALSE(panel.saving());
+  EXPECT_TRUE(panel.saveButton()->isEnabled());
 }
 
 TEST_F(Customization, FollowingTheDefaultShowsTheStoreListReadOnlyAndSwitchingDropsEdits) {
@@ -290,6 +305,16 @@ TEST_F(Customization, TheSliderWritesWhenADragEndsAndZeroHidesLaterSnacks) {
   EXPECT_EQ(snacks.shown.size(), 1u) << "no message for 0";
   showSnack(snacks, &store(), "later");
   EXPECT_EQ(snacks.shown.size(), 1u) << "snacks through the store's duration are suppressed";
+}
+
+TEST_F(Customization, ARefusedDurationWriteSaysSoAndNoDuration) {
+  f.setData(store(), Json{{"snackbar_duration", 4}});
+  DisplayPanel panel(env());
+  store().set_curr({"data", "broken"}, std::numeric_limits<double>::infinity());
+  panel._onChangeEnd(6);
+  settleAdminPage();
+  ASSERT_EQ(snacks.shown.size(), 1u);
+  EXPECT_TRUE(snacks.last().startsWith("Save failed: ")) << snacks.last().toStdString();
 }
 
 TEST_F(Customization, TheStoredDurationOpensTheSlider) {

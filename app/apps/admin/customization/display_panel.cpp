@@ -2,11 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/router/detached_task.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
@@ -85,11 +87,19 @@ void DisplayPanel::_onChangeEnd(int value) {
   value_ = value;
   redraw();
   if (!store_) return;
-  // The write finishes on its own; the message goes by the value just stored.
-  (void)store_->set_snackbar_duration(value);
-  if (value > 0 && env_.snacks)
-    showSnack(*env_.snacks, store_, QStringLiteral("Snackbar duration: %1 sec").arg(value),
-              SnackOptions{std::nullopt, value * 1000});
+  runDetached([](QPointer<DisplayPanel> self, StoreSettingsSession* store, CustomizationEnv env,
+                 int seconds) -> QCoro::Task<> {
+    const SettingSaveResult saved = co_await store->set_snackbar_duration(seconds);
+    if (!self) co_return;
+    // A refused write must not read as a new duration.
+    if (!saved.ok()) {
+      customization::plainSnack(env, QStringLiteral("Save failed: ") + QString::fromStdString(saved.message()));
+      co_return;
+    }
+    if (seconds > 0 && env.snacks)
+      showSnack(*env.snacks, store, QStringLiteral("Snackbar duration: %1 sec").arg(seconds),
+                SnackOptions{std::nullopt, seconds * 1000});
+  }(QPointer<DisplayPanel>(this), store_, env_, value));
 }
 
 }  // namespace kestrio

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include "app/apps/admin/customization/home_tile_lists.h"
 #include "app/apps/admin/customization/store_wide_apps_panel.h"
 #include "app/data/app_utils.h"
+#include "app/router/detached_task.h"
 #include "app/mixins/settings_sync_mixin.h"
 #include "app/shell/store_shell.h"
 #include "app/state/settings_documents.h"
@@ -86,7 +88,7 @@ StationAppsPanel::StationAppsPanel(CustomizationEnv env, QWidget* parent) : QWid
   head->addWidget(reset_);
   save_ = new QPushButton(QStringLiteral("💾  Save"), body_);
   ui::setRole(save_, "filled");
-  connect(save_, &QPushButton::clicked, this, &StationAppsPanel::_saveSettings);
+  connect(save_, &QPushButton::clicked, this, [this] { runDetached(_saveSettings()); });
   head->addWidget(save_);
   bodyColumn->addLayout(head);
   strip_ = new QLabel(body_);
@@ -206,15 +208,26 @@ void StationAppsPanel::_resetToStoreDefault() {
   rebuild();
 }
 
-void StationAppsPanel::_saveSettings() {
-  if (!station_ || !users_) return;
+QCoro::Task<> StationAppsPanel::_saveSettings() {
+  if (!station_ || !users_ || saving_) co_return;
+  QPointer<StationAppsPanel> self(this);
+  const QString station = *station_;
   std::optional<std::vector<std::string>> keys;
   if (!followsDefault_) keys = home_tiles::toStd(selected_);
-  // The write finishes on its own; a failure is the document's to report.
-  (void)users_->set_station_init_page(station_->toStdString(), std::move(keys));
+  saving_ = true;
+  save_->setEnabled(false);
+  const SettingSaveResult result = co_await users_->set_station_init_page(station.toStdString(), std::move(keys));
+  if (!self) co_return;
+  saving_ = false;
+  save_->setEnabled(true);
+  if (!result.ok()) {
+    // The chosen list stays on screen for another try.
+    customization::plainSnack(env_, QStringLiteral("Save failed: ") + QString::fromStdString(result.message()));
+    co_return;
+  }
   sync_->markDirtyAndNotify();
   rebuild();
-  customization::plainSnack(env_, QStringLiteral("Settings saved for station ") + *station_,
+  customization::plainSnack(env_, QStringLiteral("Settings saved for station ") + station,
                             customization::successColor());
 }
 

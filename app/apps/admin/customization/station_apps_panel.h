@@ -1,6 +1,7 @@
 #pragma once
 // One station's home tiles: a list of its own, or the store-wide list it follows. Edits
 // stay in the panel until Save; picking another station drops them.
+#include <qcoro/qcorotask.h>
 #include <QStringList>
 #include <QWidget>
 #include <optional>
@@ -45,7 +46,8 @@ class StationAppsPanel : public QWidget {
   void _onStationChanged(const std::optional<QString>& id);
   void _enableCustom();
   void _resetToStoreDefault();
-  void _saveSettings();
+  QCoro::Task<> _saveSettings();
+  bool saving() const { return saving_; }
 
  private:
   void _loadStations();
@@ -62,6 +64,7 @@ class StationAppsPanel : public QWidget {
   QStringList selected_;
   QStringList pool_;
   bool followsDefault_ = true;
+  bool saving_ = false;
 
   QWidget* notice_;
   QWidget* body_;

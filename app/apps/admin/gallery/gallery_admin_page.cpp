@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -366,7 +367,25 @@ QCoro::Task<> GalleryAdminPage::_deleteSelected() {
   } else {
     auto removed = co_await remote->remove(paths + thumbs);
     if (!self) co_return;
-    if (!removed) failure = removed.error().toString();
+    if (!removed) {
+      failure = removed.error().toString();
+    } else {
+      // The storage answers with what it removed: a stored picture that its rules kept is
+      // missing from the answer, and its row must stay with it.
+      QSet<QString> gone;
+      if (removed->is_array()) {
+        for (const Json& object : *removed) {
+          const auto name = object.is_object() ? object.find("name") : object.end();
+          if (object.is_object() && name != object.end() && name->is_string())
+            gone.insert(QString::fromStdString(name->get<std::string>()));
+        }
+      }
+      int kept = 0;
+      for (const auto& tile : pictures_) {
+        if (tile.inStorage && paths.contains(tile.objectPath) && !gone.contains(tile.objectPath)) ++kept;
+      }
+      if (kept > 0) failure = QStringLiteral("the storage kept %1 of the selected image(s)").arg(kept);
+    }
   }
   if (failure) {
     error_ = gallery::mapStorageError(*failure);

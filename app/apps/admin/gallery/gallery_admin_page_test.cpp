@@ -197,6 +197,30 @@ TEST(GalleryAdminPage, DeletingRemovesPictureThumbnailAndRow) {
   EXPECT_TRUE(rig.page->pictures().empty());
 }
 
+TEST(GalleryAdminPage, APictureTheStorageKeepsIsToldAndKeepsItsRow) {
+  // Refused by the storage's rules: the answer is 200 with nothing removed.
+  struct Refusing : ScriptedGalleryRemote {
+    QCoro::Task<supabase::ApiResult<Json>> remove(QStringList paths) override {
+      removed.append(paths);
+      co_return Json::array();
+    }
+  };
+  auto refusing = std::make_shared<Refusing>();
+  const QString path = kGalleryFolder + "/5_p.png";
+  refusing->objects[path] = "p";
+  refusing->rowList = Json::array({Json{{"store_id", "s1"}, {"object_path", path.toStdString()}, {"title", "p"}}});
+  AdminPageContext context;
+  context.storeId = "s1";
+  GalleryAdminPage page(context, GalleryPageDeps{refusing, nullptr});
+  QCoro::waitFor(page._refresh());
+  page._toggleSelected(path);
+  QCoro::waitFor(page._deleteSelected());
+  EXPECT_EQ(page.lastSnack(), "Delete failed: the storage kept 1 of the selected image(s)");
+  EXPECT_TRUE(refusing->deletedRows.isEmpty());
+  EXPECT_TRUE(page.selection().contains(path));
+  EXPECT_EQ(page.errorText(), "the storage kept 1 of the selected image(s)");
+}
+
 TEST(GalleryAdminPage, AMissingBucketShowsTheBannerAndNoTiles) {
   GalleryPageRig rig;
   rig.remote->objects[kGalleryFolder + "/1.png"] = "x";

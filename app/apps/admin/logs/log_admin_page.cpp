@@ -206,7 +206,9 @@ QCoro::Task<> LogAdminPage::setStationLogging(QString station, bool on) {
   FileLoggerService* logger = deps_.logger;
   const bool mine = station == thisStation();
   if (!debug) co_return;
-  (void)co_await debug->setStationLoggingEnabled(station.toStdString(), on);
+  QPointer<LogAdminPage> self(this);
+  const SettingSaveResult saved = co_await debug->setStationLoggingEnabled(station.toStdString(), on);
+  if (self) self->tellRefusedWrite(saved);
   // This station's running logger follows at once; another station's reads the document.
   if (mine) {
     FileLoggerUpdate update;
@@ -220,7 +222,9 @@ QCoro::Task<> LogAdminPage::setStationAutoUpload(QString station, bool on) {
   FileLoggerService* logger = deps_.logger;
   const bool mine = station == thisStation();
   if (!debug) co_return;
-  (void)co_await debug->setStationAutoUploadEnabled(station.toStdString(), on);
+  QPointer<LogAdminPage> self(this);
+  const SettingSaveResult saved = co_await debug->setStationAutoUploadEnabled(station.toStdString(), on);
+  if (self) self->tellRefusedWrite(saved);
   if (mine) {
     FileLoggerUpdate update;
     update.autoUpload = on;
@@ -345,6 +349,10 @@ QCoro::Task<> LogAdminPage::_deleteServerLog(ServerLogInfo info) {
   } else {
     snack(QStringLiteral("Archive failed: ") + *failure, kLogAdminRed);
   }
+}
+
+void LogAdminPage::tellRefusedWrite(const SettingSaveResult& saved) {
+  if (!saved.ok()) snack(QStringLiteral("Save failed: ") + QString::fromStdString(saved.message()), kLogAdminRed);
 }
 
 void LogAdminPage::snack(const QString& message, std::optional<QColor> colour) {
@@ -497,17 +505,22 @@ void LogAdminPage::buildSettingsCard(QVBoxLayout* column) {
   settingLine(QStringLiteral("Log Retention"), QStringLiteral("Days to keep log files before auto-cleanup"), retention);
 
   QPointer<DebugSettingsSession> debug = debug_;
-  connect(level, &QComboBox::activated, this, [debug, level](int index) {
+  QPointer<LogAdminPage> self(this);
+  connect(level, &QComboBox::activated, this, [debug, self, level](int index) {
     if (!debug || index < 0) return;
-    runDetached([](QPointer<DebugSettingsSession> session, LogLevel chosen) -> QCoro::Task<> {
-      if (session) (void)co_await session->setLogLevel(chosen);
-    }(debug, static_cast<LogLevel>(level->itemData(index).toInt())));
+    runDetached([](QPointer<DebugSettingsSession> session, QPointer<LogAdminPage> page, LogLevel chosen) -> QCoro::Task<> {
+      if (!session) co_return;
+      const SettingSaveResult saved = co_await session->setLogLevel(chosen);
+      if (page) page->tellRefusedWrite(saved);
+    }(debug, self, static_cast<LogLevel>(level->itemData(index).toInt())));
   });
-  connect(retention, &QComboBox::activated, this, [debug, retention](int index) {
+  connect(retention, &QComboBox::activated, this, [debug, self, retention](int index) {
     if (!debug || index < 0) return;
-    runDetached([](QPointer<DebugSettingsSession> session, int days) -> QCoro::Task<> {
-      if (session) (void)co_await session->setLogRetentionDays(days);
-    }(debug, retention->itemData(index).toInt()));
+    runDetached([](QPointer<DebugSettingsSession> session, QPointer<LogAdminPage> page, int days) -> QCoro::Task<> {
+      if (!session) co_return;
+      const SettingSaveResult saved = co_await session->setLogRetentionDays(days);
+      if (page) page->tellRefusedWrite(saved);
+    }(debug, self, retention->itemData(index).toInt()));
   });
   column->addWidget(card.frame);
 }

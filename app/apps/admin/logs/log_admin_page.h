@@ -14,6 +14,7 @@
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/state/debug_settings_session.h"
+#include "app/state/setting_session.h"
 
 class QCheckBox;
 class QComboBox;
@@ -80,6 +81,8 @@ class LogAdminPage : public QWidget {
   void requestRedraw();
   void redraw();
   void snack(const QString& message, std::optional<QColor> colour = std::nullopt);
+  // A setting the local box refused to keep is said, in red.
+  void tellRefusedWrite(const SettingSaveResult& saved);
   QString thisStation() const;
   void buildStationCard(QVBoxLayout* column);
   void buildSettingsCard(QVBoxLayout* column);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <limits>
 
 #include "app/apps/admin/logs/test/log_page_fixture.h"
 #include "app/shell/app_bar.h"
@@ -72,6 +73,23 @@ TEST_F(LogPage, OnlyThisStationsSwitchesDriveTheRunningLogger) {
   EXPECT_EQ(stationEntry("Bar 1")["enabled"], false);
   EXPECT_FALSE(f.logger().enabled());
   EXPECT_FALSE(f.logger().flushTimerActive());
+}
+
+TEST_F(LogPage, ARefusedSettingWriteIsSaid) {
+  withStations(Json::object());
+  f.startLogger(false);
+  f.open();
+  f.debug().set_curr({"data", "broken"}, std::numeric_limits<double>::infinity());
+  f.click(f.stationBox("counter 2", "logging"));
+  f.settle();
+  EXPECT_TRUE(f.page->lastSnack().startsWith("Save failed: ")) << f.page->lastSnack().toStdString();
+  f.open();
+  ASSERT_TRUE(f.page->lastSnack().isEmpty());
+  QComboBox* level = f.combo("logLevel");
+  level->setCurrentIndex(level->findText("ERROR"));
+  emit level->activated(level->currentIndex());
+  f.settle();
+  EXPECT_TRUE(f.page->lastSnack().startsWith("Save failed: ")) << f.page->lastSnack().toStdString();
 }
 
 TEST_F(LogPage, ChangesMadeElsewhereRedrawThePage) {

@@ -482,7 +482,8 @@ QString ExcelMenuParser::_amountText(const QString& text) {
   const QString t = text.trimmed();
   bool ok = false;
   double v = t.isEmpty() ? 0.0 : t.toDouble(&ok);
-  if (!ok || !std::isfinite(v)) v = 0.0;
+  // "1e300" reads as a number but is no price: the order screens count in cents.
+  if (!ok || !std::isfinite(v) || std::fabs(v) > kMaxAmount) v = 0.0;
   return QString::number(v, 'f', 2);
 }
 

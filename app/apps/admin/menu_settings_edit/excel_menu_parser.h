@@ -37,7 +37,9 @@ class ExcelMenuParser {
   // The same within other caps (the tests' smaller ones).
   static Workbook _readWorkbook(const QByteArray& bytes, qint64 maxEntryBytes, qint64 maxTotalBytes);
   static QString _cellStr(const Row& row, int index);
-  // An amount cell as stored: two decimals, 0.00 for text that is no number.
+  // An amount cell as stored: two decimals, 0.00 for text that is no number or lies
+  // beyond kMaxAmount either side of 0.
+  static constexpr double kMaxAmount = 9999999.99;
   static QString _amountText(const QString& text);
   static Json _emptyMenuData();
   // The modifier tree, and each group id of its column A mapped to the new group's id.

@@ -195,7 +195,8 @@ TEST(ExcelMenuParser, AmountsReadAsTwoDecimals) {
     const char* stored;
   };
   const Case cases[] = {{"12", "12.00"}, {"n:12", "12.00"}, {"f:3.456", "3.46"}, {"i:7.5", "7.50"}, {"$5", "0.00"},
-                        {"1,000", "0.00"}, {"", "0.00"},       {"abc", "0.00"},   {"n:-2.5", "-2.50"}};
+                        {"1,000", "0.00"}, {"", "0.00"},       {"abc", "0.00"},   {"n:-2.5", "-2.50"},
+                        {"9999999.99", "9999999.99"}, {"n:1e300", "0.00"}, {"10000000", "0.00"}, {"-1e20", "0.00"}};
   for (const Case& c : cases) {
     const QByteArray bytes = workbookByHand({{"menu", workbookMenuRows({{"", "G"}, {"", "", "", "C"}, {"", "", "", "", "", "I", "", c.cell}})}});
     const Json menu = ExcelMenuParser::parse(bytes)["menu"];

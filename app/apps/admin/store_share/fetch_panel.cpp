@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/apps/admin/store_share/share_panel.h"
 #include "app/apps/admin/store_share/store_share_remote.h"
 #include "app/state/setting_session.h"
 #include "app/state/store/store_context.h"
@@ -25,6 +26,9 @@ namespace store_share {
 
 std::optional<Json> importDocument(const std::string& key, const Json& fetched, const QString& storeId,
                                    const QString& utcNow) {
+  // The payload is whatever the other store wrote: its payment, printer or terminal
+  // documents never replace this store's own.
+  if (!shareableKeys().contains(QString::fromStdString(key))) return std::nullopt;
   if (!fetched.is_object()) return std::nullopt;
   auto data = fetched.find("data");
   if (data == fetched.end() || !data->is_object()) return std::nullopt;

@@ -22,8 +22,9 @@ class StoreContext;
 
 namespace store_share {
 // The document an import writes for `key` from the fetched document, or none when the
-// fetched value or its data is not an object. The "users" document keeps the fetched
-// salt of its passcode and card hashes, so its codes still match.
+// key is not one a store may share or the fetched value or its data is not an object.
+// The "users" document keeps the fetched salt of its passcode and card hashes, so its
+// codes still match.
 std::optional<Json> importDocument(const std::string& key, const Json& fetched, const QString& storeId,
                                    const QString& utcNow);
 }  // namespace store_share

@@ -228,6 +228,9 @@ Json SharePanel::_buildPayload() const {
   Json payload = Json::object();
   if (!env_.store) return payload;
   for (const QString& key : selection_) {
+    // A selection read back from an older row may name any document; the payment, printer
+    // and terminal ones stay in this store.
+    if (!store_share::shareableKeys().contains(key)) continue;
     const SettingSession* document = env_.store->session(key.toStdString());
     if (!document) continue;
     const Json& content = document->curr();

@@ -255,6 +255,29 @@ TEST_F(StoreShareBackend, ImportWritesEachUsableDocumentAndKeepsTheUsersPasscode
   EXPECT_EQ(b->context->documents().workflow().curr(), workflowBefore) << "a data list is skipped";
 }
 
+TEST(StoreShareImportDocument, OnlyTheKeysAStoreMayShareAreWritten) {
+  const Json fetched{{"id", "x"}, {"data", {{"k", 1}}}};
+  for (const char* key : {"payment", "printers", "pax", "debug", "Menu", ""})
+    EXPECT_EQ(store_share::importDocument(key, fetched, "s1", "t"), std::nullopt) << key;
+  for (const QString& key : store_share::shareableKeys()) {
+    const std::optional<Json> document = store_share::importDocument(key.toStdString(), fetched, "s1", "t");
+    ASSERT_TRUE(document.has_value()) << key.toStdString();
+    EXPECT_EQ((*document)["data"], fetched["data"]);
+  }
+}
+
+TEST_F(StoreShareBackend, APublishedPayloadHoldsOnlyTheKeysAStoreMayShare) {
+  SharePanel share(a->env());
+  ASSERT_TRUE(testing::waitUntil([&] { return !share.loading(); }));
+  for (const char* key : {"payment", "printers", "debug"}) {
+    ASSERT_NE(a->context->session(key), nullptr) << key;
+    share.toggleKey(key, true);
+  }
+  const Json payload = share._buildPayload();
+  for (const char* key : {"payment", "printers", "debug"}) EXPECT_FALSE(payload.contains(key)) << key;
+  EXPECT_EQ(payload["menu"]["id"], "menu");
+}
+
 TEST_F(StoreShareBackend, TheVerificationDialogChecksTheCodeFromTheOutbox) {
   BackendHarness& h = BackendHarness::shared();
   // The sign-in code was just sent; the service holds a new one back for a while.

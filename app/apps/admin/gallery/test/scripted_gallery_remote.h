@@ -57,12 +57,14 @@ class ScriptedGalleryRemote : public gallery::GalleryRemote {
     }
     co_return objects.value(path);
   }
+  // Answers, as the storage does, with the objects it removed.
   QCoro::Task<supabase::ApiResult<Json>> remove(QStringList paths) override {
+    Json gone = Json::array();
     for (const QString& path : paths) {
       removed.append(path);
-      objects.remove(path);
+      if (objects.remove(path) > 0) gone.push_back(Json{{"name", path.toStdString()}});
     }
-    co_return Json::array();
+    co_return gone;
   }
   QCoro::Task<supabase::ApiResult<Json>> rows(QString storeId) override {
     if (failRows) co_return *failRows;

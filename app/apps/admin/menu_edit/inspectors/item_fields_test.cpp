@@ -57,7 +57,9 @@ TEST_F(ItemFieldsTest, NumberRowsStoreWhatReadsAsANumberElseZero) {
     double stored;
   };
   const Case cases[] = {{"disc_percent", "", 0.0},      {"tax_percent", "abc", 0.0}, {"tax_percent", " 2.5 ", 2.5},
-                        {"combo_min", "3", 3.0},        {"disc_percent", "1e1", 10.0}};
+                        {"combo_min", "3", 3.0},        {"disc_percent", "1e1", 10.0},
+                        {"disc_percent", "100", 100.0}, {"disc_percent", "150", 0.0},  {"tax_percent", "-5", 0.0},
+                        {"tax_percent", "nan", 0.0},    {"combo_min", "inf", 0.0},     {"combo_min", "-1", 0.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " <- '" + c.typed + "'");
     testing::MenuEditFixture fresh;

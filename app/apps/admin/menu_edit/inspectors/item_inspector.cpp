@@ -59,9 +59,9 @@ ItemInspector::ItemInspector(InspectorDeps deps, std::string categoryId, std::st
                           flagRow("prompt_price", QStringLiteral("Prompt For Price")),
                           flagRow("use_sub_price_name", QStringLiteral("Use Sub Price Name")),
                           flagRow("prompt_qty", QStringLiteral("Prompt Qty")),
-                          numberRow("disc_percent", QStringLiteral("% Disc.")),
+                          numberRow("disc_percent", QStringLiteral("% Disc."), 100.0),
                           flagRow("self_tax", QStringLiteral("Self Tax")),
-                          numberRow("tax_percent", QStringLiteral("Tax (%)")),
+                          numberRow("tax_percent", QStringLiteral("Tax (%)"), 100.0),
                           textRow("code", QStringLiteral("Code"))};
   finish({
       section(QStringLiteral("Basic Info"), {textRow("name", t.text(QStringLiteral("name"))),

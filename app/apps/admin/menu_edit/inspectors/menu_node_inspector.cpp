@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <charconv>
+#include <cmath>
 
 #include "app/router/detached_task.h"
 #include "app/state/menu_session.h"
@@ -343,16 +344,17 @@ FieldRow* MenuNodeInspector::textRow(const std::string& key, const QString& labe
   return row;
 }
 
-FieldRow* MenuNodeInspector::numberRow(const std::string& key, const QString& label) {
+FieldRow* MenuNodeInspector::numberRow(const std::string& key, const QString& label, double most) {
   auto* edit = new QLineEdit;
   edit->setObjectName(QString::fromStdString("field_" + key));
   edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   fields_[key] = edit;
   auto* row = new FieldRow(label, edit, false, 110, [this, key] { revertKey(key); });
-  connect(edit, &QLineEdit::textEdited, this, [this, key](const QString& text) {
+  connect(edit, &QLineEdit::textEdited, this, [this, key, most](const QString& text) {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    applyPatch(Json{{key, ok ? v : 0.0}});
+    // NaN would be saved as null; a discount past 100 % prices the item below nothing.
+    applyPatch(Json{{key, ok && std::isfinite(v) && v >= 0.0 && v <= most ? v : 0.0}});
   });
   onRefresh([this, row, key] { row->setDirty(menuNodeValueAt(current(), key) != menuNodeValueAt(original(), key)); });
   addRow(key, row);

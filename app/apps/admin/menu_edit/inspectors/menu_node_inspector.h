@@ -104,7 +104,9 @@ class MenuNodeInspector : public InspectorBase {
   bool setNum(const std::string& key, double fallback);
 
   FieldRow* textRow(const std::string& key, const QString& label);
-  FieldRow* numberRow(const std::string& key, const QString& label);
+  // Stores what the text reads as, or 0 where it reads as no number, a negative one (the
+  // keyboard has no sign), "inf" or "nan", or one above `most`.
+  FieldRow* numberRow(const std::string& key, const QString& label, double most = 1e9);
   ColorRow* colorRow(const std::string& key, const QString& label);
   CheckboxRow* flagRow(const std::string& key, const QString& label);
   // modifier.<kind>.enable and modifier.<kind>.data behind an enable box.

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QValidator>
 #include <limits>
 #include <QToolButton>
 #include <QCheckBox>
@@ -184,6 +185,27 @@ TEST_F(ModInspectorsTest, UnitPriceReadsNewOrLegacyPlaceAndWritesOnlyTheNew) {
   EXPECT_EQ(node["unit_price"], 2.5);
   revert(i.row("prices.unit_price.price"));
   EXPECT_EQ(draft("mi6")["prices"]["unit_price"]["price"], "0.00");
+}
+
+TEST_F(ModInspectorsTest, UnitPriceTakesOnlyAnUnsignedAmountUpToTwoDecimals) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  for (const Case c : {Case{"-5", "5"}, Case{"12345678", "1234567"}, Case{"1.234", "1.23"}, Case{"4a.5", "4.5"},
+                       Case{"9999999.99", "9999999.99"}}) {
+    ItemInspector& i = open<ItemInspector>(std::string("mg1"), std::string("mi1"));
+    ASSERT_EQ(i.field("prices.unit_price.price")->text(), "0.50");
+    adminPageType(i.field("prices.unit_price.price"), QString::fromUtf8(c.typed));
+    EXPECT_EQ(draft("mi1")["prices"]["unit_price"]["price"], c.stored) << c.typed;
+    revert(i.row("prices.unit_price.price"));
+  }
+  // Digits of other scripts are no amount either.
+  ItemInspector& i = open<ItemInspector>(std::string("mg1"), std::string("mi1"));
+  QString arabic = QString::fromUtf8("\u0663");
+  int at = 0;
+  ASSERT_NE(i.field("prices.unit_price.price")->validator(), nullptr);
+  EXPECT_EQ(i.field("prices.unit_price.price")->validator()->validate(arabic, at), QValidator::Invalid);
 }
 
 TEST_F(ModInspectorsTest, NotificationsAfterKeystrokesLeaveTextAndCaret) {

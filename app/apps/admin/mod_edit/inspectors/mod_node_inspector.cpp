@@ -1,6 +1,8 @@
 #include "app/apps/admin/mod_edit/inspectors/mod_node_inspector.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 #include "app/utils/map_path.h"
 #include "app/widgets/inspector/field_row.h"
@@ -91,6 +93,10 @@ FieldRow* ModNodeInspector::unitPriceRow(const QString& label) {
   edit->setObjectName(QStringLiteral("field_unit_price"));
   edit->setPlaceholderText(QStringLiteral("0.00"));
   edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  // The price is added to every order line that takes the modifier: no sign, no letters,
+  // and no more than 9,999,999.99.
+  edit->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("^[0-9]{0,7}(\\.[0-9]{0,2})?$")), edit));
   addField("prices.unit_price.price", edit);
   auto prices = [this] {
     const Json p = modNodeValueAt(current(), "prices");
