@@ -75,6 +75,10 @@ TEST(DailyDashboardReport, ReloadsOnAnotherDayOrStoreOnly) {
   auto* banner = view.findChild<QLabel*>(QStringLiteral("dashboardError"));
   ASSERT_NE(banner, nullptr);
   EXPECT_TRUE(banner->text().endsWith("offline"));
+  // Those zeros are not printed as the day's summary.
+  view._printSummary();
+  ASSERT_FALSE(store.snacks.isEmpty());
+  EXPECT_EQ(store.snacks.last(), "Print failed: offline");
 }
 
 TEST(DailyDashboardReport, BySourcePrintsItsRowsOnTheStationsPrinter) {
