@@ -131,6 +131,11 @@ TEST(DailyDashboardByStationReport, FollowsTheDayAndKeepsLinesOnFailure) {
   QCoro::waitFor(view._load());
   EXPECT_EQ(view.error(), "offline");
   EXPECT_EQ(view.lines().size(), 2u);
+  // A failed read of another day keeps none of the earlier day's lines.
+  view.setReport("s1", QDateTime(QDate(2026, 3, 8), QTime(0, 0)));
+  ASSERT_TRUE(testing::waitUntil([&] { return store.reader.calls.size() == 4 && !view.loading(); }));
+  EXPECT_EQ(view.error(), "offline");
+  EXPECT_TRUE(view.lines().empty());
 }
 
 TEST(HourlySalesChart, AllZeroSalesDrawAnAxisWithoutGrid) {
