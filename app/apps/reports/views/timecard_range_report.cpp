@@ -380,9 +380,15 @@ QCoro::Task<> TimecardRangeReport::_load() {
     std::vector<_TimecardDayRow> rows;
     for (const Json& row : read.rows) rows.push_back(_TimecardDayRow::fromJson(row, deps_.context.storeId, at));
     rows_ = std::move(rows);
+    rowsOf_ = rangeText();
     _recomputeAgg();
   } else {
     error_ = read.error;
+    // Another range's employees would read as this range's in the summary.
+    if (rowsOf_ != rangeText()) {
+      rows_.clear();
+      _recomputeAgg();
+    }
   }
   loading_ = false;
   rebuild();

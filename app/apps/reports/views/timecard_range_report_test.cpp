@@ -190,6 +190,11 @@ TEST(TimecardRangeReport, LoadsTheWeekAndSumsEachEmployee) {
   s.rows.failRead.reset();
   QCoro::waitFor(report->_load());
   EXPECT_TRUE(report->printButton()->isEnabled());
+  // A failed load of another range keeps none of this range's employees.
+  s.rows.failRead = "timeout";
+  QCoro::waitFor(report->setRange(QDate(2026, 2, 1), QDate(2026, 2, 7)));
+  EXPECT_EQ(report->error(), "timeout");
+  EXPECT_TRUE(report->employees().empty());
 }
 
 TEST(TimecardRangeReport, PrintOutColumns) {
