@@ -43,6 +43,11 @@ TEST(GuestTipRulesTest, PresetsAndRounding) {
   EXPECT_EQ(guest_tip::parseTip(" 2.50 "), 2.5);
   EXPECT_EQ(guest_tip::parseTip(""), 0.0);
   EXPECT_EQ(guest_tip::parseTip("abc"), 0.0);
+  // Held-down keys or an exponent must not become a tip charged on the card.
+  EXPECT_EQ(guest_tip::parseTip("9999999.99"), 9999999.99);
+  EXPECT_EQ(guest_tip::parseTip("10000000"), 0.0);
+  EXPECT_EQ(guest_tip::parseTip("99999999999999999999"), 0.0);
+  EXPECT_EQ(guest_tip::parseTip("1e15"), 0.0);
 }
 
 struct GuestDialogStage {

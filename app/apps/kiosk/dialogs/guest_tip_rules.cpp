@@ -22,7 +22,9 @@ QString percentLabel(double fraction) {
 double parseTip(const QString& text) {
   bool ok = false;
   const double value = text.trimmed().toDouble(&ok);
-  return ok && std::isfinite(value) ? value : 0.0;
+  // A tip past the station's money pads is a slip of the keys, not a tip to charge.
+  constexpr double kMaxTip = 9999999.99;
+  return ok && std::isfinite(value) && value <= kMaxTip ? value : 0.0;
 }
 
 QString fieldText(double value) { return QString::fromStdString(moneyText(value)); }

@@ -14,7 +14,8 @@ int initialPreset(std::size_t count);
 double tipForPercent(double amount, double fraction);
 // The whole percent and "%": 0.175 gives "18%".
 QString percentLabel(double fraction);
-// The field's text as a number; unreadable (the empty text included) counts as 0.
+// The field's text as a number; unreadable (the empty text included) or above
+// 9,999,999.99 counts as 0.
 double parseTip(const QString& text);
 // "2.70" and "$2.70".
 QString fieldText(double value);

@@ -527,10 +527,13 @@ QCoro::Task<> _BatchHistoryDialog::_loadResults() {
   if (!self || generation != generation_) co_return;
   loading_ = false;
   if (answer.error) {
-    // The rows of the earlier load stay.
+    // The rows held are another date's: listed (and printed) under this date they would lie.
     loge(kBatchReportTag, QStringLiteral("Failed to load batch results: ") + QString::fromStdString(*answer.error));
+    results_ = Json::array();
+    loadError_ = QString::fromStdString(*answer.error);
   } else {
     results_ = answer.rows.is_array() ? answer.rows : Json::array();
+    loadError_.reset();
   }
   rebuild();
   emit loaded();
@@ -597,7 +600,9 @@ void _BatchHistoryDialog::rebuild() {
     busy->setAlignment(Qt::AlignCenter);
     listColumn->addWidget(busy, 1);
   } else if (results_.empty()) {
-    auto* empty = batchReportColored(QStringLiteral("No batch results for this date"), p.onSurfaceVariant, list);
+    auto* empty = batchReportColored(loadError_ ? QStringLiteral("Could not load the batch results: ") + *loadError_
+                                                : QStringLiteral("No batch results for this date"),
+                                     loadError_ ? p.error : p.onSurfaceVariant, list);
     empty->setObjectName(QStringLiteral("batchHistoryEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     listColumn->addWidget(empty, 1);

@@ -167,6 +167,7 @@ class _BatchHistoryDialog : public QDialog {
   QString storeId_;
   BatchReportDeps deps_;
   Json results_ = Json::array();
+  std::optional<QString> loadError_;  // the last load failed: its rows are not this date's
   QDateTime date_;
   std::optional<int> selected_;
   bool loading_ = false;

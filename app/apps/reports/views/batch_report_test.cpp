@@ -319,7 +319,7 @@ QString historyDetail(_BatchHistoryDialog& d, const char* label) {
   return value ? value->text() : QStringLiteral("<none>");
 }
 
-TEST(BatchHistory, ListsTheDatesResultsAndKeepsThemWhenALoadFails) {
+TEST(BatchHistory, ListsTheDatesResultsAndTellsAFailedLoad) {
   BatchHistoryStation s;
   s.answer = Json::array({historyRow("pos", "2026-03-10T14:05:09+00:00",
                                      Json{{"success", true}, {"batch_number", "7"}, {"response_message", "OK"}})});
@@ -331,20 +331,28 @@ TEST(BatchHistory, ListsTheDatesResultsAndKeepsThemWhenALoadFails) {
   ASSERT_EQ(dialog.results().size(), 1u);
   EXPECT_EQ(dialog.findChildren<QPushButton*>(QStringLiteral("batchHistoryRow")).size(), 1);
 
-  // A failed load under another date keeps the earlier rows.
+  // A failed load under another date shows no rows of the earlier date (nor prints them) and says so.
+  dialog.findChild<QPushButton*>(QStringLiteral("batchHistoryRow"))->click();
   s.failWith = "connection refused";
   QCoro::waitFor(dialog.setDate(QDate(2026, 3, 9)));
   EXPECT_EQ(s.asked.back(), "s1 2026-03-09");
   EXPECT_TRUE(dialog.dateButton()->text().endsWith("Mon, Mar 9, 2026"));
-  EXPECT_EQ(dialog.results().size(), 1u);
+  EXPECT_TRUE(dialog.results().empty());
+  EXPECT_EQ(dialog.detailsPanel(), nullptr);
   EXPECT_FALSE(dialog.loading());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the earlier list's widgets
+  auto* failed = dialog.findChild<QLabel*>(QStringLiteral("batchHistoryEmpty"));
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->text(), "Could not load the batch results: connection refused");
 
   // A date with no rows.
   s.failWith.reset();
   s.answer = Json::array();
   QCoro::waitFor(dialog.setDate(QDate(2026, 3, 8)));
   EXPECT_TRUE(dialog.results().empty());
-  EXPECT_NE(dialog.findChild<QLabel*>(QStringLiteral("batchHistoryEmpty")), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_NE(dialog.findChild<QLabel*>(QStringLiteral("batchHistoryEmpty")), nullptr);
+  EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("batchHistoryEmpty"))->text(), "No batch results for this date");
   EXPECT_EQ(dialog.detailsPanel(), nullptr);
 }
 

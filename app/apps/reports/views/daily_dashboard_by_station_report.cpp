@@ -66,11 +66,16 @@ QCoro::Task<> DailyDashboardByStationReport::_load() {
   ReportRowsResult rows = ReportRowsResult::failure(ReportReadOutcome::failed, "no backend");
   if (context_.reader) rows = co_await context_.reader->dayRows(QStringLiteral("hourly_rollup"), context_.storeId, ymd);
   if (!self || generation != generation_) co_return;
-  // A failure keeps the lines held.
-  if (rows.ok())
+  // A failure keeps the lines held only when they are of this day and store: another day's
+  // figures would read as this one's.
+  const QString of = context_.storeId + QLatin1Char('|') + ymd;
+  if (rows.ok()) {
     lines_ = stationLines(rows.value());
-  else
+    linesOf_ = of;
+  } else {
     error_ = QString::fromStdString(rows.message());
+    if (linesOf_ != of) lines_.clear();
+  }
   loading_ = false;
   rebuild();
   emit loaded();

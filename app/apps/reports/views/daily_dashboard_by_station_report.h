@@ -40,6 +40,7 @@ class DailyDashboardByStationReport : public DatedReportView {
   ReportPanelBase* panel_;
   QVBoxLayout* column_ = nullptr;
   std::vector<StationDash> lines_;
+  QString linesOf_;  // "<store>|<yyyy-MM-dd>" of the lines held
   bool loading_ = false;
   bool started_ = false;
   int generation_ = 0;

@@ -162,6 +162,11 @@ void DailyDashboardReport::_printSummary() {
 }
 
 void DailyDashboardReport::print(std::vector<SummaryRow> rows, QString dateText) {
+  // The zeros of a failed read are no day's figures: they are not printed as a summary.
+  if (!error_.isEmpty()) {
+    if (context_.snack) context_.snack(QStringLiteral("Print failed: ") + error_, 4000);
+    return;
+  }
   if (!context_.store) return;
   ReportPrintRequest request;
   request.successMessage = QStringLiteral("Summary sent to printer");

@@ -178,6 +178,11 @@ void QrTipsReport::snack(const QString& text) {
 }
 
 void QrTipsReport::_printReport() {
+  // A day that could not be read is no day without tips: nothing is printed for it.
+  if (error_) {
+    snack(QStringLiteral("Could not load the QR tips: ") + *error_);
+    return;
+  }
   if (!context_.store) {
     snack(QStringLiteral("No receipt printer configured"));
     return;

@@ -135,6 +135,8 @@ TEST(QrTipsReport, AFailedReadShowsAsOne) {
     backend.failOrders = c.failOrders;
     ReportContext context;
     context.storeId = QStringLiteral("st");
+    QStringList snacks;
+    context.snack = [&snacks](const QString& text, int) { snacks << text; };
     QrTipsReport view(context, kQrTipsDate, {}, {}, &backend);
     view.show();
     ASSERT_TRUE(testing::waitUntil([&] { return !view.loading() && view.loads() == 1; })) << c.name;
@@ -142,6 +144,11 @@ TEST(QrTipsReport, AFailedReadShowsAsOne) {
     auto* empty = view.findChild<QLabel*>("qrTipsEmpty");
     ASSERT_NE(empty, nullptr) << c.name;
     EXPECT_TRUE(empty->text().startsWith(QString::fromLatin1(c.start))) << c.name << ": " << empty->text().toStdString();
+    // Printing the failed day would put "No QR tip payments" on paper.
+    view._printReport();
+    ASSERT_FALSE(snacks.isEmpty()) << c.name;
+    EXPECT_EQ(snacks.last().startsWith("Could not load the QR tips: "), c.failOrders) << c.name << ": "
+                                                                                     << snacks.last().toStdString();
   }
 }
 

@@ -75,6 +75,10 @@ TEST(DailyDashboardReport, ReloadsOnAnotherDayOrStoreOnly) {
   auto* banner = view.findChild<QLabel*>(QStringLiteral("dashboardError"));
   ASSERT_NE(banner, nullptr);
   EXPECT_TRUE(banner->text().endsWith("offline"));
+  // Those zeros are not printed as the day's summary.
+  view._printSummary();
+  ASSERT_FALSE(store.snacks.isEmpty());
+  EXPECT_EQ(store.snacks.last(), "Print failed: offline");
 }
 
 TEST(DailyDashboardReport, BySourcePrintsItsRowsOnTheStationsPrinter) {
@@ -127,6 +131,11 @@ TEST(DailyDashboardByStationReport, FollowsTheDayAndKeepsLinesOnFailure) {
   QCoro::waitFor(view._load());
   EXPECT_EQ(view.error(), "offline");
   EXPECT_EQ(view.lines().size(), 2u);
+  // A failed read of another day keeps none of the earlier day's lines.
+  view.setReport("s1", QDateTime(QDate(2026, 3, 8), QTime(0, 0)));
+  ASSERT_TRUE(testing::waitUntil([&] { return store.reader.calls.size() == 4 && !view.loading(); }));
+  EXPECT_EQ(view.error(), "offline");
+  EXPECT_TRUE(view.lines().empty());
 }
 
 TEST(HourlySalesChart, AllZeroSalesDrawAnAxisWithoutGrid) {

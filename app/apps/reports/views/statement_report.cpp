@@ -738,6 +738,11 @@ void StatementReport::rebuild() {
 }
 
 void StatementReport::_printStatement() {
+  // The zeros of a failed read are no statement: they are not printed as one.
+  if (!error_.isEmpty()) {
+    if (context_.snack) context_.snack(QStringLiteral("Print failed: ") + error_, 4000);
+    return;
+  }
   if (!context_.store) return;
   ReportPrintRequest request;
   request.successMessage = QStringLiteral("Statement sent to printer");

@@ -282,6 +282,10 @@ TEST(StatementReport, ReloadsOnAnotherDayNotAnotherTime) {
   auto* banner = view.findChild<QLabel*>(QStringLiteral("statementError"));
   ASSERT_NE(banner, nullptr);
   EXPECT_TRUE(banner->text().endsWith("offline"));
+  // Those zeros are not printed as the statement.
+  view._printStatement();
+  ASSERT_FALSE(store.snacks.isEmpty());
+  EXPECT_EQ(store.snacks.last(), "Print failed: offline");
 }
 
 TEST(StatementCharts, SectionsOrderColoursAndLabels) {

@@ -380,9 +380,15 @@ QCoro::Task<> TimecardRangeReport::_load() {
     std::vector<_TimecardDayRow> rows;
     for (const Json& row : read.rows) rows.push_back(_TimecardDayRow::fromJson(row, deps_.context.storeId, at));
     rows_ = std::move(rows);
+    rowsOf_ = rangeText();
     _recomputeAgg();
   } else {
     error_ = read.error;
+    // Another range's employees would read as this range's in the summary.
+    if (rowsOf_ != rangeText()) {
+      rows_.clear();
+      _recomputeAgg();
+    }
   }
   loading_ = false;
   rebuild();
@@ -543,6 +549,7 @@ QCoro::Task<> TimecardRangeReport::_saveDayRow(std::size_t rowIndex) {
 }
 
 QCoro::Task<> TimecardRangeReport::_print() {
+  if (error_) co_return;
   if (!deps_.context.store || employees_.empty()) {
     if (!deps_.context.store) snack(QStringLiteral("No receipt printer configured"));
     co_return;
@@ -567,7 +574,8 @@ QCoro::Task<> TimecardRangeReport::_print() {
 void TimecardRangeReport::rebuild() {
   range_->setText(QStringLiteral("\U0001F4C5  ") + rangeText());
   refresh_->setEnabled(!loading_);
-  print_->setEnabled(!loading_ && !employees_.empty());
+  // After a failed load the list held is that of the earlier range, not of the range shown.
+  print_->setEnabled(!loading_ && !error_ && !employees_.empty());
   std::int64_t minutes = 0;
   int open = 0;
   for (const auto& e : employees_) {

@@ -156,6 +156,7 @@ class TimecardRangeReport : public QWidget {
   bool loading_ = false;
   std::optional<QString> error_;
   std::vector<_TimecardDayRow> rows_;
+  QString rowsOf_;  // the range text of the rows held
   std::vector<_EmployeeAgg> employees_;
   std::optional<QString> selected_, expanded_;
   int generation_ = 0;

@@ -181,11 +181,20 @@ TEST(TimecardRangeReport, LoadsTheWeekAndSumsEachEmployee) {
   report->tapEmployee("e1");
   EXPECT_FALSE(report->expanded());
 
-  // A failed reload keeps the list and shows the error.
+  // A failed reload keeps the list and shows the error; the list may be another range's, so it is not printed.
   s.rows.failRead = "timeout";
   QCoro::waitFor(report->_load());
   EXPECT_EQ(report->error(), "timeout");
   EXPECT_EQ(report->employees().size(), 2u);
+  EXPECT_FALSE(report->printButton()->isEnabled());
+  s.rows.failRead.reset();
+  QCoro::waitFor(report->_load());
+  EXPECT_TRUE(report->printButton()->isEnabled());
+  // A failed load of another range keeps none of this range's employees.
+  s.rows.failRead = "timeout";
+  QCoro::waitFor(report->setRange(QDate(2026, 2, 1), QDate(2026, 2, 7)));
+  EXPECT_EQ(report->error(), "timeout");
+  EXPECT_TRUE(report->employees().empty());
 }
 
 TEST(TimecardRangeReport, PrintOutColumns) {

@@ -363,7 +363,8 @@ void TipRangeReport::rebuild() {
   connect(refresh, &QPushButton::clicked, this, [self] { if (self) runDetached(self->_load()); });
   auto* print = new QPushButton(iconGlyph(QStringLiteral("print")) + QStringLiteral("  Print"), top_);
   print->setObjectName(QStringLiteral("tipRangePrint"));
-  print->setEnabled(!loading_ && !lines_.empty());
+  // After a failed load the lines held are those of the earlier range, not of the range shown.
+  print->setEnabled(!loading_ && error_.isEmpty() && !lines_.empty());
   connect(print, &QPushButton::clicked, this, [self] { if (self) self->_print(); });
   bar->addWidget(rangeButton);
   bar->addStretch(1);
@@ -600,7 +601,7 @@ QWidget* TipRangeReport::buildDay(const TipRangeLine& line, const TipRangeDay& d
 }
 
 void TipRangeReport::_print() {
-  if (!context_.store) return;
+  if (!context_.store || !error_.isEmpty()) return;
   auto say = [this](const QString& text) {
     if (context_.snack) context_.snack(text, 4000);
   };

@@ -214,10 +214,18 @@ TEST(ServerTipRange, AFailedDayShowsItsErrorUntilTheNextLoad) {
   EXPECT_EQ(view.error(), "offline");
   EXPECT_EQ(view.lines().size(), 1u);
   EXPECT_TRUE(view.cached("s1|2026-03-10"));
+  // The lines held may be another range's: they are not printed under the range shown.
+  auto printEnabled = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* print = view.findChild<QPushButton*>(QStringLiteral("tipRangePrint"));
+    return print && print->isEnabled();
+  };
+  EXPECT_FALSE(printEnabled());
   store.reader.failure.clear();
   QCoro::waitFor(view._load());
   EXPECT_FALSE(view.cached("s1|2026-03-10"));
   EXPECT_FALSE(view.selected());
+  EXPECT_TRUE(printEnabled());
 }
 
 TEST(ServerTipRange, ARangePickedDuringALoadEndsWithThatRange) {

@@ -92,8 +92,15 @@ QCoro::Task<> VoidedOrdersReport::_load() {
     count_ = count;
     total_ = total;
     tiles_ = std::move(tiles);
+    figuresOf_ = context_.storeId + QLatin1Char('|') + date_.date().toString(Qt::ISODate);
   } else {
     error_ = QString::fromStdString(rows.message());
+    // Another day's count and total would read as this day's.
+    if (figuresOf_ != context_.storeId + QLatin1Char('|') + date_.date().toString(Qt::ISODate)) {
+      count_ = 0;
+      total_ = 0;
+      tiles_.clear();
+    }
   }
   loading_ = false;
   rebuild();

@@ -51,6 +51,7 @@ class VoidedOrdersReport : public DatedReportView {
   std::int64_t count_ = 0;
   double total_ = 0;
   std::vector<RecallTileData> tiles_;
+  QString figuresOf_;  // "<store>|<yyyy-MM-dd>" of the figures held
 };
 
 }  // namespace kestrio::reports

@@ -82,11 +82,16 @@ TEST(VoidedOrdersReport, CountsTotalsAndTilesNewestFirst) {
   EXPECT_EQ(error->text(), "offline");
   EXPECT_EQ(view.findChild<ReportTileGrid*>(), nullptr);
   ASSERT_NE(view.findChild<QPushButton*>(QStringLiteral("voidedRetry")), nullptr);
+  // A failed load of another day keeps none of the earlier day's figures.
+  view.setReport(QStringLiteral("s1"), QDateTime(QDate(2026, 3, 12), QTime(0, 0)));
+  ASSERT_TRUE(testing::waitUntil([&] { return store.reader.queries.size() == 3 && !view.loading(); }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(voidedSummaryTexts(view).mid(3), (QStringList{"0", "Total", "$0.00"}));
 
   // Another day from the page loads that day: none there.
   store.reader.failure.clear();
   view.setReport(QStringLiteral("s1"), QDateTime(QDate(2026, 3, 11), QTime(0, 0)));
-  ASSERT_TRUE(testing::waitUntil([&] { return store.reader.queries.size() == 3 && !view.loading(); }));
+  ASSERT_TRUE(testing::waitUntil([&] { return store.reader.queries.size() == 4 && !view.loading(); }));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(view.count(), 0);
   EXPECT_EQ(voidedSummaryTexts(view).mid(3), (QStringList{"0", "Total", "$0.00"}));
@@ -96,7 +101,7 @@ TEST(VoidedOrdersReport, CountsTotalsAndTilesNewestFirst) {
   // Another time of the same day does not.
   view.setReport(QStringLiteral("s1"), QDateTime(QDate(2026, 3, 11), QTime(8, 0)));
   QTest::qWait(20);
-  EXPECT_EQ(store.reader.queries.size(), 3u);
+  EXPECT_EQ(store.reader.queries.size(), 4u);
 }
 
 TEST(VoidedOrdersReport, ADayPickedDuringALoadEndsWithThatDaysList) {
