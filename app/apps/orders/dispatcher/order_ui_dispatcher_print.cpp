@@ -65,7 +65,8 @@ QCoro::Task<bool> numberedOrSaid(const OrderUiContext& ctx, QString what) {
     co_await screen.orders->ensureDailySeq(orderId);
     co_return true;
   } catch (const std::exception& e) {
-    loge(kLogTag, QStringLiteral("%1 for %2: %3").arg(what, QString::fromStdString(orderId), QString::fromUtf8(e.what())));
+    loge(kLogTag,
+         QStringLiteral("%1 for %2: %3").arg(what, QString::fromStdString(orderId), QString::fromUtf8(e.what())));
   }
   _showSnackSafe(screen, what + QStringLiteral(": no ticket number from the backend"));
   co_return false;
