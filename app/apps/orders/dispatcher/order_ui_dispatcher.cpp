@@ -265,8 +265,16 @@ QCoro::Task<> _handleSelectItem(OrderUiContext ctx, Json& event) {
       co_await session->insertDetailFromMenu(catId, *itemId, ctx.orderId, ctx.kind, &event, ctx.subIdx, qty, true);
   if (!id.empty()) _select(ctx, LineSelection{id, std::nullopt});
   event["detailId"] = id;
-  // The number comes with the first item, so the kitchen and the guest see it early.
-  if (_workflowOn(ctx.context, "create_order_on_change")) co_await session->ensureDailySeq(ctx.orderId);
+  // The number comes with the first item, so the kitchen and the guest see it early. A
+  // backend out of reach only delays it (save and send ask again); the item and its
+  // prompts go on.
+  if (!_workflowOn(ctx.context, "create_order_on_change")) co_return;
+  try {
+    co_await session->ensureDailySeq(ctx.orderId);
+  } catch (const std::exception& e) {
+    logw(kLogTag, QStringLiteral("No ticket number yet for %1: %2")
+                      .arg(QString::fromStdString(ctx.orderId), QString::fromUtf8(e.what())));
+  }
 }
 
 QCoro::Task<> _changeQty(OrderUiContext ctx, int delta) {

@@ -56,6 +56,22 @@ std::string lowerText(const Json& value) {
   return value.is_string() ? QString::fromStdString(value.get<std::string>()).toLower().toStdString() : std::string();
 }
 
+// A print by hand needs the ticket number first; when the backend cannot give one the
+// person is told, instead of the tap ending in silence.
+QCoro::Task<bool> numberedOrSaid(const OrderUiContext& ctx, QString what) {
+  const OrderScreen screen = ctx.context;
+  const std::string orderId = ctx.orderId;
+  try {
+    co_await screen.orders->ensureDailySeq(orderId);
+    co_return true;
+  } catch (const std::exception& e) {
+    loge(kLogTag,
+         QStringLiteral("%1 for %2: %3").arg(what, QString::fromStdString(orderId), QString::fromUtf8(e.what())));
+  }
+  _showSnackSafe(screen, what + QStringLiteral(": no ticket number from the backend"));
+  co_return false;
+}
+
 QCoro::Task<bool> confirmKitchenSend(QWidget* over) {
   auto* frame = new OrderDialogFrame(over, 380);
   auto* layout = new QVBoxLayout(frame->card());
@@ -155,7 +171,8 @@ QCoro::Task<bool> _doPrintReceipt(OrderUiContext ctx, Json snapshot) {
 QCoro::Task<> _printReceipt(OrderUiContext ctx) {
   OrderSession* orders = ctx.context.orders;
   if (!orders) co_return;
-  co_await orders->ensureDailySeq(ctx.orderId);
+  const bool numbered = co_await numberedOrSaid(ctx, QStringLiteral("Receipt not printed"));
+  if (!numbered) co_return;
   auto snapshot = orders->snapshot(ctx.orderId, ctx.subIdx);
   if (!snapshot) {
     _showSnackSafe(ctx.context, QStringLiteral("Order not found"));
@@ -207,7 +224,8 @@ QCoro::Task<> _maybeAutoKitchenAfterReceiptNoUi(OrderScreen screen, bool enabled
 QCoro::Task<bool> _printKitchen(OrderUiContext ctx) {
   OrderSession* orders = ctx.context.orders;
   if (!orders) co_return false;
-  co_await orders->ensureDailySeq(ctx.orderId);
+  const bool numbered = co_await numberedOrSaid(ctx, QStringLiteral("Not sent to kitchen"));
+  if (!numbered) co_return false;
   auto snapshot = orders->snapshot(ctx.orderId, ctx.subIdx);
   if (!snapshot || !ctx.context.store) co_return false;
   if (_workflowOn(ctx.context, "send_confirm")) {

@@ -71,20 +71,26 @@ TEST(OrderUiPrintTest, ReceiptsThatPrintNothing) {
     bool printer;
     Json event;
     QStringList snacks;
+    bool offline = false;
   };
   const Case cases[] = {
       {"slave -1", true, op("receipt_slave", {{"sub_idx", -1}}), {}},
       {"slave of no index", true, op("receipt_slave"), {}},
       {"no printer", false, op("receipt"), {"No receipt printer configured"}},
+      {"no ticket number", true, op("receipt"), {"Receipt not printed: no ticket number from the backend"}, true},
+      {"send without a ticket number", true, op("send"), {"Not sent to kitchen: no ticket number from the backend"},
+       true},
   };
   for (const Case& c : cases) {
     OrderUiPrintStage stage(Json::object(), c.printer);
     const std::string id = stage.newOrder();
     stage.addLine(id, OrderUiPrintStage::line("l1"));
+    if (c.offline) stage.numbersUnreachable();
     stage.dispatch(id, c.event);
     ASSERT_TRUE(stage.settle());
     EXPECT_TRUE(stage.printer().prints().empty()) << c.name;
     EXPECT_FALSE(stage.orders().isReceipted(id)) << c.name;
+    EXPECT_TRUE(stage.kitchenSends().empty()) << c.name;
     EXPECT_EQ(stage.snacks(), c.snacks) << c.name;
   }
 }

@@ -284,6 +284,20 @@ TEST_F(OrderUiDispatcherTest, SelectItemInsertsSelectsAndNumbersTheOrder) {
   EXPECT_EQ(lines().size(), 2u);
 }
 
+TEST_F(OrderUiDispatcherTest, AnItemAddedWithoutTheBackendKeepsItsPromptsAndIsNumberedLater) {
+  store->setData("workflow", "create_order_on_change", true);
+  backend.unreachable = true;
+  Json result = dispatch(Json{{"op", "select_item"}, {"item_id", "i1"}, {"cat_id", "c1"}});
+  const std::string id = result.value("detailId", std::string());
+  ASSERT_FALSE(id.empty());
+  EXPECT_TRUE(result.contains("prompt_price")) << "the page's prompts still follow";
+  EXPECT_EQ(selection(), (Sel{id, std::nullopt}));
+  EXPECT_EQ(ticket()["daily_seq"], -1) << "no number yet";
+  backend.unreachable = false;
+  dispatch(Json{{"op", "select_item"}, {"item_id", "i1"}, {"cat_id", "c1"}});
+  EXPECT_EQ(ticket()["daily_seq"], 1) << "the next item brings the number";
+}
+
 TEST_F(OrderUiDispatcherTest, QuantityChanges) {
   struct Case {
     const char* name;

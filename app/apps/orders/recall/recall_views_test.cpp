@@ -30,6 +30,7 @@
 #include "app/apps/orders/recall/recall_search_pane.h"
 #include "app/apps/orders/recall/ticket_action_buttons.h"
 #include "app/apps/orders/split/test/split_print_stage.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/apps/orders/ticket/recall_order_tile.h"
 #include "app/domain/orders/order_kinds.h"
 #include "app/apps/orders/ticket/test/ticket_view_stage.h"
@@ -296,6 +297,26 @@ TEST_F(RecallSendRightTest, SendAsksForTheSendRightFirst) {
       << "no server signed in: the PIN is asked";
   EXPECT_EQ((*stage.orders().snapshot(web))["data"]["details"][0]["status"], "HOLD")
       << "nothing is released before the right is granted";
+}
+
+TEST_F(RecallViewsTest, ASendThatCannotBeMadeSaysItFailed) {
+  const std::string held = savedOrder([](Json& o) {
+    o["source"] = "zelmora";
+    o["data"]["details"][0]["status"] = "HOLD";
+  });
+  OrderUiServices services;
+  services.sendToKitchen = [](Json, std::string, OrderSession&, KitchenSendRequest) -> QCoro::Task<bool> {
+    throw std::runtime_error("next_daily_seq failed: offline");
+    co_return true;
+  };
+  RecallEnv e = env();
+  e.page.services = &services;
+  auto* buttons = new TicketActionButtons(e, held, {}, &window);
+  show(buttons, 300);
+  ASSERT_EQ(buttons->secondButton()->text(), "Send");
+  buttons->secondButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !stage.snacks().isEmpty(); })) << "the failure is told";
+  EXPECT_EQ(stage.snacks(), QStringList{"Kitchen send failed"});
 }
 
 // A search backend whose answers the test hands out, in any order.

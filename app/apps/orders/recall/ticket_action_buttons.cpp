@@ -9,6 +9,7 @@
 #include "app/router/detached_task.h"
 #include "app/services/orders/order_ui_services.h"
 #include "app/state/orders/order_session.h"
+#include "app/utils/log.h"
 #include "app/utils/money.h"
 
 namespace kestrio {
@@ -149,7 +150,14 @@ QCoro::Task<> TicketActionButtons::_handleSendToKitchen() {
     KitchenSendRequest request;
     request.autoPack = true;
     request.forceUpsert = false;
-    sent = co_await env.page.services->sendToKitchen(*snap, id, *orders, request);
+    // A send that cannot be made (no ticket number from the backend, say) is a failed
+    // send: the person is told, as for a send that answers false.
+    try {
+      sent = co_await env.page.services->sendToKitchen(*snap, id, *orders, request);
+    } catch (const std::exception& e) {
+      logw(QStringLiteral("TicketActionButtons"),
+           QStringLiteral("Kitchen send of %1 failed: %2").arg(QString::fromStdString(id), QString::fromUtf8(e.what())));
+    }
   }
   if (sent && env.page.services && env.page.services->notifyOrderState)
     if (auto now = orders->snapshot(id)) env.page.services->notifyOrderState(*now, QStringLiteral("PREPARING"));

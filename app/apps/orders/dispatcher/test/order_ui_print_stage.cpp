@@ -90,6 +90,8 @@ OrderUiPrintStage::~OrderUiPrintStage() {
 
 const QStringList& OrderUiPrintStage::snacks() const { return parts_->snacks.messages; }
 
+void OrderUiPrintStage::numbersUnreachable() { parts_->backend.unreachable = true; }
+
 std::string OrderUiPrintStage::newOrder(const std::string& kind) {
   return awaitTask(orders_->createOrder("s1", Json::object(), kind))["uuid"];
 }

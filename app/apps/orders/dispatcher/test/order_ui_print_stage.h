@@ -53,6 +53,8 @@ class OrderUiPrintStage {
   static Json line(const std::string& id, Json extra = Json::object());
   OrderUiContext ctx(const std::string& orderId, int idx = -1);
   Json dispatch(const std::string& orderId, Json event, int idx = -1);
+  // The backend stops answering, so no ticket number can be had.
+  void numbersUnreachable();
   // Waits until the store's background steps are done and the printer is quiet.
   bool settle();
 
