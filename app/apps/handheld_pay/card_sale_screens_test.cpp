@@ -410,6 +410,8 @@ TEST(CardSaleScreens, TheIntentKeepsTheTerminalsReferenceSoAnyStationCanVoidTheS
     ASSERT_TRUE(intent.has_value()) << "kept before the request: " << s.recorder().box().pending().dump();
     EXPECT_EQ((*intent)["payment"]["trans_id"], sent);
     EXPECT_EQ((*intent)["payment"]["ext_info"]["reference_number"], sent);
+    EXPECT_EQ((*intent)["payment"]["ext_info"]["wlan_ip"], "127.0.0.1");
+    EXPECT_EQ((*intent)["payment"]["ext_info"]["wlan_port"], s.peer.port()) << "the terminal the sale went to";
     testing::finish(std::move(card));
     (void)QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000);
 
@@ -421,15 +423,19 @@ TEST(CardSaleScreens, TheIntentKeepsTheTerminalsReferenceSoAnyStationCanVoidTheS
     ASSERT_EQ(pay.size(), 1u) << pay.dump();
     EXPECT_EQ(pay[0]["status"], "UNKNOWN");
     const EcrPaymentContext stored("o1", 0, pay[0]);
+    // The fresh station's own terminal is another one: the void goes to the sale's.
+    ASSERT_NE(fresh.peer.port(), s.peer.port());
+    s.peer.script = [](const Json& r) { return ScriptedCodePayPeer::approve(r); };
     fresh.peer.script = [](const Json& r) { return ScriptedCodePayPeer::approve(r); };
     EcrContext ecr = fresh.payContext().ecr;
     ecr.store = fresh.context.get();
     const EcrTransactionResult voidAnswer = awaitTask(EcrService(ecr).processVoid(EcrVoidParams{stored}));
     EXPECT_TRUE(voidAnswer.success) << voidAnswer.message;
     std::string voided;
-    for (const Json& r : fresh.peer.requests())
+    for (const Json& r : s.peer.requests())
       if (r["biz_data"].value("trans_type", "") != "1") voided = r["biz_data"].value("orig_merchant_order_no", "");
-    EXPECT_EQ(voided, sent) << "the terminal is asked to void the sale it got";
+    EXPECT_EQ(voided, sent) << "the sale's terminal is asked to void the sale it got";
+    EXPECT_TRUE(fresh.peer.requests().empty()) << "not the voiding station's own terminal";
   }
   // PAX: the sale's ECR reference number is the intent's.
   SaleStation s(Screen::payPanel);

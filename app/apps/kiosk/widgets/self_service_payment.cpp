@@ -496,6 +496,7 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   request.record = payTemplate(orderId, context);
   request.record["kind"] = kiosk ? "kiosk" : "tableside";
   request.providerLabel = providerLabel(*provider);
+  request.connection = cardSaleConnection(ecr, *provider);
   if (!kiosk) overlay = new SelfServiceProcessingOverlay(page, false, texts, preSaleTip > 0);
   const PaymentProvider used = *provider;
   StoreContext* store = env.store;
