@@ -23,8 +23,8 @@
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/services/kitchen/self_service_kitchen_duty.h"
-#include "app/services/payments/gift_card_ledger.h"
 #include "app/services/orders/order_ui_services.h"
+#include "app/services/payments/gift_card_ledger.h"
 #include "app/state/orders/order_session.h"
 
 namespace kestrio {
@@ -312,9 +312,12 @@ void runSaleCase(Screen screen, const SaleCase& c) {
     EXPECT_TRUE(s.state->staffNeeded());
     // A table's Pay shows once its lines went to the kitchen.
     if (screen == Screen::tableside)
-      QCoro::waitFor(s.orders->editOrder("o1", [](Json& t) {
-        for (Json& line : t["data"]["details"]) line["status"] = "PLACED";
-      }, -1));
+      QCoro::waitFor(s.orders->editOrder(
+          "o1",
+          [](Json& t) {
+            for (Json& line : t["data"]["details"]) line["status"] = "PLACED";
+          },
+          -1));
     SelfServiceCartInputs in;
     in.orderId = "o1";
     in.creditPay = true;
@@ -547,8 +550,11 @@ TEST(CardSaleScreens, ARefusedCardLoadIsToldOnEveryScreenAndToStaff) {
     s.recorderInUse = &recorder;
     Json order = OrderFixture()
                      .line(25.00, "0.00", 1,
-                           Json{{"id", "gc1"}, {"kind", "GIFTCARD"}, {"gc_card_number", "6000111122228801"},
-                                {"gc_amount", 25.0}, {"gc_is_reload", false}})
+                           Json{{"id", "gc1"},
+                                {"kind", "GIFTCARD"},
+                                {"gc_card_number", "6000111122228801"},
+                                {"gc_amount", 25.0},
+                                {"gc_is_reload", false}})
                      .json();
     order["daily_seq"] = 7;
     s.open(order);

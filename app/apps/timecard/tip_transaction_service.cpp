@@ -269,12 +269,15 @@ QCoro::Task<std::optional<QString>> TipTransactionService::updateTip(TipTransact
     co_return co_await std::move(written);
   }
   const QString paymentId = transaction.paymentId;
-  const std::function<bool(Json&)> edit = [paymentId, tip](Json& data) { return tipServiceSetTip(data, paymentId, tip); };
+  const std::function<bool(Json&)> edit = [paymentId, tip](Json& data) {
+    return tipServiceSetTip(data, paymentId, tip);
+  };
   QCoro::Task<std::optional<QString>> written = writeDirect(std::move(transaction), edit);
   co_return co_await std::move(written);
 }
 
-QCoro::Task<std::optional<QString>> TipTransactionService::markTipAdjustUnknown(TipTransaction transaction, double tip) {
+QCoro::Task<std::optional<QString>> TipTransactionService::markTipAdjustUnknown(TipTransaction transaction,
+                                                                                double tip) {
   const Json keys{{"tip_adjust_status", "UNKNOWN"}, {"tip_adjust_asked", moneyText(tip)}};
   if (writer_) {
     const std::optional<qint64> noTip;
@@ -282,7 +285,9 @@ QCoro::Task<std::optional<QString>> TipTransactionService::markTipAdjustUnknown(
     co_return co_await std::move(written);
   }
   const QString paymentId = transaction.paymentId;
-  const std::function<bool(Json&)> edit = [paymentId, keys](Json& data) { return tipServiceSetKeys(data, paymentId, keys); };
+  const std::function<bool(Json&)> edit = [paymentId, keys](Json& data) {
+    return tipServiceSetKeys(data, paymentId, keys);
+  };
   QCoro::Task<std::optional<QString>> written = writeDirect(std::move(transaction), edit);
   co_return co_await std::move(written);
 }

@@ -72,8 +72,8 @@ struct TipTransaction {
 // A change of a card payment written through the station's recorder: kept in its box
 // before the edit, so a write that fails is written at a later flush. `keys` go into the
 // record; `tipCents` sets its tip and total. None on success, else the text to show.
-using TipMarkWriter =
-    std::function<QCoro::Task<std::optional<QString>>(TipTransaction transaction, Json keys, std::optional<qint64> tipCents)>;
+using TipMarkWriter = std::function<QCoro::Task<std::optional<QString>>(TipTransaction transaction, Json keys,
+                                                                        std::optional<qint64> tipCents)>;
 
 struct GratuityOrder {
   int dailySeq = 0;

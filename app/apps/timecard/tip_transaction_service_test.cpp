@@ -294,11 +294,12 @@ TEST(TipTransactionService, ALostAdjustIsKeptOnTheRecordAndWritesGoThroughTheWri
   EXPECT_DOUBLE_EQ(*read.transactions[0].tipAdjustUnknown, 3.5);
 
   std::vector<Json> marks;
-  service.setMarkWriter([&marks](TipTransaction tx, Json keys,
-                                 std::optional<qint64> cents) -> QCoro::Task<std::optional<QString>> {
-    marks.push_back(Json{{"payment", tx.paymentId.toStdString()}, {"keys", keys}, {"cents", cents ? Json(*cents) : Json()}});
-    co_return std::nullopt;
-  });
+  service.setMarkWriter(
+      [&marks](TipTransaction tx, Json keys, std::optional<qint64> cents) -> QCoro::Task<std::optional<QString>> {
+        marks.push_back(
+            Json{{"payment", tx.paymentId.toStdString()}, {"keys", keys}, {"cents", cents ? Json(*cents) : Json()}});
+        co_return std::nullopt;
+      });
   const std::size_t writes = backend.writes.size();
   EXPECT_EQ(awaitTask(service.updateTip(t, 4.25)), std::nullopt);
   EXPECT_EQ(awaitTask(service.markTipAdjustUnknown(t, 1)), std::nullopt);

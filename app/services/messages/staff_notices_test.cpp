@@ -18,8 +18,11 @@ using testing::OfflineMsgStation;
 // station shows its words once, however often the message is delivered.
 TEST(StaffNoticesTest, SentToTheStaffStationAndShownThereOnce) {
   OfflineMsgStation kiosk(QStringLiteral("Kiosk 1"));
-  const Json header{{"kind", "card_sale_unknown"}, {"order", "#12"}, {"amount", "10.00"},
-                    {"reference", "K-1"}, {"text", "Order #12 on Kiosk 1: check the terminal."}};
+  const Json header{{"kind", "card_sale_unknown"},
+                    {"order", "#12"},
+                    {"amount", "10.00"},
+                    {"reference", "K-1"},
+                    {"text", "Order #12 on Kiosk 1: check the terminal."}};
   QCoro::waitFor(StaffNotices::send(*kiosk.messages, QStringLiteral("Counter"), header));
   ASSERT_EQ(kiosk.store->rows.size(), 1u);
   const Json row = kiosk.store->rows[0];

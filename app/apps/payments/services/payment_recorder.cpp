@@ -1,9 +1,9 @@
 #include "app/apps/payments/services/payment_recorder.h"
 
 #include <QCoro/QCoroSignal>
-#include <cmath>
 #include <QString>
 #include <QUuid>
+#include <cmath>
 
 #include "app/apps/payments/services/card_sale_hold.h"
 #include "app/domain/orders/order_payment_utils.h"
@@ -33,14 +33,15 @@ bool hasUnsettledCardSale(const Json& order) {
 }
 
 void PaymentRecorder::tellStaff(Json header) const {
-  logw(kPaymentRecorderTag, QStringLiteral("Staff notice: %1")
-                                .arg(paymentRecorderQ(settings::textOr(header.value("text", Json(nullptr))))));
+  logw(kPaymentRecorderTag,
+       QStringLiteral("Staff notice: %1").arg(paymentRecorderQ(settings::textOr(header.value("text", Json(nullptr))))));
   if (tellStaff_) tellStaff_(std::move(header));
 }
 
 std::string PaymentRecorder::orderLabel(const std::string& orderId) const {
   if (const auto order = orders_.snapshot(orderId, -1))
-    if (const Json seq = order->value("daily_seq", Json(nullptr)); seq.is_number_integer() && seq.get<std::int64_t>() > 0)
+    if (const Json seq = order->value("daily_seq", Json(nullptr));
+        seq.is_number_integer() && seq.get<std::int64_t>() > 0)
       return "#" + std::to_string(seq.get<std::int64_t>());
   return orderId;
 }
@@ -51,7 +52,8 @@ std::string noticeMoney(std::int64_t cents) { return QString::number(cents / 100
 
 }  // namespace
 
-Json PaymentRecorder::refusedLoadNotice(const std::string& orderId, const std::string& cardNumber, double amount) const {
+Json PaymentRecorder::refusedLoadNotice(const std::string& orderId, const std::string& cardNumber,
+                                        double amount) const {
   const std::string label = orderLabel(orderId);
   // Never the whole number: a card number is not told around the store.
   const std::string card = "****" + (cardNumber.size() > 4 ? cardNumber.substr(cardNumber.size() - 4) : cardNumber);

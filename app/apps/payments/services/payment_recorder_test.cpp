@@ -521,7 +521,8 @@ TEST(PaymentRecorder, ARefusedCardLoadIsToldToStaff) {
     const char* name;
     Answer answer;
     bool told;
-  } cases[] = {{"refused", Answer::refused, true}, {"answer lost", Answer::lost, false}, {"loaded", Answer::normal, false}};
+  } cases[] = {
+      {"refused", Answer::refused, true}, {"answer lost", Answer::lost, false}, {"loaded", Answer::normal, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PayStation s;

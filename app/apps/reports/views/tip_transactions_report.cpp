@@ -15,27 +15,27 @@
 #include <cmath>
 
 #include "app/apps/ecr/ecr_service.h"
-#include "app/apps/payments/services/payment_recorder.h"
+#include "app/apps/ecr/pax_operations.h"
+#include "app/apps/ecr/pax_service.h"
 #include "app/apps/orders/recall/order_details_dialog.h"
 #include "app/apps/orders/ticket/recall_tile_data.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/domain/orders/order_kinds.h"
 #include "app/l10n/app_localizations.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/router/detached_task.h"
 #include "app/services/printing/printer_base.h"
 #include "app/services/reports/report_print.h"
-#include "app/state/orders/order_session.h"
-#include "app/state/settings_documents.h"
-#include "app/state/store/store_context.h"
-#include "app/store/store_boundary.h"
-#include "app/state/store/store_providers.h"
-#include "app/utils/log.h"
-#include "app/apps/ecr/pax_operations.h"
-#include "app/apps/ecr/pax_service.h"
-#include "app/platform/supabase/supabase_client.h"
-#include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/services/terminal/store_terminal_link.h"
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_facts_reader.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/settings_documents.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_providers.h"
+#include "app/store/store_boundary.h"
+#include "app/utils/log.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 #include "app/widgets/icon_glyphs.h"
@@ -215,7 +215,8 @@ tips::TipMarkWriter recorderTipWriter(PaymentRecorder& recorder, OrderSession& o
     PaymentRecorder::Mark mark{id, t.splitIndex.value_or(-1), t.paymentId.toStdString(), std::move(keys), std::nullopt};
     const RecordedPayment out = co_await PaymentRecorder::outcome(recorder.markPayment(std::move(mark)));
     if (!out.recorded && !out.kept) co_return QStringLiteral("Failed to update tip: not recorded");
-    if (!out.recorded) co_return QStringLiteral("Tip kept on this station: it is written to the order at the next chance");
+    if (!out.recorded)
+      co_return QStringLiteral("Tip kept on this station: it is written to the order at the next chance");
     const SaveResult saved = co_await orders.upsertOrderRemote(id);
     if (!saved.ok())
       logw(QStringLiteral("TipTransactionsReport"),

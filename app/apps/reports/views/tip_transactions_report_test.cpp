@@ -8,24 +8,24 @@
 #include <QTimer>
 #include <QTest>
 
+#include <QDir>
+#include <QVBoxLayout>
 #include "app/apps/ecr/test/ecr_station.h"
-#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/orders/ticket/recall_tile_data.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/timecard/test/fake_tip_backend.h"
 #include "app/l10n/app_localizations.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/router/detached_task.h"
-#include "app/state/settings_documents.h"
-#include "app/utils/money.h"
 #include "app/services/kitchen/test/counting_order_backend.h"
 #include "app/services/reports/report_print_context.h"
+#include "app/state/settings_documents.h"
 #include "app/state/store/store_task_owner.h"
 #include "app/state/store/test/fake_clock.h"
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_style.h"
+#include "app/utils/money.h"
 #include "app/widgets/ui_style.h"
-#include <QDir>
-#include <QVBoxLayout>
 #include "app/widgets/widget_test_support.h"
 
 namespace kestrio::reports {
@@ -316,7 +316,8 @@ TEST(TipTransactionsReport, TheTipIsWrittenThroughTheRecorderAndAFailedWriteIsKe
     v->_selectTransaction(v->result()->transactions[0]);
     tipViewType(*v, {"2", "00"});
     ASSERT_TRUE(stage.submit(*v));
-    EXPECT_TRUE(stage.snacks.last().startsWith(QStringLiteral("Tip kept on this station"))) << stage.snacks.last().toStdString();
+    EXPECT_TRUE(stage.snacks.last().startsWith(QStringLiteral("Tip kept on this station")))
+        << stage.snacks.last().toStdString();
     ASSERT_EQ(blocked.box().pending().size(), 1u);
     EXPECT_EQ(sessionPay(*stage.orders, "o1")["tip"], "0.00");
     StoreTaskOwner reopened;
