@@ -6,16 +6,31 @@
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/services/kitchen/self_service_kitchen_duty.h"
+#include "app/services/messages/msg_session.h"
+#include "app/services/messages/staff_notices.h"
 #include "app/services/orders/order_ui_services.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/setting_session.h"
+#include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
 #include "app/state/store/store_task_owner.h"
 #include "app/store/store_session.h"
 
 namespace kestrio {
+
+namespace {
+
+QString staffNoticeStation(SettingSession* scanAndOrder) {
+  if (!scanAndOrder) return {};
+  const Json doc = scanAndOrder->curr();
+  const Json station = doc.is_object() ? doc.value("data", Json::object()).value("auto_station", Json()) : Json();
+  return station.is_string() ? QString::fromStdString(station.get<std::string>()) : QString();
+}
+
+}  // namespace
 
 void provideStoreMoney(StoreProviders& providers, StoreSession& session) {
   StoreProviders* all = &providers;
@@ -41,6 +56,16 @@ void provideStoreMoney(StoreProviders& providers, StoreSession& session) {
     providers.provideLazy<BackendCardSaleLease>(
         [client, storeId] { return std::make_unique<BackendCardSaleLease>(storeId, *client); });
     recorder->setCardSaleLease(providers.read<BackendCardSaleLease>());
+  }
+  // What needs staff goes to the station that takes guest orders in, where they watch.
+  if (recorder) {
+    SettingSession* scanAndOrder = session.context() ? session.context()->session("scan_and_order_admin") : nullptr;
+    recorder->setTellStaff([all, scanAndOrder, tasks](Json header) {
+      MsgSession* messages = all->read<MsgSession>();
+      if (!messages || tasks->closing()) return;
+      tasks->start(QStringLiteral("staff notice"),
+                   StaffNotices::send(*messages, staffNoticeStation(scanAndOrder), std::move(header)));
+    });
   }
   if (recorder) {
     // The order actions' voids give money back through the same recorder.

@@ -27,6 +27,7 @@
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/logging/supabase_log_storage.h"
 #include "app/services/live/auto_station.h"
+#include "app/services/messages/staff_notices.h"
 #include "app/services/messages/guest_charge_notices.h"
 #include "app/services/messages/msg_session.h"
 #include "app/services/notices/notice_sender.h"
@@ -387,6 +388,23 @@ void showGuestChargeNotices(StoreProviders& providers, MsgSession& messages, Ord
                                         [notices] { notices->recheck(); }));
 }
 
+// What needs staff (a card not loaded, a guest's card sale to settle) stays over whatever
+// page is open until closed; it lives as long as the store's other objects.
+void showStaffNotices(StoreProviders& providers, MsgSession& messages, SnackSink* snacks) {
+  QPointer<QWidget> over(dynamic_cast<QWidget*>(snacks));
+  providers.provideLazy<StaffNotices>([&messages, over] {
+    return std::make_unique<StaffNotices>(messages, [over](const QString& text, const Json&) {
+      auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Staff needed"), text, QMessageBox::Ok,
+                                  over ? over->window() : nullptr);
+      box->setObjectName(QStringLiteral("staffNotice"));
+      box->setAttribute(Qt::WA_DeleteOnClose);
+      box->setWindowModality(Qt::NonModal);
+      box->show();
+    });
+  });
+  (void)providers.read<StaffNotices>();
+}
+
 // The order actions' look-ups through the store's services, made when first asked;
 // each task holds only the service, which lives as long as the store.
 QCoro::Task<Json> lookedUpRedemption(CouponService* coupons, std::string code) {
@@ -615,6 +633,8 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   if (auto* messages = dynamic_cast<MsgSession*>(session.msg()))
     showGuestChargeNotices(providers, *messages, providers.read<OrderSession>(), providers.read<SnackSink>(),
                            *session.context(), session.tasks(), client_);
+  if (auto* messages = dynamic_cast<MsgSession*>(session.msg()))
+    showStaffNotices(providers, *messages, providers.read<SnackSink>());
   if (auto* timecard = dynamic_cast<TimecardSession*>(session.timecard())) providers.provide(*timecard);
   if (auto* waitlist = dynamic_cast<WaitlistSession*>(session.waitlist())) providers.provide(*waitlist);
   // Made when a screen first asks, for the store's organisation; gone with the store.

@@ -132,6 +132,19 @@ std::optional<Json> CodePayWlanService::_getWlanConfig() const {
   }
 }
 
+std::optional<WlanConnectionSettings> CodePayWlanService::configuredSettings() const {
+  const auto config = _getWlanConfig();
+  if (!config) return std::nullopt;
+  const auto ip = codepayWlanServiceTextAt(*config, "ip");
+  if (!ip || ip->empty()) return std::nullopt;
+  WlanConnectionSettings used;
+  used.ip = ip;
+  used.port = intOr(*config, "port", kDefaultPort);
+  used.appId = nonEmpty(codepayWlanServiceTextAt(*config, "app_id"));
+  used.timeout = intOr(*config, "timeout", 60000);
+  return used;
+}
+
 QCoro::Task<EcrTransactionResult> CodePayWlanService::_processTransaction(const char* topic, const char* transType,
                                                                           TransactionArgs args) {
   WlanConnectionSettings used;

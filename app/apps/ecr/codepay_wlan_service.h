@@ -35,6 +35,8 @@ class CodePayWlanService {
   // The terminal's reply turned into a result.
   static EcrTransactionResult _parseResult(const Json& reply, const std::string& merchantOrderNo,
                                            const WlanConnectionSettings& used);
+  // The terminal a sale is sent to now, from the store's settings; none when not set up.
+  std::optional<WlanConnectionSettings> configuredSettings() const;
   // "WL" and the time in milliseconds; never the same number twice in one run.
   static std::string _generateMerchantOrderNo();
 

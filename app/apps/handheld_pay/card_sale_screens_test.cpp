@@ -24,6 +24,7 @@
 #include "app/platform/await_task_for_test.h"
 #include "app/services/kitchen/self_service_kitchen_duty.h"
 #include "app/services/orders/order_ui_services.h"
+#include "app/services/payments/gift_card_ledger.h"
 #include "app/state/orders/order_session.h"
 
 namespace kestrio {
@@ -63,9 +64,11 @@ struct SaleStation : PayStation {
   std::vector<QString> shown;  // snacks and the terminal dialogs' titles and lines, in order
   int successes = 0;
   QTimer answerer;  // answers what waits on a person: result dialogs, notices
+  std::vector<Json> staffTold;  // the staff notices' headers
 
   explicit SaleStation(Screen s) : screen(s) {
     EXPECT_TRUE(awaitTask(context->setStation(QStringLiteral("pos"))).ok());
+    recorder().setTellStaff([this](Json header) { staffTold.push_back(std::move(header)); });
     setDocument("workflow", {"data", "no_auth"}, true);
     setDocument("thirdparty", {"data", "codepay_wlan"}, Json{{"ip", "127.0.0.1"}, {"port", peer.port()}, {"timeout", 700}});
     stationFlags(Json{{"codepay_wlan", true}});
@@ -251,7 +254,12 @@ TEST(CardSaleScreens, EveryScreenRecordsSaysAndOffersTheSameForEachAnswer) {
     for (SaleCase c : cases) {
       if (screen == Screen::kiosk || screen == Screen::tableside) {
         if (std::string(c.status) == "UNKNOWN") c.said = askStaff;
-        if (std::string(c.name) == "partial 6.00 of 10.00") c.said = askStaff;
+        if (std::string(c.name) == "partial 6.00 of 10.00") {
+          // Staff take the rest: the guest's second tap charges nothing.
+          c.said = askStaff;
+          c.salesAfterTwo = 1;
+          c.paidAtEnd = false;
+        }
       }
       runSaleCase(screen, c);
     }
@@ -282,6 +290,46 @@ void runSaleCase(Screen screen, const SaleCase& c) {
   if (std::string(c.name) == "partial 6.00 of 10.00" || std::string(c.status) != "APPROVED")
     EXPECT_EQ(s.successes, 0) << "no success for money still due";
   EXPECT_TRUE(s.recorder().box().pending().empty()) << s.recorder().box().pending().dump();
+
+  const bool guestAlone = screen == Screen::kiosk || screen == Screen::tableside;
+  const bool needsStaff = std::string(c.status) == "UNKNOWN" || std::string(c.name) == "partial 6.00 of 10.00";
+  if (guestAlone && needsStaff) {
+    // Staff are told where they are, and the screen's Pay is off for the order.
+    ASSERT_EQ(s.staffTold.size(), 1u);
+    const Json& told = s.staffTold[0];
+    EXPECT_EQ(told["order_id"], "o1");
+    EXPECT_EQ(told["amount"], "10.00");
+    EXPECT_EQ(told["station"], "pos");
+    EXPECT_EQ(told["reference"], paymentReference(pay[0]));
+    EXPECT_FALSE(told["reference"].get<std::string>().empty());
+    if (std::string(c.status) == "UNKNOWN") {
+      EXPECT_EQ(told["kind"], "card_sale_unknown");
+    } else {
+      EXPECT_EQ(told["kind"], "card_sale_partial");
+      EXPECT_EQ(told["approved"], "6.00");
+    }
+    EXPECT_TRUE(QString::fromStdString(told["text"].get<std::string>()).contains(QStringLiteral("o1")));
+    EXPECT_TRUE(s.state->staffNeeded());
+    // A table's Pay shows once its lines went to the kitchen.
+    if (screen == Screen::tableside)
+      QCoro::waitFor(s.orders->editOrder(
+          "o1",
+          [](Json& t) {
+            for (Json& line : t["data"]["details"]) line["status"] = "PLACED";
+          },
+          -1));
+    SelfServiceCartInputs in;
+    in.orderId = "o1";
+    in.creditPay = true;
+    in.staffNeeded = s.state->staffNeeded();
+    SelfServiceCartPane cart(s.orders.get(), s.context.get(), in, s.state->variant(), &s.host);
+    ASSERT_NE(cart.summary()->actionButton(), nullptr);
+    EXPECT_TRUE(cart.summary()->actionButton()->text().contains(QStringLiteral("Pay")))
+        << cart.summary()->actionButton()->text().toStdString();
+    EXPECT_FALSE(cart.summary()->actionButton()->isEnabled()) << "Pay stays off";
+  } else {
+    EXPECT_TRUE(s.staffTold.empty()) << (s.staffTold.empty() ? "" : s.staffTold[0].dump());
+  }
 
   // A second tap: charged again only where nothing may have been charged for the rest.
   s.pay();
@@ -365,6 +413,8 @@ TEST(CardSaleScreens, TheIntentKeepsTheTerminalsReferenceSoAnyStationCanVoidTheS
     ASSERT_TRUE(intent.has_value()) << "kept before the request: " << s.recorder().box().pending().dump();
     EXPECT_EQ((*intent)["payment"]["trans_id"], sent);
     EXPECT_EQ((*intent)["payment"]["ext_info"]["reference_number"], sent);
+    EXPECT_EQ((*intent)["payment"]["ext_info"]["wlan_ip"], "127.0.0.1");
+    EXPECT_EQ((*intent)["payment"]["ext_info"]["wlan_port"], s.peer.port()) << "the terminal the sale went to";
     testing::finish(std::move(card));
     (void)QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000);
 
@@ -376,15 +426,19 @@ TEST(CardSaleScreens, TheIntentKeepsTheTerminalsReferenceSoAnyStationCanVoidTheS
     ASSERT_EQ(pay.size(), 1u) << pay.dump();
     EXPECT_EQ(pay[0]["status"], "UNKNOWN");
     const EcrPaymentContext stored("o1", 0, pay[0]);
+    // The fresh station's own terminal is another one: the void goes to the sale's.
+    ASSERT_NE(fresh.peer.port(), s.peer.port());
+    s.peer.script = [](const Json& r) { return ScriptedCodePayPeer::approve(r); };
     fresh.peer.script = [](const Json& r) { return ScriptedCodePayPeer::approve(r); };
     EcrContext ecr = fresh.payContext().ecr;
     ecr.store = fresh.context.get();
     const EcrTransactionResult voidAnswer = awaitTask(EcrService(ecr).processVoid(EcrVoidParams{stored}));
     EXPECT_TRUE(voidAnswer.success) << voidAnswer.message;
     std::string voided;
-    for (const Json& r : fresh.peer.requests())
+    for (const Json& r : s.peer.requests())
       if (r["biz_data"].value("trans_type", "") != "1") voided = r["biz_data"].value("orig_merchant_order_no", "");
-    EXPECT_EQ(voided, sent) << "the terminal is asked to void the sale it got";
+    EXPECT_EQ(voided, sent) << "the sale's terminal is asked to void the sale it got";
+    EXPECT_TRUE(fresh.peer.requests().empty()) << "not the voiding station's own terminal";
   }
   // PAX: the sale's ECR reference number is the intent's.
   SaleStation s(Screen::payPanel);
@@ -465,6 +519,58 @@ TEST(CardSaleScreens, NoTenderStartsWhileTheGuestMayHavePaidAlready) {
       EXPECT_EQ(s.payments().size(), paymentsBefore) << s.payments().dump();
       EXPECT_TRUE(s.codePaySales().empty()) << "the terminal was never asked";
     }
+}
+
+// A backend that refuses every card load.
+struct RefusingLedger final : GiftCardLedger {
+  std::vector<std::string> loads;  // references asked
+  QCoro::Task<Json> findByCardNumber(std::string) override { co_return Json(nullptr); }
+  QCoro::Task<Json> createCard(std::string number, bool, double, GiftCardDetails) override {
+    co_return Json{{"card_number", number}};
+  }
+  QCoro::Task<GiftCardTxResult> transact(std::string, GiftCardTxType, double, GiftCardTxOptions options) override {
+    loads.push_back(options.refNumber.value_or(""));
+    GiftCardTxResult tx;
+    tx.answered = true;
+    tx.message = "Gift card not found";
+    co_return tx;
+  }
+};
+
+// A gift card sold with the order that the backend refuses to load: every screen that
+// took the card tells it as the pay panel does, and staff are told the order and card.
+TEST(CardSaleScreens, ARefusedCardLoadIsToldOnEveryScreenAndToStaff) {
+  for (const Screen screen : {Screen::payPanel, Screen::kiosk, Screen::tableside, Screen::handheld}) {
+    SCOPED_TRACE(screenName(screen));
+    SaleStation s(screen);
+    RefusingLedger ledger;
+    PaymentRecorder recorder({*s.orders, s.tasks, {&ledger, nullptr, nullptr}});
+    std::vector<Json> staffTold;
+    recorder.setTellStaff([&](Json header) { staffTold.push_back(std::move(header)); });
+    s.recorderInUse = &recorder;
+    Json order = OrderFixture()
+                     .line(25.00, "0.00", 1,
+                           Json{{"id", "gc1"},
+                                {"kind", "GIFTCARD"},
+                                {"gc_card_number", "6000111122228801"},
+                                {"gc_amount", 25.0},
+                                {"gc_is_reload", false}})
+                     .json();
+    order["daily_seq"] = 7;
+    s.open(order);
+    s.pay();
+    ASSERT_EQ(s.payments().size(), 1u) << s.payments().dump();
+    EXPECT_EQ(s.payments()[0]["status"], "APPROVED");
+    EXPECT_EQ(ledger.loads, std::vector<std::string>{"LOAD-gc1"});
+    EXPECT_TRUE(s.said(QStringLiteral("Warning: 1 gift card(s) failed to activate. Please check the order details.")));
+    ASSERT_EQ(staffTold.size(), 1u);
+    EXPECT_EQ(staffTold[0]["kind"], "gift_card_load_refused");
+    EXPECT_EQ(staffTold[0]["order"], "#7");
+    EXPECT_EQ(staffTold[0]["card"], "****8801");
+    const std::string text = staffTold[0]["text"].get<std::string>();
+    EXPECT_EQ(text.find("6000111122228801"), std::string::npos) << "never the whole number";
+    EXPECT_NE(text.find("****8801"), std::string::npos) << text;
+  }
 }
 
 // A payment the order could not take when it was approved reaches it by the recorder's

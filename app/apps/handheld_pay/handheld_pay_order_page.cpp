@@ -510,6 +510,9 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
   request.record = payTemplate(run.orderId, context);
   request.record["kind"] = "handheld_pay";
   request.providerLabel = providerLabel(provider);
+  EcrContext linked = ecr;
+  if (!linked.store) linked.store = run.env.store;
+  request.connection = cardSaleConnection(linked, provider);
   QPointer<HandheldPayOrderPage> page = run.page;
   QPointer<HandheldProcessingOverlay> overlay = new HandheldProcessingOverlay(run.page, tipIncluded, run.texts, [page] {
     // Only the waiting view goes: the sale is still open on the terminal, and its answer

@@ -66,6 +66,8 @@ void tipServicePayments(const Json& payments, std::optional<int> splitIndex, con
     const Json& ext = tipServiceMap(p, "ext_info");
     if (ext.contains("tcp_ip") && !ext["tcp_ip"].is_null()) t.tcpSettings = TipTcpSettings::fromExtInfo(ext);
     if (ext.contains("wlan_ip") && !ext["wlan_ip"].is_null()) t.wlanSettings = TipWlanSettings::fromExtInfo(ext);
+    if (tipServiceText(p, "tip_adjust_status").toUpper() == QLatin1String("UNKNOWN"))
+      t.tipAdjustUnknown = tipNumber(p, "tip_adjust_asked");
     out.push_back(std::move(t));
   }
 }
@@ -77,6 +79,17 @@ bool tipServiceSetTip(Json& data, const QString& paymentId, double tip) {
     if (!p.is_object() || tipServiceText(p, "id") != paymentId) continue;
     p["tip"] = moneyText(tip);
     p["total"] = moneyText(tipNumber(p, "amount") + tip);
+    return true;
+  }
+  return false;
+}
+
+// Writes `keys` into the payment with `paymentId`; false when there is none.
+bool tipServiceSetKeys(Json& data, const QString& paymentId, const Json& keys) {
+  if (!data.contains("pay") || !data["pay"].is_array()) data["pay"] = Json::array();
+  for (Json& p : data["pay"]) {
+    if (!p.is_object() || tipServiceText(p, "id") != paymentId) continue;
+    for (auto it = keys.begin(); it != keys.end(); ++it) p[it.key()] = it.value();
     return true;
   }
   return false;
@@ -248,6 +261,39 @@ QCoro::Task<std::vector<QrTipPayment>> TipTransactionService::fetchQrTips(QDate 
 }
 
 QCoro::Task<std::optional<QString>> TipTransactionService::updateTip(TipTransaction transaction, double tip) {
+  // Named, not temporaries: g++ 12 destroys a temporary twice in a co_await.
+  if (writer_) {
+    const std::optional<qint64> cents = static_cast<qint64>(std::llround(tip * 100));
+    const Json none = Json::object();
+    QCoro::Task<std::optional<QString>> written = writer_(std::move(transaction), none, cents);
+    co_return co_await std::move(written);
+  }
+  const QString paymentId = transaction.paymentId;
+  const std::function<bool(Json&)> edit = [paymentId, tip](Json& data) {
+    return tipServiceSetTip(data, paymentId, tip);
+  };
+  QCoro::Task<std::optional<QString>> written = writeDirect(std::move(transaction), edit);
+  co_return co_await std::move(written);
+}
+
+QCoro::Task<std::optional<QString>> TipTransactionService::markTipAdjustUnknown(TipTransaction transaction,
+                                                                                double tip) {
+  const Json keys{{"tip_adjust_status", "UNKNOWN"}, {"tip_adjust_asked", moneyText(tip)}};
+  if (writer_) {
+    const std::optional<qint64> noTip;
+    QCoro::Task<std::optional<QString>> written = writer_(std::move(transaction), keys, noTip);
+    co_return co_await std::move(written);
+  }
+  const QString paymentId = transaction.paymentId;
+  const std::function<bool(Json&)> edit = [paymentId, keys](Json& data) {
+    return tipServiceSetKeys(data, paymentId, keys);
+  };
+  QCoro::Task<std::optional<QString>> written = writeDirect(std::move(transaction), edit);
+  co_return co_await std::move(written);
+}
+
+QCoro::Task<std::optional<QString>> TipTransactionService::writeDirect(TipTransaction transaction,
+                                                                       std::function<bool(Json& data)> edit) {
   const TipRows read = co_await backend_.orderRow(transaction.orderId);
   if (!read.ok) co_return QStringLiteral("Failed to update tip: ") + read.error;
   if (!read.rows.is_array() || read.rows.size() != 1 || !read.rows[0].is_object())
@@ -260,7 +306,7 @@ QCoro::Task<std::optional<QString>> TipTransactionService::updateTip(TipTransact
   try {
     if (!transaction.splitIndex) {
       Json data = tipServiceMap(order, "data");
-      if (!tipServiceSetTip(data, transaction.paymentId, tip)) co_return QStringLiteral("Payment not found");
+      if (!edit(data)) co_return QStringLiteral("Payment not found");
       order["data"] = std::move(data);
       calcPrices(order, true);
     } else {
@@ -270,7 +316,7 @@ QCoro::Task<std::optional<QString>> TipTransactionService::updateTip(TipTransact
       Json& split = splits[static_cast<std::size_t>(i)];
       if (!split.is_object()) split = Json::object();
       Json data = tipServiceMap(split, "data");
-      if (!tipServiceSetTip(data, transaction.paymentId, tip)) co_return QStringLiteral("Payment not found");
+      if (!edit(data)) co_return QStringLiteral("Payment not found");
       split["data"] = std::move(data);
       calcPrices(split, false);
       order["splits"] = std::move(splits);

@@ -65,7 +65,15 @@ struct TipTransaction {
   std::optional<TipTcpSettings> tcpSettings;
   std::optional<TipWlanSettings> wlanSettings;
   std::optional<QString> gateway;
+  // A terminal tip adjust whose answer was lost: the tip asked, until staff check it.
+  std::optional<double> tipAdjustUnknown;
 };
+
+// A change of a card payment written through the station's recorder: kept in its box
+// before the edit, so a write that fails is written at a later flush. `keys` go into the
+// record; `tipCents` sets its tip and total. None on success, else the text to show.
+using TipMarkWriter = std::function<QCoro::Task<std::optional<QString>>(TipTransaction transaction, Json keys,
+                                                                        std::optional<qint64> tipCents)>;
 
 struct GratuityOrder {
   int dailySeq = 0;
@@ -158,9 +166,18 @@ class TipTransactionService {
   QCoro::Task<QrTipsResult> readQrTips(QDate date, QString storeId);
   // None on success, else the text to show.
   QCoro::Task<std::optional<QString>> updateTip(TipTransaction transaction, double tip);
+  // A terminal tip adjust whose answer was lost, kept on the record with the tip asked:
+  // staff check the terminal before asking again.
+  QCoro::Task<std::optional<QString>> markTipAdjustUnknown(TipTransaction transaction, double tip);
+  // Writes go through it once set (else straight to the backend).
+  void setMarkWriter(TipMarkWriter writer) { writer_ = std::move(writer); }
 
  private:
+  // The backend's copy read, `edit` applied to the payment, written if still that version.
+  QCoro::Task<std::optional<QString>> writeDirect(TipTransaction transaction, std::function<bool(Json& data)> edit);
+
   TipBackend& backend_;
+  TipMarkWriter writer_;
 };
 
 // The day's bounds sent to tip_payments: local midnight to the next, with the zone's offset.

@@ -273,6 +273,43 @@ TEST(TipTransactionService, UpdateTipWritesTheTicketAndTheVersionItRead) {
   EXPECT_EQ(awaitTask(service.updateTip(whole, 5)), QStringLiteral("Failed to update tip: write refused"));
 }
 
+// A lost adjust answer is kept on the record with the tip asked, read back as unknown,
+// and the tip itself is left; with a writer set every write goes through it instead.
+TEST(TipTransactionService, ALostAdjustIsKeptOnTheRecordAndWritesGoThroughTheWriter) {
+  FakeTipBackend backend;
+  backend.facts = Json::array({tipServiceFact("o1", 5, true, 0)});
+  backend.orders = Json::array({tipServiceOrder("o1", 5, Json::array({tipServicePay("p", "CREDIT", "PAY", "20.00")}))});
+  TipTransactionService service(backend);
+  TipTransaction t;
+  t.orderId = "o1";
+  t.paymentId = "p";
+  EXPECT_EQ(awaitTask(service.markTipAdjustUnknown(t, 3.5)), std::nullopt);
+  const Json& pay = backend.orders[0]["data"]["data"]["pay"][0];
+  EXPECT_EQ(pay["tip_adjust_status"], "UNKNOWN");
+  EXPECT_EQ(pay["tip_adjust_asked"], "3.50");
+  EXPECT_EQ(pay["tip"], "0.00");
+  const auto read = awaitTask(service.fetchAll(kTipServiceDay, "st"));
+  ASSERT_EQ(read.transactions.size(), 1u);
+  ASSERT_TRUE(read.transactions[0].tipAdjustUnknown);
+  EXPECT_DOUBLE_EQ(*read.transactions[0].tipAdjustUnknown, 3.5);
+
+  std::vector<Json> marks;
+  service.setMarkWriter(
+      [&marks](TipTransaction tx, Json keys, std::optional<qint64> cents) -> QCoro::Task<std::optional<QString>> {
+        marks.push_back(
+            Json{{"payment", tx.paymentId.toStdString()}, {"keys", keys}, {"cents", cents ? Json(*cents) : Json()}});
+        co_return std::nullopt;
+      });
+  const std::size_t writes = backend.writes.size();
+  EXPECT_EQ(awaitTask(service.updateTip(t, 4.25)), std::nullopt);
+  EXPECT_EQ(awaitTask(service.markTipAdjustUnknown(t, 1)), std::nullopt);
+  EXPECT_EQ(backend.writes.size(), writes) << "nothing straight to the backend";
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0], (Json{{"payment", "p"}, {"keys", Json::object()}, {"cents", 425}}));
+  EXPECT_EQ(marks[1]["keys"], (Json{{"tip_adjust_status", "UNKNOWN"}, {"tip_adjust_asked", "1.00"}}));
+  EXPECT_TRUE(marks[1]["cents"].is_null());
+}
+
 TEST(TipAlert, WarningsAndTheConfirmation) {
   struct AlertCase {
     const char* name;

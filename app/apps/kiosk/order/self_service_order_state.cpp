@@ -417,6 +417,11 @@ void SelfServiceOrderState::setPaying(bool paying) {
   emit changed();
 }
 
+void SelfServiceOrderState::setStaffNeeded(const std::string& orderId) {
+  _staffOrderId = orderId;
+  emit changed();
+}
+
 void SelfServiceOrderState::_toggleCart() {
   if (variant_.hapticOnToggle) haptic_feedback::mediumImpact();
   _cartOpen = !_cartOpen;

@@ -87,6 +87,10 @@ class SelfServiceOrderState : public QObject {
   bool placing() const { return _placing; }
   bool paying() const { return _paying; }
   void setPaying(bool paying);
+  // This screen's sale of the draft ended unknown or paid only part: Pay stays off for
+  // that order until staff take over (another draft pays as before).
+  bool staffNeeded() const { return _staffOrderId && _draftOrderId && *_staffOrderId == *_draftOrderId; }
+  void setStaffNeeded(const std::string& orderId);
   void _toggleCart();
   void _dismissCart();
 
@@ -116,6 +120,7 @@ class SelfServiceOrderState : public QObject {
   bool _cartOpen = false;
   bool _placing = false;
   bool _paying = false;
+  std::optional<std::string> _staffOrderId;
 };
 
 }  // namespace kestrio

@@ -185,6 +185,7 @@ void KioskOrderPage::renderScreen() {
       state->start(QStringLiteral("self-service editor"), state->_openItemEditor(std::move(line)));
     };
     in.paying = state_->paying();
+    in.staffNeeded = state_->staffNeeded();
     in.onPay = [pay = state_] { pay->start(QStringLiteral("self-service pay"), _handlePayment(pay)); };
     in.onClose = [state] { state->_dismissCart(); };
     pane_ = new SelfServiceCartPane(state_->env().orders, state_->env().store, std::move(in), state_->variant(),

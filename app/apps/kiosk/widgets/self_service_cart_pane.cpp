@@ -139,13 +139,14 @@ void SelfServiceTicketSummary::rebuild() {
     } else if (counts.items > 0) {
       action_ = bigButton(in_.paying ? QStringLiteral("⏳  ") + texts_.text(QStringLiteral("processing"))
                                      : QStringLiteral("💳  ") + texts_.card_pay_amount(amount));
-      action_->setEnabled(!in_.paying);
+      action_->setEnabled(!in_.paying && !in_.staffNeeded);
       connect(action_, &QPushButton::clicked, this, [this] {
         if (in_.onPay) in_.onPay();
       });
     }
   } else {
-    const ss::TableSideButton rule = ss::tableSideButton(counts, in_.creditPay, in_.placing, in_.paying);
+    const ss::TableSideButton rule =
+        ss::tableSideButton(counts, in_.creditPay, in_.placing, in_.paying || in_.staffNeeded);
     if (rule.action == ss::TableSideAction::pay && values.paid) {
       action_ = bigButton(paidText);
     } else if (rule.action == ss::TableSideAction::pay) {

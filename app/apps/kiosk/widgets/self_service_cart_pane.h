@@ -31,6 +31,7 @@ struct SelfServiceCartInputs {
   std::function<void(std::string lineId)> onOpenEditor;
   bool creditPay = false;  // tableside
   bool paying = false;
+  bool staffNeeded = false;  // the last sale needs staff: Pay off
   std::function<void()> onPay;
   std::function<void()> onClose;  // kiosk
 };

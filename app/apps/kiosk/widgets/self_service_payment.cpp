@@ -397,6 +397,12 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
 
   // The store's terminal link and recorder of money outcomes.
   const PayPanelContext pay = env.payContext ? env.payContext() : PayPanelContext{};
+  // This screen's sale of the order was lost or paid only part: staff are on their way,
+  // and nothing is asked or charged again here.
+  if (state->staffNeeded()) {
+    co_await selfServicePayUnknownNotice(env, page);
+    co_return;
+  }
   // Refused before the tip, which would change the order under a running sale or one
   // whose answer was lost, and before the amount, which such a sale may have paid.
   if (pay.recorder) {
@@ -490,6 +496,7 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   request.record = payTemplate(orderId, context);
   request.record["kind"] = kiosk ? "kiosk" : "tableside";
   request.providerLabel = providerLabel(*provider);
+  request.connection = cardSaleConnection(ecr, *provider);
   if (!kiosk) overlay = new SelfServiceProcessingOverlay(page, false, texts, preSaleTip > 0);
   const PaymentProvider used = *provider;
   StoreContext* store = env.store;
@@ -505,7 +512,15 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   };
   const CardSale::Answer answer = co_await sale.run(std::move(request), std::move(charge));
   closeOverlay();
+  // Nobody at a kiosk or a table can settle a lost answer or take the rest of a part
+  // payment: staff are told where they are, and Pay stays off for the order here.
+  const auto callStaff = [&](std::optional<std::int64_t> approved) {
+    pay.recorder->tellStaff(
+        pay.recorder->cardSaleNotice(orderId, saleDeps.station, cents, approved, paymentReference(answer.record)));
+    if (selfServicePayShown(state)) state->setStaffNeeded(orderId);
+  };
   if (!answer.charged()) {
+    if (answer.outcome == CardSale::Outcome::unknown) callStaff(std::nullopt);
     if (!selfServicePayShown(state)) co_return;
     if (answer.outcome == CardSale::Outcome::unknown) co_await selfServicePayUnknownNotice(env, page);
     else env.snack(answer.message, std::nullopt, 3000);
@@ -515,6 +530,7 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   if (answer.outcome == CardSale::Outcome::partial) {
     // Recorded as what the card paid; staff take the rest (the sale uploads the order).
     sale.release();
+    callStaff(answer.approvedCents);
     if (selfServicePayShown(state)) co_await selfServicePayUnknownNotice(env, page);
     co_return;
   }

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "app/apps/ecr/codepay_wlan_service.h"
+#include "app/apps/ecr/ecr_context.h"
+#include "app/apps/ecr/ecr_service.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
 #include "app/state/store/store_task_owner.h"
@@ -11,6 +13,19 @@
 #include "app/utils/money.h"
 
 namespace kestrio {
+
+Json cardSaleConnection(const EcrContext& ecr, PaymentProvider provider) {
+  try {
+    if (provider == PaymentProvider::codepayWlan) {
+      if (const auto used = CodePayWlanService(ecr.store).configuredSettings()) return used->toMap();
+    } else if (provider == PaymentProvider::pax) {
+      if (const auto used = EcrService(ecr).getCurrentTcpSettings()) return used->toMap();
+    }
+  } catch (const std::exception& e) {
+    logw(QStringLiteral("CardSale"), QStringLiteral("Terminal link not read: %1").arg(QString::fromUtf8(e.what())));
+  }
+  return Json::object();
+}
 namespace {
 
 const QString kCardSaleTag = QStringLiteral("CardSale");
@@ -293,6 +308,7 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
   Json intentExt = intent.value("ext_info", Json::object());
   if (!intentExt.is_object()) intentExt = Json::object();
   intentExt["reference_number"] = reference;
+  if (sale.connection.is_object()) intentExt.update(sale.connection);
   intent["ext_info"] = std::move(intentExt);
   const Json intentEntry = UnrecordedPayments::saleEntry(sale.orderId, sale.idx, intent);
   const std::string intentKey = intentEntry["key"].get<std::string>();

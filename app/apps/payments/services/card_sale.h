@@ -23,6 +23,11 @@
 namespace kestrio {
 
 class StoreTaskOwner;
+struct EcrContext;
+
+// The link keys of the terminal a sale by `provider` goes to now (CodePay WLAN's
+// address, PAX's connection); empty when the station knows none.
+Json cardSaleConnection(const EcrContext& ecr, PaymentProvider provider);
 
 class CardSale {
  public:
@@ -57,6 +62,9 @@ class CardSale {
     std::int64_t cents = 0;  // asked
     Json record;             // the payment template: id, station, cashier, kind
     std::string providerLabel;
+    // The terminal it is sent to (its link's keys, as the approved record keeps them):
+    // the intent keeps it, so any station voids an unknown sale on that very terminal.
+    Json connection = Json::object();
     PaymentRecorder::SideStep afterCompletion;  // the pay panel's card copies
   };
   struct Answer {

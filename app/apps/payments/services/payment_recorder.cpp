@@ -3,6 +3,7 @@
 #include <QCoro/QCoroSignal>
 #include <QString>
 #include <QUuid>
+#include <cmath>
 
 #include "app/apps/payments/services/card_sale_hold.h"
 #include "app/domain/orders/order_payment_utils.h"
@@ -29,6 +30,65 @@ bool hasUnsettledCardSale(const Json& order) {
         settings::textOr(p.value("action", Json(nullptr))) != "VOID")
       return true;
   return false;
+}
+
+void PaymentRecorder::tellStaff(Json header) const {
+  logw(kPaymentRecorderTag,
+       QStringLiteral("Staff notice: %1").arg(paymentRecorderQ(settings::textOr(header.value("text", Json(nullptr))))));
+  if (tellStaff_) tellStaff_(std::move(header));
+}
+
+std::string PaymentRecorder::orderLabel(const std::string& orderId) const {
+  if (const auto order = orders_.snapshot(orderId, -1))
+    if (const Json seq = order->value("daily_seq", Json(nullptr));
+        seq.is_number_integer() && seq.get<std::int64_t>() > 0)
+      return "#" + std::to_string(seq.get<std::int64_t>());
+  return orderId;
+}
+
+namespace {
+
+std::string noticeMoney(std::int64_t cents) { return QString::number(cents / 100.0, 'f', 2).toStdString(); }
+
+}  // namespace
+
+Json PaymentRecorder::refusedLoadNotice(const std::string& orderId, const std::string& cardNumber,
+                                        double amount) const {
+  const std::string label = orderLabel(orderId);
+  // Never the whole number: a card number is not told around the store.
+  const std::string card = "****" + (cardNumber.size() > 4 ? cardNumber.substr(cardNumber.size() - 4) : cardNumber);
+  const std::string money = noticeMoney(static_cast<std::int64_t>(std::llround(amount * 100)));
+  Json header = Json::object();
+  header["kind"] = "gift_card_load_refused";
+  header["order_id"] = orderId;
+  header["order"] = label;
+  header["card"] = card;
+  header["amount"] = money;
+  header["text"] = "Gift card " + card + " of order " + label + " was not loaded with $" + money +
+                   ": the card was refused. Load it by hand.";
+  return header;
+}
+
+Json PaymentRecorder::cardSaleNotice(const std::string& orderId, const std::string& station, std::int64_t askedCents,
+                                     std::optional<std::int64_t> approvedCents, const std::string& reference) const {
+  const std::string label = orderLabel(orderId);
+  Json header = Json::object();
+  header["kind"] = approvedCents ? "card_sale_partial" : "card_sale_unknown";
+  header["order_id"] = orderId;
+  header["order"] = label;
+  header["station"] = station;
+  header["amount"] = noticeMoney(askedCents);
+  header["reference"] = reference;
+  const std::string where = station.empty() ? std::string() : " on " + station;
+  if (approvedCents) {
+    header["approved"] = noticeMoney(*approvedCents);
+    header["text"] = "Order " + label + where + ": the card paid only $" + noticeMoney(*approvedCents) + " of $" +
+                     noticeMoney(askedCents) + " (reference " + reference + "). Take the rest from the guest.";
+  } else {
+    header["text"] = "Order " + label + where + ": the card payment of $" + noticeMoney(askedCents) +
+                     " has no result (reference " + reference + "). Check the terminal.";
+  }
+  return header;
 }
 
 void PaymentRecording::finish() {
@@ -295,6 +355,7 @@ GiftCardLoadIntents PaymentRecorder::loadIntents(const std::string& orderId, int
   // answer leaves it for the flush.
   intents.settle = [this, alive, orderId](GiftCardLoad load, bool refused) -> QCoro::Task<> {
     if (alive.expired()) co_return;
+    if (refused) tellStaff(refusedLoadNotice(orderId, load.cardNumber, load.amount));
     co_await box_.settle(UnrecordedPayments::loadKey(orderId, load.lineId), refused);
   };
   intents.recorded = [this, alive, orderId](GiftCardLoad load) -> QCoro::Task<> {

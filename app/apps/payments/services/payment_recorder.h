@@ -141,6 +141,19 @@ class PaymentRecorder {
   // store's kitchen send of a paid self-service order hangs on this).
   using AfterKeptPaid = std::function<void(const std::string& orderId, int idx)>;
   void setAfterKeptPaid(AfterKeptPaid after) { afterKeptPaid_ = std::move(after); }
+  // Staff told of what needs them where none of them stands: the header of a staff
+  // notice ("text" and the facts it names). Without one set it is only logged.
+  using TellStaff = std::function<void(Json header)>;
+  void setTellStaff(TellStaff tell) { tellStaff_ = std::move(tell); }
+  void tellStaff(Json header) const;
+  // The order as staff find it: "#<daily number>", else its id.
+  std::string orderLabel(const std::string& orderId) const;
+  // A sold card the backend refused to load.
+  Json refusedLoadNotice(const std::string& orderId, const std::string& cardNumber, double amount) const;
+  // A self-service card sale staff must settle: its result unknown, or `approvedCents`
+  // of `askedCents` paid.
+  Json cardSaleNotice(const std::string& orderId, const std::string& station, std::int64_t askedCents,
+                      std::optional<std::int64_t> approvedCents, const std::string& reference) const;
 
   QCoro::Task<int> flush();
   // The same as a task of the store, not waited for.
@@ -182,6 +195,7 @@ class PaymentRecorder {
   StoreTaskOwner& tasks_;
   CompletionServices completion_;
   AfterKeptPaid afterKeptPaid_;
+  TellStaff tellStaff_;
   UnrecordedPayments box_;
   std::set<std::string> claimed_;
   std::set<std::string> salesInFlight_;

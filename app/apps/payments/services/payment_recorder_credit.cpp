@@ -113,7 +113,11 @@ QCoro::Task<std::optional<Json>> PaymentRecorder::finishKeptLoad(Json entry) {
   if (!tx.success) {
     logw(kCreditBackTag, QStringLiteral("Kept card load %1: %2")
                              .arg(QString::fromStdString(load.reference), QString::fromStdString(tx.message)));
-    if (tx.answered) co_return Json(nullptr);
+    if (tx.answered) {
+      tellStaff(
+          refusedLoadNotice(settings::textOr(entry.value("order_id", Json(nullptr))), load.cardNumber, load.amount));
+      co_return Json(nullptr);
+    }
     co_return std::nullopt;
   }
   Json keys = Json::object();

@@ -512,6 +512,42 @@ TEST(PaymentRecorder, ACardLoadIsKeptInTheBoxBeforeItIsSent) {
   }
 }
 
+// A sold card the backend refuses at the completion is told to staff once, by the
+// order's number and the card's last four digits; a lost answer (the flush tries it
+// again) and a load made tell nobody.
+TEST(PaymentRecorder, ARefusedCardLoadIsToldToStaff) {
+  using Answer = LoadLedger::Answer;
+  const struct {
+    const char* name;
+    Answer answer;
+    bool told;
+  } cases[] = {
+      {"refused", Answer::refused, true}, {"answer lost", Answer::lost, false}, {"loaded", Answer::normal, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PayStation s;
+    Json order = soldCardOrder(false);
+    order["daily_seq"] = 12;
+    s.putPricedOrder("o1", order);
+    LoadLedger ledger;
+    ledger.script = {c.answer};
+    StoreTaskOwner tasks;
+    PaymentRecorder recorder({*s.orders, tasks, {&ledger, nullptr, nullptr}});
+    std::vector<Json> told;
+    recorder.setTellStaff([&](Json header) { told.push_back(std::move(header)); });
+    (void)payInCash(recorder, tasks);
+    ASSERT_EQ(told.size(), c.told ? 1u : 0u);
+    if (!c.told) continue;
+    EXPECT_EQ(told[0]["kind"], "gift_card_load_refused");
+    EXPECT_EQ(told[0]["order"], "#12");
+    EXPECT_EQ(told[0]["card"], "****8801");
+    EXPECT_EQ(told[0]["amount"], "25.00");
+    const std::string text = told[0]["text"].get<std::string>();
+    EXPECT_NE(text.find("#12"), std::string::npos) << text;
+    EXPECT_NE(text.find("****8801"), std::string::npos) << text;
+  }
+}
+
 // The station stopped after the payment reached its ticket and before the completion
 // kept any load: the ticket is paid, no card loaded, and the box holds the completion.
 // The next station's flush finishes it: the ticket closed, the card loaded once, the
@@ -606,7 +642,15 @@ TEST(PaymentRecorder, AKeptCardLoadIsSettledByTheNextFlushUnderItsReference) {
     ledger.script = {c.finish};
     StoreTaskOwner reopened;
     PaymentRecorder next({*s.orders, reopened, {&ledger, nullptr, nullptr}});
+    std::vector<Json> staffTold;
+    next.setTellStaff([&](Json header) { staffTold.push_back(std::move(header)); });
     (void)awaitTask(next.flush());
+    // Only a refusal needs staff: the card holds nothing the guest paid for.
+    ASSERT_EQ(staffTold.size(), c.finish == Answer::refused ? 1u : 0u);
+    if (!staffTold.empty()) {
+      EXPECT_EQ(staffTold[0]["kind"], "gift_card_load_refused");
+      EXPECT_EQ(staffTold[0]["card"], "****8801");
+    }
     ASSERT_EQ(ledger.calls.size(), callsBefore + 1) << "asked once more";
     EXPECT_EQ(ledger.calls.back(), "ACTIVATE LOAD-gc1") << "under the same reference";
     EXPECT_EQ(ledger.moved.size(), c.moves);

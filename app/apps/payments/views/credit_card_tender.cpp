@@ -65,6 +65,7 @@ QCoro::Task<> PayPanelLogic::_payByTerminal(Json record, PaymentProvider provide
   s.cents = _custPayCents;
   s.record = std::move(record);
   s.providerLabel = providerLabel(provider);
+  s.connection = cardSaleConnection(ecr, provider);
   // The card copies, printed by the recorder's task whatever becomes of the panel.
   auto printed = std::make_shared<QString>();
   s.afterCompletion = cardCopiesStep(printed);

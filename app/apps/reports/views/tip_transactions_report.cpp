@@ -15,26 +15,27 @@
 #include <cmath>
 
 #include "app/apps/ecr/ecr_service.h"
+#include "app/apps/ecr/pax_operations.h"
+#include "app/apps/ecr/pax_service.h"
 #include "app/apps/orders/recall/order_details_dialog.h"
 #include "app/apps/orders/ticket/recall_tile_data.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/domain/orders/order_kinds.h"
 #include "app/l10n/app_localizations.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/router/detached_task.h"
 #include "app/services/printing/printer_base.h"
 #include "app/services/reports/report_print.h"
-#include "app/state/orders/order_session.h"
-#include "app/state/settings_documents.h"
-#include "app/state/store/store_context.h"
-#include "app/store/store_boundary.h"
-#include "app/state/store/store_providers.h"
-#include "app/utils/log.h"
-#include "app/apps/ecr/pax_operations.h"
-#include "app/apps/ecr/pax_service.h"
-#include "app/platform/supabase/supabase_client.h"
-#include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/services/terminal/store_terminal_link.h"
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_facts_reader.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/settings_documents.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_providers.h"
+#include "app/store/store_boundary.h"
+#include "app/utils/log.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 #include "app/widgets/icon_glyphs.h"
@@ -141,6 +142,7 @@ TipReportEnv storeTipReportEnv(QWidget* view, std::unique_ptr<tips::TipBackend>&
   if (!providers) return env;
   StoreContext* store = providers->read<StoreContext>();
   env.orders = providers->read<OrderSession>();
+  env.recorder = providers->read<PaymentRecorder>();
   if (store) env.paymentSettings = &store->documents().payment();
   if (auto* client = providers->read<supabase::SupabaseClient>()) {
     owned = tips::makeSupabaseTipBackend(*client);
@@ -185,6 +187,45 @@ TipReportEnv storeTipReportEnv(QWidget* view, std::unique_ptr<tips::TipBackend>&
 
 }  // namespace
 
+tips::TipMarkWriter recorderTipWriter(PaymentRecorder& recorder, OrderSession& orders, tips::TipBackend* backend) {
+  return [&recorder, &orders, backend](tips::TipTransaction t, Json keys,
+                                       std::optional<qint64> tipCents) -> QCoro::Task<std::optional<QString>> {
+    const std::string id = t.orderId.toStdString();
+    if (!orders.getById(id)) {
+      // An order of another day: the backend's copy taken onto the station, which then
+      // saves it as it saves its own (version-checked).
+      if (!backend) co_return QStringLiteral("Failed to update tip: order %1 not found").arg(t.orderId);
+      const tips::TipRows read = co_await backend->orderRow(t.orderId);
+      if (!read.ok) co_return QStringLiteral("Failed to update tip: ") + read.error;
+      if (!read.rows.is_array() || read.rows.size() != 1 || !read.rows[0].is_object() ||
+          !read.rows[0].value("data", Json()).is_object())
+        co_return QStringLiteral("Failed to update tip: order %1 not found").arg(t.orderId);
+      const Json& row = read.rows[0];
+      Json order = row["data"];
+      for (const char* key : {"id", "version", "store_id", "y_m_d", "daily_seq", "kind"})
+        if (!order.contains(key) && row.contains(key)) order[key] = row[key];
+      co_await orders.addToSynced(id, std::move(order));
+    }
+    // The report's tip is record money text, as its own write makes it.
+    if (tipCents) {
+      const double tip = static_cast<double>(*tipCents) / 100.0;
+      keys["tip"] = moneyText(tip);
+      keys["total"] = moneyText(t.amount + tip);
+    }
+    PaymentRecorder::Mark mark{id, t.splitIndex.value_or(-1), t.paymentId.toStdString(), std::move(keys), std::nullopt};
+    const RecordedPayment out = co_await PaymentRecorder::outcome(recorder.markPayment(std::move(mark)));
+    if (!out.recorded && !out.kept) co_return QStringLiteral("Failed to update tip: not recorded");
+    if (!out.recorded)
+      co_return QStringLiteral("Tip kept on this station: it is written to the order at the next chance");
+    const SaveResult saved = co_await orders.upsertOrderRemote(id);
+    if (!saved.ok())
+      logw(QStringLiteral("TipTransactionsReport"),
+           QStringLiteral("Tip on order %1 saved on this station; upload later: %2")
+               .arg(t.orderId, QString::fromStdString(saved.message())));
+    co_return std::nullopt;
+  };
+}
+
 void useTipTerminal(TipReportEnv& env, EcrContext ecr) {
   env.canAdjust = [ecr](QString gateway) -> std::optional<QString> {
     const auto refusal = EcrService(ecr).canProcessTipAdjust(gateway.toStdString());
@@ -194,6 +235,11 @@ void useTipTerminal(TipReportEnv& env, EcrContext ecr) {
   env.adjust = [ecr](EcrPaymentContext payment, qint64 cents) {
     return tipReportAdjust(ecr, std::move(payment), cents);
   };
+}
+
+QString _tipAdjustUnknownText(const tips::TipTransaction& t) {
+  if (!t.tipAdjustUnknown) return {};
+  return QStringLiteral("Tip adjust $%1 unknown").arg(tipReportMoney(*t.tipAdjustUnknown));
 }
 
 QString _orderNumberLabel(const tips::TipTransaction& t) {
@@ -398,7 +444,11 @@ QCoro::Task<> TipTransactionsReport::_load() {
   rebuildLeft();
   tips::TipTransactionResult result;
   if (env_->backend) {
-    if (!service_) service_ = std::make_unique<tips::TipTransactionService>(*env_->backend);
+    if (!service_) {
+      service_ = std::make_unique<tips::TipTransactionService>(*env_->backend);
+      if (env_->recorder && env_->orders)
+        service_->setMarkWriter(recorderTipWriter(*env_->recorder, *env_->orders, env_->backend));
+    }
     // Not a conditional expression: the compiler mishandles co_await inside one.
     if (serverId_) result = co_await service_->fetchByServerId(date_.date(), *serverId_, context_.storeId);
     else result = co_await service_->fetchAll(date_.date(), context_.storeId);
@@ -638,6 +688,16 @@ QCoro::Task<> TipTransactionsReport::_onSubmitTip() {
         adjusted = co_await env_->adjust(std::move(stored), cents);
       }
       if (!self) co_return;
+      if (!adjusted.success && adjusted.unanswered) {
+        // The terminal may have added it: kept on the record so staff check there first.
+        std::optional<QString> failure = QStringLiteral("Failed to update tip: no backend");
+        if (service_) failure = co_await service_->markTipAdjustUnknown(t, tip);
+        if (!self) co_return;
+        if (!failure) _markAdjustUnknownLocally(t.paymentId, tip);
+        snack(QStringLiteral("Tip adjust result unknown: check the terminal"));
+        done();
+        co_return;
+      }
       if (!adjusted.success) {
         snack(QStringLiteral("Tip adjust failed: ") + QString::fromStdString(adjusted.message));
         done();
@@ -660,6 +720,18 @@ QCoro::Task<> TipTransactionsReport::_onSubmitTip() {
     if (self) snack(QString::fromLatin1(step) + QString::fromUtf8(e.what()));
   }
   done();
+}
+
+void TipTransactionsReport::_markAdjustUnknownLocally(const QString& paymentId, double tip) {
+  if (!result_) return;
+  for (auto& t : result_->transactions) {
+    if (t.paymentId != paymentId) continue;
+    t.tipAdjustUnknown = tip;
+    selected_ = t;
+    break;
+  }
+  rebuildLeft();
+  refreshRight();
 }
 
 void TipTransactionsReport::_updateTransactionLocally(const QString& paymentId, double tip) {
@@ -823,6 +895,13 @@ void TipTransactionsReport::rebuildLeft() {
       auto* tipLabel = tipReportCellLabel(tipReportMoney(t.tip), 0, Qt::AlignRight, w);
       if (t.tip > 0) tipLabel->setStyleSheet(QStringLiteral("color:#2E7D32;font-weight:600;"));
       h->addWidget(tipLabel, 1);
+      // A lost adjust answer: staff check the terminal before asking again.
+      if (t.tipAdjustUnknown) {
+        auto* unknown = tipReportCellLabel(_tipAdjustUnknownText(t), 0, Qt::AlignRight, w);
+        unknown->setObjectName(QStringLiteral("tipAdjustUnknown"));
+        unknown->setStyleSheet(QStringLiteral("color:#C62828;font-weight:600;"));
+        h->addWidget(unknown);
+      }
       item->setSizeHint(w->sizeHint());
       item->setData(Qt::UserRole, t.paymentId);
       list->setItemWidget(item, w);

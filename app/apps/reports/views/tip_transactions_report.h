@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace kestrio {
 class OrderSession;
+class PaymentRecorder;
 class PaymentSettingsSession;
 class SimpleNumberPad;
 struct RecallTileData;
@@ -38,6 +39,9 @@ using RegisterActions = std::function<void(QObject* owner, std::function<void()>
 struct TipReportEnv {
   tips::TipBackend* backend = nullptr;  // none: every load is empty
   OrderSession* orders = nullptr;       // none: "Order session unavailable"
+  // With the order session, the tip writes go through it: kept in the box before the
+  // edit, the order uploaded afterwards. None: straight to the backend.
+  PaymentRecorder* recorder = nullptr;
   const PaymentSettingsSession* paymentSettings = nullptr;  // none: no tip alert
   // order_tb rows by filter: (store, ymd, daily number) gives "id, data" rows; for an id "data".
   std::function<QCoro::Task<tips::TipRows>(QString storeId, QString ymd, int dailySeq)> findOrderBySeq;
@@ -50,11 +54,17 @@ struct TipReportEnv {
   std::function<QCoro::Task<>(QWidget* caller, Json facts, RecallTileData tile)> showDetails;
 };
 
+// A tip write through `recorder` on `orders`: an order the station does not hold is
+// read from `backend` onto it first.
+tips::TipMarkWriter recorderTipWriter(PaymentRecorder& recorder, OrderSession& orders, tips::TipBackend* backend);
+
 // The terminal pieces over the card-terminal service of `ecr`.
 void useTipTerminal(TipReportEnv& env, EcrContext ecr);
 
 enum class TipEntryMode { tipAdjustment, totalWithTip };
 
+// "Tip adjust $3.50 unknown" for a lost adjust answer, else "".
+QString _tipAdjustUnknownText(const tips::TipTransaction& t);
 // "105" or, for the second split ticket of order 105, "105-2".
 QString _orderNumberLabel(const tips::TipTransaction& t);
 // The kind's label in the catalogue, else the stored kind; trimmed.
@@ -90,6 +100,7 @@ class TipTransactionsReport : public DatedReportView {
   void _onAmountClear();
   QCoro::Task<> _onSubmitTip();
   void _updateTransactionLocally(const QString& paymentId, double tip);
+  void _markAdjustUnknownLocally(const QString& paymentId, double tip);
   void setEntryMode(TipEntryMode mode);
   void toggleGratuity();
 

@@ -8,22 +8,24 @@
 #include <QTimer>
 #include <QTest>
 
+#include <QDir>
+#include <QVBoxLayout>
 #include "app/apps/ecr/test/ecr_station.h"
 #include "app/apps/orders/ticket/recall_tile_data.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/timecard/test/fake_tip_backend.h"
 #include "app/l10n/app_localizations.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/router/detached_task.h"
-#include "app/state/settings_documents.h"
-#include "app/utils/money.h"
 #include "app/services/kitchen/test/counting_order_backend.h"
 #include "app/services/reports/report_print_context.h"
+#include "app/state/settings_documents.h"
+#include "app/state/store/store_task_owner.h"
 #include "app/state/store/test/fake_clock.h"
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_style.h"
+#include "app/utils/money.h"
 #include "app/widgets/ui_style.h"
-#include <QDir>
-#include <QVBoxLayout>
 #include "app/widgets/widget_test_support.h"
 
 namespace kestrio::reports {
@@ -78,6 +80,7 @@ struct TipViewStage {
     TipReportEnv env;
     env.backend = &backend;
     env.orders = orders.get();
+    env.recorder = recorder;
     env.findOrderBySeq = [this](QString, QString ymd, int n) -> QCoro::Task<tips::TipRows> {
       searches << ymd + QLatin1Char(' ') + QString::number(n);
       co_return tips::TipRows::success(Json::array());
@@ -129,7 +132,15 @@ struct TipViewStage {
   bool realDialog = false;  // the "Tip Alert" dialog itself
   // In place of the station's terminal when set.
   std::function<QCoro::Task<EcrTransactionResult>(EcrPaymentContext, qint64)> adjust;
+  PaymentRecorder* recorder = nullptr;  // none: the report writes to the backend itself
 };
+
+// The payment as the station's order session holds it.
+Json sessionPay(OrderSession& orders, const char* orderId, int split = -1) {
+  const auto ticket = orders.snapshot(orderId, split);
+  if (!ticket) return Json();
+  return ticket->value("data", Json::object()).value("pay", Json::array()).at(0);
+}
 
 void tipViewType(TipTransactionsReport& v, std::initializer_list<const char*> keys) {
   for (const char* k : keys) v._onAmountDigit(QString::fromLatin1(k));
@@ -269,6 +280,88 @@ TEST(TipTransactionsReport, AWriteFailureAfterTheTerminalKeepsTheOldTipAndResend
             (std::vector<std::string>{"ensureConnectionWithSettings 10.0.0.5:10009", "adjust R1 400",
                                       "ensureConnectionWithSettings 10.0.0.5:10009", "adjust R1 400"}));
   EXPECT_EQ(stage.storedPay(0)["tip"], "4.00");
+}
+
+// With the station's recorder the tip goes onto the station's copy of the order (read
+// from the backend when the station does not hold it) and is uploaded from there; a
+// write that cannot be made now is kept in the box and written by the next flush.
+TEST(TipTransactionsReport, TheTipIsWrittenThroughTheRecorderAndAFailedWriteIsKept) {
+  for (const bool split : {false, true}) {
+    SCOPED_TRACE(split ? "a split payment" : "the order's payment");
+    TipViewStage stage;
+    StoreTaskOwner tasks;
+    PaymentRecorder recorder({*stage.orders, tasks, {}});
+    stage.recorder = &recorder;
+    auto v = stage.view();
+    for (const QChar d : QString::fromLatin1(split ? "105" : "101")) v->_onOrderDigit(QString(d));
+    ASSERT_TRUE(v->selected());
+    tipViewType(*v, {"3", "50"});
+    ASSERT_TRUE(stage.submit(*v));
+    EXPECT_EQ(stage.snacks.last(), QStringLiteral("Tip updated: $3.50"));
+    const Json pay = sessionPay(*stage.orders, split ? "o2" : "o1", split ? 0 : -1);
+    EXPECT_EQ(pay["tip"], "3.50") << pay.dump();
+    EXPECT_EQ(pay["total"], split ? "13.50" : "23.50");
+    EXPECT_TRUE(stage.backend.writes.empty()) << "not around the station's copy";
+    EXPECT_GE(stage.orderBackend.saves, 1) << "uploaded from the station";
+    EXPECT_TRUE(recorder.box().pending().empty());
+  }
+  {
+    // The store is being left as the tip is written: the mark waits in the box.
+    TipViewStage stage;
+    StoreTaskOwner closing;
+    closing.setClosing();
+    PaymentRecorder blocked({*stage.orders, closing, {}});
+    stage.recorder = &blocked;
+    auto v = stage.view();
+    v->_selectTransaction(v->result()->transactions[0]);
+    tipViewType(*v, {"2", "00"});
+    ASSERT_TRUE(stage.submit(*v));
+    EXPECT_TRUE(stage.snacks.last().startsWith(QStringLiteral("Tip kept on this station")))
+        << stage.snacks.last().toStdString();
+    ASSERT_EQ(blocked.box().pending().size(), 1u);
+    EXPECT_EQ(sessionPay(*stage.orders, "o1")["tip"], "0.00");
+    StoreTaskOwner reopened;
+    PaymentRecorder next({*stage.orders, reopened, {}});
+    (void)awaitTask(next.flush());
+    EXPECT_EQ(sessionPay(*stage.orders, "o1")["tip"], "2.00") << "written by the flush";
+    EXPECT_TRUE(next.box().pending().empty());
+  }
+}
+
+// A terminal adjust whose answer was lost is kept on the record with the tip asked, with
+// or without the recorder, and the report shows it; the tip itself is not written.
+TEST(TipTransactionsReport, ALostAdjustAnswerIsKeptOnTheRecordAsUnknown) {
+  for (const bool throughRecorder : {false, true}) {
+    SCOPED_TRACE(throughRecorder ? "through the recorder" : "straight to the backend");
+    TipViewStage stage;
+    StoreTaskOwner tasks;
+    PaymentRecorder recorder({*stage.orders, tasks, {}});
+    if (throughRecorder) stage.recorder = &recorder;
+    stage.adjust = [](EcrPaymentContext, qint64) -> QCoro::Task<EcrTransactionResult> {
+      EcrTransactionResult lost = EcrTransactionResult::error("Transaction failed: channel-error");
+      lost.unanswered = true;
+      co_return lost;
+    };
+    auto v = stage.view();
+    v->_selectTransaction(v->result()->transactions[0]);
+    tipViewType(*v, {"3", "52"});
+    ASSERT_TRUE(stage.submit(*v));
+    EXPECT_EQ(stage.snacks.last(), QStringLiteral("Tip adjust result unknown: check the terminal"));
+    const Json pay = throughRecorder ? sessionPay(*stage.orders, "o1") : stage.storedPay(0);
+    EXPECT_EQ(pay["tip_adjust_status"], "UNKNOWN") << pay.dump();
+    EXPECT_EQ(pay["tip_adjust_asked"], "3.52");
+    EXPECT_EQ(pay["tip"], "0.00") << "the tip waits for staff";
+    ASSERT_TRUE(v->selected());
+    EXPECT_EQ(_tipAdjustUnknownText(*v->selected()), QStringLiteral("Tip adjust $3.52 unknown"));
+    QLabel* shown = v->findChild<QLabel*>(QStringLiteral("tipAdjustUnknown"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), QStringLiteral("Tip adjust $3.52 unknown"));
+  }
+  // Read back from a stored record.
+  tips::TipTransaction read;
+  EXPECT_TRUE(_tipAdjustUnknownText(read).isEmpty());
+  read.tipAdjustUnknown = 1.5;
+  EXPECT_EQ(_tipAdjustUnknownText(read), QStringLiteral("Tip adjust $1.50 unknown"));
 }
 
 TEST(TipTransactionsReport, AThrowingTerminalOrWriteClearsTheBusyPad) {

@@ -190,6 +190,7 @@ void TableSideOrderPage::renderScreen() {
     in.creatingDraft = state_->draftTask() != nullptr && !state_->draftTask()->done;
     in.placing = state_->placing();
     in.paying = state_->paying();
+    in.staffNeeded = state_->staffNeeded();
     in.onPay = [pay = state_] { pay->start(QStringLiteral("self-service pay"), _handlePayment(pay)); };
     in.creditPay = state_->env().flag("table_side_admin", "credit_pay");
     SelfServiceOrderState* state = state_;
