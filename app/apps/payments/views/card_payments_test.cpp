@@ -1038,6 +1038,14 @@ TEST(CardTip, KeypadKeepsWholeCents) {
     cents = card_tip::entryAfterKey(cents, key);
     EXPECT_EQ(cents, step.entry) << step.key;
   }
+  // Keys past the largest tip are not taken, so the entry never wraps.
+  std::int64_t big = 0;
+  for (int i = 0; i < 19; ++i) big = card_tip::entryAfterKey(big, QStringLiteral("9"));
+  EXPECT_EQ(big, 999'999'999);
+  EXPECT_EQ(card_tip::fieldAfterKey(big, QStringLiteral("9")), QStringLiteral("9999999.99"));
+  EXPECT_EQ(card_tip::entryAfterKey(big, QStringLiteral("00")), 999'999'999);
+  EXPECT_EQ(card_tip::entryAfterKey(10'000'000, QStringLiteral("00")), 10'000'000);
+  EXPECT_EQ(card_tip::entryAfterKey(9'999'999, QStringLiteral("00")), 999'999'900);
 }
 
 TEST(CardTip, AnAdjustWritesTheTipAndReplacesAnEarlierOne) {

@@ -16,14 +16,20 @@
 namespace kestrio {
 
 namespace card_tip {
+namespace {
+
+// The same ceiling as the panel's other pads: ten million dollars less a cent.
+constexpr std::int64_t kMaxTipCents = 999'999'999;
+
+}  // namespace
 
 std::int64_t entryAfterKey(std::int64_t cents, const QString& key) {
-  if (key == "00") return cents * 100;
+  if (key == "00") return cents <= kMaxTipCents / 100 ? cents * 100 : cents;
   if (key == QStringLiteral("←")) return cents / 10;
   if (key == "CC") return 0;
   bool ok = false;
   const int digit = key.toInt(&ok);
-  if (ok && key.size() == 1) return cents * 10 + digit;
+  if (ok && key.size() == 1) return cents <= (kMaxTipCents - digit) / 10 ? cents * 10 + digit : cents;
   return cents;
 }
 
