@@ -605,6 +605,11 @@ QCoro::Task<> TipTransactionsReport::_showOrderDetails(QString orderId) {
 
 void TipTransactionsReport::_onAmountDigit(const QString& text) {
   if (busy_) return;
+  // The station's other money pads stop at 9,999,999.99; past that a key changes nothing,
+  // so a held key can never send the terminal an amount no one meant.
+  bool ok = false;
+  const qlonglong cents = (amountDigits_ + text).toLongLong(&ok);
+  if (!ok || cents > 999'999'999) return;
   amountDigits_ += text;
   refreshRight();
 }

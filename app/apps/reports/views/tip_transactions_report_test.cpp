@@ -166,6 +166,11 @@ TEST(TipTransactionsReport, AmountEntryInBothModes) {
       {"total 2, 5, 0, 0", TipEntryMode::totalWithTip, {"2", "5", "0", "0"}, 5.0, 25.0},
       {"total with 00", TipEntryMode::totalWithTip, {"2", "1", "00"}, 1.0, 21.0},
       {"no digits", TipEntryMode::tipAdjustment, {}, 0.0, 20.0},
+      {"nineteen nines stop at the pads' ceiling", TipEntryMode::tipAdjustment,
+       {"9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9"}, 9999999.99,
+       10000019.99},
+      {"00 past the ceiling changes nothing", TipEntryMode::totalWithTip, {"9", "9", "9", "9", "9", "9", "9", "9", "00"},
+       999979.99, 999999.99},
   };
   for (const EntryCase& c : cases) {
     SCOPED_TRACE(c.name);
