@@ -803,6 +803,12 @@ TEST(EcrRegisterSettings, PaxPaneShowsTheLinkTabAndSaveStoresItsEdits) {
   EXPECT_EQ(snacks.current(), "Settings saved");
   EXPECT_EQ(model->ip, "10.9.8.7");
   EXPECT_EQ(ip->text(), "10.9.8.7");
+  // A timeout of 0 or below is refused and stores nothing.
+  for (const std::int64_t timeout : {std::int64_t{0}, std::int64_t{-5}}) {
+    model->timeout = timeout;
+    QCoro::waitFor(PaxSettings::saveSettings({model, &snacks, &view}));
+    EXPECT_EQ(snacks.current(), "Failed to save settings: Timeout invalid") << timeout;
+  }
 }
 
 TEST(EcrRegisterSettings, CodePayPanelSavesTestsAndRefusesAnEmptyAddress) {
@@ -817,7 +823,7 @@ TEST(EcrRegisterSettings, CodePayPanelSavesTestsAndRefusesAnEmptyAddress) {
   const auto documents = testing::documentReader(*s.context);
   auto stored = [&] { return documents("thirdparty")["data"]["codepay_wlan"]; };
   EXPECT_EQ(panel.port()->text(), QString::number(s.peer.port()));
-  for (const char* port : {"abc", ""}) {
+  for (const char* port : {"abc", "", "0", "-1", "70000"}) {
     panel.port()->setText(port);
     QCoro::waitFor(panel._saveSettings());
     EXPECT_EQ(stored()["port"], 35779) << port;

@@ -138,6 +138,11 @@ QCoro::Task<> PaxSettings::saveSettings(Context c) {
     ecrSnack(c.snacks, c.view, QStringLiteral("Failed to save settings: no terminal link"), false);
     co_return;
   }
+  // The link tab lets "" and "-" through; a timeout of 0 or below would reach every card call.
+  if (c.commSettings->timeout <= 0) {
+    ecrSnack(c.snacks, c.view, QStringLiteral("Failed to save settings: Timeout invalid"), false);
+    co_return;
+  }
   // The tab only edits the model: Save stores the edits, then applies them (applying
   // alone would first read the stored values back over the edits).
   const auto applied = co_await c.commSettings->save();
@@ -232,7 +237,7 @@ QCoro::Task<> CodePayWlanSettings::_saveSettings() {
   Json entry = Json::object();
   entry["app_id"] = appId_->text().trimmed().toStdString();
   entry["ip"] = ip_->text().trimmed().toStdString();
-  entry["port"] = ok ? static_cast<std::int64_t>(port) : kDefaultPort;
+  entry["port"] = ok && port >= 1 && port <= 65535 ? static_cast<std::int64_t>(port) : kDefaultPort;
   if (!deps_.store) co_return;
   SettingsDocuments& docs = deps_.store->documents();
   JsonPath path;
