@@ -33,8 +33,8 @@ struct StoreShellInputs {
   QString storeId;
   StoreLook* look = nullptr;
   StoreAccessRequest requestAccess;
-  StoreAccessAsk askAccess;  // none: requestAccess's answer, never "closed"
   StoreScreenLayer layer;  // none: the navigator is the body
+  StoreAccessAsk askAccess;  // none: requestAccess's answer, never "closed"
 };
 
 class StoreShell : public QWidget {
