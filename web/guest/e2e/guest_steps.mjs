@@ -58,3 +58,19 @@ export async function inHistoryWithApproval(page, store, orderId) {
   return history.map((t) => (typeof t === "string" ? JSON.parse(t) : t))
     .some((o) => o.uuid === orderId && (o.data?.pay ?? []).some((p) => p.status === "APPROVED"));
 }
+
+// Types the start of an address and picks one of its suggestions. On a heavily loaded
+// machine a search has been seen to stay unanswered past the wait; the field is then
+// typed again once, and a search that never answers still fails the step.
+export async function pickAddress(page, scope, typed, name) {
+  const field = scope.locator('input[name="addr1"]');
+  const choice = page.getByTestId("suggestions").getByRole("button", { name });
+  await field.pressSequentially(typed);
+  try {
+    await choice.waitFor({ timeout: 15000 });
+  } catch {
+    await field.fill("");
+    await field.pressSequentially(typed);
+  }
+  await choice.click();
+}

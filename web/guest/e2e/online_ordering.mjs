@@ -4,6 +4,7 @@
 import path from "node:path";
 import { desktop, launch, phone, watchConsole } from "./browser.mjs";
 import { ask, askJson, check, log } from "./station_link.mjs";
+import { pickAddress } from "./guest_steps.mjs";
 
 const site = process.env.KESTRIO_SITE_URL;
 const store = process.env.KESTRIO_STORE_ID;
@@ -164,8 +165,7 @@ try {
   await page.getByTestId("continue").click();
   await page.getByTestId("continue").click();
   const address = page.getByTestId("address-step");
-  await address.locator('input[name="addr1"]').pressSequentially("500 Elm");
-  await page.getByTestId("suggestions").getByRole("button", { name: /500 Elm St/ }).click();
+  await pickAddress(page, address, "500 Elm", /500 Elm St/);
   await page.getByTestId("distance").waitFor();
   const distance = await page.getByTestId("distance").textContent();
   check(/4\.5 mi • 17 mins/.test(distance), `the distance of the route is shown (${distance})`);
@@ -289,8 +289,7 @@ try {
   await w.getByRole("button", { name: /Delivery/ }).click();
   await w.getByTestId("continue").click();
   await w.getByTestId("continue").click();
-  await w.getByTestId("address-step").locator('input[name="addr1"]').pressSequentially("500 Elm");
-  await w.getByTestId("suggestions").getByRole("button", { name: /500 Elm St/ }).click();
+  await pickAddress(w, w.getByTestId("address-step"), "500 Elm", /500 Elm St/);
   await w.getByTestId("distance").waitFor();
   await shot(w, "web_online_checkout_address_1280");
   for (let i = 0; i < 2; ++i) await w.getByTestId("checkout").getByRole("button", { name: "Back", exact: true }).click();
