@@ -66,7 +66,9 @@ class CustomerButtonHook : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == page_ && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)) hook();
+    // The type first: the page's own teardown sends other events, and reading page_ then
+    // would cast a half-destroyed page.
+    if ((event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) && watched == page_) hook();
     return QObject::eventFilter(watched, event);
   }
 
