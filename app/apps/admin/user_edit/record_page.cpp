@@ -267,6 +267,7 @@ RecordTablePane::RecordTablePane(UserEditEnv env, const RecordKindTable& kindTab
     table_->setColumnWidth(i, width > 0 ? width : share);
   }
   column->addWidget(table_, 1);
+  table_->installEventFilter(this);
 
   connect(add, &QToolButton::clicked, this, &RecordTablePane::_addRecord);
   connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, &RecordTablePane::_sortable);
@@ -320,14 +321,7 @@ void RecordTablePane::refresh() {
     tint.setAlpha(102);
   }
   model_->setRows(std::move(rows), selected, tint);
-  // A column is as wide as its longest text ("Max Manager"), up to a bound, never narrower
-  // than its own width or share: a name is not cut while the table has room for it.
-  constexpr int kMostFitted = 320;
-  for (int i = 0; i < static_cast<int>(kindTable_.columns.size()); ++i) {
-    const int width = kindTable_.columns[static_cast<std::size_t>(i)].width;
-    table_->resizeColumnToContents(i);
-    table_->setColumnWidth(i, std::max(width > 0 ? width : freeShare_, std::min(table_->columnWidth(i), kMostFitted)));
-  }
+  fitColumns();
   title_->setText(QStringLiteral("%1 (%2)").arg(kindTable_.texts.tableTitle).arg(model_->rowCount()));
   auto* header = table_->horizontalHeader();
   header->setSortIndicatorShown(sortColumn_ >= 0);
@@ -338,6 +332,24 @@ void RecordTablePane::refresh() {
   } else {
     table_->clearSelection();
   }
+}
+
+void RecordTablePane::fitColumns() {
+  // A column is as wide as its longest text ("Max Manager"), up to a bound, never narrower
+  // than its own width or share: a name is not cut while the table has room for it.
+  constexpr int kMostFitted = 320;
+  for (int i = 0; i < static_cast<int>(kindTable_.columns.size()); ++i) {
+    const int width = kindTable_.columns[static_cast<std::size_t>(i)].width;
+    table_->resizeColumnToContents(i);
+    table_->setColumnWidth(i, std::max(width > 0 ? width : freeShare_, std::min(table_->columnWidth(i), kMostFitted)));
+  }
+}
+
+bool RecordTablePane::eventFilter(QObject* watched, QEvent* event) {
+  // The pane is built before it joins the styled frame, so its first fit measured the
+  // desktop's font; the frame's font reaches the table later and is measured again.
+  if (watched == table_ && event->type() == QEvent::FontChange) fitColumns();
+  return QWidget::eventFilter(watched, event);
 }
 
 void RecordTablePane::_addRecord() {

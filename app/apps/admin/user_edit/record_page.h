@@ -151,7 +151,13 @@ class RecordTablePane : public QWidget {
   RecordTableModel* model() const { return model_; }
   void refresh();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // Each column as wide as its texts need in the table's font, within its bounds.
+  void fitColumns();
+
   UserEditEnv env_;
   const RecordKindTable& kindTable_;
   std::function<void(const QString&)> onSelect_;

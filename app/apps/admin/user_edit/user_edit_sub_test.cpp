@@ -10,6 +10,10 @@
 
 #include <QTableView>
 
+#include <QApplication>
+#include <QFontInfo>
+#include <QVBoxLayout>
+
 #include <cmath>
 
 #include <QCheckBox>
@@ -50,6 +54,7 @@
 #include "app/widgets/clipped_widgets.h"
 #include "app/widgets/master_detail_scaffold.h"
 #include "app/widgets/pinpad_auth.h"
+#include "app/widgets/ui_style.h"
 
 // Inside the page's own namespace, so no using reaches other files of a batch.
 namespace kestrio::user_edit {
@@ -494,6 +499,29 @@ TEST_F(UserEditSubTest, SavedCodesAreHashedHiddenAndStillSignIn) {
   EXPECT_EQ(record("e2")["code"], stored);
 }
 
+// The names of the table's rows that its Name column cuts although a column of the
+// bound would hold them whole, and those whose column passes the bound.
+QStringList namesCutWithRoomToSpare(EmployeePage& page, const QStringList& ids) {
+  QStringList cut;
+  QTableView* table = page.tablePane()->table();
+  const RecordTableModel* model = page.tablePane()->model();
+  const QFontMetrics fm(table->font());
+  const int margins = 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 2;
+  for (const QString& id : ids) {
+    const int row = static_cast<int>(page.tablePane()->ids().indexOf(id));
+    if (row < 0) {
+      cut << id + QStringLiteral(" (no row)");
+      continue;
+    }
+    const QString name = model->index(row, 1).data().toString();
+    const QRect cell = table->visualRect(model->index(row, 1));
+    if (fm.horizontalAdvance(name) + 16 <= 320 && fm.elidedText(name, Qt::ElideRight, cell.width() - margins) != name)
+      cut << name;
+    if (table->columnWidth(1) > 320) cut << name + QStringLiteral(" (past the bound)");
+  }
+  return cut;
+}
+
 // A name is shown whole while the table has room for it; past the bound it is cut.
 TEST_F(UserEditSubTest, EmployeeNamesAreNotCutWhileTheTableHasRoom) {
   Json data = userEditSubData();
@@ -505,20 +533,32 @@ TEST_F(UserEditSubTest, EmployeeNamesAreNotCutWhileTheTableHasRoom) {
   page.resize(1280, 760);
   page.show();
   QCoreApplication::processEvents();
-  QTableView* table = page.tablePane()->table();
-  const RecordTableModel* model = page.tablePane()->model();
-  const QFontMetrics fm(table->font());
-  for (const QString& id : {QStringLiteral("m1"), QStringLiteral("m2")}) {
-    const int row = static_cast<int>(page.tablePane()->ids().indexOf(id));
-    ASSERT_GE(row, 0) << id.toStdString();
-    const QString name = model->index(row, 1).data().toString();
-    const QRect cell = table->visualRect(model->index(row, 1));
-    const QString shown = fm.elidedText(name, Qt::ElideRight, cell.width() - 2 * table->style()->pixelMetric(
-                                                                               QStyle::PM_FocusFrameHMargin, nullptr, table) - 2);
-    if (fm.horizontalAdvance(name) + 16 <= 320)
-      EXPECT_EQ(shown, name) << "cut with room to spare: " << name.toStdString();
-    EXPECT_LE(table->columnWidth(1), 320) << name.toStdString();
-  }
+  EXPECT_EQ(namesCutWithRoomToSpare(page, {QStringLiteral("m1"), QStringLiteral("m2")}).join(u',').toStdString(), "");
+}
+
+// The section's page is built before it joins the styled store frame, in the desktop's
+// smaller font; the frame's larger one must not cut the names fitted to the smaller.
+TEST_F(UserEditSubTest, EmployeeNamesStayWholeWhenThePageTakesTheFramesFont) {
+  Json data = userEditSubData();
+  data["owner"] = Json{{"kind", "EMPLOYEE"}, {"first_name", "Olivia"}, {"last_name", "Owner"}, {"code", ""}};
+  data["manager"] = Json{{"kind", "EMPLOYEE"}, {"first_name", "Max"}, {"last_name", "Manager"}, {"code", ""}};
+  load(data);
+  const QFont appFont = QApplication::font();
+  QFont desktop = appFont;
+  desktop.setPointSize(9);
+  QApplication::setFont(desktop);
+  QWidget frame;
+  ui::applyStyle(&frame, ui::paletteFor(QStringLiteral("modern")));
+  frame.resize(1280, 760);
+  auto* layout = new QVBoxLayout(&frame);
+  auto* page = new EmployeePage(env);
+  layout->addWidget(page);
+  frame.show();
+  QCoreApplication::processEvents();
+  QApplication::setFont(appFont);
+  ASSERT_GT(QFontInfo(page->tablePane()->table()->font()).pixelSize(), QFontInfo(desktop).pixelSize());
+  EXPECT_EQ(namesCutWithRoomToSpare(*page, {QStringLiteral("owner"), QStringLiteral("manager")}).join(u',').toStdString(),
+            "");
 }
 
 TEST_F(UserEditSubTest, SsnAndFingerprintShowOnlyWhileFocused) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "app/apps/ecr/ecr_payment_helper.h"
@@ -30,6 +31,7 @@
 #include "app/services/payments/gift_card_service.h"
 #include "app/state/orders/order_session.h"
 #include "app/utils/string_utils.h"
+#include "app/widgets/ui_style.h"
 
 namespace kestrio {
 namespace {
@@ -1297,6 +1299,58 @@ TEST(PaymentRecordsView, CardsShowApprovedRecordsWithTheirRows) {
   none.approvedOnly = true;
   none.payments = Json::array({Json{{"status", "DECLINED"}}});
   EXPECT_FALSE(PaymentRecordsView(none, &host).isVisibleTo(&host));
+}
+
+// The rows of the cards the view shows whose text runs past their label's width where
+// the label draws it (word-wrapped in its font), each as "row text".
+QStringList rowsPastTheirCard(const PaymentRecordsView& view) {
+  QStringList past;
+  for (const QLabel* label : view.widget()->findChildren<QLabel*>()) {
+    if (!label->wordWrap() || !label->isVisible()) continue;
+    const int width = label->contentsRect().width();
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      if (line.naturalTextWidth() > width) past << label->text();
+    }
+    layout.endLayout();
+  }
+  return past;
+}
+
+// A cashier at a station is one text ("owner@Counter 1"): on a card, selected (its border
+// wider) or not, it wraps between the two and is never cut at the card's edge.
+TEST(PaymentRecordsView, CashierAtStationWrapsWholeOnTheCard) {
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "selected" : "not selected");
+    PaymentRecordsOptions options;
+    options.payments = Json::array({Json{{"id", "p1"},
+                                         {"status", "APPROVED"},
+                                         {"method", "CASH"},
+                                         {"amount", "12.50"},
+                                         {"cashier", "owner"},
+                                         {"station", "Counter 1"},
+                                         {"void_by", "manager"},
+                                         {"void_station", "Counter 1"},
+                                         {"action", "VOID"},
+                                         {"created_at", "2026-12-28T10:00:00"}}});
+    if (selected) options.selectedId = "p1";
+    QWidget host;
+    ui::applyStyle(&host, ui::paletteFor(QStringLiteral("modern")));
+    host.resize(800, 320);
+    auto* view = new PaymentRecordsView(options, &host);
+    view->resize(800, 300);
+    host.show();
+    QCoreApplication::processEvents();
+    QStringList texts;
+    for (const QLabel* label : view->widget()->findChildren<QLabel*>()) texts << label->text();
+    ASSERT_TRUE(texts.join(u'|').contains(QStringLiteral("Counter 1"))) << texts.join(u'|').toStdString();
+    EXPECT_EQ(rowsPastTheirCard(*view).join(u'|').toStdString(), "");
+  }
 }
 
 }  // namespace

@@ -64,7 +64,9 @@ class PaymentCard : public QFrame {
       auto* l = new QLabel(label, this);
       l->setFixedWidth(60);
       ui::setRole(l, "caption");
-      auto* v = new QLabel(value, this);
+      // "owner@Counter 1" is one word to the line breaker, wider than the card's column:
+      // it may break before the station, so no letter is cut at the card's edge.
+      auto* v = new QLabel(QString(value).replace(QLatin1Char('@'), QStringLiteral("\u200B@")), this);
       v->setWordWrap(true);
       if (label == "Amount" || label == "Tip") {
         v->setStyleSheet(QStringLiteral("font-weight:700;font-size:15px;color:%1;")
