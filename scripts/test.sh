@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds, and runs every test through CTest.
-#   scripts/test.sh             RelWithDebInfo build in build/
+#   scripts/test.sh             RelWithDebInfo build in build/; the every-control walk
+#                               runs in build-sanitize/ (address + undefined behaviour)
 #   scripts/test.sh --sanitize  address + undefined behaviour build in build-sanitize/
 #   scripts/test.sh --tsan      thread sanitizer build in build-tsan/ of the threaded
 #                               terminal tests only (the rest has no threads of its own)
@@ -56,9 +57,23 @@ if [ ${#ctest_args[@]} -eq 0 ] && [ "$build_type" != Tsan ]; then
   # the rest, one at a time, on an otherwise idle machine.
   (cd "$build_dir" && ctest --output-on-failure -j"$(nproc)" -LE chaos)
   rc=$?
-  (cd "$build_dir" && ctest --output-on-failure -L chaos)
+  (cd "$build_dir" && ctest --output-on-failure -L chaos -E '^every_control_walk_backend_test$')
   chaos_rc=$?
   [ $rc -eq 0 ] && rc=$chaos_rc
+  # The walk that presses every control of every screen runs in the address and
+  # undefined-behaviour build: a use after free or a bad cast there ends the run.
+  if [ "$build_type" = RelWithDebInfo ]; then
+    walk_dir="$root/build-sanitize"
+    cmake -S "$root" -B "$walk_dir" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize >/dev/null &&
+      cmake --build "$walk_dir" --target every_control_walk_backend_test kestrio-backend &&
+      (cd "$walk_dir" && ctest --output-on-failure -R '^every_control_walk_backend_test$')
+    walk_rc=$?
+    [ $rc -eq 0 ] && rc=$walk_rc
+  else
+    (cd "$build_dir" && ctest --output-on-failure -R '^every_control_walk_backend_test$')
+    walk_rc=$?
+    [ $rc -eq 0 ] && rc=$walk_rc
+  fi
 else
   (cd "$build_dir" && ctest --output-on-failure -j"$(nproc)" "${ctest_args[@]}")
   rc=$?
