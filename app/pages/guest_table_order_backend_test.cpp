@@ -18,10 +18,10 @@
 
 #include "app/apps/handheld_pay/handheld_pay_rules.h"
 #include "app/apps/kestrio_online/public_scan_and_order_page.h"
+#include "app/apps/kestrio_online/scan_and_order_page.h"
 #include "app/apps/kestrio_online/widgets/card_form_dialog.h"
 #include "app/apps/kestrio_online/widgets/cart_pane.h"
 #include "app/apps/kestrio_online/widgets/ticket_summary.h"
-#include "app/apps/kestrio_online/scan_and_order_page.h"
 #include "app/apps/online_order/widgets/otp_gate.h"
 #include "app/apps/orders/ticket/recall_order_tile.h"
 #include "app/guards/supabase_auth_source.h"
@@ -265,8 +265,8 @@ TEST_P(GuestTablePaid, TheStationTakesThePaidOrderInAndShowsItPaid) {
       << device.boundary()->pageText().toStdString();
   ScanAndOrderPage* page = device.page();
   ASSERT_FALSE(page->categories().empty());
-  QCoro::waitFor(page->mechanics().addItemToCart("itm-edamame", QStringLiteral("Edamame"),
-                                                 page->categories().front().id));
+  QCoro::waitFor(
+      page->mechanics().addItemToCart("itm-edamame", QStringLiteral("Edamame"), page->categories().front().id));
   const std::string orderId = page->mechanics().draftOrderId.value_or("");
   ASSERT_FALSE(orderId.empty());
   if (!page->mechanics().cartOpen) page->mechanics().toggleCart();
@@ -280,8 +280,8 @@ TEST_P(GuestTablePaid, TheStationTakesThePaidOrderInAndShowsItPaid) {
     QCoro::connect(page->mechanics().ensureVerified(), page, [verified](bool ok) { *verified = ok; });
     guestTableOrderVerify(page, h);
     ASSERT_TRUE(waitUntil([&] { return *verified; }, 20000));
-    ASSERT_TRUE(waitUntil([&] { return summary() && summary()->mainButton() && summary()->mainButton()->isEnabled(); },
-                          30000));
+    ASSERT_TRUE(
+        waitUntil([&] { return summary() && summary()->mainButton() && summary()->mainButton()->isEnabled(); }, 30000));
     EXPECT_TRUE(summary()->mainButton()->property("label").toString().startsWith(QStringLiteral("Checkout")))
         << summary()->mainButton()->text().toStdString();
     summary()->mainButton()->click();
@@ -304,8 +304,8 @@ TEST_P(GuestTablePaid, TheStationTakesThePaidOrderInAndShowsItPaid) {
 
   if (!c.payBeforeOrder) {
     // Then the guest pays the order in the cart.
-    ASSERT_TRUE(waitUntil([&] { return summary() && summary()->payButton() && summary()->payButton()->isEnabled(); },
-                          30000))
+    ASSERT_TRUE(
+        waitUntil([&] { return summary() && summary()->payButton() && summary()->payButton()->isEnabled(); }, 30000))
         << "no Pay in the cart";
     summary()->payButton()->click();
     ASSERT_TRUE(guestTableOrderPayByCard(&device)) << "no card form";
