@@ -3,7 +3,9 @@
 // ordering tile opens the guest page and its back arrow returns to the home; a guest on a
 // device of their own proves an e-mail address with the code from the outbox and places
 // two rounds; the station takes each in and prints only the new lines on its kitchen
-// printer, while its own staff sign-in stays as it was.
+// printer, while its own staff sign-in stays as it was. A guest who pays their table's
+// order by card on the page finds it paid on the station: in Recall's Live tab and in the
+// handheld's list of open orders, with its table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,19 +16,28 @@
 #include <QToolButton>
 #include <QUuid>
 
+#include "app/apps/handheld_pay/handheld_pay_rules.h"
 #include "app/apps/kestrio_online/public_scan_and_order_page.h"
 #include "app/apps/kestrio_online/scan_and_order_page.h"
+#include "app/apps/kestrio_online/widgets/card_form_dialog.h"
+#include "app/apps/kestrio_online/widgets/cart_pane.h"
+#include "app/apps/kestrio_online/widgets/ticket_summary.h"
 #include "app/apps/online_order/widgets/otp_gate.h"
+#include "app/apps/orders/ticket/recall_order_tile.h"
 #include "app/guards/supabase_auth_source.h"
+#include "app/l10n/app_localizations.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/test/demo_program.h"
 #include "app/platform/local_box.h"
 #include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/router/router.h"
+#include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
+#include "app/state/store/store_providers.h"
 #include "app/store/snack_bar_host.h"
 #include "app/store/store_boundary.h"
+#include "app/utils/json_text.h"
 #include "app/widgets/bottom_sheet.h"
 #include "app/widgets/pinpad_dialog.h"
 #include "backend/harness/backend_harness.h"
@@ -54,6 +65,41 @@ bool guestTableOrderPlace(ScanAndOrderPage* page, const std::function<void()>& w
   if (whileWaiting) whileWaiting();
   EXPECT_TRUE(waitUntil([&] { return state->first; }, 30000));
   return state->first && state->second;
+}
+
+// The guest proves an e-mail address with the code from the outbox when the sheet asks.
+void guestTableOrderVerify(ScanAndOrderPage* page, BackendHarness& h) {
+  ASSERT_TRUE(waitUntil([&] { return page->openSheet() && page->openSheet()->findChild<OnlineOrderOtpGate*>(); }));
+  auto* gate = page->openSheet()->findChild<OnlineOrderOtpGate*>();
+  const QString email =
+      QStringLiteral("table-guest-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+  gate->emailButton()->click();
+  gate->contactField()->setText(email);
+  gate->sendButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return gate->codeSent(); }, 15000));
+  const QString code = h.latestCode(email);
+  ASSERT_EQ(code.size(), 6);
+  gate->codeField()->setText(code);
+  gate->verifyButton()->click();
+}
+
+// The card form the page opened for the charge, filled with the local gateway's test card.
+bool guestTableOrderPayByCard(QWidget* device) {
+  MagensaCardFormDialog* form = nullptr;
+  waitUntil(
+      [&] {
+        for (auto* d : device->findChildren<MagensaCardFormDialog*>())
+          if (d->isVisible()) form = d;
+        return form != nullptr;
+      },
+      20000);
+  if (!form) return false;
+  QTest::keyClicks(form->numberField(), "4111111111111111");
+  QTest::keyClicks(form->expiryField(), "1230");
+  QTest::keyClicks(form->cvvField(), "123");
+  QTest::keyClicks(form->nameField(), "Ann Guest");
+  form->payButton()->click();
+  return true;
 }
 
 TEST(GuestTableOrderBackend, TheHomeTileOpensTheGuestPageAndEachRoundReachesTheKitchen) {
@@ -164,6 +210,146 @@ TEST(GuestTableOrderBackend, TheHomeTileOpensTheGuestPageAndEachRoundReachesTheK
   EXPECT_EQ(p.client->auth().currentUser().value("email", ""), p.email.toStdString());
   EXPECT_TRUE(p.auth->hasSession());
 }
+
+struct GuestTablePaidCase {
+  const char* name;
+  // The store's published setting: the card pays before the round is placed.
+  bool payBeforeOrder;
+};
+
+void PrintTo(const GuestTablePaidCase& c, std::ostream* os) { *os << c.name; }
+
+class GuestTablePaid : public ::testing::TestWithParam<GuestTablePaidCase> {};
+
+// The demo store as it first opens, its station named on that open: a guest pays their
+// table's order by card on the page, after the round at the demo's own settings or as
+// the round's checkout where the card pays first. The station takes the round in (its
+// number, the kitchen ticket), Recall's Live tab stamps the order PAID and the handheld's
+// open orders list it with its table and nothing due.
+TEST_P(GuestTablePaid, TheStationTakesThePaidOrderInAndShowsItPaid) {
+  const GuestTablePaidCase& c = GetParam();
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  BackendHarness& h = BackendHarness::shared();
+  p.services.makeGuestClient = [&h] {
+    supabase::SupabaseOptions options;
+    options.url = h.url();
+    options.functionsUrl = h.functionsUrl();
+    options.anonKey = h.anonKey();
+    return std::make_unique<supabase::SupabaseClient>(options);
+  };
+  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  OrderSession* station = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(station, nullptr);
+  if (c.payBeforeOrder)
+    h.query(
+        "UPDATE app_public.online_settings SET settings = settings || '{\"pay_before_order\": true}'::jsonb "
+        "WHERE store_id = $1",
+        {p.storeId});
+
+  // The guest opens the table's link on a phone of their own.
+  auto tokenCall = p.client->rpc(QStringLiteral("table_link_token"),
+                                 Json{{"p_store_id", p.storeId.toStdString()}, {"p_table_id", "table-2"}});
+  auto token = QCoro::waitFor(tokenCall.execute());
+  ASSERT_TRUE(token.ok() && token->data.is_string()) << token.error().toString().toStdString();
+  PublicStoreBoundary::Deps guestDeps = PublicStoreBoundary::guestDeps(p.services.makeGuestClient());
+  const QString guestBox = p.dir.filePath(QStringLiteral("guest-phone.db"));
+  guestDeps.openBox = [guestBox](const QString& name) { return LocalBox::openFile(guestBox, name); };
+  PublicScanAndOrderPage::Env env;
+  env.tableToken = QString::fromStdString(token->data.get<std::string>());
+  PublicScanAndOrderPage device(p.storeId, QStringLiteral("table-2"), std::move(guestDeps), std::move(env));
+  device.resize(1000, 760);
+  device.show();
+  ASSERT_TRUE(waitUntil([&] { return device.page() && !device.page()->loadingTableOrder(); }, 30000))
+      << device.boundary()->pageText().toStdString();
+  ScanAndOrderPage* page = device.page();
+  ASSERT_FALSE(page->categories().empty());
+  QCoro::waitFor(
+      page->mechanics().addItemToCart("itm-edamame", QStringLiteral("Edamame"), page->categories().front().id));
+  const std::string orderId = page->mechanics().draftOrderId.value_or("");
+  ASSERT_FALSE(orderId.empty());
+  if (!page->mechanics().cartOpen) page->mechanics().toggleCart();
+  const auto summary = [&]() -> ScanAndOrderTicketSummary* {
+    return page->cartPane() ? page->cartPane()->summary() : nullptr;
+  };
+
+  if (c.payBeforeOrder) {
+    // Signed in first: the checkout charges the card before it places the round.
+    auto verified = std::make_shared<bool>(false);
+    QCoro::connect(page->mechanics().ensureVerified(), page, [verified](bool ok) { *verified = ok; });
+    guestTableOrderVerify(page, h);
+    ASSERT_TRUE(waitUntil([&] { return *verified; }, 20000));
+    ASSERT_TRUE(
+        waitUntil([&] { return summary() && summary()->mainButton() && summary()->mainButton()->isEnabled(); }, 30000));
+    EXPECT_TRUE(summary()->mainButton()->property("label").toString().startsWith(QStringLiteral("Checkout")))
+        << summary()->mainButton()->text().toStdString();
+    summary()->mainButton()->click();
+    ASSERT_TRUE(guestTableOrderPayByCard(&device)) << "no card form";
+  } else {
+    ASSERT_TRUE(guestTableOrderPlace(page, [&] { guestTableOrderVerify(page, h); }))
+        << page->shownSnacks().join(" / ").toStdString();
+  }
+
+  // The station takes the round in: numbered and sent to the kitchen.
+  ASSERT_TRUE(waitUntil([&] { return !guestTableOrderTickets(p).isEmpty(); }, 30000)) << "no kitchen ticket";
+  EXPECT_TRUE(guestTableOrderTickets(p)[0].contains("Edamame")) << guestTableOrderTickets(p)[0].toStdString();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const Json* o = station->getById(orderId);
+        return o && o->value("processed", false) == true;
+      },
+      30000))
+      << "not taken in";
+
+  if (!c.payBeforeOrder) {
+    // Then the guest pays the order in the cart.
+    ASSERT_TRUE(
+        waitUntil([&] { return summary() && summary()->payButton() && summary()->payButton()->isEnabled(); }, 30000))
+        << "no Pay in the cart";
+    summary()->payButton()->click();
+    ASSERT_TRUE(guestTableOrderPayByCard(&device)) << "no card form";
+  }
+
+  // The station's copy holds the payment and says nothing is unpaid.
+  const bool paid = waitUntil(
+      [&] {
+        const Json* o = station->getById(orderId);
+        return o && jsonField(jsonField(*o, "facts"), "unpaid") == Json(false);
+      },
+      30000);
+  const Json* held = station->getById(orderId);
+  ASSERT_TRUE(paid) << (held ? Json{{"status", jsonField(*held, "status")},
+                                    {"facts", jsonField(*held, "facts")},
+                                    {"pay", jsonField(jsonField(*held, "data"), "pay")}}
+                                   .dump()
+                             : std::string("not on the station"));
+
+  // Recall's Live tab stamps it PAID.
+  p.router->go(QStringLiteral("/s/") + p.storeId + QStringLiteral("/app/recall"));
+  if (p.find<PinPadSheet>({}, 3000)) ASSERT_TRUE(p.enterPin("1111"));
+  RecallOrderTile* tile =
+      p.find<RecallOrderTile>([&](RecallOrderTile* t) { return t->data().order_id == orderId; }, 30000);
+  ASSERT_NE(tile, nullptr) << p.router->location().toStdString();
+  EXPECT_TRUE(tileShowsPaidStamp(tile->data())) << "status " << tile->data().status;
+  EXPECT_EQ(tile->data().table_name, "2");
+
+  // The handheld's open orders list it with its table and nothing left to pay.
+  const std::vector<const Json*> live = station->todayLiveOrders();
+  const auto listed = std::find_if(live.begin(), live.end(), [&](const Json* o) {
+    return jsonText(jsonField(*o, "uuid")).toStdString() == orderId;
+  });
+  ASSERT_NE(listed, live.end()) << "not among the open orders";
+  const l10n::AppLocalizations english;
+  const QString second = handheld_pay::tileSecondLine(**listed, english);
+  EXPECT_TRUE(second.startsWith(english.table_name_label(QStringLiteral("2")))) << second.toStdString();
+  EXPECT_EQ(handheld_pay::amountDue(**listed, true), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(GuestTableOrderBackend, GuestTablePaid,
+                         ::testing::Values(GuestTablePaidCase{"PaidAfterItsRound", false},
+                                           GuestTablePaidCase{"PaidBeforeItsRound", true}),
+                         [](const ::testing::TestParamInfo<GuestTablePaidCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace kestrio

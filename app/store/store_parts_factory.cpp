@@ -548,6 +548,7 @@ SupabaseStoreParts::IncomingHandlers SupabaseStoreParts::incomingHandlers(StoreC
   supabase::SupabaseClient* client = &client_;
   return [&context, kitchen, client](OrderSession& orders, const std::optional<QString>& station) {
     OnlineOrderHandler::Deps deps{orders, station};
+    deps.currentStation = [&context] { return context.station(); };
     deps.scanAndOrder = [&context] {
       const SettingSession* doc = context.session("scan_and_order_admin");
       return doc ? doc->curr() : Json();

@@ -86,6 +86,10 @@ OnlineOrderHandler::~OnlineOrderHandler() = default;
 
 QDateTime OnlineOrderHandler::now() const { return deps_.now ? deps_.now() : QDateTime::currentDateTime(); }
 
+std::optional<QString> OnlineOrderHandler::station() const {
+  return deps_.currentStation ? deps_.currentStation() : deps_.station;
+}
+
 Json OnlineOrderHandler::adminData() const {
   const Json doc = deps_.scanAndOrder ? deps_.scanAndOrder() : Json();
   const Json& data = jsonField(doc, "data");
@@ -122,7 +126,7 @@ bool OnlineOrderHandler::releasesPaymentHolds(const Json& local, const Json& inc
 
 bool OnlineOrderHandler::_isAutoStation() const {
   const Json doc = deps_.scanAndOrder ? deps_.scanAndOrder() : Json();
-  return isScanOrderAutoStation(doc.is_null() ? nullptr : &doc, deps_.station);
+  return isScanOrderAutoStation(doc.is_null() ? nullptr : &doc, station());
 }
 
 Json OnlineOrderHandler::_mergeWithLocal(const std::string& orderId, const Json& incoming) const {
@@ -291,7 +295,7 @@ QCoro::Task<bool> OnlineOrderHandler::_maybeAutoKitchen(std::string orderId, Jso
   if (!deps_.kitchen) co_return true;
   const QString id = QString::fromStdString(orderId);
   logd(kTag, QStringLiteral("OnlineOrderHandler: auto-sending %1 to kitchen (station: %2)")
-                 .arg(id, deps_.station.value_or(QString())));
+                 .arg(id, station().value_or(QString())));
   try {
     KitchenSendOptions options;
     options.forceUpsert = false;

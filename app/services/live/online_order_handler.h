@@ -23,6 +23,9 @@ class OnlineOrderHandler final : public IncomingOrderHandler {
   struct Deps {
     OrderSession& orders;
     std::optional<QString> station;
+    // The station as it is when an order comes in, over `station`: a first open of the
+    // store names its station after the orders have started to arrive.
+    std::function<std::optional<QString>()> currentStation;
     // The "scan_and_order_admin" document, whole; null when the store has none.
     std::function<Json()> scanAndOrder;
     std::function<std::optional<std::string>(const std::string& tableId)> tableName;
@@ -56,6 +59,7 @@ class OnlineOrderHandler final : public IncomingOrderHandler {
   QCoro::Task<> notifyStored(std::string orderId, QString state);
   Json adminData() const;
   QDateTime now() const;
+  std::optional<QString> station() const;
 
   Deps deps_;
   // One handling per order at a time: a second delivery of the order waits for the first.
