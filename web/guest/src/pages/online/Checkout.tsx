@@ -24,6 +24,7 @@ import { sendPublicEmailReceipt, sendPublicTextReceipt, withDomain } from "../..
 import { addressLine, deliveryAddressOf, orderTimeText, stepHoursLines } from "./online_format";
 import { OIcon } from "./online_icons";
 import { methodAfterGateway, payButton, paymentParts, startMethod, type PayMethod } from "./payment_rules";
+import { headingTakesFocus } from "./step_focus";
 
 type Step = "type" | "time" | "address" | "payment";
 const stepLabel: Record<Step, string> = {
@@ -77,7 +78,9 @@ export function CheckoutPanel({ session, storeId, name, email, profile, onBack, 
   const n = Math.min(at, steps.length - 1);
   const step = steps[n]!;
   const heading = useRef<HTMLHeadingElement>(null);
-  useEffect(() => heading.current?.focus(), [step]);
+  useEffect(() => {
+    if (headingTakesFocus(document.activeElement)) heading.current?.focus();
+  }, [step]);
 
   const hours = isMap(s.store_hours) ? s.store_hours : null;
   const clock = storeClock(new Date(), asText(s.store_timezone) || undefined);
