@@ -1,6 +1,7 @@
 // Steps the browser scripts share: a category opened, an item added, the one-time code
-// by e-mail, the phone the store asks for, the card form, and what the browser holds.
-import { ask } from "./station_link.mjs";
+// by e-mail, the phone the store asks for, the card form, an address picked from its
+// suggestions, and what the browser holds.
+import { ask, check } from "./station_link.mjs";
 
 export async function openCategory(page, name) {
   const head = page.locator(".cat-head", { hasText: name }).first();
@@ -59,18 +60,12 @@ export async function inHistoryWithApproval(page, store, orderId) {
     .some((o) => o.uuid === orderId && (o.data?.pay ?? []).some((p) => p.status === "APPROVED"));
 }
 
-// Types the start of an address and picks one of its suggestions. On a heavily loaded
-// machine a search has been seen to stay unanswered past the wait; the field is then
-// typed again once, and a search that never answers still fails the step.
+// Types the start of an address into the street field and picks one of its suggestions.
+// The field must hold all that was typed: focus taken away while typing drops the rest.
 export async function pickAddress(page, scope, typed, name) {
   const field = scope.locator('input[name="addr1"]');
-  const choice = page.getByTestId("suggestions").getByRole("button", { name });
   await field.pressSequentially(typed);
-  try {
-    await choice.waitFor({ timeout: 15000 });
-  } catch {
-    await field.fill("");
-    await field.pressSequentially(typed);
-  }
-  await choice.click();
+  const held = await field.inputValue();
+  check(held === typed, `the street field holds what was typed (${held})`);
+  await page.getByTestId("suggestions").getByRole("button", { name }).click();
 }

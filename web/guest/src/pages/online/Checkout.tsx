@@ -11,7 +11,7 @@ import { FigureRows } from "../scan/Cart";
 import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId } from "../../order/store_context";
 import { pendingCodepayId } from "../../order/submission";
-import { detailsOf, isMap, JsonMap, lineQty, listOf, mapOf } from "../../order/types";
+import { detailsOf, isMap, JsonMap, lineQty, mapOf } from "../../order/types";
 import { asText, money, safeFloat } from "../../util/money";
 import { useNotifier } from "../common/hooks";
 import { offlineNotice, payByCard } from "../common/card_payment";
@@ -21,9 +21,11 @@ import { Icon } from "../common/icons";
 import { SmsDisclosure } from "../common/SmsDisclosure";
 import { showSnack } from "../common/snack";
 import { sendPublicEmailReceipt, sendPublicTextReceipt, withDomain } from "../../order/receipt_delivery";
+import { placeAddress, readSuggestions, type Suggestion } from "./address_search";
 import { addressLine, deliveryAddressOf, orderTimeText, stepHoursLines } from "./online_format";
 import { OIcon } from "./online_icons";
 import { methodAfterGateway, payButton, paymentParts, startMethod, type PayMethod } from "./payment_rules";
+import { headingTakesFocus } from "./step_focus";
 
 type Step = "type" | "time" | "address" | "payment";
 const stepLabel: Record<Step, string> = {
@@ -77,7 +79,9 @@ export function CheckoutPanel({ session, storeId, name, email, profile, onBack, 
   const n = Math.min(at, steps.length - 1);
   const step = steps[n]!;
   const heading = useRef<HTMLHeadingElement>(null);
-  useEffect(() => heading.current?.focus(), [step]);
+  useEffect(() => {
+    if (headingTakesFocus(document.activeElement)) heading.current?.focus();
+  }, [step]);
 
   const hours = isMap(s.store_hours) ? s.store_hours : null;
   const clock = storeClock(new Date(), asText(s.store_timezone) || undefined);
@@ -179,7 +183,7 @@ export function HoursBox({ hours, today }: { hours: JsonMap | null; today: numbe
 function AddressStep({ storeId, settings, value, onChange, miles, onMiles, exceeds }: {
   storeId: string; settings: JsonMap; value: Address; onChange: (a: Address) => void; miles: number | null; onMiles: (m: number | null) => void; exceeds: boolean;
 }) {
-  const [suggestions, setSuggestions] = useState<{ description: string; placeId: string }[]>([]);
+  const [suggestions, setSuggestions] = useState<Suggestion[]>([]);
   const [line, setLine] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   // What the places function could not do, said plainly.
@@ -206,8 +210,9 @@ function AddressStep({ storeId, settings, value, onChange, miles, onMiles, excee
       try {
         const r = await onlineApi.places(storeId, { action: "autocomplete", query: q, ...(location ? { location } : {}) });
         if (!alive.current || asked !== searches.current) return;
-        setProblem(null);
-        setSuggestions(listOf(mapOf(r).predictions).filter(isMap).map((p) => ({ description: asText(p.description), placeId: asText(p.place_id) })));
+        const found = readSuggestions(r);
+        setProblem(found.problem);
+        setSuggestions(found.suggestions);
       } catch {
         if (!alive.current || asked !== searches.current) return;
         setSuggestions([]);
@@ -247,16 +252,13 @@ function AddressStep({ storeId, settings, value, onChange, miles, onMiles, excee
     setSuggestions([]);
     if (!placeId) return;
     try {
-      const r = mapOf(await onlineApi.places(storeId, { action: "place-details", place_id: placeId }));
-      const comps = listOf(mapOf(r.result).address_components);
-      if (r.status !== "OK" || !comps.length) return;
-      const got: Record<string, string> = { street_number: "", route: "", locality: "", administrative_area_level_1: "", postal_code: "" };
-      for (const c of comps.filter(isMap)) {
-        const type = ["street_number", "route", "locality", "administrative_area_level_1", "postal_code"].find((x) => listOf(c.types).includes(x));
-        if (type) got[type] = asText(type === "administrative_area_level_1" ? c.short_name : c.long_name);
+      const place = placeAddress(await onlineApi.places(storeId, { action: "place-details", place_id: placeId }));
+      if (!place) {
+        // The fields stay as typed.
+        if (alive.current) setProblem("online_search_unavailable");
+        return;
       }
-      const a = { ...value, addr1: got.street_number ? `${got.street_number} ${got.route}` : got.route!, city: got.locality!,
-                  state: got.administrative_area_level_1!, zip: got.postal_code! };
+      const a = { ...value, ...place };
       onChange(a);
       void measure(a);
     } catch {
