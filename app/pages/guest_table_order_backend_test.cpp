@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -350,6 +351,112 @@ INSTANTIATE_TEST_SUITE_P(GuestTableOrderBackend, GuestTablePaid,
                          ::testing::Values(GuestTablePaidCase{"PaidAfterItsRound", false},
                                            GuestTablePaidCase{"PaidBeforeItsRound", true}),
                          [](const ::testing::TestParamInfo<GuestTablePaidCase>& info) { return info.param.name; });
+
+// The station closed while a guest orders at their table and later pays: no event
+// reaches it, so it takes the round in on its next open (its number, its one kitchen
+// ticket, its table), and the payment, which stores the order unprocessed again, brings
+// no second ticket on the open after it.
+TEST(GuestTableOrderBackend, TheStationTakesInOnItsNextOpenWhatCameWhileItWasClosed) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  BackendHarness& h = BackendHarness::shared();
+  p.services.makeGuestClient = [&h] {
+    supabase::SupabaseOptions options;
+    options.url = h.url();
+    options.functionsUrl = h.functionsUrl();
+    options.anonKey = h.anonKey();
+    return std::make_unique<supabase::SupabaseClient>(options);
+  };
+  // The store's first open names the station; then the station closes the store.
+  const auto closeStore = [&] {
+    QPointer<StoreBoundary> open(p.frame->findChild<StoreBoundary*>());
+    p.router->go(QStringLiteral("/landing"));
+    return waitUntil([&] { return !open; }, 30000);
+  };
+  ASSERT_NE(p.openStore(QStringLiteral("Counter 1")), nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(closeStore()) << "the store stays open";
+
+  auto tokenCall = p.client->rpc(QStringLiteral("table_link_token"),
+                                 Json{{"p_store_id", p.storeId.toStdString()}, {"p_table_id", "table-2"}});
+  auto token = QCoro::waitFor(tokenCall.execute());
+  ASSERT_TRUE(token.ok() && token->data.is_string()) << token.error().toString().toStdString();
+  PublicStoreBoundary::Deps guestDeps = PublicStoreBoundary::guestDeps(p.services.makeGuestClient());
+  const QString guestBox = p.dir.filePath(QStringLiteral("guest-phone.db"));
+  guestDeps.openBox = [guestBox](const QString& name) { return LocalBox::openFile(guestBox, name); };
+  PublicScanAndOrderPage::Env env;
+  env.tableToken = QString::fromStdString(token->data.get<std::string>());
+  PublicScanAndOrderPage device(p.storeId, QStringLiteral("table-2"), std::move(guestDeps), std::move(env));
+  device.resize(1000, 760);
+  device.show();
+  ASSERT_TRUE(waitUntil([&] { return device.page() && !device.page()->loadingTableOrder(); }, 30000))
+      << device.boundary()->pageText().toStdString();
+  ScanAndOrderPage* page = device.page();
+  ASSERT_FALSE(page->categories().empty());
+  QCoro::waitFor(
+      page->mechanics().addItemToCart("itm-edamame", QStringLiteral("Edamame"), page->categories().front().id));
+  const std::string orderId = page->mechanics().draftOrderId.value_or("");
+  ASSERT_FALSE(orderId.empty());
+  ASSERT_TRUE(guestTableOrderPlace(page, [&] { guestTableOrderVerify(page, h); }))
+      << page->shownSnacks().join(" / ").toStdString();
+
+  // The order of a store just opened, once its station has taken it in and pushed it.
+  const auto reopenAndTakeIn = [&]() -> const Json* {
+    StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
+    if (!boundary) return nullptr;
+    OrderSession* station = boundary->providers()->read<OrderSession>();
+    if (!station) return nullptr;
+    const bool takenIn = waitUntil(
+        [&] {
+          const Json* o = station->getById(orderId);
+          return o && o->value("processed", false) == true && !station->isDirty(orderId);
+        },
+        30000);
+    return takenIn ? station->getById(orderId) : nullptr;
+  };
+  const Json* taken = reopenAndTakeIn();
+  ASSERT_NE(taken, nullptr) << "not taken in on the next open";
+  EXPECT_GT(taken->value("daily_seq", 0), 0) << "numbered";
+  EXPECT_EQ(jsonText(jsonField(jsonField(jsonField(*taken, "data"), "order"), "table")), "2");
+  ASSERT_TRUE(waitUntil([&] { return !guestTableOrderTickets(p).isEmpty(); }, 30000)) << "no kitchen ticket";
+  EXPECT_TRUE(guestTableOrderTickets(p)[0].contains("Edamame")) << guestTableOrderTickets(p)[0].toStdString();
+  const auto seq = taken->value("daily_seq", 0);
+
+  // The guest pays with the store closed again.
+  ASSERT_TRUE(closeStore()) << "the store stays open";
+  if (!page->mechanics().cartOpen) page->mechanics().toggleCart();
+  const auto summary = [&]() -> ScanAndOrderTicketSummary* {
+    return page->cartPane() ? page->cartPane()->summary() : nullptr;
+  };
+  ASSERT_TRUE(
+      waitUntil([&] { return summary() && summary()->payButton() && summary()->payButton()->isEnabled(); }, 30000))
+      << "no Pay in the cart";
+  summary()->payButton()->click();
+  ASSERT_TRUE(guestTableOrderPayByCard(&device)) << "no card form";
+  Json stored;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const Json rows =
+            h.query("SELECT data FROM app_public.order_tb WHERE id::text = $1", {QString::fromStdString(orderId)});
+        stored = rows.is_array() && !rows.empty() ? jsonField(rows[0], "data") : rows;
+        const Json& pay = jsonField(jsonField(stored, "data"), "pay");
+        const bool approved = pay.is_array() && std::any_of(pay.begin(), pay.end(), [](const Json& r) {
+                                return jsonText(jsonField(r, "status")) == "APPROVED";
+                              });
+        return approved && jsonField(stored, "processed") == Json(false);
+      },
+      30000))
+      << "the payment is not stored: "
+      << Json{{"processed", jsonField(stored, "processed")},
+              {"pay", jsonField(jsonField(stored, "data"), "pay")},
+              {"error", jsonField(stored, "error")}}
+             .dump();
+
+  taken = reopenAndTakeIn();
+  ASSERT_NE(taken, nullptr) << "the paid order is not taken in";
+  EXPECT_EQ(taken->value("daily_seq", 0), seq) << "numbered once";
+  waitUntil([] { return false; }, 2000);
+  EXPECT_EQ(guestTableOrderTickets(p).size(), 1) << "the round is not printed again";
+}
 
 }  // namespace
 }  // namespace kestrio

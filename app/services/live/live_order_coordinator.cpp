@@ -54,6 +54,9 @@ QCoro::Task<bool> LiveOrderCoordinator::start() {
   gapConnection_ = connect(&events_, &StoreEventsService::gapTooLarge, this, [this] { _reloadOrders(); });
   active_ = true;
   logd(kLiveOrderCoordinatorTag, QStringLiteral("LiveOrderCoordinator.start() completed. _isActive=true"));
+  // The order session holds the day's orders by now; the store opens without waiting for
+  // the kitchen.
+  _takeInWaitingOrders();
   co_return true;
 }
 
@@ -127,11 +130,43 @@ QCoro::Task<> LiveOrderCoordinator::_fetchAndSyncOrder(std::string orderId, quin
 QCoro::Task<> LiveOrderCoordinator::_reloadOrders() {
   logi(kLiveOrderCoordinatorTag,
        QStringLiteral("Events of the outage were not back-filled, reading the orders of store %1 again").arg(storeId_));
+  QPointer<LiveOrderCoordinator> self(this);
   auto result = co_await orders_.fetchTodayAllOrders();
   if (!result.ok()) {
     logw(
         kLiveOrderCoordinatorTag,
         QStringLiteral("Reading the orders after the outage failed: %1").arg(QString::fromStdString(result.message())));
+    co_return;
+  }
+  if (!self || !active_) co_return;
+  co_await _takeInWaitingOrders();
+}
+
+QCoro::Task<> LiveOrderCoordinator::_takeInWaitingOrders() {
+  QPointer<LiveOrderCoordinator> self(this);
+  IncomingOrderHandler* const handler = incoming_.get();
+  if (!active_ || !handler) co_return;
+  // Copies first: the handling changes the lists the session's pointers point into.
+  std::vector<std::pair<std::string, Json>> waiting;
+  for (const Json* order : orders_.todayAllOrders()) {
+    if (routeOf(*order) != OrderRoute::incoming) continue;
+    Json id = order->value("uuid", Json(nullptr));
+    if (!id.is_string()) id = order->value("id", Json(nullptr));
+    if (id.is_string() && !id.get<std::string>().empty()) waiting.emplace_back(id.get<std::string>(), *order);
+  }
+  if (!waiting.empty())
+    logi(kLiveOrderCoordinatorTag,
+         QStringLiteral("%1 guest order(s) of store %2 not taken in yet").arg(waiting.size()).arg(storeId_));
+  // One at a time, as the kitchen takes them; an event of the same order meanwhile waits
+  // in the handler for this handling to end.
+  for (auto& [orderId, order] : waiting) {
+    if (!self || !active_ || incoming_.get() != handler) co_return;
+    try {
+      co_await handler->handleIncoming(orderId, std::move(order), std::nullopt);
+    } catch (const std::exception& e) {
+      loge(kLiveOrderCoordinatorTag, QStringLiteral("Error taking in order %1: %2")
+                                         .arg(QString::fromStdString(orderId), QString::fromUtf8(e.what())));
+    }
   }
 }
 

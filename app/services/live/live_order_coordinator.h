@@ -53,6 +53,10 @@ class LiveOrderCoordinator : public QObject, public LiveOrderPart {
   // After an outage too long to back-fill: the events of the gap are lost, so the
   // day's orders are read again.
   QCoro::Task<> _reloadOrders();
+  // The day's guest orders that no station has taken in, each handed to the incoming-order
+  // handler as its event would hand it: one placed while the store was closed, or during
+  // an outage, is announced no more.
+  QCoro::Task<> _takeInWaitingOrders();
 
  private:
   QString storeId_;

@@ -43,6 +43,7 @@ TEST(OrderRoute, BySourceAndProcessed) {
 class FakeBackend final : public OrderBackend {
  public:
   std::map<std::string, Json> orders;  // id -> data
+  std::vector<Json> today;             // the rows of fetch_today_all_orders
   std::vector<std::string> reads;
   std::vector<std::string> procedures;
   bool failing = false;
@@ -50,7 +51,10 @@ class FakeBackend final : public OrderBackend {
 
   QCoro::Task<OrderBackendResult> rpc(std::string function, Json) override {
     procedures.push_back(function);
-    co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json::array());
+    Json rows = Json::array();
+    if (function == "fetch_today_all_orders")
+      for (const Json& data : today) rows.push_back(Json{{"data", data}});
+    co_return OrderBackendResult::success(OrderBackendOutcome::ok, std::move(rows));
   }
   QCoro::Task<OrderBackendResult> selectOne(std::string table, std::string columns, Json match, std::string) override {
     reads.push_back(table + ":" + columns + ":" + match.value("id", std::string()));
@@ -249,6 +253,44 @@ TEST_F(LiveOrderCoordinatorTest, StartingTwiceRegistersOnceAndStopUnregisters) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(synced("o1"));
   EXPECT_TRUE(backend.procedures.empty());
+}
+
+// Guest orders placed while no station listened bring no event of their own.
+TEST_F(LiveOrderCoordinatorTest, GuestOrdersNotTakenInAreHandedOverOnStartAndAfterAGap) {
+  const std::string today = orders->currentBizDate();
+  const auto row = [&](const char* id, Json fields) {
+    Json o{{"uuid", id}, {"y_m_d", today}, {"version", 1}};
+    for (auto& [k, v] : fields.items()) o[k] = v;
+    return o;
+  };
+  backend.today = {row("web", {{"source", "onlineorder"}}),
+                   row("scan", {{"source", "scanorder"}, {"processed", false}}),
+                   row("scan-done", {{"source", "scanorder"}, {"processed", true}}),
+                   row("pos", {{"source", "pos"}}),
+                   row("zel", {{"source", "zelmora"}}),
+                   row("yesterday", {{"source", "onlineorder"}, {"y_m_d", "2001-01-01"}})};
+  ASSERT_TRUE(awaitTask(orders->load()).ok());
+  start();
+  const auto handed = [&] {
+    std::vector<std::string> ids;
+    for (const IncomingCall& c : incoming) {
+      ids.push_back(c.orderId);
+      EXPECT_EQ(c.isAutoStation, std::nullopt) << c.orderId << ": the handler decides";
+    }
+    return ids;
+  };
+  ASSERT_TRUE(waitUntil([&] { return incoming.size() == 2; }));
+  EXPECT_FALSE(waitUntil([&] { return incoming.size() > 2; }, 200));
+  EXPECT_EQ(handed(), (std::vector<std::string>{"web", "scan"}));
+  EXPECT_TRUE(backend.reads.empty()) << "the session's copies, read on open";
+
+  // An outage too long to back-fill: an order placed during it, and those still waiting.
+  incoming.clear();
+  backend.today.push_back(row("outage", {{"source", "onlineorder"}}));
+  emit events->gapTooLarge();
+  ASSERT_TRUE(waitUntil([&] { return incoming.size() == 3; }));
+  EXPECT_FALSE(waitUntil([&] { return incoming.size() > 3; }, 200));
+  EXPECT_EQ(handed(), (std::vector<std::string>{"web", "scan", "outage"}));
 }
 
 TEST_F(LiveOrderCoordinatorTest, AGapTooLargeToBackfillRereadsTheOrders) {
