@@ -144,7 +144,13 @@ try {
   await snackSays(other, confirmed);
   const both = await askJson(`charges ${seventh}`);
   check(both.count === 2 && both.placed === 2, `two charges, both taken by the order (${JSON.stringify(both)})`);
-  const paidInFull = await askJson(`station-order ${seventh}`);
+  // The second payment reaches the station's copy with the store's next event: the copy
+  // is read again until it carries both approvals, or the wait ends.
+  let paidInFull = await askJson(`station-order ${seventh}`);
+  for (const until = Date.now() + 15000; approvedOf(paidInFull).length < 2 && Date.now() < until;) {
+    await new Promise((r) => setTimeout(r, 250));
+    paidInFull = await askJson(`station-order ${seventh}`);
+  }
   const paidCents = approvedOf(paidInFull).reduce((s, p) => s + Math.round(Number(p.amount) * 100), 0);
   const grand = Math.round(Number(paidInFull.data.order.grand_total) * 100);
   check(approvedOf(paidInFull).length === 2 && paidCents === grand, `the order is paid in full (${paidCents} of ${grand} cents)`);
