@@ -458,5 +458,127 @@ TEST(GuestTableOrderBackend, TheStationTakesInOnItsNextOpenWhatCameWhileItWasClo
   EXPECT_EQ(guestTableOrderTickets(p).size(), 1) << "the round is not printed again";
 }
 
+struct GuestTablePayFirstCase {
+  const char* name;
+  // The store wants a phone: a guest who proves an e-mail address is asked for one.
+  bool requirePhone;
+};
+
+void PrintTo(const GuestTablePayFirstCase& c, std::ostream* os) { *os << c.name; }
+
+class GuestTablePayFirst : public ::testing::TestWithParam<GuestTablePayFirstCase> {};
+
+// The store takes a table's round only paid, and the guest has not signed in yet: the
+// checkout asks what placing asks (the sign-in, the phone) before the card form, and
+// nothing is charged until the guest is ready; a guest who closes the sign-in has paid
+// nothing and can check out again. Signed in, the card pays and the round reaches the
+// station with that charge.
+TEST_P(GuestTablePayFirst, TheSignInComesBeforeTheCardIsCharged) {
+  const GuestTablePayFirstCase& c = GetParam();
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  BackendHarness& h = BackendHarness::shared();
+  p.services.makeGuestClient = [&h] {
+    supabase::SupabaseOptions options;
+    options.url = h.url();
+    options.functionsUrl = h.functionsUrl();
+    options.anonKey = h.anonKey();
+    return std::make_unique<supabase::SupabaseClient>(options);
+  };
+  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  OrderSession* station = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(station, nullptr);
+  h.query(
+      "UPDATE app_public.online_settings SET settings = settings || jsonb_build_object('pay_before_order', true, "
+      "'require_phone', $2::boolean) WHERE store_id = $1",
+      {p.storeId, c.requirePhone ? "true" : "false"});
+
+  auto tokenCall = p.client->rpc(QStringLiteral("table_link_token"),
+                                 Json{{"p_store_id", p.storeId.toStdString()}, {"p_table_id", "table-2"}});
+  auto token = QCoro::waitFor(tokenCall.execute());
+  ASSERT_TRUE(token.ok() && token->data.is_string()) << token.error().toString().toStdString();
+  PublicStoreBoundary::Deps guestDeps = PublicStoreBoundary::guestDeps(p.services.makeGuestClient());
+  const QString guestBox = p.dir.filePath(QStringLiteral("guest-phone.db"));
+  guestDeps.openBox = [guestBox](const QString& name) { return LocalBox::openFile(guestBox, name); };
+  PublicScanAndOrderPage::Env env;
+  env.tableToken = QString::fromStdString(token->data.get<std::string>());
+  PublicScanAndOrderPage device(p.storeId, QStringLiteral("table-2"), std::move(guestDeps), std::move(env));
+  device.resize(1000, 760);
+  device.show();
+  ASSERT_TRUE(waitUntil([&] { return device.page() && !device.page()->loadingTableOrder(); }, 30000))
+      << device.boundary()->pageText().toStdString();
+  ScanAndOrderPage* page = device.page();
+  ASSERT_FALSE(page->categories().empty());
+  QCoro::waitFor(
+      page->mechanics().addItemToCart("itm-edamame", QStringLiteral("Edamame"), page->categories().front().id));
+  const std::string orderId = page->mechanics().draftOrderId.value_or("");
+  ASSERT_FALSE(orderId.empty());
+  if (!page->mechanics().cartOpen) page->mechanics().toggleCart();
+  const auto summary = [&]() -> ScanAndOrderTicketSummary* {
+    return page->cartPane() ? page->cartPane()->summary() : nullptr;
+  };
+  const auto checkout = [&] {
+    return summary() && summary()->mainButton() && summary()->mainButton()->isEnabled() &&
+           summary()->mainButton()->property("label").toString().startsWith(QStringLiteral("Checkout"));
+  };
+  const auto gate = [&]() -> OnlineOrderOtpGate* {
+    return page->openSheet() ? page->openSheet()->findChild<OnlineOrderOtpGate*>() : nullptr;
+  };
+  const auto cardForm = [&] {
+    for (auto* d : device.findChildren<MagensaCardFormDialog*>())
+      if (d->isVisible()) return true;
+    return false;
+  };
+  const auto charges = [&] {
+    return h.query("SELECT used_by FROM app_public.online_card_charges WHERE order_uuid = $1",
+                   {QString::fromStdString(orderId)});
+  };
+
+  // Closing the sign-in stops the checkout before the card.
+  ASSERT_TRUE(waitUntil(checkout, 30000));
+  summary()->mainButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return gate() || cardForm(); }, 20000));
+  ASSERT_NE(gate(), nullptr) << "the card form came before the sign-in";
+  page->openSheet()->finish(false);
+  ASSERT_TRUE(waitUntil(checkout, 20000)) << "the checkout is not offered again";
+  EXPECT_FALSE(cardForm());
+  EXPECT_EQ(charges(), Json::array());
+
+  // Checking out again: signed in (and the phone given) first, then the card.
+  summary()->mainButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return gate() || cardForm(); }, 20000));
+  ASSERT_NE(gate(), nullptr) << "the card form came before the sign-in";
+  guestTableOrderVerify(page, h);
+  if (c.requirePhone) {
+    ASSERT_TRUE(waitUntil([&] { return page->phonePrompt() || cardForm(); }, 20000));
+    ASSERT_NE(page->phonePrompt(), nullptr) << "the card form came before the phone";
+    EXPECT_EQ(charges(), Json::array());
+    page->phonePrompt()->findChild<QLineEdit*>(QStringLiteral("phoneField"))->setText(QStringLiteral("5551234567"));
+    page->phonePrompt()->findChild<QPushButton*>(QStringLiteral("continue"))->click();
+  }
+  EXPECT_EQ(charges(), Json::array()) << "charged before the guest was ready";
+  ASSERT_TRUE(guestTableOrderPayByCard(&device)) << "no card form";
+
+  // The round reaches the station with the charge, and nothing is left to pay.
+  ASSERT_TRUE(waitUntil([&] { return !guestTableOrderTickets(p).isEmpty(); }, 30000))
+      << page->shownSnacks().join(" / ").toStdString();
+  EXPECT_TRUE(guestTableOrderTickets(p)[0].contains("Edamame")) << guestTableOrderTickets(p)[0].toStdString();
+  const bool paid = waitUntil(
+      [&] {
+        const Json* o = station->getById(orderId);
+        return o && jsonField(jsonField(*o, "facts"), "unpaid") == Json(false);
+      },
+      30000);
+  const Json* held = station->getById(orderId);
+  ASSERT_TRUE(paid) << (held ? jsonField(jsonField(*held, "data"), "pay").dump() : std::string("not on the station"));
+  EXPECT_EQ(charges(), (Json::array({Json{{"used_by", orderId}}})));
+}
+
+INSTANTIATE_TEST_SUITE_P(GuestTableOrderBackend, GuestTablePayFirst,
+                         ::testing::Values(GuestTablePayFirstCase{"SignInAsked", false},
+                                           GuestTablePayFirstCase{"SignInAndPhoneAsked", true}),
+                         [](const ::testing::TestParamInfo<GuestTablePayFirstCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace kestrio

@@ -237,6 +237,19 @@ void ScanAndOrderPage::fillCartInputs(ScanAndOrderCartPane& pane, const GuestPay
     if (inSheet && self && self->sheet_) self->sheet_->finish();
     co_return placed;
   };
+  // The backend takes a table's charge only from a signed-in guest, and a charge whose
+  // round then stops at the sign-in or the phone is money with no order: both are asked
+  // before the card, so charging and placing are one step.
+  in.beforeCharge = [self]() -> QCoro::Task<bool> {
+    if (!self || !self->m_->roundMayStart()) co_return false;
+    const bool ready = co_await self->askGuestBeforePlacing();
+    if (!self) co_return false;
+    if (ready) {
+      self->m_->placing = false;  // the placing that follows the charge holds it again
+      self->redraw();
+    }
+    co_return ready;
+  };
   pane.setInputs(std::move(in));
 }
 
@@ -429,20 +442,10 @@ QCoro::Task<bool> ScanAndOrderPage::promptPhoneForOrder() {
   co_return true;
 }
 
-QCoro::Task<bool> ScanAndOrderPage::placeOrder(bool withCreditPayment) {
-  if (!m_->roundMayStart()) co_return false;
-  // Where payment comes first the store takes new lines only paid, or held for their
-  // hosted checkout: an unpaid round is not sent.
-  if (const GuestPaymentSettings payment = m_->getPaymentSettings();
-      !withCreditPayment && payment.payBeforeOrder && payment.creditPay) {
-    const std::optional<Json> held = session_.snapshot(*m_->draftOrderId, -1);
-    if (held && !guest_order::hasPendingCodePay(*held) && !guest_order::hasApprovedPayment(*held)) {
-      showSnack(QStringLiteral("Failed to place order: please pay to place your order"), 3000);
-      co_return false;
-    }
-  }
+QCoro::Task<bool> ScanAndOrderPage::askGuestBeforePlacing() {
   QPointer<ScanAndOrderPage> self(this);
-  // Held from the first wait on, so a second press while verifying returns at once.
+  // Held from the first wait on, so a second press while verifying returns at once; left
+  // held when the guest is ready.
   m_->placing = true;
   const bool verified = co_await m_->ensureVerified();
   if (!self) co_return false;
@@ -460,6 +463,24 @@ QCoro::Task<bool> ScanAndOrderPage::placeOrder(bool withCreditPayment) {
       co_return false;
     }
   }
+  co_return true;
+}
+
+QCoro::Task<bool> ScanAndOrderPage::placeOrder(bool withCreditPayment) {
+  if (!m_->roundMayStart()) co_return false;
+  // Where payment comes first the store takes new lines only paid, or held for their
+  // hosted checkout: an unpaid round is not sent.
+  if (const GuestPaymentSettings payment = m_->getPaymentSettings();
+      !withCreditPayment && payment.payBeforeOrder && payment.creditPay) {
+    const std::optional<Json> held = session_.snapshot(*m_->draftOrderId, -1);
+    if (held && !guest_order::hasPendingCodePay(*held) && !guest_order::hasApprovedPayment(*held)) {
+      showSnack(QStringLiteral("Failed to place order: please pay to place your order"), 3000);
+      co_return false;
+    }
+  }
+  QPointer<ScanAndOrderPage> self(this);
+  const bool ready = co_await askGuestBeforePlacing();
+  if (!self || !ready) co_return false;
   redraw();
 
   QString error;

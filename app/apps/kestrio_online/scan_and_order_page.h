@@ -58,6 +58,9 @@ class ScanAndOrderPage : public GuestPageBase {
 
   // True when the order reached the store.
   QCoro::Task<bool> placeOrder(bool withCreditPayment = false);
+  // What placing asks of the guest before it sends (the sign-in, a phone the store wants);
+  // false when the guest stopped there. Asked before a card pays first, too.
+  QCoro::Task<bool> askGuestBeforePlacing();
   QCoro::Task<bool> promptPhoneForOrder();
   bool isPhoneRequired() const;
 

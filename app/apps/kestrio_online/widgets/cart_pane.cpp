@@ -191,6 +191,7 @@ void ScanAndOrderCartPane::redraw() {
   si.storeId = inputs_.storeId;
   si.isPlacing = inputs_.isPlacing;
   si.onPlaceOrder = inputs_.onPlaceOrder;
+  si.beforeCharge = inputs_.beforeCharge;
   si.creditPay = inputs_.creditPay;
   si.cashPay = inputs_.cashPay;
   si.payBeforeOrder = inputs_.payBeforeOrder;

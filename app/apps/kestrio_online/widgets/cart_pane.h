@@ -35,6 +35,7 @@ class ScanAndOrderCartPane : public QWidget {
     bool isPlacing = false;
     std::function<QCoro::Task<>()> onClearTicket;
     std::function<QCoro::Task<bool>()> onPlaceOrder;
+    std::function<QCoro::Task<bool>()> beforeCharge;  // handed to the ticket summary
     std::function<void(std::string lineId, int change)> onChangeQty;
     std::function<void(std::string lineId)> onEditItem;
     bool creditPay = false;

@@ -58,6 +58,7 @@ struct ScanAndOrderTicketSummary::Flow {
   PublicStoreContext* store = nullptr;
   std::string orderId;
   std::function<QCoro::Task<bool>()> onPlaceOrder;
+  std::function<QCoro::Task<bool>()> beforeCharge;
   std::shared_ptr<GuestCardPayments> payments;
   SnackSink* snacks = nullptr;
   QString returnUrl;
@@ -194,6 +195,12 @@ QCoro::Task<> ticketSummaryPrepay(TicketSummaryFlow f, double amountDue) {
     // again: the card is not charged twice.
     const bool paid = ScanAndOrderTicketSummary::derive(held ? &*held : nullptr, false, false, false).isPaid;
     bool charged = paid;
+    if (!paid && f->beforeCharge) {
+      // What placing asks of the guest comes before the card: a guest who stops there has
+      // paid nothing.
+      const bool ready = co_await f->beforeCharge();
+      if (!ready) co_return;
+    }
     if (!paid) charged = co_await ticketSummaryChargeAndRecord(f, amountDue);
     if (!charged) co_return;
     if (!f->onPlaceOrder) throw std::runtime_error("the order cannot be placed here");
@@ -666,6 +673,7 @@ std::shared_ptr<ScanAndOrderTicketSummary::Flow> ScanAndOrderTicketSummary::star
   f->store = &store_;
   f->orderId = *inputs_.orderId;
   f->onPlaceOrder = inputs_.onPlaceOrder;
+  f->beforeCharge = inputs_.beforeCharge;
   f->payments = payments_;
   f->snacks = deps_.snacks;
   f->returnUrl = inputs_.returnUrl;

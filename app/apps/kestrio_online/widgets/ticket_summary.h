@@ -36,6 +36,9 @@ class ScanAndOrderTicketSummary : public QWidget {
     bool isPlacing = false;
     // The page's place-order action; true when the order reached the store.
     std::function<QCoro::Task<bool>()> onPlaceOrder;
+    // Asked before a card pays for a round not placed yet: false, the guest stopped and
+    // nothing is charged. None: nothing to ask.
+    std::function<QCoro::Task<bool>()> beforeCharge;
     bool creditPay = false;
     bool cashPay = false;
     bool payBeforeOrder = false;
