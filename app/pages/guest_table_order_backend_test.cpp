@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <QLineEdit>
 #include <QPointer>
@@ -103,6 +104,37 @@ bool guestTableOrderPayByCard(QWidget* device) {
   return true;
 }
 
+// The guest pages of the demo program reach the harness's gateway and its functions.
+void useHarnessForGuests(DemoProgram& p, BackendHarness& h) {
+  p.services.makeGuestClient = [&h] {
+    supabase::SupabaseOptions options;
+    options.url = h.url();
+    options.functionsUrl = h.functionsUrl();
+    options.anonKey = h.anonKey();
+    return std::make_unique<supabase::SupabaseClient>(options);
+  };
+}
+
+// A guest's own phone opened on table 2's link (its token, a box of its own), once the
+// table's order has loaded; null when the link cannot be made.
+std::unique_ptr<PublicScanAndOrderPage> guestPhoneAtTable2(DemoProgram& p) {
+  auto tokenCall = p.client->rpc(QStringLiteral("table_link_token"),
+                                 Json{{"p_store_id", p.storeId.toStdString()}, {"p_table_id", "table-2"}});
+  auto token = QCoro::waitFor(tokenCall.execute());
+  if (!token.ok() || !token->data.is_string()) return nullptr;
+  PublicStoreBoundary::Deps guestDeps = PublicStoreBoundary::guestDeps(p.services.makeGuestClient());
+  const QString guestBox = p.dir.filePath(QStringLiteral("guest-phone.db"));
+  guestDeps.openBox = [guestBox](const QString& name) { return LocalBox::openFile(guestBox, name); };
+  PublicScanAndOrderPage::Env env;
+  env.tableToken = QString::fromStdString(token->data.get<std::string>());
+  auto device = std::make_unique<PublicScanAndOrderPage>(p.storeId, QStringLiteral("table-2"), std::move(guestDeps),
+                                                         std::move(env));
+  device->resize(1000, 760);
+  device->show();
+  waitUntil([&] { return device->page() && !device->page()->loadingTableOrder(); }, 30000);
+  return device;
+}
+
 TEST(GuestTableOrderBackend, TheHomeTileOpensTheGuestPageAndEachRoundReachesTheKitchen) {
   DemoProgram p;
   ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
@@ -189,11 +221,13 @@ TEST(GuestTableOrderBackend, TheHomeTileOpensTheGuestPageAndEachRoundReachesTheK
   const QStringList firstLines = guestTableOrderTickets(p)[0].split(u'\n');
   EXPECT_TRUE(std::any_of(firstLines.begin(), firstLines.end(), [](QString l) {
     return l.remove(QRegularExpression(QStringLiteral("\\[[^\\]]*\\]"))).trimmed() == "T5";
-  }))
+  })) << guestTableOrderTickets(p)[0].toStdString();
+  EXPECT_FALSE(
+      QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:")).match(guestTableOrderTickets(p)[0]).hasMatch())
       << guestTableOrderTickets(p)[0].toStdString();
-  EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:")).match(guestTableOrderTickets(p)[0]).hasMatch())
-      << guestTableOrderTickets(p)[0].toStdString();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")).match(guestTableOrderTickets(p)[0]).hasMatch())
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"))
+                  .match(guestTableOrderTickets(p)[0])
+                  .hasMatch())
       << guestTableOrderTickets(p)[0].toStdString();
 
   // The second round sends only its new line.
@@ -232,13 +266,7 @@ TEST_P(GuestTablePaid, TheStationTakesThePaidOrderInAndShowsItPaid) {
   DemoProgram p;
   ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
   BackendHarness& h = BackendHarness::shared();
-  p.services.makeGuestClient = [&h] {
-    supabase::SupabaseOptions options;
-    options.url = h.url();
-    options.functionsUrl = h.functionsUrl();
-    options.anonKey = h.anonKey();
-    return std::make_unique<supabase::SupabaseClient>(options);
-  };
+  useHarnessForGuests(p, h);
   StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
   ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
   OrderSession* station = boundary->providers()->read<OrderSession>();
@@ -250,20 +278,10 @@ TEST_P(GuestTablePaid, TheStationTakesThePaidOrderInAndShowsItPaid) {
         {p.storeId});
 
   // The guest opens the table's link on a phone of their own.
-  auto tokenCall = p.client->rpc(QStringLiteral("table_link_token"),
-                                 Json{{"p_store_id", p.storeId.toStdString()}, {"p_table_id", "table-2"}});
-  auto token = QCoro::waitFor(tokenCall.execute());
-  ASSERT_TRUE(token.ok() && token->data.is_string()) << token.error().toString().toStdString();
-  PublicStoreBoundary::Deps guestDeps = PublicStoreBoundary::guestDeps(p.services.makeGuestClient());
-  const QString guestBox = p.dir.filePath(QStringLiteral("guest-phone.db"));
-  guestDeps.openBox = [guestBox](const QString& name) { return LocalBox::openFile(guestBox, name); };
-  PublicScanAndOrderPage::Env env;
-  env.tableToken = QString::fromStdString(token->data.get<std::string>());
-  PublicScanAndOrderPage device(p.storeId, QStringLiteral("table-2"), std::move(guestDeps), std::move(env));
-  device.resize(1000, 760);
-  device.show();
-  ASSERT_TRUE(waitUntil([&] { return device.page() && !device.page()->loadingTableOrder(); }, 30000))
-      << device.boundary()->pageText().toStdString();
+  std::unique_ptr<PublicScanAndOrderPage> phone = guestPhoneAtTable2(p);
+  ASSERT_TRUE(phone && phone->page() && !phone->page()->loadingTableOrder())
+      << (phone ? phone->boundary()->pageText().toStdString() : "no table link");
+  PublicScanAndOrderPage& device = *phone;
   ScanAndOrderPage* page = device.page();
   ASSERT_FALSE(page->categories().empty());
   QCoro::waitFor(
@@ -360,13 +378,7 @@ TEST(GuestTableOrderBackend, TheStationTakesInOnItsNextOpenWhatCameWhileItWasClo
   DemoProgram p;
   ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
   BackendHarness& h = BackendHarness::shared();
-  p.services.makeGuestClient = [&h] {
-    supabase::SupabaseOptions options;
-    options.url = h.url();
-    options.functionsUrl = h.functionsUrl();
-    options.anonKey = h.anonKey();
-    return std::make_unique<supabase::SupabaseClient>(options);
-  };
+  useHarnessForGuests(p, h);
   // The store's first open names the station; then the station closes the store.
   const auto closeStore = [&] {
     QPointer<StoreBoundary> open(p.frame->findChild<StoreBoundary*>());
@@ -376,20 +388,10 @@ TEST(GuestTableOrderBackend, TheStationTakesInOnItsNextOpenWhatCameWhileItWasClo
   ASSERT_NE(p.openStore(QStringLiteral("Counter 1")), nullptr) << p.router->location().toStdString();
   ASSERT_TRUE(closeStore()) << "the store stays open";
 
-  auto tokenCall = p.client->rpc(QStringLiteral("table_link_token"),
-                                 Json{{"p_store_id", p.storeId.toStdString()}, {"p_table_id", "table-2"}});
-  auto token = QCoro::waitFor(tokenCall.execute());
-  ASSERT_TRUE(token.ok() && token->data.is_string()) << token.error().toString().toStdString();
-  PublicStoreBoundary::Deps guestDeps = PublicStoreBoundary::guestDeps(p.services.makeGuestClient());
-  const QString guestBox = p.dir.filePath(QStringLiteral("guest-phone.db"));
-  guestDeps.openBox = [guestBox](const QString& name) { return LocalBox::openFile(guestBox, name); };
-  PublicScanAndOrderPage::Env env;
-  env.tableToken = QString::fromStdString(token->data.get<std::string>());
-  PublicScanAndOrderPage device(p.storeId, QStringLiteral("table-2"), std::move(guestDeps), std::move(env));
-  device.resize(1000, 760);
-  device.show();
-  ASSERT_TRUE(waitUntil([&] { return device.page() && !device.page()->loadingTableOrder(); }, 30000))
-      << device.boundary()->pageText().toStdString();
+  std::unique_ptr<PublicScanAndOrderPage> phone = guestPhoneAtTable2(p);
+  ASSERT_TRUE(phone && phone->page() && !phone->page()->loadingTableOrder())
+      << (phone ? phone->boundary()->pageText().toStdString() : "no table link");
+  PublicScanAndOrderPage& device = *phone;
   ScanAndOrderPage* page = device.page();
   ASSERT_FALSE(page->categories().empty());
   QCoro::waitFor(
@@ -478,13 +480,7 @@ TEST_P(GuestTablePayFirst, TheSignInComesBeforeTheCardIsCharged) {
   DemoProgram p;
   ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
   BackendHarness& h = BackendHarness::shared();
-  p.services.makeGuestClient = [&h] {
-    supabase::SupabaseOptions options;
-    options.url = h.url();
-    options.functionsUrl = h.functionsUrl();
-    options.anonKey = h.anonKey();
-    return std::make_unique<supabase::SupabaseClient>(options);
-  };
+  useHarnessForGuests(p, h);
   StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
   ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
   OrderSession* station = boundary->providers()->read<OrderSession>();
@@ -494,20 +490,10 @@ TEST_P(GuestTablePayFirst, TheSignInComesBeforeTheCardIsCharged) {
       "'require_phone', $2::boolean) WHERE store_id = $1",
       {p.storeId, c.requirePhone ? "true" : "false"});
 
-  auto tokenCall = p.client->rpc(QStringLiteral("table_link_token"),
-                                 Json{{"p_store_id", p.storeId.toStdString()}, {"p_table_id", "table-2"}});
-  auto token = QCoro::waitFor(tokenCall.execute());
-  ASSERT_TRUE(token.ok() && token->data.is_string()) << token.error().toString().toStdString();
-  PublicStoreBoundary::Deps guestDeps = PublicStoreBoundary::guestDeps(p.services.makeGuestClient());
-  const QString guestBox = p.dir.filePath(QStringLiteral("guest-phone.db"));
-  guestDeps.openBox = [guestBox](const QString& name) { return LocalBox::openFile(guestBox, name); };
-  PublicScanAndOrderPage::Env env;
-  env.tableToken = QString::fromStdString(token->data.get<std::string>());
-  PublicScanAndOrderPage device(p.storeId, QStringLiteral("table-2"), std::move(guestDeps), std::move(env));
-  device.resize(1000, 760);
-  device.show();
-  ASSERT_TRUE(waitUntil([&] { return device.page() && !device.page()->loadingTableOrder(); }, 30000))
-      << device.boundary()->pageText().toStdString();
+  std::unique_ptr<PublicScanAndOrderPage> phone = guestPhoneAtTable2(p);
+  ASSERT_TRUE(phone && phone->page() && !phone->page()->loadingTableOrder())
+      << (phone ? phone->boundary()->pageText().toStdString() : "no table link");
+  PublicScanAndOrderPage& device = *phone;
   ScanAndOrderPage* page = device.page();
   ASSERT_FALSE(page->categories().empty());
   QCoro::waitFor(

@@ -10,6 +10,7 @@
 #include "app/platform/supabase/supabase_options.h"
 #include "app/platform/supabase/test/wait_until.h"
 #include "app/services/events/store_events_service.h"
+#include "app/services/live/test/forwarding_order_backend.h"
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_session.h"
 
@@ -66,22 +67,6 @@ class FakeBackend final : public OrderBackend {
   }
 };
 
-// Forwards to a backend the test keeps, so the coordinator's own copy can be inspected.
-class SharedBackend final : public OrderBackend {
- public:
-  explicit SharedBackend(OrderBackend& real) : real_(real) {}
-  QCoro::Task<OrderBackendResult> rpc(std::string function, Json params) override {
-    co_return co_await real_.rpc(std::move(function), std::move(params));
-  }
-  QCoro::Task<OrderBackendResult> selectOne(std::string table, std::string columns, Json match,
-                                            std::string orderBy) override {
-    co_return co_await real_.selectOne(std::move(table), std::move(columns), std::move(match), std::move(orderBy));
-  }
-
- private:
-  OrderBackend& real_;
-};
-
 struct IncomingCall {
   std::string orderId;
   std::optional<bool> isAutoStation;
@@ -132,8 +117,8 @@ class LiveOrderCoordinatorTest : public ::testing::Test {
       };
     }
     coordinator = std::make_unique<LiveOrderCoordinator>(QStringLiteral("s1"), *orders, *events,
-                                                         std::make_unique<SharedBackend>(backend), QStringLiteral("b"),
-                                                         std::move(factory));
+                                                         std::make_unique<testing::ForwardingOrderBackend>(backend),
+                                                         QStringLiteral("b"), std::move(factory));
     EXPECT_TRUE(awaitTask(coordinator->start()));
     return *coordinator;
   }

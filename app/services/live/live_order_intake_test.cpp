@@ -17,6 +17,7 @@
 #include "app/services/kitchen/test/counting_order_backend.h"
 #include "app/services/live/live_order_coordinator.h"
 #include "app/services/live/online_order_handler.h"
+#include "app/services/live/test/forwarding_order_backend.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/test/fake_clock.h"
 
@@ -63,22 +64,6 @@ class StoreRows final : public OrderBackend {
     if (it == rows.end()) co_return OrderBackendResult::success(OrderBackendOutcome::ok, nullptr);
     co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json{{"data", it->second}});
   }
-};
-
-// The coordinator's own handle on the rows the test keeps.
-class RowsHandle final : public OrderBackend {
- public:
-  explicit RowsHandle(OrderBackend& rows) : rows_(rows) {}
-  QCoro::Task<OrderBackendResult> rpc(std::string function, Json params) override {
-    co_return co_await rows_.rpc(std::move(function), std::move(params));
-  }
-  QCoro::Task<OrderBackendResult> selectOne(std::string table, std::string columns, Json match,
-                                            std::string orderBy) override {
-    co_return co_await rows_.selectOne(std::move(table), std::move(columns), std::move(match), std::move(orderBy));
-  }
-
- private:
-  OrderBackend& rows_;
 };
 
 class LiveOrderIntakeTest : public ::testing::Test {
@@ -130,8 +115,8 @@ class LiveOrderIntakeTest : public ::testing::Test {
       return std::make_unique<OnlineOrderHandler>(std::move(deps));
     };
     coordinator = std::make_unique<LiveOrderCoordinator>(QStringLiteral("s1"), *orders, *events,
-                                                         std::make_unique<RowsHandle>(backend), QStringLiteral("front"),
-                                                         std::move(factory));
+                                                         std::make_unique<testing::ForwardingOrderBackend>(backend),
+                                                         QStringLiteral("front"), std::move(factory));
     ASSERT_TRUE(awaitTask(coordinator->start()));
   }
 
