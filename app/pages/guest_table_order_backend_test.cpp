@@ -117,13 +117,14 @@ void useHarnessForGuests(DemoProgram& p, BackendHarness& h) {
 
 // A guest's own phone opened on table 2's link (its token, a box of its own), once the
 // table's order has loaded; null when the link cannot be made.
-std::unique_ptr<PublicScanAndOrderPage> guestPhoneAtTable2(DemoProgram& p) {
+std::unique_ptr<PublicScanAndOrderPage> guestPhoneAtTable2(DemoProgram& p,
+                                                           const QString& box = QStringLiteral("guest-phone.db")) {
   auto tokenCall = p.client->rpc(QStringLiteral("table_link_token"),
                                  Json{{"p_store_id", p.storeId.toStdString()}, {"p_table_id", "table-2"}});
   auto token = QCoro::waitFor(tokenCall.execute());
   if (!token.ok() || !token->data.is_string()) return nullptr;
   PublicStoreBoundary::Deps guestDeps = PublicStoreBoundary::guestDeps(p.services.makeGuestClient());
-  const QString guestBox = p.dir.filePath(QStringLiteral("guest-phone.db"));
+  const QString guestBox = p.dir.filePath(box);
   guestDeps.openBox = [guestBox](const QString& name) { return LocalBox::openFile(guestBox, name); };
   PublicScanAndOrderPage::Env env;
   env.tableToken = QString::fromStdString(token->data.get<std::string>());
@@ -369,6 +370,81 @@ INSTANTIATE_TEST_SUITE_P(GuestTableOrderBackend, GuestTablePaid,
                          ::testing::Values(GuestTablePaidCase{"PaidAfterItsRound", false},
                                            GuestTablePaidCase{"PaidBeforeItsRound", true}),
                          [](const ::testing::TestParamInfo<GuestTablePaidCase>& info) { return info.param.name; });
+
+// A second guest at the table, on a phone of their own and not signed in, opens the
+// round the first guest placed and pays it by card: the page asks the sign-in before the
+// card form, then the charge goes to the order and the station finds it paid.
+TEST(GuestTableOrderBackend, ASecondGuestPayingTheTablesOrderSignsInBeforeTheCard) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  BackendHarness& h = BackendHarness::shared();
+  useHarnessForGuests(p, h);
+  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  OrderSession* station = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(station, nullptr);
+
+  // The first guest places the table's round, signed in.
+  std::unique_ptr<PublicScanAndOrderPage> first = guestPhoneAtTable2(p);
+  ASSERT_TRUE(first && first->page() && !first->page()->loadingTableOrder())
+      << (first ? first->boundary()->pageText().toStdString() : "no table link");
+  ScanAndOrderPage* placer = first->page();
+  ASSERT_FALSE(placer->categories().empty());
+  QCoro::waitFor(
+      placer->mechanics().addItemToCart("itm-edamame", QStringLiteral("Edamame"), placer->categories().front().id));
+  const std::string orderId = placer->mechanics().draftOrderId.value_or("");
+  ASSERT_FALSE(orderId.empty());
+  ASSERT_TRUE(guestTableOrderPlace(placer, [&] { guestTableOrderVerify(placer, h); }))
+      << placer->shownSnacks().join(" / ").toStdString();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const Json* o = station->getById(orderId);
+        return o && o->value("processed", false) == true;
+      },
+      30000))
+      << "not taken in";
+
+  // The second guest's phone opens the same order.
+  std::unique_ptr<PublicScanAndOrderPage> second = guestPhoneAtTable2(p, QStringLiteral("second-guest-phone.db"));
+  ASSERT_TRUE(second && second->page() && !second->page()->loadingTableOrder())
+      << (second ? second->boundary()->pageText().toStdString() : "no table link");
+  ScanAndOrderPage* page = second->page();
+  ASSERT_EQ(page->mechanics().draftOrderId, orderId);
+  ASSERT_FALSE(page->mechanics().verified);
+  if (!page->mechanics().cartOpen) page->mechanics().toggleCart();
+  const auto summary = [&]() -> ScanAndOrderTicketSummary* {
+    return page->cartPane() ? page->cartPane()->summary() : nullptr;
+  };
+  const auto gate = [&]() -> OnlineOrderOtpGate* {
+    return page->openSheet() ? page->openSheet()->findChild<OnlineOrderOtpGate*>() : nullptr;
+  };
+  const auto cardForm = [&] {
+    for (auto* d : second->findChildren<MagensaCardFormDialog*>())
+      if (d->isVisible()) return true;
+    return false;
+  };
+  ASSERT_TRUE(
+      waitUntil([&] { return summary() && summary()->payButton() && summary()->payButton()->isEnabled(); }, 30000))
+      << "no Pay in the cart";
+  summary()->payButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return gate() || cardForm(); }, 20000));
+  ASSERT_NE(gate(), nullptr) << "the card form came before the sign-in";
+  guestTableOrderVerify(page, h);
+  ASSERT_TRUE(guestTableOrderPayByCard(second.get())) << "no card form";
+
+  const bool paid = waitUntil(
+      [&] {
+        const Json* o = station->getById(orderId);
+        return o && jsonField(jsonField(*o, "facts"), "unpaid") == Json(false);
+      },
+      30000);
+  const Json* held = station->getById(orderId);
+  ASSERT_TRUE(paid) << page->shownSnacks().join(" / ").toStdString() << " "
+                    << (held ? jsonField(jsonField(*held, "data"), "pay").dump() : std::string("not on the station"));
+  EXPECT_EQ(h.query("SELECT used_by FROM app_public.online_card_charges WHERE order_uuid = $1",
+                    {QString::fromStdString(orderId)}),
+            (Json::array({Json{{"used_by", orderId}}})));
+}
 
 // The station closed while a guest orders at their table and later pays: no event
 // reaches it, so it takes the round in on its next open (its number, its one kitchen

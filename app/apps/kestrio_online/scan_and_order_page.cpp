@@ -250,6 +250,13 @@ void ScanAndOrderPage::fillCartInputs(ScanAndOrderCartPane& pane, const GuestPay
     }
     co_return ready;
   };
+  // A guest paying a placed round may not have signed in on this device (another guest at
+  // the table placed it), and the backend refuses their charge: the sign-in comes first.
+  in.beforePay = [self]() -> QCoro::Task<bool> {
+    if (!self) co_return false;
+    const bool verified = co_await self->m_->ensureVerified();
+    co_return self && verified;
+  };
   pane.setInputs(std::move(in));
 }
 

@@ -192,6 +192,7 @@ void ScanAndOrderCartPane::redraw() {
   si.isPlacing = inputs_.isPlacing;
   si.onPlaceOrder = inputs_.onPlaceOrder;
   si.beforeCharge = inputs_.beforeCharge;
+  si.beforePay = inputs_.beforePay;
   si.creditPay = inputs_.creditPay;
   si.cashPay = inputs_.cashPay;
   si.payBeforeOrder = inputs_.payBeforeOrder;

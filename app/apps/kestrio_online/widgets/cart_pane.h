@@ -36,6 +36,7 @@ class ScanAndOrderCartPane : public QWidget {
     std::function<QCoro::Task<>()> onClearTicket;
     std::function<QCoro::Task<bool>()> onPlaceOrder;
     std::function<QCoro::Task<bool>()> beforeCharge;  // handed to the ticket summary
+    std::function<QCoro::Task<bool>()> beforePay;     // handed to the ticket summary
     std::function<void(std::string lineId, int change)> onChangeQty;
     std::function<void(std::string lineId)> onEditItem;
     bool creditPay = false;

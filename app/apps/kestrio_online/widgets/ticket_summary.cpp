@@ -59,6 +59,7 @@ struct ScanAndOrderTicketSummary::Flow {
   std::string orderId;
   std::function<QCoro::Task<bool>()> onPlaceOrder;
   std::function<QCoro::Task<bool>()> beforeCharge;
+  std::function<QCoro::Task<bool>()> beforePay;
   std::shared_ptr<GuestCardPayments> payments;
   SnackSink* snacks = nullptr;
   QString returnUrl;
@@ -260,6 +261,10 @@ QCoro::Task<> ticketSummaryPayWithCard(TicketSummaryFlow f, double amountDue) {
   const bool stillOpen = co_await ticketSummaryOrderStillOpen(f);
   if (!stillOpen) co_return;
   if (f->gateway == "magensa") {
+    if (f->beforePay) {
+      const bool ready = co_await f->beforePay();
+      if (!ready) co_return;
+    }
     const bool charged = co_await ticketSummaryChargeAndRecord(f, amountDue);
     if (!charged) co_return;
     QPointer<OnlineOrderSession> session(f->session);
@@ -674,6 +679,7 @@ std::shared_ptr<ScanAndOrderTicketSummary::Flow> ScanAndOrderTicketSummary::star
   f->orderId = *inputs_.orderId;
   f->onPlaceOrder = inputs_.onPlaceOrder;
   f->beforeCharge = inputs_.beforeCharge;
+  f->beforePay = inputs_.beforePay;
   f->payments = payments_;
   f->snacks = deps_.snacks;
   f->returnUrl = inputs_.returnUrl;

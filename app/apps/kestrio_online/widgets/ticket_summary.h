@@ -39,6 +39,9 @@ class ScanAndOrderTicketSummary : public QWidget {
     // Asked before a card pays for a round not placed yet: false, the guest stopped and
     // nothing is charged. None: nothing to ask.
     std::function<QCoro::Task<bool>()> beforeCharge;
+    // Asked before a card pays for a round already placed: false, the guest stopped and
+    // nothing is charged. None: nothing to ask.
+    std::function<QCoro::Task<bool>()> beforePay;
     bool creditPay = false;
     bool cashPay = false;
     bool payBeforeOrder = false;
