@@ -12,8 +12,8 @@
 #include "app/apps/admin/customization/home_tile_lists.h"
 #include "app/apps/admin/customization/store_wide_apps_panel.h"
 #include "app/data/app_utils.h"
-#include "app/router/detached_task.h"
 #include "app/mixins/settings_sync_mixin.h"
+#include "app/router/detached_task.h"
 #include "app/shell/store_shell.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
@@ -28,8 +28,9 @@ const QString kStationAppsBlue = QStringLiteral("33,150,243");
 const QString kStationAppsOrange = QStringLiteral("245,124,0");
 
 QString stationAppsTint(const QString& rgb, const char* name) {
-  return QStringLiteral("QLabel#%1{background:rgba(%2,0.12);color:palette(text);border:1px solid rgba(%2,0.45);"
-                        "border-radius:8px;padding:8px;}")
+  return QStringLiteral(
+             "QLabel#%1{background:rgba(%2,0.12);color:palette(text);border:1px solid rgba(%2,0.45);"
+             "border-radius:8px;padding:8px;}")
       .arg(QLatin1String(name), rgb);
 }
 
@@ -46,9 +47,9 @@ StationAppsPanel::StationAppsPanel(CustomizationEnv env, QWidget* parent) : QWid
   notice_->setObjectName(QStringLiteral("noStations"));
   auto* noticeColumn = new QVBoxLayout(notice_);
   noticeColumn->addStretch();
-  for (const auto& [text, role] : {std::pair{QStringLiteral("🖥"), "bignumber"},
-                                   std::pair{QStringLiteral("No stations configured"), "title"},
-                                   std::pair{QStringLiteral("Configure stations in User Management first"), "caption"}}) {
+  for (const auto& [text, role] :
+       {std::pair{QStringLiteral("🖥"), "bignumber"}, std::pair{QStringLiteral("No stations configured"), "title"},
+        std::pair{QStringLiteral("Configure stations in User Management first"), "caption"}}) {
     auto* label = new QLabel(text, notice_);
     label->setAlignment(Qt::AlignCenter);
     ui::setRole(label, role);
@@ -210,21 +211,20 @@ void StationAppsPanel::_resetToStoreDefault() {
 
 QCoro::Task<> StationAppsPanel::_saveSettings() {
   if (!station_ || !users_ || saving_) co_return;
-  QPointer<StationAppsPanel> self(this);
   const QString station = *station_;
   std::optional<std::vector<std::string>> keys;
   if (!followsDefault_) keys = home_tiles::toStd(selected_);
-  saving_ = true;
-  save_->setEnabled(false);
-  const SettingSaveResult result = co_await users_->set_station_init_page(station.toStdString(), std::move(keys));
-  if (!self) co_return;
-  saving_ = false;
-  save_->setEnabled(true);
-  if (!result.ok()) {
-    // The chosen list stays on screen for another try.
-    customization::plainSnack(env_, QStringLiteral("Save failed: ") + QString::fromStdString(result.message()));
-    co_return;
-  }
+  UsersSettingsSession* users = users_;
+  // The arguments are named, not temporaries of the awaited call: this compiler destroys
+  // such temporaries twice.
+  std::function<QCoro::Task<SettingSaveResult>()> write = [users, station, keys] {
+    return users->set_station_init_page(station.toStdString(), keys);
+  };
+  QPointer<QWidget> panel(this);
+  CustomizationEnv env = env_;
+  const bool saved =
+      co_await home_tiles::saveTileList(std::move(panel), save_, saving_, std::move(env), std::move(write));
+  if (!saved) co_return;
   sync_->markDirtyAndNotify();
   rebuild();
   customization::plainSnack(env_, QStringLiteral("Settings saved for station ") + station,

@@ -38,10 +38,24 @@ QStringList storeWideOrDefault(const StoreSettingsSession& store) {
   return keys.isEmpty() ? homeKeys() : keys;
 }
 
+QCoro::Task<bool> saveTileList(QPointer<QWidget> panel, QPushButton* save, bool& saving, CustomizationEnv env,
+                               std::function<QCoro::Task<SettingSaveResult>()> write) {
+  saving = true;
+  save->setEnabled(false);
+  const SettingSaveResult result = co_await write();
+  if (!panel) co_return false;
+  saving = false;
+  save->setEnabled(true);
+  if (!result.ok()) {
+    customization::plainSnack(env, QStringLiteral("Save failed: ") + QString::fromStdString(result.message()));
+    co_return false;
+  }
+  co_return true;
+}
+
 }  // namespace home_tiles
 
-StoreWideAppsPanel::StoreWideAppsPanel(CustomizationEnv env, QWidget* parent)
-    : QWidget(parent), env_(std::move(env)) {
+StoreWideAppsPanel::StoreWideAppsPanel(CustomizationEnv env, QWidget* parent) : QWidget(parent), env_(std::move(env)) {
   setObjectName(QStringLiteral("storeWideAppsPanel"));
   sync_ = new SettingsSyncMixin(this, "store", env_.shell->localizations(), {});
   auto* column = new QVBoxLayout(this);
@@ -71,8 +85,9 @@ StoreWideAppsPanel::StoreWideAppsPanel(CustomizationEnv env, QWidget* parent)
       this);
   strip->setWordWrap(true);
   strip->setObjectName(QStringLiteral("infoStrip"));
-  strip->setStyleSheet(QStringLiteral("QLabel#infoStrip{background:rgba(33,150,243,0.12);color:palette(text);"
-                                      "border:1px solid rgba(33,150,243,0.4);border-radius:8px;padding:10px;}"));
+  strip->setStyleSheet(
+      QStringLiteral("QLabel#infoStrip{background:rgba(33,150,243,0.12);color:palette(text);"
+                     "border:1px solid rgba(33,150,243,0.4);border-radius:8px;padding:10px;}"));
   column->addWidget(strip);
 
   auto* lists = new QHBoxLayout;
@@ -135,18 +150,16 @@ void StoreWideAppsPanel::_resetToDefault() {
 
 QCoro::Task<> StoreWideAppsPanel::_saveSettings() {
   if (!store_ || saving_) co_return;
-  QPointer<StoreWideAppsPanel> self(this);
-  saving_ = true;
-  save_->setEnabled(false);
-  const SettingSaveResult result = co_await store_->set_store_init_page(home_tiles::toStd(selected_));
-  if (!self) co_return;
-  saving_ = false;
-  save_->setEnabled(true);
-  if (!result.ok()) {
-    // The chosen list stays on screen for another try.
-    customization::plainSnack(env_, QStringLiteral("Save failed: ") + QString::fromStdString(result.message()));
-    co_return;
-  }
+  StoreSettingsSession* store = store_;
+  const std::vector<std::string> keys = home_tiles::toStd(selected_);
+  // The arguments are named, not temporaries of the awaited call: this compiler destroys
+  // such temporaries twice.
+  std::function<QCoro::Task<SettingSaveResult>()> write = [store, keys] { return store->set_store_init_page(keys); };
+  QPointer<QWidget> panel(this);
+  CustomizationEnv env = env_;
+  const bool saved =
+      co_await home_tiles::saveTileList(std::move(panel), save_, saving_, std::move(env), std::move(write));
+  if (!saved) co_return;
   sync_->markDirtyAndNotify();
   rebuild();
   customization::plainSnack(env_, QStringLiteral("Store-wide app settings saved successfully"),

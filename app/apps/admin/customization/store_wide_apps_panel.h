@@ -1,11 +1,14 @@
 #pragma once
 // The store-wide home tiles: which apps the store home shows and in what order, for
 // every station without a list of its own. Edits stay in the panel until Save.
-#include <QStringList>
 #include <qcoro/qcorotask.h>
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
+#include <functional>
 
 #include "app/apps/admin/customization/customization_env.h"
+#include "app/state/setting_session.h"
 
 class QPushButton;
 
@@ -59,6 +62,11 @@ QStringList toKeys(const std::vector<std::string>& keys);
 std::vector<std::string> toStd(const QStringList& keys);
 // A copy of the store-wide list, or of the default keys when it is empty.
 QStringList storeWideOrDefault(const StoreSettingsSession& store);
+// One save of a panel's tile list: `saving` is set and Save held while `write` runs; a
+// failure says "Save failed: <error>" and keeps the chosen list on screen for another
+// try. True when it saved and the panel is still there.
+QCoro::Task<bool> saveTileList(QPointer<QWidget> panel, QPushButton* save, bool& saving, CustomizationEnv env,
+                               std::function<QCoro::Task<SettingSaveResult>()> write);
 }  // namespace home_tiles
 
 }  // namespace kestrio
