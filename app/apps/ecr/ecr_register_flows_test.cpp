@@ -12,9 +12,9 @@
 #include <set>
 
 #include "app/apps/ecr/ecr_home.h"
+#include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/ecr/ecr_register_dialogs.h"
 #include "app/apps/ecr/ecr_service.h"
-#include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/ecr/ecr_settings.h"
 #include "app/apps/ecr/ecr_transactions.h"
 #include "app/apps/ecr/test/pax_bridge.h"
@@ -136,6 +136,11 @@ struct RegisterStation : testing::PayStation, testing::PaxBridge {
     ASSERT_TRUE(button->isEnabled());
     button->click();
   }
+  // Submits and returns the dialog the register answers with, if it shows one.
+  EcrRegisterDialog* submitFor(const char* dialog) {
+    submit();
+    return dialogNamed(dialog);
+  }
   // The register orders, oldest first.
   std::vector<Json> registerOrders() {
     std::vector<Json> out;
@@ -165,15 +170,20 @@ struct RegisterStation : testing::PayStation, testing::PaxBridge {
 
 const Json& firstPay(const Json& order) { return order["data"]["pay"][0]; }
 
+::testing::AssertionResult titled(const EcrRegisterDialog* dialog, const char* title) {
+  if (!dialog) return ::testing::AssertionFailure() << "no dialog";
+  if (dialog->titleText() != QString::fromUtf8(title))
+    return ::testing::AssertionFailure() << "titled \"" << dialog->titleText().toStdString() << '"';
+  return ::testing::AssertionSuccess();
+}
+
 TEST(EcrRegisterFlows, PaxSaleIsRecordedThenVoidedAndTipAdjusted) {
   RegisterStation s;
   s.usePax();
   s.open();
   s.key("2500");
-  s.submit();
-  EcrRegisterDialog* result = dialogNamed("ecrResultDialog");
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->titleText(), "Approved");
+  EcrRegisterDialog* result = s.submitFor("ecrResultDialog");
+  ASSERT_TRUE(titled(result, "Approved"));
   auto orders = s.registerOrders();
   ASSERT_EQ(orders.size(), 1u);
   const Json sale = orders[0];
@@ -191,10 +201,8 @@ TEST(EcrRegisterFlows, PaxSaleIsRecordedThenVoidedAndTipAdjusted) {
   s.keypad().chooseMode(EcrMode::adjust);
   s.clickRow("ecrTransactionRow", ref);
   s.key("250");
-  s.submit();
-  EcrRegisterDialog* tip = dialogNamed("ecrTipResultDialog");
-  ASSERT_TRUE(tip);
-  EXPECT_EQ(tip->titleText(), "Tip Adjusted");
+  EcrRegisterDialog* tip = s.submitFor("ecrTipResultDialog");
+  ASSERT_TRUE(titled(tip, "Tip Adjusted"));
   EXPECT_TRUE(tip->lines().contains("TIP $2.50"));
   EXPECT_EQ(firstPay(*s.orders->getById(id))["tip"], "2.50");
   press(tip, "OK");
@@ -202,10 +210,8 @@ TEST(EcrRegisterFlows, PaxSaleIsRecordedThenVoidedAndTipAdjusted) {
   // Void from the VOID list: the order is VOIDED, the payment marked, the managers told.
   s.keypad().chooseMode(EcrMode::void_);
   s.clickRow("ecrTransactionRow", ref);
-  s.submit();
-  EcrRegisterDialog* voided = dialogNamed("ecrVoidResultDialog");
-  ASSERT_TRUE(voided);
-  EXPECT_EQ(voided->titleText(), "Voided");
+  EcrRegisterDialog* voided = s.submitFor("ecrVoidResultDialog");
+  ASSERT_TRUE(titled(voided, "Voided"));
   const Json& after = *s.orders->getById(id);
   EXPECT_EQ(after["status"], "VOIDED");
   EXPECT_EQ(after["data"]["order"]["voided"], true);
@@ -253,10 +259,8 @@ TEST(EcrRegisterFlows, PartialApprovalContinueLeavesTheRest) {
   };
   s.open();
   s.key("1000");
-  s.submit();
-  EcrRegisterDialog* result = dialogNamed("ecrResultDialog");
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->titleText(), "Partial Payment");
+  EcrRegisterDialog* result = s.submitFor("ecrResultDialog");
+  ASSERT_TRUE(titled(result, "Partial Payment"));
   EXPECT_TRUE(result->lines().contains("Approved: $6.00"));
   EXPECT_TRUE(result->lines().contains("Remaining: $4.00"));
   press(result, "Continue");
@@ -281,10 +285,8 @@ TEST(EcrRegisterFlows, ARefundMarksTheRefundedSale) {
 
   s.keypad().chooseMode(EcrMode::refund);
   s.clickRow("ecrTransactionRow", ref);
-  s.submit();
-  EcrRegisterDialog* result = dialogNamed("ecrResultDialog");
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->titleText(), "Approved");
+  EcrRegisterDialog* result = s.submitFor("ecrResultDialog");
+  ASSERT_TRUE(titled(result, "Approved"));
   const Json& request = s.peer.requests().back();
   EXPECT_EQ(request["biz_data"]["trans_type"], "3") << request.dump();
 
@@ -314,10 +316,8 @@ TEST(EcrRegisterFlows, AnApprovalAfterCancelIsRecordedAndShown) {
   };
   s.open();
   s.key("1500");
-  s.submit();
-  EcrRegisterDialog* processing = dialogNamed("ecrProcessingDialog");
-  ASSERT_TRUE(processing);
-  EXPECT_EQ(processing->titleText(), "Processing SALE...");
+  EcrRegisterDialog* processing = s.submitFor("ecrProcessingDialog");
+  ASSERT_TRUE(titled(processing, "Processing SALE..."));
   press(processing, "Cancel");
   // The CodePay client cannot cancel: the dialog stays and says where to stop it.
   QTest::qWait(50);
@@ -402,10 +402,8 @@ TEST(EcrRegisterFlows, AnApprovalThatCannotBeStoredSaysSo) {
     }
   });
   s.key("1200");
-  s.submit();
-  EcrRegisterDialog* result = dialogNamed("ecrResultDialog");
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->titleText(), "Approved but not recorded");
+  EcrRegisterDialog* result = s.submitFor("ecrResultDialog");
+  ASSERT_TRUE(titled(result, "Approved but not recorded"));
   bool hasRef = false;
   for (const QString& line : result->lines()) hasRef = hasRef || line.startsWith("Ref #: ");
   EXPECT_TRUE(hasRef) << result->lines().join(" | ").toStdString();
@@ -502,10 +500,8 @@ TEST(EcrRegisterFlows, TheSalesIntentAndLostVoidAndAdjustAnswersAreKept) {
   };
   s.open();
   s.key("2500");
-  s.submit();
-  EcrRegisterDialog* result = dialogNamed("ecrResultDialog");
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->titleText(), "Approved");
+  EcrRegisterDialog* result = s.submitFor("ecrResultDialog");
+  ASSERT_TRUE(titled(result, "Approved"));
   ASSERT_EQ(keptDuringTheSale.size(), 1u) << keptDuringTheSale.dump();
   EXPECT_EQ(keptDuringTheSale[0]["kind"], "order");
   const std::string sent = s.peer.requests().back()["biz_data"].value("merchant_order_no", "");
@@ -524,7 +520,8 @@ TEST(EcrRegisterFlows, TheSalesIntentAndLostVoidAndAdjustAnswersAreKept) {
   s.clickRow("ecrTransactionRow", ref);
   s.key("250");
   s.submit();
-  ASSERT_TRUE(waitUntil([&] { return firstPay(*s.orders->getById(id)).value("tip_adjust_status", "") == "UNKNOWN"; }, 5000));
+  ASSERT_TRUE(
+      waitUntil([&] { return firstPay(*s.orders->getById(id)).value("tip_adjust_status", "") == "UNKNOWN"; }, 5000));
   EXPECT_EQ(firstPay(*s.orders->getById(id))["tip_adjust_asked"], "2.50");
   EXPECT_NE(firstPay(*s.orders->getById(id)).value("tip", ""), "2.50") << "not written as added";
   for (auto* d : QApplication::topLevelWidgets())
@@ -541,10 +538,8 @@ TEST(EcrRegisterFlows, NoProviderDeclinesWithoutRecording) {
   RegisterStation s;
   s.open();
   s.key("100");
-  s.submit();
-  EcrRegisterDialog* d = dialogNamed("ecrNoProviderDialog");
-  ASSERT_TRUE(d);
-  EXPECT_EQ(d->titleText(), "Declined");
+  EcrRegisterDialog* d = s.submitFor("ecrNoProviderDialog");
+  ASSERT_TRUE(titled(d, "Declined"));
   EXPECT_TRUE(s.registerOrders().empty());
 }
 
@@ -604,8 +599,9 @@ struct BatchStation : RegisterStation {
   BatchStation() {
     usePax();
     setDocument("users", {"data"}, Json{{"pos", {{"kind", "STATION"}}}, {"bar", {{"kind", "STATION"}}}});
-    setDocument("pax", {"data"},
-                Json{{"pos", {{"comm_type", "tcp"}, {"ip", "127.0.0.1"}, {"port", "10009"}}}, {"bar", {{"comm_type", "TCP"}}}});
+    setDocument(
+        "pax", {"data"},
+        Json{{"pos", {{"comm_type", "tcp"}, {"ip", "127.0.0.1"}, {"port", "10009"}}}, {"bar", {{"comm_type", "TCP"}}}});
   }
   EcrBatch& batch() { return home->keypad()->batch(); }
 };
@@ -625,7 +621,8 @@ TEST(EcrRegisterBatch, ClosesEachStationAndKeepsTheLogAndRows) {
   start->click();
   ASSERT_TRUE(waitUntil([&] { return !s.batch().isBatching() && s.rows.size() == 2; }));
   const QString log = s.batch().log();
-  EXPECT_TRUE(log.startsWith("=== Starting Batch Close ===\nSelected stations: 2\n\n--- Station: bar [")) << log.toStdString();
+  EXPECT_TRUE(log.startsWith("=== Starting Batch Close ===\nSelected stations: 2\n\n--- Station: bar ["))
+      << log.toStdString();
   EXPECT_TRUE(log.contains("  SKIPPED: No IP address configured\n\n--- Station: pos")) << log.toStdString();
   EXPECT_TRUE(log.contains("  Connecting via TCP to 127.0.0.1:10009...\n  Connected, executing batch close...\n"));
   EXPECT_TRUE(log.contains("  Credit: $2.50, Debit: $0.00\n  SUCCESS\n")) << log.toStdString();
@@ -670,7 +667,8 @@ TEST(EcrRegisterBatch, StationLinkDefaultsAndAnUnreachableTerminal) {
   EcrBatch& batch = s.home->keypad()->batch();
   batch._selectAllBatchStations();
   QCoro::waitFor(batch._startBatch());
-  EXPECT_TRUE(batch.log().contains("  Connecting via USB to 127.0.0.1:10009...\n  Connected, executing batch close...\n"))
+  EXPECT_TRUE(
+      batch.log().contains("  Connecting via USB to 127.0.0.1:10009...\n  Connected, executing batch close...\n"))
       << batch.log().toStdString();
   const auto seen = s.library.settingsSeen();
   ASSERT_FALSE(seen.empty());
@@ -696,9 +694,10 @@ TEST(EcrRegisterBatch, ARowThatCannotBeWrittenShowsInTheLog) {
   s.keypad().chooseMode(EcrMode::batch);
   ASSERT_TRUE(waitUntil([&] { return !s.batch().selectedStations().empty(); }));
   QCoro::waitFor(s.batch()._startBatch());
-  EXPECT_TRUE(s.batch().log().contains(
-      "  SUCCESS (No Transactions)\n  Failed to save batch result: permission denied for table batch_results\n") ||
-              s.batch().log().contains("  SUCCESS\n  Failed to save batch result: permission denied"))
+  EXPECT_TRUE(
+      s.batch().log().contains(
+          "  SUCCESS (No Transactions)\n  Failed to save batch result: permission denied for table batch_results\n") ||
+      s.batch().log().contains("  SUCCESS\n  Failed to save batch result: permission denied"))
       << s.batch().log().toStdString();
   EXPECT_TRUE(s.rows.empty());
 }
