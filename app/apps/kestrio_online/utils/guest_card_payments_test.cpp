@@ -87,6 +87,10 @@ struct GuestPayFixture : ::testing::Test {
   }
   void TearDown() override { setLogSink(nullptr); }
   GuestCardPayments make(GuestCardPaymentOptions options = {}) {
+    return GuestCardPayments("store-1", std::move(options), deps());
+  }
+  // The fixture's backend, snacks, page, checkout and card form.
+  GuestCardPayments::Deps deps() {
     GuestCardPayments::Deps d;
     d.backend = &backend;
     d.snacks = &snacks;
@@ -98,7 +102,7 @@ struct GuestPayFixture : ::testing::Test {
       std::optional<GuestCardFields> copy = card;
       co_return copy;
     };
-    return GuestCardPayments("store-1", std::move(options), std::move(d));
+    return d;
   }
 };
 
@@ -110,7 +114,11 @@ TEST_F(GuestPayFixture, TheGatewayQuestion) {
     QString gateway;
     bool configured;
   } cases[] = {
-      {"codepay configured", Json{{"payment_gateway", "codepay"}, {"cc_gateway_configured", true}}, {}, "codepay", true},
+      {"codepay configured",
+       Json{{"payment_gateway", "codepay"}, {"cc_gateway_configured", true}},
+       {},
+       "codepay",
+       true},
       {"gateway missing", Json{{"cc_gateway_configured", true}}, {}, "magensa", true},
       {"failed question", std::nullopt, {}, "magensa", false},
       {"not a map", Json::array(), {}, "magensa", false},
@@ -164,9 +172,12 @@ TEST_F(GuestPayFixture, CheckoutRepliesThatOpenNoDialog) {
     EXPECT_EQ(snacks.shown, std::vector<QString>{c.snack});
   }
   EXPECT_TRUE(launcher.opened.empty());
-  EXPECT_EQ(backend.calls.back().second,
-            (Json{{"store_id", "store-1"}, {"order_id", "order-1"}, {"payment_id", "pay-1"}, {"amount", 12.5},
-                  {"return_url", "https://x/r"}, {"store_name", "Cafe"}}))
+  EXPECT_EQ(backend.calls.back().second, (Json{{"store_id", "store-1"},
+                                               {"order_id", "order-1"},
+                                               {"payment_id", "pay-1"},
+                                               {"amount", 12.5},
+                                               {"return_url", "https://x/r"},
+                                               {"store_name", "Cafe"}}))
       << "the amount goes as a number";
 
   backend.functionReplies.erase("codepay-checkout");
@@ -176,7 +187,8 @@ TEST_F(GuestPayFixture, CheckoutRepliesThatOpenNoDialog) {
 }
 
 TEST_F(GuestPayFixture, ACheckoutOpensTheDialogAndItsApprovalIsTheAnswer) {
-  backend.functionReplies["codepay-checkout"] = {200, Json{{"success", true}, {"checkout_url", "http://127.0.0.1:1/checkout/s"}}};
+  backend.functionReplies["codepay-checkout"] = {
+      200, Json{{"success", true}, {"checkout_url", "http://127.0.0.1:1/checkout/s"}}};
   backend.rpcReplies["get_online_order_payment_status"] = Json{{"status", "APPROVED"}};
   GuestCardPayments pay = make();
   std::optional<bool> answer;
@@ -190,8 +202,8 @@ TEST_F(GuestPayFixture, ACheckoutOpensTheDialogAndItsApprovalIsTheAnswer) {
   clock.advance(std::chrono::milliseconds(800));
   ASSERT_TRUE(testing::waitUntil([&] { return answer.has_value(); }));
   EXPECT_TRUE(*answer) << "the dialog asked the backend and found the payment approved";
-  EXPECT_EQ(backend.calls.back(),
-            (std::pair<QString, Json>{"get_online_order_payment_status", Json{{"p_uuid", "order-1"}, {"p_payment_id", "pay-1"}}}));
+  EXPECT_EQ(backend.calls.back(), (std::pair<QString, Json>{"get_online_order_payment_status",
+                                                            Json{{"p_uuid", "order-1"}, {"p_payment_id", "pay-1"}}}));
 }
 
 TEST_F(GuestPayFixture, MagensaReplies) {
@@ -202,7 +214,8 @@ TEST_F(GuestPayFixture, MagensaReplies) {
   } cases[] = {
       {{200, Json{{"success", true}, {"approved", true}, {"customer_transaction_id", "ct1"}}}, true, ""},
       {{200, Json{{"success", true}, {"approved", false}}}, false, "Declined: Payment declined"},
-      {{200, Json{{"success", true}, {"approved", false}, {"message", "Insufficient funds"}}}, false,
+      {{200, Json{{"success", true}, {"approved", false}, {"message", "Insufficient funds"}}},
+       false,
        "Declined: Insufficient funds"},
       {{200, Json{{"success", false}}}, false, "Payment processing failed"},
       {{202, Json::object()}, false, "Payment failed"},
@@ -247,14 +260,7 @@ TEST_F(GuestPayFixture, MagensaSendsTheOrdersKeys) {
       {"the table's token and the secret", {QStringLiteral("tt-1"), QString(64, 'd')}},
   };
   for (const Case& c : cases) {
-    GuestCardPayments::Deps d;
-    d.backend = &backend;
-    d.snacks = &snacks;
-    d.page = page.get();
-    d.cardFields = [this](double) -> QCoro::Task<std::optional<GuestCardFields>> {
-      std::optional<GuestCardFields> copy = card;
-      co_return copy;
-    };
+    GuestCardPayments::Deps d = deps();
     d.orderKeys = [&c](const QString&) { return c.keys; };
     GuestCardPayments pay("store-1", {}, std::move(d));
     ASSERT_TRUE(guestPayWait(pay.handleMagensaPayment(9.0, QStringLiteral("order-2"))).has_value()) << c.name;
@@ -267,14 +273,7 @@ TEST_F(GuestPayFixture, MagensaSendsTheOrdersKeys) {
 
 TEST_F(GuestPayFixture, AnApprovalAfterThePageWentAwayIsStillReturned) {
   backend.functionReplies["magensa-checkout"] = {200, Json{{"success", true}, {"approved", true}, {"last4", "1111"}}};
-  GuestCardPayments::Deps d;
-  d.backend = &backend;
-  d.snacks = &snacks;
-  d.page = page.get();
-  d.cardFields = [this](double) -> QCoro::Task<std::optional<GuestCardFields>> {
-      std::optional<GuestCardFields> copy = card;
-      co_return copy;
-    };
+  GuestCardPayments::Deps d = deps();
   // The page closes while the charge is under way.
   GuestPayFakeBackend* real = &backend;
   struct Closing final : GuestPaymentBackend {
@@ -297,8 +296,8 @@ TEST_F(GuestPayFixture, AnApprovalAfterThePageWentAwayIsStillReturned) {
 
 // An approval whose record is not yet in the order is given back, never charged again.
 TEST_F(GuestPayFixture, AnUnrecordedApprovalIsNotChargedAgain) {
-  backend.functionReplies["magensa-checkout"] = {200, Json{{"success", true}, {"approved", true},
-                                                            {"customer_transaction_id", "ct1"}}};
+  backend.functionReplies["magensa-checkout"] = {
+      200, Json{{"success", true}, {"approved", true}, {"customer_transaction_id", "ct1"}}};
   GuestCardPayments pay = make();
   const std::optional<Json> first = guestPayWait(pay.handleMagensaPayment(24.5, QStringLiteral("order-1")));
   ASSERT_TRUE(first.has_value());
@@ -315,16 +314,30 @@ TEST_F(GuestPayFixture, AnUnrecordedApprovalIsNotChargedAgain) {
 
 TEST(GuestPayRecord, TheApprovedPaymentRecord) {
   const QDateTime now(QDate(2026, 12, 17), QTime(12, 0));
-  Json p = GuestCardPayments::buildApprovedPayment(
-      Json{{"customer_transaction_id", "ct1"}, {"transaction_id", "t9"}, {"message", "ok"}, {"last4", "1111"},
-           {"card_holder_name", "Ada"}, {"auth_code", "A1"}},
-      24.5, "order-1", now);
+  Json p = GuestCardPayments::buildApprovedPayment(Json{{"customer_transaction_id", "ct1"},
+                                                        {"transaction_id", "t9"},
+                                                        {"message", "ok"},
+                                                        {"last4", "1111"},
+                                                        {"card_holder_name", "Ada"},
+                                                        {"auth_code", "A1"}},
+                                                   24.5, "order-1", now);
   EXPECT_EQ(p["id"], "ct1");
-  for (auto [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"kind", "magensa_manual"}, {"method", "CREDIT"}, {"mode", "CREDIT"}, {"amount", "24.50"},
-           {"total", "24.50"}, {"gateway", "magensa"}, {"status", "APPROVED"}, {"gw_kind", "MAGENSA"},
-           {"gw_action", "SALE"}, {"gw_status", "APPROVED"}, {"trans_id", "t9"}, {"msg", "ok"}, {"last4", "1111"},
-           {"card_holder_name", "Ada"}, {"order_id", "order-1"}, {"station", ""}})
+  for (auto [key, value] : std::initializer_list<std::pair<const char*, const char*>>{{"kind", "magensa_manual"},
+                                                                                      {"method", "CREDIT"},
+                                                                                      {"mode", "CREDIT"},
+                                                                                      {"amount", "24.50"},
+                                                                                      {"total", "24.50"},
+                                                                                      {"gateway", "magensa"},
+                                                                                      {"status", "APPROVED"},
+                                                                                      {"gw_kind", "MAGENSA"},
+                                                                                      {"gw_action", "SALE"},
+                                                                                      {"gw_status", "APPROVED"},
+                                                                                      {"trans_id", "t9"},
+                                                                                      {"msg", "ok"},
+                                                                                      {"last4", "1111"},
+                                                                                      {"card_holder_name", "Ada"},
+                                                                                      {"order_id", "order-1"},
+                                                                                      {"station", ""}})
     EXPECT_EQ(p[key], value) << key;
   EXPECT_EQ(p["ext_info"], (Json{{"auth_code", "A1"}}));
 
