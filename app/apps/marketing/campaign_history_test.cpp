@@ -29,14 +29,35 @@ QString historyCardText(QWidget* card, const char* name) {
   return label ? label->text() : QStringLiteral("<none>");
 }
 
+// Shows the tab and waits for its first read: the empty page's text, or what shows instead.
+QString firstReadEmptyText(CampaignHistory& history) {
+  history.show();
+  if (!QTest::qWaitFor([&] { return !history.loading(); }, 2000)) return QStringLiteral("(still loading)");
+  if (history.shownPage() != QStringLiteral("empty")) return QStringLiteral("(page ") + history.shownPage() + u')';
+  auto* text = history.findChild<QLabel*>(QStringLiteral("campaignHistoryEmpty"));
+  return text ? text->text() : QStringLiteral("(no text)");
+}
+
 TEST(CampaignHistoryTab, CardsShowEachCampaignAndRefreshReadsAgain) {
   auto remote = std::make_shared<FakeMarketingRemote>();
   const std::string longSubject = std::string(60, 's') + "!";
   remote->logRows = std::vector<Json>{
-      {{"id", 3}, {"wallet_tx_id", "tx"}, {"status", "sent"}, {"points_used", 5}, {"subject", longSubject},
+      {{"id", 3},
+       {"wallet_tx_id", "tx"},
+       {"status", "sent"},
+       {"points_used", 5},
+       {"subject", longSubject},
        {"created_at", "2026-03-07T18:04:00+00:00"}},
-      {{"id", 2}, {"wallet_tx_id", "tx"}, {"status", "failed"}, {"points_used", 5}, {"created_at", "2026-03-07T18:04:00+00:00"}},
-      {{"id", 1}, {"wallet_tx_id", "tx"}, {"status", "sent"}, {"points_used", 5}, {"created_at", "2026-03-07T18:04:00+00:00"}},
+      {{"id", 2},
+       {"wallet_tx_id", "tx"},
+       {"status", "failed"},
+       {"points_used", 5},
+       {"created_at", "2026-03-07T18:04:00+00:00"}},
+      {{"id", 1},
+       {"wallet_tx_id", "tx"},
+       {"status", "sent"},
+       {"points_used", 5},
+       {"created_at", "2026-03-07T18:04:00+00:00"}},
       {{"id", 0}, {"status", "sent"}, {"channel", "sms"}, {"created_at", "2026-03-01T09:30:00+00:00"}}};
   CampaignHistory history(QStringLiteral("store-1"), historyDeps(remote));
   history.resize(700, 500);
@@ -57,7 +78,8 @@ TEST(CampaignHistoryTab, CardsShowEachCampaignAndRefreshReadsAgain) {
   history.resize(320, 500);
   auto* title = cards[0]->findChild<CampaignElidedLabel*>(QStringLiteral("campaignCardTitle"));
   ASSERT_NE(title, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([title] { return title->text().endsWith(QChar(0x2026)); }, 1000)) << title->text().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([title] { return title->text().endsWith(QChar(0x2026)); }, 1000))
+      << title->text().toStdString();
 
   // A failed read keeps the list.
   remote->logRows = std::nullopt;
@@ -71,12 +93,7 @@ TEST(CampaignHistoryTab, CardsShowEachCampaignAndRefreshReadsAgain) {
 TEST(CampaignHistoryTab, AnEmptyStoreSaysSoWithoutRefresh) {
   auto remote = std::make_shared<FakeMarketingRemote>();
   CampaignHistory history(QStringLiteral("store-1"), historyDeps(remote));
-  history.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !history.loading(); }, 2000));
-  EXPECT_EQ(history.shownPage(), QStringLiteral("empty"));
-  auto* text = history.findChild<QLabel*>(QStringLiteral("campaignHistoryEmpty"));
-  ASSERT_NE(text, nullptr);
-  EXPECT_EQ(text->text(), QStringLiteral("No campaigns yet"));
+  EXPECT_EQ(firstReadEmptyText(history), QStringLiteral("No campaigns yet"));
   EXPECT_FALSE(history.refreshButton()->isVisible());
 }
 
@@ -84,17 +101,12 @@ TEST(CampaignHistoryTab, AFirstReadThatFailsIsSaidAndRetried) {
   auto remote = std::make_shared<FakeMarketingRemote>();
   remote->logRows = std::nullopt;
   CampaignHistory history(QStringLiteral("store-1"), historyDeps(remote));
-  history.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !history.loading(); }, 2000));
-  EXPECT_EQ(history.shownPage(), QStringLiteral("empty"));
-  auto* text = history.findChild<QLabel*>(QStringLiteral("campaignHistoryEmpty"));
-  ASSERT_NE(text, nullptr);
-  EXPECT_EQ(text->text(), QStringLiteral("Failed to load campaigns")) << "not \"No campaigns yet\"";
+  EXPECT_EQ(firstReadEmptyText(history), QStringLiteral("Failed to load campaigns")) << "not \"No campaigns yet\"";
   ASSERT_NE(history.retryButton(), nullptr);
   ASSERT_TRUE(history.retryButton()->isVisible());
 
-  remote->logRows = std::vector<Json>{
-      {{"id", 1}, {"channel", "sms"}, {"status", "sent"}, {"created_at", "2026-03-08T08:00:00Z"}}};
+  remote->logRows =
+      std::vector<Json>{{{"id", 1}, {"channel", "sms"}, {"status", "sent"}, {"created_at", "2026-03-08T08:00:00Z"}}};
   history.retryButton()->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !history.loading() && history.shownPage() == "list"; }, 2000));
   EXPECT_EQ(remote->logReads, 2);
