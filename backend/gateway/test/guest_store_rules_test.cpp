@@ -247,23 +247,36 @@ TEST_F(GuestStoreRules, AnAsapOrderTakesTheStoresDayTimeAndSeries) {
   EXPECT_GT(daysApart, 0) << "at every hour one of these zones is on another business day than the server";
 }
 
+// A whole-hour zone by its offset east of UTC (Etc/GMT-N is N hours east).
+std::string hourZone(int hoursEast) {
+  return hoursEast == 0  ? std::string("Etc/GMT")
+         : hoursEast > 0 ? "Etc/GMT-" + std::to_string(hoursEast)
+                         : "Etc/GMT+" + std::to_string(-hoursEast);
+}
+
 // A store's zone near its midday: then slots around now lie inside its day.
-const char* middayZone() {
-  static std::string id;
-  const int hour = QDateTime::currentDateTimeUtc().time().hour();
-  const int offset = 12 - hour;  // Etc/GMT-N is N hours east of UTC
-  id = offset == 0 ? "Etc/GMT" : offset > 0 ? "Etc/GMT-" + std::to_string(offset) : "Etc/GMT+" + std::to_string(-offset);
-  return id.c_str();
+int middayHoursEast() { return 12 - QDateTime::currentDateTimeUtc().time().hour(); }
+
+// Another zone whose wall clock an hour ahead is no slot of the store's: four hours behind
+// it (the time has passed there), or where that zone does not exist, a day ahead of it
+// (a day the store's hours leave closed). A fixed zone such as Honolulu is the store's own
+// zone for two hours of every day.
+std::string otherZone(int storeHoursEast) {
+  return storeHoursEast - 4 >= -12 ? hourZone(storeHoursEast - 4) : hourZone(14);
 }
 
 TEST_F(GuestStoreRules, SlotsAreTheStoresAfterItsLeadTimeAndAsapNotOnAClosedDay) {
-  const QTimeZone zone(middayZone());
-  ASSERT_TRUE(zone.isValid()) << middayZone();
+  const int east = middayHoursEast();
+  const std::string storeZone = hourZone(east);
+  const QTimeZone zone(storeZone.c_str());
+  ASSERT_TRUE(zone.isValid()) << storeZone;
+  const QTimeZone other(otherZone(east).c_str());
+  ASSERT_TRUE(other.isValid()) << otherZone(east);
   const QDateTime now = QDateTime::currentDateTime().toTimeZone(zone);
   static const char* days[] = {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"};
   const std::string today = days[now.date().dayOfWeek() - 1];
   Json settings = storeSettings();
-  settings["store_timezone"] = middayZone();
+  settings["store_timezone"] = storeZone;
   settings["online_lead_time_minutes"] = 45;
   settings["store_hours"] = Json{{today, {{"enabled", true}, {"slots", {{{"open", "00:00"}, {"close", "23:59"}}}}}}};
   publish(settings, Json{{"day_start", "04:00"}});
@@ -290,7 +303,7 @@ TEST_F(GuestStoreRules, SlotsAreTheStoresAfterItsLeadTimeAndAsapNotOnAClosedDay)
       {"an hour ahead marked UTC", slot(60).toString(iso).toStdString() + "Z", false},
       {"an hour ahead in UTC", slot(60).toUTC().toString(Qt::ISODate).toStdString(), false},
       {"an hour ahead as another zone's wall clock",
-       slot(60).toTimeZone(QTimeZone("Pacific/Honolulu")).toString(wall).toStdString(), false},
+       slot(60).toTimeZone(other).toString(wall).toStdString(), false},
   };
   for (const Case& c : cases) {
     Json args = request("pickup", {ramen()});
