@@ -19,7 +19,7 @@ PACKAGES=(
   libssl-dev zlib1g-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
-  xvfb xauth socat curl poppler-utils
+  xvfb xauth socat curl poppler-utils faketime
   qt6-pdf-dev
   chromium
 )
