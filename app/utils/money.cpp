@@ -5,6 +5,7 @@
 #include <QString>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "app/utils/string_utils.h"
@@ -71,6 +72,14 @@ std::string fixedText(double x, int places) {
 
 std::string moneyText(double x) { return fixedText(x, 2); }
 std::string rateText(double x) { return fixedText(x, 3); }
+
+std::string enteredRateText(double x) {
+  for (int places = 2; places < 6; ++places) {
+    const std::string text = fixedText(x, places);
+    if (std::strtod(text.c_str(), nullptr) == x) return text;
+  }
+  return fixedText(x, 6);
+}
 
 std::string money(double x) { return "$" + moneyText(x); }
 

@@ -20,6 +20,9 @@ std::string fixedText(double x, int places);
 std::string moneyText(double x);
 // A rate in the record form of the templates: three decimals ("0.080").
 std::string rateText(double x);
+// A rate as it was entered: the fewest decimals, at least two and at most six, that read
+// back as the same number ("0.18", "0.175").
+std::string enteredRateText(double x);
 
 // "$" then the two-decimal form ("$-3.00" for a negative amount).
 std::string money(double x);

@@ -50,7 +50,12 @@ TEST(MoneyText, OtherPlacesUseTheSameTieRule) {
   EXPECT_EQ(fixedText(-0.0625, 3), "-0.063");
   EXPECT_EQ(fixedText(2.5, 0), "3");
   EXPECT_EQ(fixedText(0.08, 3), "0.080");
-  EXPECT_EQ(rateText(0.0825), "0.083");  // 0.0825 is stored just above the half
+  EXPECT_EQ(rateText(0.0825), "0.083");
+  EXPECT_EQ(enteredRateText(0.18), "0.18");
+  EXPECT_EQ(enteredRateText(0.175), "0.175");  // two decimals would charge 17 %
+  EXPECT_EQ(enteredRateText(0.125), "0.125");  // and this one 13 %
+  EXPECT_EQ(enteredRateText(0.0825), "0.0825");
+  EXPECT_EQ(enteredRateText(0.1), "0.10");  // 0.0825 is stored just above the half
 }
 
 // Every tie at two places is x = odd / 8; a sweep over them all up to 100 dollars.

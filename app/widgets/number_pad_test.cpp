@@ -65,6 +65,10 @@ TEST(SimpleNumberPadKeys, EachKeyIsItsIntent) {
   EXPECT_EQ(back.size(), 1);
   EXPECT_EQ(clear.size(), 1);
   EXPECT_EQ(ok.size(), 1);
+  QStringList shown;
+  for (auto* b : pad.findChildren<QPushButton*>()) shown << b->text();
+  EXPECT_TRUE(shown.contains(QStringLiteral("←"))) << "the backspace key reads as the pad's table names it: "
+                                                   << shown.join(' ').toStdString();
 }
 
 }  // namespace

@@ -38,7 +38,6 @@ SimpleNumberPad::SimpleNumberPad(NumberPadOptions o, QWidget* parent) : QWidget(
     box->addWidget(b);
     if (key == QStringLiteral("←")) {
       ui::setRole(b, "key-back");
-      b->setText(QStringLiteral("⌫"));
       b->setAccessibleName(QStringLiteral("←"));
       connect(b, &QPushButton::clicked, this, &SimpleNumberPad::backspacePressed);
     } else if (key == QLatin1String("CC")) {

@@ -96,6 +96,10 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
   if (message.empty() || (email && subject.empty()))
     return functionFailure(400, email ? "\"subject\" and \"html\" are required" : "\"body\" is required");
   const std::string storeName = bodyText(body, "store_name");
+  // The sender's key for this campaign: a send retried after a lost answer is answered
+  // again from what the first one did.
+  const std::string key = bodyText(body, "campaign_key");
+  if (key.size() > 100) return functionFailure(400, "\"campaign_key\" is too long");
 
   if (!gw.config().devOutbox) return functionFailure(503, kNoMessageProvider);
   PgError err;
@@ -133,8 +137,10 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
 
   // The messages and their log rows go together or not at all.
   const PgParam outboxSubjects = email ? PgParam(pgArrayLiteral(sentSubjects)) : PgParam();
-  PgResult outbox, log, stores, debit;
-  bool noStore = false;
+  PgResult outbox, log, stores, debit, claim, kept;
+  bool noStore = false, repeated = false;
+  const int sent = static_cast<int>(sentTo.size());
+  const Json answer{{"success", true}, {"sent", sent}, {"failed", static_cast<int>(logTo.size()) - sent}};
   // A priced campaign is charged to the store's wallet per message queued, in one debit
   // whose id the campaign's rows share; a free one keeps a key of its own.
   const std::string service = email ? "email_campaign" : "sms_campaign";
@@ -144,6 +150,12 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
       conn->exec("BEGIN", &err) &&
       conn->exec("SELECT 1 FROM app_public.stores WHERE id::text = $1", {storeId}, &stores, &err) &&
       !(noStore = stores.rows() != 1) &&
+      // A second send of one key waits here for the first to commit, then sends nothing.
+      (key.empty() ||
+       (conn->exec("INSERT INTO app_public.campaign_sends (store_id, key, channel) VALUES ($1::uuid, $2, $3) "
+                   "ON CONFLICT DO NOTHING RETURNING 1",
+                   {storeId, key, channel}, &claim, &err) &&
+        !(repeated = claim.rows() != 1))) &&
       conn->exec("SELECT d.id::text, CASE WHEN d.id IS NULL THEN 0 ELSE p.points_cost END "
                  "FROM (SELECT app_public.wallet_debit_points($1::uuid, $2, $3::integer, $4) AS id) d "
                  "LEFT JOIN app_public.service_pricing p ON p.id = $2",
@@ -168,14 +180,23 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
                   email ? PgParam(subject) : PgParam(), couponId.empty() ? PgParam() : PgParam(couponId),
                   debit.text(0, 1), debit.isNull(0, 0) ? PgParam() : PgParam(debit.text(0, 0))},
                  &log, &err) &&
+      (key.empty() || conn->exec("UPDATE app_public.campaign_sends SET result = $3 "
+                                 "WHERE store_id = $1::uuid AND key = $2",
+                                 {storeId, key, answer.dump()}, nullptr, &err)) &&
       conn->exec("COMMIT", &err);
   if (!written) {
     if (conn->ok()) conn->exec("ROLLBACK");
     if (noStore) return functionFailure(400, "no such store");
+    if (repeated) {
+      if (conn->exec("SELECT result FROM app_public.campaign_sends WHERE store_id = $1::uuid AND key = $2 "
+                     "AND result IS NOT NULL",
+                     {storeId, key}, &kept, &err) &&
+          kept.rows() == 1)
+        return HttpResponse::json(200, Json::parse(kept.text(0, 0)));
+    }
     return functionFailure(500, "could not queue the campaign");
   }
-  const int sent = static_cast<int>(sentTo.size());
-  return HttpResponse::json(200, Json{{"success", true}, {"sent", sent}, {"failed", static_cast<int>(logTo.size()) - sent}});
+  return HttpResponse::json(200, answer);
 }
 
 }  // namespace kestrio::gateway

@@ -1,19 +1,18 @@
 #include "app/apps/handheld_pay/handheld_pay_cover_page.h"
 
+#include "app/widgets/pull_to_refresh.h"
+
 #include <QDialog>
 #include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include "app/apps/handheld_pay/handheld_pay_rules.h"
 #include "app/domain/orders/order_kinds.h"
@@ -33,7 +32,6 @@ namespace {
 namespace hp = handheld_pay;
 
 constexpr int kHandheldCoverRowHeight = 76;
-constexpr int kHandheldCoverPull = 64;  // how far a drag past the top refreshes
 
 QString handheldCoverOrderId(const Json& order) {
   const auto it = order.find("uuid");
@@ -272,7 +270,9 @@ HandheldPayCoverPage::HandheldPayCoverPage(QString storeId, HandheldPayCoverDeps
   list_->setUniformItemSizes(true);
   list_->setResizeMode(QListView::Adjust);
   list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-  list_->viewport()->installEventFilter(this);
+  // A pull past the top of the list refreshes it; a refresh already running is left alone.
+  connect(new PullToRefresh(list_), &PullToRefresh::refreshRequested, this,
+          [this] { QCoro::connect(_refresh(), this, [] {}); });
   body_->addWidget(list_);
   root->addWidget(body_, 1);
 
@@ -441,32 +441,6 @@ QDialog* HandheldPayCoverPage::_showNewOrderSheet() {
   sheet->move(bottomLeft.x(), bottomLeft.y() - sheet->height());
   sheet->open();
   return sheet;
-}
-
-bool HandheldPayCoverPage::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_->viewport()) {
-    const bool atTop = list_->verticalScrollBar()->value() == list_->verticalScrollBar()->minimum();
-    switch (event->type()) {
-      case QEvent::Wheel:
-        // A pull past the top of the list.
-        if (atTop && static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 && !loading_)
-          QCoro::connect(_refresh(), this, [] {});
-        break;
-      case QEvent::MouseButtonPress:
-        pressY_ = atTop ? static_cast<QMouseEvent*>(event)->position().toPoint().y() : -1;
-        break;
-      case QEvent::MouseButtonRelease: {
-        const int y = static_cast<QMouseEvent*>(event)->position().toPoint().y();
-        if (pressY_ >= 0 && atTop && y - pressY_ >= kHandheldCoverPull && !loading_)
-          QCoro::connect(_refresh(), this, [] {});
-        pressY_ = -1;
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void HandheldPayCoverPage::resizeEvent(QResizeEvent* event) {

@@ -98,7 +98,6 @@ class HandheldPayCoverPage : public QWidget {
   QListView* list() const { return list_; }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
 
@@ -111,7 +110,6 @@ class HandheldPayCoverPage : public QWidget {
   QString storeId_;
   HandheldPayCoverDeps deps_;
   bool loading_ = false;
-  int pressY_ = -1;
   bool rebuildQueued_ = false;
   QColor builtSurface_, builtPrimary_;
   AppBar* bar_ = nullptr;

@@ -1,5 +1,7 @@
 #include "app/apps/marketing/campaign_compose.h"
 
+#include <QUuid>
+
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -314,18 +316,28 @@ QCoro::Task<> CampaignCompose::_send() {
   refresh();
   CampaignDraft draft{storeId_, deps_.storeName, deps_.orgId, subject_->text(), message_->toPlainText(), coupon_};
   const bool email = channel_ == _Channel::email;
+  Json request = campaignRequest(channel_, draft, recipients);
+  // The campaign sent again after a failed answer keeps its key: when the answer was lost
+  // after the backend sent it, the backend answers again and sends nothing twice.
+  if (request != unansweredRequest_) {
+    unansweredRequest_ = request;
+    unansweredKey_ = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+  }
+  request["campaign_key"] = unansweredKey_;
   MarketingCall call;
   if (deps_.remote) {
     call = co_await deps_.remote->invoke(email ? QStringLiteral("send-email") : QStringLiteral("send-sms"),
-                                         campaignRequest(channel_, draft, recipients));
+                                         std::move(request));
   } else {
     call.error = QStringLiteral("no backend");
   }
   if (!self) co_return;
-  if (call.ok)
+  if (call.ok) {
+    unansweredRequest_ = Json();
     _handleResult(call.data);
-  else
+  } else {
     showSnack(QStringLiteral("Error: ") + call.error);
+  }
   sending_ = false;
   refresh();
 }

@@ -85,6 +85,9 @@ class CampaignCompose : public QWidget {
   std::vector<int> selection_;
   bool loading_ = true;
   bool sending_ = false;
+  // The last campaign sent whose answer did not come, and the key it was sent with.
+  Json unansweredRequest_;
+  std::string unansweredKey_;
   std::optional<Json> coupon_;
   QString lastSnack_;
   bool restyleQueued_ = false;

@@ -77,6 +77,29 @@ struct ComposeFixture {
   }
 };
 
+// Sent again after a lost answer, the campaign carries the key of the first try; a new
+// campaign after an answer has a key of its own.
+TEST(CampaignCompose, ASendRetriedAfterALostAnswerKeepsItsKey) {
+  ComposeFixture f;
+  f.answerWith(QStringLiteral("Send Campaign"));
+  f.write(QStringLiteral("Hello"), QStringLiteral("Hi {{customer_name}}"));
+  f.remote->answer = MarketingCall{false, Json(), QStringLiteral("the connection was lost")};
+  f.send();
+  QTest::qWaitFor([&] { return !f.compose->sending(); }, 1000);
+  f.remote->answer = MarketingCall{true, Json{{"success", true}, {"sent", 4}, {"failed", 0}}, {}};
+  f.send();
+  QTest::qWaitFor([&] { return !f.compose->sending(); }, 1000);
+  ASSERT_EQ(f.remote->invoked.size(), 2u);
+  const Json key = f.remote->invoked[0].body["campaign_key"];
+  ASSERT_TRUE(key.is_string() && !key.get<std::string>().empty());
+  EXPECT_EQ(f.remote->invoked[1].body["campaign_key"], key);
+
+  f.write(QStringLiteral("Hello"), QStringLiteral("Hi {{customer_name}}"));
+  f.send();
+  ASSERT_EQ(f.remote->invoked.size(), 3u);
+  EXPECT_NE(f.remote->invoked[2].body["campaign_key"], key) << "answered, the same text again is a new campaign";
+}
+
 TEST(CampaignCompose, SwitchingChannelEmptiesTheSelectionAndCountsThatChannelsCustomers) {
   ComposeFixture f;
   EXPECT_EQ(f.compose->recipientsText()->text(), QStringLiteral("4 customers (all)"));

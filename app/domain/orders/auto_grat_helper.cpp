@@ -30,8 +30,9 @@ std::optional<double> checkAutoGrat(const Json& fees, std::int64_t guestCount) {
   return std::nullopt;
 }
 
+// The rate keeps every decimal it was entered with: cut to two, 17.5 % would charge 17 %.
 Json buildGratWithAutoGrat(double rate) {
-  return Json{{"total", "0.00"}, {"data", {{"service_fee", serviceFeeEntry(moneyText(rate))}, {"tip", tipEntry()}}}};
+  return Json{{"total", "0.00"}, {"data", {{"service_fee", serviceFeeEntry(enteredRateText(rate))}, {"tip", tipEntry()}}}};
 }
 
 bool applyAutoGratToOrder(const Json& fees, std::int64_t guestCount, Json& order) {
@@ -46,7 +47,7 @@ bool applyAutoGratToOrder(const Json& fees, std::int64_t guestCount, Json& order
   const bool applies = guestCount >= least;
   Json entry = oldEntry.is_object() ? oldEntry : Json::object();
   if (applies) {
-    entry = serviceFeeEntry(moneyText(rate));
+    entry = serviceFeeEntry(enteredRateText(rate));
   } else if (std::fabs(current - rate) < 0.001) {
     entry = serviceFeeEntry("0.00");
   }

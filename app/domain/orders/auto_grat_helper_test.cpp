@@ -37,6 +37,12 @@ TEST(AutoGrat, ApplyToOrder) {
        nullptr},
       {"no rate turns it off", {{"auto_grat_guest_num", 2}}, 8, orderWithServiceFee("0.20"), false, nullptr},
       {"missing block is created", fees, 6, Json::object(), true, "0.18"},
+      {"a rate of three decimals is kept whole", {{"auto_grat", 0.175}, {"auto_grat_guest_num", 6}}, 6,
+       orderWithServiceFee("0.00"), true, "0.175"},
+      {"a half percent is not rounded up", {{"auto_grat", 0.125}, {"auto_grat_guest_num", 6}}, 6,
+       orderWithServiceFee("0.00"), true, "0.125"},
+      {"below threshold resets a rate of three decimals", {{"auto_grat", 0.175}, {"auto_grat_guest_num", 6}}, 5,
+       orderWithServiceFee("0.175"), false, "0.00"},
   };
   for (const auto& c : cases) {
     Json order = c.order;

@@ -219,7 +219,10 @@ Json reorderLines(const Json& lines, const std::string& orderId, const std::func
     Json copy = Json::object();
     for (auto it = line.begin(); it != line.end(); ++it)
       if (carriedOver(it.key())) copy[it.key()] = it.value();
+    // A line is known by its uuid in the conflict merge and the kitchen's tracking, so a
+    // re-ordered line is a new line there too, whichever past order it came from.
     copy["id"] = newId();
+    copy["uuid"] = copy["id"];
     copy["order_id"] = orderId;
     copy["status"] = "PENDING";
     if (copy.contains("subs") && copy["subs"].is_array()) {

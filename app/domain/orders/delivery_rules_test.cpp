@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/domain/orders/conflict_merge.h"
 #include "app/domain/orders/delivery_customer_info.h"
 
 namespace kestrio::delivery {
@@ -146,6 +147,27 @@ TEST(DeliveryHistory, ReorderedLinesArePendingWithNewIds) {
   EXPECT_EQ(out[1]["kind"], "ITEM") << "other keys come along";
   EXPECT_TRUE(reorderLines(Json::array({lines[3]}), "new", [] { return std::string("x"); }).empty())
       << "a sale of only a gift card leaves nothing to re-order";
+}
+
+// The past order's lines carry their own uuid; a re-order that kept it would make the
+// second re-order of one past order the same line as the first wherever lines are
+// matched by uuid (the conflict merge, the kitchen's tracking).
+TEST(DeliveryHistory, TwoReordersOfOnePastOrderAreDistinctLines) {
+  const Json past = Json::array({{{"id", "l1"}, {"uuid", "l1"}, {"order_id", "old"}, {"status", "PLACED"},
+                                  {"kind", "ITEM"}, {"name", "Soup"}}});
+  int n = 0;
+  const auto newId = [&] { return "new-" + std::to_string(++n); };
+  const Json first = reorderLines(past, "o1", newId);
+  const Json second = reorderLines(past, "o1", newId);
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(first[0]["uuid"], first[0]["id"]);
+  EXPECT_NE(first[0]["uuid"], past[0]["uuid"]);
+
+  Json merged = Json{{"uuid", "o1"}, {"data", {{"details", Json::array()}}}};
+  EXPECT_TRUE(conflict_merge::_addDetailToMerged(merged, first[0], -1));
+  EXPECT_TRUE(conflict_merge::_addDetailToMerged(merged, second[0], -1)) << "the second re-order is a line of its own";
+  EXPECT_EQ(merged["data"]["details"].size(), 2u);
 }
 
 TEST(DeliveryHistory, ACouponsDiscountIsNotReorderedButAHandMadeOneIs) {

@@ -3,6 +3,9 @@
 // stores home by role, and the failures the pages must say.
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+#include <QTest>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -400,7 +403,10 @@ TEST_F(OrgPages, StoresHomeByRole) {
   StoresHome plain(*member.client, org, nav);
   plain.resize(700, 600);
   plain.show();
+  ASSERT_EQ(named<QWidget>(&plain, "storesLoading").size(), 1u);
+  EXPECT_TRUE(named<QWidget>(&plain, "storesLoading").front()->isVisible()) << "a centred indicator while it loads";
   ASSERT_TRUE(waitUntil([&] { return !plain.loading(); }));
+  EXPECT_FALSE(named<QWidget>(&plain, "storesLoading").front()->isVisible());
   EXPECT_FALSE(plain.mayManage());
   EXPECT_EQ(plain.grid()->columns(), 3);
   EXPECT_EQ(named<QWidget>(&plain, "tile").size(), 1u) << "the member's own store only";
@@ -440,6 +446,19 @@ TEST_F(OrgPages, OrgsHomeTilesInvitesAndCreateFailure) {
   EXPECT_TRUE(named<QWidget>(&home, "inviteRow").empty());
   named<QPushButton>(&home, "openJoined").front()->click();
   EXPECT_EQ(went.last(), QStringLiteral("/orgs/%1/stores").arg(org));
+
+  // Pulled past its top, the list is read again, the organisations' area showing its
+  // centred progress indicator meanwhile.
+  orgPagesTestOrg("Pier Foods", {{&invited, "member"}});
+  auto* list = home.findChild<QScrollArea*>();
+  ASSERT_NE(list, nullptr);
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, QPoint(50, 10));
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(50, 120));
+  EXPECT_TRUE(home.loading());
+  ASSERT_EQ(named<QWidget>(&home, "orgsLoading").size(), 1u);
+  EXPECT_TRUE(named<QWidget>(&home, "orgsLoading").front()->isVisible());
+  ASSERT_TRUE(waitUntil([&] { return !home.loading() && named<QWidget>(&home, "tile").size() == 3u; }));
+  EXPECT_FALSE(named<QWidget>(&home, "orgsLoading").front()->isVisible());
 
   // A refused creation says so, with the backend's reason.
   QCoro::waitFor(home.addOrg("   "));

@@ -1,5 +1,7 @@
 #include "app/pages/orgs/orgs_home.h"
 
+#include "app/widgets/pull_to_refresh.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -51,12 +53,13 @@ OrgsHome::OrgsHome(supabase::SupabaseClient& client, OrgsHomeNav nav, QWidget* p
   });
   connect(bar->addAction(QStringLiteral("addOrg"), QStringLiteral("+"), QStringLiteral("Add Organization")),
           &QToolButton::clicked, this, [this] { orgsHomeDetach(addOrgDialog(), this); });
-  // Stands in for pull-to-refresh as well.
   connect(bar->addAction(QStringLiteral("refresh"), QStringLiteral("\u27F3"), QStringLiteral("Refresh")),
           &QToolButton::clicked, this, [this] { reloadDetached(); });
   layout->addWidget(bar);
 
   QScrollArea* scroll = orgScrollArea(this);
+  pull_ = new PullToRefresh(scroll);
+  connect(pull_, &PullToRefresh::refreshRequested, this, [this] { reloadDetached(); });
   auto* body = new QWidget(scroll);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 16, 16, 16);
@@ -91,6 +94,9 @@ OrgsHome::OrgsHome(supabase::SupabaseClient& client, OrgsHomeNav nav, QWidget* p
   orgsState_->setAlignment(Qt::AlignCenter);
   orgsState_->setWordWrap(true);
   column->addWidget(orgsState_);
+  orgsLoading_ = centredProgressIndicator(body, QStringLiteral("orgsLoading"));
+  orgsLoading_->hide();
+  column->addWidget(orgsLoading_);
   grid_ = new OrgTileGrid(body);
   grid_->setObjectName(QStringLiteral("orgGrid"));
   column->addWidget(grid_);
@@ -123,13 +129,14 @@ QCoro::Task<std::optional<QString>> OrgsHome::reload() {
   ++loads_;
   invitesProgress_->show();
   invitesError_->hide();
-  orgsState_->setText(QStringLiteral("Loading\u2026"));
-  orgsState_->show();
+  orgsState_->hide();
+  orgsLoading_->show();
+  pull_->setBusy(true);
   auto orgs = loadOrgs();
   auto invites = loadInvites();
   std::optional<QString> orgsError = co_await std::move(orgs);
   std::optional<QString> invitesError = co_await std::move(invites);
-  if (self) --loads_;
+  if (self && --loads_ == 0) pull_->setBusy(false);
   co_return orgsError ? orgsError : invitesError;
 }
 
@@ -137,6 +144,7 @@ QCoro::Task<std::optional<QString>> OrgsHome::loadOrgs() {
   QPointer<OrgsHome> self(this);
   OrgRepo* repo = repo_.get();
   auto rows = co_await repo->fetchMyOrgs();
+  if (self) orgsLoading_->hide();
   if (!rows.ok()) {
     if (self) {
       grid_->setTiles({});

@@ -15,6 +15,8 @@ class QProgressBar;
 class QVBoxLayout;
 
 namespace kestrio {
+
+class PullToRefresh;
 namespace supabase {
 class SupabaseClient;
 }
@@ -64,6 +66,8 @@ class OrgsHome : public QWidget {
   QWidget* invitesCard_ = nullptr;
   QVBoxLayout* invitesRows_ = nullptr;
   QLabel* orgsState_ = nullptr;
+  QWidget* orgsLoading_ = nullptr;  // the organisations' centred progress indicator
+  PullToRefresh* pull_ = nullptr;
   OrgTileGrid* grid_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "app/pages/orgs/stores_home.h"
 
+#include "app/widgets/pull_to_refresh.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -62,6 +64,8 @@ StoresHome::StoresHome(supabase::SupabaseClient& client, QString orgId, StoresHo
   layout->addWidget(bar_);
 
   QScrollArea* scroll = orgScrollArea(this);
+  pull_ = new PullToRefresh(scroll);
+  connect(pull_, &PullToRefresh::refreshRequested, this, [this] { reloadDetached(); });
   auto* body = new QWidget(scroll);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 16, 16, 16);
@@ -72,6 +76,9 @@ StoresHome::StoresHome(supabase::SupabaseClient& client, QString orgId, StoresHo
   state_->setAlignment(Qt::AlignCenter);
   state_->setWordWrap(true);
   column->addWidget(state_);
+  loadingIndicator_ = centredProgressIndicator(body, QStringLiteral("storesLoading"));
+  loadingIndicator_->hide();
+  column->addWidget(loadingIndicator_);
   retry_ = new QPushButton(QStringLiteral("Retry"), body);
   retry_->setObjectName(QStringLiteral("retry"));
   retry_->hide();
@@ -117,7 +124,6 @@ void StoresHome::rebuildBar() {
                             QStringLiteral("Manage Organization Members")),
             &QToolButton::clicked, this, [this] { nav_.push(QStringLiteral("/orgs/%1/members").arg(orgId_)); });
   }
-  // Stands in for pull-to-refresh as well.
   connect(bar_->addAction(QStringLiteral("refresh"), QStringLiteral("\u27F3"), QStringLiteral("Refresh")),
           &QToolButton::clicked, this, [this] { reloadDetached(); });
 }
@@ -129,8 +135,9 @@ void StoresHome::reloadDetached() {
 QCoro::Task<std::optional<QString>> StoresHome::reload() {
   QPointer<StoresHome> self(this);
   loading_ = true;
-  state_->setText(QStringLiteral("Loading\u2026"));
-  state_->show();
+  pull_->setBusy(true);
+  state_->hide();
+  loadingIndicator_->show();
   retry_->hide();
   sections_->hide();
   empty_->hide();
@@ -138,8 +145,11 @@ QCoro::Task<std::optional<QString>> StoresHome::reload() {
   auto stores = co_await loadAll();
   if (!self) co_return std::nullopt;
   loading_ = false;
+  pull_->setBusy(false);
+  loadingIndicator_->hide();
   if (!stores.ok()) {
     state_->setText(QStringLiteral("Error: %1").arg(stores.error().message));
+    state_->show();
     retry_->show();
     co_return stores.error().message;
   }

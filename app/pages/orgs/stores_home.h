@@ -17,6 +17,8 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace kestrio {
+
+class PullToRefresh;
 namespace supabase {
 class SupabaseClient;
 }
@@ -74,6 +76,8 @@ class StoresHome : public QWidget {
   std::vector<JsonRow> outgoing_;
   OrgTitleBar* bar_ = nullptr;
   QLabel* state_ = nullptr;
+  QWidget* loadingIndicator_ = nullptr;  // the centred progress indicator while the stores load
+  PullToRefresh* pull_ = nullptr;
   QPushButton* retry_ = nullptr;
   QWidget* sections_ = nullptr;
   QVBoxLayout* sectionsLayout_ = nullptr;

@@ -59,6 +59,26 @@ void khManagerBoxAdd(LocalBox* box, const char* key, const std::string& id) {
   if (!box->putSync(key, list).ok()) loge(kTag, QStringLiteral("KH: Could not save %1").arg(QLatin1String(key)));
 }
 
+std::vector<KhManager::NotAccepted> notAcceptedIn(const LocalBox* box) {
+  std::vector<KhManager::NotAccepted> out;
+  if (!box) return out;
+  const std::optional<Json> stored = box->get(KhManager::kNotAcceptedKey);
+  if (!stored || !stored->is_array()) return out;
+  for (const Json& entry : *stored) {
+    if (!entry.is_object()) continue;
+    KhManager::NotAccepted n{khManagerText(entry, "kh_order_id"), khManagerText(entry, "order_id"),
+                             khManagerText(entry, "reason")};
+    if (!n.khOrderId.empty()) out.push_back(std::move(n));
+  }
+  return out;
+}
+
+Json notAcceptedJson(const std::vector<KhManager::NotAccepted>& list) {
+  Json out = Json::array();
+  for (const auto& n : list) out.push_back(Json{{"kh_order_id", n.khOrderId}, {"order_id", n.orderId}, {"reason", n.reason}});
+  return out;
+}
+
 }  // namespace
 
 KhManager::KhManager(DeliveryReaders readers, std::shared_ptr<LocalBox> box, KhIntakeDeps deps, QObject* parent)
@@ -66,7 +86,8 @@ KhManager::KhManager(DeliveryReaders readers, std::shared_ptr<LocalBox> box, KhI
       box_(std::move(box)),
       deps_(std::move(deps)),
       processedOrderIds_(processedIdsIn(box_.get())),
-      acceptedOnKh_(processedIdsIn(box_.get(), kAcceptedKey)) {
+      acceptedOnKh_(processedIdsIn(box_.get(), kAcceptedKey)),
+      notAccepted_(notAcceptedIn(box_.get())) {
   retry_.setInterval(deps_.retryEvery);
   connect(&retry_, &QTimer::timeout, this, [this] { startDetached(retryHeld()); });
 }
@@ -318,8 +339,17 @@ QCoro::Task<bool> KhManager::acceptAndHandOver(Json order, std::string khId) {
       if (self) loge(kTag, QStringLiteral("KH: Error accepting order on KitchenHub"), QString::fromUtf8(e.what()));
     }
     if (!self) {
-      // Gone while KitchenHub answered: the accept is remembered for the next start.
-      if (accepted) khManagerBoxAdd(box.get(), kAcceptedKey, khOrderId);
+      // Gone while KitchenHub answered: the accept, or its refusal, is remembered for the
+      // next start.
+      if (accepted) {
+        khManagerBoxAdd(box.get(), kAcceptedKey, khOrderId);
+      } else if (box) {
+        std::vector<NotAccepted> kept = notAcceptedIn(box.get());
+        std::erase_if(kept, [&](const NotAccepted& n) { return n.khOrderId == khOrderId; });
+        kept.push_back({khOrderId, id, refused});
+        if (!box->putSync(kNotAcceptedKey, notAcceptedJson(kept)).ok())
+          loge(kTag, QStringLiteral("KH: Could not save the orders not accepted"));
+      }
       co_return false;
     }
     std::erase_if(notAccepted_, [&](const NotAccepted& n) { return n.khOrderId == khOrderId; });
@@ -331,6 +361,7 @@ QCoro::Task<bool> KhManager::acceptAndHandOver(Json order, std::string khId) {
       logw(kTag, QStringLiteral("KH: Order %1 not accepted on KitchenHub").arg(QString::fromStdString(khOrderId)),
            QString::fromStdString(refused));
     }
+    saveNotAccepted();
     emit changed();
   }
   bool done = false;
@@ -454,6 +485,12 @@ void KhManager::dispose() {
   initialised_ = false;
   disposeIntake();
   disconnect(this, &KhManager::changed, nullptr, nullptr);
+}
+
+void KhManager::saveNotAccepted() {
+  if (!box_) return;
+  if (!box_->putSync(kNotAcceptedKey, notAcceptedJson(notAccepted_)).ok())
+    loge(kTag, QStringLiteral("KH: Could not save the orders not accepted"));
 }
 
 }  // namespace kestrio

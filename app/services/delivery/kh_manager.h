@@ -45,6 +45,9 @@ class KhManager : public DeliveryManager {
   // KitchenHub orders accepted there whose rows are not yet done with: a retried row
   // is not accepted a second time.
   static constexpr const char* kAcceptedKey = "kh_accepted_order_ids";
+  // Orders taken in that KitchenHub did not hear accepted, kept so a restart still
+  // shows them.
+  static constexpr const char* kNotAcceptedKey = "kh_not_accepted_orders";
 
   // `readers.settings` gives the "thirdparty" document's data.settings. Reads the ids
   // of the orders already taken in from the store's box (none without one). Disabled
@@ -108,6 +111,7 @@ class KhManager : public DeliveryManager {
   void saveProcessed();
   bool isAcceptedOnKh(const std::string& khOrderId) const;
   void setAcceptedOnKh(const std::string& khOrderId, bool accepted);
+  void saveNotAccepted();
 
   std::shared_ptr<LocalBox> box_;
   KhIntakeDeps deps_;

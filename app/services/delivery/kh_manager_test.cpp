@@ -482,6 +482,15 @@ TEST_F(KhIntake, ARefusedAcceptStillHandsTheOrderOver) {
   ASSERT_EQ(manager->notAcceptedOnKh().size(), 1u);
   EXPECT_EQ(manager->notAcceptedOnKh()[0].reason, "kh-api-proxy error: closed");
   EXPECT_FALSE(manager->notAcceptedOnKh()[0].orderId.empty());
+  const std::string orderId = manager->notAcceptedOnKh()[0].orderId;
+  // A restart still knows the provider waits for that accept.
+  manager.reset();
+  open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
+  EXPECT_EQ(handed->size(), 1u);
+  ASSERT_EQ(manager->notAcceptedOnKh().size(), 1u);
+  EXPECT_EQ(manager->notAcceptedOnKh()[0].khOrderId, "kh-6");
+  EXPECT_EQ(manager->notAcceptedOnKh()[0].orderId, orderId);
+  EXPECT_EQ(manager->notAcceptedOnKh()[0].reason, "kh-api-proxy error: closed");
 }
 
 TEST_F(KhIntake, KhOrderEventsReachTheIntakeOnlyWhileItRuns) {

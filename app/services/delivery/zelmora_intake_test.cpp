@@ -2,6 +2,8 @@
 // and what the feed's messages do.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QCoro/QCoroSignal>
 #include <QTemporaryDir>
 #include <QTest>
@@ -308,7 +310,14 @@ TEST_F(ZelmoraIntake, ChecksThatCleanUpOrDoNothing) {
 }
 
 TEST_F(ZelmoraIntake, AutoFetchMinutes) {
-  const std::pair<Json, int> rows[] = {{"5", 300 * 1000}, {5, 300 * 1000}, {"5.5", 0}, {"abc", 0}, {Json(), 0}};
+  const std::pair<Json, int> rows[] = {{"5", 300 * 1000},
+                                       {5, 300 * 1000},
+                                       {"5.5", 0},
+                                       {"abc", 0},
+                                       {Json(), 0},
+                                       {"35791", 35791 * 60 * 1000},
+                                       {"35792", std::numeric_limits<int>::max()},
+                                       {"2000000", std::numeric_limits<int>::max()}};
   for (const auto& [minutes, interval] : rows) {
     in.settings = zelmoraIntakeSettings();
     (*in.settings)["auto_fetch"] = minutes;

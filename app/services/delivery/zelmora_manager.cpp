@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTask>
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "app/domain/orders/order_facts.h"
 #include "app/domain/orders/order_pricing.h"
@@ -310,7 +312,10 @@ void ZelmoraManager::startAutoFetch() {
   if (!isAutoFetchEnabled()) return;
   const int minutes = zelmoraAutoFetchMinutes(readers().readSettings());
   autoFetch_.stop();
-  autoFetch_.start(minutes * 60 * 1000);
+  // A timer counts milliseconds in an int: above about 24 days the product would overflow
+  // into a negative or tiny interval, so a long wait is capped at the longest the timer takes.
+  autoFetch_.start(static_cast<int>(std::min<std::int64_t>(std::int64_t{minutes} * 60 * 1000,
+                                                           std::numeric_limits<int>::max())));
   logd(kZelmoraManagerTag, QStringLiteral("Auto-fetch timer started"), QStringLiteral("%1 minutes").arg(minutes));
 }
 

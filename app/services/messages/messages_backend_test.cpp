@@ -77,6 +77,50 @@ TEST_F(MessagesBackend, AMessageReachesTheStationItIsAddressedToOnly) {
   EXPECT_TRUE(awaitTask(kitchen.messages->fetchMessages(QStringLiteral("ping"))).empty());
 }
 
+// Messages are kept a day: a new one takes away its station's and type's older than
+// that, while the newest of every station and type stays for a display that starts up.
+TEST_F(MessagesBackend, MessagesOlderThanADayGoWhenTheirStationGetsANewOne) {
+  Station counter("msg-prune-counter", QStringLiteral("counter")), display("msg-prune-disp", QStringLiteral("disp"));
+  const QString storeId = createStore({&counter.member, &display.member});
+  counter.open(storeId);
+  display.open(storeId);
+  ASSERT_TRUE(waitUntil([&] { return counter.connected() && display.connected(); }, 15000));
+  const auto send = [&](const QString& type, const QString& to, int n) {
+    // Built outside the co_await: string literals inside it trip the compiler.
+    const Json header{{"n", n}}, payload{{"copy", n}};
+    const QString status = QStringLiteral("order");
+    awaitTask([&]() -> QCoro::Task<int> {
+      co_await counter.messages->sendMsg(type, to, header, status, payload);
+      co_return 0;
+    }());
+  };
+  const QString cust = QStringLiteral("cust_disp"), ping = QStringLiteral("ping");
+  send(cust, QStringLiteral("disp"), 1);
+  send(cust, QStringLiteral("disp"), 2);
+  send(ping, QStringLiteral("disp"), 3);
+  send(cust, QStringLiteral("bar"), 4);
+  harness().query("UPDATE app_public.msg_tb SET created_at = now() - interval '2 days' WHERE store_id = $1::uuid",
+                  {storeId});
+  const auto kept = [&] {
+    std::vector<int> out;
+    for (const Json& row : harness().query(
+             "SELECT (header->>'n')::int AS n FROM app_public.msg_tb WHERE store_id = $1::uuid ORDER BY seq", {storeId}))
+      out.push_back(row["n"].get<int>());
+    return out;
+  };
+  EXPECT_EQ(kept(), (std::vector<int>{1, 2, 3, 4})) << "nothing goes before a new message";
+
+  send(cust, QStringLiteral("disp"), 5);
+  EXPECT_EQ(kept(), (std::vector<int>{3, 4, 5})) << "the display's old updates went; other stations' and types' stayed";
+  const auto newest = awaitTask(display.messages->fetchMessages(cust));
+  ASSERT_EQ(newest.size(), 1u);
+  EXPECT_EQ(newest.front()["header"], (Json{{"n", 5}}));
+  EXPECT_EQ(newest.front()["payload"], (Json{{"copy", 5}}));
+
+  send(cust, QStringLiteral("disp"), 6);
+  EXPECT_EQ(kept(), (std::vector<int>{3, 4, 5, 6})) << "a message of the last day stays";
+}
+
 TEST_F(MessagesBackend, TheCustomerDisplayShowsWhatThePairedStationSends) {
   Station display("disp", QStringLiteral("disp")), pos("pos", QStringLiteral("pos"));
   const QString storeId = createStore({&display.member, &pos.member});

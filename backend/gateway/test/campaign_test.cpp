@@ -122,6 +122,41 @@ TEST(CampaignSend, AnSmsCampaignSendsTextAsWrittenAndCountsBadNumbersAsFailed) {
   EXPECT_EQ(log[0]["metadata"], Json::object());
 }
 
+// A send whose answer was lost is sent again with its key: the same answer, and no
+// recipient gets the campaign twice; another key is another campaign.
+TEST(CampaignSend, ARetryWithTheCampaignsKeySendsNothingTwice) {
+  const bt::Tenants& t = bt::tenants();
+  const std::string tag = campaignUnique();
+  const std::vector<std::string> to = {"ann" + tag + "@guest.test", "bo" + tag + "@guest.test"};
+  Json body{{"type", "marketing"},
+            {"store_id", t.storeA.toStdString()},
+            {"to", to},
+            {"names", Json::array({"Ann", "Bo"})},
+            {"store_name", "Main Street"},
+            {"subject", "News " + tag},
+            {"html", "<p>Dear {{customer_name}}</p>"},
+            {"campaign_key", "campaign-" + tag}};
+  const auto messages = [&] {
+    return bt::harness()
+        .query("SELECT (SELECT count(*) FROM dev.outbox WHERE recipient LIKE $1) AS outbox, "
+               "(SELECT count(*) FROM app_public.email_log WHERE recipient LIKE $1) AS log",
+               {QString::fromStdString("%" + tag + "@guest.test")})
+        .at(0);
+  };
+  bt::Reply first = bt::post("/functions/v1/send-email", body, bt::userHeaders(t.tokenA));
+  ASSERT_EQ(first.status, 200) << first.body.toStdString();
+  bt::Reply retry = bt::post("/functions/v1/send-email", body, bt::userHeaders(t.tokenA));
+  ASSERT_EQ(retry.status, 200) << retry.body.toStdString();
+  EXPECT_EQ(retry.json(), first.json());
+  EXPECT_EQ(messages(), (Json{{"outbox", 2}, {"log", 2}}));
+
+  body["campaign_key"] = "campaign-" + tag + "-2";
+  ASSERT_EQ(bt::post("/functions/v1/send-email", body, bt::userHeaders(t.tokenA)).status, 200);
+  EXPECT_EQ(messages(), (Json{{"outbox", 4}, {"log", 4}}));
+  body["campaign_key"] = std::string(101, 'k');
+  EXPECT_EQ(bt::post("/functions/v1/send-email", body, bt::userHeaders(t.tokenA)).status, 400);
+}
+
 TEST(CampaignSend, OnlyMembersSendAndTheCouponMustBeValidInTheStore) {
   const bt::Tenants& t = bt::tenants();
   const std::string tag = campaignUnique();

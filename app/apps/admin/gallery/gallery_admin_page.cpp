@@ -250,7 +250,7 @@ QCoro::Task<> GalleryAdminPage::_refresh() {
         tiles.push_back({name, path, remote->publicUrl(path), galleryPageEntryTime(entry), own, true});
       }
       for (auto it = meta.begin(); it != meta.end(); ++it) {
-        if (seen.contains(it.key()) || !it.key().startsWith(folder)) continue;
+        if (seen.contains(it.key()) || !gallery::liesUnderFolder(it.key(), folder)) continue;
         const QString name = it.key().section(QLatin1Char('/'), -1);
         tiles.push_back({name, it.key(), remote->publicUrl(it.key()), std::nullopt, it.value(), false});
       }
@@ -355,10 +355,14 @@ QCoro::Task<> GalleryAdminPage::_deleteSelected() {
   for (const QString& path : selection_) {
     if (!paths.contains(path)) paths.append(path);
   }
+  // A thumbnail's path is read from its row, which any member may have written: only one
+  // inside this store's folder is removed with its picture.
+  const QString folder = gallery::prefixForStore(context_.storeId);
   QStringList thumbs;
   for (const QString& path : paths) {
     const auto it = meta_.constFind(path);
-    if (it != meta_.constEnd() && it->thumbPath && !it->thumbPath->trimmed().isEmpty()) thumbs.append(*it->thumbPath);
+    if (it != meta_.constEnd() && it->thumbPath && gallery::liesUnderFolder(*it->thumbPath, folder))
+      thumbs.append(*it->thumbPath);
   }
   auto remote = deps_.remote;
   std::optional<QString> failure;

@@ -197,6 +197,25 @@ TEST(GalleryAdminPage, DeletingRemovesPictureThumbnailAndRow) {
   EXPECT_TRUE(rig.page->pictures().empty());
 }
 
+// The thumbnail's path comes from the picture's row; one that leads out of the store's
+// folder is never removed.
+TEST(GalleryAdminPage, AThumbnailPathOutsideTheStoresFolderIsNotRemoved) {
+  const QString foreign[] = {"stores/s2/gallery/thumbs/x_thumb.png", kGalleryFolder + "/../../s2/gallery/x.png",
+                             kGalleryFolder + "/thumbs/../../../s2/x.png", kGalleryFolder + "s/x.png",
+                             kGalleryFolder + "/thumbs//x.png", "/" + kGalleryFolder + "/thumbs/x.png"};
+  for (const QString& thumb : foreign) {
+    GalleryPageRig rig;
+    const QString path = kGalleryFolder + "/5_p.png";
+    rig.remote->objects[path] = "p";
+    rig.remote->rowList = Json::array({Json{{"store_id", "s1"}, {"object_path", path.toStdString()},
+                                            {"thumb_path", thumb.toStdString()}, {"thumb_status", "ready"}}});
+    QCoro::waitFor(rig.page->_refresh());
+    rig.page->_toggleSelected(path);
+    QCoro::waitFor(rig.page->_deleteSelected());
+    EXPECT_EQ(rig.remote->removed, QStringList({path})) << thumb.toStdString();
+  }
+}
+
 TEST(GalleryAdminPage, APictureTheStorageKeepsIsToldAndKeepsItsRow) {
   // Refused by the storage's rules: the answer is 200 with nothing removed.
   struct Refusing : ScriptedGalleryRemote {

@@ -14,6 +14,15 @@ namespace kestrio::gallery {
 
 QString prefixForStore(const QString& storeId) { return QStringLiteral("stores/") + storeId + QStringLiteral("/gallery"); }
 
+bool liesUnderFolder(const QString& path, const QString& folder) {
+  if (folder.isEmpty() || !path.startsWith(folder + QLatin1Char('/')) || path.contains(QLatin1Char('\\')))
+    return false;
+  const QStringList parts = path.mid(folder.size() + 1).split(QLatin1Char('/'));
+  for (const QString& part : parts)
+    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return false;
+  return true;
+}
+
 QString safeName(const QString& fileName) {
   QString out;
   out.reserve(fileName.size());

@@ -35,6 +35,9 @@ inline constexpr const char* kMigration = "backend/migrations/1130_store_gallery
 
 // "stores/<storeId>/gallery", no trailing slash.
 QString prefixForStore(const QString& storeId);
+// True when `path` names an object inside `folder`: below it, with no "." or ".." part,
+// no empty part and no backslash, so a stored path cannot reach another store's files.
+bool liesUnderFolder(const QString& path, const QString& folder);
 // Every character outside A-Z, a-z, 0-9, ".", "_" and "-" becomes "_"; then trimmed.
 QString safeName(const QString& fileName);
 // "<folder>/<micros>_<safe name>".

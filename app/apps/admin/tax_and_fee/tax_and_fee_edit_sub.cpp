@@ -7,6 +7,9 @@
 
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/tax_and_fee/fees_keys.h"
+#include "app/l10n/app_localizations.h"
+#include "app/shell/store_shell.h"
+#include "app/utils/string_utils.h"
 #include "app/state/plain_settings_sessions.h"
 #include "app/state/store/store_providers.h"
 #include "app/widgets/ui_style.h"
@@ -30,7 +33,25 @@ FeesSettingsPage::FeesSettingsPage(AdminPageDeps deps, QWidget* parent)
   connect(save_, &QPushButton::clicked, this, &FeesSettingsPage::_on_save);
 }
 
+namespace {
+// The rates the store keeps as fractions: "8.25" typed for 8.25 % would charge 825 %.
+constexpr const char* kFractionRates[] = {"tax", "liquor_tax", "state_tax", "cd", "cd_effective", "auto_grat",
+                                          "dinein_grat"};
+}  // namespace
+
+const char* FeesSettingsPage::rateAboveWhole() {
+  for (const char* key : kFractionRates)
+    if (safeFloat(form().storedValue(key)) > 1.0) return key;
+  return nullptr;
+}
+
 void FeesSettingsPage::_on_save() {
+  if (const char* key = rateAboveWhole()) {
+    const l10n::AppLocalizations& texts = deps().shell->localizations();
+    snack(texts.text(QString::fromUtf8(form().row(key)->label)) + QStringLiteral(": ") +
+          texts.text(QStringLiteral("fees_rate_as_fraction")));
+    return;
+  }
   saveToDocument();
   if (deps().close) deps().close();
 }

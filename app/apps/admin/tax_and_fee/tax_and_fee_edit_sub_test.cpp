@@ -102,6 +102,28 @@ TEST_F(FeesPage, FieldsSaveTheirConversions) {
   }
 }
 
+// Rates are fractions: a percent typed as such would charge a hundred times the rate.
+TEST_F(FeesPage, ARateAboveAHundredPercentIsRefusedWithHowToEnterIt) {
+  const struct {
+    const char* key;
+    const char* typed;
+  } refused[] = {{"tax", "8.25"}, {"liquor_tax", "10"}, {"cd", "3.5"}, {"auto_grat", "18"}};
+  for (const auto& c : refused) {
+    open(Json::object());
+    adminPageType(rows().field(c.key), c.typed);
+    save();
+    EXPECT_EQ(saved().size(), 0u) << c.key << ": nothing is saved";
+    EXPECT_TRUE(page->lastSnack().contains(QStringLiteral("8.25 % is 0.0825"))) << c.key << ": "
+                                                                                << page->lastSnack().toStdString();
+  }
+  open(Json::object());
+  adminPageType(rows().field("tax"), "0.0825");
+  adminPageType(rows().field("auto_grat"), "1");
+  save();
+  EXPECT_EQ(saved()["tax"], "0.0825") << "a fraction, and 100 % itself, are taken";
+  EXPECT_EQ(saved()["auto_grat"], 1.0);
+}
+
 TEST_F(FeesPage, StoredNumbersAndTextsShowInTheirTextForms) {
   open(Json{{"tip_out", "1.5"}, {"tax", 0.1}, {"by_distance", {2, 4}}});
   EXPECT_EQ(rows().field("tip_out")->text(), "1.5");

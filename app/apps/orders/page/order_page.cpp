@@ -260,8 +260,8 @@ QCoro::Task<Json> OrderPage::_handleUiEventPost(Json result) {
   const std::string op = opOf(result);
   subIdx_ = intOr(result, "sub_idx", -1);
   if (op == "pay" || op == "split_pay") {
-    co_await env_.orders->ensureDailySeq(orderId_);
-    if (!self || !shown()) co_return result;
+    const bool numbered = co_await _numberBeforeOpening(QStringLiteral("Pay"));
+    if (!self || !shown() || !numbered) co_return result;
     if (wide()) {
       _pushMode(OrderViewMode::singlePay);
     } else if (env_.go) {
@@ -276,8 +276,8 @@ QCoro::Task<Json> OrderPage::_handleUiEventPost(Json result) {
   } else if (op == "split_payment_complete") {
     co_await _popMode();
   } else if (op == "split") {
-    co_await env_.orders->ensureDailySeq(orderId_);
-    if (self && shown()) _pushMode(OrderViewMode::splitOverview);
+    const bool numbered = co_await _numberBeforeOpening(QStringLiteral("Split"));
+    if (self && shown() && numbered) _pushMode(OrderViewMode::splitOverview);
   } else if (op == "split_back") {
     if (env_.orders->allSplitsEmpty(orderId_)) _clearAndPushMode();
     else co_await _syncAndExit();
@@ -291,6 +291,25 @@ QCoro::Task<Json> OrderPage::_handleUiEventPost(Json result) {
     if (self) rebuild();
   }
   co_return result;
+}
+
+QCoro::Task<bool> OrderPage::_numberBeforeOpening(QString what) {
+  QPointer<OrderPage> self(this);
+  const std::optional<Json> order = env_.orders->snapshot(orderId_, -1);
+  const Json seq = order ? order->value("daily_seq", Json()) : Json();
+  // Pay and Split wait for the ticket number; a tap that waits says so, and one whose
+  // number cannot be had says why nothing opens.
+  if (!(seq.is_number() && seq.get<double>() > 0)) env_.snack(QStringLiteral("Getting a ticket number…"));
+  try {
+    co_await env_.orders->ensureDailySeq(orderId_);
+    co_return true;
+  } catch (const std::exception& e) {
+    if (self)
+      env_.snack(QStringLiteral("%1 waits for a ticket number, which the backend could not give: %2. Try again when "
+                                "the station is back online.")
+                     .arg(what, QString::fromStdString(e.what())));
+  }
+  co_return false;
 }
 
 QCoro::Task<> OrderPage::_handleMenuBack() {

@@ -78,6 +78,9 @@ class OrderPage : public QWidget {
   QCoro::Task<Json> _handleUiEventImpl(Json event);
   QCoro::Task<Json> _handleUiEventPost(Json result);
   QCoro::Task<> _handleMenuBack();
+  // The order's ticket number before Pay or Split opens; false (and said) when it cannot
+  // be had.
+  QCoro::Task<bool> _numberBeforeOpening(QString what);
   QCoro::Task<> _syncAndExit();
   void _discardAndExit();
   void _navigateAfterExit();

@@ -344,6 +344,26 @@ TEST_F(OrderPageTest, InitialEventRunsOnceAcrossRebuilds) {
   EXPECT_EQ(page->modes(), (std::vector<OrderViewMode>{OrderViewMode::singleSplitMenu}));
 }
 
+// Pay and Split open only with the order's ticket number; while the backend cannot give
+// one, the tap says why nothing opens.
+TEST_F(OrderPageTest, PayAndSplitSayWhyTheyWaitWhileNoTicketNumberCanBeHad) {
+  HostProbe probe;
+  auto page = probedPage(env(), orderId, std::nullopt, probe, window.get());
+  page->show();
+  stage.setNumbersUnreachable(true);
+  for (const char* op : {"pay", "split"}) {
+    awaitTask(page->handleUiEvent(Json{{"op", op}}));
+    EXPECT_EQ(page->modes(), (std::vector<OrderViewMode>{OrderViewMode::singleSplitMenu})) << op;
+    ASSERT_FALSE(stage.snacks().isEmpty()) << op;
+    EXPECT_TRUE(stage.snacks().back().contains(QStringLiteral("waits for a ticket number"))) << op << ": "
+                                                                                            << stage.snacks().back().toStdString();
+  }
+  stage.setNumbersUnreachable(false);
+  awaitTask(page->handleUiEvent(Json{{"op", "pay"}}));
+  EXPECT_EQ(page->modes().back(), OrderViewMode::singlePay);
+  EXPECT_EQ(ticket()["daily_seq"], 1);
+}
+
 TEST_F(OrderPageTest, PostStageMovesBetweenModes) {
   HostProbe probe;
   auto page = probedPage(env(), orderId, std::nullopt, probe, window.get());

@@ -9,8 +9,14 @@ QString phoneDigits(const QString& text) {
   return digits;
 }
 
+QString tenDigitPhone(const QString& text) {
+  QString digits = phoneDigits(text);
+  if (digits.size() > 10 && digits.startsWith(QLatin1Char('1'))) digits.remove(0, 1);
+  return digits.left(10);
+}
+
 PhoneFieldEdit PhoneNumberFormatter::formatEditUpdate(const QString& newText) {
-  const QString digits = phoneDigits(newText).left(10);
+  const QString digits = tenDigitPhone(newText);
   QString text;
   for (int i = 0; i < digits.size(); ++i) {
     if (i == 0) text.append(QLatin1Char('('));

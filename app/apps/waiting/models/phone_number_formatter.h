@@ -1,7 +1,7 @@
 #pragma once
-// The guest phone field's display form: every edit shows the first ten digits as
-// "(555) 123-4567", whatever was typed or pasted. Unlike the caller-ID form it keeps
-// a leading 1 as a digit of the number.
+// The guest phone field's display form: every edit shows the number's ten digits as
+// "(555) 123-4567", whatever was typed or pasted. A leading 1 (or +1) before ten digits
+// is the country code, as the sign-in reads it, not a digit of the number.
 #include <QString>
 
 namespace kestrio {
@@ -21,5 +21,8 @@ struct PhoneNumberFormatter {
 
 // The digits of a text, every other character dropped.
 QString phoneDigits(const QString& text);
+// The number's own digits, at most ten: the digits of the text without the country code
+// 1 that leads eleven or more.
+QString tenDigitPhone(const QString& text);
 
 }  // namespace kestrio

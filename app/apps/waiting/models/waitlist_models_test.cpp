@@ -15,7 +15,7 @@ struct PhoneEditCase {
   const char* shown;
 };
 
-TEST(PhoneNumberFormatter, EveryEditShowsTheFirstTenDigits) {
+TEST(PhoneNumberFormatter, EveryEditShowsTheNumbersTenDigits) {
   const PhoneEditCase cases[] = {
       {"one digit", "5", "(5"},
       {"area code", "555", "(555"},
@@ -24,7 +24,10 @@ TEST(PhoneNumberFormatter, EveryEditShowsTheFirstTenDigits) {
       {"seventh digit", "5551234", "(555) 123-4"},
       {"ten digits", "5551234567", "(555) 123-4567"},
       {"an eleventh digit typed at the end", "(555) 123-45678", "(555) 123-4567"},
-      {"a number pasted with its country code", "+1 (555) 123-4567", "(155) 512-3456"},
+      {"a number pasted with its country code", "+1 (555) 123-4567", "(555) 123-4567"},
+      {"a number typed with its leading 1", "1 555 123 4567", "(555) 123-4567"},
+      {"the leading 1's eleventh digit typed at the end", "(155) 512-34567", "(555) 123-4567"},
+      {"eleven digits not led by the country code", "55512345678", "(555) 123-4567"},
       {"the last character deleted", "(555) ", "(555"},
       {"the hyphen deleted", "(555) 1234", "(555) 123-4"},
       {"every digit cleared", "() -", ""},

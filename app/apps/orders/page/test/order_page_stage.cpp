@@ -23,8 +23,11 @@ using testing::RecordingSnacks;
 class RecordingBackend final : public OrderBackend {
  public:
   int next = 1;
+  bool numbersUnreachable = false;
   std::vector<Json> upserts;
   QCoro::Task<OrderBackendResult> rpc(std::string function, Json params) override {
+    if (function == "next_daily_seq" && numbersUnreachable)
+      co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
     if (function == "next_daily_seq") co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json(next++));
     if (function == "upsert_order_if_version") {
       upserts.push_back(params);
@@ -166,6 +169,8 @@ Json OrderPageStage::line(const std::string& id, Json extra) {
 }
 
 const std::vector<Json>& OrderPageStage::upserts() const { return parts_->backend.upserts; }
+void OrderPageStage::setNumbersUnreachable(bool unreachable) { parts_->backend.numbersUnreachable = unreachable; }
+
 const QStringList& OrderPageStage::snacks() const { return parts_->snacks.messages; }
 
 }  // namespace kestrio::testing

@@ -44,6 +44,8 @@ class OrderPageStage {
   static Json line(const std::string& id, Json extra = Json::object());
 
   const std::vector<Json>& upserts() const;
+  // The backend's daily numbers answer "offline" while set.
+  void setNumbersUnreachable(bool unreachable);
   const QStringList& snacks() const;
   // The app-bar buttons' actions over this store: the context's language and a theme
   // notifier over its look.
