@@ -5,6 +5,7 @@
 #include <QString>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "app/utils/string_utils.h"
@@ -137,6 +138,16 @@ std::int64_t dollarsToCents(double dollars) {
 }
 
 double centsToDollars(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
+
+std::vector<std::int64_t> centShares(std::int64_t cents, int n) {
+  std::vector<std::int64_t> shares;
+  if (n < 1) return shares;
+  const std::int64_t each = cents / n;  // toward zero: the remainder keeps the sign
+  const std::int64_t rest = cents - each * n;
+  const std::int64_t step = rest < 0 ? -1 : 1;
+  for (int i = 0; i < n; ++i) shares.push_back(each + (i < std::abs(rest) ? step : 0));
+  return shares;
+}
 
 std::string centsToMoneyText(std::int64_t cents) {
   const bool negative = cents < 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kestrio/json.h"
 
@@ -44,6 +45,9 @@ std::optional<std::string> format_price_compact(const Json& value);
 std::int64_t dollarsToCents(double dollars);
 // Cents to dollars as a double (1234 gives 12.34).
 double centsToDollars(std::int64_t cents);
+// Whole cents in n shares that add up to them, the remainder cents on the first shares
+// (1000 in 3 gives 334, 333, 333; -5 in 2 gives -3, -2). None for n below 1.
+std::vector<std::int64_t> centShares(std::int64_t cents, int n);
 // Cents as the two-decimal money text, computed on integers (5 gives "0.05").
 std::string centsToMoneyText(std::int64_t cents);
 // Terminal amounts travel as whole cents in text ("1235").

@@ -186,6 +186,20 @@ TEST(TerminalCents, Conversions) {
   EXPECT_EQ(parseCents(" 100 "), 100);
 }
 
+// Shares of a split: whole cents that add up, the remainder on the first shares.
+TEST(TerminalCents, SharesAddUpWithTheRemainderFirst) {
+  const struct {
+    std::int64_t cents;
+    int n;
+    std::vector<std::int64_t> shares;
+  } cases[] = {
+      {1000, 3, {334, 333, 333}}, {1000, 4, {250, 250, 250, 250}}, {5, 7, {1, 1, 1, 1, 1, 0, 0}},
+      {-5, 2, {-3, -2}},          {0, 2, {0, 0}},                  {101, 1, {101}},
+      {7, 0, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(centShares(c.cents, c.n), c.shares) << c.cents << " in " << c.n;
+}
+
 // A typed amount is read as the decimal written, so a half cent that a double would put
 // just below the tie (1.005 is 1.00499... as a double) still rounds away from zero.
 TEST(TypedDollars, ReadAsWrittenToTheCent) {
