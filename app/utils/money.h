@@ -40,9 +40,15 @@ std::string moneyCompact(double x);
 // None or a blank text gives none.
 std::optional<std::string> format_price_compact(const Json& value);
 
-// Dollars to whole cents: x * 100 rounded half away from zero (12.345 gives 1235).
-// Non-finite values give 0; values beyond the 64-bit range saturate.
+// Dollars to whole cents by the money rule, as moneyText rounds them: the stored value
+// to the nearest cent, an exact tie away from zero (0.125 gives 13; 12.345, stored just
+// below the half cent, gives 1234). Non-finite values give 0; values beyond the 64-bit
+// range saturate.
 std::int64_t dollarsToCents(double dollars);
+// A percentage of an amount in whole cents, by the money rule: amount x rate (a fraction,
+// 0.15 for 15 %) as stored, rounded to the cent (15 % of 6.50 is 0.97, 9 % of 14.50 is
+// 1.30). Tip presets, fees and tax all take it.
+std::int64_t percentOfCents(double amount, double rate);
 // Cents to dollars as a double (1234 gives 12.34).
 double centsToDollars(std::int64_t cents);
 // Whole cents in n shares that add up to them, the remainder cents on the first shares
