@@ -41,8 +41,8 @@ std::string moneyCompact(double x);
 std::optional<std::string> format_price_compact(const Json& value);
 
 // Dollars to whole cents by the money rule, as moneyText rounds them: the stored value
-// to the nearest cent, an exact tie away from zero (0.125 gives 13; 12.345, stored just
-// below the half cent, gives 1234). Non-finite values give 0; values beyond the 64-bit
+// to the nearest cent, an exact tie away from zero (0.125 gives 13; 1.005, stored just
+// below the half cent, gives 100). Non-finite values give 0; values beyond the 64-bit
 // range saturate.
 std::int64_t dollarsToCents(double dollars);
 // A percentage of an amount in whole cents, by the money rule: amount x rate (a fraction,

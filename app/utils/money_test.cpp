@@ -166,7 +166,8 @@ struct CentsCase {
 // Terminal amounts: dollars to whole cents by the money rule, and back.
 TEST(TerminalCents, Conversions) {
   const CentsCase cases[] = {
-      {"plain", 12.34, 1234, "12.34"},          {"12.345 is stored below the half cent", 12.345, 1234, "12.34"},
+      {"plain", 12.34, 1234, "12.34"},          {"record text 12.345", 12.345, 1235, "12.35"},
+      {"1.005 is stored below the half cent", 1.005, 100, "1.00"},
       {"five cents", 0.05, 5, "0.05"},          {"zero", 0, 0, "0.00"},
       {"refund", -12.5, -1250, "-12.50"},       {"sub-cent negative", -0.004, 0, "0.00"},
       {"large", 99999.99, 9999999, "99999.99"},
