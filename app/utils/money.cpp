@@ -142,10 +142,27 @@ std::int64_t dollarsToCents(double dollars) {
   const double cents = std::round(dollars * 100);
   if (cents >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
   if (cents <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(cents);
+  // The cents of the money text: the stored value rounded, so 15 % of 6.50 (0.97499...
+  // stored) is 97 cents wherever it is counted, as it is shown.
+  std::int64_t whole = 0;
+  for (char c : moneyText(dollars))
+    if (c >= '0' && c <= '9') whole = whole * 10 + (c - '0');
+  return dollars < 0 ? -whole : whole;
 }
 
+std::int64_t percentOfCents(double amount, double rate) { return dollarsToCents(amount * rate); }
+
 double centsToDollars(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
+
+std::vector<std::int64_t> centShares(std::int64_t cents, int n) {
+  std::vector<std::int64_t> shares;
+  if (n < 1) return shares;
+  const std::int64_t each = cents / n;  // toward zero: the remainder keeps the sign
+  const std::int64_t rest = cents - each * n;
+  const std::int64_t step = rest < 0 ? -1 : 1;
+  for (int i = 0; i < n; ++i) shares.push_back(each + (i < std::abs(rest) ? step : 0));
+  return shares;
+}
 
 std::string centsToMoneyText(std::int64_t cents) {
   const bool negative = cents < 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kestrio/json.h"
 
@@ -42,11 +43,20 @@ std::string moneyCompact(double x);
 // None or a blank text gives none.
 std::optional<std::string> format_price_compact(const Json& value);
 
-// Dollars to whole cents: x * 100 rounded half away from zero (12.345 gives 1235).
-// Non-finite values give 0; values beyond the 64-bit range saturate.
+// Dollars to whole cents by the money rule, as moneyText rounds them: the stored value
+// to the nearest cent, an exact tie away from zero (0.125 gives 13; 1.005, stored just
+// below the half cent, gives 100). Non-finite values give 0; values beyond the 64-bit
+// range saturate.
 std::int64_t dollarsToCents(double dollars);
+// A percentage of an amount in whole cents, by the money rule: amount x rate (a fraction,
+// 0.15 for 15 %) as stored, rounded to the cent (15 % of 6.50 is 0.97, 9 % of 14.50 is
+// 1.30). Tip presets, fees and tax all take it.
+std::int64_t percentOfCents(double amount, double rate);
 // Cents to dollars as a double (1234 gives 12.34).
 double centsToDollars(std::int64_t cents);
+// Whole cents in n shares that add up to them, the remainder cents on the first shares
+// (1000 in 3 gives 334, 333, 333; -5 in 2 gives -3, -2). None for n below 1.
+std::vector<std::int64_t> centShares(std::int64_t cents, int n);
 // Cents as the two-decimal money text, computed on integers (5 gives "0.05").
 std::string centsToMoneyText(std::int64_t cents);
 // Terminal amounts travel as whole cents in text ("1235").

@@ -168,10 +168,11 @@ struct CentsCase {
   const char* centsMoney;
 };
 
-// Terminal amounts: dollars to whole cents (halves away from zero) and back.
+// Terminal amounts: dollars to whole cents by the money rule, and back.
 TEST(TerminalCents, Conversions) {
   const CentsCase cases[] = {
       {"plain", 12.34, 1234, "12.34"},          {"record text 12.345", 12.345, 1235, "12.35"},
+      {"1.005 is stored below the half cent", 1.005, 100, "1.00"},
       {"five cents", 0.05, 5, "0.05"},          {"zero", 0, 0, "0.00"},
       {"refund", -12.5, -1250, "-12.50"},       {"sub-cent negative", -0.004, 0, "0.00"},
       {"large", 99999.99, 9999999, "99999.99"},
@@ -184,11 +185,28 @@ TEST(TerminalCents, Conversions) {
     EXPECT_DOUBLE_EQ(centsToDollars(c.cents), c.cents / 100.0) << c.name;
   }
   EXPECT_EQ(dollarsToCents(std::numeric_limits<double>::quiet_NaN()), 0);
-  EXPECT_EQ(recordMoneyToCents(Json("12.345")), 1235);
+  EXPECT_EQ(recordMoneyToCents(Json("12.355")), 1236);
+  EXPECT_EQ(dollarsToCents(0.125), 13) << "an exact half cent goes away from zero";
+  EXPECT_EQ(dollarsToCents(-0.125), -13);
+  EXPECT_EQ(dollarsToCents(6.50 * 0.15), 97) << "the cents of what moneyText shows";
   EXPECT_EQ(recordMoneyToCents(Json("abc")), 0);
   EXPECT_EQ(parseCents("12.5"), std::nullopt);
   EXPECT_EQ(parseCents("0x10"), std::nullopt);
   EXPECT_EQ(parseCents(" 100 "), 100);
+}
+
+// Shares of a split: whole cents that add up, the remainder on the first shares.
+TEST(TerminalCents, SharesAddUpWithTheRemainderFirst) {
+  const struct {
+    std::int64_t cents;
+    int n;
+    std::vector<std::int64_t> shares;
+  } cases[] = {
+      {1000, 3, {334, 333, 333}}, {1000, 4, {250, 250, 250, 250}}, {5, 7, {1, 1, 1, 1, 1, 0, 0}},
+      {-5, 2, {-3, -2}},          {0, 2, {0, 0}},                  {101, 1, {101}},
+      {7, 0, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(centShares(c.cents, c.n), c.shares) << c.cents << " in " << c.n;
 }
 
 // A typed amount is read as the decimal written, so a half cent that a double would put

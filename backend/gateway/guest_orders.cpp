@@ -234,7 +234,7 @@ std::string readRequest(const Json& args, GuestRequest& req) {
       const double d = std::strtod(text.c_str(), &end);
       if (text.empty() || end == text.c_str() || *end != '\0' || !std::isfinite(d)) return kBadTip;
       // A tip is zero or more: a negative one is none.
-      const long long cents = std::max<long long>(0, std::llround(std::min(d, 1e9) * 100));
+      const long long cents = std::max<long long>(0, dollarsToCents(std::min(d, 1e9)));
       if (cents > kMaxTipCents) return kBadTip;
       req.tipCents = cents;
     }

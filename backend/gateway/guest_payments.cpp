@@ -1,6 +1,7 @@
 #include "backend/gateway/guest_payments.h"
 
 #include "app/domain/orders/guest_order_pricing.h"
+#include "app/utils/money.h"
 #include "backend/gateway/function_kit.h"
 #include "backend/gateway/guest_orders.h"
 #include "backend/gateway/store_wallet.h"
@@ -17,7 +18,7 @@ std::optional<long long> guestPayCents(const Json& body, const char* key) {
   if (!body.contains(key) || !body[key].is_number()) return std::nullopt;
   const double v = body[key].get<double>();
   if (!std::isfinite(v) || v <= 0 || v > 1e7) return std::nullopt;
-  return std::llround(v * 100);
+  return dollarsToCents(v);
 }
 
 bool guestPayLuhn(const std::string& digits) {

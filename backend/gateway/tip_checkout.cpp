@@ -3,6 +3,7 @@
 #include <cmath>
 #include <regex>
 
+#include "app/utils/money.h"
 #include "backend/gateway/function_kit.h"
 #include "backend/gateway/guest_payments.h"
 
@@ -25,8 +26,8 @@ std::optional<long long> tipCents(const Json& amount) {
   if (!amount.is_number()) return std::nullopt;
   const double v = amount.get<double>();
   if (!std::isfinite(v) || v <= 0 || v * 100 > static_cast<double>(kTipCheckoutMaxCents)) return std::nullopt;
-  // std::llround takes halves away from zero, as the page's button does.
-  const long long cents = std::llround(v * 100);
+  // The money rule, as the page's button shows the amount.
+  const long long cents = dollarsToCents(v);
   if (cents <= 0) return std::nullopt;
   return cents;
 }

@@ -519,8 +519,12 @@ void _calcPricesInternal(Json& ticket, std::string_view buildNo) {
   setMoney(taxBlock, "total", t.taxTotal);
   taxBlock["total_v"] = t.taxTotal;
 
-  // Step 8: grand total; the subtotal enters unrounded.
+  // Step 8: grand total; the subtotal enters unrounded. A ticket of an even split then
+  // takes the whole cents that rounding it apart from the others gained or lost, so the
+  // tickets come to the check.
   t.grandTotal = roundMoney(s.subtotal + t.taxTotal + t.feeTotal + t.gratTotal - t.discTotal);
+  if (const double splitRound = safeFloat(field(order, "split_round")); splitRound != 0 && !voided)
+    t.grandTotal = roundMoney(t.grandTotal + roundMoney(splitRound));
 
   // Step 9: cash-discount amounts (never part of the grand total).
   const bool enableCd = isTrue(order, "enable_cd");

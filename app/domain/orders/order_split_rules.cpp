@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/domain/orders/auto_grat_helper.h"
+#include "app/domain/orders/order_payment_utils.h"
 #include "app/domain/orders/order_pricing.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
@@ -73,21 +74,149 @@ double quantityOf(const Json& value) {
   return 0.0;
 }
 
-void divideLine(Json& line, int n) {
+bool modsPricedPerLine(const Json& ticket) {
+  const Json& data = ticket.is_object() ? ticket.value("data", Json()) : Json();
+  const Json settings = data.is_object() ? data.value("settings", Json()) : Json();
+  const Json workflow = settings.is_object() ? settings.value("workflow", Json()) : Json();
+  const Json order = data.is_object() ? data.value("order", Json()) : Json();
+  return (workflow.is_object() && safeBool(workflow.value("mod_individual_price", Json()))) ||
+         (order.is_object() && safeBool(order.value("mod_individual_price", Json())));
+}
+
+void divideLine(Json& line, int n, bool modsPerLine) {
   line["count"] = quantityOf(line.value("count", Json())) / n;
   line["name"] = suffixed(line.value("name", Json()), n);
   const Json lan = line.value("lan", Json());
   if (lan.is_string() && !lan.get<std::string>().empty()) line["lan"] = suffixed(lan, n);
+  // Pricing takes a line's dollar discount once for the whole line: each part takes its share.
+  if (auto disc = line.find("disc"); disc != line.end() && !disc->is_null()) *disc = quantityOf(*disc) / n;
+  // A modifier priced per unit goes with every unit, so it keeps its count; one priced
+  // once per line (a credit, or every modifier with individually priced modifiers) is
+  // divided like the line. A voided modifier counts per unit.
   if (auto subs = line.find("subs"); subs != line.end() && subs->is_array())
-    for (Json& sub : *subs)
-      if (sub.is_object()) sub["count"] = quantityOf(sub.value("count", Json())) / n;
+    for (Json& sub : *subs) {
+      if (!sub.is_object()) continue;
+      const std::string status = upper(sub.value("status", Json()));
+      if (status == "VOID" || status == "TO_VOID") continue;
+      if (modsPerLine || upper(sub.value("type", Json())) == "CREDIT")
+        sub["count"] = quantityOf(sub.value("count", Json())) / n;
+    }
+}
+
+namespace {
+
+// Sums one charge entry over the tickets: the fixed amounts add up, a rate stays a rate.
+void sumChargeEntries(Json& merged, const Json& splits, int first, int last) {
+  Json& order = orderBlock(merged);
+  for (const char* block : {"fee", "grat", "disc"}) {
+    auto b = order.find(block);
+    if (b == order.end() || !b->is_object() || !b->contains("data") || !(*b)["data"].is_object()) continue;
+    for (auto& [key, entry] : (*b)["data"].items()) {
+      if (!entry.is_object() || textOf(entry.value("kind", Json("$"))) == "%") continue;
+      double sum = 0;
+      for (int t = first; t <= last; ++t) {
+        const Json& data = splits[t].value("data", Json::object());
+        const Json other = data.value("order", Json::object()).value(block, Json::object()).value("data", Json::object());
+        if (other.contains(key) && other[key].is_object()) sum += safeFloat(other[key].value("value", Json()));
+      }
+      entry["value"] = sum;
+      entry.erase("amount");
+    }
+  }
+}
+
+}  // namespace
+
+void settleSplitRounding(Json& order, const Json& lines, int first, int last) {
+  Json& splits = splitsOf(order);
+  if (first < 0 || last >= static_cast<int>(splits.size()) || first > last) return;
+  // The undivided lines with the tickets' charges together, priced as one ticket: what
+  // the tickets come to unsplit.
+  Json merged = splits[first];
+  listAt(merged, "details") = lines.is_array() ? lines : Json::array();
+  sumChargeEntries(merged, splits, first, last);
+  calcPrices(merged, false);
+  std::int64_t apart = 0;
+  for (int t = first; t <= last; ++t) apart += dollarsToCents(readGrandTotal(splits[t]));
+  const std::vector<std::int64_t> shares =
+      centShares(dollarsToCents(readGrandTotal(merged)) - apart, last - first + 1);
+  for (int t = first; t <= last; ++t) {
+    const std::int64_t cents = shares[static_cast<std::size_t>(t - first)];
+    if (cents == 0) continue;
+    Json& block = orderBlock(splits[t]);
+    block["split_round"] = centsToMoneyText(recordMoneyToCents(block.value("split_round", Json())) + cents);
+    calcPrices(splits[t], false);
+  }
+}
+
+void ensureOrig(Json& ticket) {
+  if (ticket.contains("orig") && ticket["orig"].is_object() && !ticket["orig"].empty()) return;
+  Json orig = ticket;
+  orig.erase("orig");
+  orig.erase("splits");
+  ticket["orig"] = std::move(orig);
+}
+
+namespace {
+
+double shareableAmount(const Json& ticket, const char* block, const char* key) {
+  const Json* p = &ticket;
+  for (const char* step : {"data", "order", block, "data", key}) {
+    if (!p->is_object() || !p->contains(step)) return 0;
+    p = &(*p)[step];
+  }
+  if (!p->is_object()) return 0;
+  return safeFloat(p->contains("amount") ? (*p)["amount"] : p->value("value", Json()));
+}
+
+}  // namespace
+
+void ensureSplitTickets(Json& ticket, int n) {
+  ensureOrig(ticket);
+  Json splits = ticket.contains("splits") && ticket["splits"].is_array() ? ticket["splits"] : Json::array();
+  const std::string parent =
+      ticket.contains("id") && !textOf(ticket["id"]).empty() ? textOf(ticket["id"]) : textOf(ticket.value("uuid", Json()));
+  while (static_cast<int>(splits.size()) < n) {
+    Json copy = Json::parse(ticket.dump());
+    copy.erase("orig");
+    copy.erase("splits");
+    copy["id"] = parent + "-S" + std::to_string(splits.size() + 1);
+    copy["parent_order_id"] = parent;
+    if (!copy.contains("data") || !copy["data"].is_object()) copy["data"] = Json::object();
+    copy["data"]["details"] = Json::array();
+    copy["data"]["pay"] = Json::array();
+    calcPrices(copy);  // the copy keeps the parent's build_no
+    splits.push_back(std::move(copy));
+  }
+  // The fixed discount and the tip in whole cents, the remainder cents on the first
+  // tickets, so the shares add up to what the order holds.
+  const double d = shareableAmount(ticket, "disc", "dollar_disc");
+  const double t = shareableAmount(ticket, "grat", "tip");
+  const int c = static_cast<int>(splits.size());
+  const std::vector<std::int64_t> dShares = centShares(dollarsToCents(d), c);
+  const std::vector<std::int64_t> tShares = centShares(dollarsToCents(t), c);
+  for (int i = 0; i < c; ++i) {
+    Json& split = splits[i];
+    split["split_index"] = i;
+    split["num_of_split"] = c;
+    if (d > 0) {
+      const double share = centsToDollars(dShares[static_cast<std::size_t>(i)]);
+      split["data"]["order"]["disc"]["data"]["dollar_disc"] = Json{{"amount", share}, {"value", share}};
+    }
+    if (t > 0) {
+      const double share = centsToDollars(tShares[static_cast<std::size_t>(i)]);
+      split["data"]["order"]["grat"]["data"]["tip"] = Json{{"amount", share}, {"value", share}};
+    }
+  }
+  ticket["splits"] = std::move(splits);
 }
 
 void distributeEvenly(Json& order, int n, const std::function<std::string(int, int)>& makeId) {
   Json parts = Json::array();
+  const bool modsPerLine = modsPricedPerLine(order);
   for (const Json& line : listOf(order, "details")) {
     Json part = line;
-    if (part.is_object() && !orderSplitRulesIsGiftCard(part)) divideLine(part, n);
+    if (part.is_object() && !orderSplitRulesIsGiftCard(part)) divideLine(part, n, modsPerLine);
     parts.push_back(std::move(part));
   }
   Json& splits = splitsOf(order);
@@ -104,6 +233,7 @@ void distributeEvenly(Json& order, int n, const std::function<std::string(int, i
     }
     calcPrices(splits[t], false);
   }
+  settleSplitRounding(order, listOf(order, "details"), first, total - 1);
   listAt(order, "details") = Json::array();
   calcPrices(order);
 }
@@ -114,7 +244,7 @@ bool splitLineInPlace(Json& ticket, const std::string& detailId, int n,
   for (std::size_t p = 0; p < details.size(); ++p) {
     if (!details[p].is_object() || details[p].value("id", Json()) != Json(detailId)) continue;
     if (orderSplitRulesIsGiftCard(details[p])) return false;
-    divideLine(details[p], n);
+    divideLine(details[p], n, modsPricedPerLine(ticket));
     const Json divided = details[p];
     for (int i = 1; i < n; ++i) {
       Json copy = divided;

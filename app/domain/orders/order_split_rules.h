@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kestrio/json.h"
 
@@ -12,13 +13,33 @@ namespace kestrio::order_split {
 // A quantity as the split actions read it: a number, or a trimmed decimal text; else 0.
 double quantityOf(const Json& value);
 
-// The line divided into n parts in place: count and each modifier's count over n, " 1/<n>"
-// after the name and after a non-empty second-language name.
-void divideLine(Json& line, int n);
+// Modifiers priced once per line rather than per unit (the ticket's workflow setting or
+// its order's own flag), as pricing reads them.
+bool modsPricedPerLine(const Json& ticket);
+
+// The line divided into n parts in place: the count and the line's dollar discount over n,
+// " 1/<n>" after the name and after a non-empty second-language name. A modifier priced
+// per unit keeps its count; a credit modifier, and every modifier when `modsPerLine`, is
+// divided too, so the parts price to the whole line.
+void divideLine(Json& line, int n, bool modsPerLine = false);
+
+// Keeps `orig`, the copy of the ticket from before its first split, once set.
+void ensureOrig(Json& ticket);
+// At least n split tickets: new ones are empty copies of the ticket, priced; every split
+// ticket gets its index, the count and its share of the order's fixed discount and tip,
+// in whole cents with the remainder cents on the first tickets.
+void ensureSplitTickets(Json& ticket, int n);
+
+// Split tickets first..last, priced each on its own, come to the cent to what `lines` (the
+// undivided lines they hold in parts) come to with all their charges on one ticket: the
+// cents that rounding each on its own gained or lost go back, as `split_round` on their
+// data.order, on the first of them.
+void settleSplitRounding(Json& order, const Json& lines, int first, int last);
 
 // Appends one divided copy of each master line to each of the last n split tickets (the
-// last first), with ids from `makeId(ticket position, line position)`, empties the
-// master, and reprices those tickets as split tickets and then the whole order. A
+// last first), with ids from `makeId(ticket position, line position)`, settles their
+// rounding so together they come to the master's lines to the cent, empties the master,
+// and reprices those tickets as split tickets and then the whole order. A
 // gift-card line is not divided: it goes whole onto the first of those tickets.
 void distributeEvenly(Json& order, int n, const std::function<std::string(int t, int k)>& makeId);
 

@@ -41,17 +41,20 @@ TEST(OrderSplitRules, DivideLineSplitsCountsAndNames) {
     double count, modCount;
     std::string lineName, lan;
   } cases[] = {
-      {"third of one", orderSplitRulesLine("a", 1, {{"subs", {{{"count", 2}}}}}), 3, 1.0 / 3, 2.0 / 3, "a 1/3", ""},
-      {"modifier 2 into 4", orderSplitRulesLine("b", "3", {{"subs", {{{"count", "2"}}}}, {"lan", "B"}}), 4, 0.75, 0.5, "b 1/4",
-       "B 1/4"},
-      {"no name", Json{{"count", 2}, {"unit_price", "2.00"}, {"subs", {{{"count", 1}}}}}, 2, 1.0, 0.5, " 1/2", ""},
-      {"twice divided", orderSplitRulesLine("c 1/2", 1, {{"subs", {{{"count", 1}}}}}), 2, 0.5, 0.5, "c 1/2 1/2", ""},
+      // A modifier goes with every unit: its count stays; a credit is taken once per line.
+      {"third of one", orderSplitRulesLine("a", 1, {{"subs", {{{"count", 2}}}}}), 3, 1.0 / 3, 2.0, "a 1/3", ""},
+      {"modifier 2 into 4", orderSplitRulesLine("b", "3", {{"subs", {{{"count", "2"}}}}, {"lan", "B"}}), 4, 0.75, 2.0,
+       "b 1/4", "B 1/4"},
+      {"credit 2 into 4", orderSplitRulesLine("b", "3", {{"subs", {{{"count", "2"}, {"type", "CREDIT"}}}}}), 4, 0.75,
+       0.5, "b 1/4", ""},
+      {"no name", Json{{"count", 2}, {"unit_price", "2.00"}, {"subs", {{{"count", 1}}}}}, 2, 1.0, 1.0, " 1/2", ""},
+      {"twice divided", orderSplitRulesLine("c 1/2", 1, {{"subs", {{{"count", 1}}}}}), 2, 0.5, 1.0, "c 1/2 1/2", ""},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     divideLine(c.line, c.n);
     EXPECT_DOUBLE_EQ(c.line["count"].get<double>(), c.count);
-    EXPECT_DOUBLE_EQ(c.line["subs"][0]["count"].get<double>(), c.modCount);
+    EXPECT_DOUBLE_EQ(quantityOf(c.line["subs"][0]["count"]), c.modCount);
     EXPECT_EQ(c.line["name"], c.lineName);
     EXPECT_EQ(c.line.value("lan", std::string()), c.lan);
     EXPECT_EQ(c.line["unit_price"], "2.00") << "the unit price is not divided";

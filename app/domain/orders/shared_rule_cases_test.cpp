@@ -7,6 +7,7 @@
 #include "app/domain/orders/line_edits.h"
 #include "app/domain/orders/menu_insert.h"
 #include "app/domain/orders/test/rule_cases.h"
+#include "app/utils/money.h"
 
 namespace kestrio {
 namespace {
@@ -17,6 +18,15 @@ using testing::ruleSection;
 using testing::sameValue;
 
 const QDateTime kNow(QDate(2026, 12, 28), QTime(12, 30));
+
+// One rounding for every screen: a tip preset, a fee or a tax as a percentage of an amount.
+TEST(SharedRuleCases, PercentageOfAnAmount) {
+  for (const Json& c : ruleSection(ruleCases("percent_of"), "cases")) {
+    const double amount = c["amount"].get<double>(), rate = c["rate"].get<double>();
+    EXPECT_EQ(centsToMoneyText(percentOfCents(amount, rate)), c["want"].get<std::string>()) << caseName(c);
+    EXPECT_EQ(moneyText(amount * rate), c["want"].get<std::string>()) << caseName(c) << ": as the records write it";
+  }
+}
 
 TEST(SharedRuleCases, DeliveryFeeTiers) {
   const Json table = ruleCases("delivery_fees");

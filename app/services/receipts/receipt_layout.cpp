@@ -260,6 +260,9 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
   out += sumLine(count >= 1 ? QStringLiteral("[ %1 ] Subtotal").arg(count) : QStringLiteral("Subtotal"),
                  _fmt(currency, sub), w);
   if (fee != 0) out += sumLine(QStringLiteral("Fee"), _fmt(currency, fee), w);
+  // The cents an even split's ticket gives or takes so the tickets come to the check.
+  if (const double round = _moneyNum(member(order, "split_round")); round != 0)
+    out += sumLine(QStringLiteral("Split Rounding"), _fmt(currency, round), w);
   if (_cfgBool(config, "print_tax", true) && tax != 0) {
     QString taxLabel = QStringLiteral("Tax");
     const double rate = parseDouble(textOf(member(order, "tax_rate")).toStdString()).value_or(0);

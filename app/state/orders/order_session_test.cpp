@@ -485,7 +485,7 @@ TEST_F(OrderSessionTest, AnUnchangedDirtyCopyIsDroppedWithoutACall) {
   }
 }
 
-TEST_F(OrderSessionTest, SplitTicketsShareTheFixedDiscountUnrounded) {
+TEST_F(OrderSessionTest, SplitTicketsShareTheFixedDiscountInCents) {
   auto session = makeSession();
   (void)awaitTask(session->load());
   const std::string id = awaitTask(session->createOrder("s", {}, "dinein"))["uuid"];
@@ -497,12 +497,12 @@ TEST_F(OrderSessionTest, SplitTicketsShareTheFixedDiscountUnrounded) {
   // Pricing has taken the discount: the amount is what is spread.
   ASSERT_EQ(session->getById(id)->at("data")["order"]["disc"]["data"]["dollar_disc"]["amount"], "10.00");
   EXPECT_EQ(awaitTask(session->addSplits(id, 3)), 3);
-  const Json share{{"amount", 10.0 / 3}, {"value", 10.0 / 3}};
+  // Whole cents, the remainder on the first ticket: the shares add up to the discount.
+  const double shares[] = {3.34, 3.33, 3.33};
   const Json& splits = session->getById(id)->at("splits");
   ASSERT_EQ(splits.size(), 3u);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(splits[i]["data"]["order"]["disc"]["data"]["dollar_disc"], share) << i;
-    EXPECT_EQ(splits[i]["data"]["order"]["disc"]["data"]["dollar_disc"]["amount"].dump(), "3.3333333333333335") << i;
+    EXPECT_EQ(splits[i]["data"]["order"]["disc"]["data"]["dollar_disc"]["value"], shares[i]) << i;
     EXPECT_EQ(splits[i]["split_index"], i);
     EXPECT_EQ(splits[i]["num_of_split"], 3);
   }

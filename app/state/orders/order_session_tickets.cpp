@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/domain/orders/order_pricing.h"
+#include "app/domain/orders/order_split_rules.h"
 #include "app/domain/orders/ticket_number.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/clock.h"
@@ -152,66 +153,6 @@ QCoro::Task<std::string> OrderSession::ensureLocalSeq(std::string id) {
 
 // ---- splits ----------------------------------------------------------------------
 
-namespace {
-
-void ensureOrig(Json& ticket) {
-  if (ticket.contains("orig") && ticket["orig"].is_object() && !ticket["orig"].empty()) return;
-  Json orig = ticket;
-  orig.erase("orig");
-  orig.erase("splits");
-  ticket["orig"] = std::move(orig);
-}
-
-double readAmount(const Json& entry) {
-  if (!entry.is_object()) return 0;
-  const Json& v = entry.contains("amount") ? entry["amount"] : entry.value("value", Json(nullptr));
-  if (v.is_number()) return v.get<double>();
-  if (v.is_string()) return parseDouble(v.get<std::string>()).value_or(0);
-  return 0;
-}
-
-const Json& entryAt(const Json& ticket, const char* block, const char* key) {
-  static const Json none;
-  const Json* p = &ticket;
-  for (const char* step : {"data", "order", block, "data", key}) {
-    if (!p->is_object() || !p->contains(step)) return none;
-    p = &(*p)[step];
-  }
-  return *p;
-}
-
-void ensureSplits(Json& ticket, int n) {
-  ensureOrig(ticket);
-  Json splits = ticket.contains("splits") && ticket["splits"].is_array() ? ticket["splits"] : Json::array();
-  std::string parent = ticket.contains("id") && !orderSessionTicketsText(ticket["id"]).empty() ? orderSessionTicketsText(ticket["id"]) : orderSessionTicketsText(ticket["uuid"]);
-  while (static_cast<int>(splits.size()) < n) {
-    Json copy = Json::parse(ticket.dump());
-    copy.erase("orig");
-    copy.erase("splits");
-    copy["id"] = parent + "-S" + std::to_string(splits.size() + 1);
-    copy["parent_order_id"] = parent;
-    if (!copy.contains("data") || !copy["data"].is_object()) copy["data"] = Json::object();
-    copy["data"]["details"] = Json::array();
-    copy["data"]["pay"] = Json::array();
-    calcPrices(copy);  // the copy keeps the parent's build_no
-    splits.push_back(std::move(copy));
-  }
-  const double d = readAmount(entryAt(ticket, "disc", "dollar_disc"));
-  const double t = readAmount(entryAt(ticket, "grat", "tip"));
-  const int c = static_cast<int>(splits.size());
-  const double dShare = c < 1 ? 0 : d / c, tShare = c < 1 ? 0 : t / c;
-  for (int i = 0; i < c; ++i) {
-    Json& split = splits[i];
-    split["split_index"] = i;
-    split["num_of_split"] = c;
-    if (d > 0) split["data"]["order"]["disc"]["data"]["dollar_disc"] = Json{{"amount", dShare}, {"value", dShare}};
-    if (t > 0) split["data"]["order"]["grat"]["data"]["tip"] = Json{{"amount", tShare}, {"value", tShare}};
-  }
-  ticket["splits"] = std::move(splits);
-}
-
-}  // namespace
-
 QCoro::Task<> OrderSession::markReceiptedAndSave(std::string id, int idx) {
   try {
     co_await markReceipted(id, idx);
@@ -230,11 +171,11 @@ QCoro::Task<int> OrderSession::addSplits(std::string id, int count) {
   co_await editOrder(
       id,
       [&](Json& ticket) {
-        ensureOrig(ticket);
+        order_split::ensureOrig(ticket);
         const int have =
             ticket.contains("splits") && ticket["splits"].is_array() ? static_cast<int>(ticket["splits"].size()) : 0;
         target = have + count;
-        ensureSplits(ticket, target);
+        order_split::ensureSplitTickets(ticket, target);
       },
       -1);
   notify();

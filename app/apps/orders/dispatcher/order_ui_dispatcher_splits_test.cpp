@@ -12,6 +12,7 @@
 #include "app/services/payments/gift_card_ledger.h"
 #include "app/theme/theme_data.h"
 #include "app/utils/money.h"
+#include "app/utils/string_utils.h"
 
 namespace kestrio {
 namespace {
@@ -127,27 +128,37 @@ TEST_F(SplitActionsTest, AGiftCardLineIsNeverDividedAndLoadsItsCardOnce) {
   EXPECT_EQ(ledger.activations, (std::vector<std::pair<std::string, double>>{{"7100", 50.0}}));
 }
 
+// The line's count is divided; a modifier priced per unit goes with every unit, and one
+// priced once per line (individually priced modifiers) is divided with it.
 TEST_F(SplitActionsTest, EvenSplitDividesQuantitiesWithoutRounding) {
   struct Case {
     const char* name;
     Json count, modCount;
     int n;
     double line, mod;
+    bool modsPerLine = false;
   } cases[] = {
-      {"one into three", 1, 1, 3, 1.0 / 3, 1.0 / 3},
-      {"modifier of 2 into 4", "1", "2", 4, 0.25, 0.5},
-      {"three into two", "3", 1, 2, 1.5, 0.5},
+      {"one into three", 1, 1, 3, 1.0 / 3, 1},
+      {"modifier of 2 into 4", "1", "2", 4, 0.25, 2},
+      {"three into two", "3", 1, 2, 1.5, 1},
+      {"modifier priced once per line, 2 into 4", "1", "2", 4, 0.25, 0.5, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     orderId = newOrder();
+    if (c.modsPerLine)
+      run(orders->editOrder(orderId, [](Json& t) { t["data"]["order"]["mod_individual_price"] = true; }));
     addLines({line("a", {{"count", c.count}, {"subs", Json::array({mod("m", {{"count", c.modCount}})})}})});
+    const double before = readGrandTotal(ticket());
     evenSplit(c.n);
     ASSERT_EQ(splits(), c.n);
+    double together = 0;
     for (int t = 0; t < c.n; ++t) {
       EXPECT_DOUBLE_EQ(lines(t)[0]["count"].get<double>(), c.line);
-      EXPECT_DOUBLE_EQ(lines(t)[0]["subs"][0]["count"].get<double>(), c.mod);
+      EXPECT_DOUBLE_EQ(safeFloat(lines(t)[0]["subs"][0]["count"]), c.mod);
+      together += readGrandTotal(ticket(t));
     }
+    EXPECT_EQ(dollarsToCents(together), dollarsToCents(before)) << "the tickets come to the check";
   }
 }
 

@@ -208,18 +208,37 @@ void PayPanelLogic::setCustPayCents(std::int64_t cents, bool /*keepSelection*/) 
   if (onChanged_) onChanged_();
 }
 
+// The amount as typed on the keypad: shown with the caret after it, nothing selected, so
+// the next key adds to it.
+void PayPanelLogic::setTypedCustPay(std::int64_t cents) {
+  _custPayCents = std::clamp<std::int64_t>(cents, 0, kMaxCustPayCents);
+  custPayController_ = PanelField{formatCents(_custPayCents), 0, 0};
+  custPayController_.selectionStart = custPayController_.selectionEnd = static_cast<int>(custPayController_.text.size());
+  calc();
+  if (onChanged_) onChanged_();
+}
+
+// A selected amount (pre-filled, from a quick amount, or selected on focus) is replaced by
+// the first key, as its highlight promises.
+bool PayPanelLogic::custPaySelected() const {
+  return custPayController_.selectionStart == 0 && custPayController_.selectionEnd > 0 &&
+         custPayController_.selectionEnd == static_cast<int>(custPayController_.text.size());
+}
+
 void PayPanelLogic::appendDigit(int digit) {
   if (digit < 0 || digit > 9) return;
+  if (custPaySelected()) return setTypedCustPay(digit);
   if (_custPayCents > (kMaxCustPayCents - digit) / 10) return;
-  setCustPayCents(_custPayCents * 10 + digit);
+  setTypedCustPay(_custPayCents * 10 + digit);
 }
 
 void PayPanelLogic::appendDoubleZero() {
+  if (custPaySelected()) return setTypedCustPay(0);
   if (_custPayCents > kMaxCustPayCents / 100) return;
-  setCustPayCents(_custPayCents * 100);
+  setTypedCustPay(_custPayCents * 100);
 }
 
-void PayPanelLogic::backspace() { setCustPayCents(_custPayCents / 10); }
+void PayPanelLogic::backspace() { setTypedCustPay(_custPayCents / 10); }
 
 void PayPanelLogic::handleCustPayTextChange(const QString& text) {
   QString bare = text;

@@ -159,6 +159,8 @@ class PayPanelLogic {
  private:
   void _initialize();
   std::optional<Json> readTicket() const;
+  void setTypedCustPay(std::int64_t cents);
+  bool custPaySelected() const;
   CdCalculationResult computeAmounts(const std::optional<Json>& ticket) const;
   double taxTotal(const std::optional<Json>& ticket) const;
   bool cashTaxIncluded(const std::optional<Json>& ticket) const;

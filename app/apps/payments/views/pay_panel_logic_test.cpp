@@ -85,10 +85,29 @@ TEST(PayPanelAmounts, KeypadAppendsToTheCustomerPay) {
   station.putOrder("o1", ticket("12.34"));
   auto logic = station.panel("o1", -1, 1234);
   EXPECT_EQ(logic->balanceController().text, "12.34");
+  // The pre-filled amount is selected: the first key replaces it, the next ones add.
+  const PanelField prefilled = logic->custPayController();
+  EXPECT_EQ(prefilled.text, "12.34");
+  EXPECT_EQ(prefilled.selectionEnd - prefilled.selectionStart, 5) << "shown highlighted";
+  for (int d : {2, 0, 0, 0}) logic->appendDigit(d);
+  EXPECT_EQ(logic->custPayCents(), 2000);
+  EXPECT_EQ(logic->custPayController().text, "20.00");
+  EXPECT_EQ(logic->custPayController().selectionStart, logic->custPayController().selectionEnd)
+      << "a typed amount is not highlighted";
+  EXPECT_EQ(logic->changeCents(), 766);
+  // A quick amount is selected again; "00" on it starts from nothing.
+  logic->setCustPayCents(5000);
+  logic->appendDoubleZero();
+  logic->appendDigit(7);
+  EXPECT_EQ(logic->custPayCents(), 7);
+  logic->setCustPayCents(1234);
   logic->appendDigit(0);
-  EXPECT_EQ(logic->custPayCents(), 12340);
-  EXPECT_EQ(logic->custPayController().text, "123.40");
-  EXPECT_EQ(logic->changeCents(), 11106);
+  EXPECT_EQ(logic->custPayCents(), 0);
+  logic->appendDigit(0);
+  logic->appendDigit(0);
+  EXPECT_EQ(logic->custPayController().text, "0.00");
+  logic->appendDigit(5);
+  EXPECT_EQ(logic->custPayController().text, "0.05");
 
   struct Step {
     const char* name;

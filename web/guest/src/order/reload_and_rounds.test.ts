@@ -48,8 +48,8 @@ describe("a percentage tip", () => {
     const { s } = open();
     await s.ensureWebDraft();
     const line = await s.edit((o) => insertFromMenu(o, menu, "c", "cola", 2, "pickup", new Date()));
-    await s.edit((o) => setOnlineOrderTip(o, "0.83", 15));
-    expect(ticketFigures(s.currentOrder()).tip).toBeCloseTo(0.83, 2);
+    await s.edit((o) => setOnlineOrderTip(o, "0.82", 15));
+    expect(ticketFigures(s.currentOrder()).tip).toBeCloseTo(0.82, 2);
     // The row's tip, the summary's and the one sent are the same after a quantity change.
     await s.edit((o) => changeDetailQty(o, line!, 2));
     const o = s.currentOrder()!;

@@ -1,10 +1,19 @@
-// Money as the guest pages show it: "$" and two decimals; halves away from zero, as the
-// station's own money text does.
+// Money as the guest pages show it: "$" and two decimals, by the station's money rule:
+// the stored value rounded to the cent, an exact half cent away from zero. 15 % of 6.50 is
+// stored as 0.97499..., so it is 0.97 here as on the station and in the backend.
 
 export function roundCents(value: number): number {
   if (!Number.isFinite(value)) return 0;
-  const cents = Math.floor(Math.abs(value) * 100 + 0.5);
-  return value < 0 ? -cents : cents;
+  const abs = Math.abs(value);
+  // toFixed rounds the exact stored value (a tie to the larger magnitude); multiplying by
+  // 100 first would round 0.97499... up to 97.5.
+  const cents = abs < 1e15 ? Number(abs.toFixed(2).replace(".", "")) : Math.round(abs * 100);
+  return value < 0 && cents > 0 ? -cents : cents;
+}
+
+// A percentage of an amount in cents: amount x rate (0.15 for 15 %) by the rule above.
+export function percentOfCents(amount: number, rate: number): number {
+  return roundCents(amount * rate);
 }
 
 export function fixed2(value: number): string {
