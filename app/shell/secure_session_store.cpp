@@ -21,7 +21,8 @@ QCoro::Task<bool> SecureSessionStore::save(QString key, QByteArray value) {
 
 QCoro::Task<void> SecureSessionStore::clear(QString key) {
   // A session left in the store after sign-out would sign the next start in again.
-  if (!co_await storage_.remove(storageKey(key)))
+  const bool removed = co_await storage_.remove(storageKey(key));
+  if (!removed)
     logw(QStringLiteral("SecureSessionStore"), QStringLiteral("Could not remove the kept session %1").arg(key));
 }
 

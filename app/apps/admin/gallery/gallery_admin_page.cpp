@@ -312,7 +312,8 @@ QCoro::Task<> GalleryAdminPage::_upload() {
                    {"status", "pending"}, {"error", nullptr}, {"thumb_status", "none"}, {"thumb_error", nullptr},
                    {"updated_at", gallery::nowIso().toStdString()}};
       // Without its row a picture would be stored unlisted: it is not sent.
-      if (!co_await gallery::upsertMetaSafe(*remote, pending)) {
+      const auto listed = co_await gallery::upsertMetaSafe(*remote, pending);
+      if (!listed) {
         ++failed;
         continue;
       }
@@ -328,7 +329,8 @@ QCoro::Task<> GalleryAdminPage::_upload() {
       Json ready{{"object_path", key}, {"store_id", store}, {"status", "ready"}, {"error", nullptr},
                  {"updated_at", gallery::nowIso().toStdString()}};
       // Stored, but its row still says pending: not yet usable, so not counted as uploaded.
-      if (co_await gallery::upsertMetaSafe(*remote, ready)) ++uploaded;
+      const auto marked = co_await gallery::upsertMetaSafe(*remote, ready);
+      if (marked) ++uploaded;
       else ++failed;
     }
     if (!self) co_return;
