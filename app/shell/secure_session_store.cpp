@@ -1,5 +1,7 @@
 #include "app/shell/secure_session_store.h"
 
+#include "app/utils/log.h"
+
 #include "app/platform/secure_storage.h"
 
 namespace kestrio {
@@ -17,6 +19,11 @@ QCoro::Task<bool> SecureSessionStore::save(QString key, QByteArray value) {
   co_return co_await storage_.write(storageKey(key), QString::fromLatin1(value.toBase64()));
 }
 
-QCoro::Task<void> SecureSessionStore::clear(QString key) { (void)co_await storage_.remove(storageKey(key)); }
+QCoro::Task<void> SecureSessionStore::clear(QString key) {
+  // A session left in the store after sign-out would sign the next start in again.
+  const bool removed = co_await storage_.remove(storageKey(key));
+  if (!removed)
+    logw(QStringLiteral("SecureSessionStore"), QStringLiteral("Could not remove the kept session %1").arg(key));
+}
 
 }  // namespace kestrio

@@ -139,6 +139,8 @@ QCoro::Task<> CallerIdHistoryDialog::reconnect() {
   QPointer<CallerIdHistoryDialog> self(this);
   reconnecting_ = true;
   rebuild();
+  // A start that fails leaves the Connect button offered again: the dialog shows the
+  // modem is not connected, and the service logs why.
   (void)co_await service_.start(*port);
   if (!self) co_return;
   reconnecting_ = false;

@@ -584,12 +584,12 @@ QCoro::Task<> WaitlistManagePage::_showAddCustomerDialog() {
       message(QStringLiteral("Please enter customer name"), std::nullopt, kManageDefaultMs);
       return;
     }
-    if (tenDigitPhone(phone->text()).size() < 10) {
+    if (phoneDigitsWithoutCountryCode(phone->text()).size() < 10) {
       message(QStringLiteral("Please enter a valid 10-digit phone number"), std::nullopt, kManageDefaultMs);
       return;
     }
     // Read before the dialog and its fields go.
-    *answers = {name->text().trimmed(), tenDigitPhone(phone->text()), notes->toPlainText().trimmed()};
+    *answers = {name->text().trimmed(), phoneDigitsWithoutCountryCode(phone->text()), notes->toPlainText().trimmed()};
     dialog->finish(true);
   });
   dialog->addFloatingClose(QStringLiteral("Cancel"));

@@ -279,12 +279,14 @@ QCoro::Task<> AutoKitchenService::background(Json order, std::string orderId, Or
   // 3. Packing slips.
   if (options.autoPack) {
     try {
+      // A packing slip is a side step of the send: its failure is logged and skipped.
       (void)co_await _maybeAutoPack(options.idx, order, orderId, *session, *work);
     } catch (const std::exception& e) {
       logw(kTag, QStringLiteral("AutoKitchenService: auto-pack failed (non-fatal): %1").arg(what(e)));
     }
   } else if (_hasTogoItems(order)) {
     try {
+      // Packing slips are side steps of the send, as above.
       if (settings::lower(textOr(member(order, "kind"))) == "dinein") {
         (void)co_await _packTogoItemsOnly(order, orderId, *work);
       } else {
@@ -396,6 +398,7 @@ std::function<QCoro::Task<>(OrderSession&, std::string, Json, bool)> AutoKitchen
     if (!owner) co_return;
     KitchenSendOptions options;
     options.autoReceiptAfterKitchen = receiptAfter;
+    // A send started for a later retry: its outcome is logged and kept by sendToKitchen.
     (void)co_await sendToKitchen(std::move(snapshot), std::move(id), session, *owner, options);
   };
 }

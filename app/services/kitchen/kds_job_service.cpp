@@ -178,6 +178,7 @@ QCoro::Task<KdsJobReport> KdsJobService::createJobsAt(Json order, Context contex
     co_return report;
   }
   // Earlier sends' rows first, so a display gets its orders in the order they were sent.
+  // Rows still refused stay kept for the next send; this send's own rows follow either way.
   (void)co_await retryKept(context);
   for (KdsJobGroup& group : groups) {
     const QString station = group.stationId;

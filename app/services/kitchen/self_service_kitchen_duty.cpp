@@ -52,6 +52,7 @@ QCoro::Task<bool> SelfServiceKitchenDuty::send(std::string orderId) {
   if (!order || !isDue(*order) || !orders_.needsKitchenPrint(orderId)) {
     // Sent already, or not (yet) paid: nothing is owed to the kitchen; a number may be.
     setWaiting(orderId, false);
+    // number() logs a number it could not get; the order keeps its local one meanwhile.
     if (order && localNumberShown(*order)) (void)co_await number(orderId);
     co_return true;
   }
@@ -107,14 +108,14 @@ QCoro::Task<bool> SelfServiceKitchenDuty::number(std::string orderId) {
 void SelfServiceKitchenDuty::numberInBackground(std::string orderId) {
   tasks_.start(QStringLiteral("self-service daily number"),
                [](QPointer<SelfServiceKitchenDuty> duty, std::string id) -> QCoro::Task<> {
-                 if (duty) (void)co_await duty->number(std::move(id));
+                 if (duty) (void)co_await duty->number(std::move(id));  // logs its own failure
                }(this, std::move(orderId)));
 }
 
 void SelfServiceKitchenDuty::sendInBackground(std::string orderId) {
   tasks_.start(QStringLiteral("self-service kitchen send"),
                [](QPointer<SelfServiceKitchenDuty> duty, std::string id) -> QCoro::Task<> {
-                 if (duty) (void)co_await duty->send(std::move(id));
+                 if (duty) (void)co_await duty->send(std::move(id));  // a send that fails stays due
                }(this, std::move(orderId)));
 }
 

@@ -84,6 +84,12 @@ QCoro::Task<> CouponService::loadCoupons() {
       .order(QStringLiteral("created_at"), false);
   auto reply = co_await query.execute();
   if (!self) co_return;
+  // Another store's org-wide coupon is changed only by the organisation's manager; asked
+  // with every load, since a role can change.
+  Json args{{"p_org_id", orgId_.toStdString()}};
+  auto manager = co_await client_.rpc(QStringLiteral("is_org_manager"), std::move(args)).execute();
+  if (!self) co_return;
+  orgManager_ = manager.ok() && manager->data.is_boolean() && manager->data.get<bool>();
   if (reply.ok()) {
     coupons_ = mapRows(reply->data);
   } else {
@@ -92,6 +98,12 @@ QCoro::Task<> CouponService::loadCoupons() {
   }
   loading_ = false;
   emit changed();
+}
+
+bool CouponService::mayChange(const Json& row) const {
+  if (orgManager_) return true;
+  const auto store = row.find("store_id");
+  return store != row.end() && store->is_string() && store->get<std::string>() == storeId_.toStdString();
 }
 
 QCoro::Task<Json> CouponService::createCoupon(CouponDraft draft) {

@@ -63,6 +63,9 @@ class CouponService : public QObject, public CouponRedeemer {
   // Newest first; replaced whole by each load, empty after a failed one.
   const std::vector<Json>& coupons() const { return coupons_; }
   bool loading() const { return loading_; }
+  // Whether this caller may edit or delete the row: the store's own, or any of the
+  // organisation's for its manager (as the backend's rules allow), as of the last load.
+  bool mayChange(const Json& row) const;
   // The text of the last failed create, update or delete; cleared by the next one.
   const std::optional<QString>& error() const { return error_; }
 
@@ -94,6 +97,7 @@ class CouponService : public QObject, public CouponRedeemer {
   QString storeId_;
   supabase::SupabaseClient& client_;
   std::vector<Json> coupons_;
+  bool orgManager_ = false;
   bool loading_ = false;
   std::optional<QString> error_;
 };

@@ -1,5 +1,7 @@
 #include "app/apps/admin/common/admin_settings_page.h"
 
+#include "app/apps/admin/common/admin_save.h"
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -29,10 +31,10 @@
 namespace kestrio {
 namespace {
 
-QCoro::Task<> adminSettingsPageWrite(SettingSession* document, Json data) {
+QCoro::Task<SettingSaveResult> adminSettingsPageWrite(SettingSession* document, Json data) {
   // A named path: g++ 12 cannot keep a braced list of literals across the suspension.
   JsonPath path{"data"};
-  (void)co_await document->set_curr_and_save(std::move(path), std::move(data));
+  co_return co_await document->set_curr_and_save(std::move(path), std::move(data));
 }
 
 }  // namespace
@@ -207,12 +209,17 @@ void AdminSettingsPage::_hydrate_from_cache() {
   rows_->refresh();
 }
 
-void AdminSettingsPage::saveToDocument() {
+QCoro::Task<bool> AdminSettingsPage::saveToDocument() {
+  QPointer<AdminSettingsPage> self(this);
   Json data = form_.savedData(deps_.document->curr({"data"}));
-  SettingSession* document = deps_.document;
-  // The write finishes on its own; a failure reaches the document's saveFailed.
-  adminSettingsPageWrite(document, std::move(data));
+  const SettingSaveResult saved = co_await adminSettingsPageWrite(deps_.document, std::move(data));
+  if (!self) co_return saved.ok();
+  if (!saved.ok()) {
+    snack(saveFailedText(saved));
+    co_return false;
+  }
   sync_->markDirtyAndNotify();
+  co_return true;
 }
 
 void AdminSettingsPage::snack(const QString& message) {

@@ -2,6 +2,7 @@
 // The frame the store-wide settings pages share: the app bar with its sync button and
 // toggles, the search, the rows of one settings document over a snapshot taken when
 // the page opens, and the save of the page's keys into that document.
+#include <QCoro/QCoroTask>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -89,8 +90,9 @@ class AdminSettingsPage : public QWidget {
 
   void _hydrate_from_cache();
   // The page's keys over the document's data as it is now (another station's change to
-  // any other key stays), saved to the box and marked for sync.
-  void saveToDocument();
+  // any other key stays), saved to the box and marked for sync; false, with the failure
+  // said on the page, when the box refused it.
+  QCoro::Task<bool> saveToDocument();
   // A row was changed or undone.
   virtual void rowEdited(const QString& key) = 0;
 

@@ -290,6 +290,12 @@ void CouponAdminPage::refresh() {
     mark->setData(Qt::UserRole, on);
     mark->setTextAlignment(Qt::AlignCenter);
     grid_->setItem(r, 8, mark);
+    // Another store's org-wide coupon shows here for use, not for change: only its own
+    // store or the organisation's manager may edit or delete it.
+    if (!deps_.coupons || !deps_.coupons->mayChange(row)) {
+      if (!selectedId.isEmpty() && couponAdminPageId(row) == selectedId) grid_->selectRow(r);
+      continue;
+    }
     auto* actions = new QWidget(grid_);
     auto* line = new QHBoxLayout(actions);
     line->setContentsMargins(0, 0, 0, 0);

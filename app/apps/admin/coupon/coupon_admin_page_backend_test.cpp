@@ -270,6 +270,7 @@ TEST_F(CouponPage, ARefusedDeleteIsToldAndKeepsThePanel) {
   service = std::make_unique<CouponService>(orgId, storeId, *clerk->client);
   open();
   ASSERT_EQ(column(0), std::vector<QString>{"ORGWIDE"});
+  EXPECT_EQ(page->tableWidget()->cellWidget(0, 9), nullptr) << "no Edit or Delete on a coupon the clerk may not change";
   QCoro::waitFor(page->_selectCoupon(rowOfService("ORGWIDE")));
   QCoro::waitFor(page->_deleteCoupon(rowOfService("ORGWIDE")));
   EXPECT_EQ(stored("ORGWIDE").size(), 1u);
@@ -277,6 +278,36 @@ TEST_F(CouponPage, ARefusedDeleteIsToldAndKeepsThePanel) {
                                               "which only its own store or a manager may change"));
   EXPECT_TRUE(page->selected());
   EXPECT_FALSE(page->detailPanel()->isHidden());
+}
+
+// The store's own coupons, and for the organisation's manager another store's org-wide
+// ones too, carry Edit and Delete.
+TEST_F(CouponPage, EditAndDeleteStandOnTheCouponsTheCallerMayChange) {
+  seed(QStringLiteral("MINE"), QStringLiteral("Ours"), "dollar", "2", 2);
+  const QString theirs = seed(QStringLiteral("ORGWIDE"), QStringLiteral("Theirs"), "dollar", "2", 1, otherStore);
+  set(theirs, QStringLiteral("org_wide = true"));
+  const auto actionsOf = [&](const QString& code) {
+    const int r = rowOf(code);
+    QWidget* cell = r < 0 ? nullptr : page->tableWidget()->cellWidget(r, 9);
+    QStringList names;
+    if (cell)
+      for (auto* b : cell->findChildren<QToolButton*>()) names << b->objectName();
+    return names;
+  };
+  open();
+  EXPECT_EQ(actionsOf("MINE"), (QStringList{"couponEdit", "couponDelete"}));
+  EXPECT_EQ(actionsOf("ORGWIDE"), (QStringList{"couponEdit", "couponDelete"})) << "the owner manages the organisation";
+
+  clerk = std::make_unique<events_test::Member>(events_test::signIn("co-clerk-2"));
+  harness().query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'member')",
+                  {orgId, clerk->userId});
+  harness().query("INSERT INTO app_public.store_members (store_id, user_id) VALUES ($1::uuid, $2::uuid)",
+                  {storeId, clerk->userId});
+  service = std::make_unique<CouponService>(orgId, storeId, *clerk->client);
+  delete page;
+  open();
+  EXPECT_EQ(actionsOf("MINE"), (QStringList{"couponEdit", "couponDelete"}));
+  EXPECT_TRUE(actionsOf("ORGWIDE").isEmpty()) << "a clerk of this store only";
 }
 
 TEST_F(CouponPage, CreateChecksCodeNameAndValue) {

@@ -1,5 +1,7 @@
 #include "app/apps/admin/customer/customer_admin_page.h"
 
+#include "app/apps/admin/common/admin_save.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -35,10 +37,10 @@
 namespace kestrio {
 namespace {
 
-QCoro::Task<> customerAdminPageWrite(SettingSession* document, Json data) {
+QCoro::Task<SettingSaveResult> customerAdminPageWrite(SettingSession* document, Json data) {
   // A named path: g++ 12 cannot keep a braced list of literals across the suspension.
   JsonPath path{"data"};
-  (void)co_await document->set_curr_and_save(std::move(path), std::move(data));
+  co_return co_await document->set_curr_and_save(std::move(path), std::move(data));
 }
 
 bool customerAdminPageConfirm(QWidget* page, const QString& title, const QString& text) {
@@ -356,9 +358,12 @@ customer::CustomerSettingsSheet* CustomerAdminPage::openSettingsSheet() {
 
 void CustomerAdminPage::_saveSettings() {
   Json data = settings_.save();
-  customerAdminPageWrite(deps_.settings, std::move(data));
-  sync_->markDirtyAndNotify();
-  snack(texts().text(QStringLiteral("customer_settings_saved")));
+  whenSaved(
+      customerAdminPageWrite(deps_.settings, std::move(data)), this, [this](const QString& failed) { snack(failed); },
+      [this] {
+        sync_->markDirtyAndNotify();
+        snack(texts().text(QStringLiteral("customer_settings_saved")));
+      });
   refresh();
 }
 

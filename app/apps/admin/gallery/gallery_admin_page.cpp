@@ -311,19 +311,27 @@ QCoro::Task<> GalleryAdminPage::_upload() {
                    {"title", safe.isEmpty() ? Json() : Json(safe.toStdString())},
                    {"status", "pending"}, {"error", nullptr}, {"thumb_status", "none"}, {"thumb_error", nullptr},
                    {"updated_at", gallery::nowIso().toStdString()}};
-      (void)co_await gallery::upsertMetaSafe(*remote, pending);
+      // Without its row a picture would be stored unlisted: it is not sent.
+      const auto listed = co_await gallery::upsertMetaSafe(*remote, pending);
+      if (!listed) {
+        ++failed;
+        continue;
+      }
       auto sent = co_await remote->upload(path, *file.bytes, gallery::contentTypeForFileName(file.name));
       if (!sent) {
         Json row{{"object_path", key}, {"store_id", store}, {"status", "failed"},
                  {"error", sent.error().toString().toStdString()}, {"updated_at", gallery::nowIso().toStdString()}};
+        // Counted as failed either way; the row only tells why.
         (void)co_await gallery::upsertMetaSafe(*remote, row);
         ++failed;
         continue;
       }
       Json ready{{"object_path", key}, {"store_id", store}, {"status", "ready"}, {"error", nullptr},
                  {"updated_at", gallery::nowIso().toStdString()}};
-      (void)co_await gallery::upsertMetaSafe(*remote, ready);
-      ++uploaded;
+      // Stored, but its row still says pending: not yet usable, so not counted as uploaded.
+      const auto marked = co_await gallery::upsertMetaSafe(*remote, ready);
+      if (marked) ++uploaded;
+      else ++failed;
     }
     if (!self) co_return;
     snack(failed == 0 ? QStringLiteral("Uploaded %1 image(s)").arg(uploaded)
@@ -336,10 +344,16 @@ QCoro::Task<> GalleryAdminPage::_upload() {
   redraw();
 }
 
-QCoro::Task<> GalleryAdminPage::_deleteMeta(QStringList paths) {
+QCoro::Task<std::optional<QString>> GalleryAdminPage::_deleteMeta(QStringList paths) {
   auto remote = deps_.remote;
-  if (!remote) co_return;
-  for (const QString& path : paths) (void)co_await remote->deleteRow(path);
+  if (!remote) co_return QStringLiteral("No backend connection");
+  // A row left behind would list the picture again without its file.
+  std::optional<QString> failure;
+  for (const QString& path : paths) {
+    auto removed = co_await remote->deleteRow(path);
+    if (!removed && !failure) failure = removed.error().toString();
+  }
+  co_return failure;
 }
 
 QCoro::Task<> GalleryAdminPage::_deleteSelected() {
@@ -395,9 +409,13 @@ QCoro::Task<> GalleryAdminPage::_deleteSelected() {
     error_ = gallery::mapStorageError(*failure);
     snack(QStringLiteral("Delete failed: %1").arg(*failure), 3000);
   } else {
-    co_await _deleteMeta(paths);
+    const std::optional<QString> rowsKept = co_await _deleteMeta(paths);
     if (!self) co_return;
-    snack(QStringLiteral("Deleted %1 image(s)").arg(paths.size()), 2000);
+    if (rowsKept)
+      snack(QStringLiteral("Deleted %1 image(s); their listing was not removed: %2").arg(paths.size()).arg(*rowsKept),
+            3000);
+    else
+      snack(QStringLiteral("Deleted %1 image(s)").arg(paths.size()), 2000);
     selection_.clear();
     redraw();
     co_await _refresh();

@@ -45,7 +45,7 @@ class GalleryAdminPage : public QWidget {
   QCoro::Task<> _upload();
   QCoro::Task<supabase::ApiResult<Json>> _upsertMetaSafe(Json row);
   QCoro::Task<> _deleteSelected();
-  QCoro::Task<> _deleteMeta(QStringList paths);
+  QCoro::Task<std::optional<QString>> _deleteMeta(QStringList paths);
   void _toggleSelected(const QString& path);
   // The details dialog of one tile; completes when it closes.
   QCoro::Task<> _openDetails(gallery::GalleryObject picture);

@@ -407,6 +407,7 @@ QCoro::Task<> GalleryDetailsDialog::createThumbnail() {
       const QByteArray png = std::get<gallery::Thumbnail>(made).png;
       const Json pending{{"object_path", key},          {"store_id", store},  {"thumb_path", path.toStdString()},
                          {"thumb_status", "pending"}, {"thumb_error", nullptr}, {"updated_at", gallery::nowIso().toStdString()}};
+      // Only a marker while the file goes up: the "ready" row below is the one checked.
       (void)co_await gallery::upsertMetaSafe(*remote, pending);
       auto sent = co_await remote->upload(path, png, QStringLiteral("image/png"));
       if (!sent) {
@@ -419,11 +420,12 @@ QCoro::Task<> GalleryDetailsDialog::createThumbnail() {
                          {"updated_at", gallery::nowIso().toStdString()}};
         auto recorded = co_await gallery::upsertMetaSafe(*remote, ready);
         if (!recorded) {
+          // Tidying after the failure that is said below; a file left over is only unused.
           (void)co_await remote->remove(QStringList(path));
           const Json failed{{"object_path", key}, {"store_id", store}, {"thumb_status", "failed"},
                             {"thumb_error", recorded.error().toString().toStdString()},
                             {"updated_at", gallery::nowIso().toStdString()}};
-          (void)co_await gallery::upsertMetaSafe(*remote, failed);
+          (void)co_await gallery::upsertMetaSafe(*remote, failed);  // the reason, if the row takes it
           failure = recorded.error().toString();
           missingColumn = gallery::isThumbPathMissingColumn(recorded.error());
           formed = false;  // already removed
@@ -449,7 +451,7 @@ QCoro::Task<> GalleryDetailsDialog::createThumbnail() {
     page->replaceMeta(picture_.objectPath, next);
     page->snack(QStringLiteral("Thumbnail created"));
   } else if (missingColumn) {
-    if (formed) (void)co_await remote->remove(QStringList(path));
+    if (formed) (void)co_await remote->remove(QStringList(path));  // an unused file; the page says why
     if (page) {
       page->snack(QStringLiteral("DB missing 'thumb_path'. Apply `%1` and reload PostgREST.")
                       .arg(QLatin1String(gallery::kMigration)),

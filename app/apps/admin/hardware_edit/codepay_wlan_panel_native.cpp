@@ -253,11 +253,15 @@ QCoro::Task<> CodePayWlanPanel::_loadPlatformAppId() {
 
 QCoro::Task<> CodePayWlanPanel::_saveAppIdToLocal(QString appId) {
   if (!deps_.context) co_return;
+  QPointer<CodePayWlanPanel> self(this);
   ThirdPartySettingsSession& thirdparty = deps_.context->documents().thirdparty();
   Json entry = thirdparty.curr(codePayEntryPath());
   if (!entry.is_object()) entry = Json::object();
   entry["app_id"] = appId.toStdString();
-  (void)co_await thirdparty.set_curr_and_save(codePayEntryPath(), std::move(entry));
+  const SettingSaveResult saved = co_await thirdparty.set_curr_and_save(codePayEntryPath(), std::move(entry));
+  // Kept unsaved, the terminal requests would go without the platform's app id.
+  if (self && !saved.ok())
+    deps_.show(QStringLiteral("Save failed: %1").arg(QString::fromStdString(saved.message())));
 }
 
 QCoro::Task<> CodePayWlanPanel::_saveSettings() {

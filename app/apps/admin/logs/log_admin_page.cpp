@@ -236,8 +236,12 @@ QCoro::Task<> LogAdminPage::syncSettings() {
   QPointer<LogAdminPage> self(this);
   QPointer<DebugSettingsSession> debug = debug_;
   if (!debug) co_return;
-  (void)co_await debug->save();
+  const SettingSaveResult saved = co_await debug->save();
   if (!self || !debug) co_return;
+  if (!saved.ok()) {
+    snack(QStringLiteral("Save failed: %1").arg(QString::fromStdString(saved.message())), kLogAdminRed);
+    co_return;
+  }
   auto* sync = dynamic_cast<SettingsSyncService*>(debug->syncService());
   if (!sync) {
     snack(QStringLiteral("Sync service not available"), kLogAdminOrange);

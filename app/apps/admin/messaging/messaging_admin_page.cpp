@@ -1,5 +1,7 @@
 #include "app/apps/admin/messaging/messaging_admin_page.h"
 
+#include "app/apps/admin/common/admin_save.h"
+
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDialog>
@@ -51,17 +53,6 @@ QString messagingPageText(const Json& map, const char* key) {
                               : QString::fromStdString(map[key].dump());
 }
 
-// The writes finish on their own; a failure reaches the document's saveFailed.
-QCoro::Task<> messagingPageSetOperation(MessagingSettingsSession* doc, std::string name, bool enabled,
-                                        std::string email, std::string phone, bool sms) {
-  (void)co_await doc->setOperation(std::move(name), enabled, std::move(email), std::move(phone), sms);
-}
-QCoro::Task<> messagingPageSetTemplate(MessagingSettingsSession* doc, std::string id, Json templ) {
-  (void)co_await doc->setTemplate(std::move(id), std::move(templ));
-}
-QCoro::Task<> messagingPageSetActive(MessagingSettingsSession* doc, std::string id, bool active) {
-  (void)co_await doc->setTemplateActive(std::move(id), active);
-}
 
 // A scrolling tab whose content column is rebuilt in place.
 QScrollArea* messagingPageTab(QWidget* parent, QWidget** content, QVBoxLayout** column) {
@@ -307,9 +298,9 @@ void MessagingAdminPage::refreshSelectedTab() {
 void MessagingAdminPage::_onOperationChanged() {
   if (hydrating_) return;
   for (const OperationControls* c : {&void_, &refund_})
-    messagingPageSetOperation(deps_.document, c->name, c->email->isChecked(), c->emailTo->text().trimmed().toStdString(),
-                              c->phoneTo->text().trimmed().toStdString(), c->sms->isChecked());
-  sync_->markDirtyAndNotify();
+    whenSaved(deps_.document->setOperation(c->name, c->email->isChecked(), c->emailTo->text().trimmed().toStdString(),
+                                           c->phoneTo->text().trimmed().toStdString(), c->sms->isChecked()),
+              this, [this](const QString& failed) { snack(failed); }, [this] { sync_->markDirtyAndNotify(); });
   showSending();
 }
 
@@ -365,15 +356,20 @@ void MessagingAdminPage::_editTemplate(const std::string& id, const Json& templ)
   const QString title = QStringLiteral("Edit: ") + (label.isEmpty() ? QString::fromStdString(id) : label);
   const auto edited = deps_.editTemplate(this, title, templ);
   if (!edited) return;
-  messagingPageSetTemplate(deps_.document, id, messaging::editedTemplate(templ, edited->first, edited->second));
-  sync_->markDirtyAndNotify();
+  whenSaved(
+      deps_.document->setTemplate(id, messaging::editedTemplate(templ, edited->first, edited->second)), this,
+      [this](const QString& failed) { snack(failed); },
+      [this] {
+        sync_->markDirtyAndNotify();
+        snack(QStringLiteral("Template saved"));
+      });
   _hydrateTemplates();
-  snack(QStringLiteral("Template saved"));
 }
 
 void MessagingAdminPage::_toggleTemplate(const std::string& id, bool active) {
-  messagingPageSetActive(deps_.document, id, active);
-  sync_->markDirtyAndNotify();
+  whenSaved(
+      deps_.document->setTemplateActive(id, active), this, [this](const QString& failed) { snack(failed); },
+      [this] { sync_->markDirtyAndNotify(); });
   _hydrateTemplates();
 }
 
@@ -388,11 +384,18 @@ void MessagingAdminPage::_loadDefaultTemplates() {
     templates = &(*templates)[step];
   }
   if (!templates->is_object()) return;
+  // One write of the whole set: said once, loaded or refused.
+  Json all = deps_.document->curr({"data", "templates"});
+  if (!all.is_object()) all = Json::object();
   for (auto it = templates->begin(); it != templates->end(); ++it)
-    if (it.value().is_object()) messagingPageSetTemplate(deps_.document, it.key(), it.value());
-  sync_->markDirtyAndNotify();
+    if (it.value().is_object()) all[it.key()] = it.value();
+  whenSaved(
+      deps_.document->set_curr_and_save({"data", "templates"}, std::move(all)), this, [this](const QString& failed) { snack(failed); },
+      [this] {
+        sync_->markDirtyAndNotify();
+        snack(QStringLiteral("Default templates loaded"));
+      });
   _hydrateTemplates();
-  snack(QStringLiteral("Default templates loaded"));
 }
 
 void MessagingAdminPage::showSending() {

@@ -1,5 +1,7 @@
 #include "app/apps/admin/payment/station_payment_panel.h"
 
+#include "app/apps/admin/common/admin_save.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -47,9 +49,9 @@ bool stationPaymentFlag(const Json& entry, const char* key) {
   return it != entry.end() && *it == Json(true);
 }
 
-QCoro::Task<> stationPaymentWrite(PaymentSettingsSession* document, std::string stationId, Json entry) {
+QCoro::Task<SettingSaveResult> stationPaymentWrite(PaymentSettingsSession* document, std::string stationId, Json entry) {
   JsonPath path{"data", std::move(stationId)};
-  (void)co_await document->set_curr_and_save(std::move(path), std::move(entry));
+  co_return co_await document->set_curr_and_save(std::move(path), std::move(entry));
 }
 
 }  // namespace
@@ -109,11 +111,16 @@ StationPaymentPanel::StationPaymentPanel(PaymentPanelDeps deps, QWidget* parent)
 
 void StationPaymentPanel::chooseGateway(const std::string& stationId, _PaymentMethod method) {
   // The entry is replaced whole, so a gateway change also clears the hidden methods.
-  stationPaymentWrite(deps_.payment, stationId, paymentMethodEntry(method));
-  if (deps_.snack) {
-    deps_.snack(
-        QStringLiteral("Saved: %1 \u2192 %2").arg(QString::fromStdString(stationId), paymentMethodLabel(method)), 1000);
-  }
+  const QString saved =
+      QStringLiteral("Saved: %1 \u2192 %2").arg(QString::fromStdString(stationId), paymentMethodLabel(method));
+  whenSaved(
+      stationPaymentWrite(deps_.payment, stationId, paymentMethodEntry(method)), this,
+      [this](const QString& failed) {
+        if (deps_.snack) deps_.snack(failed, 4000);
+      },
+      [this, saved] {
+        if (deps_.snack) deps_.snack(saved, 1000);
+      });
 }
 
 void StationPaymentPanel::toggleTender(const std::string& stationId, const std::string& method, bool shown) {
@@ -127,7 +134,9 @@ void StationPaymentPanel::toggleTender(const std::string& stationId, const std::
   Json entry = deps_.payment->getStationSettings(stationId);
   if (!entry.is_object()) entry = Json::object();
   entry["hidden_methods"] = hidden;
-  stationPaymentWrite(deps_.payment, stationId, std::move(entry));
+  whenSaved(stationPaymentWrite(deps_.payment, stationId, std::move(entry)), this, [this](const QString& failed) {
+    if (deps_.snack) deps_.snack(failed, 4000);
+  });
 }
 
 void StationPaymentPanel::changeEvent(QEvent* event) {

@@ -1,5 +1,9 @@
 #include "app/apps/admin/printers/printer_kitchen.h"
 
+#include <QPointer>
+
+#include "app/apps/admin/common/admin_save.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -603,7 +607,9 @@ NamedPrinterDialog* NamedPrintersPanel::_showDialog(const Json* existing) {
 QCoro::Task<> NamedPrintersPanel::_delete(QString name) {
   QCoro::Task<SettingSaveResult> removing = form_.kitchen ? deps_.printers->remove_kitchen_printer(name.toStdString())
                                                           : deps_.printers->remove_package_printer(name.toStdString());
-  (void)co_await std::move(removing);
+  QPointer<NamedPrintersPanel> self(this);
+  const SettingSaveResult removed = co_await std::move(removing);
+  if (self && !removed.ok() && deps_.snack) deps_.snack(saveFailedText(removed));
 }
 
 Json NamedPrintersPanel::testOrder(const QString& name) const {

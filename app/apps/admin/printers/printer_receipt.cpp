@@ -1,5 +1,9 @@
 #include "app/apps/admin/printers/printer_receipt.h"
 
+#include <QPointer>
+
+#include "app/apps/admin/common/admin_save.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -138,8 +142,9 @@ int receiptGridColumns(int width) {
 
 // ---- the settings ----
 
-ReceiptSettingsPanel::ReceiptSettingsPanel(PrintersSettingsSession& printers, QWidget* parent)
-    : QWidget(parent), printers_(printers) {
+ReceiptSettingsPanel::ReceiptSettingsPanel(PrintersSettingsSession& printers, QWidget* parent,
+                                           std::function<void(const QString&)> snack)
+    : QWidget(parent), printers_(printers), snack_(std::move(snack)) {
   setObjectName(QStringLiteral("receiptSettings"));
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
@@ -316,9 +321,11 @@ void ReceiptSettingsPanel::_commit(const std::string& key) {
 }
 
 QCoro::Task<> ReceiptSettingsPanel::store(std::string key, Json value) {
+  QPointer<ReceiptSettingsPanel> self(this);
   Json change = Json::object();
   change[key] = std::move(value);
-  (void)co_await printers_.set_receipt_settings(std::move(change));
+  const SettingSaveResult saved = co_await printers_.set_receipt_settings(std::move(change));
+  if (self && !saved.ok() && snack_) snack_(saveFailedText(saved));
 }
 
 void ReceiptSettingsPanel::follow() {
@@ -372,7 +379,7 @@ PrintersReceiptPanel::PrintersReceiptPanel(PrinterPanelDeps deps, QWidget* paren
   auto* col = new QVBoxLayout(body);
   col->setContentsMargins(12, 12, 12, 12);
   col->setSpacing(12);
-  settings_ = new ReceiptSettingsPanel(*deps_.printers, body);
+  settings_ = new ReceiptSettingsPanel(*deps_.printers, body, deps_.snack);
   col->addWidget(settings_);
   stationsHost_ = new QWidget(body);
   stations_ = new QVBoxLayout(stationsHost_);
@@ -501,9 +508,10 @@ QWidget* PrintersReceiptPanel::makeStationCard(const QString& station, const QSt
       const QString id = box->currentData().toString();
       std::optional<std::string> pool;
       if (!id.isEmpty()) pool = id.toStdString();
-      [](PrintersSettingsSession* printers, std::string s, int i, std::optional<std::string> p) -> QCoro::Task<> {
-        (void)co_await printers->set_receipt_slot_copy(std::move(s), i, std::move(p));
-      }(deps_.printers, station.toStdString(), slot, std::move(pool));
+      whenSaved(deps_.printers->set_receipt_slot_copy(station.toStdString(), slot, std::move(pool)), this,
+                [this](const QString& failed) {
+                  if (deps_.snack) deps_.snack(failed);
+                });
     });
     line->addWidget(box, 1);
     col->addLayout(line);

@@ -4,6 +4,7 @@
 // on this station's card.
 #include <QMap>
 #include <QWidget>
+#include <functional>
 
 #include "app/apps/admin/printers/printer_panel_frame.h"
 #include "kestrio/json.h"
@@ -38,7 +39,9 @@ int receiptGridColumns(int width);
 class ReceiptSettingsPanel : public QWidget {
   Q_OBJECT
  public:
-  explicit ReceiptSettingsPanel(PrintersSettingsSession& printers, QWidget* parent = nullptr);
+  // `snack` shows a refused write where the person is looking; none: only logged.
+  explicit ReceiptSettingsPanel(PrintersSettingsSession& printers, QWidget* parent = nullptr,
+                                std::function<void(const QString&)> snack = {});
 
   QToolButton* sectionHeader(const QString& title) const;
   QWidget* sectionBody(const QString& title) const;
@@ -64,6 +67,7 @@ class ReceiptSettingsPanel : public QWidget {
   void layoutGrid();
 
   PrintersSettingsSession& printers_;
+  std::function<void(const QString&)> snack_;
   QMap<QString, QToolButton*> headers_;
   QMap<QString, QWidget*> bodies_;
   QMap<QString, QPushButton*> chips_;

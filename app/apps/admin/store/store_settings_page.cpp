@@ -1,5 +1,7 @@
 #include "app/apps/admin/store/store_settings_page.h"
 
+#include "app/apps/admin/common/admin_save.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -47,13 +49,9 @@ enum StoreSettingsField {
   kStoreFieldLong
 };
 
-QCoro::Task<> storeSettingsWrite(SettingSession* document, Json data) {
+QCoro::Task<SettingSaveResult> storeSettingsWrite(SettingSession* document, Json data) {
   JsonPath path{"data"};
-  (void)co_await document->set_curr_and_save(std::move(path), std::move(data));
-}
-
-QCoro::Task<> storeSettingsWriteLan2(StoreSettingsSession* document, std::string code) {
-  (void)co_await document->set_selected_lan2(std::move(code));
+  co_return co_await document->set_curr_and_save(std::move(path), std::move(data));
 }
 
 // One request of the places function: its action and the action's one text.
@@ -292,8 +290,9 @@ void StoreSettingsPage::_onChanged() {
   for (std::size_t i = 0; i < 10; ++i) data[kTextKeys[i]] = fields_[i]->text().toStdString();
   data["selected_lan2"] = lan2_.toStdString();
   working_ = data;
-  storeSettingsWrite(deps_.page.document, std::move(data));
-  sync_->markDirtyAndNotify();
+  whenSaved(
+      storeSettingsWrite(deps_.page.document, std::move(data)), this, [this](const QString& failed) { snack(failed); },
+      [this] { sync_->markDirtyAndNotify(); });
 }
 
 void StoreSettingsPage::_onAddr1EditingChanged() {
@@ -394,9 +393,14 @@ void StoreSettingsPage::selectLanguage(const QString& code) {
   }
   lan2_ = code;
   for (const auto& [c, chip] : chips_) chip->setChecked(c == lan2_);
-  storeSettingsWriteLan2(static_cast<StoreSettingsSession*>(deps_.page.document), code.toStdString());
-  sync_->markDirtyAndNotify();
-  snack(QStringLiteral("Second language set to ") + storeFieldText(languages_.value(code.toStdString(), Json())));
+  const QString language = storeFieldText(languages_.value(code.toStdString(), Json()));
+  whenSaved(
+      static_cast<StoreSettingsSession*>(deps_.page.document)->set_selected_lan2(code.toStdString()), this,
+      [this](const QString& failed) { snack(failed); },
+      [this, language] {
+        sync_->markDirtyAndNotify();
+        snack(QStringLiteral("Second language set to ") + language);
+      });
 }
 
 void StoreSettingsPage::showSuggestions() {

@@ -1,5 +1,7 @@
 #include "app/apps/admin/store_hours/store_hours_page.h"
 
+#include "app/apps/admin/common/admin_save.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
@@ -55,9 +57,9 @@ bool storeHoursEnabled(const Json& entry) {
   return it == entry.end() || !it->is_boolean() || it->get<bool>();
 }
 
-QCoro::Task<> storeHoursWrite(SettingSession* document, Json hours) {
+QCoro::Task<SettingSaveResult> storeHoursWrite(SettingSession* document, Json hours) {
   JsonPath path{"data", "hours"};
-  (void)co_await document->set_curr_and_save(std::move(path), std::move(hours));
+  co_return co_await document->set_curr_and_save(std::move(path), std::move(hours));
 }
 
 }  // namespace
@@ -200,9 +202,12 @@ void StoreHoursPage::pickSlotTime(const std::string& day, int index, const std::
 }
 
 void StoreHoursPage::_save() {
-  storeHoursWrite(deps_.document, hours_);
-  sync_->markDirtyAndNotify();
-  snack(deps_.shell->localizations().text(QStringLiteral("store_hours_saved")));
+  whenSaved(
+      storeHoursWrite(deps_.document, hours_), this, [this](const QString& failed) { snack(failed); },
+      [this] {
+        sync_->markDirtyAndNotify();
+        snack(deps_.shell->localizations().text(QStringLiteral("store_hours_saved")));
+      });
 }
 
 void StoreHoursPage::changeEvent(QEvent* event) {

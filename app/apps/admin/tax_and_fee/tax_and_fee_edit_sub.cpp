@@ -1,6 +1,7 @@
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -8,6 +9,7 @@
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/tax_and_fee/fees_keys.h"
 #include "app/l10n/app_localizations.h"
+#include "app/router/detached_task.h"
 #include "app/shell/store_shell.h"
 #include "app/utils/string_utils.h"
 #include "app/state/plain_settings_sessions.h"
@@ -30,7 +32,7 @@ FeesSettingsPage::FeesSettingsPage(AdminPageDeps deps, QWidget* parent)
   save_->setMinimumHeight(44);
   line->addWidget(save_);
   column()->addWidget(bar);
-  connect(save_, &QPushButton::clicked, this, &FeesSettingsPage::_on_save);
+  connect(save_, &QPushButton::clicked, this, [this] { runDetached(_on_save()); });
 }
 
 namespace {
@@ -45,15 +47,17 @@ const char* FeesSettingsPage::rateAboveWhole() {
   return nullptr;
 }
 
-void FeesSettingsPage::_on_save() {
+QCoro::Task<> FeesSettingsPage::_on_save() {
   if (const char* key = rateAboveWhole()) {
     const l10n::AppLocalizations& texts = deps().shell->localizations();
     snack(texts.text(QString::fromUtf8(form().row(key)->label)) + QStringLiteral(": ") +
           texts.text(QStringLiteral("fees_rate_as_fraction")));
-    return;
+    co_return;
   }
-  saveToDocument();
-  if (deps().close) deps().close();
+  QPointer<FeesSettingsPage> self(this);
+  // A refused write keeps the page open with what was typed; the failure is said on it.
+  const bool saved = co_await saveToDocument();
+  if (self && saved && deps().close) deps().close();
 }
 
 QWidget* buildFeesSettingsPage(const AdminPageContext& context) {

@@ -16,7 +16,7 @@ class FeesSettingsPage : public AdminSettingsPage {
   QPushButton* saveButton() const { return save_; }
   // Writes the 34 keys over the document's data, marks it for sync and closes the
   // page when it lies above another; a rate above 100 % is refused with how to enter it.
-  void _on_save();
+  QCoro::Task<> _on_save();
 
  protected:
   void rowEdited(const QString&) override {}

@@ -430,9 +430,13 @@ void RecordInspector::_confirmDelete() {
   }
   cleanUpBeforeDelete();
   users().set_curr({"data", id_.toStdString()}, Json());
-  // Said before the write starts: a write that fails at once reports after it.
-  snack(QStringLiteral("%1 '%2' deleted").arg(texts_.kind, id_));
-  runDetached([](UsersSettingsSession* session) -> QCoro::Task<> { (void)co_await session->save(); }(env_.users));
+  // Said once the write ends: the deletion, or why it was not stored (saveFailed says
+  // the failure to this page).
+  // The inspector may go with the record before the write ends; the page's snack stays.
+  const QString deleted = QStringLiteral("%1 '%2' deleted").arg(texts_.kind, id_);
+  QCoro::connect(env_.users->save(), env_.users, [snack = env_.snack, deleted](const SettingSaveResult& saved) {
+    if (saved.ok() && snack) snack(deleted);
+  });
 }
 
 QLabel* RecordInspector::buildHeader(const QString& text) {

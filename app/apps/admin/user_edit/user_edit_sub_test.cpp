@@ -684,13 +684,14 @@ TEST_F(UserEditSubTest, FailedLocalWritesAreReported) {
   EXPECT_TRUE(panel.changed());
   EXPECT_TRUE(panel.saveButton()->isEnabled());
 
-  // The delete's message comes first, then the failure.
+  // A refused deletion says the failure, and never that the employee was deleted.
   panel.setConfirm([](QWidget*, const QString&, const QString&) { return true; });
   panel._confirmDelete();
-  for (int i = 0; i < 50 && snacks.size() < 3; ++i) QTest::qWait(10);
-  ASSERT_EQ(snacks.size(), 3);
-  EXPECT_EQ(snacks[1], QStringLiteral("Employee 'e1' deleted"));
-  EXPECT_TRUE(snacks[2].startsWith(QStringLiteral("Save failed: ")));
+  for (int i = 0; i < 50 && snacks.size() < 2; ++i) QTest::qWait(10);
+  QTest::qWait(50);
+  ASSERT_EQ(snacks.size(), 2) << snacks.join(" | ").toStdString();
+  EXPECT_TRUE(snacks[1].startsWith(QStringLiteral("Save failed: ")));
+  EXPECT_FALSE(snacks.contains(QStringLiteral("Employee 'e1' deleted")));
 }
 
 TEST_F(UserEditSubTest, GroupAuthorizationGrantsThroughAnOrderedSet) {

@@ -2,6 +2,7 @@
 
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/workflow/workflow_keys.h"
+#include "app/router/detached_task.h"
 #include "app/state/plain_settings_sessions.h"
 #include "app/state/store/store_providers.h"
 
@@ -15,7 +16,10 @@ WorkflowSettingsPage::WorkflowSettingsPage(AdminPageDeps deps, QWidget* parent)
 
 void WorkflowSettingsPage::rowEdited(const QString&) { _persistToLocal(); }
 
-void WorkflowSettingsPage::_persistToLocal() { saveToDocument(); }
+// Each edit is written at once; a refused write is said on the page by saveToDocument.
+void WorkflowSettingsPage::_persistToLocal() {
+  runDetached([](QCoro::Task<bool> saving) -> QCoro::Task<> { co_await std::move(saving); }(saveToDocument()));
+}
 
 QWidget* buildWorkflowSettingsPage(const AdminPageContext& context) {
   if (!context.shell || !context.providers) return nullptr;

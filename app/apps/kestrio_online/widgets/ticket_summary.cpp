@@ -165,6 +165,7 @@ QCoro::Task<> ticketSummaryChargeUnplaced(TicketSummaryFlow f, QPointer<OnlineOr
   try {
     const QString function("report_guest_charge_unplaced");
     Json args{{"p_payment_id", paymentId.toStdString()}, {"p_order_uuid", f->orderId}};
+    // A refusal throws and is logged below; the answer itself says nothing more.
     (void)co_await f->payments->backend()->rpc(function, std::move(args));
   } catch (const std::exception& e) {
     failure = e.what();

@@ -236,7 +236,7 @@ TEST_F(TipPaymentBackend, TipCheckoutTakesAnonymousGuestsButOnlyTheStoresOrderAn
     const char* stored;  // "" when nothing is written
   } cases[] = {
       {"a half cent goes up", 0.125, false, 200, "0.13"},
-      {"a tie of the product", 10.1 * 0.15, false, 200, "1.52"},
+      {"a product stored below the half cent", 10.1 * 0.15, false, 200, "1.51"},
       {"whole cents as they are", 2.5, false, 200, "2.50"},
       {"another store's order", 2.5, true, 404, ""},
       {"a tip of 0", 0, false, 400, ""},

@@ -98,7 +98,8 @@ TEST_F(TipPageTest, ThePresetsAreFixedFractionsOfTheTotalAndTheButtonReadsTheCen
   } cases[] = {
       {"23.45", {"$3.52", "$4.22", "$4.69"}, "Pay Tip $3.52", true},
       {"0", {"$0.00", "$0.00", "$0.00"}, "Select Tip Amount", false},
-      {"10.10", {"$1.52", "$1.82", "$2.02"}, "Pay Tip $1.52", true},
+      // 15 % of 10.10 is stored just below 1.515: the money rule takes 1.51, as the charge does.
+      {"10.10", {"$1.51", "$1.82", "$2.02"}, "Pay Tip $1.51", true},
       {"not a number", {"$0.00", "$0.00", "$0.00"}, "Select Tip Amount", false},
   };
   for (const Case& c : cases) {

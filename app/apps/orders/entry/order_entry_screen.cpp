@@ -244,6 +244,7 @@ QCoro::Task<> OrderEntryScreen::_createOrder() {
         co_await deps_.orders->createOrder(deps_.store->storeId().toStdString(), std::move(overrides), _kind);
     const std::string uuid = textOf(at(order, "uuid"));
     made = uuid;
+    // A number the backend cannot give now is given on the order's first save instead.
     if (flags_.autoNewOrder && !uuid.empty()) (void)co_await deps_.orders->ensureDailySeq(uuid);
     made.clear();
     if (gone()) co_return;
@@ -322,6 +323,7 @@ QCoro::Task<> OrderEntryScreen::_onTableSelectedInner(QString tableId, QString r
   }
   _tableId = tableId.toStdString();
   _roomId = roomId.toStdString();
+  // The last room only chooses which room opens first next time; a failed write costs that.
   runDetached([](StoreContext* store, QString room) -> QCoro::Task<void> { (void)co_await store->setLastRoomId(room); }(
                                                         deps_.store, roomId));
   if (flags_.askGuestCount)

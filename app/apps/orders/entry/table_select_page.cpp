@@ -403,6 +403,7 @@ void TableSelectPage::_clearAttention(const floor_plan::_TableOrderInfo* info) {
 void TableSelectPage::_onRoomTap(const std::string& roomId) {
   _selectedRoomId = roomId;
   if (deps_.store)
+    // Only which room opens first next time; a failed write costs that.
     runDetached([](StoreContext* store, QString id) -> QCoro::Task<void> { (void)co_await store->setLastRoomId(id); }(
                                                         deps_.store, QString::fromStdString(roomId)));
   rebuild();

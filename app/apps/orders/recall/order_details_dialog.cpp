@@ -377,8 +377,13 @@ QCoro::Task<> OrderDetailsDialog::_printPaymentRecord(Json pay) {
   if (method == QLatin1String("CREDIT") && !reference.isEmpty()) {
     const auto merchant =
         co_await ReceiptPrintService::printMerchantCopy(env.page.receipts->context(), *ticket, reference);
-    if (merchant) (void)co_await ReceiptPrintService::printCustomerCopy(env.page.receipts->context(), *ticket, reference);
     shown = printMessage(merchant, QStringLiteral("Merchant & customer copy sent to printer"));
+    if (merchant) {
+      // The customer's copy can fail on its own (the paper ran out between the two).
+      const auto customer =
+          co_await ReceiptPrintService::printCustomerCopy(env.page.receipts->context(), *ticket, reference);
+      if (!customer) shown = QStringLiteral("Merchant copy printed; customer copy: ") + printMessage(customer, {});
+    }
   } else {
     const auto receipt = co_await ReceiptPrintService::printReceipt(env.page.receipts->context(), *ticket);
     shown = printMessage(receipt, QStringLiteral("Receipt sent to printer"));

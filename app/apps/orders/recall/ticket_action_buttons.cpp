@@ -123,6 +123,7 @@ QCoro::Task<> TicketActionButtons::dispatch(std::string op) {
   event["op"] = op;
   event["order_id"] = id;
   co_await order_ui_dispatcher::handle_order_ui_event(ctx, std::move(event));
+  // The receipt's mark is on the local copy; a push that fails now goes with the next save.
   if (op == "receipt" && orders) (void)co_await orders->upsertOrderRemote(id);
 }
 
@@ -171,10 +172,12 @@ QCoro::Task<> TicketActionButtons::_handleReady() {
   const RecallEnv env = env_;
   QPointer<QWidget> context = messageContext();
   co_await orders->editOrder(id, [](Json& o) { recall::applyReady(o); }, -1);
-  (void)co_await orders->upsertOrderRemote(id);
+  const SaveResult saved = co_await orders->upsertOrderRemote(id);
   if (env.page.services && env.page.services->notifyOrderState)
     if (auto snap = orders->snapshot(id)) env.page.services->notifyOrderState(*snap, QStringLiteral("READY"));
-  if (context) env.page.snack(QStringLiteral("Order marked as Ready"));
+  // A push that failed leaves the mark on this station, pushed later: said as such.
+  if (context)
+    env.page.snack(saved ? QStringLiteral("Order marked as Ready") : QStringLiteral("Ready on this station; not synced yet"));
 }
 
 }  // namespace kestrio

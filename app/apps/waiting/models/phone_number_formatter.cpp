@@ -9,11 +9,13 @@ QString phoneDigits(const QString& text) {
   return digits;
 }
 
-QString tenDigitPhone(const QString& text) {
+QString phoneDigitsWithoutCountryCode(const QString& text) {
   QString digits = phoneDigits(text);
   if (digits.size() > 10 && digits.startsWith(QLatin1Char('1'))) digits.remove(0, 1);
-  return digits.left(10);
+  return digits;
 }
+
+QString tenDigitPhone(const QString& text) { return phoneDigitsWithoutCountryCode(text).left(10); }
 
 PhoneFieldEdit PhoneNumberFormatter::formatEditUpdate(const QString& newText) {
   const QString digits = tenDigitPhone(newText);

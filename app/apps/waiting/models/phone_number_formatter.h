@@ -21,8 +21,9 @@ struct PhoneNumberFormatter {
 
 // The digits of a text, every other character dropped.
 QString phoneDigits(const QString& text);
-// The number's own digits, at most ten: the digits of the text without the country code
-// 1 that leads eleven or more.
+// The digits of a text without the country code 1 that leads eleven or more of them.
+QString phoneDigitsWithoutCountryCode(const QString& text);
+// Those digits, at most ten: what the guest's phone field keeps.
 QString tenDigitPhone(const QString& text);
 
 }  // namespace kestrio
