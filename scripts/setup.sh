@@ -20,7 +20,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   xvfb xauth socat curl poppler-utils faketime
-  qt6-pdf-dev
+  qt6-pdf-dev libpango1.0-dev libcairo2-dev
   chromium
 )
 

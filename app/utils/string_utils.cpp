@@ -250,6 +250,16 @@ QString sanitizePrintable(const QString& text) {
   return out;
 }
 
+QString withoutControls(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  forEachCodePoint(text, [&](char32_t cp, const QString& unit) {
+    const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+    out += control ? QStringLiteral("?") : unit;
+  });
+  return out;
+}
+
 QString tableLabel(const QString& name) {
   const QString trimmed = name.trimmed();
   const bool says = trimmed.startsWith(QLatin1String("table"), Qt::CaseInsensitive) &&

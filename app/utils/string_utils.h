@@ -42,6 +42,9 @@ bool hasEmoji(const QString& text);
 // Keeps what the receipt printers can print (ASCII, CJK, full-width forms, emoji);
 // every other code point becomes one "?".
 QString sanitizePrintable(const QString& text);
+// Every character but the control characters, which become "?": what a PDF shows, whose
+// fonts hold every script.
+QString withoutControls(const QString& text);
 
 // "Table <name>", or the name alone when it already says so ("Table 9", "table 9"), so
 // a table named that way does not read "Table Table 9".

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "backend/gateway/functions_handler.h"
@@ -517,8 +518,8 @@ TEST(ReceiptEmail, IsTheSharedTablesTextByteForByte) {
 }
 
 // The receipt the backend lays out reads the stored order: its own figures, its lines with
-// their modifiers, and the customer's texts cleaned as the printers clean them, also when
-// they were stored before control characters were refused.
+// their modifiers, and the customer's texts without control characters, also when they
+// were stored before control characters were refused.
 TEST(GuestReceipt, LaysOutTheStoredOrderWithItsTextsCleaned) {
   Json order{{"kind", "delivery"},
              {"daily_seq", 604},
@@ -547,7 +548,7 @@ TEST(GuestReceipt, LaysOutTheStoredOrderWithItsTextsCleaned) {
   };
   const Case cases[] = {
       {"paid in full", "0.00",
-       {"Delivery # 604", "PAID", "5550100?", "Ann?d?", "1 Main?p, Hilo", "Ramen", "Soft Egg", "[ 2 ] Subtotal",
+       {"Delivery # 604", "PAID", "5550100?", "Ann?d\xc3\xbf", "1 Main?p, Hilo", "Ramen", "Soft Egg", "[ 2 ] Subtotal",
         "$16.50", "Service", "$0.50", "Tax", "$1.36", "Tip", "$2.00", "Grand Total", "$20.36", "Paid", "$20.36",
         "  CREDIT ****1111"}},
       {"partly paid", "5.36", {"UNPAID", "Paid", "$15.00", "Amount Due", "$5.36"}},
@@ -565,10 +566,36 @@ TEST(GuestReceipt, LaysOutTheStoredOrderWithItsTextsCleaned) {
                                   << ::testing::PrintToString(texts);
       if (at == texts.size()) break;
     }
+    // What reaches the writer holds no control character; every script stays.
+    for (const std::string& text : texts)
+      for (unsigned char ch : text) EXPECT_FALSE(ch < 0x20 || ch == 0x7f) << c.name << ": " << text;
     const QByteArray pdf = guestReceiptPdf(order, "Noodle Bar", QDateTime::currentDateTime());
-    EXPECT_TRUE(pdf.startsWith("%PDF-1.4")) << c.name;
-    for (char ch : {'\x1b', '\x7f'}) EXPECT_FALSE(pdf.contains(ch)) << c.name;
+    EXPECT_TRUE(pdf.startsWith("%PDF-")) << c.name;
   }
+}
+
+// A store, its guest and the items may be named in any script: the receipt's reader gets
+// them back as written, as the stations' receipt has them.
+TEST(GuestReceipt, EveryScriptReadsBackFromThePdf) {
+  const Json order{{"kind", "pickup"},
+                   {"daily_seq", 12},
+                   {"data",
+                    {{"customer", {{"name", "김민수"}, {"phone", "5550100"}}},
+                     {"details", {{{"name", "Phở bò"}, {"count", "1"}, {"unit_price", "12.00"}},
+                                  {{"name", "ラーメン"}, {"count", "1"}, {"unit_price", "9.00"}}}},
+                     {"order", {{"sub_total", "21.00"}, {"grand_total", "21.00"}, {"remaining", "21.00"}}}}}};
+  const QByteArray pdf = guestReceiptPdf(order, "和食 Kiko", QDateTime::currentDateTime());
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("receipt.pdf")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(pdf);
+  file.close();
+  QProcess reader;
+  reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file.fileName(), QStringLiteral("-")});
+  ASSERT_TRUE(reader.waitForFinished(30000));
+  const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+  for (const char* name : {"和食 Kiko", "김민수", "Phở bò", "ラーメン"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(name))) << name << " in:\n" << text.toStdString();
 }
 
 // What a gzip reader makes of `packed`; empty when it is not gzip.

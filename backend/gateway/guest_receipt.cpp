@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <regex>
 
 #include "app/domain/orders/order_kinds.h"
@@ -17,6 +18,7 @@
 #include "backend/gateway/function_kit.h"
 #include "backend/gateway/guest_orders.h"
 #include "backend/gateway/storage_handler.h"
+#include "receipt_pdf/receipt_pdf.h"
 
 namespace kestrio::gateway {
 
@@ -26,30 +28,11 @@ namespace guest_receipt_layout {
 
 using ticket_read::at;
 
-// The page of the stations' PDF receipt: a roll 226 points wide, 8 points of margin,
-// Courier (every character 0.6 em wide), exactly as tall as its content.
-constexpr double kPageWidth = 226;
-constexpr double kMargin = 8;
-constexpr double kContentWidth = kPageWidth - 2 * kMargin;
-constexpr double kCharWidth = 0.6;
-constexpr double kLineHeight = 1.2;
-
-struct Style {
-  bool bold;
-  double size;
-};
-constexpr Style kHeader{true, 14};
-constexpr Style kMedium{true, 10};
-constexpr Style kBold{true, 8};
-constexpr Style kNormal{false, 8};
-
-struct Op {
-  enum Kind { text, line } kind;
-  double x = 0, y = 0, x2 = 0, y2 = 0;  // text: baseline at y; line: to (x2, y2)
-  Style style = kNormal;
-  QString content;
-  double thickness = 0;
-};
+using receipt_pdf::kBold;
+using receipt_pdf::kHeader;
+using receipt_pdf::kMedium;
+using receipt_pdf::kNormal;
+using receipt_pdf::Style;
 
 QString qtext(const Json& v) {
   if (v.is_string()) return QString::fromStdString(v.get<std::string>());
@@ -58,37 +41,13 @@ QString qtext(const Json& v) {
   return QString::fromStdString(v.dump());
 }
 
-// Every text of the order as the printers clean it: a stored control character prints "?".
-QString clean(const Json& v) { return sanitizePrintable(qtext(v)).trimmed(); }
+// Every text of the order as the PDF shows it: every script kept, a stored control
+// character as "?".
+QString clean(const Json& v) { return withoutControls(qtext(v)).trimmed(); }
 
 std::int64_t cents(const Json& v) { return recordMoneyToCents(v); }
 QString money(std::int64_t c) {
   return (c < 0 ? QStringLiteral("-$") : QStringLiteral("$")) + QString::fromStdString(centsToMoneyText(std::llabs(c)));
-}
-
-double widthOf(const QString& text, const Style& s) { return text.size() * kCharWidth * s.size; }
-
-QStringList wrap(const QString& text, const Style& s, double width) {
-  const int perLine = std::max(1, static_cast<int>(width / (kCharWidth * s.size)));
-  QStringList lines;
-  QString current;
-  for (const QString& word : text.split(QLatin1Char(' '))) {
-    QString rest = word;
-    while (rest.size() > perLine) {
-      if (!current.isEmpty()) lines << current, current.clear();
-      lines << rest.left(perLine);
-      rest = rest.mid(perLine);
-    }
-    const QString candidate = current.isEmpty() ? rest : current + QLatin1Char(' ') + rest;
-    if (candidate.size() > perLine) {
-      lines << current;
-      current = rest;
-    } else {
-      current = candidate;
-    }
-  }
-  lines << current;
-  return lines;
 }
 
 QString quantity(const Json& count) {
@@ -114,52 +73,24 @@ QString kindLabel(const QString& kind) {
   return kind.isEmpty() ? QStringLiteral("Order") : kind.left(1).toUpper() + kind.mid(1);
 }
 
+// The stations' receipt writer, in the texts of this file.
 class Layout {
  public:
-  void gap(double h) { y_ += h; }
-  void centered(const QString& text, const Style& s) {
-    for (const QString& line : wrap(text, s, kContentWidth)) {
-      y_ += s.size * kLineHeight;
-      ops_.push_back({Op::text, kMargin + (kContentWidth - widthOf(line, s)) / 2, y_ - s.size * 0.25, 0, 0, s, line});
-    }
-  }
-  void left(const QString& text, const Style& s) {
-    for (const QString& line : wrap(text, s, kContentWidth)) {
-      y_ += s.size * kLineHeight;
-      ops_.push_back({Op::text, kMargin, y_ - s.size * 0.25, 0, 0, s, line});
-    }
-  }
+  void gap(double h) { receipt_->gap(h); }
+  void centered(const QString& text, const Style& s) { receipt_->centred(text.toStdString(), s); }
+  void left(const QString& text, const Style& s) { receipt_->left(text.toStdString(), s); }
   void sum(const QString& label, const QString& value, const Style& s = kNormal) {
-    y_ += s.size * kLineHeight;
-    const double base = y_ - s.size * 0.25;
-    ops_.push_back({Op::text, kMargin, base, 0, 0, s, label});
-    ops_.push_back({Op::text, kMargin + kContentWidth - widthOf(value, s), base, 0, 0, s, value});
+    receipt_->pair(label.toStdString(), value.toStdString(), s);
   }
-  void rule(double thickness) {
-    ops_.push_back({Op::line, kMargin, y_ + 8, kMargin + kContentWidth, y_ + 8, kNormal, {}, thickness});
-    y_ += 16;
-  }
-  // Quantity box, wrapping label, price at the right.
+  void rule(double thickness) { receipt_->rule(thickness); }
   void row(double indent, double qtyBox, const QString& qty, const QString& label, const QString& price) {
-    const Style s = kNormal;
-    const double priceWidth = price.isEmpty() ? 0 : widthOf(price, s) + 4;
-    const QStringList lines = wrap(label, s, kContentWidth - indent - qtyBox - priceWidth);
-    const double lh = s.size * kLineHeight;
-    const double top = y_ + 1;
-    if (!qty.isEmpty()) ops_.push_back({Op::text, kMargin + indent, top + lh - s.size * 0.25, 0, 0, s, qty});
-    for (int i = 0; i < lines.size(); ++i)
-      ops_.push_back({Op::text, kMargin + indent + qtyBox, top + (i + 1) * lh - s.size * 0.25, 0, 0, s, lines[i]});
-    if (!price.isEmpty())
-      ops_.push_back({Op::text, kMargin + kContentWidth - widthOf(price, s), top + lh - s.size * 0.25, 0, 0, s, price});
-    y_ = top + lines.size() * lh + 1;
+    receipt_->row(indent, qtyBox, qty.toStdString(), label.toStdString(), price.toStdString(), false, false);
   }
 
-  const std::vector<Op>& ops() const { return ops_; }
-  double height() const { return y_ + 2 * kMargin; }
+  const receipt_pdf::Receipt& receipt() const { return *receipt_; }
 
  private:
-  std::vector<Op> ops_;
-  double y_ = 0;
+  std::unique_ptr<receipt_pdf::Receipt> receipt_ = std::make_unique<receipt_pdf::Receipt>();
 };
 
 // The order's receipt, in the blocks of the stations' PDF receipt, with the figures the
@@ -171,7 +102,7 @@ Layout layOut(const Json& order, const std::string& storeName, const QDateTime& 
   const Json& customer = at(data, "customer");
   const Json& store = at(data, "store");
 
-  out.centered(sanitizePrintable(QString::fromStdString(storeName)), kHeader);
+  out.centered(withoutControls(QString::fromStdString(storeName)), kHeader);
   if (const QString phone = clean(at(store, "phone")); !phone.isEmpty()) out.centered("Tel: " + phone, kNormal);
   const auto joined = [&](std::initializer_list<const char*> keys) {
     QStringList parts;
@@ -296,56 +227,6 @@ Layout layOut(const Json& order, const std::string& storeName, const QDateTime& 
   return out;
 }
 
-// A PDF string: Courier shows Latin-1, anything else is "?".
-QByteArray pdfString(const QString& text) {
-  QByteArray out = "(";
-  for (const QChar c : text) {
-    if (c.isLowSurrogate()) continue;
-    const char16_t u = c.unicode();
-    const char ch = (u >= 0x20 && u <= 0x7e) || (u >= 0xa0 && u <= 0xff) ? static_cast<char>(u) : '?';
-    if (ch == '(' || ch == ')' || ch == '\\') out += '\\';
-    out += ch;
-  }
-  return out + ")";
-}
-
-QByteArray num(double v) { return QByteArray::number(v, 'f', 2); }
-
-QByteArray write(const Layout& layout) {
-  const double height = layout.height();
-  auto flip = [&](double y) { return height - kMargin - y; };
-  QByteArray content;
-  for (const Op& op : layout.ops()) {
-    if (op.kind == Op::text)
-      content += "BT /" + QByteArray(op.style.bold ? "F2 " : "F1 ") + num(op.style.size) + " Tf " + num(op.x) + " " +
-                 num(flip(op.y)) + " Td " + pdfString(op.content) + " Tj ET\n";
-    else
-      content += num(op.thickness) + " w " + num(op.x) + " " + num(flip(op.y)) + " m " + num(op.x2) + " " +
-                 num(flip(op.y2)) + " l S\n";
-  }
-  const QByteArray objects[] = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + num(kPageWidth) + " " + num(height) +
-          "] /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> /Contents 4 0 R >>",
-      "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Bold /Encoding /WinAnsiEncoding >>",
-  };
-  QByteArray pdf = "%PDF-1.4\n";
-  std::vector<qsizetype> offsets;
-  for (std::size_t i = 0; i < std::size(objects); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += QByteArray::number(static_cast<int>(i + 1)) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const qsizetype xref = pdf.size();
-  pdf += "xref\n0 " + QByteArray::number(static_cast<int>(std::size(objects) + 1)) + "\n0000000000 65535 f \n";
-  for (const qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-  pdf += "trailer\n<< /Size " + QByteArray::number(static_cast<int>(std::size(objects) + 1)) +
-         " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-  return pdf;
-}
-
 HttpResponse refused(int status, const std::string& message) {
   return HttpResponse::json(status, Json{{"error", message}});
 }
@@ -360,13 +241,15 @@ namespace layout = guest_receipt_layout;
 std::vector<GuestReceiptText> guestReceiptTexts(const Json& order, const std::string& storeName, const QDateTime& now) {
   std::vector<GuestReceiptText> out;
   const layout::Layout laid = layout::layOut(order, storeName, now);
-  for (const layout::Op& op : laid.ops())
-    if (op.kind == layout::Op::text && !op.content.isEmpty()) out.push_back({op.content.toStdString(), op.style.bold, op.style.size});
+  for (const receipt_pdf::Piece& piece : laid.receipt().pieces())
+    if (piece.kind == receipt_pdf::Piece::text && !piece.content.empty())
+      out.push_back({piece.content, piece.style.bold, piece.style.size});
   return out;
 }
 
 QByteArray guestReceiptPdf(const Json& order, const std::string& storeName, const QDateTime& now) {
-  return layout::write(layout::layOut(order, storeName, now));
+  const std::string pdf = layout::layOut(order, storeName, now).receipt().pdf();
+  return QByteArray(pdf.data(), static_cast<qsizetype>(pdf.size()));
 }
 
 std::string guestReceiptObjectName(const std::string& storeId, qint64 ms, const Json& order) {

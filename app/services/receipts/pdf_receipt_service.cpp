@@ -1,7 +1,8 @@
-// The PDF receipt: blocks laid out top to bottom in points, then written as a small PDF
-// with the standard Courier fonts (nothing embedded). The page is measured first, so it
-// is exactly as tall as its content and never breaks.
+// The PDF receipt's content: what the order holds, in the order it prints, laid out and
+// written by the receipt writer the backend's guest receipt uses too.
 #include "app/services/receipts/pdf_receipt_service.h"
+
+#include "receipt_pdf/receipt_pdf.h"
 
 #include <qrencode.h>
 
@@ -19,55 +20,16 @@ namespace kestrio {
 using settings::member;
 namespace {
 
-constexpr double kPageWidth = 226;
-constexpr double kMargin = 8;
-constexpr double kContentWidth = kPageWidth - 2 * kMargin;
-constexpr double kCharWidth = 0.6;  // Courier's advance, in ems
-constexpr double kLineHeight = 1.2;
+using receipt_pdf::kBold;
+using receipt_pdf::kHeader;
+using receipt_pdf::kMedium;
+using receipt_pdf::kNormal;
+using receipt_pdf::Style;
 
-struct Style {
-  bool bold;
-  double size;
-};
-constexpr Style kHeader{true, 14};
-constexpr Style kMedium{true, 10};
-constexpr Style kBold{true, 8};
-constexpr Style kNormal{false, 8};
+std::string utf8(const QString& text) { return text.toStdString(); }
 
-// One drawing step; y grows downwards from the top of the content.
-struct Op {
-  enum Kind { text, line, box } kind;
-  double x = 0, y = 0, w = 0, h = 0;  // text: baseline at y; line: to (w, h); box: size
-  Style style = kNormal;
-  QString content;
-  double thickness = 0;
-};
-
-double widthOf(const QString& text, const Style& s) { return text.size() * kCharWidth * s.size; }
-
-// Whole words per line where they fit, long words cut.
-QStringList wrap(const QString& text, const Style& s, double width) {
-  const int perLine = std::max(1, static_cast<int>(width / (kCharWidth * s.size)));
-  QStringList lines;
-  QString current;
-  for (const QString& word : text.split(QLatin1Char(' '))) {
-    QString rest = word;
-    while (rest.size() > perLine) {
-      if (!current.isEmpty()) lines << current, current.clear();
-      lines << rest.left(perLine);
-      rest = rest.mid(perLine);
-    }
-    const QString candidate = current.isEmpty() ? rest : current + QLatin1Char(' ') + rest;
-    if (candidate.size() > perLine) {
-      lines << current;
-      current = rest;
-    } else {
-      current = candidate;
-    }
-  }
-  lines << current;
-  return lines;
-}
+// A stored text as the PDF shows it: every script kept, control characters as "?".
+QString shown(const Json& value) { return value.is_null() ? QString() : withoutControls(ReceiptPrinter::textOf(value)); }
 
 class PdfReceiptBuilder {
  public:
@@ -81,76 +43,37 @@ class PdfReceiptBuilder {
   bool cfgBool(const char* key, bool fallback) const { return ReceiptPrinter::_cfgBool(config_, key, fallback); }
   QString money(double v) const { return cfgStr("currency", QStringLiteral("$")) + QString::number(v, 'f', 2); }
 
-  void gap(double h) { y_ += h; }
-  void centered(const QString& text, const Style& s) {
-    for (const QString& line : wrap(text, s, kContentWidth)) {
-      y_ += s.size * kLineHeight;
-      ops_.push_back({Op::text, kMargin + (kContentWidth - widthOf(line, s)) / 2, y_ - s.size * 0.25, 0, 0, s, line});
-    }
-  }
-  void left(const QString& text, const Style& s) {
-    for (const QString& line : wrap(text, s, kContentWidth)) {
-      y_ += s.size * kLineHeight;
-      ops_.push_back({Op::text, kMargin, y_ - s.size * 0.25, 0, 0, s, line});
-    }
-  }
+  void gap(double h) { receipt_.gap(h); }
+  void centered(const QString& text, const Style& s) { receipt_.centred(utf8(text), s); }
+  void left(const QString& text, const Style& s) { receipt_.left(utf8(text), s); }
   void sumLine(const QString& label, const QString& value, const Style& s = kNormal) {
-    y_ += s.size * kLineHeight;
-    const double base = y_ - s.size * 0.25;
-    ops_.push_back({Op::text, kMargin, base, 0, 0, s, label});
-    ops_.push_back({Op::text, kMargin + kContentWidth - widthOf(value, s), base, 0, 0, s, value});
+    receipt_.pair(utf8(label), utf8(value), s);
   }
-  void rule(double thickness) {
-    ops_.push_back({Op::line, kMargin, y_ + 8, kMargin + kContentWidth, y_ + 8, kNormal, {}, thickness});
-    y_ += 16;
-  }
-  // A row: quantity box, wrapping label, price at the right; struck when voided.
+  void rule(double thickness) { receipt_.rule(thickness); }
   void row(double indent, double qtyBox, const QString& qty, const QString& label, const QString& price, bool struck,
            bool centreVertically) {
-    const Style s = kNormal;
-    const double priceWidth = price.isEmpty() ? 0 : widthOf(price, s) + 4;
-    const double labelX = kMargin + indent + qtyBox;
-    const QStringList lines = wrap(label, s, kContentWidth - indent - qtyBox - priceWidth);
-    const double lh = s.size * kLineHeight;
-    const double top = y_ + 1;
-    const double height = lines.size() * lh;
-    const double single = centreVertically ? top + (height - lh) / 2 : top;
-    if (!qty.isEmpty()) ops_.push_back({Op::text, kMargin + indent, single + lh - s.size * 0.25, 0, 0, s, qty});
-    if (!price.isEmpty())
-      ops_.push_back({Op::text, kMargin + kContentWidth - widthOf(price, s), single + lh - s.size * 0.25, 0, 0, s, price});
-    for (int i = 0; i < lines.size(); ++i) {
-      const double base = top + (i + 1) * lh - s.size * 0.25;
-      ops_.push_back({Op::text, labelX, base, 0, 0, s, lines[i]});
-      if (struck)
-        ops_.push_back({Op::line, labelX, base - s.size * 0.3, labelX + widthOf(lines[i], s), base - s.size * 0.3, s, {}, 0.5});
-    }
-    y_ = top + height + 1;
+    receipt_.row(indent, qtyBox, utf8(qty), utf8(label), utf8(price), struck, centreVertically);
   }
   void qr(const QString& data) {
-    const QByteArray utf8 = data.toUtf8();
-    QRcode* code = QRcode_encodeData(static_cast<int>(utf8.size()), reinterpret_cast<const unsigned char*>(utf8.constData()),
+    const QByteArray bytes = data.toUtf8();
+    QRcode* code = QRcode_encodeData(static_cast<int>(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()),
                                      0, QR_ECLEVEL_L);
     if (!code) return;
-    const double side = 100;
-    const double module = side / code->width;
-    const double x0 = kMargin + (kContentWidth - side) / 2;
+    std::vector<std::vector<bool>> dark(static_cast<std::size_t>(code->width),
+                                        std::vector<bool>(static_cast<std::size_t>(code->width)));
     for (int r = 0; r < code->width; ++r)
-      for (int c = 0; c < code->width; ++c)
-        if (code->data[r * code->width + c] & 1)
-          ops_.push_back({Op::box, x0 + c * module, y_ + r * module, module, module});
+      for (int c = 0; c < code->width; ++c) dark[r][c] = code->data[r * code->width + c] & 1;
     QRcode_free(code);
-    y_ += side;
+    receipt_.modules(dark, 100);
   }
 
   void storeHeader(const Json& order);
   void detailItem(const Json& line);
   void mods(const Json& line);
-  QByteArray write() const;
 
   const ReceiptConfig& config_;
   QString publicWebBase_;
-  std::vector<Op> ops_;
-  double y_ = 0;
+  receipt_pdf::Receipt receipt_;
 };
 
 QString pdfQty(const Json& count) {
@@ -178,7 +101,7 @@ void PdfReceiptBuilder::storeHeader(const Json& order) {
       if (!ReceiptPrinter::textOf(value).isEmpty()) merged[key] = value;
     store = std::move(merged);
   }
-  auto field = [&](const char* key) { return ReceiptPrinter::_s(member(store, key)); };
+  auto field = [&](const char* key) { return shown(member(store, key)); };
   auto joined = [](const QStringList& parts) {
     QStringList kept;
     for (const QString& p : parts)
@@ -211,7 +134,7 @@ void PdfReceiptBuilder::detailItem(const Json& line) {
   QString label;
   if (kind == QLatin1String("NOTE")) label += QStringLiteral("[Note] ");
   if (voided) label += QStringLiteral("[VOID] ");
-  label += ReceiptPrinter::_s(member(line, "name"));
+  label += shown(member(line, "name"));
   if (member(line, "togo") == Json(true)) label += QStringLiteral(" [togo]");
   label += ReceiptPrinter::_extraDollar(line) + ReceiptPrinter::_buildItemDiscountLabel(line);
   row(0, 20, pdfQty(member(line, "count")), label, price, voided, false);
@@ -235,7 +158,7 @@ void PdfReceiptBuilder::mods(const Json& line) {
     const Json& count = member(mod, "count");
     const double n = count.is_null() ? 1 : ReceiptPrinter::_numOrNull(count).value_or(0);
     const QString qty = n > 1 ? pdfQty(count) : QString();
-    row(24, 16, qty, (voided ? QStringLiteral("[VOID] ") : QString()) + ReceiptPrinter::_s(member(mod, "name")), priceText,
+    row(24, 16, qty, (voided ? QStringLiteral("[VOID] ") : QString()) + shown(member(mod, "name")), priceText,
         voided, true);
   }
 }
@@ -248,8 +171,8 @@ QByteArray PdfReceiptBuilder::buildReceipt(const Json& order, const QDateTime& n
   const Json& customer = member(data, "customer");
   storeHeader(order);
 
-  const QString kind = ReceiptPrinter::_s(member(order, "kind"));
-  const QString seq = ReceiptPrinter::_s(member(order, "daily_seq"));
+  const QString kind = shown(member(order, "kind"));
+  const QString seq = shown(member(order, "daily_seq"));
   QString split;
   const Json& idx = member(order, "split_idx");
   const Json& count = member(order, "split_count");
@@ -267,12 +190,12 @@ QByteArray PdfReceiptBuilder::buildReceipt(const Json& order, const QDateTime& n
     centered(label, kMedium);
     gap(2);
   }
-  const ReceiptPrinter::CustomerInfo info = ReceiptPrinter::_customerInfo(order);
+  const ReceiptPrinter::CustomerInfo info = ReceiptPrinter::_customerInfo(order, withoutControls);
   if (!info.phone.isEmpty()) {
     centered(info.phone, kBold);
     if (!info.name.isEmpty()) centered(info.name, kNormal);
   }
-  if (const QString note = ReceiptPrinter::_s(member(customer, "cust_msg")); !note.isEmpty()) {
+  if (const QString note = shown(member(customer, "cust_msg")); !note.isEmpty()) {
     gap(2);
     centered(QStringLiteral("Note: ") + note, kBold);
   }
@@ -297,15 +220,15 @@ QByteArray PdfReceiptBuilder::buildReceipt(const Json& order, const QDateTime& n
   if (kind == QLatin1String("delivery")) {
     QStringList parts;
     for (const char* key : {"addr1", "addr2", "city"})
-      if (const QString p = ReceiptPrinter::_s(member(customer, key)); !p.isEmpty()) parts << p;
-    const QString state = ReceiptPrinter::_s(member(customer, "state"));
-    const QString zip = ReceiptPrinter::_s(member(customer, "zip"));
+      if (const QString p = shown(member(customer, key)); !p.isEmpty()) parts << p;
+    const QString state = shown(member(customer, "state"));
+    const QString zip = shown(member(customer, "zip"));
     if (!state.isEmpty() || !zip.isEmpty()) parts << (state + QLatin1Char(' ') + zip).trimmed();
     if (!parts.isEmpty()) centered(parts.join(QStringLiteral(", ")), kNormal);
   }
   gap(4);
-  const QString server = ReceiptPrinter::_serverName(order, ord);
-  const QString station = ReceiptPrinter::_s(member(config_, "station_id"));
+  const QString server = ReceiptPrinter::_serverName(order, ord, withoutControls);
+  const QString station = shown(member(config_, "station_id"));
   sumLine((now.isValid() ? now : QDateTime::currentDateTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
           !server.isEmpty() ? server : station.isEmpty() ? QString() : QStringLiteral("@") + station);
   rule(0.5);
@@ -350,7 +273,7 @@ QByteArray PdfReceiptBuilder::buildReceipt(const Json& order, const QDateTime& n
     left(QStringLiteral("Payments:"), kNormal);
     for (const Json& pay : pays) {
       if (!pay.is_object()) continue;
-      const QString method = ReceiptPrinter::_s(member(pay, "method"));
+      const QString method = shown(member(pay, "method"));
       const bool voided =
           ReceiptPrinter::textOf(member(pay, "action")).toUpper() == QLatin1String("VOID") || member(pay, "voided") == Json(true);
       const double amount = ReceiptPrinter::_moneyNum(member(pay, "amount"));
@@ -389,61 +312,8 @@ QByteArray PdfReceiptBuilder::buildReceipt(const Json& order, const QDateTime& n
       gap(8);
     }
   }
-  return write();
-}
-
-// A PDF string literal: Courier shows Latin-1 only, anything else is "?".
-QByteArray pdfString(const QString& text) {
-  QByteArray out = "(";
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    char ch = u >= 0x20 && u <= 0x7E ? static_cast<char>(u) : u >= 0xA0 && u <= 0xFF ? static_cast<char>(u) : '?';
-    if (c.isLowSurrogate()) continue;  // a surrogate pair is one character
-    if (ch == '(' || ch == ')' || ch == '\\') out += '\\';
-    out += ch;
-  }
-  return out + ")";
-}
-
-QByteArray num(double v) { return QByteArray::number(v, 'f', 2); }
-
-QByteArray PdfReceiptBuilder::write() const {
-  const double height = y_ + 2 * kMargin;
-  // PDF measures from the bottom edge.
-  auto flip = [&](double y) { return height - kMargin - y; };
-  QByteArray content;
-  for (const Op& op : ops_) {
-    if (op.kind == Op::text) {
-      content += "BT /" + QByteArray(op.style.bold ? "F2 " : "F1 ") + num(op.style.size) + " Tf " + num(op.x) + " " +
-                 num(flip(op.y)) + " Td " + pdfString(op.content) + " Tj ET\n";
-    } else if (op.kind == Op::line) {
-      content += num(op.thickness) + " w " + num(op.x) + " " + num(flip(op.y)) + " m " + num(op.w) + " " + num(flip(op.h)) +
-                 " l S\n";
-    } else {
-      content += num(op.x) + " " + num(flip(op.y + op.h)) + " " + num(op.w) + " " + num(op.h) + " re f\n";
-    }
-  }
-  const QByteArray objects[] = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + num(kPageWidth) + " " + num(height) +
-          "] /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> /Contents 4 0 R >>",
-      "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Bold /Encoding /WinAnsiEncoding >>",
-  };
-  QByteArray pdf = "%PDF-1.4\n";
-  std::vector<qsizetype> offsets;
-  for (std::size_t i = 0; i < std::size(objects); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += QByteArray::number(static_cast<int>(i + 1)) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const qsizetype xref = pdf.size();
-  pdf += "xref\n0 " + QByteArray::number(static_cast<int>(std::size(objects) + 1)) + "\n0000000000 65535 f \n";
-  for (const qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-  pdf += "trailer\n<< /Size " + QByteArray::number(static_cast<int>(std::size(objects) + 1)) +
-         " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-  return pdf;
+  const std::string pdf = receipt_.pdf();
+  return QByteArray(pdf.data(), static_cast<qsizetype>(pdf.size()));
 }
 
 }  // namespace

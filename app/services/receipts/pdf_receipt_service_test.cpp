@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <QRegularExpression>
 
 #include "app/services/receipts/receipt_print_service.h"
@@ -10,21 +13,42 @@
 namespace kestrio {
 namespace {
 
-// The text runs of the document, in drawing order, and its page size.
-QStringList texts(const QByteArray& pdf) {
+// What a reader gets of the document (poppler's pdftotext keeping the layout), one line
+// each, trimmed, runs of blanks made one.
+QStringList lines(const QByteArray& pdf) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("receipt.pdf")));
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  file.write(pdf);
+  file.close();
+  QProcess reader;
+  reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file.fileName(), QStringLiteral("-")});
+  if (!reader.waitForFinished(30000)) return {};
   QStringList out;
-  static const QRegularExpression run(QStringLiteral(R"(\(((?:[^()\\]|\\.)*)\) Tj)"));
-  for (const auto& m : run.globalMatch(QString::fromLatin1(pdf))) {
-    QString t = m.captured(1);
-    t.replace(QLatin1String("\\("), QLatin1String("(")).replace(QLatin1String("\\)"), QLatin1String(")"));
-    out << t.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+  static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  for (const QString& line : QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    const QString shown = line.simplified();
+    if (!shown.isEmpty()) out << shown;
   }
   return out;
 }
 
+QString tool(const QString& program, const QByteArray& pdf) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("receipt.pdf")));
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  file.write(pdf);
+  file.close();
+  QProcess run;
+  run.start(program, {file.fileName()});
+  run.waitForFinished(30000);
+  return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+// The page's width and height in points, as pdfinfo reads them.
 std::pair<double, double> pageSize(const QByteArray& pdf) {
-  static const QRegularExpression box(QStringLiteral(R"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])"));
-  const auto m = box.match(QString::fromLatin1(pdf));
+  static const QRegularExpression size(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"));
+  const auto m = size.match(tool(QStringLiteral("pdfinfo"), pdf));
   return {m.captured(1).toDouble(), m.captured(2).toDouble()};
 }
 
@@ -42,29 +66,28 @@ const Json kConfig = {{"store", {{"name", "Kiko (Reno)"}}}};
 TEST(PdfReceipt, OnePageOfRollWidthThatGrowsWithItsLines) {
   const QByteArray small = PdfReceiptService::generateReceipt(kConfig, order(2));
   const QByteArray large = PdfReceiptService::generateReceipt(kConfig, order(60));
-  ASSERT_TRUE(small.startsWith("%PDF-1.4"));
-  EXPECT_TRUE(small.endsWith("%%EOF\n"));
+  ASSERT_TRUE(small.startsWith("%PDF-"));
   EXPECT_EQ(pageSize(small).first, 226);
   EXPECT_EQ(pageSize(large).first, 226);
   EXPECT_GT(pageSize(large).second, pageSize(small).second + 58 * 9);
-  EXPECT_EQ(small.count("/Type /Page "), 1);
-  EXPECT_EQ(large.count("/Type /Page "), 1);
-  EXPECT_TRUE(small.contains("/BaseFont /Courier "));
-  EXPECT_TRUE(small.contains("/BaseFont /Courier-Bold "));
-  EXPECT_FALSE(small.contains("FontFile"));
+  EXPECT_TRUE(tool(QStringLiteral("pdfinfo"), small).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\n"))));
+  EXPECT_TRUE(tool(QStringLiteral("pdfinfo"), large).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\n"))));
+  // Every font the receipt uses travels with it, as the subset it needs.
+  const QString fonts = tool(QStringLiteral("pdffonts"), small);
+  EXPECT_TRUE(fonts.contains(QStringLiteral("+Noto"))) << fonts.toStdString();
+  EXPECT_FALSE(fonts.contains(QRegularExpression(QStringLiteral(" no  +(yes|no) +(yes|no) +\\d+ +\\d+\n"))))
+      << "a font not embedded: " << fonts.toStdString();
 }
 
 TEST(PdfReceipt, TheDocumentReadsAsTheReceipt) {
-  const QStringList runs = texts(PdfReceiptService::generateReceipt(kConfig, order(2), QDateTime(QDate(2026, 3, 14), QTime(9, 5))));
+  const QStringList runs = lines(PdfReceiptService::generateReceipt(kConfig, order(2), QDateTime(QDate(2026, 3, 14), QTime(9, 5))));
   ASSERT_GE(runs.size(), 4);
   EXPECT_EQ(runs[0], "Kiko (Reno)");
   EXPECT_EQ(runs[1], "ORDER [1/2]");
-  EXPECT_TRUE(runs.contains("2026-03-14 09:05:00"));
-  const int grand = runs.indexOf("Grand Total");
-  ASSERT_GE(grand, 0);
-  EXPECT_EQ(runs[grand + 1], "$9.80");
-  EXPECT_EQ(runs[runs.indexOf("Discount") + 1], "-$1.00");
-  EXPECT_EQ(runs[runs.indexOf("[ 2 ] Subtotal") + 1], "$10.00");
+  EXPECT_TRUE(runs.join('|').contains("2026-03-14 09:05:00")) << runs.join('|').toStdString();
+  EXPECT_TRUE(runs.contains("Grand Total $9.80")) << runs.join('|').toStdString();
+  EXPECT_TRUE(runs.contains("Discount -$1.00"));
+  EXPECT_TRUE(runs.contains("[ 2 ] Subtotal $10.00"));
   EXPECT_TRUE(runs.contains("Thank You Very Much!"));
 
   Json extra = order(0);
@@ -72,14 +95,52 @@ TEST(PdfReceipt, TheDocumentReadsAsTheReceipt) {
   extra["daily_seq"] = 5;
   extra["data"]["details"] = Json::array({Json{{"name", "Soup 上"}, {"togo", true}, {"extra_dollar", "1.5"}, {"count", 0.2}, {"unit_price", 2}},
                                           Json{{"name", "Gone"}, {"status", "VOID"}, {"unit_price", 2}}});
-  const QStringList more = texts(PdfReceiptService::generateReceipt(kConfig, extra));
-  EXPECT_TRUE(more.contains("Togo # 5 [1/2]") || more.contains(QStringLiteral("Togo # 5 [1/2]")));
-  EXPECT_TRUE(more.contains("Soup ? [togo]+$1.5")) << more.join("|").toStdString();
-  EXPECT_TRUE(more.contains("0.20"));
+  const QStringList more = lines(PdfReceiptService::generateReceipt(kConfig, extra));
+  EXPECT_TRUE(more.contains("Togo # 5 [1/2]")) << more.join("|").toStdString();
+  EXPECT_TRUE(more.join("|").contains(QStringLiteral("0.20 Soup 上 [togo]+$1.5"))) << more.join("|").toStdString();
   EXPECT_FALSE(more.join("|").contains("Gone"));
   Json shown = kConfig;
   shown["print_void_item"] = true;
-  EXPECT_TRUE(texts(PdfReceiptService::generateReceipt(shown, extra)).contains("[VOID] Gone"));
+  EXPECT_TRUE(lines(PdfReceiptService::generateReceipt(shown, extra)).join("|").contains("[VOID] Gone"));
+}
+
+// Names in every script a store, item or guest may hold print as they are.
+TEST(PdfReceipt, EveryScriptPrints) {
+  Json config = {{"store", {{"name", "和食 Kiko"}}}};
+  Json ticket = order(0);
+  ticket["data"]["details"] = Json::array({Json{{"name", "Phở bò"}, {"count", 1}, {"unit_price", 12}},
+                                           Json{{"name", "ラーメン"}, {"count", 1}, {"unit_price", 9}}});
+  ticket["data"]["customer"] = {{"name", "김민수"}, {"phone", "5550100"}};
+  ticket["cust_name"] = "김민수";
+  const QString all = lines(PdfReceiptService::generateReceipt(config, ticket)).join('|');
+  for (const char* text : {"和食 Kiko", "Phở bò", "ラーメン"})
+    EXPECT_TRUE(all.contains(QString::fromUtf8(text))) << text << ": " << all.toStdString();
+  EXPECT_FALSE(all.contains(QLatin1Char('?'))) << all.toStdString();
+}
+
+// A label and a value too long to share a line with a gap do not print over each other:
+// the value takes its own line at the right; a shorter pair shares one line.
+TEST(PdfReceipt, ALongServerNameTakesItsOwnLine) {
+  const struct {
+    const char* server;
+    bool ownLine;
+  } cases[] = {{"Alexandria Montgomery-Smithson-Wellington", true}, {"Ann", false}};
+  for (const auto& c : cases) {
+    Json ticket = order(1);
+    ticket["server_name"] = c.server;
+    const QStringList runs =
+        lines(PdfReceiptService::generateReceipt(kConfig, ticket, QDateTime(QDate(2026, 3, 14), QTime(9, 5))));
+    const auto time = std::find_if(runs.begin(), runs.end(),
+                                   [](const QString& l) { return l.startsWith(QStringLiteral("2026-03-14 09:05:00")); });
+    ASSERT_NE(time, runs.end()) << runs.join('|').toStdString();
+    if (c.ownLine) {
+      ASSERT_NE(time + 1, runs.end());
+      EXPECT_EQ(*time, "2026-03-14 09:05:00");
+      EXPECT_EQ(*(time + 1), QString::fromUtf8(c.server));
+    } else {
+      EXPECT_EQ(*time, QStringLiteral("2026-03-14 09:05:00 ") + QString::fromUtf8(c.server));
+    }
+  }
 }
 
 TEST(PdfReceipt, ServiceTimeOnlyWhenTheServiceKindSaysWhen) {
@@ -92,7 +153,7 @@ TEST(PdfReceipt, ServiceTimeOnlyWhenTheServiceKindSaysWhen) {
     ticket["kind"] = "dinein";
     ticket["service_kind"] = c.serviceKind;
     ticket["service_time"] = "2026-03-14 19:15:00";
-    const QStringList runs = texts(PdfReceiptService::generateReceipt(kConfig, ticket));
+    const QStringList runs = lines(PdfReceiptService::generateReceipt(kConfig, ticket));
     if (c.line) {
       EXPECT_TRUE(runs.contains(QString::fromLatin1(c.line))) << c.serviceKind << ": " << runs.join("|").toStdString();
     } else {
@@ -107,9 +168,11 @@ TEST(PdfReceipt, TipQrOnlyWithAStoreAndAnOrder) {
   Json withUuid = order(1);
   withUuid["uuid"] = "o-1";
   const QByteArray qr = PdfReceiptService::generateReceipt(config, withUuid, {}, "https://pages.example.test");
-  EXPECT_TRUE(texts(qr).contains("Scan to add tip"));
-  EXPECT_GT(qr.count(" re f\n"), 100);
-  EXPECT_EQ(PdfReceiptService::generateReceipt(config, order(1)).count(" re f\n"), 0);
+  EXPECT_TRUE(lines(qr).contains("Scan to add tip"));
+  // The code's hundred points of height come with it, and only with an order to tip.
+  const QByteArray none = PdfReceiptService::generateReceipt(config, order(1));
+  EXPECT_FALSE(lines(none).contains("Scan to add tip"));
+  EXPECT_GT(pageSize(qr).second, pageSize(none).second + 100);
   if (qEnvironmentVariableIsSet("KESTRIO_PDF_SAMPLE")) {
     QFile out(qEnvironmentVariable("KESTRIO_PDF_SAMPLE"));
     if (out.open(QIODevice::WriteOnly)) out.write(qr);

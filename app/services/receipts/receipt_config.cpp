@@ -147,21 +147,21 @@ QString ReceiptPrinter::_statusLabelFromFacts(const Json& ticket, const ReceiptC
   return second.isEmpty() || second == english ? english : english + QLatin1Char(' ') + second;
 }
 
-QString ReceiptPrinter::_serverName(const Json& ticket, const Json& orderData) {
+QString ReceiptPrinter::_serverName(const Json& ticket, const Json& orderData, QString (*clean)(const QString&)) {
   const Json* candidates[] = {&member(member(ticket, "facts"), "server_name"), &member(ticket, "server_name"), &member(ticket, "server"),
                               &member(ticket, "cashier"),   &member(ticket, "server_id"),   &member(orderData, "server_name"),
                               &member(orderData, "server_id")};
   for (const Json* value : candidates) {
     if (value->is_null()) continue;
     // An empty name stops the search: the ticket says it has no server.
-    return sanitizePrintable(textOf(*value));
+    return clean(textOf(*value));
   }
   return {};
 }
 
-ReceiptPrinter::CustomerInfo ReceiptPrinter::_customerInfo(const Json& ticket) {
+ReceiptPrinter::CustomerInfo ReceiptPrinter::_customerInfo(const Json& ticket, QString (*clean)(const QString&)) {
   const Json& facts = member(ticket, "facts");
-  return {sanitizePrintable(textOf(member(facts, "customer_phone"))), sanitizePrintable(textOf(member(facts, "customer_name")))};
+  return {clean(textOf(member(facts, "customer_phone"))), clean(textOf(member(facts, "customer_name")))};
 }
 
 }  // namespace kestrio

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/services/printing/printer_base.h"
+#include "app/utils/string_utils.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
@@ -52,12 +53,14 @@ class ReceiptPrinter : public PrinterBase {
   static QString _paidLabelForLocale(bool unpaid, const l10n::AppLocalizations& l10n);
   static QString _serviceLabelForLocale(const QString& kind, const l10n::AppLocalizations& l10n);
   static QString _titleCase(const QString& text);
-  static QString _serverName(const Json& ticket, const Json& orderData);
+  // `clean` makes a stored text printable; the PDF keeps every script.
+  static QString _serverName(const Json& ticket, const Json& orderData,
+                             QString (*clean)(const QString&) = sanitizePrintable);
   struct CustomerInfo {
     QString phone;
     QString name;
   };
-  static CustomerInfo _customerInfo(const Json& ticket);
+  static CustomerInfo _customerInfo(const Json& ticket, QString (*clean)(const QString&) = sanitizePrintable);
   // The order title in the configured languages (second language first when both).
   static QString orderTitle(const QString& kind, const ReceiptConfig& config);
 
