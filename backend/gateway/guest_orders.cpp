@@ -646,7 +646,34 @@ struct Built {
   bool empty = false;                      // nothing to store
   std::string status;                      // the stored status, for a round that brings nothing
   std::string reopenedCheckout;            // an open checkout this round added held lines to
+  long long unplacedCents = 0;             // approved charges of the order no round took yet
+  // This round's charges, each with the part of it above the order's grand total.
+  std::vector<std::pair<std::string, long long>> excess;
 };
+
+// What a payer still pays once the approvals no round took yet are counted: their payers
+// are placing them, and that money is not asked twice.
+guest_order::GuestOrderFigures lessUnplaced(guest_order::GuestOrderFigures f, long long unplacedCents) {
+  if (unplacedCents <= 0) return f;
+  f.amountDueCents = std::max<long long>(0, f.amountDueCents - unplacedCents);
+  f.cdCents = std::clamp<long long>(f.cdCents, 0, f.amountDueCents);
+  f.cashDueCents = f.amountDueCents - f.cdCents;
+  f.amountDue = centsToMoneyText(f.amountDueCents);
+  return f;
+}
+
+// The charges a round brings beyond the order's grand total, newest first: the excess of
+// each, for the store to refund.
+std::vector<std::pair<std::string, long long>> chargesAboveTotal(const Json& order, const Json& charges) {
+  std::vector<std::pair<std::string, long long>> out;
+  long long over = -recordMoneyToCents(at(at(at(order, "data"), "order"), "remaining"));
+  for (auto it = charges.rbegin(); it != charges.rend() && over > 0; ++it) {
+    const long long part = std::min<long long>(over, recordMoneyToCents(at(*it, "amount")));
+    out.emplace_back(textOf(at(*it, "id")), part);
+    over -= part;
+  }
+  return out;
+}
 
 Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose purpose, bool cardFunctions) {
   Built out;
@@ -654,6 +681,17 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   if (auto refused = take(conn, caller, req, purpose == Purpose::quote, t)) {
     out.refused = refused;
     return out;
+  }
+  {
+    // Read with the order's rows locked by the intake, so a round placed meanwhile is
+    // either in the order or still among these.
+    PgResult unplaced;
+    if (!conn.exec("SELECT app_public.guest_order_unplaced_cents($1)", {req.uuid}, &unplaced, nullptr) ||
+        unplaced.rows() != 1) {
+      out.refused = postgrestError(503, "08006", "could not read the order's charges");
+      return out;
+    }
+    out.unplacedCents = std::atoll(unplaced.text(0, 0).c_str());
   }
   const QDateTime now = storeNow(t.settings);
   Json& order = out.order;
@@ -784,6 +822,8 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   if (purpose == Purpose::submit && payFirst && req.status == "submitted" && !out.fresh.empty() &&
       out.figures.amountDueCents > 0)
     out.refused = refusal(kPayFirst);
+  out.figures = lessUnplaced(out.figures, out.unplacedCents);
+  if (purpose == Purpose::submit) out.excess = chargesAboveTotal(order, t.charges);
   return out;
 }
 
@@ -911,6 +951,12 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
   const auto rollback = [conn] {
     if (conn->ok()) conn->exec("ROLLBACK");
   };
+  // The intake takes the card functions' lock of the order too: a charge priced meanwhile
+  // sees this round's charges taken.
+  if (!conn->exec("SELECT app_public.guest_order_pay_lock($1)", {req.uuid}, nullptr, &err)) {
+    rollback();
+    return pgErrorResponse(err, caller.hadJwt);
+  }
   Built built = build(*conn, caller, req, purpose, cardFunctionsOn(gw));
   if (built.refused) {
     rollback();
@@ -942,6 +988,14 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
     rollback();
     return pgErrorResponse(err, caller.hadJwt);
   }
+  // Money above the grand total still arrived (a late placement, a race with the station):
+  // the store refunds the excess and its station hears of it.
+  for (const auto& [paymentId, cents] : built.excess)
+    if (!conn->exec("SELECT app_public.guest_order_excess_notice($1::uuid, $2, $3, $4::numeric)",
+                    {req.storeId, req.uuid, paymentId, centsToMoneyText(cents)}, nullptr, &err)) {
+      rollback();
+      return pgErrorResponse(err, caller.hadJwt);
+    }
   // A checkout made before this round added lines to it priced less: it is made again.
   if (!built.reopenedCheckout.empty() &&
       !conn->exec("DELETE FROM app_public.hosted_checkouts WHERE store_id = $1::uuid AND payment_id = $2 "
@@ -1054,13 +1108,14 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
     due.refused = asFunction(*refused);
     return due;
   }
-  // A dry run: the same checks and pricing as a submission, then nothing kept.
-  if (!conn->exec("BEGIN ISOLATION LEVEL READ COMMITTED", &err)) {
+  // A dry run inside the caller's locked transaction: the same checks and pricing as a
+  // submission, then nothing kept.
+  if (!conn->exec("SAVEPOINT guest_amount_due", &err)) {
     due.refused = pgErrorResponse(err, caller.hadJwt);
     return due;
   }
   Built built = build(*conn, caller, req, Purpose::charge, cardFunctionsOn(gw));
-  if (conn->ok()) conn->exec("ROLLBACK");
+  if (conn->ok()) conn->exec("ROLLBACK TO SAVEPOINT guest_amount_due");
   if (built.refused) {
     due.refused = asFunction(*built.refused);
     return due;
@@ -1068,7 +1123,7 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
   // A checkout pays its own held lines; a charge made before its round pays what no
   // checkout holds.
   const guest_order::GuestOrderFigures figures =
-      pendingId.empty() ? built.figures : payerFigures(built.order, pendingId);
+      pendingId.empty() ? built.figures : lessUnplaced(payerFigures(built.order, pendingId), built.unplacedCents);
   due.cents = figures.amountDueCents;
   due.text = figures.amountDue;
   due.cdText = centsToMoneyText(figures.cdCents);
