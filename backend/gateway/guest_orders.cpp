@@ -1040,6 +1040,23 @@ bool repriceStoredOrder(PgConn& conn, const std::string& orderUuid) {
   return true;
 }
 
+// An approval settled into an order other money had paid meanwhile: the part above the
+// grand total is the store's to refund, its station told.
+bool noticeSettledExcess(PgConn& conn, const Json& settled) {
+  const std::string uuid = textOf(at(settled, "order_uuid"));
+  PgResult row;
+  if (!conn.exec("SELECT data #>> '{data,order,remaining}' FROM app_public.order_tb WHERE id = $1", {uuid}, &row,
+                 nullptr))
+    return false;
+  if (row.rows() != 1 || row.isNull(0, 0)) return true;
+  const long long over = -recordMoneyToCents(Json(row.text(0, 0)));
+  if (over <= 0) return true;
+  const long long excess = std::min<long long>(over, recordMoneyToCents(at(settled, "amount")));
+  return conn.exec("SELECT app_public.guest_order_excess_notice($1::uuid, $2, $3, $4::numeric)",
+                   {textOf(at(settled, "store_id")), uuid, textOf(at(settled, "payment_id")), centsToMoneyText(excess)},
+                   nullptr, nullptr);
+}
+
 }  // namespace
 
 std::optional<std::string> guestUserId(const Caller& caller) {
@@ -1131,7 +1148,8 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
   return due;
 }
 
-std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& session, bool approved) {
+std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& session, bool approved,
+                                               bool* refunded) {
   PgError err;
   PgConn* conn = gw.connection(&err);
   if (!conn || !conn->exec("BEGIN ISOLATION LEVEL READ COMMITTED", &err)) return std::nullopt;
@@ -1145,11 +1163,13 @@ std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& s
   const Json settled = Json::parse(r.text(0, 0), nullptr, false);
   // The approved payment and the lines it released change what the order still owes.
   if (settled.is_object() && settled.value("settled", false) &&
-      !repriceStoredOrder(*conn, textOf(at(settled, "order_uuid")))) {
+      (!repriceStoredOrder(*conn, textOf(at(settled, "order_uuid"))) ||
+       (approved && !noticeSettledExcess(*conn, settled)))) {
     if (conn->ok()) conn->exec("ROLLBACK");
     return std::nullopt;
   }
   if (!conn->exec("COMMIT", &err)) return std::nullopt;
+  if (refunded) *refunded = settled.is_object() && at(settled, "refund") == Json(true);
   return settled.is_object() ? textOf(at(settled, "status")) : std::string();
 }
 

@@ -214,8 +214,17 @@ HttpResponse handleCheckoutPage(Gateway& gw, const HttpRequest& req) {
       r.rows() != 1)
     return unknown;
   LocalCheckoutShown shown{r.text(0, 0), "", r.text(0, 1)};
-  return localCheckoutPage(
-      req, shown, [&gw, &session](bool approved) { return settleGuestCheckout(gw, session, approved); }, unknown);
+  bool refunded = false;
+  HttpResponse page = localCheckoutPage(
+      req, shown,
+      [&gw, &session, &refunded](bool approved) { return settleGuestCheckout(gw, session, approved, &refunded); },
+      unknown);
+  if (refunded)
+    return htmlPage(200,
+                    "<!doctype html><title>Payment</title><h1>Payment APPROVED</h1>"
+                    "<p>This order was already closed: the store will refund this payment.</p>"
+                    "<p>You can close this window.</p>");
+  return page;
 }
 
 }  // namespace kestrio::gateway

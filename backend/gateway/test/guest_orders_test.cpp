@@ -1203,6 +1203,66 @@ TEST_F(GuestOrders, AnApprovalNotYetPlacedCountsAgainstTheDue) {
       << "the station hears of it";
 }
 
+// A hosted checkout approved after the station closed, voided or removed the check: the
+// money is no payment of it. The charge stays out of use, one refund notice and one
+// station message are filed, neither copy of the order changes, and the page says so.
+TEST_F(GuestOrders, ACheckoutThatMeetsAClosedCheckIsRefundedNotPaid) {
+  setSetting("pay_before_order", true);
+  cardGateway(true);
+  struct Case {
+    const char* name;
+    const char* station;  // what the station does to the check
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"closed by cash", "UPDATE app_public.order_tb SET status = 'CLOSED' WHERE id = $1", "the order is closed"},
+      {"voided", "UPDATE app_public.order_tb SET status = 'VOID' WHERE id = $1", "the order is closed"},
+      {"removed", "DELETE FROM app_public.order_tb WHERE id = $1", "the order is gone"},
+  };
+  for (const Case& c : cases) {
+    Json round = request("T1", "dinein", {ramen()}, "pending_payment");
+    const std::string uuid = round["p_uuid"].get<std::string>();
+    const std::string pay = newPaymentId();
+    round["p_data"]["data"]["pay"].push_back(Json{
+        {"id", pay}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}, {"amount", "0.01"}});
+    ASSERT_EQ(submit(round).status, 200) << c.name;
+    const bt::Reply opened = openCheckout(uuid, pay, 0, tableToken);
+    ASSERT_EQ(opened.status, 200) << c.name << ": " << opened.body.toStdString();
+    bt::harness().query(QString::fromLatin1(c.station), {QString::fromStdString(uuid)});
+    const auto copies = [&] {
+      return bt::harness().query(
+          "SELECT (SELECT data FROM app_public.order_tb WHERE id = $1) AS station, "
+          "(SELECT data FROM app_public.online_order_tb WHERE uuid = $1) AS guest",
+          {QString::fromStdString(uuid)})[0];
+    };
+    const Json before = copies();
+    const bt::Reply page = answerCheckout(opened, "approve");
+    EXPECT_EQ(page.status, 200) << c.name;
+    EXPECT_NE(page.body.indexOf("the store will refund"), -1) << c.name << ": " << page.body.toStdString();
+    EXPECT_EQ(copies(), before) << c.name << ": the order is untouched";
+    const Json charge = bt::harness().query(
+        "SELECT used_by, unplaced_at IS NOT NULL AS out_of_use FROM app_public.online_card_charges "
+        "WHERE payment_id = $1",
+        {QString::fromStdString(pay)});
+    ASSERT_EQ(charge.size(), 1u) << c.name;
+    EXPECT_TRUE(charge[0]["used_by"].is_null()) << c.name;
+    EXPECT_EQ(charge[0]["out_of_use"], true) << c.name;
+    const Json notices = bt::harness().query(
+        "SELECT amount::text AS amount, reason FROM app_public.guest_charge_notices WHERE payment_id = $1",
+        {QString::fromStdString(pay)});
+    ASSERT_EQ(notices.size(), 1u) << c.name;
+    EXPECT_EQ(notices[0]["amount"], "8.93") << c.name;
+    EXPECT_EQ(notices[0]["reason"], c.reason) << c.name;
+    EXPECT_EQ(bt::harness()
+                  .query("SELECT 1 FROM app_public.msg_tb WHERE type = 'guest_charge_notice' "
+                         "AND header ->> 'payment_id' = $1",
+                         {QString::fromStdString(pay)})
+                  .size(),
+              1u)
+        << c.name << ": the station hears of it once";
+  }
+}
+
 TEST_F(GuestOrders, AnOrderKeepsItsPlacerAndItsSecretGoesToThemAlone) {
   setSetting("online_require_otp", false);
   Json placed = request(std::nullopt, "pickup", {ramen()});
