@@ -565,6 +565,10 @@ Json pendingRecord(const std::string& orderId, const std::string& id, const QDat
   return p;
 }
 
+std::string tipAmount(const Json& order) {
+  return textOf(at(at(at(at(at(at(order, "data"), "order"), "grat"), "data"), "tip"), "amount"));
+}
+
 bool isOpenCheckout(const Json& p) {
   return p.is_object() && textOf(at(p, "kind")) == "codepay_hosted" && upper(textOf(at(p, "status"))) == "PENDING";
 }
@@ -589,10 +593,21 @@ std::vector<std::string> heldLineIds(const Json& order, const std::string& pendi
 guest_order::GuestOrderFigures payerFigures(const Json& order, const std::string& pendingId) {
   // Held lines of other checkouts dropped (every held line with `all`); a held line that
   // names no checkout is the payer's without one.
+  // A pending checkout's proposed tip is in its own amount alone.
+  std::string proposed;
+  if (!pendingId.empty())
+    for (const Json& p : at(at(order, "data"), "pay"))
+      if (isOpenCheckout(p) && textOf(at(p, "id")) == pendingId && p.contains("proposed_tip") &&
+          recordMoneyToCents(p["proposed_tip"]) > recordMoneyToCents(tipAmount(order)))
+        proposed = centsToMoneyText(recordMoneyToCents(p["proposed_tip"]));
   const auto without = [&](const std::string& keep, bool all) {
     Json copy = order;
     Json kept = Json::array();
     bool dropped = false;
+    if (!all && !proposed.empty()) {
+      guest_order::applyTip(copy, proposed);
+      dropped = true;
+    }
     for (const Json& line : at(at(order, "data"), "details")) {
       if (heldForPayment(line) && (all || textOf(at(line, "hold_payment")) != keep)) {
         dropped = true;
@@ -601,7 +616,7 @@ guest_order::GuestOrderFigures payerFigures(const Json& order, const std::string
       kept.push_back(line);
     }
     if (!dropped) return guest_order::guestOrderFigures(order);
-    copy["data"]["details"] = std::move(kept);
+    if (kept.size() != at(at(order, "data"), "details").size()) copy["data"]["details"] = std::move(kept);
     calcPrices(copy);
     return guest_order::guestOrderFigures(copy);
   };
@@ -631,8 +646,51 @@ void setPendingAmounts(Json& order) {
   }
 }
 
-std::string tipAmount(const Json& order) {
-  return textOf(at(at(at(at(at(at(order, "data"), "order"), "grat"), "data"), "tip"), "amount"));
+bool approvedSale(const Json& p) {
+  return p.is_object() && upper(textOf(at(p, "status"))) == "APPROVED" &&
+         (textOf(at(p, "action")).empty() || upper(textOf(at(p, "action"))) == "SALE");
+}
+
+// The tip the approved payments of an order carry: what was paid as tip stays paid, and
+// no later round sets the tip below it.
+long long paidTipCents(const Json& order) {
+  long long sum = 0;
+  for (const Json& p : at(at(order, "data"), "pay"))
+    if (approvedSale(p)) sum += recordMoneyToCents(at(p, "tip"));
+  return sum;
+}
+
+// The new charge records (from `firstNew` on) carry the part of the tip they paid: what the
+// payer's approved money now covers of the tip, beyond what earlier records carry. Money
+// counts against the food first.
+void assignChargeTips(Json& order, std::size_t firstNew, long long paidBefore) {
+  calcPrices(order);
+  const long long tip = recordMoneyToCents(tipAmount(order));
+  const long long left = payerFigures(order, "").cashDueCents;
+  long long owed = std::clamp<long long>(tip - left, 0, tip) - paidBefore;
+  Json& pays = order["data"]["pay"];
+  for (std::size_t i = firstNew; i < pays.size(); ++i) {
+    const long long part = std::clamp<long long>(owed, 0, recordMoneyToCents(at(pays[i], "amount")));
+    pays[i]["tip"] = centsToMoneyText(part);
+    owed -= part;
+  }
+}
+
+// The proposed tip of a pending checkout, once it settles: applied with its approval (its
+// record carrying what the checkout paid of it), dropped with its decline.
+void settleProposedTip(Json& order, const std::string& paymentId, bool approved) {
+  Json& pays = order["data"]["pay"];
+  if (!pays.is_array()) return;
+  for (Json& p : pays) {
+    if (!p.is_object() || textOf(at(p, "id")) != paymentId || !p.contains("proposed_tip")) continue;
+    const long long proposed = recordMoneyToCents(p["proposed_tip"]);
+    p.erase("proposed_tip");
+    if (!approved) return;
+    const long long current = recordMoneyToCents(tipAmount(order));
+    if (proposed > current) guest_order::applyTip(order, centsToMoneyText(proposed));
+    p["tip"] = centsToMoneyText(std::max<long long>(0, proposed - current));
+    return;
+  }
 }
 
 enum class Purpose { submit, quote, charge };
@@ -714,13 +772,8 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     if (!order["data"]["details"].is_array()) order["data"]["details"] = Json::array();
     if (!order["data"]["pay"].is_array()) order["data"]["pay"] = Json::array();
   }
-  // The part of the tip the approved payments already cover, before this round adds to the order.
-  long long coveredTip = 0;
-  if (!fresh) {
-    const long long tip = recordMoneyToCents(tipAmount(order));
-    const long long remaining = recordMoneyToCents(at(at(order["data"], "order"), "remaining"));
-    coveredTip = std::clamp<long long>(tip - std::max<long long>(0, remaining), 0, tip);
-  }
+  // The tip the approved payments already carry, before this round adds to the order.
+  const long long coveredTip = fresh ? 0 : paidTipCents(order);
   out.fresh.insert(t.newLines.begin(), t.newLines.end());
   // The checkout this caller's lines wait for: the one the request adds, else the last open
   // one of the order the request names.
@@ -778,12 +831,19 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   // The tip is the owner's, or at a table the guest's whose own payment carries it (a
   // quote and a charge's dry run price the round as that payment would); a round never
   // lowers the part of the tip the approved payments already cover.
+  // At a table a round whose only payment is a new pending checkout proposes its tip for
+  // that checkout alone: a checkout not yet paid sets no tip the next guest would pay.
+  const bool proposesTip = req.tableId && purpose == Purpose::submit && t.charges.empty() && !t.pending.empty();
   const bool pays = !t.charges.empty() || !t.pending.empty() || purpose != Purpose::submit;
-  if (req.tipCents && (fresh || t.owner || (req.tableId && pays)))
+  std::string proposedTip;
+  if (req.tipCents && proposesTip)
+    proposedTip = centsToMoneyText(std::max(*req.tipCents, coveredTip));
+  else if (req.tipCents && (fresh || t.owner || (req.tableId && pays)))
     guest_order::applyTip(order, centsToMoneyText(std::max(*req.tipCents, coveredTip)));
   // New charges: each record carries the part of its amount above the cash price.
   calcPrices(order);
   long long cdLeft = payerFigures(order, "").cdCents;
+  const std::size_t firstCharge = order["data"]["pay"].size();
   for (const Json& charge : t.charges) {
     // A device that names another amount than the charge's is confused or forging.
     const long long cents = recordMoneyToCents(at(charge, "amount"));
@@ -798,7 +858,11 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     cdLeft -= cd;
     order["data"]["pay"].push_back(chargeRecord(req.uuid, charge, cd, now));
   }
-  for (const Json& id : t.pending) order["data"]["pay"].push_back(pendingRecord(req.uuid, id.get<std::string>(), now));
+  if (!t.charges.empty()) assignChargeTips(order, firstCharge, coveredTip);
+  for (const Json& id : t.pending) {
+    order["data"]["pay"].push_back(pendingRecord(req.uuid, id.get<std::string>(), now));
+    if (!proposedTip.empty()) order["data"]["pay"].back()["proposed_tip"] = proposedTip;
+  }
   if (!out.fresh.empty()) {
     order["status"] = req.status;
     order["submitted_at"] = localTimeText(now);
@@ -1021,8 +1085,9 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
   return HttpResponse::json(200, reply);
 }
 
-// Both copies of a guest order priced again, inside the caller's transaction.
-bool repriceStoredOrder(PgConn& conn, const std::string& orderUuid) {
+// Both copies of a guest order priced again, inside the caller's transaction, with the
+// settled checkout's proposed tip applied or dropped.
+bool repriceStoredOrder(PgConn& conn, const std::string& orderUuid, const std::string& paymentId, bool approved) {
   for (const char* table : {"online_order_tb", "order_tb"}) {
     const std::string key = std::string(table) == "order_tb" ? "id" : "uuid";
     PgResult row;
@@ -1032,6 +1097,7 @@ bool repriceStoredOrder(PgConn& conn, const std::string& orderUuid) {
     if (row.rows() != 1 || row.isNull(0, 0)) continue;
     Json data = Json::parse(row.text(0, 0), nullptr, false);
     if (!data.is_object()) continue;
+    if (data["data"].is_object()) settleProposedTip(data, paymentId, approved);
     calcPrices(data);
     if (!conn.exec("UPDATE app_public." + std::string(table) + " SET data = $2::jsonb WHERE " + key + " = $1",
                    {orderUuid, data.dump()}, nullptr, nullptr))
@@ -1163,7 +1229,7 @@ std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& s
   const Json settled = Json::parse(r.text(0, 0), nullptr, false);
   // The approved payment and the lines it released change what the order still owes.
   if (settled.is_object() && settled.value("settled", false) &&
-      (!repriceStoredOrder(*conn, textOf(at(settled, "order_uuid"))) ||
+      (!repriceStoredOrder(*conn, textOf(at(settled, "order_uuid")), textOf(at(settled, "payment_id")), approved) ||
        (approved && !noticeSettledExcess(*conn, settled)))) {
     if (conn->ok()) conn->exec("ROLLBACK");
     return std::nullopt;

@@ -1263,6 +1263,80 @@ TEST_F(GuestOrders, ACheckoutThatMeetsAClosedCheckIsRefundedNotPaid) {
   }
 }
 
+// Gina pays her round with a tip of 8.00; Hugo adds a round nobody paid yet; Gina's next
+// round names no tip. What her card paid as tip stays the order's tip, and her record says
+// what of her charge was tip.
+TEST_F(GuestOrders, APaidTipStaysPaidWhenAnotherGuestsRoundIsUnpaid) {
+  Json args = request("T1", "dinein", {ramen()});
+  const std::string uuid = args["p_uuid"].get<std::string>();
+  args["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "8.00";
+  const bt::Reply quoted = quote(args);
+  ASSERT_EQ(quoted.status, 200) << quoted.body.toStdString();
+  ASSERT_EQ(quoted.json()["amount_due"], "16.93");
+  const std::string paymentId = newPaymentId();
+  ASSERT_EQ(magensa(uuid, paymentId, 16.93, args["p_data"], tableToken).status, 200);
+  args["p_data"]["data"]["pay"].push_back(Json{{"id", paymentId}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+  ASSERT_EQ(submit(args).status, 200);
+  EXPECT_EQ(stationRow(uuid)["data"]["data"]["pay"][0]["tip"], "8.00") << "the record carries its tip";
+
+  Json hugo = args;
+  hugo["p_data"]["data"]["details"].push_back(tea());
+  hugo["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "0.00";
+  ASSERT_EQ(submit(hugo, 1).status, 200);
+  Json gina = hugo;
+  gina["p_data"]["data"]["details"].push_back(tea());
+  const bt::Reply next = submit(gina);
+  ASSERT_EQ(next.status, 200) << next.body.toStdString();
+  EXPECT_EQ(next.json()["tip"], "8.00");
+  EXPECT_EQ(stationRow(uuid)["data"]["data"]["order"]["grat"]["data"]["tip"]["amount"], "8.00");
+}
+
+// A holder of the table's code opens a checkout of one ramen with a tip of 1000.00: the tip
+// is that checkout's proposal, priced into it alone; the next guest's due knows nothing of
+// it, and the decline drops it.
+TEST_F(GuestOrders, APendingCheckoutsTipIsItsOwnUntilApproved) {
+  setSetting("pay_before_order", true);
+  cardGateway(true);
+  const auto pending = [](const std::string& id) {
+    return Json{
+        {"id", id}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}, {"amount", "0.01"}};
+  };
+  const auto tipOf = [](const Json& row) { return row["data"]["data"]["order"]["grat"]["data"]["tip"]["amount"]; };
+  struct Case {
+    const char* name;
+    const char* answer;
+    const char* tipAfter;
+  };
+  for (const Case& c : std::vector<Case>{{"declined", "decline", "0.00"}, {"approved", "approve", "1000.00"}}) {
+    Json hugo = request("T1", "dinein", {ramen()}, "pending_payment");
+    const std::string uuid = hugo["p_uuid"].get<std::string>();
+    const std::string hugoPay = newPaymentId();
+    hugo["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "1000.00";
+    hugo["p_data"]["data"]["pay"].push_back(pending(hugoPay));
+    ASSERT_EQ(submit(hugo, 1).status, 200) << c.name;
+    EXPECT_EQ(tipOf(stationRow(uuid)), "0.00") << c.name << ": a checkout not yet paid sets no tip";
+
+    Json gina = hugo;
+    gina["p_data"]["data"]["details"].push_back(tea());
+    gina["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "0.00";
+    gina["p_data"]["data"]["pay"] = Json::array();
+    const bt::Reply ginaQuote = quote(gina);
+    ASSERT_EQ(ginaQuote.status, 200) << c.name << ": " << ginaQuote.body.toStdString();
+    EXPECT_EQ(ginaQuote.json()["amount_due"], "7.58") << c.name << ": the next guest pays her own round";
+
+    const bt::Reply opened = openCheckout(uuid, hugoPay, 1, tableToken);
+    ASSERT_EQ(opened.status, 200) << c.name << ": " << opened.body.toStdString();
+    EXPECT_EQ(opened.json()["amount"], "1008.93") << c.name << ": the checkout pays its round and its tip";
+    ASSERT_LT(answerCheckout(opened, c.answer).status, 400) << c.name;
+    const Json row = stationRow(uuid);
+    EXPECT_EQ(tipOf(row), c.tipAfter) << c.name;
+    EXPECT_FALSE(row["data"]["data"]["pay"][0].contains("proposed_tip")) << c.name << ": settled, the proposal goes";
+    const bt::Reply after = quote(gina);
+    EXPECT_EQ(after.json()["amount_due"], "7.58") << c.name;
+    if (std::string(c.answer) == "approve") EXPECT_EQ(row["data"]["data"]["pay"][0]["tip"], "1000.00");
+  }
+}
+
 TEST_F(GuestOrders, AnOrderKeepsItsPlacerAndItsSecretGoesToThemAlone) {
   setSetting("online_require_otp", false);
   Json placed = request(std::nullopt, "pickup", {ramen()});
