@@ -918,7 +918,8 @@ Json quoteFigures(const Json& order, const std::set<std::string>& fresh, const g
   const long long tip = recordMoneyToCents(at(at(at(at(block, "grat"), "data"), "tip"), "amount"));
   const long long gratTotal = recordMoneyToCents(at(at(block, "grat"), "total"));
   const long long grand = recordMoneyToCents(at(block, "grand_total"));
-  const long long remaining = recordMoneyToCents(at(block, "remaining"));
+  // Paid is what the approved sales took, surcharge included: the guest's card statement.
+  const guest_order::GuestPaidFigures paid = guest_order::guestPaidFigures(order);
   const long long discount =
       recordMoneyToCents(at(at(block, "disc"), "total")) + recordMoneyToCents(at(block, "food_disc"));
   Json figures{{"uuid", textOf(at(order, "uuid"))},
@@ -930,8 +931,12 @@ Json quoteFigures(const Json& order, const std::set<std::string>& fresh, const g
                {"tax", money(at(at(block, "tax"), "total"))},
                {"tip", centsToMoneyText(tip)},
                {"grand_total", centsToMoneyText(grand)},
-               {"paid", centsToMoneyText(std::max<long long>(0, grand - remaining))},
+               {"paid", centsToMoneyText(paid.paidCents)},
                {"amount_due", due.amountDue}};
+  // What the cards paid above the cash price, named as the store names it.
+  if (paid.surchargeCents > 0)
+    figures["surcharge_paid"] =
+        Json{{"name", textOf(at(block, "cd_text"))}, {"amount", centsToMoneyText(paid.surchargeCents)}};
   // Under the online cash discount a card pays the surcharge on top: named as the store names it.
   if (due.cdCents > 0)
     figures["card_surcharge"] = Json{{"name", textOf(at(block, "cd_text"))}, {"amount", centsToMoneyText(due.cdCents)}};

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <regex>
 
+#include "app/domain/orders/guest_order_pricing.h"
 #include "app/domain/orders/order_kinds.h"
 #include "app/domain/orders/ticket_json_read.h"
 #include "app/utils/money.h"
@@ -191,7 +192,9 @@ Layout layOut(const Json& order, const std::string& storeName, const QDateTime& 
 
   const std::int64_t grand = cents(at(block, "grand_total"));
   const std::int64_t remaining = cents(at(block, "remaining"));
-  const std::int64_t paid = std::max<std::int64_t>(0, grand - remaining);
+  // Paid is what the approved sales took, as the cards were charged.
+  const kestrio::guest_order::GuestPaidFigures paidFigures = kestrio::guest_order::guestPaidFigures(order);
+  const std::int64_t paid = paidFigures.paidCents;
   const std::int64_t due = std::max<std::int64_t>(0, remaining);
   out.centered(due == 0 && grand > 0 ? QStringLiteral("PAID") : QStringLiteral("UNPAID"), kMedium);
   out.gap(2);
@@ -280,6 +283,10 @@ Layout layOut(const Json& order, const std::string& storeName, const QDateTime& 
   out.sum(QStringLiteral("Grand Total"), money(grand), kMedium);
   out.rule(1);
   out.sum(QStringLiteral("Paid"), money(paid));
+  if (paidFigures.surchargeCents > 0) {
+    const QString name = clean(at(block, "cd_text"));
+    out.sum("  incl. " + (name.isEmpty() ? QStringLiteral("Card Surcharge") : name), money(paidFigures.surchargeCents));
+  }
   if (due > 0) out.sum(QStringLiteral("Amount Due"), money(due), kBold);
   bool listed = false;
   for (const Json& pay : at(data, "pay")) {
