@@ -1269,6 +1269,35 @@ TEST_F(GuestOrders, ACheckoutThatMeetsAClosedCheckIsRefundedNotPaid) {
   }
 }
 
+// A hosted checkout approved after the station took cash for the same lines: the order
+// keeps both payments and the store is told to refund the card's excess.
+TEST_F(GuestOrders, AnApprovalIntoAnOrderPaidMeanwhileIsNoticed) {
+  setSetting("pay_before_order", true);
+  cardGateway(true);
+  Json round = request("T1", "dinein", {ramen()}, "pending_payment");
+  const std::string uuid = round["p_uuid"].get<std::string>();
+  const std::string pay = newPaymentId();
+  round["p_data"]["data"]["pay"].push_back(Json{
+      {"id", pay}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}, {"amount", "0.01"}});
+  ASSERT_EQ(submit(round).status, 200);
+  const bt::Reply opened = openCheckout(uuid, pay, 0, tableToken);
+  ASSERT_EQ(opened.status, 200) << opened.body.toStdString();
+  const Json cash{{"id", newPaymentId()}, {"method", "CASH"},   {"kind", "cash"},
+                  {"action", "SALE"},     {"status", "APPROVED"}, {"amount", "8.93"}, {"total", "8.93"}};
+  bt::harness().query(
+      "UPDATE app_public.order_tb SET data = jsonb_set(data, '{data,pay}', (data #> '{data,pay}') || $2::jsonb) "
+      "WHERE id = $1",
+      {QString::fromStdString(uuid), QString::fromStdString(Json::array({cash}).dump())});
+  ASSERT_LT(answerCheckout(opened, "approve").status, 400);
+  EXPECT_EQ(stationRow(uuid)["data"]["data"]["order"]["remaining"], "-8.93");
+  const Json notices = bt::harness().query(
+      "SELECT amount::text AS amount, reason FROM app_public.guest_charge_notices WHERE payment_id = $1",
+      {QString::fromStdString(pay)});
+  ASSERT_EQ(notices.size(), 1u) << "the excess is noticed";
+  EXPECT_EQ(notices[0]["amount"], "8.93");
+  EXPECT_EQ(notices[0]["reason"], "the order was paid more than its total");
+}
+
 // Gina pays her round with a tip of 8.00; Hugo adds a round nobody paid yet; Gina's next
 // round names no tip. What her card paid as tip stays the order's tip, and her record says
 // what of her charge was tip.
