@@ -740,8 +740,8 @@ guest_order::GuestOrderFigures lessUnplaced(guest_order::GuestOrderFigures f, lo
   return f;
 }
 
-// The charges a round brings beyond the order's grand total, newest first: the excess of
-// each, for the store to refund.
+// The charges a round brings beyond the order's grand total, the last of them first: the
+// excess of each, for the store to refund.
 std::vector<std::pair<std::string, long long>> chargesAboveTotal(const Json& order, const Json& charges) {
   std::vector<std::pair<std::string, long long>> out;
   long long over = -recordMoneyToCents(at(at(at(order, "data"), "order"), "remaining"));
