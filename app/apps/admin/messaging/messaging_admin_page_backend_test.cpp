@@ -54,8 +54,10 @@ class MessagingPage : public events_test::BackendTest {
     return *page;
   }
 
+  // Returns as soon as `done`; the bound is only for a page that never gets there, so a
+  // loaded machine's slow answer is not read as a failure.
   void waitUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 200 && !done(); ++i) QTest::qWait(10);
+    for (int i = 0; i < 3000 && !done(); ++i) QTest::qWait(10);
     ASSERT_TRUE(done());
   }
 
