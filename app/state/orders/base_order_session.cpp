@@ -5,6 +5,7 @@
 #include "app/utils/log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrio {
 namespace {
@@ -174,6 +175,7 @@ void BaseOrderSession::clearMaps() {
   sentOrders_ = Json::object();
   producedVersions_ = Json::object();
   for (RowNotes* notes : {&dirtyRows_, &syncedRows_, &sentRows_, &producedRows_}) notes->clear();
+  anyChangedSinceTold_ = true;
 }
 
 std::string BaseOrderSession::now() const {
@@ -184,7 +186,23 @@ std::string BaseOrderSession::now() const {
 
 void BaseOrderSession::updateOrderTimestamp(Json& order) const { order["updated_at"] = now(); }
 
+void BaseOrderSession::notify() {
+  std::optional<std::vector<std::string>> told;
+  if (!anyChangedSinceTold_) {
+    told = std::move(changedSinceTold_);
+    std::sort(told->begin(), told->end());
+    told->erase(std::unique(told->begin(), told->end()), told->end());
+  }
+  changedSinceTold_.clear();
+  anyChangedSinceTold_ = false;
+  // A listener's own edit tells its change inside this one.
+  std::optional<std::vector<std::string>> outer = std::exchange(told_, std::move(told));
+  emit ordersChanged();
+  told_ = std::move(outer);
+}
+
 void BaseOrderSession::RowNotes::stored(const std::string& id) {
+  if (touched_) touched_->push_back(id);
   auto held = std::find_if(notes_.begin(), notes_.end(), [&](const Note& n) { return n.id == id; });
   if (held == notes_.end()) {
     notes_.push_back({id, false});
@@ -197,6 +215,7 @@ void BaseOrderSession::RowNotes::stored(const std::string& id) {
 }
 
 void BaseOrderSession::RowNotes::removed(const std::string& id) {
+  if (touched_) touched_->push_back(id);
   auto held = std::find_if(notes_.begin(), notes_.end(), [&](const Note& n) { return n.id == id; });
   if (held == notes_.end()) notes_.push_back({id, true});
   else held->left = true;

@@ -100,6 +100,11 @@ class BaseOrderSession : public QObject {
   // other: two writes with a crash between them would leave it in neither, or in the old copy.
   void saveCaches();
 
+  // While ordersChanged is being told: the ids of the orders whose held copies changed
+  // since it was told last (a screen over many orders redraws only theirs); none when
+  // any order may have changed (a load, a clear), and outside the signal.
+  const std::optional<std::vector<std::string>>& changedOrders() const { return told_; }
+
   // Box access for the owners' own keys ("current_order_id", "order_history", ...).
   // Writes complete once the box has the value on disk; without a box they fail.
   QCoro::Task<StorageResult> writeStringList(std::string key, std::vector<std::string> texts);
@@ -126,7 +131,7 @@ class BaseOrderSession : public QObject {
   void ordersChanged();
 
  protected:
-  void notify() { emit ordersChanged(); }
+  void notify();
   void clearMaps();
   // Microseconds since the epoch for new line ids, never the same twice in a session.
   std::int64_t nextMicros();
@@ -135,6 +140,7 @@ class BaseOrderSession : public QObject {
   // their rows go in: an entry that left the map and came back goes last, as in the map.
   class RowNotes {
    public:
+    explicit RowNotes(std::vector<std::string>* touched = nullptr) : touched_(touched) {}
     void stored(const std::string& id);
     void removed(const std::string& id);
     void clear() { notes_.clear(); }
@@ -148,6 +154,7 @@ class BaseOrderSession : public QObject {
       bool left = false;  // the entry left the map since its row was written
     };
     std::vector<Note> notes_;
+    std::vector<std::string>* touched_;  // also told to the screens, when given
   };
   static std::string rowKey(const std::string& list, const std::string& id) { return list + "/" + id; }
   // The rows of `list` in their order. A row that is no order (a JSON object with its
@@ -168,7 +175,10 @@ class BaseOrderSession : public QObject {
   // uuid -> the row versions this station's saves were answered with: a refused save
   // that meets one of them meets the station's own write, whatever became of the base.
   Json producedVersions_ = Json::object();
-  RowNotes dirtyRows_, syncedRows_, sentRows_, producedRows_;
+  std::vector<std::string> changedSinceTold_;
+  bool anyChangedSinceTold_ = true;
+  std::optional<std::vector<std::string>> told_;
+  RowNotes dirtyRows_{&changedSinceTold_}, syncedRows_{&changedSinceTold_}, sentRows_, producedRows_;
 };
 
 }  // namespace kestrio

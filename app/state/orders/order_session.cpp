@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/domain/orders/order_temp.h"
 #include "app/domain/orders/order_pricing.h"
@@ -286,13 +288,29 @@ std::vector<const Json*> OrderSession::todayAllOrders() const {
   // The station works from its own copies: an order saved here and not yet pushed (the
   // backend slow or away) is on its table, in recall and in the register at once. A
   // conflict under review is listed as the review shows it.
+  // The maps find by walking their entries: on a busy day the dirty copies are found
+  // by hash instead, once per list.
+  struct Dirty {
+    const Json* order;
+    bool synced = false;
+  };
+  std::unordered_map<std::string_view, Dirty> dirtyById;
+  dirtyById.reserve(dirtyOrders_.size());
+  for (auto it = dirtyOrders_.begin(); it != dirtyOrders_.end(); ++it) dirtyById.emplace(it.key(), Dirty{&*it});
+  auto onDay = [&today](const Json& o) {
+    auto day = o.find("y_m_d");
+    if (day != o.end() && day->is_string()) return day->get_ref<const std::string&>() == today;
+    return textAt(o, "y_m_d") == today;
+  };
+  out.reserve(syncedOrders_.size() + dirtyOrders_.size());
   for (auto it = syncedOrders_.begin(); it != syncedOrders_.end(); ++it) {
-    auto dirty = dirtyOrders_.find(it.key());
-    const Json& o = dirty == dirtyOrders_.end() || underReview(*it) ? *it : *dirty;
-    if (textAt(o, "y_m_d") == today) out.push_back(&o);
+    auto dirty = dirtyById.find(it.key());
+    if (dirty != dirtyById.end()) dirty->second.synced = true;
+    const Json& o = dirty == dirtyById.end() || underReview(*it) ? *it : *dirty->second.order;
+    if (onDay(o)) out.push_back(&o);
   }
   for (auto it = dirtyOrders_.begin(); it != dirtyOrders_.end(); ++it)
-    if (!syncedOrders_.contains(it.key()) && textAt(*it, "y_m_d") == today) out.push_back(&*it);
+    if (!dirtyById.at(it.key()).synced && onDay(*it)) out.push_back(&*it);
   return out;
 }
 

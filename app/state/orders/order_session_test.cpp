@@ -1797,4 +1797,26 @@ TEST_F(OrderSessionTest, AnOrderBackInTheSyncedListIsReadAgainInItsPlace) {
   EXPECT_EQ((*again->getById("b"))["version"], 2);
 }
 
+// Screens over many orders are told which ones changed: the edited or received order,
+// and none named (any may have) after a load.
+TEST_F(OrderSessionTest, ScreensAreToldWhichOrdersChanged) {
+  backend.reachable = false;
+  auto session = makeSession();
+  std::vector<std::optional<std::vector<std::string>>> told;
+  QObject::connect(session.get(), &BaseOrderSession::ordersChanged, [&] { told.push_back(session->changedOrders()); });
+  (void)awaitTask(session->load());
+  ASSERT_FALSE(told.empty());
+  EXPECT_FALSE(told.back().has_value()) << "a load may change any order";
+  const std::string id = awaitTask(session->createOrder("s", {}, "dinein"))["uuid"];
+  EXPECT_EQ(told.back(), std::vector<std::string>{id});
+  run(session->editOrder(id, [](Json& t) { addLine(t, "L1", 3); }));
+  EXPECT_EQ(told.back(), std::vector<std::string>{id});
+  const std::string day = session->currentBizDate();
+  run(session->addToSynced("s1", Json{{"uuid", "s1"}, {"y_m_d", day}, {"version", 1}, {"data", Json::object()}}));
+  EXPECT_EQ(told.back(), std::vector<std::string>{"s1"});
+  run(session->discardLocalOrder(id));
+  EXPECT_EQ(told.back(), std::vector<std::string>{id});
+  EXPECT_FALSE(session->changedOrders().has_value()) << "outside the signal nothing is named";
+}
+
 }  // namespace kestrio
