@@ -330,11 +330,20 @@ StorageResult LocalBox::writeSync(std::vector<BoxChange> changes) {
     std::swap(earlier, queue_);
   }
   StorageResult result = commit(earlier, texts);
+  {
+    std::lock_guard queue(queueMutex_);
+    if (result) settled(earlier, result);
+  }
+  queueChanged_.notify_all();
   if (!result) {
     loge(kTag, "Box " + name_ + ": write failed", QString::fromStdString(result.message()));
     // The earlier changes wait for the writer again, ahead of any newer ones.
     std::lock_guard queue(queueMutex_);
     for (const auto& key : queue_.order) enqueue(earlier, key, queue_.changes.at(key).value);
+    if (queue_.lastTicket) {
+      if (!earlier.firstTicket) earlier.firstTicket = queue_.firstTicket;
+      earlier.lastTicket = queue_.lastTicket;
+    }
     std::swap(earlier, queue_);
     return result;
   }
@@ -343,9 +352,12 @@ StorageResult LocalBox::writeSync(std::vector<BoxChange> changes) {
   return result;
 }
 
-void LocalBox::writeLater(std::vector<BoxChange> changes) {
-  if (!db_ || changes.empty()) return;
+std::uint64_t LocalBox::writeLater(std::vector<BoxChange> changes) {
+  if (!db_) return 0;
   std::lock_guard queue(queueMutex_);
+  const std::uint64_t ticket = ++nextTicket_;
+  if (!queue_.firstTicket) queue_.firstTicket = ticket;
+  queue_.lastTicket = ticket;
   for (auto& c : changes) {
     Value value = c.value ? std::make_shared<const Json>(std::move(*c.value)) : Value();
     applyInMemory(c.key, value);
@@ -353,18 +365,36 @@ void LocalBox::writeLater(std::vector<BoxChange> changes) {
   }
   if (!writer_.joinable()) writer_ = std::thread([this] { writerLoop(); });
   queueChanged_.notify_all();
+  return ticket;
+}
+
+void LocalBox::settled(const Queue& queue, const StorageResult& result) {
+  if (!queue.lastTicket) return;
+  doneTicket_ = std::max(doneTicket_, queue.lastTicket);
+  if (result) return;
+  failed_.push_back({queue.firstTicket, queue.lastTicket, result.message()});
+  if (failed_.size() > 16) failed_.erase(failed_.begin());
+}
+
+StorageResult LocalBox::waitFor(std::uint64_t ticket) {
+  if (!db_ || ticket == 0) return failed("Box " + name_ + " is not open");
+  std::unique_lock queue(queueMutex_);
+  queueChanged_.wait(queue, [&] { return doneTicket_ >= ticket; });
+  for (const auto& f : failed_)
+    if (ticket >= f.from && ticket <= f.to) return failed(QString::fromStdString(f.message));
+  return ok();
 }
 
 void LocalBox::writerLoop() {
   std::unique_lock queue(queueMutex_);
   for (;;) {
-    queueChanged_.wait(queue, [this] { return stopping_ || !queue_.order.empty(); });
-    if (queue_.order.empty()) return;  // stopping, nothing left
+    queueChanged_.wait(queue, [this] { return stopping_ || queue_.lastTicket; });
+    if (!queue_.lastTicket) return;  // stopping, nothing left
     queue.unlock();
     StorageResult result = StorageResult::success(StorageOutcome::ok, {});
+    Queue batch;
     {
       std::lock_guard write(writeMutex_);
-      Queue batch;
       {
         std::lock_guard again(queueMutex_);
         std::swap(batch, queue_);
@@ -381,13 +411,14 @@ void LocalBox::writerLoop() {
     }
     queue.lock();
     writing_ = false;
+    settled(batch, result);
     queueChanged_.notify_all();
   }
 }
 
 void LocalBox::flush() {
   std::unique_lock queue(queueMutex_);
-  queueChanged_.wait(queue, [this] { return queue_.order.empty() && !writing_; });
+  queueChanged_.wait(queue, [this] { return !queue_.lastTicket && !writing_; });
 }
 
 BoxWriteStats LocalBox::writeStats() const { return {rowsWritten_.load(), bytesWritten_.load(), commits_.load()}; }

@@ -77,8 +77,12 @@ class LocalBox {
   // A key deleted and put again goes last in key order, as a new key does.
   StorageResult writeSync(std::vector<BoxChange> changes);
   // The changes are in memory at once and written on the box's writer thread: behind
-  // every earlier write, a key's changes since the last commit written as one.
-  void writeLater(std::vector<BoxChange> changes);
+  // every earlier write, a key's changes since the last commit written as one. The
+  // ticket is for waitFor.
+  std::uint64_t writeLater(std::vector<BoxChange> changes);
+  // Waits until the writeLater of that ticket is committed: the caller can go on with
+  // other work while the writer serialises and syncs. Its failure, or the box's.
+  StorageResult waitFor(std::uint64_t ticket);
   // Waits until every writeLater so far is committed (or has failed and been logged).
   void flush();
   BoxWriteStats writeStats() const;
@@ -103,7 +107,10 @@ class LocalBox {
   struct Queue {
     std::vector<std::string> order;  // the keys by when their rows are written
     std::map<std::string, Pending> changes;
+    std::uint64_t firstTicket = 0, lastTicket = 0;  // of the writeLater calls it holds; 0: none
   };
+  // Under queueMutex_: the queue's tickets are written (or failed with `problem`).
+  void settled(const Queue& queue, const StorageResult& result);
   static void enqueue(Queue& queue, const std::string& key, Value value);
   void applyInMemory(const std::string& key, const Value& value);
   // Under writeMutex_: the queue's changes and then `more` in one transaction.
@@ -120,6 +127,12 @@ class LocalBox {
   std::condition_variable queueChanged_;
   Queue queue_;
   bool writing_ = false;
+  std::uint64_t nextTicket_ = 0, doneTicket_ = 0;
+  struct Failed {
+    std::uint64_t from, to;
+    std::string message;
+  };
+  std::vector<Failed> failed_;  // the latest failed batches
   bool stopping_ = false;
   std::thread writer_;
   std::atomic<std::uint64_t> rowsWritten_{0}, bytesWritten_{0}, commits_{0};

@@ -56,6 +56,8 @@ TEST_F(LocalBoxTest, PutManyWritesEveryKeyInOneTransaction) {
   EXPECT_FALSE(b->putManySync({{"dirty", Json::array()}, {"synced", Json::array({"new"})}}).ok());
   EXPECT_EQ(b->get("dirty"), Json::array({"old"}));
   EXPECT_FALSE(b->contains("synced"));
+  // A write behind that fails says so to the one who waits for it.
+  EXPECT_FALSE(b->waitFor(b->writeLater({{"later", Json(1)}})).ok());
   ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
 
@@ -82,8 +84,7 @@ TEST_F(LocalBoxTest, LaterWritesLandInOrderBehindAndBeforeADurableOne) {
   EXPECT_EQ(b->get("b"), Json(50)) << "in memory at once";
   EXPECT_EQ(b->keys(), (std::vector<std::string>{"b", "c", "a", "d"}));
   ASSERT_TRUE(b->writeSync({{"b", Json("durable")}}).ok());
-  b->writeLater({{"c", Json(2)}});
-  b->flush();
+  EXPECT_TRUE(b->waitFor(b->writeLater({{"c", Json(2)}})).ok());
   EXPECT_LE(b->writeStats().rows - start.rows, 54u);
 
   reopen();

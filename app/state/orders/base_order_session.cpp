@@ -22,6 +22,14 @@ const Json* find(const Json& map, const std::string& id) {
 
 }  // namespace
 
+namespace {
+void logFailedWrite(const StorageResult& written, const char* what) {
+  if (written) return;
+  logw(QStringLiteral("OrderSession"), QStringLiteral("Box write of %1 failed").arg(what),
+       QString::fromStdString(written.message()));
+}
+}  // namespace
+
 BaseOrderSession::BaseOrderSession(std::shared_ptr<LocalBox> box, std::string storeId)
     : storeId_(std::move(storeId)), box_(std::move(box)) {}
 
@@ -159,8 +167,18 @@ void BaseOrderSession::replaceOrder(const std::string& id, Json order) {
   updateOrderTimestamp(order);
   dirtyOrders_[id] = std::move(order);
   dirtyRows_.stored(id);
-  saveDirtyCache();
+  if (!box_) return notify();
+  // The writer serialises and syncs the row while the screens are told; it is on disk
+  // before the edit returns.
+  const RowNotes noted = dirtyRows_;
+  std::vector<BoxChange> changes;
+  dirtyRows_.takeInto("dirty", dirtyOrders_, changes);
+  const std::uint64_t ticket = box_->writeLater(std::move(changes));
   notify();
+  const StorageResult written = box_->waitFor(ticket);
+  // Written with the next save, then.
+  if (!written) dirtyRows_.restore(noted);
+  logFailedWrite(written, "dirty");
 }
 
 QCoro::Task<> BaseOrderSession::clearAllLocal() {
@@ -214,6 +232,15 @@ void BaseOrderSession::RowNotes::stored(const std::string& id) {
   }
 }
 
+void BaseOrderSession::RowNotes::restore(const RowNotes& earlier) {
+  RowNotes merged = earlier;
+  for (const Note& n : notes_) {
+    if (n.left) merged.removed(n.id);
+    merged.stored(n.id);
+  }
+  notes_ = std::move(merged.notes_);
+}
+
 void BaseOrderSession::RowNotes::removed(const std::string& id) {
   if (touched_) touched_->push_back(id);
   auto held = std::find_if(notes_.begin(), notes_.end(), [&](const Note& n) { return n.id == id; });
@@ -255,14 +282,6 @@ StorageResult BaseOrderSession::removeLists(const std::vector<std::string>& list
   }
   return box_->writeSync(std::move(changes));
 }
-
-namespace {
-void logFailedWrite(const StorageResult& written, const char* what) {
-  if (written) return;
-  logw(QStringLiteral("OrderSession"), QStringLiteral("Box write of %1 failed").arg(what),
-       QString::fromStdString(written.message()));
-}
-}  // namespace
 
 // The dirty rows are on disk before an edit returns, so nothing the station entered is
 // lost by a restart; a failed write is logged and the map stays as it is.

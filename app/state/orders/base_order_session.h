@@ -144,6 +144,8 @@ class BaseOrderSession : public QObject {
     void stored(const std::string& id);
     void removed(const std::string& id);
     void clear() { notes_.clear(); }
+    // After a failed write: the earlier notes again, with any taken since after them.
+    void restore(const RowNotes& earlier);
     bool empty() const { return notes_.empty(); }
     // Each noted entry's row as `map` holds it now, under "<list>/<id>"; the notes are cleared.
     void takeInto(const std::string& list, const Json& map, std::vector<BoxChange>& out);
