@@ -216,12 +216,15 @@ StorageResult LocalBox::removeSync(const std::string& key) { return writeSync({{
 StorageResult LocalBox::clearSync() {
   if (!db_) return failed("Box " + name_ + " is not open");
   std::lock_guard write(writeMutex_);
-  {
+  StorageResult result = exec("DELETE FROM entries");
+  if (result.ok()) {
+    entries_.clear();
+    // What waited for the writer is gone with the rest: its waiters are done.
     std::lock_guard queue(queueMutex_);
+    settled(queue_, result);
     queue_ = {};
   }
-  StorageResult result = exec("DELETE FROM entries");
-  if (result.ok()) entries_.clear();
+  queueChanged_.notify_all();
   return result;
 }
 
