@@ -64,12 +64,15 @@ void RecallLiveModel::apply(const std::vector<const Json*>& orders, const recall
     entry->seen = generation_;
     if (entry->shown) listed.emplace_back(key ? key : &entry->tile.order_id, entry);
   }
-  for (auto it = entries_.begin(); it != entries_.end();) it = it->second.seen == generation_ ? std::next(it) : entries_.erase(it);
+  for (auto it = entries_.begin(); it != entries_.end();)
+    it = it->second.seen == generation_ ? std::next(it) : entries_.erase(it);
   std::stable_sort(listed.begin(), listed.end(), [asc = inputs.ascending](const auto& a, const auto& b) {
     return asc ? a.second->seq < b.second->seq : a.second->seq > b.second->seq;
   });
-  if (inputs.selected) shown_ = *inputs.selected;
-  else shown_ = listed.empty() ? std::string() : listed.front().second->tile.order_id;
+  if (inputs.selected)
+    shown_ = *inputs.selected;
+  else
+    shown_ = listed.empty() ? std::string() : listed.front().second->tile.order_id;
   sourceCounts_.clear();
   kindCounts_.clear();
   std::vector<std::pair<const std::string*, Entry*>> rows;
