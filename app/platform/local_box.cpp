@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +48,14 @@ void resetOpenBoxes() { openBoxes().clear(); }
 LocalBox::LocalBox(QString name, QString path, sqlite3* db) : name_(std::move(name)), path_(std::move(path)), db_(db) {}
 
 LocalBox::~LocalBox() {
+  if (writer_.joinable()) {
+    {
+      std::lock_guard queue(queueMutex_);
+      stopping_ = true;
+    }
+    queueChanged_.notify_all();
+    writer_.join();
+  }
   if (db_) sqlite3_close_v2(db_);
 }
 
@@ -139,7 +148,7 @@ bool LocalBox::loadEntries() {
       if (value.is_discarded()) {
         damaged.emplace_back(std::move(key), std::move(raw));
       } else {
-        entries_.emplace_back(std::move(key), std::move(value));
+        entries_.emplace_back(std::move(key), std::make_shared<const Json>(std::move(value)));
       }
     }
     if (rc != SQLITE_DONE) {
@@ -161,7 +170,7 @@ bool LocalBox::loadEntries() {
     move.bind(2, Json(raw).dump());
     move.bind(3, key);
     if (move.prepared() && sqlite3_step(move.get()) == SQLITE_DONE && exec("COMMIT").ok()) {
-      entries_.emplace_back(aside, Json(raw));
+      entries_.emplace_back(aside, std::make_shared<const Json>(raw));
     } else {
       (void)exec("ROLLBACK");
     }
@@ -171,7 +180,7 @@ bool LocalBox::loadEntries() {
 
 std::optional<Json> LocalBox::get(const std::string& key) const {
   for (const auto& [k, v] : entries_) {
-    if (k == key) return v;
+    if (k == key) return *v;
   }
   return std::nullopt;
 }
@@ -187,63 +196,235 @@ std::vector<std::string> LocalBox::keys() const {
   return out;
 }
 
+void LocalBox::forEachWithPrefix(std::string_view prefix,
+                                 const std::function<void(const std::string&, const Json&)>& fn) const {
+  for (const auto& [k, v] : entries_)
+    if (std::string_view(k).substr(0, prefix.size()) == prefix) fn(k, *v);
+}
+
 StorageResult LocalBox::putSync(const std::string& key, const Json& value) { return putManySync({{key, value}}); }
 
 StorageResult LocalBox::putManySync(const std::vector<std::pair<std::string, Json>>& values) {
-  if (!db_) return failed("Box " + name_ + " is not open");
-  std::vector<std::string> texts;
-  try {
-    for (const auto& v : values) texts.push_back(v.second.dump());
-  } catch (const std::exception& e) {
-    return failed(QString::fromUtf8(e.what()));
-  }
-  const bool several = values.size() > 1;
-  // One statement in autocommit mode is one transaction; several share one, so a crash
-  // leaves all of them or none. With synchronous=FULL it is on disk when the commit returns.
-  if (several) {
-    if (auto begun = exec("BEGIN IMMEDIATE"); !begun) return begun;
-  }
-  Statement upsert(
-      db_, "INSERT INTO entries (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-  auto fail = [&](const std::string& key) {
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
-    loge(kTag, "Box " + name_ + ": put " + QString::fromStdString(key) + " failed", message);
-    if (several) (void)exec("ROLLBACK");
-    return failed(message);
-  };
-  if (!upsert.prepared()) return fail(values.empty() ? std::string() : values.front().first);
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    sqlite3_reset(upsert.get());
-    upsert.bind(1, values[i].first);
-    upsert.bind(2, texts[i]);
-    if (sqlite3_step(upsert.get()) != SQLITE_DONE) return fail(values[i].first);
-  }
-  if (several && !exec("COMMIT")) return fail(values.front().first);
-  for (const auto& [key, value] : values) {
-    auto held = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == key; });
-    if (held != entries_.end()) held->second = value;
-    else entries_.emplace_back(key, value);
-  }
-  return ok();
+  std::vector<BoxChange> changes;
+  changes.reserve(values.size());
+  for (const auto& [key, value] : values) changes.push_back({key, value});
+  return writeSync(std::move(changes));
 }
 
-StorageResult LocalBox::removeSync(const std::string& key) {
-  if (!db_) return failed("Box " + name_ + " is not open");
-  Statement del(db_, "DELETE FROM entries WHERE key = ?1");
-  if (!del.prepared()) return failed(QString::fromUtf8(sqlite3_errmsg(db_)));
-  del.bind(1, key);
-  if (sqlite3_step(del.get()) != SQLITE_DONE) return failed(QString::fromUtf8(sqlite3_errmsg(db_)));
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == key; }),
-                 entries_.end());
-  return ok();
-}
+StorageResult LocalBox::removeSync(const std::string& key) { return writeSync({{key, std::nullopt}}); }
 
 StorageResult LocalBox::clearSync() {
   if (!db_) return failed("Box " + name_ + " is not open");
+  std::lock_guard write(writeMutex_);
   StorageResult result = exec("DELETE FROM entries");
-  if (result.ok()) entries_.clear();
+  if (result.ok()) {
+    entries_.clear();
+    // What waited for the writer is gone with the rest: its waiters are done.
+    std::lock_guard queue(queueMutex_);
+    settled(queue_, result);
+    queue_ = {};
+  }
+  queueChanged_.notify_all();
   return result;
 }
+
+void LocalBox::enqueue(Queue& queue, const std::string& key, Value value) {
+  auto held = queue.changes.find(key);
+  if (held == queue.changes.end()) {
+    queue.order.push_back(key);
+    queue.changes.emplace(key, Pending{false, std::move(value)});
+    return;
+  }
+  Pending& p = held->second;
+  if (!value) {
+    p = Pending{false, nullptr};
+  } else if (!p.value) {
+    // Deleted and put again: the row goes last, as it does in memory.
+    p = Pending{true, std::move(value)};
+    queue.order.erase(std::find(queue.order.begin(), queue.order.end(), key));
+    queue.order.push_back(key);
+  } else {
+    p.value = std::move(value);
+  }
+}
+
+void LocalBox::applyInMemory(const std::string& key, const Value& value) {
+  auto held = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == key; });
+  if (!value) {
+    if (held != entries_.end()) entries_.erase(held);
+  } else if (held != entries_.end()) {
+    held->second = value;
+  } else {
+    entries_.emplace_back(key, value);
+  }
+}
+
+StorageResult LocalBox::commit(const Queue& queue,
+                               const std::vector<std::pair<std::string, std::optional<std::string>>>& more) {
+  // Every row's text, the queue's first: a text that cannot be made writes nothing.
+  std::vector<std::pair<const std::string*, std::optional<std::string>>> rows;
+  std::vector<bool> deleteFirst;
+  try {
+    for (const auto& key : queue.order) {
+      const Pending& p = queue.changes.at(key);
+      rows.emplace_back(&key, p.value ? std::optional<std::string>(p.value->dump()) : std::nullopt);
+      deleteFirst.push_back(p.deleteFirst);
+    }
+  } catch (const std::exception& e) {
+    return failed(QString::fromUtf8(e.what()));
+  }
+  for (const auto& [key, text] : more) {
+    rows.emplace_back(&key, text);
+    deleteFirst.push_back(false);
+  }
+  if (rows.empty()) return ok();
+  if (auto begun = exec("BEGIN IMMEDIATE"); !begun) return begun;
+  Statement upsert(
+      db_, "INSERT INTO entries (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  Statement del(db_, "DELETE FROM entries WHERE key = ?1");
+  auto fail = [&](const std::string& key) {
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+    (void)exec("ROLLBACK");
+    return failed("put " + QString::fromStdString(key) + " failed: " + message);
+  };
+  if (!upsert.prepared() || !del.prepared()) return fail(*rows.front().first);
+  std::uint64_t bytes = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string& key = *rows[i].first;
+    const auto& text = rows[i].second;
+    // A key deleted and put again is a new row: it goes last, as it does in memory.
+    if (!text || deleteFirst[i]) {
+      sqlite3_reset(del.get());
+      del.bind(1, key);
+      if (sqlite3_step(del.get()) != SQLITE_DONE) return fail(key);
+    }
+    if (!text) {
+      bytes += key.size();
+      continue;
+    }
+    sqlite3_reset(upsert.get());
+    upsert.bind(1, key);
+    upsert.bind(2, *text);
+    if (sqlite3_step(upsert.get()) != SQLITE_DONE) return fail(key);
+    bytes += key.size() + text->size();
+  }
+  // With synchronous=FULL it is on disk when the commit returns.
+  if (!exec("COMMIT")) return fail(*rows.front().first);
+  rowsWritten_ += rows.size();
+  bytesWritten_ += bytes;
+  ++commits_;
+  return ok();
+}
+
+StorageResult LocalBox::writeSync(std::vector<BoxChange> changes) {
+  if (!db_) return failed("Box " + name_ + " is not open");
+  std::vector<std::pair<std::string, std::optional<std::string>>> texts;
+  texts.reserve(changes.size());
+  try {
+    for (const auto& c : changes) texts.emplace_back(c.key, c.value ? std::optional(c.value->dump()) : std::nullopt);
+  } catch (const std::exception& e) {
+    return failed(QString::fromUtf8(e.what()));
+  }
+  std::lock_guard write(writeMutex_);
+  // What waits for the writer goes first, so no older value lands after this one.
+  Queue earlier;
+  {
+    std::lock_guard queue(queueMutex_);
+    std::swap(earlier, queue_);
+  }
+  StorageResult result = commit(earlier, texts);
+  {
+    std::lock_guard queue(queueMutex_);
+    if (result) settled(earlier, result);
+  }
+  queueChanged_.notify_all();
+  if (!result) {
+    loge(kTag, "Box " + name_ + ": write failed", QString::fromStdString(result.message()));
+    // The earlier changes wait for the writer again, ahead of any newer ones.
+    std::lock_guard queue(queueMutex_);
+    for (const auto& key : queue_.order) enqueue(earlier, key, queue_.changes.at(key).value);
+    if (queue_.lastTicket) {
+      if (!earlier.firstTicket) earlier.firstTicket = queue_.firstTicket;
+      earlier.lastTicket = queue_.lastTicket;
+    }
+    std::swap(earlier, queue_);
+    return result;
+  }
+  for (auto& c : changes)
+    applyInMemory(c.key, c.value ? std::make_shared<const Json>(std::move(*c.value)) : Value());
+  return result;
+}
+
+std::uint64_t LocalBox::writeLater(std::vector<BoxChange> changes) {
+  if (!db_) return 0;
+  std::lock_guard queue(queueMutex_);
+  const std::uint64_t ticket = ++nextTicket_;
+  if (!queue_.firstTicket) queue_.firstTicket = ticket;
+  queue_.lastTicket = ticket;
+  for (auto& c : changes) {
+    Value value = c.value ? std::make_shared<const Json>(std::move(*c.value)) : Value();
+    applyInMemory(c.key, value);
+    enqueue(queue_, c.key, std::move(value));
+  }
+  if (!writer_.joinable()) writer_ = std::thread([this] { writerLoop(); });
+  queueChanged_.notify_all();
+  return ticket;
+}
+
+void LocalBox::settled(const Queue& queue, const StorageResult& result) {
+  if (!queue.lastTicket) return;
+  doneTicket_ = std::max(doneTicket_, queue.lastTicket);
+  if (result) return;
+  failed_.push_back({queue.firstTicket, queue.lastTicket, result.message()});
+  if (failed_.size() > 16) failed_.erase(failed_.begin());
+}
+
+StorageResult LocalBox::waitFor(std::uint64_t ticket) {
+  if (!db_ || ticket == 0) return failed("Box " + name_ + " is not open");
+  std::unique_lock queue(queueMutex_);
+  queueChanged_.wait(queue, [&] { return doneTicket_ >= ticket; });
+  for (const auto& f : failed_)
+    if (ticket >= f.from && ticket <= f.to) return failed(QString::fromStdString(f.message));
+  return ok();
+}
+
+void LocalBox::writerLoop() {
+  std::unique_lock queue(queueMutex_);
+  for (;;) {
+    queueChanged_.wait(queue, [this] { return stopping_ || queue_.lastTicket; });
+    if (!queue_.lastTicket) return;  // stopping, nothing left
+    queue.unlock();
+    StorageResult result = StorageResult::success(StorageOutcome::ok, {});
+    Queue batch;
+    {
+      std::lock_guard write(writeMutex_);
+      {
+        std::lock_guard again(queueMutex_);
+        std::swap(batch, queue_);
+        writing_ = true;
+      }
+      result = commit(batch, {});
+    }
+    if (!result) {
+      // Logged from the screen's thread, where the log's file sink lives.
+      const QString what = "Box " + name_ + ": a later write failed";
+      const QString detail = QString::fromStdString(result.message());
+      if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [what, detail] { loge(kTag, what, detail); }, Qt::QueuedConnection);
+    }
+    queue.lock();
+    writing_ = false;
+    settled(batch, result);
+    queueChanged_.notify_all();
+  }
+}
+
+void LocalBox::flush() {
+  std::unique_lock queue(queueMutex_);
+  queueChanged_.wait(queue, [this] { return !queue_.lastTicket && !writing_; });
+}
+
+BoxWriteStats LocalBox::writeStats() const { return {rowsWritten_.load(), bytesWritten_.load(), commits_.load()}; }
 
 QCoro::Task<StorageResult> LocalBox::put(std::string key, Json value) { co_return putSync(key, value); }
 QCoro::Task<StorageResult> LocalBox::remove(std::string key) { co_return removeSync(key); }

@@ -56,6 +56,8 @@ TEST_F(LocalBoxTest, PutManyWritesEveryKeyInOneTransaction) {
   EXPECT_FALSE(b->putManySync({{"dirty", Json::array()}, {"synced", Json::array({"new"})}}).ok());
   EXPECT_EQ(b->get("dirty"), Json::array({"old"}));
   EXPECT_FALSE(b->contains("synced"));
+  // A write behind that fails says so to the one who waits for it.
+  EXPECT_FALSE(b->waitFor(b->writeLater({{"later", Json(1)}})).ok());
   ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
 
@@ -65,6 +67,40 @@ TEST_F(LocalBoxTest, PutManyWritesEveryKeyInOneTransaction) {
   EXPECT_EQ(again->get("dirty"), Json::array());
   EXPECT_EQ(again->get("synced"), Json::array({"new"}));
   EXPECT_EQ(again->keys(), (std::vector<std::string>{"dirty", "synced"}));
+}
+
+// Later writes are in memory at once and reach the file behind, in order: a durable
+// write after them lands after them, a key deleted and put again goes last, and closing
+// the box waits for the writer.
+TEST_F(LocalBoxTest, LaterWritesLandInOrderBehindAndBeforeADurableOne) {
+  auto b = box("store_s3");
+  ASSERT_TRUE(b->writeSync({{"a", Json(1)}, {"b", Json(1)}, {"c", Json(1)}}).ok());
+  const BoxWriteStats start = b->writeStats();
+  EXPECT_EQ(start.rows, 3u);
+  EXPECT_EQ(start.bytes, 6u) << "each row's key and value text";
+  for (int i = 2; i <= 50; ++i) b->writeLater({{"b", Json(i)}});
+  b->writeLater({{"a", std::nullopt}});
+  b->writeLater({{"a", Json("back")}, {"d", Json(1)}});
+  EXPECT_EQ(b->get("b"), Json(50)) << "in memory at once";
+  EXPECT_EQ(b->keys(), (std::vector<std::string>{"b", "c", "a", "d"}));
+  ASSERT_TRUE(b->writeSync({{"b", Json("durable")}}).ok());
+  EXPECT_TRUE(b->waitFor(b->writeLater({{"c", Json(2)}})).ok());
+  EXPECT_LE(b->writeStats().rows - start.rows, 54u);
+
+  reopen();
+  b.reset();
+  auto again = box("store_s3");
+  EXPECT_EQ(again->get("b"), Json("durable"));
+  EXPECT_EQ(again->get("c"), Json(2));
+  EXPECT_EQ(again->get("a"), Json("back"));
+  EXPECT_EQ(again->keys(), (std::vector<std::string>{"b", "c", "a", "d"}));
+
+  // Closing without a flush still writes what waits.
+  again->writeLater({{"e", Json(1)}, {"c", std::nullopt}});
+  reopen();
+  again.reset();
+  auto third = box("store_s3");
+  EXPECT_EQ(third->keys(), (std::vector<std::string>{"b", "a", "d", "e"}));
 }
 
 TEST_F(LocalBoxTest, BoxFileIsWalAndSharedBetweenCallers) {

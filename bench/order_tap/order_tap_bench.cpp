@@ -5,8 +5,10 @@
 // stops when the list's viewport has been painted after the order took the edit. The
 // paint is the one the event loop delivers after update(), as a screen gets it (offscreen
 // platform), not a forced grab of the whole window.
-//   order_tap_bench [taps per case, 200]
-// Targets: median <= 8 ms and p99 <= 16.7 ms at 100 lines, median <= 12 ms at 300 lines.
+// The station already holds a day of orders in its box (400 by default: a twentieth of
+// them still to be pushed, the rest saved), read by the session's load as a store opens.
+//   order_tap_bench [taps per case, 200] [lines, all three] [orders held, 400]
+// Targets: median <= 4 ms at 100 lines, <= 8 ms at 300 lines, with 400 orders held.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,7 +26,10 @@
 #include "app/apps/orders/page/order_menu_panel.h"
 #include "app/apps/orders/page/order_page.h"
 #include "app/apps/orders/page/test/order_page_stage.h"
+#include "app/apps/orders/dispatcher/test/order_ui_test_store.h"
 #include "app/apps/orders/ticket/ticket_body.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/platform/local_box.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"
 
@@ -116,8 +121,37 @@ struct Case {
   int lines;
 };
 
-int runCase(const Case& c, int taps) {
+// The day so far: `held` orders of eight lines in the box, every twentieth still to be
+// pushed (dirty), the others saved (synced), then read as the store's opening reads them.
+void seedDay(testing::OrderPageStage& stage, int held) {
+  if (held <= 0) return;
+  const std::string first = stage.newOrder("dinein");
+  for (int i = 0; i < 8; ++i)
+    stage.addLine(first, testing::OrderPageStage::line("H" + std::to_string(i),
+                                                       Json{{"item_id", "i" + std::to_string(i * 13 % 2000)},
+                                                            {"cat_id", "g0c0"},
+                                                            {"count", "1"}}));
+  const Json model = *stage.orders().getById(first);
+  Json dirty = Json::array({model.dump()}), synced = Json::array();
+  for (int n = 1; n < held; ++n) {
+    Json o = model;
+    o["uuid"] = "held-" + std::to_string(n);
+    o["table_id"] = std::to_string(n);
+    if (n % 20 == 0) {
+      dirty.push_back(o.dump());
+    } else {
+      o["synced"] = true;
+      o["version"] = 1;
+      synced.push_back(o.dump());
+    }
+  }
+  if (!stage.store().box()->putManySync({{"dirty", dirty}, {"synced", synced}}).ok()) std::fprintf(stderr, "seeding failed\n");
+  (void)awaitTask(stage.orders().load());
+}
+
+int runCase(const Case& c, int taps, int held) {
   testing::OrderPageStage stage(menuDocuments());
+  seedDay(stage, held);
   const std::string id = stage.newOrder("dinein");
   for (int i = 0; i < c.lines; ++i)
     stage.addLine(id, testing::OrderPageStage::line("L" + std::to_string(i),
@@ -228,8 +262,8 @@ int runCase(const Case& c, int taps) {
   qApp->removeEventFilter(&watch);
   auto line = [&](const char* what, const std::vector<double>& ms) {
     const Figures f = figuresOf(ms);
-    std::printf("%-22s %5d lines  %-14s n=%4zu  median %6.2f ms  p99 %6.2f ms\n", c.name, c.lines, what, ms.size(),
-                f.median, f.p99);
+    std::printf("%-22s %5d lines  %-14s n=%4zu  median %6.2f ms  p99 %6.2f ms  (%zu orders held)\n", c.name, c.lines,
+                what, ms.size(), f.median, f.p99, stage.orders().all().size());
   };
   line(c.name, tapMs);
   line("+ on the line", plusMs);
@@ -249,9 +283,10 @@ int main(int argc, char** argv) {
   const int taps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
   // A second argument runs only the ticket of that many lines.
   const int only = argc > 2 ? std::atoi(argv[2]) : 0;
+  const int held = argc > 3 ? std::max(0, std::atoi(argv[3])) : 400;
   int rc = 0;
   for (const kestrio::Case& c : {kestrio::Case{"item tap", 10}, kestrio::Case{"item tap", 100},
                                  kestrio::Case{"item tap", 300}})
-    if (only == 0 || c.lines == only) rc |= kestrio::runCase(c, taps);
+    if (only == 0 || c.lines == only) rc |= kestrio::runCase(c, taps, held);
   return rc;
 }

@@ -150,10 +150,19 @@ BoxView readBox(const StationDir& st) {
       into[id] = std::move(order);
     }
   };
+  // A row per order ("synced/<uuid>", "dirty/<uuid>"), or a box of the older shape with
+  // each list one value.
+  auto rows = [&](const char* list, std::map<std::string, Json>& into) {
+    box->forEachWithPrefix(std::string(list) + "/", [&](const std::string&, const Json& order) {
+      if (order.is_object()) into[driverTextOf(order.value("uuid", Json(nullptr)))] = order;
+    });
+  };
   list("synced", v.synced);
+  rows("synced", v.synced);
   v.orders = v.synced;
   std::map<std::string, Json> dirty;
   list("dirty", dirty);
+  rows("dirty", dirty);
   for (auto& [id, o] : dirty) v.orders[id] = std::move(o);
   return v;
 }

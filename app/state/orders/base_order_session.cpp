@@ -4,6 +4,9 @@
 #include "app/platform/local_box.h"
 #include "app/utils/log.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace kestrio {
 namespace {
 
@@ -17,6 +20,14 @@ const Json* find(const Json& map, const std::string& id) {
   return it == map.end() ? nullptr : &*it;
 }
 
+}  // namespace
+
+namespace {
+void logFailedWrite(const StorageResult& written, const char* what) {
+  if (written) return;
+  logw(QStringLiteral("OrderSession"), QStringLiteral("Box write of %1 failed").arg(what),
+       QString::fromStdString(written.message()));
+}
 }  // namespace
 
 BaseOrderSession::BaseOrderSession(std::shared_ptr<LocalBox> box, std::string storeId)
@@ -155,19 +166,25 @@ void BaseOrderSession::replaceOrder(const std::string& id, Json order) {
   order["local_rev"] = current + 1;
   updateOrderTimestamp(order);
   dirtyOrders_[id] = std::move(order);
-  saveDirtyCache();
+  dirtyRows_.stored(id);
+  if (!box_) return notify();
+  // The writer serialises and syncs the row while the screens are told; it is on disk
+  // before the edit returns.
+  const RowNotes noted = dirtyRows_;
+  std::vector<BoxChange> changes;
+  dirtyRows_.takeInto("dirty", dirtyOrders_, changes);
+  const std::uint64_t ticket = box_->writeLater(std::move(changes));
   notify();
+  const StorageResult written = box_->waitFor(ticket);
+  // Written with the next save, then.
+  if (!written) dirtyRows_.restore(noted);
+  logFailedWrite(written, "dirty");
 }
 
 QCoro::Task<> BaseOrderSession::clearAllLocal() {
   auto guard = co_await lock_.lock();
   clearMaps();
-  if (box_) {
-    (void)box_->removeSync("dirty");
-    (void)box_->removeSync("synced");
-    (void)box_->removeSync("sent");
-    (void)box_->removeSync("produced");
-  }
+  if (box_) (void)removeLists({"dirty", "synced", "sent", "produced"});
 }
 
 void BaseOrderSession::clearMaps() {
@@ -175,6 +192,8 @@ void BaseOrderSession::clearMaps() {
   syncedOrders_ = Json::object();
   sentOrders_ = Json::object();
   producedVersions_ = Json::object();
+  for (RowNotes* notes : {&dirtyRows_, &syncedRows_, &sentRows_, &producedRows_}) notes->clear();
+  anyChangedSinceTold_ = true;
 }
 
 std::string BaseOrderSession::now() const {
@@ -185,31 +204,123 @@ std::string BaseOrderSession::now() const {
 
 void BaseOrderSession::updateOrderTimestamp(Json& order) const { order["updated_at"] = now(); }
 
-namespace {
-Json listOf(const Json& map) {
-  Json list = Json::array();
-  for (const auto& order : map) list.push_back(BaseOrderSession::serializeOrder(order));
-  return list;
+void BaseOrderSession::notify() {
+  std::optional<std::vector<std::string>> told;
+  if (!anyChangedSinceTold_) {
+    told = std::move(changedSinceTold_);
+    std::sort(told->begin(), told->end());
+    told->erase(std::unique(told->begin(), told->end()), told->end());
+  }
+  changedSinceTold_.clear();
+  anyChangedSinceTold_ = false;
+  // A listener's own edit tells its change inside this one.
+  std::optional<std::vector<std::string>> outer = std::exchange(told_, std::move(told));
+  emit ordersChanged();
+  told_ = std::move(outer);
 }
 
-// Each put is durable before it returns, so nothing the station entered is lost by a
-// restart; a failed write is logged and the map stays as it is.
-void writeLists(LocalBox* box, std::vector<std::pair<std::string, Json>> lists) {
-  if (!box) return;
-  auto written = box->putManySync(lists);
-  if (!written) {
-    QString keys;
-    for (const auto& l : lists) keys += (keys.isEmpty() ? "" : " and ") + QString::fromStdString(l.first);
-    logw(QStringLiteral("OrderSession"), QStringLiteral("Box write of %1 failed").arg(keys),
-         QString::fromStdString(written.message()));
+void BaseOrderSession::RowNotes::stored(const std::string& id) {
+  if (touched_) touched_->push_back(id);
+  auto held = std::find_if(notes_.begin(), notes_.end(), [&](const Note& n) { return n.id == id; });
+  if (held == notes_.end()) {
+    notes_.push_back({id, false});
+  } else if (held->left) {
+    // Back in the map, at its end: its row goes after the others noted before.
+    Note note = std::move(*held);
+    notes_.erase(held);
+    notes_.push_back(std::move(note));
   }
 }
-}  // namespace
 
-void BaseOrderSession::saveDirtyCache() { writeLists(box_.get(), {{"dirty", listOf(dirtyOrders_)}}); }
-void BaseOrderSession::saveSyncedCache() { writeLists(box_.get(), {{"synced", listOf(syncedOrders_)}}); }
+void BaseOrderSession::RowNotes::restore(const RowNotes& earlier) {
+  RowNotes merged = earlier;
+  for (const Note& n : notes_) {
+    if (n.left) merged.removed(n.id);
+    merged.stored(n.id);
+  }
+  notes_ = std::move(merged.notes_);
+}
+
+void BaseOrderSession::RowNotes::removed(const std::string& id) {
+  if (touched_) touched_->push_back(id);
+  auto held = std::find_if(notes_.begin(), notes_.end(), [&](const Note& n) { return n.id == id; });
+  if (held == notes_.end()) notes_.push_back({id, true});
+  else held->left = true;
+}
+
+void BaseOrderSession::RowNotes::takeInto(const std::string& list, const Json& map, std::vector<BoxChange>& out) {
+  for (auto& note : notes_) {
+    std::string key = rowKey(list, note.id);
+    auto entry = map.find(note.id);
+    if (entry == map.end() || note.left) out.push_back({key, std::nullopt});
+    if (entry != map.end()) out.push_back({std::move(key), *entry});
+  }
+  notes_.clear();
+}
+
+void BaseOrderSession::readRows(const std::string& list, Json& into,
+                                const std::function<void(const std::string&, std::string)>& damaged) const {
+  if (!box_) return;
+  const std::string prefix = list + "/";
+  box_->forEachWithPrefix(prefix, [&](const std::string& key, const Json& row) {
+    const std::string id = key.substr(prefix.size());
+    auto uuid = row.is_object() ? row.find("uuid") : row.end();
+    if (id.empty() || !row.is_object() || uuid == row.end() || !uuid->is_string() || uuid->get_ref<const std::string&>() != id) {
+      damaged(key, row.dump());
+      return;
+    }
+    into[id] = row;
+  });
+}
+
+StorageResult BaseOrderSession::removeLists(const std::vector<std::string>& lists) {
+  std::vector<BoxChange> changes;
+  for (const auto& list : lists) {
+    const std::string prefix = list + "/";
+    box_->forEachWithPrefix(prefix, [&](const std::string& key, const Json&) { changes.push_back({key, std::nullopt}); });
+    changes.push_back({list, std::nullopt});
+  }
+  return box_->writeSync(std::move(changes));
+}
+
+// The dirty rows are on disk before an edit returns, so nothing the station entered is
+// lost by a restart; a failed write is logged and the map stays as it is.
+void BaseOrderSession::saveDirtyCache() {
+  if (!box_ || dirtyRows_.empty()) return;
+  const RowNotes noted = dirtyRows_;
+  std::vector<BoxChange> changes;
+  dirtyRows_.takeInto("dirty", dirtyOrders_, changes);
+  const StorageResult written = box_->writeSync(std::move(changes));
+  // Written with the next save, then.
+  if (!written) dirtyRows_ = noted;
+  logFailedWrite(written, "dirty");
+}
+
+// The backend holds these copies: a restart reads them again, so they need not wait for the disk.
+void BaseOrderSession::saveSyncedCache() {
+  if (!box_ || syncedRows_.empty()) return;
+  std::vector<BoxChange> changes;
+  syncedRows_.takeInto("synced", syncedOrders_, changes);
+  box_->writeLater(std::move(changes));
+}
+
 void BaseOrderSession::saveCaches() {
-  writeLists(box_.get(), {{"dirty", listOf(dirtyOrders_)}, {"synced", listOf(syncedOrders_)}, {"sent", sentOrders_}, {"produced", producedVersions_}});
+  if (!box_) return;
+  const RowNotes noted[] = {dirtyRows_, syncedRows_, sentRows_, producedRows_};
+  std::vector<BoxChange> changes;
+  dirtyRows_.takeInto("dirty", dirtyOrders_, changes);
+  syncedRows_.takeInto("synced", syncedOrders_, changes);
+  sentRows_.takeInto("sent", sentOrders_, changes);
+  producedRows_.takeInto("produced", producedVersions_, changes);
+  if (changes.empty()) return;
+  const StorageResult written = box_->writeSync(std::move(changes));
+  if (!written) {
+    dirtyRows_ = noted[0];
+    syncedRows_ = noted[1];
+    sentRows_ = noted[2];
+    producedRows_ = noted[3];
+  }
+  logFailedWrite(written, "dirty and synced");
 }
 
 std::vector<std::string> BaseOrderSession::readStringList(const std::string& key) const {

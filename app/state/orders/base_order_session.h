@@ -90,11 +90,20 @@ class BaseOrderSession : public QObject {
   std::string now() const;
   void updateOrderTimestamp(Json& order) const;
 
+  // The box holds a row per order ("dirty/<uuid>", "synced/<uuid>"); each save writes
+  // the rows of the orders noted as changed since the last one. The dirty rows are on
+  // disk when it returns; the synced ones are the backend's copies and are written
+  // behind, off the screen's thread.
   void saveDirtyCache();
   void saveSyncedCache();
-  // Both lists in one box transaction, for an order that moves from one to the other:
-  // two writes with a crash between them would leave it in neither, or in the old copy.
+  // Every noted row in one box transaction, for an order that moves from one list to the
+  // other: two writes with a crash between them would leave it in neither, or in the old copy.
   void saveCaches();
+
+  // While ordersChanged is being told: the ids of the orders whose held copies changed
+  // since it was told last (a screen over many orders redraws only theirs); none when
+  // any order may have changed (a load, a clear), and outside the signal.
+  const std::optional<std::vector<std::string>>& changedOrders() const { return told_; }
 
   // Box access for the owners' own keys ("current_order_id", "order_history", ...).
   // Writes complete once the box has the value on disk; without a box they fail.
@@ -122,10 +131,39 @@ class BaseOrderSession : public QObject {
   void ordersChanged();
 
  protected:
-  void notify() { emit ordersChanged(); }
+  void notify();
   void clearMaps();
   // Microseconds since the epoch for new line ids, never the same twice in a session.
   std::int64_t nextMicros();
+
+  // Which entries of a held map changed since its rows were last written, in the order
+  // their rows go in: an entry that left the map and came back goes last, as in the map.
+  class RowNotes {
+   public:
+    explicit RowNotes(std::vector<std::string>* touched = nullptr) : touched_(touched) {}
+    void stored(const std::string& id);
+    void removed(const std::string& id);
+    void clear() { notes_.clear(); }
+    // After a failed write: the earlier notes again, with any taken since after them.
+    void restore(const RowNotes& earlier);
+    bool empty() const { return notes_.empty(); }
+    // Each noted entry's row as `map` holds it now, under "<list>/<id>"; the notes are cleared.
+    void takeInto(const std::string& list, const Json& map, std::vector<BoxChange>& out);
+
+   private:
+    struct Note {
+      std::string id;
+      bool left = false;  // the entry left the map since its row was written
+    };
+    std::vector<Note> notes_;
+    std::vector<std::string>* touched_;  // also told to the screens, when given
+  };
+  static std::string rowKey(const std::string& list, const std::string& id) { return list + "/" + id; }
+  // The rows of `list` in their order. A row that is no order (a JSON object with its
+  // own uuid as text) is handed to `damaged` as its text, its row to be deleted.
+  void readRows(const std::string& list, Json& into, const std::function<void(const std::string& key, std::string text)>& damaged) const;
+  // Deletes every row of the lists and their older single values, in one transaction.
+  StorageResult removeLists(const std::vector<std::string>& lists);
 
   std::string storeId_;
   std::shared_ptr<LocalBox> box_;
@@ -139,6 +177,10 @@ class BaseOrderSession : public QObject {
   // uuid -> the row versions this station's saves were answered with: a refused save
   // that meets one of them meets the station's own write, whatever became of the base.
   Json producedVersions_ = Json::object();
+  std::vector<std::string> changedSinceTold_;
+  bool anyChangedSinceTold_ = true;
+  std::optional<std::vector<std::string>> told_;
+  RowNotes dirtyRows_{&changedSinceTold_}, syncedRows_{&changedSinceTold_}, sentRows_, producedRows_;
 };
 
 }  // namespace kestrio

@@ -2,6 +2,7 @@
 
 #include <QUuid>
 #include <algorithm>
+#include <tuple>
 
 #include "app/domain/orders/guest_order_pricing.h"
 #include "app/domain/orders/guest_order_rules.h"
@@ -86,9 +87,18 @@ QCoro::Task<GuestOrderResult> OnlineOrderSession::load() {
   clearMaps();
   // An entry that does not decode is dropped: failing the load would lock the guest out
   // of ordering on every later visit.
-  for (const auto& [key, target] : {std::pair{"dirty", &dirtyOrders_}, std::pair{"synced", &syncedOrders_}}) {
+  std::vector<BoxChange> older;
+  for (const auto& [key, target, notes] : {std::tuple{"dirty", &dirtyOrders_, &dirtyRows_},
+                                           std::tuple{"synced", &syncedOrders_, &syncedRows_}}) {
+    readRows(key, *target, [&](const std::string& row, std::string) {
+      loge(kOnlineOrderSessionTag, QStringLiteral("Error loading %1 order entry: not an order").arg(key));
+      older.push_back({row, std::nullopt});
+    });
+    // The older shape, the whole list as one value: read once and written again as rows.
     const std::optional<Json> list = box_->get(key);
-    if (!list || !list->is_array()) continue;
+    if (!list) continue;
+    older.push_back({key, std::nullopt});
+    if (!list->is_array()) continue;
     for (const Json& entry : *list) {
       QString error;
       std::optional<Json> order = decodeEntry(entry, error);
@@ -97,9 +107,14 @@ QCoro::Task<GuestOrderResult> OnlineOrderSession::load() {
         continue;
       }
       const std::string id = textIn(*order, "uuid");
+      if (target->contains(id)) continue;
       (*target)[id] = std::move(*order);
+      notes->stored(id);
     }
   }
+  dirtyRows_.takeInto("dirty", dirtyOrders_, older);
+  syncedRows_.takeInto("synced", syncedOrders_, older);
+  if (!older.empty()) (void)box_->writeSync(std::move(older));
   currentOrderId_ = readString("current_order_id");
   if (!currentOrderId_ || currentOrderId_->empty()) {
     currentOrderId_.reset();
@@ -109,6 +124,7 @@ QCoro::Task<GuestOrderResult> OnlineOrderSession::load() {
       if (id.empty()) id = newUuid();
       (*legacy)["uuid"] = id;
       dirtyOrders_[id] = *legacy;
+      dirtyRows_.stored(id);
       currentOrderId_ = id;
       (void)box_->removeSync("current_order");
       (void)box_->putSync("current_order_id", id);
@@ -137,6 +153,9 @@ void OnlineOrderSession::save() {
   if (!box_) return;
   Json historyTexts = Json::array();
   for (const Json& h : history_) historyTexts.push_back(serializeOrder(h));
+  // A guest holds an order or two and edits them in place: each save writes them all.
+  for (auto it = dirtyOrders_.begin(); it != dirtyOrders_.end(); ++it) dirtyRows_.stored(it.key());
+  for (auto it = syncedOrders_.begin(); it != syncedOrders_.end(); ++it) syncedRows_.stored(it.key());
   saveDirtyCache();
   saveSyncedCache();
   if (currentOrderId_ && !currentOrderId_->empty()) (void)box_->putSync("current_order_id", *currentOrderId_);
@@ -226,6 +245,7 @@ const Json* OnlineOrderSession::getCurrentOrder(std::optional<std::string> table
   const std::string id = textIn(draft, "uuid");
   if (id.empty()) return nullptr;
   dirtyOrders_[id] = std::move(draft);
+  dirtyRows_.stored(id);
   currentOrderId_ = id;
   tableId_ = table;
   save();
@@ -246,6 +266,7 @@ const Json* OnlineOrderSession::getCurrentOnlineOrder() {
                                      setting("online_cd"));
   const std::string id = textIn(draft, "uuid");
   dirtyOrders_[id] = std::move(draft);
+  dirtyRows_.stored(id);
   currentOrderId_ = id;
   tableId_.reset();
   save();
@@ -261,6 +282,7 @@ QCoro::Task<const Json*> OnlineOrderSession::initializeOrderForTable(std::option
     const std::string id = textIn(*found, "uuid");
     if (!id.empty()) {
       dirtyOrders_[id] = std::move(*found);
+      dirtyRows_.stored(id);
       currentOrderId_ = id;
       tableId_ = tableId;
       save();
@@ -349,6 +371,8 @@ void OnlineOrderSession::clearCurrentOrder() {
     if (held && guest_order::hasApprovedPayment(*held) && !inHistory) history_.insert(history_.begin(), *held);
     dirtyOrders_.erase(*currentOrderId_);
     syncedOrders_.erase(*currentOrderId_);
+    dirtyRows_.removed(id);
+    syncedRows_.removed(id);
   }
   currentOrderId_.reset();
   save();

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/domain/orders/order_temp.h"
 #include "app/domain/orders/order_pricing.h"
@@ -83,46 +85,77 @@ std::string idInDamagedEntry(const std::string& entry) {
 }
 }  // namespace
 
-bool OrderSession::restoreList(const std::string& key, Json& into) {
+void OrderSession::restoreList(const std::string& key, Json& into, RowNotes& notes, std::vector<BoxChange>& changes) {
   std::vector<std::string> damaged;
-  for (const auto& entry : readStringList(key)) {
-    Json order = Json::parse(entry, nullptr, false);
-    const std::string id = order.is_object() ? textAt(order, "uuid") : std::string{};
-    if (id.empty() || !order["uuid"].is_string()) {
-      logw(kTag, QString::fromStdString("Stored " + key + " order " + idInDamagedEntry(entry) + " is unreadable"),
-           QString::fromStdString("kept under " + key + ".damaged"));
-      damaged.push_back(entry);
-      continue;
+  auto setAside = [&](std::string entry) {
+    logw(kTag, QString::fromStdString("Stored " + key + " order " + idInDamagedEntry(entry) + " is unreadable"),
+         QString::fromStdString("kept under " + key + ".damaged"));
+    damaged.push_back(std::move(entry));
+  };
+  readRows(key, into, [&](const std::string& row, std::string text) {
+    setAside(std::move(text));
+    changes.push_back({row, std::nullopt});
+  });
+  // The older shape: the whole list as one value. Read once, its orders get rows of their own.
+  if (box_ && box_->contains(key)) {
+    for (const auto& entry : readStringList(key)) {
+      Json order = Json::parse(entry, nullptr, false);
+      const std::string id = order.is_object() ? textAt(order, "uuid") : std::string{};
+      if (id.empty() || !order["uuid"].is_string()) {
+        setAside(entry);
+        continue;
+      }
+      if (into.contains(id)) continue;
+      notes.stored(id);
+      // The key is read before the assignment: Json's assignment takes its operand by
+      // value, and that copy is made (moving the order out) before the key is evaluated.
+      into[id] = std::move(order);
     }
-    // The key is read before the assignment: Json's assignment takes its operand by
-    // value, and that copy is made (moving the order out) before the key is evaluated.
-    into[id] = std::move(order);
+    changes.push_back({key, std::nullopt});
   }
-  if (damaged.empty() || !box_) return false;
-  // Kept beside the lists, never lost: later finds add to what an earlier load set aside.
+  if (damaged.empty()) return;
+  // Kept beside the rows, never lost: later finds add to what an earlier load set aside.
   const std::string asideKey = key + ".damaged";
   std::vector<std::string> aside = readStringList(asideKey);
   aside.insert(aside.end(), damaged.begin(), damaged.end());
   Json list = Json::array();
   for (auto& text : aside) list.push_back(std::move(text));
-  const StorageResult put = box_->putSync(asideKey, list);
-  if (!put.ok()) {
-    // The list keeps them then, so nothing is lost.
-    loge(kTag, QString::fromStdString("Setting aside unreadable " + key + " orders failed"),
-         QString::fromStdString(put.message()));
+  changes.push_back({asideKey, std::move(list)});
+}
+
+void OrderSession::restoreMap(const std::string& key, Json& into, RowNotes& notes, std::vector<BoxChange>& changes) {
+  if (!box_) return;
+  const std::string prefix = key + "/";
+  box_->forEachWithPrefix(prefix, [&](const std::string& row, const Json& value) { into[row.substr(prefix.size())] = value; });
+  if (!box_->contains(key)) return;
+  if (auto older = readJsonMap(key)) {
+    for (auto it = older->begin(); it != older->end(); ++it) {
+      if (into.contains(it.key())) continue;
+      notes.stored(it.key());
+      into[it.key()] = std::move(*it);
+    }
   }
-  return put.ok();
+  changes.push_back({key, std::nullopt});
 }
 
 QCoro::Task<LoadResult> OrderSession::load() {
   clearMaps();
-  const bool dirtyDamaged = restoreList("dirty", dirtyOrders_);
-  const bool syncedDamaged = restoreList("synced", syncedOrders_);
-  if (auto sent = readJsonMap("sent")) sentOrders_ = std::move(*sent);
-  if (auto produced = readJsonMap("produced")) producedVersions_ = std::move(*produced);
-  // The lists are written again without the entries that were set aside.
-  if (dirtyDamaged) saveDirtyCache();
-  if (syncedDamaged) saveSyncedCache();
+  std::vector<BoxChange> changes;
+  restoreList("dirty", dirtyOrders_, dirtyRows_, changes);
+  restoreList("synced", syncedOrders_, syncedRows_, changes);
+  restoreMap("sent", sentOrders_, sentRows_, changes);
+  restoreMap("produced", producedVersions_, producedRows_, changes);
+  // Set-aside entries leave their rows, and a box of the older shape is written again
+  // as rows, in one transaction: a crash leaves the box as it was, to be read again.
+  dirtyRows_.takeInto("dirty", dirtyOrders_, changes);
+  syncedRows_.takeInto("synced", syncedOrders_, changes);
+  sentRows_.takeInto("sent", sentOrders_, changes);
+  producedRows_.takeInto("produced", producedVersions_, changes);
+  if (box_ && !changes.empty()) {
+    const StorageResult written = box_->writeSync(std::move(changes));
+    if (!written)
+      loge(kTag, QStringLiteral("Rewriting the stored orders failed"), QString::fromStdString(written.message()));
+  }
   notify();
   auto fetched = co_await fetchTodayAllOrders();
   startHoldTimer();
@@ -157,13 +190,27 @@ QCoro::Task<LoadResult> OrderSession::reloadForBizDay() {
     Json bases = Json::object();
     for (auto it = dirtyOrders_.begin(); it != dirtyOrders_.end(); ++it)
       if (auto base = syncedOrders_.find(it.key()); base != syncedOrders_.end()) bases[it.key()] = *base;
+    for (auto it = syncedOrders_.begin(); it != syncedOrders_.end(); ++it) syncedRows_.removed(it.key());
+    for (auto it = bases.begin(); it != bases.end(); ++it) syncedRows_.stored(it.key());
     syncedOrders_ = std::move(bases);
     // Only an order still to be pushed needs its unanswered copies: any other comes
     // back, if at all, through a fetch with the backend's current version.
-    for (auto it = sentOrders_.begin(); it != sentOrders_.end();)
-      it = dirtyOrders_.contains(it.key()) ? std::next(it) : sentOrders_.erase(it);
-    for (auto it = producedVersions_.begin(); it != producedVersions_.end();)
-      it = dirtyOrders_.contains(it.key()) ? std::next(it) : producedVersions_.erase(it);
+    for (auto it = sentOrders_.begin(); it != sentOrders_.end();) {
+      if (dirtyOrders_.contains(it.key())) {
+        ++it;
+        continue;
+      }
+      sentRows_.removed(it.key());
+      it = sentOrders_.erase(it);
+    }
+    for (auto it = producedVersions_.begin(); it != producedVersions_.end();) {
+      if (dirtyOrders_.contains(it.key())) {
+        ++it;
+        continue;
+      }
+      producedRows_.removed(it.key());
+      it = producedVersions_.erase(it);
+    }
     saveCaches();
     if (box_) (void)box_->removeSync("last_version");
   }
@@ -225,6 +272,7 @@ QCoro::Task<Json> OrderSession::createOrder(std::string storeId, Json overrides,
   order["data"]["settings"] = Json{{"fees", std::move(fees)}, {"workflow", std::move(workflow)}};
   calcPrices(order, true, buildNumber);
   dirtyOrders_[id] = std::move(order);
+  dirtyRows_.stored(id);
   saveDirtyCache();
   notify();
   co_return Json(dirtyOrders_[id]);  // a copy, or g++ 12 moves the cached order out
@@ -240,13 +288,29 @@ std::vector<const Json*> OrderSession::todayAllOrders() const {
   // The station works from its own copies: an order saved here and not yet pushed (the
   // backend slow or away) is on its table, in recall and in the register at once. A
   // conflict under review is listed as the review shows it.
+  // The maps find by walking their entries: on a busy day the dirty copies are found
+  // by hash instead, once per list.
+  struct Dirty {
+    const Json* order;
+    bool synced = false;
+  };
+  std::unordered_map<std::string_view, Dirty> dirtyById;
+  dirtyById.reserve(dirtyOrders_.size());
+  for (auto it = dirtyOrders_.begin(); it != dirtyOrders_.end(); ++it) dirtyById.emplace(it.key(), Dirty{&*it});
+  auto onDay = [&today](const Json& o) {
+    auto day = o.find("y_m_d");
+    if (day != o.end() && day->is_string()) return day->get_ref<const std::string&>() == today;
+    return textAt(o, "y_m_d") == today;
+  };
+  out.reserve(syncedOrders_.size() + dirtyOrders_.size());
   for (auto it = syncedOrders_.begin(); it != syncedOrders_.end(); ++it) {
-    auto dirty = dirtyOrders_.find(it.key());
-    const Json& o = dirty == dirtyOrders_.end() || underReview(*it) ? *it : *dirty;
-    if (textAt(o, "y_m_d") == today) out.push_back(&o);
+    auto dirty = dirtyById.find(it.key());
+    if (dirty != dirtyById.end()) dirty->second.synced = true;
+    const Json& o = dirty == dirtyById.end() || underReview(*it) ? *it : *dirty->second.order;
+    if (onDay(o)) out.push_back(&o);
   }
   for (auto it = dirtyOrders_.begin(); it != dirtyOrders_.end(); ++it)
-    if (!syncedOrders_.contains(it.key()) && textAt(*it, "y_m_d") == today) out.push_back(&*it);
+    if (!dirtyById.at(it.key()).synced && onDay(*it)) out.push_back(&*it);
   return out;
 }
 
@@ -307,6 +371,7 @@ QCoro::Task<FetchResult> OrderSession::fetchAndMerge(const char* function) {
       auto held = syncedOrders_.find(id);
       carryConflict(copy, held == syncedOrders_.end() ? nullptr : &*held);
       syncedOrders_[id] = std::move(copy);
+      syncedRows_.stored(id);
     }
     saveSyncedCache();
   }
@@ -337,6 +402,7 @@ QCoro::Task<> OrderSession::addToSynced(std::string id, Json order) {
   }
   carryConflict(order, heldCopy);
   syncedOrders_[id] = std::move(order);
+  syncedRows_.stored(id);
   saveSyncedCache();
   notify();
 }
@@ -344,6 +410,7 @@ QCoro::Task<> OrderSession::addToSynced(std::string id, Json order) {
 QCoro::Task<> OrderSession::removeFromSynced(std::string id) {
   auto guard = co_await lock_.lock();
   if (syncedOrders_.erase(id) == 0) co_return;
+  syncedRows_.removed(id);
   saveSyncedCache();
   notify();
 }
@@ -355,6 +422,7 @@ QCoro::Task<> OrderSession::discardLocalOrder(std::string id) {
     syncedOrders_.erase(id);
     sentOrders_.erase(id);
     producedVersions_.erase(id);
+    for (RowNotes* notes : {&dirtyRows_, &syncedRows_, &sentRows_, &producedRows_}) notes->removed(id);
     saveCaches();
   }
   notify();
@@ -472,6 +540,7 @@ QCoro::Task<SaveResult> OrderSession::upsertOrderRemote(std::string id) {
   {
     auto guard = co_await lock_.lock();
     dirtyOrders_.erase(id);
+    dirtyRows_.removed(id);
     saveCaches();
   }
   notify();
@@ -613,6 +682,7 @@ bool OrderSession::takeOwnWriteAsBase(const std::string& id, const Json& incomin
   base["synced"] = true;
   carryConflict(base, held == syncedOrders_.end() ? nullptr : &*held);
   syncedOrders_[id] = std::move(base);
+  syncedRows_.stored(id);
   debug("[" + id + "] the backend copy is this station's own save; taken as the base of its dirty copy");
   return true;
 }
@@ -636,8 +706,11 @@ void OrderSession::rememberSent(const std::string& id, const Json& copy) {
   // went down is the likeliest one on the backend. The ones after it make way.
   while (list.size() > kSentKept) list.erase(list.begin() + 1);
   // On disk before the request leaves: a kill while it is out still knows what was sent.
+  sentRows_.stored(id);
   if (box_) {
-    auto written = box_->putSync("sent", sentOrders_);
+    std::vector<BoxChange> row;
+    sentRows_.takeInto("sent", sentOrders_, row);
+    auto written = box_->writeSync(std::move(row));
     if (!written)
       logw(kTag, QStringLiteral("Box write of sent failed"), QString::fromStdString(written.message()));
   }
@@ -714,10 +787,14 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id, s
     server["synced"] = true;
     const bool own = !ok && ownRounds < 3 && _isOwnWrite(id, server);
     sentOrders_.erase(id);
+    sentRows_.removed(id);
     // Nothing changed since that write: it is simply the synced copy.
     const bool current = own && deepEquals(writtenPart(withoutMarks(*snapshot(id))), writtenPart(server));
     if (ok || current) {
-      if (ok) producedVersions_[id] = server["version"];
+      if (ok) {
+        producedVersions_[id] = server["version"];
+        producedRows_.stored(id);
+      }
       // The payments are on the backend now; the rest of the station's copy waits for
       // the review.
       auto dirty = dirtyOrders_.find(id);
@@ -734,6 +811,8 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id, s
       const bool review = merged && dirty != dirtyOrders_.end();
       dirtyOrders_.erase(id);
       syncedOrders_[id] = std::move(server);
+      dirtyRows_.removed(id);
+      syncedRows_.stored(id);
       saveCaches();
       notify();
       if (review) co_return SaveResult::success(SaveOutcome::conflict, SaveInfo{true});
@@ -743,6 +822,7 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id, s
       ++ownRounds;
       debug("forceUpsertOrderRemote[" + id + "] backend holds this station's earlier save; sending again");
       syncedOrders_[id] = std::move(server);
+      syncedRows_.stored(id);
       saveCaches();
       // The own write is the base now.
       baseVersion.reset();
@@ -784,6 +864,8 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id, s
     server["open"] = true;
     syncedOrders_[id] = std::move(server);
     dirtyOrders_.erase(id);
+    syncedRows_.stored(id);
+    dirtyRows_.removed(id);
     saveCaches();
     notify();
     co_return SaveResult::success(SaveOutcome::conflict, SaveInfo{real});
@@ -808,6 +890,7 @@ QCoro::Task<int> OrderSession::pushDirtyOrders() {
       // to every station.
       if (unchangedSinceSync(id)) {
         dirtyOrders_.erase(id);
+        dirtyRows_.removed(id);
         saveCaches();
         notify();
         ++pushed;

@@ -143,9 +143,12 @@ class OrderSession : public BaseOrderSession {
   // it is waiting for an answer.
   bool unchangedSinceSync(const std::string& id) const;
   void startDirtyPush();
-  // Reads a box list of orders into the map; an entry that is no order is set aside
-  // under "<key>.damaged". True when one was set aside and the list should be rewritten.
-  bool restoreList(const std::string& key, Json& into);
+  // Reads the rows of a list of orders into the map, and a list of the older shape (one
+  // value under the plain key); an entry that is no order is set aside under
+  // "<key>.damaged". Adds to `changes` what the box is to be written with.
+  void restoreList(const std::string& key, Json& into, RowNotes& notes, std::vector<BoxChange>& changes);
+  // The same for a map of values by order id ("sent", "produced").
+  void restoreMap(const std::string& key, Json& into, RowNotes& notes, std::vector<BoxChange>& changes);
   QCoro::Task<Result<OrderBackendOutcome, std::monostate>> fetchAndMerge(const char* function);
   QCoro::Task<std::optional<std::int64_t>> fetchAndSetDailySeq(std::string id, Json order);
   QCoro::Task<> releaseAndSendItems(std::string id, std::vector<std::string> lineIds);

@@ -96,7 +96,9 @@ class OrderSessionTest : public ::testing::Test {
   }
 
   std::unique_ptr<OrderSession> makeSession(const std::string& station = "st1", const QString& boxName = "box") {
-    auto box = LocalBox::openFile(dir.filePath(boxName + ".sqlite"), boxName);
+    return makeSessionOver(LocalBox::openFile(dir.filePath(boxName + ".sqlite"), boxName), station);
+  }
+  std::unique_ptr<OrderSession> makeSessionOver(std::shared_ptr<LocalBox> box, const std::string& station = "st1") {
     OrderSession::Deps deps{backend,
                             [this](const std::string& key) {
                               auto it = documents.find(key);
@@ -789,8 +791,13 @@ TEST_F(OrderSessionTest, AnUnreadableCachedOrderIsSetAsideAndTheStoreOpens) {
   auto box = LocalBox::openFile(dir.filePath("box.sqlite"), "box");
   EXPECT_EQ(box->get("dirty.damaged"), Json::array({"set aside before", damaged[0], damaged[1]}));
   EXPECT_EQ(box->get("synced.damaged"), Json::array({damaged[2], damaged[3]}));
-  EXPECT_EQ(box->get("synced"), Json::array());
-  ASSERT_TRUE(box->get("dirty") && box->get("dirty")->size() == 1u);
+  // The older lists are gone, the good order has its own row.
+  EXPECT_FALSE(box->contains("synced"));
+  EXPECT_FALSE(box->contains("dirty"));
+  std::vector<std::string> rows;
+  box->forEachWithPrefix("dirty/", [&](const std::string& key, const Json&) { rows.push_back(key); });
+  box->forEachWithPrefix("synced/", [&](const std::string& key, const Json&) { rows.push_back(key); });
+  EXPECT_EQ(rows, std::vector<std::string>{"dirty/o-good"});
   box.reset();
 
   // Opened again, nothing more is set aside and nothing is logged.
@@ -1036,7 +1043,14 @@ TEST_F(OrderSessionTest, CopiesKeptForUnansweredSavesLeaveWithTheOrder) {
   run(a->editOrder(waiting, [](Json& t) { t["table_id"] = "T8"; }));
   for (const auto& id : {discarded, syncedOnly, waiting})
     ASSERT_EQ(awaitTask(a->forceUpsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
-  auto sent = [&] { return a->readJsonMap("sent").value_or(Json::object()); };
+  // The box's rows of copies kept for unanswered saves, read from the file.
+  auto sent = [&] {
+    Json ids = Json::object();
+    LocalBox::openFile(dir.filePath("box.sqlite"), "box")->forEachWithPrefix("sent/", [&](const std::string& key, const Json& v) {
+      ids[key.substr(5)] = v;
+    });
+    return ids;
+  };
   ASSERT_TRUE(sent().contains(discarded) && sent().contains(syncedOnly) && sent().contains(waiting));
 
   run(a->discardLocalOrder(discarded));
@@ -1208,7 +1222,13 @@ TEST_F(OrderSessionTest, TheStationsOwnSavedVersionStaysItsBase) {
       ASSERT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
       run(session->editOrder(id, [](Json& t) { t["data"]["pay"].push_back(Json{{"id", "P1"}, {"status", "APPROVED"}}); }));
     }
-    ASSERT_TRUE(LocalBox::openFile(dir.filePath(box + ".sqlite"), box)->putSync("synced", Json::array()).ok());
+    {
+      auto file = LocalBox::openFile(dir.filePath(box + ".sqlite"), box);
+      std::vector<BoxChange> synced;
+      file->forEachWithPrefix("synced/", [&](const std::string& key, const Json&) { synced.push_back({key, std::nullopt}); });
+      ASSERT_FALSE(synced.empty());
+      ASSERT_TRUE(file->writeSync(std::move(synced)).ok());
+    }
     const Json day = backend.rows[id]["y_m_d"];
     if (!c.fetched) backend.rows[id]["y_m_d"] = "2026-01-01";
     backend.upserts.clear();
@@ -1661,4 +1681,142 @@ TEST_F(OrderSessionTest, HeldLinesReleaseOnTheTimer) {
 }
 
 }  // namespace
+
+// A busy day's write costs what a quiet day's does: with 500 orders held, an order event
+// and an edit each write the one order they changed, and nothing else.
+TEST_F(OrderSessionTest, AnEventAndAnEditEachWriteOnlyTheirOwnOrder) {
+  auto box = LocalBox::openFile(dir.filePath("busy.sqlite"), "busy");
+  auto session = makeSessionOver(box);
+  const std::string day = session->currentBizDate();
+  for (int i = 0; i < 250; ++i) {
+    const std::string id = "synced-" + std::to_string(i);
+    Json data{{"uuid", id}, {"store_id", "s"}, {"y_m_d", day}, {"version", 1}, {"open", true},
+              {"data", {{"details", Json::array({{{"id", "L" + std::to_string(i)}, {"name", std::string(200, 'x')}}})}}}};
+    backend.rows[id] = Json{{"id", id}, {"y_m_d", day}, {"version", 1}, {"data", data}};
+  }
+  (void)awaitTask(session->load());
+  std::vector<std::string> dirty;
+  for (int i = 0; i < 250; ++i) {
+    dirty.push_back(awaitTask(session->createOrder("s", {}, "dinein"))["uuid"]);
+    run(session->editOrder(dirty.back(), [](Json& t) { addLine(t, "L1", 12.5); }));
+  }
+  ASSERT_EQ(session->all().size(), 500u);
+  box->flush();
+  const auto rowsOf = [](const std::string& key, const Json& order) { return key.size() + order.dump().size(); };
+
+  BoxWriteStats before = box->writeStats();
+  Json event = *session->getById("synced-7");
+  event["version"] = 2;
+  event["table_id"] = "T7";
+  run(session->addToSynced("synced-7", event));
+  box->flush();
+  BoxWriteStats after = box->writeStats();
+  EXPECT_EQ(after.rows - before.rows, 1u) << "an event writes its order's row";
+  EXPECT_EQ(after.bytes - before.bytes, rowsOf("synced/synced-7", *session->getById("synced-7")));
+
+  before = after;
+  run(session->editOrder(dirty[100], [](Json& t) { t["table_id"] = "T9"; }));
+  after = box->writeStats();
+  EXPECT_EQ(after.rows - before.rows, 1u) << "an edit writes its order's row, on disk before it returns";
+  EXPECT_EQ(after.bytes - before.bytes, rowsOf("dirty/" + dirty[100], *session->getById(dirty[100])));
+
+  // Read again, the box gives the maps as they were, in their order.
+  std::vector<std::string> held;
+  for (const Json* o : session->all()) held.push_back((*o)["uuid"]);
+  session.reset();
+  box.reset();
+  backend.reachable = false;
+  auto again = makeSession("st1", "busy");
+  (void)awaitTask(again->load());
+  std::vector<std::string> read;
+  for (const Json* o : again->all()) read.push_back((*o)["uuid"]);
+  EXPECT_EQ(read, held);
+  EXPECT_EQ((*again->getById("synced-7"))["table_id"], "T7");
+  EXPECT_EQ((*again->getById(dirty[100]))["table_id"], "T9");
+}
+
+// A box of the older shape (each list one value) is read once and written again with a
+// row per order, in the lists' order; the day goes on from there.
+TEST_F(OrderSessionTest, ABoxOfTheOlderShapeIsReadOnceAndWrittenAgainAsRows) {
+  const auto order = [](const std::string& id, int version) {
+    return Json{{"uuid", id}, {"store_id", "s"}, {"y_m_d", "2026-05-04"}, {"version", version}, {"data", Json::object()}};
+  };
+  {
+    auto box = LocalBox::openFile(dir.filePath("older.sqlite"), "older");
+    ASSERT_TRUE(box->putManySync({{"dirty", Json::array({order("d2", 0).dump(), order("d1", 0).dump()})},
+                                  {"synced", Json::array({order("s3", 4).dump(), order("s1", 2).dump(), order("d1", 1).dump()})},
+                                  {"sent", Json{{"d1", Json::array({order("d1", 0)})}}},
+                                  {"produced", Json{{"s3", 4}}}})
+                    .ok());
+  }
+  backend.reachable = false;
+  std::vector<std::string> first;
+  {
+    auto session = makeSession("st1", "older");
+    (void)awaitTask(session->load());
+    for (const Json* o : session->all()) first.push_back((*o)["uuid"]);
+    EXPECT_EQ(first, (std::vector<std::string>{"d2", "d1", "s3", "s1", "d1"}));
+  }
+  auto box = LocalBox::openFile(dir.filePath("older.sqlite"), "older");
+  for (const char* key : {"dirty", "synced", "sent", "produced"}) EXPECT_FALSE(box->contains(key)) << key;
+  EXPECT_EQ(box->keys(), (std::vector<std::string>{"dirty/d2", "dirty/d1", "synced/s3", "synced/s1", "synced/d1",
+                                                   "sent/d1", "produced/s3"}));
+  box.reset();
+  auto session = makeSession("st1", "older");
+  (void)awaitTask(session->load());
+  std::vector<std::string> again;
+  for (const Json* o : session->all()) again.push_back((*o)["uuid"]);
+  EXPECT_EQ(again, first);
+  // The kept copy still tells the station's own write apart.
+  EXPECT_TRUE(session->_isOwnWrite("d1", order("d1", 0)));
+  EXPECT_TRUE(session->_isOwnWrite("s3", order("s3", 4)));
+}
+
+// An order that leaves a list and comes back goes last in it, read again as it was held.
+TEST_F(OrderSessionTest, AnOrderBackInTheSyncedListIsReadAgainInItsPlace) {
+  auto box = LocalBox::openFile(dir.filePath("place.sqlite"), "place");
+  backend.reachable = false;
+  auto session = makeSessionOver(box);
+  (void)awaitTask(session->load());
+  const std::string day = session->currentBizDate();
+  for (const char* id : {"a", "b", "c"})
+    run(session->addToSynced(id, Json{{"uuid", id}, {"y_m_d", day}, {"version", 1}, {"data", Json::object()}}));
+  run(session->removeFromSynced("a"));
+  run(session->addToSynced("a", Json{{"uuid", "a"}, {"y_m_d", day}, {"version", 2}, {"data", Json::object()}}));
+  run(session->addToSynced("b", Json{{"uuid", "b"}, {"y_m_d", day}, {"version", 2}, {"data", Json::object()}}));
+  std::vector<std::string> held;
+  for (const Json* o : session->all()) held.push_back((*o)["uuid"]);
+  ASSERT_EQ(held, (std::vector<std::string>{"b", "c", "a"}));
+  session.reset();
+  box.reset();  // waits for the writer
+  auto again = makeSession("st1", "place");
+  (void)awaitTask(again->load());
+  std::vector<std::string> read;
+  for (const Json* o : again->all()) read.push_back((*o)["uuid"]);
+  EXPECT_EQ(read, held);
+  EXPECT_EQ((*again->getById("b"))["version"], 2);
+}
+
+// Screens over many orders are told which ones changed: the edited or received order,
+// and none named (any may have) after a load.
+TEST_F(OrderSessionTest, ScreensAreToldWhichOrdersChanged) {
+  backend.reachable = false;
+  auto session = makeSession();
+  std::vector<std::optional<std::vector<std::string>>> told;
+  QObject::connect(session.get(), &BaseOrderSession::ordersChanged, [&] { told.push_back(session->changedOrders()); });
+  (void)awaitTask(session->load());
+  ASSERT_FALSE(told.empty());
+  EXPECT_FALSE(told.back().has_value()) << "a load may change any order";
+  const std::string id = awaitTask(session->createOrder("s", {}, "dinein"))["uuid"];
+  EXPECT_EQ(told.back(), std::vector<std::string>{id});
+  run(session->editOrder(id, [](Json& t) { addLine(t, "L1", 3); }));
+  EXPECT_EQ(told.back(), std::vector<std::string>{id});
+  const std::string day = session->currentBizDate();
+  run(session->addToSynced("s1", Json{{"uuid", "s1"}, {"y_m_d", day}, {"version", 1}, {"data", Json::object()}}));
+  EXPECT_EQ(told.back(), std::vector<std::string>{"s1"});
+  run(session->discardLocalOrder(id));
+  EXPECT_EQ(told.back(), std::vector<std::string>{id});
+  EXPECT_FALSE(session->changedOrders().has_value()) << "outside the signal nothing is named";
+}
+
 }  // namespace kestrio

@@ -84,6 +84,18 @@ void MenuTileModel::setTiles(std::vector<MenuTileEntry> tiles) {
   endResetModel();
 }
 
+void MenuTileModel::setTile(int row, MenuTileEntry tile) {
+  if (row < 0 || row >= rowCount()) return;
+  tiles_[static_cast<std::size_t>(row)] = std::move(tile);
+  emit dataChanged(index(row), index(row));
+}
+
+int MenuTileModel::rowOf(const std::string& id) const {
+  for (std::size_t i = 0; i < tiles_.size(); ++i)
+    if (tiles_[i].id == id) return static_cast<int>(i);
+  return -1;
+}
+
 int MenuTileModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(tiles_.size());
 }

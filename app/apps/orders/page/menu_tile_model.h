@@ -70,6 +70,10 @@ class MenuTileModel : public QAbstractListModel {
   using QAbstractListModel::QAbstractListModel;
 
   void setTiles(std::vector<MenuTileEntry> tiles);
+  // One tile in place: the views redraw that row only.
+  void setTile(int row, MenuTileEntry tile);
+  // The row of the tile of that id; -1 when none shows it.
+  int rowOf(const std::string& id) const;
   const std::vector<MenuTileEntry>& tiles() const { return tiles_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;

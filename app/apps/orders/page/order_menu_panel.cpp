@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <qcoro/qcorosignal.h>
 #include <cmath>
 #include <map>
@@ -331,7 +332,7 @@ OrderMenuPanel::OrderMenuPanel(OrderPageEnv env, std::string orderId, int idx, I
   catGrid_->onTap = [this](int row) { runDetached(tapCategory(catModel_->tiles()[row].id)); };
   itemGrid_->onTap = [this](int row) { runDetached(tapItem(itemModel_->tiles()[row].id)); };
 
-  if (env_.orders) connect(env_.orders, &OrderSession::ordersChanged, this, &OrderMenuPanel::rebuild);
+  if (env_.orders) connect(env_.orders, &OrderSession::ordersChanged, this, &OrderMenuPanel::orderChanged);
   if (env_.store) {
     connect(env_.store, &StoreContext::changed, this, &OrderMenuPanel::rebuild);
     env_.onMenuChanged(this, [this] { rebuild(); });
@@ -368,23 +369,88 @@ void OrderMenuPanel::rebuild() {
   sel_ = visible.selection;
   settings_ = settings();
 
-  MenuTileInputs in;
-  in.node = menu.node;
-  in.label = [this](const std::string& id) { return env_.menuName(id); };
-  in.priceText = [](const Json& node) { return QString::fromStdString(priceSubtitleForItem(node).value_or("")); };
-  in.settings = settings_;
-  in.showPrice = env_.store ? env_.store->showPrice() : true;
-  in.now = env_.clock ? env_.clock() : QDateTime::currentDateTime();
-
+  MenuTileInputs in = tileInputs();
   in.selected = sel_.group;
   groupModel_->setTiles(buildMenuTiles(MenuLevel::group, visible.groups, in));
   in.selected = sel_.category;
   in.counts = menu_panel::_catCounts(shown);
   catModel_->setTiles(buildMenuTiles(MenuLevel::category, visible.categories, in));
+  drawnCatCounts_ = std::move(in.counts);
   in.selected = sel_.item;
   in.counts = menu_panel::_itemCounts(shown);
   itemModel_->setTiles(buildMenuTiles(MenuLevel::item, visible.items, in));
+  drawnItemCounts_ = std::move(in.counts);
+  drawnKind_ = kind;
+  drawnSel_ = sel_;
   layoutGrids();
+}
+
+MenuTileInputs OrderMenuPanel::tileInputs() const {
+  MenuTileInputs in;
+  in.node = [menu = tree()](const std::string& id) { return menu.node(id); };
+  in.label = [this](const std::string& id) { return env_.menuName(id); };
+  in.priceText = [](const Json& node) { return QString::fromStdString(priceSubtitleForItem(node).value_or("")); };
+  in.settings = settings_;
+  in.showPrice = env_.store ? env_.store->showPrice() : true;
+  in.now = env_.clock ? env_.clock() : QDateTime::currentDateTime();
+  return in;
+}
+
+namespace {
+// The ids whose count differs between the two.
+std::vector<std::string> countsMoved(const menu_panel::Counts& was, const menu_panel::Counts& now) {
+  std::vector<std::string> out;
+  for (const auto& [id, n] : now) {
+    auto it = was.find(id);
+    if (it == was.end() || it->second != n) out.push_back(id);
+  }
+  for (const auto& [id, n] : was)
+    if (!now.count(id)) out.push_back(id);
+  return out;
+}
+}  // namespace
+
+void OrderMenuPanel::retile(MenuTileModel& model, MenuLevel level, const std::vector<std::string>& ids,
+                            const menu_panel::Counts& counts, const std::optional<std::string>& selected) {
+  if (ids.empty()) return;
+  MenuTileInputs in = tileInputs();
+  in.counts = counts;
+  in.selected = selected;
+  for (const std::string& id : ids) {
+    const int row = model.rowOf(id);
+    if (row < 0) continue;
+    auto tiles = buildMenuTiles(level, {id}, in);
+    if (!tiles.empty()) model.setTile(row, std::move(tiles.front()));
+  }
+}
+
+void OrderMenuPanel::orderChanged() {
+  const Json* order = env_.orders ? env_.orders->getById(orderId_) : nullptr;
+  const Json* shown = order ? &BaseOrderSession::ticketDataFor(*order, idx_) : nullptr;
+  // Another kind filters other tiles, and a new group or category shows others.
+  if (first_ || menu_panel::_getOrderKind(shown) != drawnKind_ || sel_.group != drawnSel_.group ||
+      sel_.category != drawnSel_.category) {
+    rebuild();
+    return;
+  }
+  menu_panel::Counts cats = menu_panel::_catCounts(shown);
+  menu_panel::Counts items = menu_panel::_itemCounts(shown);
+  std::vector<std::string> catIds = countsMoved(drawnCatCounts_, cats);
+  std::vector<std::string> itemIds = countsMoved(drawnItemCounts_, items);
+  if (sel_.item != drawnSel_.item) {
+    for (const auto& id : {drawnSel_.item, sel_.item})
+      if (id && std::find(itemIds.begin(), itemIds.end(), *id) == itemIds.end()) itemIds.push_back(*id);
+  }
+  // Another order's change, or one that moves no tile: nothing to draw.
+  if (catIds.empty() && itemIds.empty()) return;
+  ++rebuilds_;
+  retile(*catModel_, MenuLevel::category, catIds, cats, sel_.category);
+  retile(*itemModel_, MenuLevel::item, itemIds, items, sel_.item);
+  drawnCatCounts_ = std::move(cats);
+  drawnItemCounts_ = std::move(items);
+  drawnSel_ = sel_;
+  catGrid_->refresh();
+  itemGrid_->refresh();
 }
 
 bool OrderMenuPanel::groupRowShown() const { return groupModel_->rowCount() >= 2; }
@@ -463,7 +529,7 @@ QCoro::Task<> OrderMenuPanel::tapItem(std::string id) {
   // not (or not yet) change the order rebuilds for the selection itself.
   const int before = rebuilds_;
   if (onItem_) onItem_(id, sel_.category.value_or(""), sel_.group.value_or(""));
-  if (self && rebuilds_ == before) rebuild();
+  if (self && rebuilds_ == before) orderChanged();
 }
 
 // The manager's PIN or card over the window; true when one with the right "ADMIN" is given.

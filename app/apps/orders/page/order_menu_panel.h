@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/apps/orders/page/menu_panel_rules.h"
+#include "app/apps/orders/page/menu_tile_model.h"
 #include "app/apps/orders/page/order_page_env.h"
 
 class QLabel;
@@ -47,6 +48,12 @@ class OrderMenuPanel : public QWidget {
   Json settings() const;
   QCoro::Task<bool> allowOutsideSchedule(const std::string& id, const QString& label);
   void layoutGrids();
+  // An order of the store changed: only the tiles whose count or selection it moved
+  // are built again; a change of the shown ticket's kind (the filter) rebuilds.
+  void orderChanged();
+  MenuTileInputs tileInputs() const;
+  void retile(MenuTileModel& model, MenuLevel level, const std::vector<std::string>& ids,
+              const menu_panel::Counts& counts, const std::optional<std::string>& selected);
 
   OrderPageEnv env_;
   std::string orderId_;
@@ -61,6 +68,10 @@ class OrderMenuPanel : public QWidget {
   QScrollArea* itemScroll_;
   QLabel* selectHint_;
   Json settings_ = Json::object();
+  // What the tiles show, as the last rebuild or update drew them.
+  std::string drawnKind_;
+  menu_panel::Counts drawnCatCounts_, drawnItemCounts_;
+  menu_panel::Selection drawnSel_;
 };
 
 }  // namespace kestrio

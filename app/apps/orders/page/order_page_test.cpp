@@ -474,6 +474,38 @@ TEST_F(OrderPageTest, PanelFollowsTheKindAndGroupTaps) {
   EXPECT_EQ(panel.items().data(panel.items().index(1), MenuTileModel::CountRole).toLongLong(), 2);
 }
 
+// An order's change builds again only the tiles it moved: another order's edit touches
+// no tile, a line added announces its item's and its category's tile, and the tiles
+// are then what a panel built afresh shows.
+TEST_F(OrderPageTest, PanelRetilesOnlyWhatAnEditMoved) {
+  OrderMenuPanel panel(env(), orderId, -1, {});
+  panel.resize(900, 600);
+  int resets = 0;
+  std::vector<std::string> announced;
+  for (const MenuTileModel* m : {&panel.categories(), &panel.items()}) {
+    QObject::connect(m, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(m, &QAbstractItemModel::dataChanged, [&, m](const QModelIndex& from, const QModelIndex& to) {
+      for (int r = from.row(); r <= to.row(); ++r) announced.push_back(m->tiles()[static_cast<std::size_t>(r)].id);
+    });
+  }
+  const std::string other = stage.newOrder();
+  stage.addLine(other, line("o1", Json{{"item_id", "i3"}, {"cat_id", "c2"}, {"count", "3"}}));
+  EXPECT_EQ(resets, 0);
+  EXPECT_TRUE(announced.empty()) << "another order's edit moves no tile";
+  addLine(line("x", Json{{"item_id", "i3"}, {"cat_id", "c2"}, {"count", "2"}}));
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(announced, (std::vector<std::string>{"c2", "i3"}));
+  OrderMenuPanel fresh(env(), orderId, -1, {});
+  for (const auto& [held, built] : {std::pair{&panel.categories(), &fresh.categories()},
+                                   std::pair{&panel.items(), &fresh.items()}}) {
+    ASSERT_EQ(held->rowCount(), built->rowCount());
+    for (int r = 0; r < held->rowCount(); ++r)
+      for (int role = MenuTileModel::IdRole; role <= MenuTileModel::OutOfScheduleRole; ++role)
+        EXPECT_EQ(held->data(held->index(r), role), built->data(built->index(r), role)) << "row " << r << " role " << role;
+  }
+  EXPECT_EQ(panel.items().data(panel.items().index(1), MenuTileModel::CountRole).toLongLong(), 2);
+}
+
 // The grid reads the saved menu only: an item added and priced, a reorder and a rename
 // still being edited do not reach it, and all of them do once saved.
 TEST_F(OrderPageTest, TheGridShowsTheSavedMenuUntilTheEditIsSaved) {

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/apps/orders/recall/order_details_dialog.h"
 #include "app/apps/orders/recall/order_ticket_pane.h"
@@ -54,7 +55,8 @@ RecallLivePane::RecallLivePane(const RecallEnv& env, RecallLiveInputs inputs, QW
   sideLayout_->setContentsMargins(0, 0, 0, 0);
   sideLayout_->setSpacing(0);
   row->addWidget(side_);
-  if (env_.page.orders) connect(env_.page.orders, &BaseOrderSession::ordersChanged, this, &RecallLivePane::redraw);
+  if (env_.page.orders)
+    connect(env_.page.orders, &BaseOrderSession::ordersChanged, this, &RecallLivePane::ordersChanged);
   redraw();
 }
 
@@ -66,10 +68,13 @@ void RecallLivePane::setInputs(RecallLiveInputs inputs) {
 
 int RecallLivePane::pageCount() const { return recall::pageCount(model_.rowCount(), pageSize()); }
 
-void RecallLivePane::redraw() {
-  std::vector<const Json*> orders;
-  if (OrderSession* session = env_.page.orders)
-    orders = inputs_.showAllToday ? session->todayAllOrders() : session->todayLiveOrders();
+std::vector<const Json*> RecallLivePane::listedOrders() const {
+  OrderSession* session = env_.page.orders;
+  if (!session) return {};
+  return inputs_.showAllToday ? session->todayAllOrders() : session->todayLiveOrders();
+}
+
+recall::LiveInputs RecallLivePane::liveInputs() const {
   recall::LiveInputs in;
   in.recallByServer = env_.recallByServer();
   in.server = env_.currentServer();
@@ -77,7 +82,34 @@ void RecallLivePane::redraw() {
   in.source = inputs_.sourceFilter;
   in.ascending = inputs_.ascending;
   in.selected = selected_;
-  model_.update(orders, in);
+  return in;
+}
+
+std::vector<RecallTileData> RecallLivePane::pageTiles() const {
+  std::vector<RecallTileData> out;
+  const int size = pageSize();
+  for (int r = page_ * size; r < std::min(model_.rowCount(), page_ * size + size); ++r) out.push_back(model_.tileAt(r));
+  return out;
+}
+
+void RecallLivePane::ordersChanged() {
+  const OrderSession* session = env_.page.orders;
+  if (!session || !session->changedOrders()) return redraw();
+  const std::vector<std::string>& changed = *session->changedOrders();
+  if (changed.empty()) return;
+  model_.updateChanged(listedOrders(), liveInputs(), changed);
+  page_ = recall::clampPage(page_, pageCount());
+  if (compact() != builtCompact_) return redraw();
+  const std::string shown = model_.shownSelection();
+  const bool gridMoved = shown != builtShown_ || pageCount() != builtPageCount_ || pageTiles() != builtPage_;
+  const bool sideMoved = shown != builtShown_ || model_.sourceCounts() != builtSourceCounts_ ||
+                         model_.kindCounts() != builtKindCounts_ || std::binary_search(changed.begin(), changed.end(), shown);
+  if (gridMoved) buildGrid();
+  if (sideMoved && !builtCompact_) buildSidePanel();
+}
+
+void RecallLivePane::redraw() {
+  model_.update(listedOrders(), liveInputs());
   page_ = recall::clampPage(page_, pageCount());
   builtCompact_ = compact();
   line_->setVisible(!builtCompact_);
@@ -101,6 +133,9 @@ void RecallLivePane::resizeEvent(QResizeEvent* event) {
 }
 
 void RecallLivePane::buildGrid() {
+  builtPage_ = pageTiles();
+  builtPageCount_ = pageCount();
+  builtShown_ = model_.shownSelection();
   discardTiles(tiles_);
   if (pageBar_) discardWidget(pageBar_);
   pageBar_ = nullptr;
@@ -150,6 +185,9 @@ void RecallLivePane::buildSidePanel() {
     delete item;
   }
   actions_ = nullptr;
+  builtShown_ = model_.shownSelection();
+  builtSourceCounts_ = model_.sourceCounts();
+  builtKindCounts_ = model_.kindCounts();
   QuickFilterInputs filters;
   filters.selectedKind = inputs_.kindFilter;
   filters.selectedSource = inputs_.sourceFilter;

@@ -59,6 +59,9 @@ class RecallLivePane : public QWidget {
   void tap(const std::string& orderId);
   void doubleTap(const std::string& orderId);
   void redraw();
+  // An order change: the list is updated by the changed orders, and the page's tiles and
+  // the side panel are built again only when what they show moved.
+  void ordersChanged();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -68,6 +71,9 @@ class RecallLivePane : public QWidget {
   void buildGrid();
   void placeTiles();
   void buildSidePanel();
+  std::vector<const Json*> listedOrders() const;
+  recall::LiveInputs liveInputs() const;
+  std::vector<RecallTileData> pageTiles() const;
 
   RecallEnv env_;
   RecallLiveInputs inputs_;
@@ -84,6 +90,11 @@ class RecallLivePane : public QWidget {
   QLabel* empty_ = nullptr;
   RecallQuickFilters* filters_ = nullptr;
   TicketActionButtons* actions_ = nullptr;
+  // What the grid and the side panel were built from.
+  std::vector<RecallTileData> builtPage_;
+  int builtPageCount_ = 0;
+  std::string builtShown_;
+  std::map<std::string, int> builtSourceCounts_, builtKindCounts_;
 };
 
 }  // namespace kestrio

@@ -52,16 +52,20 @@ void sortBySeq(std::vector<RecallTileData>& tiles, bool ascending) {
   });
 }
 
+bool shownFor(const Json& order, const LiveInputs& in) {
+  return !(in.recallByServer && !in.server.empty()) || textOf(at(order, "server_id")) == in.server;
+}
+
 LiveList buildLiveList(const std::vector<const Json*>& orders, const LiveInputs& in) {
-  LiveList out;
-  const bool byServer = in.recallByServer && !in.server.empty();
   std::vector<RecallTileData> tiles;
   tiles.reserve(orders.size());
-  for (const Json* order : orders) {
-    if (!order) continue;
-    if (byServer && textOf(at(*order, "server_id")) != in.server) continue;
-    tiles.push_back(tileFromOrder(*order));
-  }
+  for (const Json* order : orders)
+    if (order && shownFor(*order, in)) tiles.push_back(tileFromOrder(*order));
+  return liveListFromTiles(std::move(tiles), in);
+}
+
+LiveList liveListFromTiles(std::vector<RecallTileData> tiles, const LiveInputs& in) {
+  LiveList out;
   sortBySeq(tiles, in.ascending);
   if (in.selected)
     out.shownSelection = *in.selected;

@@ -41,6 +41,10 @@ struct LiveList {
   std::map<std::string, int> sourceCounts, kindCounts;
 };
 LiveList buildLiveList(const std::vector<const Json*>& orders, const LiveInputs& in);
+// The same from the tiles of the orders the server filter keeps, in any order.
+LiveList liveListFromTiles(std::vector<RecallTileData> tiles, const LiveInputs& in);
+// Whether the server filter keeps the order.
+bool shownFor(const Json& order, const LiveInputs& in);
 
 // ---- the search -------------------------------------------------------------------
 // "(555) 123-4567" from the first ten digits; "" for no digits.

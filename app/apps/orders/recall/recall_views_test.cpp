@@ -24,6 +24,7 @@
 #include "app/apps/orders/recall/order_ticket_pane.h"
 #include "app/apps/orders/recall/recall_controls.h"
 #include "app/apps/orders/recall/recall_filter_panel.h"
+#include "app/apps/orders/recall/recall_live_model.h"
 #include "app/apps/orders/recall/recall_live_pane.h"
 #include "app/apps/orders/recall/recall_page.h"
 #include "app/apps/orders/recall/recall_rules.h"
@@ -102,6 +103,67 @@ std::vector<QString> numbered(int from, int to) {
   std::vector<QString> out;
   for (int i = from; i <= to; ++i) out.push_back(QString::number(i));
   return out;
+}
+
+// The live list updated by the changed orders holds what one built afresh holds, and an
+// order changed in its place announces its row only.
+TEST(RecallLiveModelChanges, UpdatedByTheChangedOrdersItHoldsWhatAFreshListHolds) {
+  std::vector<Json> day;
+  for (int i = 0; i < 30; ++i)
+    day.push_back(Json{{"uuid", "o" + std::to_string(i)}, {"daily_seq", 30 - i}, {"kind", i % 3 ? "dinein" : "togo"},
+                       {"source", i % 4 ? "pos" : "kiosk"}, {"note", ""}});
+  auto pointers = [&day] {
+    std::vector<const Json*> out;
+    for (const Json& o : day) out.push_back(&o);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::vector<std::string>()> change;  // the ids it changed
+    bool inPlace;
+  };
+  auto order = [&day](const std::string& id) -> Json& {
+    return *std::find_if(day.begin(), day.end(), [&](const Json& o) { return o["uuid"] == id; });
+  };
+  const Case cases[] = {
+      {"a status", [&] { order("o4")["status"] = "PAID"; return std::vector<std::string>{"o4"}; }, true},
+      {"a number that moves the order", [&] { order("o7")["daily_seq"] = 99; return std::vector<std::string>{"o7"}; }, false},
+      {"an order added", [&] { day.push_back(Json{{"uuid", "new"}, {"daily_seq", 5}, {"kind", "togo"}}); return std::vector<std::string>{"new"}; }, false},
+      {"an order gone", [&] { day.erase(day.begin() + 2); return std::vector<std::string>{"o2"}; }, false},
+      {"a source", [&] { order("o10")["source"] = "kiosk"; return std::vector<std::string>{"o10"}; }, true},
+  };
+  RecallLiveModel model;
+  recall::LiveInputs in;
+  model.update(pointers(), in);
+  int resets = 0;
+  std::vector<int> rows;
+  QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex&) { rows.push_back(from.row()); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resets = 0;
+    rows.clear();
+    auto changed = c.change();
+    model.updateChanged(pointers(), in, changed);
+    RecallLiveModel fresh;
+    fresh.update(pointers(), in);
+    ASSERT_EQ(model.rowCount(), fresh.rowCount());
+    for (int r = 0; r < model.rowCount(); ++r) EXPECT_EQ(model.tileAt(r), fresh.tileAt(r)) << "row " << r;
+    EXPECT_EQ(model.sourceCounts(), fresh.sourceCounts());
+    EXPECT_EQ(model.kindCounts(), fresh.kindCounts());
+    EXPECT_EQ(model.shownSelection(), fresh.shownSelection());
+    if (c.inPlace) {
+      EXPECT_EQ(resets, 0);
+      EXPECT_EQ(rows.size(), 1u) << "its row only";
+    }
+  }
+  // A filter is another list: built again in full, as a fresh one is.
+  in.kind = "togo";
+  model.updateChanged(pointers(), in, {});
+  RecallLiveModel fresh;
+  fresh.update(pointers(), in);
+  ASSERT_EQ(model.rowCount(), fresh.rowCount());
+  for (int r = 0; r < model.rowCount(); ++r) EXPECT_EQ(model.tileAt(r), fresh.tileAt(r));
 }
 
 TEST_F(RecallViewsTest, LivePagesClampWhenOrdersCloseAndWindowNine) {

@@ -59,4 +59,12 @@ void RecallTileModel::setTiles(std::vector<RecallTileData> tiles) {
   }
 }
 
+void RecallTileModel::setTileAt(int row, RecallTileData tile) {
+  if (row < 0 || row >= static_cast<int>(tiles_.size())) return;
+  auto& held = tiles_[static_cast<std::size_t>(row)];
+  if (held == tile) return;
+  held = std::move(tile);
+  emit dataChanged(index(row), index(row));
+}
+
 }  // namespace kestrio

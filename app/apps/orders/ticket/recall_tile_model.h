@@ -31,6 +31,8 @@ class RecallTileModel : public QAbstractListModel {
   // Built from orders with tileFromOrder; an unchanged count announces changed rows only.
   void setOrders(const std::vector<const Json*>& orders);
   void setTiles(std::vector<RecallTileData> tiles);
+  // One row in place; announced when it changed.
+  void setTileAt(int row, RecallTileData tile);
   const RecallTileData& tileAt(int row) const { return tiles_.at(static_cast<std::size_t>(row)); }
 
  private:
