@@ -630,6 +630,11 @@ struct PlayedLease final : CardSaleLease {
     calls.push_back("settle " + orderId);
     co_return;
   }
+  QCoro::Task<> answered(std::string orderId, Holder holder, int seconds) override {
+    calls.push_back("answered " + orderId + " " + holder.station + " " + std::to_string(seconds));
+    co_return;
+  }
+  QCoro::Task<std::optional<State>> state(std::string) override { co_return State{}; }
 };
 
 // Two stations on one order: the sale asks the store's hold first; a hold on another
@@ -645,7 +650,8 @@ TEST(CardSaleScreens, TheStoreWideHoldOfTheOrderComesBeforeTheTerminal) {
   };
   const std::vector<Case> cases{
       // Held on after the approval: the order never reaches this station's backend here.
-      {"held by this station", CardSaleLease::Taken{true, "pos"}, 1, "", {"take o1 pos", "take o1 pos"}},
+      {"held by this station", CardSaleLease::Taken{true, "pos"}, 1, "",
+       {"take o1 pos", "hold unsettled o1 pos", "answered o1 pos 600"}},
       {"held by the table tablet", CardSaleLease::Taken{false, "table-9"}, 0,
        "A card transaction is still running on table-9", {"take o1 pos"}},
       {"the backend does not answer", std::nullopt, 1, "", {"take o1 pos"}},
