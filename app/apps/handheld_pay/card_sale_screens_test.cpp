@@ -630,8 +630,8 @@ struct PlayedLease final : CardSaleLease {
     calls.push_back("settle " + orderId);
     co_return;
   }
-  QCoro::Task<> answered(std::string orderId, Holder holder, int seconds) override {
-    calls.push_back("answered " + orderId + " " + holder.station + " " + std::to_string(seconds));
+  QCoro::Task<> answered(std::string orderId, Holder holder, int seconds, bool unknown) override {
+    calls.push_back("answered " + orderId + " " + holder.station + " " + (unknown ? "unknown" : std::to_string(seconds)));
     co_return;
   }
   QCoro::Task<std::optional<State>> state(std::string) override { co_return State{}; }

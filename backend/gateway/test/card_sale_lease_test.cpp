@@ -183,6 +183,18 @@ TEST(CardSaleLease, AnAnsweredSaleEasesItsOwnHoldAndEveryTenderReadsIt) {
   EXPECT_EQ(held.value("held_by", ""), "handheld-1");
   EXPECT_EQ(held.value("device_id", ""), "dev-a");
   EXPECT_EQ(held.value("unsettled", false), true);
+  EXPECT_EQ(held.value("running", true), false) << "no plain ask renews it yet";
+  // The device's sale runs: its renew marks it running, and the hold stays unsettled.
+  ASSERT_EQ(call("card_sale_lease_take", Json{{"p_device_id", "dev-a"}, {"p_seconds", 90}}, t.tokenA).value("taken", false),
+            true);
+  held = state(t.tokenA);
+  EXPECT_EQ(held.value("running", false), true);
+  EXPECT_EQ(held.value("unsettled", false), true);
+  // The answer lost: unsettled, no longer running.
+  EXPECT_EQ(call("card_sale_lease_answered", Json{{"p_device_id", "dev-a"}, {"p_unknown", true}}, t.tokenA), Json(true));
+  held = state(t.tokenA);
+  EXPECT_EQ(held.value("running", true), false);
+  EXPECT_EQ(held.value("unsettled", false), true);
   // Another device's answer eases nothing.
   EXPECT_EQ(call("card_sale_lease_answered", Json{{"p_device_id", "dev-b"}, {"p_seconds", 0}}, t.tokenA), Json(false));
   // An approval not yet on the backend: a running hold for a while.
@@ -190,6 +202,7 @@ TEST(CardSaleLease, AnAnsweredSaleEasesItsOwnHoldAndEveryTenderReadsIt) {
   held = state(t.tokenA);
   EXPECT_EQ(held.value("held", false), true);
   EXPECT_EQ(held.value("unsettled", true), false);
+  EXPECT_EQ(held.value("running", false), true);
   // Uploaded: the hold ends.
   EXPECT_EQ(call("card_sale_lease_answered", Json{{"p_device_id", "dev-a"}, {"p_seconds", 0}}, t.tokenA), Json(true));
   EXPECT_EQ(state(t.tokenA).value("held", true), false);

@@ -98,7 +98,7 @@ const std::map<std::string, std::string> kArguments = {
     {"apply_store_request_review", R"({"p_request_id":"{request}","p_status":"approved"})"},
     {"cancel_store_transfer", R"({"p_transfer_id":"{transfer}"})"},
     {"card_sale_lease_answered",
-     R"({"p_store_id":"{store}","p_order_id":"{order}","p_station":"Kitchen","p_device_id":"d1","p_seconds":0})"},
+     R"({"p_store_id":"{store}","p_order_id":"{order}","p_station":"Kitchen","p_device_id":"d1","p_seconds":0,"p_unknown":false})"},
     {"card_sale_lease_release",
      R"({"p_store_id":"{store}","p_order_id":"{order}","p_station":"Kitchen","p_device_id":"d1","p_settled":true})"},
     {"card_sale_lease_state", R"({"p_store_id":"{store}","p_order_id":"{order}"})"},

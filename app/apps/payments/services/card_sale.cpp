@@ -124,7 +124,12 @@ QCoro::Task<> cardSaleLeaseAfter(PaymentRecorder& recorder, CardSaleLease* lease
   if (after.unsettled && lease && !after.announced) (void)co_await lease->take(orderId, holder, 43200, true);
   bool uploaded = false;
   if (after.onOrder || after.declined) uploaded = co_await cardSaleUpload(orders, orderId);
-  if (after.unsettled || !lease) co_return;
+  if (!lease) co_return;
+  if (after.unsettled) {
+    // The sale no longer runs: other devices are told to check the terminal.
+    if (after.announced) co_await lease->answered(std::move(orderId), std::move(holder), 0, true);
+    co_return;
+  }
   if (after.announced) {
     // A decline charged nothing: the hold ends either way.
     if (uploaded || after.declined) {

@@ -26,6 +26,7 @@ class CardSaleLease {
     std::string heldBy;  // station
     std::string device;
     bool unsettled = false;
+    bool running = false;  // its device still renews it: the sale is at the terminal
   };
   virtual ~CardSaleLease() = default;
   // Takes or renews the device's hold. `unsettled`: a sale whose answer was lost, held
@@ -38,7 +39,8 @@ class CardSaleLease {
   virtual QCoro::Task<> settle(std::string orderId, Holder holder) = 0;
   // The device's sale answered: its own hold (unsettled since the intent) ends, or with
   // `seconds` stays a running hold that long (an approval not on the backend yet).
-  virtual QCoro::Task<> answered(std::string orderId, Holder holder, int seconds) = 0;
+  // `unknown`: no answer came; the hold stays unsettled, no longer running.
+  virtual QCoro::Task<> answered(std::string orderId, Holder holder, int seconds, bool unknown = false) = 0;
   // The order's hold now. None: the backend could not be asked.
   virtual QCoro::Task<std::optional<State>> state(std::string orderId) = 0;
 };

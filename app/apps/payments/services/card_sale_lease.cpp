@@ -59,12 +59,13 @@ QCoro::Task<> BackendCardSaleLease::settle(std::string orderId, Holder holder) {
     logw(kCardSaleLeaseTag, QStringLiteral("Settled sale's hold not freed: %1").arg(reply.error().message));
 }
 
-QCoro::Task<> BackendCardSaleLease::answered(std::string orderId, Holder holder, int seconds) {
+QCoro::Task<> BackendCardSaleLease::answered(std::string orderId, Holder holder, int seconds, bool unknown) {
   Json args{{"p_store_id", storeId_.toStdString()},
             {"p_order_id", std::move(orderId)},
             {"p_station", std::move(holder.station)},
             {"p_device_id", std::move(holder.device)},
-            {"p_seconds", seconds}};
+            {"p_seconds", seconds},
+            {"p_unknown", unknown}};
   auto reply = co_await client_.rpc(QStringLiteral("card_sale_lease_answered"), std::move(args)).execute();
   // Not eased, it ends by itself (an unsettled one when staff settle the sale).
   if (!reply.ok())
@@ -86,6 +87,7 @@ QCoro::Task<std::optional<CardSaleLease::State>> BackendCardSaleLease::state(std
   s.heldBy = settings::textOr(row.value("held_by", Json(nullptr)));
   s.device = settings::textOr(row.value("device_id", Json(nullptr)));
   s.unsettled = row.value("unsettled", Json(false)) == Json(true);
+  s.running = row.value("running", Json(false)) == Json(true);
   co_return s;
 }
 

@@ -165,7 +165,7 @@ QCoro::Task<std::optional<QString>> PaymentRecorder::tenderRefusal(std::string o
     std::string device;
     if (held && held->held) device = co_await deviceId();
     if (held && held->held && held->device != device) {
-      if (held->unsettled) co_return QString::fromLatin1(kCheckTerminal);
+      if (held->unsettled && !held->running) co_return QString::fromLatin1(kCheckTerminal);
       co_return QStringLiteral("A card transaction is still running on %1").arg(QString::fromStdString(held->heldBy));
     }
   }
@@ -483,6 +483,7 @@ QCoro::Task<bool> PaymentRecorder::keptSale(std::string orderId, int, Json recor
   if (holder.device.empty()) co_return true;
   if (unknown) {
     (void)co_await lease_->take(orderId, holder, 43200, true);
+    co_await lease_->answered(std::move(orderId), std::move(holder), 0, true);
     co_return true;
   }
   if (!uploaded) co_return false;
