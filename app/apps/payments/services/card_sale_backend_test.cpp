@@ -4,6 +4,7 @@
 // other, naming the first station, until the backend knows the first sale.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QCoro/QCoroTimer>
 
@@ -433,6 +434,149 @@ TEST_F(CardSaleBackend, ADeviceThatStopsDuringItsSaleLeavesTheOrderGuarded) {
     }
     restarted.reset();
   }
+}
+
+// Runs a tender to its end or, should a dialog wait on a person, fails after a while
+// and closes what it opened.
+bool tenderEnds(QCoro::Task<> tender, int ms = 5000) {
+  bool done = false;
+  QCoro::Task<> run = [](QCoro::Task<> t, bool* ended) -> QCoro::Task<> {
+    co_await std::move(t);
+    *ended = true;
+  }(std::move(tender), &done);
+  if (QTest::qWaitFor([&] { return done; }, ms)) return true;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->inherits("QDialog")) w->close();
+  QTest::qWaitFor([&] { return done; }, ms);
+  return false;
+}
+
+// While a card sale runs on one device, every other tender of the order on another
+// device is refused naming that station; once its answer is lost, they are refused until
+// staff check the terminal. Nothing is recorded on the second device or the backend row.
+TEST_F(CardSaleBackend, EveryTenderOnASecondDeviceAsksTheStoreWideHold) {
+  auto member = std::make_unique<events_test::Member>(events_test::signIn("card-tenders"));
+  const QString storeId = events_test::createStore({member.get()});
+  Device a(storeId, *member->client, "handheld-1");
+  Device b(storeId, *member->client, "Counter 1");
+  b.s.setDocument("workflow", {"data", "no_auth"}, true);
+  const std::string id = uploadedOrder(a, storeId, OrderFixture().line(10.00).json(), {&b});
+  OrderUiServices services;
+  QWidget host;
+  const auto env = [&] {
+    OrderPageEnv e;
+    e.store = b.s.context.get();
+    e.orders = b.s.orders.get();
+    e.tasks = &b.s.tasks;
+    e.snacks = &b.s.snacks;
+    e.services = &services;
+    e.go = [](const QString&, const QVariant&) {};
+    e.payContext = [&] { return b.s.panelContext(); };
+    return e;
+  };
+  std::unique_ptr<PayPanelLogic> panel;
+  struct Tender {
+    const char* name;
+    std::function<QCoro::Task<>()> run;
+  };
+  const std::vector<Tender> tenders{
+      {"pay panel cash",
+       [&] {
+         panel = b.s.panel(id, -1, 1000);
+         panel->setCustPayCents(1000);
+         return panel->handlePay(PayMethod::cash);
+       }},
+      {"pay panel gift card",
+       [&] {
+         panel = b.s.panel(id, -1, 1000);
+         panel->setCustPayCents(1000);
+         return panel->handlePay(PayMethod::gift_card);
+       }},
+      {"pay panel on the house",
+       [&] {
+         panel = b.s.panel(id, -1, 1000);
+         panel->setCustPayCents(1000);
+         return panel->handlePay(PayMethod::on_house);
+       }},
+      {"handheld cash",
+       [&] {
+         HandheldPayDeps deps;
+         deps.cashConfirm = [](QWidget*, QString) -> QCoro::Task<bool> { co_return true; };
+         deps.successDialog = [](QWidget*, HandheldPaySuccess) -> QCoro::Task<> { co_return; };
+         auto* page = new HandheldPayOrderPage(env(), storeId, QString::fromStdString(id), deps, &host);
+         return page->_handleCashPayment();
+       }},
+  };
+  const auto everyTenderRefused = [&](const QString& said) {
+    for (const Tender& t : tenders) {
+      SCOPED_TRACE(t.name);
+      const std::size_t before = b.s.snacks.messages.size();
+      EXPECT_TRUE(tenderEnds(t.run())) << "no dialog opened";
+      EXPECT_GT(b.s.snacks.messages.size(), before) << "told why";
+      if (b.s.snacks.messages.size() > before) EXPECT_EQ(b.s.snacks.messages.back(), said);
+      EXPECT_TRUE(b.payments(id).empty()) << b.payments(id).dump();
+    }
+  };
+
+  a.startCharge(id, -1, a.heldTerminal());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.requests == 1; }, 10000));
+  everyTenderRefused(QStringLiteral("A card transaction is still running on handheld-1"));
+
+  // The answer is lost: the sale no longer runs, and may have charged.
+  a.terminalEnds = true;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.answer.has_value() && a.s.tasks.running() == 0; }, 10000));
+  EXPECT_EQ(a.answer->outcome, CardSale::Outcome::unknown);
+  everyTenderRefused(QString::fromLatin1(CardSale::kCheckTerminal));
+  const Json row = backendPayments(id);
+  ASSERT_EQ(row.size(), 1u) << row.dump();
+  EXPECT_EQ(row[0]["status"], "UNKNOWN");
+  EXPECT_EQ(row[0]["id"], "handheld-1-pay-1");
+}
+
+// An unknown card sale on a split ticket refuses the other tenders of that ticket and
+// the order's card sales everywhere; staff settling it free the store-wide hold.
+TEST_F(CardSaleBackend, ASplitTicketsUnknownSaleGuardsTheOrderUntilSettled) {
+  auto member = std::make_unique<events_test::Member>(events_test::signIn("card-split"));
+  const QString storeId = events_test::createStore({member.get()});
+  Device a(storeId, *member->client, "handheld-1");
+  Device b(storeId, *member->client, "table-9");
+  const std::string id = uploadedOrder(
+      a, storeId, OrderFixture().split(OrderFixture().line(10.00)).split(OrderFixture().line(10.00)).json(), {&b});
+  ASSERT_EQ(a.s.orders->getById(id)->value("splits", Json::array()).size(), 2u);
+
+  const CardSale::Answer lost = awaitTask(a.charge(id, 0, a.terminal(false)));
+  ASSERT_EQ(lost.outcome, CardSale::Outcome::unknown);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.s.tasks.running() == 0; }, 10000));
+  const Json row = backendPayments(id, 0);
+  ASSERT_EQ(row.size(), 1u) << row.dump();
+  EXPECT_EQ(row[0]["status"], "UNKNOWN");
+
+  // Cash on that ticket, and on the other, at this device: refused by its own copy.
+  for (const int ticket : {0, 1}) {
+    SCOPED_TRACE(ticket);
+    auto panel = a.s.panel(id, ticket, 1000);
+    panel->setCustPayCents(1000);
+    const std::size_t before = a.s.snacks.messages.size();
+    EXPECT_TRUE(tenderEnds(panel->handlePay(PayMethod::cash)));
+    EXPECT_GT(a.s.snacks.messages.size(), before) << "told why";
+    if (a.s.snacks.messages.size() > before)
+      EXPECT_EQ(a.s.snacks.messages.back(), QString::fromLatin1(CardSale::kCheckTerminal));
+    EXPECT_TRUE(a.payments(id, ticket).size() == (ticket == 0 ? 1u : 0u)) << a.payments(id, ticket).dump();
+  }
+  // A card sale of the other ticket on either device: refused.
+  EXPECT_EQ(awaitTask(a.charge(id, 1, a.terminal(true))).message, QString::fromLatin1(CardSale::kCheckTerminal));
+  EXPECT_EQ(awaitTask(b.charge(id, 1, b.terminal(true))).outcome, CardSale::Outcome::refused);
+  EXPECT_EQ(a.requests + b.requests, 1) << "only the first sale reached a terminal";
+
+  // Staff find it not charged: the hold goes, and the order may be charged again.
+  PaymentRecorder::Mark mark{id, 0, "handheld-1-pay-1",
+                             Json{{"status", "DECLINED"}, {"gw_status", "DECLINED"}, {"msg", "Not charged"}},
+                             std::nullopt};
+  (void)awaitTask(PaymentRecorder::outcome(a.s.recorder().markPayment(std::move(mark))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.s.tasks.running() == 0; }, 10000));
+  EXPECT_TRUE(backendHold(id).is_null()) << backendHold(id).dump();
+  const CardSale::Answer later = awaitTask(b.charge(id, 1, b.terminal(true)));
+  EXPECT_EQ(later.outcome, CardSale::Outcome::approved) << later.message.toStdString();
 }
 
 }  // namespace
