@@ -413,10 +413,11 @@ std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(std::string_view me
           request.libraryClass().placeOf("amountInformation") ? request.object("amountInformation") : nullptr) {
     amount = textOf(amounts->value("transactionAmount")).value_or(ComText());
   }
-  ComText originalReference, ecrReference;
+  ComText originalReference, originalEcrReference, ecrReference;
   if (const auto trace =
           request.libraryClass().placeOf("traceInformation") ? request.object("traceInformation") : nullptr) {
     originalReference = textOf(trace->value("originalReferenceNumber")).value_or(ComText());
+    originalEcrReference = textOf(trace->value("originalEcrReferenceNumber")).value_or(ComText());
     ecrReference = textOf(trace->value("ecrReferenceNumber")).value_or(ComText());
   }
 
@@ -430,8 +431,12 @@ std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(std::string_view me
     std::lock_guard lock(state_->mutex);
     reference = state_->nextReference++;
     batchNumber = state_->batchNumber;
-    auto original = std::find_if(state_->batch.begin(), state_->batch.end(),
-                                 [&](const BatchEntry& e) { return e.referenceNumber == originalReference; });
+    // The original by the terminal's reference, or by the ECR reference its sale was sent
+    // with (the station that lost the answer knows only that one).
+    auto original = std::find_if(state_->batch.begin(), state_->batch.end(), [&](const BatchEntry& e) {
+      return (!originalReference.empty() && e.referenceNumber == originalReference) ||
+             (!originalEcrReference.empty() && e.ecrReference == originalEcrReference);
+    });
     if (approved && (type == kVoid || type == kAdjust)) {
       if (original == state_->batch.end()) {
         approved = false;

@@ -199,8 +199,8 @@ QCoro::Task<EcrTransactionResult> EcrService::onStoredPayment(const EcrPaymentCo
         if (service) connected = co_await service->ensureConnection();
         if (!connected) co_return EcrTransactionResult::error(kPaxConnectFailed);
       }
-      if (tip) co_return co_await service->processAdjust(reference, tipText);
-      co_return co_await service->processVoid(reference);
+      if (tip) co_return co_await service->processAdjust(reference, tipText, context.byEcrReference());
+      co_return co_await service->processVoid(reference, context.byEcrReference());
     }
   }
   co_return EcrTransactionResult::error(kGatewayNotRecognized);

@@ -206,16 +206,18 @@ QCoro::Task<EcrTransactionResult> PaxService::processRefund(std::string amount,
   return doCredit(Operation::Refund, std::move(amount), {}, std::move(tcp));
 }
 
-QCoro::Task<EcrTransactionResult> PaxService::processVoid(std::string referenceNumber) {
-  return doCredit(Operation::Void, "", std::move(referenceNumber), std::nullopt);
+QCoro::Task<EcrTransactionResult> PaxService::processVoid(std::string referenceNumber, bool byEcrReference) {
+  return doCredit(Operation::Void, "", std::move(referenceNumber), std::nullopt, {}, byEcrReference);
 }
 
-QCoro::Task<EcrTransactionResult> PaxService::processAdjust(std::string referenceNumber, std::string tip) {
-  return doCredit(Operation::Adjust, std::move(tip), std::move(referenceNumber), std::nullopt);
+QCoro::Task<EcrTransactionResult> PaxService::processAdjust(std::string referenceNumber, std::string tip,
+                                                            bool byEcrReference) {
+  return doCredit(Operation::Adjust, std::move(tip), std::move(referenceNumber), std::nullopt, {}, byEcrReference);
 }
 
 QCoro::Task<EcrTransactionResult> PaxService::doCredit(Operation operation, std::string amount, std::string reference,
-                                                     std::optional<TcpConnectionSettings> tcp, std::string ecrReference) {
+                                                     std::optional<TcpConnectionSettings> tcp, std::string ecrReference,
+                                                     bool originalByEcr) {
   BinaryMessenger& messenger = messenger_;
   const OperationText& text = operation == Operation::Sale     ? kSale
                               : operation == Operation::Auth   ? kAuth
@@ -237,8 +239,10 @@ QCoro::Task<EcrTransactionResult> PaxService::doCredit(Operation operation, std:
                                             : operation == Operation::Void   ? TransactionTransactionType::Void
                                                                              : TransactionTransactionType::Adjust;
     _updateDataSourceValue(working, "transactionType", poslink::enumValueOf(type));
-    // A new charge must not carry the reference a void or adjust left in the table.
-    _updateDataSourceValue(working, "originalReferenceNumber", reference);
+    // A new charge must not carry the reference a void or adjust left in the table. A
+    // sale known only by the station's own reference is found on the terminal by it.
+    _updateDataSourceValue(working, "originalReferenceNumber", originalByEcr ? std::string() : reference);
+    _updateDataSourceValue(working, "originalEcrReferenceNumber", originalByEcr ? reference : std::string());
     // The sale's own reference, kept in its intent before it went: a lost answer is found
     // on the terminal by it. Without one the table's default stays (the copy is fresh).
     if (!ecrReference.empty()) _updateDataSourceValue(working, "ecrReferenceNumber", ecrReference);

@@ -356,6 +356,9 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
   Json intentExt = intent.value("ext_info", Json::object());
   if (!intentExt.is_object()) intentExt = Json::object();
   intentExt["reference_number"] = reference;
+  // The station's own reference, not the terminal's: a void or adjust addresses the
+  // terminal by it (PAX: the original ECR reference).
+  intentExt["reference_kind"] = "ecr";
   if (sale.connection.is_object()) intentExt.update(sale.connection);
   intent["ext_info"] = std::move(intentExt);
   const Json intentEntry = UnrecordedPayments::saleEntry(sale.orderId, sale.idx, intent);
@@ -426,8 +429,10 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
     record["msg"] = r.message;
     const std::string sent = r.referenceNumber && !r.referenceNumber->empty() ? *r.referenceNumber : reference;
     record["trans_id"] = sent;
-    Json ext = Json::object();
+    // The intent's keys stay (its terminal above all: a failed link names none).
+    Json ext = intent.value("ext_info", Json::object());
     ext["reference_number"] = sent;
+    if (sent != reference) ext.erase("reference_kind");
     ext["response_message"] = r.message;
     if (r.tcpSettings) ext.update(r.tcpSettings->toMap());
     if (r.wlanSettings) ext.update(r.wlanSettings->toMap());
