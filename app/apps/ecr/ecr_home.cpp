@@ -276,6 +276,9 @@ QCoro::Task<> runTipAdjust(Shared s, QPointer<EcrHome> home, std::shared_ptr<Ecr
           if (!p.is_object() || settings_text(p, "trans_id") != wanted) continue;
           p["tip"] = tip;
           p["tip_adjusted_on"] = when;
+          // This adjust was answered: an earlier lost one no longer stands.
+          p.erase("tip_adjust_status");
+          p.erase("tip_adjust_asked");
           break;
         }
       });

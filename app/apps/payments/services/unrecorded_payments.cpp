@@ -106,6 +106,12 @@ BaseOrderSession::EditFn appendPaymentEdit(Json payment, std::shared_ptr<bool> a
   };
 }
 
+void clearTipAdjustUnknown(Json& record) {
+  if (!record.is_object()) return;
+  record.erase("tip_adjust_status");
+  record.erase("tip_adjust_asked");
+}
+
 BaseOrderSession::EditFn markPaymentEdit(std::string paymentId, Json keys, std::optional<std::int64_t> tipCents) {
   // The record is looked up inside the locked edit: changes made meanwhile survive, and
   // a record removed meanwhile is left alone.
@@ -120,8 +126,11 @@ BaseOrderSession::EditFn markPaymentEdit(std::string paymentId, Json keys, std::
       if (tipCents) {
         // A second adjust replaces the tip: the total is the amount plus the new tip.
         const std::int64_t amount = recordMoneyToCents(record.value("amount", Json(nullptr)));
-        record["tip"] = centsToDollars(*tipCents);
+        record["tip"] = centsToMoneyText(*tipCents);
         record["total"] = centsToMoneyText(amount + *tipCents);
+        // The terminal answered this adjust: an earlier one whose answer was lost is no
+        // longer what stands.
+        clearTipAdjustUnknown(record);
       }
       return;
     }

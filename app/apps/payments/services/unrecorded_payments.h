@@ -123,7 +123,10 @@ std::function<void(Json& ticket)> appendPaymentEdit(Json payment, std::shared_pt
 // The ticket's record of that id still the unknown intent or answer of a card sale.
 bool isUnknownCardRecord(const Json& record);
 const Json* ticketPayment(const Json& ticket, const std::string& id);
-// The edit that writes `keys` (and a tip) into the ticket's payment of that id.
+// A successful tip adjust: the mark of an earlier one whose answer was lost goes.
+void clearTipAdjustUnknown(Json& record);
+// The edit that writes `keys` (and a tip) into the ticket's payment of that id; a tip
+// written clears the unknown mark of an earlier adjust.
 std::function<void(Json& ticket)> markPaymentEdit(std::string paymentId, Json keys,
                                                   std::optional<std::int64_t> tipCents);
 
