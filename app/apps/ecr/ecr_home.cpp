@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "app/apps/ecr/codepay_wlan_service.h"
-#include "app/apps/ecr/ecr_closed_batches.h"
 #include "app/apps/ecr/ecr_keypad_parts.h"
 #include "app/apps/ecr/ecr_notices.h"
 #include "app/apps/ecr/ecr_payment_helper.h"
@@ -336,21 +335,7 @@ EcrHome::EcrHome(EcrHomeDeps deps, std::function<void()> onExit, QWidget* parent
   k.batch.insertRow = deps_.insertBatchResult;
   k.batch.printerTransport = deps_.printerTransport;
   // Before a close: what the station's orders and box leave unsettled, and staff asked.
-  OrderSession* orders = deps_.orders;
-  PaymentRecorder* recorder = deps_.recorder;
-  StoreContext* store = deps_.store;
-  k.batch.unsettled = [orders, recorder] {
-    if (!orders) return std::vector<QString>();
-    return unsettledCardPayments(orders->all(), recorder ? recorder->box().pending() : Json::array());
-  };
-  QPointer<EcrHome> self(this);
-  k.batch.confirmUnsettled = [self](std::vector<QString> items) -> QCoro::Task<bool> {
-    if (!self) co_return false;
-    co_return co_await confirmUnsettledBatch(self, std::move(items));
-  };
-  k.batch.closed = [orders, store] {
-    if (orders && store && store->box()) keepClosedReferences(*store->box(), cardReferencesOf(orders->all()));
-  };
+  askAboutUnsettled(k.batch, deps_.orders, deps_.recorder, deps_.store, this);
   keypad_ = new EcrKeypad(std::move(k), this);
   col->addWidget(keypad_, 1);
 }

@@ -9,6 +9,12 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "app/apps/ecr/ecr_batch.h"
+#include "app/apps/ecr/ecr_closed_batches.h"
+#include "app/apps/payments/services/payment_recorder.h"
+#include "app/platform/local_box.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/store/store_context.h"
 #include "app/utils/money.h"
 
 namespace kestrio {
@@ -119,6 +125,22 @@ QCoro::Task<bool> confirmUnsettledBatch(QWidget* parent, std::vector<QString> it
   dialog->open();
   const int result = co_await qCoro(dialog.data(), &QDialog::finished);
   co_return result == QDialog::Accepted;
+}
+
+void askAboutUnsettled(EcrBatchDeps& batch, OrderSession* orders, PaymentRecorder* recorder, StoreContext* store,
+                       QWidget* over) {
+  batch.unsettled = [orders, recorder] {
+    if (!orders) return std::vector<QString>();
+    return unsettledCardPayments(orders->all(), recorder ? recorder->box().pending() : Json::array());
+  };
+  QPointer<QWidget> view(over);
+  batch.confirmUnsettled = [view](std::vector<QString> items) -> QCoro::Task<bool> {
+    if (!view) co_return false;
+    co_return co_await confirmUnsettledBatch(view, std::move(items));
+  };
+  batch.closed = [orders, store] {
+    if (orders && store && store->box()) keepClosedReferences(*store->box(), cardReferencesOf(orders->all()));
+  };
 }
 
 }  // namespace kestrio
