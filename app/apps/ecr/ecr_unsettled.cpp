@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDialog>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -101,7 +102,14 @@ QCoro::Task<bool> confirmUnsettledBatch(QWidget* parent, std::vector<QString> it
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setObjectName(QStringLiteral("unsettledBatchDialog"));
   dialog->setWindowTitle(QStringLiteral("Unsettled Card Payments"));
+  dialog->setMinimumWidth(460);
   auto* layout = new QVBoxLayout(dialog);
+  auto* heading = new QLabel(dialog->windowTitle(), dialog);
+  QFont bold = heading->font();
+  bold.setBold(true);
+  bold.setPointSizeF(bold.pointSizeF() * 1.2);
+  heading->setFont(bold);
+  layout->addWidget(heading);
   auto* intro = new QLabel(QStringLiteral("These card payments are not settled. Once the batch is closed the terminal "
                                           "can no longer void or adjust them."),
                            dialog);
