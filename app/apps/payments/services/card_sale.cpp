@@ -137,10 +137,12 @@ QCoro::Task<> cardSaleLeaseAfter(PaymentRecorder& recorder, CardSaleLease* lease
       if (!after.intentKey.empty()) co_await recorder.box().drop(after.intentKey);
       co_return;
     }
-    // Not on the backend yet: a running hold while the box's intent tries again.
+    // Not on the backend yet: the hold runs on as long as it may while the dirty push
+    // takes the order up; the approval is on the ticket, so the intent goes.
     logw(kCardSaleTag, QStringLiteral("Order %1 not uploaded after its card sale: the hold stays")
                            .arg(QString::fromStdString(orderId)));
-    co_await lease->answered(std::move(orderId), std::move(holder), 600);
+    co_await lease->answered(orderId, holder, 600);
+    if (!after.intentKey.empty()) co_await recorder.box().drop(after.intentKey);
     co_return;
   }
   if (uploaded) {

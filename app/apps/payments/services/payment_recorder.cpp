@@ -486,8 +486,9 @@ QCoro::Task<bool> PaymentRecorder::keptSale(std::string orderId, int, Json recor
     co_await lease_->answered(std::move(orderId), std::move(holder), 0, true);
     co_return true;
   }
-  if (!uploaded) co_return false;
-  co_await lease_->answered(std::move(orderId), std::move(holder), 0);
+  // Not uploaded: a running hold while the dirty push takes the order up (this station's
+  // own copy has the answer, so its tenders go on).
+  co_await lease_->answered(std::move(orderId), std::move(holder), uploaded ? 0 : 600);
   co_return true;
 }
 
