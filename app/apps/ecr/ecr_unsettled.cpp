@@ -1,6 +1,5 @@
 #include "app/apps/ecr/ecr_unsettled.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDialog>
 #include <QFont>
 #include <QHBoxLayout>
@@ -13,6 +12,7 @@
 #include "app/apps/ecr/ecr_batch.h"
 #include "app/apps/ecr/ecr_closed_batches.h"
 #include "app/apps/payments/services/payment_recorder.h"
+#include "app/apps/payments/views/dialog_run.h"
 #include "app/platform/local_box.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
@@ -99,7 +99,6 @@ std::vector<QString> unsettledCardPayments(const std::vector<const Json*>& order
 
 QCoro::Task<bool> confirmUnsettledBatch(QWidget* parent, std::vector<QString> items) {
   QPointer<QDialog> dialog = new QDialog(parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setObjectName(QStringLiteral("unsettledBatchDialog"));
   dialog->setWindowTitle(QStringLiteral("Unsettled Card Payments"));
   dialog->setMinimumWidth(460);
@@ -130,9 +129,11 @@ QCoro::Task<bool> confirmUnsettledBatch(QWidget* parent, std::vector<QString> it
   layout->addLayout(buttons);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-  dialog->open();
-  const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-  co_return result == QDialog::Accepted;
+  // The wait ends with the dialog's screen too: the close never runs unasked.
+  co_await openAndWait(dialog, parent);
+  const bool accepted = dialog && dialog->result() == QDialog::Accepted;
+  if (dialog) dialog->deleteLater();
+  co_return accepted;
 }
 
 void askAboutUnsettled(EcrBatchDeps& batch, OrderSession* orders, PaymentRecorder* recorder, StoreContext* store,
