@@ -369,6 +369,9 @@ std::shared_ptr<TransactionGroup> SimTerminal::transaction() {
   return std::make_shared<SimTransactionGroup>(state_, id_);
 }
 
+// The execution result of a reply that never came back after the request went.
+constexpr std::int32_t kReceiveDataTimeout = 2;
+
 TransactionAnswer SimTransactionGroup::call(const char* member, const std::shared_ptr<LibraryRecord>& request) {
   state_->waitIfHeld(terminal_);
   TransactionScript script;
@@ -385,6 +388,11 @@ TransactionAnswer SimTransactionGroup::call(const char* member, const std::share
   if (script.latency.count() > 0) std::this_thread::sleep_for(script.latency);
   TransactionAnswer out;
   if (!script.noResult) out.result = std::make_shared<SimExecutionResult>(script.resultCode);
+  if (script.answerLost && sim) {
+    (void)answer(member, *sim, script);
+    out.result = std::make_shared<SimExecutionResult>(kReceiveDataTimeout);
+    return out;
+  }
   if (script.noResponse || !sim) return out;
   if (script.respond) {
     SimulatedTerminalLibrary* owner;
