@@ -369,6 +369,9 @@ std::shared_ptr<TransactionGroup> SimTerminal::transaction() {
   return std::make_shared<SimTransactionGroup>(state_, id_);
 }
 
+// The execution result of a reply that never came back after the request went.
+constexpr std::int32_t kReceiveDataTimeout = 2;
+
 TransactionAnswer SimTransactionGroup::call(const char* member, const std::shared_ptr<LibraryRecord>& request) {
   state_->waitIfHeld(terminal_);
   TransactionScript script;
@@ -385,6 +388,11 @@ TransactionAnswer SimTransactionGroup::call(const char* member, const std::share
   if (script.latency.count() > 0) std::this_thread::sleep_for(script.latency);
   TransactionAnswer out;
   if (!script.noResult) out.result = std::make_shared<SimExecutionResult>(script.resultCode);
+  if (script.answerLost && sim) {
+    (void)answer(member, *sim, script);
+    out.result = std::make_shared<SimExecutionResult>(kReceiveDataTimeout);
+    return out;
+  }
   if (script.noResponse || !sim) return out;
   if (script.respond) {
     SimulatedTerminalLibrary* owner;
@@ -413,10 +421,11 @@ std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(std::string_view me
           request.libraryClass().placeOf("amountInformation") ? request.object("amountInformation") : nullptr) {
     amount = textOf(amounts->value("transactionAmount")).value_or(ComText());
   }
-  ComText originalReference, ecrReference;
+  ComText originalReference, originalEcrReference, ecrReference;
   if (const auto trace =
           request.libraryClass().placeOf("traceInformation") ? request.object("traceInformation") : nullptr) {
     originalReference = textOf(trace->value("originalReferenceNumber")).value_or(ComText());
+    originalEcrReference = textOf(trace->value("originalEcrReferenceNumber")).value_or(ComText());
     ecrReference = textOf(trace->value("ecrReferenceNumber")).value_or(ComText());
   }
 
@@ -430,8 +439,12 @@ std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(std::string_view me
     std::lock_guard lock(state_->mutex);
     reference = state_->nextReference++;
     batchNumber = state_->batchNumber;
-    auto original = std::find_if(state_->batch.begin(), state_->batch.end(),
-                                 [&](const BatchEntry& e) { return e.referenceNumber == originalReference; });
+    // The original by the terminal's reference, or by the ECR reference its sale was sent
+    // with (the station that lost the answer knows only that one).
+    auto original = std::find_if(state_->batch.begin(), state_->batch.end(), [&](const BatchEntry& e) {
+      return (!originalReference.empty() && e.referenceNumber == originalReference) ||
+             (!originalEcrReference.empty() && e.ecrReference == originalEcrReference);
+    });
     if (approved && (type == kVoid || type == kAdjust)) {
       if (original == state_->batch.end()) {
         approved = false;

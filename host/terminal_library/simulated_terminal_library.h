@@ -92,6 +92,9 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
     // request sent; none leaves the record absent.
     std::optional<int> ewicBalances = 1;
     std::chrono::milliseconds latency{0};
+    // The terminal carries the transaction out and its answer is lost on the way back:
+    // the member hands back no response object and a receive timeout.
+    bool answerLost = false;
     // When set, builds the response object in place of the outcome above.
     std::function<std::shared_ptr<LibraryRecord>(SimulatedTerminalLibrary& library, const SimulatedObject& request)>
         respond;

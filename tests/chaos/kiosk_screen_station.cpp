@@ -1,5 +1,7 @@
 #include "tests/chaos/kiosk_screen_station.h"
 
+#include "app/apps/payments/services/card_sale_lease.h"
+
 #include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -76,13 +78,12 @@ void drawSignature(SignaturePad* pad) {
 
 // The store's gift cards kept in a file beside the station, so they outlive a kill; a
 // movement under a reference done before is answered as done, as the backend answers it.
-// "screen-completion": the station stops as the completion first looks up a sold card,
-// after the payment closed the ticket and before any load was kept or sent.
+// "screen-completion": the station stops during the first sold card's load, the card
+// loaded and its answer not back, the second card not yet kept or sent.
 class FileLedger final : public GiftCardLedger {
  public:
   FileLedger(std::string path, std::string stop) : journal_(std::move(path)), stop_(std::move(stop)) {}
   QCoro::Task<Json> findByCardNumber(std::string number) override {
-    if (stop_ == "screen-completion") ::raise(SIGSTOP);
     for (const Json& r : journal_.read())
       if (r.value("card", "") == number) co_return Json{{"card_number", number}};
     co_return Json(nullptr);
@@ -97,6 +98,7 @@ class FileLedger final : public GiftCardLedger {
     bool done = false;
     for (const Json& r : journal_.read()) done = done || (r.value("t", "") == "load" && r.value("ref", "") == ref);
     if (!done) (void)journal_.append(Json{{"t", "load"}, {"ref", ref}, {"card", number}, {"amount", amount}});
+    if (stop_ == "screen-completion") ::raise(SIGSTOP);
     GiftCardTxResult tx;
     tx.answered = true;
     tx.success = true;
@@ -170,6 +172,8 @@ struct ScreenStore {
       return testing::ScriptedCodePayPeer::approve(request);
     };
     recorder.setAfterKeptPaid([this](const std::string& id, int) { duty.sendInBackground(id); });
+    // The store-wide hold through the gateway, as the store sets it.
+    recorder.setCardSaleLease(&lease);
     services.kitchenDuty = &duty;
     page.resize(1280, 800);
     page.show();
@@ -220,6 +224,7 @@ struct ScreenStore {
   StoreTaskOwner tasks;
   FileLedger ledger;
   PaymentRecorder recorder;
+  BackendCardSaleLease lease{QString::fromStdString(args.storeId), *client};
   SelfServiceKitchenDuty duty;
   testing::ScriptedCodePayPeer peer;
   QuietSnacks snacks;
@@ -230,7 +235,9 @@ struct ScreenStore {
 }  // namespace
 
 std::string kioskScreenLineName(unsigned seed) { return "Kiosk Bowl " + std::to_string(seed); }
-std::string kioskScreenCardNumber(unsigned seed) { return "88" + std::to_string(1000 + seed); }
+std::string kioskScreenCardNumber(unsigned seed, int card) {
+  return std::to_string(88 + card) + std::to_string(1000 + seed);
+}
 
 int runKioskScreenStation(const StationArgs& a) {
   if (a.stopMode == "screen-printed") sqlite3_auto_extension(reinterpret_cast<void (*)()>(screenInstallCommitHook));
@@ -245,16 +252,21 @@ int runKioskScreenStation(const StationArgs& a) {
                   {"status", "PENDING"}, {"name", kioskScreenLineName(a.seed)}, {"unit_price", "4.00"},
                   {"count", "1"},        {"tax", "0.00"},         {"kitchen", {"Grill"}},
                   {"subs", Json::array()}};
-  // With a gift card sold beside the bowl when the round stops inside the completion.
-  // Nothing of it goes to the kitchen.
-  const Json card{{"uuid", "gc-" + lineId}, {"id", "gc-" + lineId}, {"kind", "GIFTCARD"}, {"status", "PLACED"},
-                  {"name", "Gift Card"}, {"unit_price", "25.00"}, {"count", "1"}, {"tax", "0.00"},
-                  {"gc_card_number", kioskScreenCardNumber(a.seed)}, {"gc_amount", 25.0}, {"gc_is_reload", false},
-                  {"subs", Json::array()}};
+  // With two gift cards sold beside the bowl when the round stops inside the completion.
+  // Nothing of them goes to the kitchen.
+  const auto card = [&](int n) {
+    const std::string id = "gc" + std::to_string(n) + "-" + lineId;
+    return Json{{"uuid", id}, {"id", id}, {"kind", "GIFTCARD"}, {"status", "PLACED"},
+                {"name", "Gift Card"}, {"unit_price", "25.00"}, {"count", "1"}, {"tax", "0.00"},
+                {"gc_card_number", kioskScreenCardNumber(a.seed, n)}, {"gc_amount", 25.0}, {"gc_is_reload", false},
+                {"subs", Json::array()}};
+  };
+  const Json cards = Json::array({card(0), card(1)});
   const bool sellsCard = a.stopMode == "screen-completion";
-  const BaseOrderSession::EditFn addLine = [&line, &card, sellsCard](Json& t) {
+  const BaseOrderSession::EditFn addLine = [&line, &cards, sellsCard](Json& t) {
     t["data"]["details"].push_back(line);
-    if (sellsCard) t["data"]["details"].push_back(card);
+    if (sellsCard)
+      for (const Json& c : cards) t["data"]["details"].push_back(c);
   };
   QCoro::waitFor(store.session.editOrder(orderId, addLine, -1));
   store.orderId = orderId;

@@ -23,8 +23,8 @@ int runKioskScreenStation(const StationArgs& args);
 
 // The name of the round's one line, which its kitchen tickets carry.
 std::string kioskScreenLineName(unsigned seed);
-// The gift card the round sold when it stops inside the completion.
-std::string kioskScreenCardNumber(unsigned seed);
+// The gift cards (0 and 1) the round sold when it stops inside the completion.
+std::string kioskScreenCardNumber(unsigned seed, int card = 0);
 
 // Writes `value` at `path` of the store's settings document `key` (apart from the order
 // session: the two declare types of the same name).

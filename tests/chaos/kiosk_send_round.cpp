@@ -16,6 +16,7 @@
 #include <random>
 
 #include "app/apps/payments/services/card_sale.h"
+#include "app/apps/payments/services/card_sale_lease.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
@@ -75,6 +76,50 @@ struct KioskStore {
   PaymentRecorder recorder;
   SelfServiceKitchenDuty duty;
 };
+
+// Another device of the store while the kiosk lies stopped at its terminal: its copy of
+// the order from the backend holds the sale as unknown, the order's hold is unsettled,
+// and neither its cash nor its card sale of the order goes ahead.
+void checkStoppedSaleKnown(const KioskSendRoundArgs& args, const StationArgs& stopped, KioskSendRoundResult& out) {
+  std::string orderId;
+  for (const Json& r : Journal(stopped.journal.toStdString()).read())
+    if (r.value("op", "") == "kiosk" && r.value("t", "") == "sale") orderId = r.value("order", "");
+  if (orderId.empty()) return;
+  StationArgs other = stopped;
+  other.box = args.dir + QStringLiteral("/second-device.sqlite");
+  other.journal = args.dir + QStringLiteral("/second-device.journal");
+  other.station = "t2";
+  KioskStore second(other);
+  BackendCardSaleLease lease(QString::fromStdString(args.storeId), *second.client);
+  second.recorder.setCardSaleLease(&lease);
+  (void)awaitTask(second.session.load());
+  const std::string where = " of kiosk order " + orderId + " (stopped at its terminal, before the restart)";
+  const std::optional<Json> order = second.session.snapshot(orderId);
+  bool known = false;
+  if (order)
+    for (const Json& p : order->value("data", Json::object()).value("pay", Json::array()))
+      known = known || (p.value("method", "") == "CREDIT" && p.value("status", "") == "UNKNOWN");
+  if (!known) out.lost.push_back("the card sale on the backend row" + where);
+  const std::optional<CardSaleLease::State> held = awaitTask(lease.state(orderId));
+  if (!held || !held->held || !held->unsettled) out.lost.push_back("the order's unsettled hold" + where);
+  if (!awaitTask(second.recorder.tenderRefusal(orderId)))
+    out.wrong.push_back("a second device's tender is not refused" + where);
+  CardSale sale(CardSale::Deps{&second.recorder, &second.tasks, nullptr, "t2", 90});
+  CardSale::Sale request;
+  request.orderId = orderId;
+  request.cents = 400;
+  request.record = Json{{"id", "t2-sale"}, {"order_id", orderId}, {"station", "t2"}};
+  request.providerLabel = "PAX";
+  bool asked = false;
+  CardSale::Request terminal = [&asked](std::int64_t, std::string) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+    asked = true;
+    co_return std::nullopt;
+  };
+  const CardSale::Answer answer = awaitTask(sale.run(std::move(request), std::move(terminal)));
+  if (asked || answer.outcome != CardSale::Outcome::refused)
+    out.duplicated.push_back("a second device's card sale reached its terminal" + where);
+  second.idle();
+}
 
 void kioskStopHere(const StationArgs& a, const char* point) {
   if (a.stopMode == point) ::raise(SIGSTOP);
@@ -216,6 +261,9 @@ KioskSendRoundResult runKioskSendRound(const KioskSendRoundArgs& args) {
     out.wrong.push_back("the kiosk station did not run to its stop (" + stop + ")");
     return out;
   }
+  // Stopped while the terminal held the sale: before the station is back, the backend
+  // knows the sale and another device of the store takes no tender of the order.
+  if (args.screen && stop == "screen-terminal") checkStoppedSaleKnown(args, a, out);
   // Started again: the store opens.
   StationArgs again = a;
   again.ops = 0;
@@ -274,18 +322,23 @@ KioskSendRoundResult runKioskSendRound(const KioskSendRoundArgs& args) {
   if (pays < owed) out.lost.push_back("payment " + payId + where);
   if (pays > owed) out.duplicated.push_back("payment " + payId + where);
   if (sales > 1) out.duplicated.push_back("the card sale (charged " + std::to_string(sales) + " times)" + where);
-  // Stopped inside the completion of the paid order, before any card load was kept:
-  // after the restart the sold card is loaded once and its line fulfilled.
+  // Stopped inside the completion of the paid order, during the first sold card's load
+  // (loaded, its answer not back) and before the second was kept: after the restart each
+  // card is loaded once and both lines are fulfilled.
   if (args.screen && stop == "screen-completion" && approved && order) {
-    int loads = 0;
-    for (const Json& r : Journal(a.box.toStdString() + ".giftcards").read())
-      loads += r.value("t", "") == "load" && r.value("card", "") == kioskScreenCardNumber(args.seed) ? 1 : 0;
-    bool fulfilled = false;
-    for (const Json& l : order->value("data", Json::object()).value("details", Json::array()))
-      fulfilled = fulfilled || (l.value("kind", "") == "GIFTCARD" && l.value("gc_fulfilled", Json(false)) == Json(true));
-    if (loads < 1) out.lost.push_back("the sold gift card's load" + where);
-    if (loads > 1) out.duplicated.push_back("the sold gift card's load (" + std::to_string(loads) + " times)" + where);
-    if (!fulfilled) out.wrong.push_back("the gift card line is not marked loaded" + where);
+    const std::vector<Json> journal = Journal(a.box.toStdString() + ".giftcards").read();
+    for (int card = 0; card < 2; ++card) {
+      const std::string number = kioskScreenCardNumber(args.seed, card);
+      int loads = 0;
+      for (const Json& r : journal) loads += r.value("t", "") == "load" && r.value("card", "") == number ? 1 : 0;
+      bool fulfilled = false;
+      for (const Json& l : order->value("data", Json::object()).value("details", Json::array()))
+        fulfilled = fulfilled || (l.value("gc_card_number", "") == number && l.value("gc_fulfilled", Json(false)) == Json(true));
+      const std::string which = "sold gift card " + number;
+      if (loads < 1) out.lost.push_back("the " + which + "'s load" + where);
+      if (loads > 1) out.duplicated.push_back("the " + which + "'s load (" + std::to_string(loads) + " times)" + where);
+      if (!fulfilled) out.wrong.push_back("the " + which + "'s line is not marked loaded" + where);
+    }
   }
   // Stopped while the terminal held the sale: after the restart the order holds it as
   // unknown, under the reference the terminal got, so staff can void it there.

@@ -203,6 +203,7 @@ QCoro::Task<> EcrBatch::_startBatch() {
   isBatching_ = true;
   log_.clear();
   emit changed();
+  if (!co_await unsettledAsked()) co_return;
   _appendBatchLog(QStringLiteral("=== Starting Batch Close ==="));
   _appendBatchLog(QStringLiteral("Selected stations: %1").arg(run.size()));
   _appendBatchLog(QString());
@@ -228,6 +229,7 @@ QCoro::Task<> EcrBatch::_startBatch() {
   };
 
   BinaryMessenger* messenger = deps_.messenger;
+  bool closedAny = false;
   for (const std::string& station : run) {
     if (!self) break;
     self->currentStation_ = station;
@@ -313,6 +315,7 @@ QCoro::Task<> EcrBatch::_startBatch() {
         }
       }
     }
+    closedAny = closedAny || success;
     if (replied) {
       co_await save(link, station, success, std::move(*replied));
     } else {
@@ -322,10 +325,29 @@ QCoro::Task<> EcrBatch::_startBatch() {
     log(QString());
   }
   log(QStringLiteral("=== Batch Close Complete ==="));
+  if (closedAny && deps.closed) deps.closed();
   if (!self) co_return;
   self->isBatching_ = false;
   self->currentStation_.reset();
   emit self->changed();
+}
+
+QCoro::Task<bool> EcrBatch::unsettledAsked() {
+  QPointer<EcrBatch> self(this);
+  const std::vector<QString> items = deps_.unsettled ? deps_.unsettled() : std::vector<QString>();
+  if (items.empty()) co_return true;
+  _appendBatchLog(QStringLiteral("Unsettled card payments:"));
+  for (const QString& item : items) _appendBatchLog(QStringLiteral("  ") + item);
+  _appendBatchLog(QString());
+  if (!deps_.confirmUnsettled) co_return true;
+  const auto confirm = deps_.confirmUnsettled;
+  const bool go = co_await confirm(items);
+  if (!self) co_return false;
+  if (go) co_return true;
+  _appendBatchLog(QStringLiteral("=== Batch Close Cancelled ==="));
+  isBatching_ = false;
+  emit changed();
+  co_return false;
 }
 
 QCoro::Task<> EcrBatch::_startCodePayBatch() { return codePayRun(false); }
@@ -339,6 +361,7 @@ QCoro::Task<> EcrBatch::codePayRun(bool wlan) {
   isBatching_ = true;
   log_.clear();
   emit changed();
+  if (!co_await unsettledAsked()) co_return;
   auto log = [self](const QString& line) {
     if (self) self->_appendBatchLog(line);
   };
@@ -385,6 +408,7 @@ QCoro::Task<> EcrBatch::codePayRun(bool wlan) {
   }
   log(QString());
   log(QStringLiteral("=== Batch Close Complete ==="));
+  if (success && deps.closed) deps.closed();
   if (!self) co_return;
   self->isBatching_ = false;
   emit self->changed();

@@ -32,6 +32,13 @@ struct EcrBatchDeps {
   std::function<std::optional<PaymentProvider>()> provider;
   std::function<void(const QString& text, int ms)> snack;
   IoPrinterTransport* printerTransport = nullptr;  // the shared one when null
+  // What the close would leave unsettled (lost sales, adjusts and voids, payments kept in
+  // the box), listed before a close; none: nothing is listed.
+  std::function<std::vector<QString>()> unsettled;
+  // Asks staff whether to close with those items: true closes. None: the close goes on.
+  std::function<QCoro::Task<bool>(std::vector<QString> items)> confirmUnsettled;
+  // After a terminal's batch closed: the station keeps what it knew of the batch.
+  std::function<void()> closed;
 };
 
 // The named values of one saved result; absent ones are stored as null.
@@ -83,6 +90,8 @@ class EcrBatch : public QObject {
 
  private:
   QCoro::Task<> codePayRun(bool wlan);
+  // Lists what is unsettled and asks: false when staff keep the batch open.
+  QCoro::Task<bool> unsettledAsked();
   QString now() const;
 
   EcrBatchDeps deps_;

@@ -13,6 +13,7 @@
 #include "app/apps/ecr/ecr_register_dialogs.h"
 #include "app/apps/ecr/ecr_service.h"
 #include "app/apps/ecr/ecr_settings.h"
+#include "app/apps/ecr/ecr_unsettled.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/poslink2/channels/poslink_set_api.h"
 #include "app/poslink2/console/toast_util.h"
@@ -276,6 +277,9 @@ QCoro::Task<> runTipAdjust(Shared s, QPointer<EcrHome> home, std::shared_ptr<Ecr
           if (!p.is_object() || settings_text(p, "trans_id") != wanted) continue;
           p["tip"] = tip;
           p["tip_adjusted_on"] = when;
+          // This adjust was answered: an earlier lost one no longer stands.
+          p.erase("tip_adjust_status");
+          p.erase("tip_adjust_asked");
           break;
         }
       });
@@ -330,6 +334,8 @@ EcrHome::EcrHome(EcrHomeDeps deps, std::function<void()> onExit, QWidget* parent
   k.batch.messenger = deps_.messenger;
   k.batch.insertRow = deps_.insertBatchResult;
   k.batch.printerTransport = deps_.printerTransport;
+  // Before a close: what the station's orders and box leave unsettled, and staff asked.
+  askAboutUnsettled(k.batch, deps_.orders, deps_.recorder, deps_.store, this);
   keypad_ = new EcrKeypad(std::move(k), this);
   col->addWidget(keypad_, 1);
 }

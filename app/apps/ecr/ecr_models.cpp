@@ -99,6 +99,12 @@ std::string EcrPaymentContext::referenceNumber() const {
   if (auto id = textAt(payment_, "trans_id")) return *id;
   return textAt(payment_, "merchant_order_no").value_or("");
 }
+bool isEcrReference(const Json& extInfo) {
+  return extInfo.is_object() && extInfo.value("reference_kind", Json(nullptr)) == Json("ecr");
+}
+
+bool EcrPaymentContext::byEcrReference() const { return isEcrReference(payment_.value("ext_info", Json(nullptr))); }
+
 std::string EcrPaymentContext::amountDollars() const { return textAt(payment_, "amount").value_or("0.00"); }
 std::string EcrPaymentContext::last4() const { return textAt(payment_, "last4").value_or(""); }
 std::string EcrPaymentContext::cardType() const { return textAt(payment_, "card_type").value_or(""); }

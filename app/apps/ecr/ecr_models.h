@@ -62,6 +62,10 @@ struct EcrTransactionResult {
 // The station's kind of terminal, in the order the facade tests them.
 enum class PaymentProvider { pax, codepay, codepayWlan };
 
+// Whether a payment's reference is the station's own (kept from the sale's intent when
+// the terminal's answer was lost) rather than the terminal's: `ext_info`'s "reference_kind".
+bool isEcrReference(const Json& extInfo);
+
 // A stored payment record seen by the operations that act on it later. Every value is
 // derived on read.
 class EcrPaymentContext {
@@ -74,6 +78,8 @@ class EcrPaymentContext {
 
   std::string gatewayKind() const;
   std::string referenceNumber() const;
+  // The reference is the station's own (a sale whose answer was lost), not the terminal's.
+  bool byEcrReference() const;
   std::string amountDollars() const;
   std::string last4() const;
   std::string cardType() const;

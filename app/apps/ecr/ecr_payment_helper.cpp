@@ -220,24 +220,25 @@ QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::_processSimpl
 
 QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::processCreditVoid(
     std::string referenceNumber, std::string gatewayKind, std::optional<TcpConnectionSettings> tcp,
-    std::optional<WlanConnectionSettings> wlan) {
+    std::optional<WlanConnectionSettings> wlan, bool byEcrReference) {
   co_return co_await onStored(Mode::voidSale, std::move(referenceNumber), 0, std::move(gatewayKind), std::move(tcp),
-                              std::move(wlan));
+                              std::move(wlan), byEcrReference);
 }
 
 QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::processCreditTip(
     std::string referenceNumber, std::int64_t tipCents, std::string gatewayKind,
-    std::optional<TcpConnectionSettings> tcp, std::optional<WlanConnectionSettings> wlan) {
+    std::optional<TcpConnectionSettings> tcp, std::optional<WlanConnectionSettings> wlan, bool byEcrReference) {
   co_return co_await onStored(Mode::tip, std::move(referenceNumber), tipCents, std::move(gatewayKind), std::move(tcp),
-                              std::move(wlan));
+                              std::move(wlan), byEcrReference);
 }
 
 QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::onStored(
     Mode mode, std::string reference, std::int64_t tipCents, std::string gatewayKind,
-    std::optional<TcpConnectionSettings> tcp, std::optional<WlanConnectionSettings> wlan) {
+    std::optional<TcpConnectionSettings> tcp, std::optional<WlanConnectionSettings> wlan, bool byEcrReference) {
   EcrService service(context_);
   Json payment = Json::object();
   payment["trans_id"] = reference;
+  if (byEcrReference) payment["ext_info"] = Json{{"reference_kind", "ecr"}};
   if (tcp) payment["tcp_settings"] = tcp->toMap();
   if (wlan) payment["wlan_settings"] = wlan->toMap();
   if (!gatewayKind.empty()) payment["gw_kind"] = gatewayKind;

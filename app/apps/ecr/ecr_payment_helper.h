@@ -72,14 +72,18 @@ class EcrPaymentHelper {
   // None: no provider, or cancelled with no approval coming back.
   // `reference`: the sale's own, handed to the terminal (empty: the terminal's link makes one).
   QCoro::Task<std::optional<EcrTransactionResult>> processCreditSale(std::int64_t amountCents, std::string reference = {});
+  // `byEcrReference`: the reference is the station's own of the sale (its answer was
+  // lost), so the terminal is asked for the original by its ECR reference.
   QCoro::Task<std::optional<EcrTransactionResult>> processCreditVoid(std::string referenceNumber,
                                                                      std::string gatewayKind,
                                                                      std::optional<TcpConnectionSettings> tcp,
-                                                                     std::optional<WlanConnectionSettings> wlan);
+                                                                     std::optional<WlanConnectionSettings> wlan,
+                                                                     bool byEcrReference = false);
   QCoro::Task<std::optional<EcrTransactionResult>> processCreditTip(std::string referenceNumber, std::int64_t tipCents,
                                                                     std::string gatewayKind,
                                                                     std::optional<TcpConnectionSettings> tcp,
-                                                                    std::optional<WlanConnectionSettings> wlan);
+                                                                    std::optional<WlanConnectionSettings> wlan,
+                                                                    bool byEcrReference = false);
 
   enum class Mode { sale, voidSale, tip };
 
@@ -96,7 +100,8 @@ class EcrPaymentHelper {
   QCoro::Task<std::optional<EcrTransactionResult>> onStored(Mode mode, std::string reference, std::int64_t tipCents,
                                                             std::string gatewayKind,
                                                             std::optional<TcpConnectionSettings> tcp,
-                                                            std::optional<WlanConnectionSettings> wlan);
+                                                            std::optional<WlanConnectionSettings> wlan,
+                                                            bool byEcrReference);
 
   EcrContext context_;
   bool cancelled_ = false;

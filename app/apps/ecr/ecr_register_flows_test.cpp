@@ -5,12 +5,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <limits>
 #include <set>
 
+#include "app/apps/ecr/ecr_closed_batches.h"
 #include "app/apps/ecr/ecr_home.h"
 #include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/ecr/ecr_register_dialogs.h"
@@ -20,6 +22,7 @@
 #include "app/apps/ecr/test/pax_bridge.h"
 #include "app/apps/ecr/test/scripted_codepay_peer.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
+#include "app/domain/orders/test/order_fixture.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/poslink2/channels/poslink_set_api.h"
@@ -685,6 +688,77 @@ TEST(EcrRegisterBatch, StationLinkDefaultsAndAnUnreachableTerminal) {
   EXPECT_EQ(s.rows[1]["data"]["success"], false);
   EXPECT_EQ(s.rows[1]["data"]["error_message"], "Could not connect to terminal");
   EXPECT_TRUE(s.rows[1]["data"]["response_code"].is_null());
+}
+
+// A close would leave a lost sale and a lost tip adjust beyond the terminal's reach:
+// they are listed and staff asked first; kept open, nothing reaches the terminal. After
+// the close the terminal's refusal of a void of a payment it had is told as the closed
+// batch, not as a sale it never had.
+TEST(EcrRegisterBatch, UnsettledCardPaymentsAreListedAndAskedAboutBeforeTheClose) {
+  RegisterStation s;
+  s.usePax();
+  s.setDocument("users", {"data"}, Json{{"pos", {{"kind", "STATION"}}}});
+  s.setDocument("pax", {"data"}, Json{{"pos", {{"comm_type", "TCP"}, {"ip", "127.0.0.1"}, {"port", "10009"}}}});
+  Json order = testing::OrderFixture().line(30.00).top("daily_seq", 12).json();
+  order["data"]["pay"] = Json::array(
+      {Json{{"id", "lost"}, {"status", "UNKNOWN"}, {"method", "CREDIT"}, {"action", "SALE"}, {"amount", "10.00"},
+            {"trans_id", "WL9"}, {"gw_kind", "PAX"}},
+       Json{{"id", "tipped"}, {"status", "APPROVED"}, {"method", "CREDIT"}, {"action", "SALE"}, {"amount", "20.00"},
+            {"trans_id", "000000000007"}, {"gw_kind", "PAX"}, {"tip_adjust_status", "UNKNOWN"},
+            {"tip_adjust_asked", "3.00"}}});
+  s.putPricedOrder("o1", order);
+  s.open();
+  EcrBatch& batch = s.home->keypad()->batch();
+  batch._selectAllBatchStations();
+  const std::vector<QString> listed{"Order #12: card sale $10.00 unknown (reference WL9)",
+                                    "Order #12: tip adjust $3.00 unknown (reference 000000000007)"};
+  // Answers the question with `button`; the items it listed.
+  const auto answer = [&](const char* button) {
+    std::vector<QString> items;
+    QDialog* dialog = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QStringLiteral("unsettledBatchDialog")) dialog = qobject_cast<QDialog*>(w);
+      return dialog != nullptr;
+    })) << "staff are asked";
+    if (!dialog) return items;
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+      if (l->text().startsWith(QStringLiteral("• "))) items.push_back(l->text().mid(2));
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+      if (b->text() == QLatin1String(button)) b->click();
+    return items;
+  };
+
+  QCoro::Task<> kept = batch._startBatch();
+  EXPECT_EQ(answer("Cancel"), listed);
+  QCoro::waitFor(std::move(kept));
+  EXPECT_TRUE(s.rows.empty()) << "no close ran";
+  EXPECT_TRUE(batch.log().contains("=== Batch Close Cancelled ===")) << batch.log().toStdString();
+  EXPECT_FALSE(batch.isBatching());
+  for (const std::string& e : s.library.events()) EXPECT_EQ(e.find("batchClose"), std::string::npos) << e;
+
+  QCoro::Task<> closing = batch._startBatch();
+  EXPECT_EQ(answer("Close Batch"), listed);
+  QCoro::waitFor(std::move(closing));
+  ASSERT_EQ(s.rows.size(), 1u);
+  EXPECT_EQ(s.rows[0]["data"]["success"], true);
+  EXPECT_TRUE(batch.log().contains("Unsettled card payments:\n  Order #12: card sale $10.00 unknown (reference WL9)\n"))
+      << batch.log().toStdString();
+
+  // After the close: the terminal refuses both voids; only the one it had says why.
+  EcrContext ecr;
+  ecr.store = s.context.get();
+  ecr.commSettings = s.providers.read<poslink::CommSettingViewModel>();
+  ecr.setApi = s.setApi.get();
+  ecr.paxService = [&s] { return s.paxService(); };
+  const EcrPaymentContext closed("o1", 12, s.orders->snapshot("o1")->at("data").at("pay").at(1));
+  const EcrTransactionResult refused = awaitTask(EcrService(ecr).processVoid({closed}));
+  EXPECT_FALSE(refused.success);
+  EXPECT_EQ(refused.message, kBatchClosedRefusal);
+  const EcrPaymentContext never("o2", 13, Json{{"gw_kind", "PAX"}, {"trans_id", "000000000099"}, {"amount", "5.00"}});
+  const EcrTransactionResult notFound = awaitTask(EcrService(ecr).processVoid({never}));
+  EXPECT_FALSE(notFound.success);
+  EXPECT_NE(notFound.message, kBatchClosedRefusal);
 }
 
 TEST(EcrRegisterBatch, ARowThatCannotBeWrittenShowsInTheLog) {

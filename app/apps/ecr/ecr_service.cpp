@@ -1,5 +1,8 @@
 #include "app/apps/ecr/ecr_service.h"
 
+#include "app/apps/ecr/ecr_closed_batches.h"
+#include "app/platform/local_box.h"
+
 #include "app/apps/ecr/codepay_service.h"
 #include "app/apps/ecr/codepay_wlan_service.h"
 #include "app/apps/ecr/pax_operations.h"
@@ -147,6 +150,20 @@ QCoro::Task<EcrTransactionResult> EcrService::processTipAdjust(EcrTipAdjustParam
 
 QCoro::Task<EcrTransactionResult> EcrService::onStoredPayment(const EcrPaymentContext& context,
                                                               std::optional<std::int64_t> tipCents) {
+  EcrTransactionResult result = co_await onStoredPaymentAsked(context, tipCents);
+  // Refused by a terminal whose batch held the payment and was closed since: staff are
+  // told so, not that the terminal never had it.
+  if (!result.success && !result.unanswered && context_.store && context_.store->box() &&
+      inClosedBatch(*context_.store->box(), context.referenceNumber())) {
+    logw(QStringLiteral("EcrService"), QStringLiteral("Refused after its batch closed: %1")
+                                           .arg(QString::fromStdString(result.message)));
+    result.message = kBatchClosedRefusal;
+  }
+  co_return result;
+}
+
+QCoro::Task<EcrTransactionResult> EcrService::onStoredPaymentAsked(const EcrPaymentContext& context,
+                                                                   std::optional<std::int64_t> tipCents) {
   const bool tip = tipCents.has_value();
   const std::string reference = context.referenceNumber();
   const std::string gateway = context.gatewayKind();
@@ -199,8 +216,8 @@ QCoro::Task<EcrTransactionResult> EcrService::onStoredPayment(const EcrPaymentCo
         if (service) connected = co_await service->ensureConnection();
         if (!connected) co_return EcrTransactionResult::error(kPaxConnectFailed);
       }
-      if (tip) co_return co_await service->processAdjust(reference, tipText);
-      co_return co_await service->processVoid(reference);
+      if (tip) co_return co_await service->processAdjust(reference, tipText, context.byEcrReference());
+      co_return co_await service->processVoid(reference, context.byEcrReference());
     }
   }
   co_return EcrTransactionResult::error(kGatewayNotRecognized);

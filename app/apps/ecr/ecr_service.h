@@ -59,6 +59,9 @@ class EcrService {
   // Void (no tip) or tip adjust of a stored payment.
   QCoro::Task<EcrTransactionResult> onStoredPayment(const EcrPaymentContext& context,
                                                     std::optional<std::int64_t> tipCents);
+  // The same, the terminal's answer as it came.
+  QCoro::Task<EcrTransactionResult> onStoredPaymentAsked(const EcrPaymentContext& context,
+                                                         std::optional<std::int64_t> tipCents);
   std::unique_ptr<PaxOperations> pax() const;
   std::optional<std::string> refusal(const std::string& gatewayKind, const char* ending) const;
 

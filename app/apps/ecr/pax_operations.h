@@ -25,8 +25,11 @@ class PaxOperations {
                                                         std::optional<TcpConnectionSettings> settings) = 0;
   virtual QCoro::Task<EcrTransactionResult> processRefund(std::string amount,
                                                           std::optional<TcpConnectionSettings> settings) = 0;
-  virtual QCoro::Task<EcrTransactionResult> processVoid(std::string referenceNumber) = 0;
-  virtual QCoro::Task<EcrTransactionResult> processAdjust(std::string referenceNumber, std::string tipAmount) = 0;
+  // `byEcrReference`: the reference is the station's own of the original sale, not the
+  // terminal's (a sale whose answer was lost).
+  virtual QCoro::Task<EcrTransactionResult> processVoid(std::string referenceNumber, bool byEcrReference = false) = 0;
+  virtual QCoro::Task<EcrTransactionResult> processAdjust(std::string referenceNumber, std::string tipAmount,
+                                                          bool byEcrReference = false) = 0;
   virtual QCoro::Task<EcrTransactionResult> processBatch() = 0;
 };
 

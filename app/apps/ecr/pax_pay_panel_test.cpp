@@ -14,6 +14,8 @@
 #include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/ecr/ecr_service.h"
 #include "app/apps/ecr/pax_service.h"
+#include "app/apps/payments/services/card_sale.h"
+#include "app/apps/payments/views/pay_panel.h"
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
@@ -193,6 +195,74 @@ TEST(PaxPayPanel, AnUnreachableTerminalNamesItsLink) {
   EXPECT_EQ(voided.message, "Cannot connect to PAX terminal at 10.9.8.7:10010");
   const EcrTransactionResult sale = awaitTask(EcrService(s.ecr()).processSale(500));
   EXPECT_EQ(sale.message, EcrService::kPaxConnectFailed);
+}
+
+// The terminal charged the card and its answer never came back (the link dropped): the
+// unknown record keeps the station's own reference, which kind of reference it is and
+// the terminal's link from the intent; the pay panel's Void finds the sale on the
+// terminal by its ECR reference, through the real bridge, and the batch is empty.
+TEST(PaxPayPanel, AnUnknownSaleIsVoidedOnTheTerminalByTheStationsOwnReference) {
+  PaxStation s;
+  s.putPricedOrder("o1", testing::OrderFixture().line(12.50).json());
+  const EcrContext ecr = s.ecr();
+  CardSale sale(CardSale::Deps{&s.recorder(), &s.tasks, nullptr, "pos", 90});
+  CardSale::Sale request;
+  request.orderId = "o1";
+  request.cents = 1250;
+  request.record = Json{{"id", "p1"}, {"order_id", "o1"}, {"station", "pos"}};
+  request.providerLabel = "PAX";
+  request.connection = cardSaleConnection(ecr, PaymentProvider::pax);
+  EXPECT_EQ(request.connection.value("tcp_ip", ""), "127.0.0.1");
+  std::string handed;
+  CardSale::Request lostAnswer = [&](std::int64_t cents,
+                                     std::string reference) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+    handed = reference;
+    auto pax = ecr.paxService();
+    const bool connected = co_await pax->ensureConnection();
+    EXPECT_TRUE(connected);
+    const EcrTransactionResult charged = co_await pax->processSale(std::to_string(cents), std::nullopt, reference);
+    EXPECT_TRUE(charged.success) << charged.message;
+    // The approval is lost on the way back, as a dropped link loses it.
+    EcrTransactionResult lost = EcrTransactionResult::error("Transaction failed: the link dropped");
+    lost.unanswered = true;
+    co_return lost;
+  };
+  const CardSale::Answer answer = awaitTask(sale.run(std::move(request), std::move(lostAnswer)));
+  ASSERT_EQ(answer.outcome, CardSale::Outcome::unknown);
+  sale.release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000));
+  ASSERT_EQ(s.library.batch().size(), 1u) << "the terminal charged it";
+
+  const Json record = s.payments("o1").at(0);
+  EXPECT_EQ(record["status"], "UNKNOWN");
+  EXPECT_EQ(record["trans_id"], handed) << "the station's own reference";
+  EXPECT_EQ(record["ext_info"]["reference_kind"], "ecr");
+  EXPECT_EQ(record["ext_info"]["tcp_ip"], "127.0.0.1") << "the terminal it went to, from the intent";
+  EXPECT_EQ(record["ext_info"]["response_message"], "Transaction failed: the link dropped");
+
+  PayPanelContext c = s.panelContext();
+  c.ecr.commSettings = ecr.commSettings;
+  c.ecr.setApi = ecr.setApi;
+  c.ecr.paxService = ecr.paxService;
+  PayPanel panel(c, "o1", -1, 0, [](Json e) -> QCoro::Task<Json> { co_return e; });
+  panel.resize(900, 600);
+  panel.show();
+  QCoro::Task<> voiding = panel._handleCreditVoid("p1", record["trans_id"], record["ext_info"], "PAX");
+  QDialog* confirm = visible<QDialog>();
+  ASSERT_NE(confirm, nullptr);
+  for (auto* b : confirm->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("Void")) b->click();
+  if (auto* result = visible<EcrResultDialog>(2000)) result->okButton()->click();
+  testing::finish(std::move(voiding));
+
+  const auto calls = s.library.transactionCalls();
+  ASSERT_FALSE(calls.empty());
+  const auto trace = calls.back().request->object("traceInformation");
+  ASSERT_NE(trace, nullptr);
+  EXPECT_EQ(trace->value("originalEcrReferenceNumber"),
+            terminal::PropertyValue(terminal::ComText(handed.begin(), handed.end())));
+  EXPECT_TRUE(s.library.batch().empty()) << "the charge is voided on the terminal";
+  EXPECT_EQ(s.payments("o1").at(0)["action"], "VOID") << s.payments("o1").dump();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/apps/ecr/pax_service.h"
 
 #include <QPointer>
+#include <set>
 #include <stdexcept>
 
 #include "app/poslink2/channels/comm_setting_view_model.h"
@@ -48,6 +49,21 @@ constexpr OperationText kAuth{"AUTH", "Authorization failed: "};
 constexpr OperationText kRefund{"REFUND", "Refund failed: "};
 constexpr OperationText kVoid{"VOID", "Void failed: "};
 constexpr OperationText kAdjust{"ADJUST", "Tip adjustment failed: "};
+
+// The link's own failure in place of the terminal's answer, once the request may have
+// reached it: the terminal may have carried it out, so it is not a decline. (A link that
+// never connected, or a request never packed, asked nothing.)
+bool paxAnswerLost(const TransactionDoCreditResponse& response) {
+  static const std::set<std::string> kAfterSending = {"Receive ACK Timeout", "Receive Data Timeout",
+                                                      "Receive ACK Error",   "Receive Data Error",
+                                                      "Exceptional Http Status Code", "LRC Error"};
+  const std::string code = response.responseCode.value_or("");
+  const std::string message = response.responseMessage.value_or("");
+  if (kAfterSending.count(code)) return true;
+  // The library said nothing it could name, or "OK" with no reply of the terminal's.
+  if (code == "Unknown Error" && message == "Unknown Error") return true;
+  return code == "OK" && !response.hostInformation && !response.traceInformation;
+}
 
 std::optional<std::string> entryModeText(TransactionEntryMode mode) {
   switch (mode) {
@@ -206,16 +222,18 @@ QCoro::Task<EcrTransactionResult> PaxService::processRefund(std::string amount,
   return doCredit(Operation::Refund, std::move(amount), {}, std::move(tcp));
 }
 
-QCoro::Task<EcrTransactionResult> PaxService::processVoid(std::string referenceNumber) {
-  return doCredit(Operation::Void, "", std::move(referenceNumber), std::nullopt);
+QCoro::Task<EcrTransactionResult> PaxService::processVoid(std::string referenceNumber, bool byEcrReference) {
+  return doCredit(Operation::Void, "", std::move(referenceNumber), std::nullopt, {}, byEcrReference);
 }
 
-QCoro::Task<EcrTransactionResult> PaxService::processAdjust(std::string referenceNumber, std::string tip) {
-  return doCredit(Operation::Adjust, std::move(tip), std::move(referenceNumber), std::nullopt);
+QCoro::Task<EcrTransactionResult> PaxService::processAdjust(std::string referenceNumber, std::string tip,
+                                                            bool byEcrReference) {
+  return doCredit(Operation::Adjust, std::move(tip), std::move(referenceNumber), std::nullopt, {}, byEcrReference);
 }
 
 QCoro::Task<EcrTransactionResult> PaxService::doCredit(Operation operation, std::string amount, std::string reference,
-                                                     std::optional<TcpConnectionSettings> tcp, std::string ecrReference) {
+                                                     std::optional<TcpConnectionSettings> tcp, std::string ecrReference,
+                                                     bool originalByEcr) {
   BinaryMessenger& messenger = messenger_;
   const OperationText& text = operation == Operation::Sale     ? kSale
                               : operation == Operation::Auth   ? kAuth
@@ -237,8 +255,10 @@ QCoro::Task<EcrTransactionResult> PaxService::doCredit(Operation operation, std:
                                             : operation == Operation::Void   ? TransactionTransactionType::Void
                                                                              : TransactionTransactionType::Adjust;
     _updateDataSourceValue(working, "transactionType", poslink::enumValueOf(type));
-    // A new charge must not carry the reference a void or adjust left in the table.
-    _updateDataSourceValue(working, "originalReferenceNumber", reference);
+    // A new charge must not carry the reference a void or adjust left in the table. A
+    // sale known only by the station's own reference is found on the terminal by it.
+    _updateDataSourceValue(working, "originalReferenceNumber", originalByEcr ? std::string() : reference);
+    _updateDataSourceValue(working, "originalEcrReferenceNumber", originalByEcr ? reference : std::string());
     // The sale's own reference, kept in its intent before it went: a lost answer is found
     // on the terminal by it. Without one the table's default stays (the copy is fresh).
     if (!ecrReference.empty()) _updateDataSourceValue(working, "ecrReferenceNumber", ecrReference);
@@ -276,7 +296,12 @@ QCoro::Task<EcrTransactionResult> PaxService::doCredit(Operation operation, std:
        q("responseCode: " + response.responseCode.value_or("null") +
          ", responseMessage: " + response.responseMessage.value_or("null")));
   const bool keepsLink = operation == Operation::Sale || operation == Operation::Auth || operation == Operation::Refund;
-  co_return ecrResultFromPaxResponse(response, keepsLink ? std::move(tcp) : std::nullopt);
+  EcrTransactionResult result = ecrResultFromPaxResponse(response, keepsLink ? std::move(tcp) : std::nullopt);
+  if (!result.success && paxAnswerLost(response)) {
+    loge(kTag, errorLine, q("no answer after the request: " + response.responseCode.value_or("")));
+    result.unanswered = true;
+  }
+  co_return result;
 }
 
 QCoro::Task<EcrTransactionResult> PaxService::processBatch() {

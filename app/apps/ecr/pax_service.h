@@ -43,8 +43,9 @@ class PaxService final : public PaxOperations {
   QCoro::Task<EcrTransactionResult> processAuth(std::string amount, std::optional<TcpConnectionSettings> tcp) override;
   QCoro::Task<EcrTransactionResult> processRefund(std::string amount,
                                                   std::optional<TcpConnectionSettings> tcp) override;
-  QCoro::Task<EcrTransactionResult> processVoid(std::string referenceNumber) override;
-  QCoro::Task<EcrTransactionResult> processAdjust(std::string referenceNumber, std::string tip) override;
+  QCoro::Task<EcrTransactionResult> processVoid(std::string referenceNumber, bool byEcrReference = false) override;
+  QCoro::Task<EcrTransactionResult> processAdjust(std::string referenceNumber, std::string tip,
+                                                  bool byEcrReference = false) override;
   QCoro::Task<EcrTransactionResult> processBatch() override;
 
   // Sets kValue of the first entry whose kID contains `key`; nothing without one.
@@ -58,7 +59,8 @@ class PaxService final : public PaxOperations {
  private:
   enum class Operation { Sale, Auth, Refund, Void, Adjust };
   QCoro::Task<EcrTransactionResult> doCredit(Operation operation, std::string amount, std::string reference,
-                                           std::optional<TcpConnectionSettings> tcp, std::string ecrReference = {});
+                                           std::optional<TcpConnectionSettings> tcp, std::string ecrReference = {},
+                                           bool originalByEcr = false);
 
   StoreProviders& providers_;
   BinaryMessenger& messenger_;

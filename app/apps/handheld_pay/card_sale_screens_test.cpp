@@ -12,6 +12,7 @@
 #include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/ecr/ecr_service.h"
 #include "app/apps/ecr/test/ecr_station.h"
+#include "app/apps/ecr/test/pax_bridge.h"
 #include "app/apps/handheld_pay/handheld_pay_cover_page.h"
 #include "app/apps/handheld_pay/handheld_pay_order_page.h"
 #include "app/apps/kiosk/order/self_service_order_state.h"
@@ -93,9 +94,11 @@ struct SaleStation : PayStation {
   }
   void stationFlags(Json flags) { setDocument("payment", {"data", "pos"}, std::move(flags)); }
   PaymentRecorder* recorderInUse = nullptr;  // none: the station's
+  // The station's PAX terminal; none: the recording one.
+  std::function<std::unique_ptr<PaxOperations>()> paxTerminal;
   PayPanelContext payContext() {
     PayPanelContext c = panelContext();
-    c.ecr.paxService = [this] { return testing::forwardTo(pax); };
+    c.ecr.paxService = [this] { return paxTerminal ? paxTerminal() : testing::forwardTo(pax); };
     c.tasks = &tasks;
     if (recorderInUse) c.recorder = recorderInUse;
     return c;
@@ -440,17 +443,31 @@ TEST(CardSaleScreens, TheIntentKeepsTheTerminalsReferenceSoAnyStationCanVoidTheS
     EXPECT_EQ(voided, sent) << "the sale's terminal is asked to void the sale it got";
     EXPECT_TRUE(fresh.peer.requests().empty()) << "not the voiding station's own terminal";
   }
-  // PAX: the sale's ECR reference number is the intent's.
+  // PAX through the terminal bridge: the simulated terminal charges the card and its
+  // answer is lost; the unknown record's reference is the ECR reference the sale went
+  // with, and a void by it empties the terminal's batch.
   SaleStation s(Screen::payPanel);
+  testing::PaxBridge bridge;
+  s.paxTerminal = [&bridge] { return bridge.paxService(); };
   s.stationFlags(Json{{"pax", true}});
-  s.pax.answer = EcrTransactionResult::error("Transaction failed: channel-error");
-  s.pax.answer.unanswered = true;
+  terminal::SimulatedTerminalLibrary::TransactionScript lost;
+  lost.answerLost = true;
+  bridge.library.setTransactionScript(lost);
   s.open(OrderFixture().line(10.00).json());
   s.pay();
-  ASSERT_EQ(s.pax.saleReferences.size(), 1u);
-  EXPECT_FALSE(s.pax.saleReferences[0].empty());
+  ASSERT_EQ(bridge.library.batch().size(), 1u) << "the terminal charged the card";
+  const std::u16string ecrSent = bridge.library.batch()[0].ecrReference;
   ASSERT_EQ(s.payments().size(), 1u);
-  EXPECT_EQ(s.payments()[0]["trans_id"], s.pax.saleReferences[0]);
+  const Json unknown = s.payments()[0];
+  EXPECT_EQ(unknown["status"], "UNKNOWN");
+  EXPECT_EQ(QString::fromStdString(unknown["trans_id"]).toStdU16String(), ecrSent);
+  EXPECT_EQ(unknown["ext_info"]["reference_kind"], "ecr");
+  bridge.library.setTransactionScript({});
+  EcrContext ecr = s.payContext().ecr;
+  ecr.store = s.context.get();
+  const EcrTransactionResult voided = awaitTask(EcrService(ecr).processVoid(EcrVoidParams{EcrPaymentContext("o1", 0, unknown)}));
+  EXPECT_TRUE(voided.success) << voided.message;
+  EXPECT_TRUE(bridge.library.batch().empty()) << "voided on the terminal by its ECR reference";
 }
 
 // The guest may have paid already: a card sale of the order whose answer was lost and
@@ -630,6 +647,11 @@ struct PlayedLease final : CardSaleLease {
     calls.push_back("settle " + orderId);
     co_return;
   }
+  QCoro::Task<> answered(std::string orderId, Holder holder, int seconds, bool unknown) override {
+    calls.push_back("answered " + orderId + " " + holder.station + " " + (unknown ? "unknown" : std::to_string(seconds)));
+    co_return;
+  }
+  QCoro::Task<std::optional<State>> state(std::string) override { co_return State{}; }
 };
 
 // Two stations on one order: the sale asks the store's hold first; a hold on another
@@ -645,7 +667,8 @@ TEST(CardSaleScreens, TheStoreWideHoldOfTheOrderComesBeforeTheTerminal) {
   };
   const std::vector<Case> cases{
       // Held on after the approval: the order never reaches this station's backend here.
-      {"held by this station", CardSaleLease::Taken{true, "pos"}, 1, "", {"take o1 pos", "take o1 pos"}},
+      {"held by this station", CardSaleLease::Taken{true, "pos"}, 1, "",
+       {"take o1 pos", "hold unsettled o1 pos", "answered o1 pos 600"}},
       {"held by the table tablet", CardSaleLease::Taken{false, "table-9"}, 0,
        "A card transaction is still running on table-9", {"take o1 pos"}},
       {"the backend does not answer", std::nullopt, 1, "", {"take o1 pos"}},

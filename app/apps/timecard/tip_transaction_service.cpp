@@ -79,6 +79,9 @@ bool tipServiceSetTip(Json& data, const QString& paymentId, double tip) {
     if (!p.is_object() || tipServiceText(p, "id") != paymentId) continue;
     p["tip"] = moneyText(tip);
     p["total"] = moneyText(tipNumber(p, "amount") + tip);
+    // This adjust was answered: an earlier lost one no longer stands.
+    p.erase("tip_adjust_status");
+    p.erase("tip_adjust_asked");
     return true;
   }
   return false;

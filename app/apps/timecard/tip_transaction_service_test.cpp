@@ -292,6 +292,13 @@ TEST(TipTransactionService, ALostAdjustIsKeptOnTheRecordAndWritesGoThroughTheWri
   ASSERT_EQ(read.transactions.size(), 1u);
   ASSERT_TRUE(read.transactions[0].tipAdjustUnknown);
   EXPECT_DOUBLE_EQ(*read.transactions[0].tipAdjustUnknown, 3.5);
+  // A later adjust the terminal answered: the report no longer says unknown.
+  EXPECT_EQ(awaitTask(service.updateTip(t, 2)), std::nullopt);
+  EXPECT_EQ(backend.orders[0]["data"]["data"]["pay"][0]["tip"], "2.00");
+  const auto again = awaitTask(service.fetchAll(kTipServiceDay, "st"));
+  ASSERT_EQ(again.transactions.size(), 1u);
+  EXPECT_FALSE(again.transactions[0].tipAdjustUnknown.has_value());
+  EXPECT_DOUBLE_EQ(again.transactions[0].tip, 2.0);
 
   std::vector<Json> marks;
   service.setMarkWriter(

@@ -85,6 +85,8 @@ QCoro::Task<GiftCardFulfillmentResult> fulfillGiftCardsInOrder(GiftCardLedger& s
   const std::size_t count = data["details"].size();
   for (std::size_t i = 0; i < count; ++i) {
     if (!giftCardLineDue(data["details"][i])) continue;
+    if (intents && intents->keptElsewhere && intents->keptElsewhere(orderFulfillmentTextAt(data["details"][i], "id")))
+      continue;
     ++result.processed;
     const Json line = data["details"][i];
     GiftCardLoad load;

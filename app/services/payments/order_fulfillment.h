@@ -45,6 +45,8 @@ struct GiftCardLoadIntents {
   std::function<QCoro::Task<bool>(GiftCardLoad load)> keep;
   std::function<QCoro::Task<>(GiftCardLoad load, bool refused)> settle;
   std::function<QCoro::Task<>(GiftCardLoad load)> recorded;
+  // A line whose load is kept already and finished by its own entry: not sent here.
+  std::function<bool(const std::string& lineId)> keptElsewhere;
 };
 
 // The reference a gift-card line's ACTIVATE or RELOAD is made under: "LOAD-<line id>".

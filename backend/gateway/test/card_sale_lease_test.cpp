@@ -160,4 +160,59 @@ TEST(CardSaleLease, TheHoldIsTheDevicesAndAnUnsettledOneWaitsForStaff) {
   EXPECT_EQ(take(deviceA).value("taken", true), false);
 }
 
+// The sale's intent holds the order unsettled before the terminal is asked; every
+// tender reads the hold, and the device's own answer eases or ends it.
+TEST(CardSaleLease, AnAnsweredSaleEasesItsOwnHoldAndEveryTenderReadsIt) {
+  const bt::Tenants& t = bt::tenants();
+  const std::string order = leaseOrder();
+  auto call = [&](const char* fn, Json args, const QString& token) {
+    return leaseRow(leaseCall(fn, t.storeA, order, "handheld-1", std::move(args), token));
+  };
+  auto state = [&](const QString& token) {
+    return leaseRow(bt::post(QStringLiteral("/rest/v1/rpc/card_sale_lease_state"),
+                             Json{{"p_store_id", t.storeA.toStdString()}, {"p_order_id", order}},
+                             bt::userHeaders(token)));
+  };
+  EXPECT_EQ(state(t.tokenA).value("held", true), false) << "no hold yet";
+  ASSERT_EQ(call("card_sale_lease_take", Json{{"p_device_id", "dev-a"}, {"p_seconds", 43200}, {"p_unsettled", true}},
+                 t.tokenA)
+                .value("taken", false),
+            true);
+  Json held = state(t.tokenA);
+  EXPECT_EQ(held.value("held", false), true);
+  EXPECT_EQ(held.value("held_by", ""), "handheld-1");
+  EXPECT_EQ(held.value("device_id", ""), "dev-a");
+  EXPECT_EQ(held.value("unsettled", false), true);
+  EXPECT_EQ(held.value("running", true), false) << "no plain ask renews it yet";
+  // The device's sale runs: its renew marks it running, and the hold stays unsettled.
+  ASSERT_EQ(call("card_sale_lease_take", Json{{"p_device_id", "dev-a"}, {"p_seconds", 90}}, t.tokenA).value("taken", false),
+            true);
+  held = state(t.tokenA);
+  EXPECT_EQ(held.value("running", false), true);
+  EXPECT_EQ(held.value("unsettled", false), true);
+  // The answer lost: unsettled, no longer running.
+  EXPECT_EQ(call("card_sale_lease_answered", Json{{"p_device_id", "dev-a"}, {"p_unknown", true}}, t.tokenA), Json(true));
+  held = state(t.tokenA);
+  EXPECT_EQ(held.value("running", true), false);
+  EXPECT_EQ(held.value("unsettled", false), true);
+  // Another device's answer eases nothing.
+  EXPECT_EQ(call("card_sale_lease_answered", Json{{"p_device_id", "dev-b"}, {"p_seconds", 0}}, t.tokenA), Json(false));
+  // An approval not yet on the backend: a running hold for a while.
+  EXPECT_EQ(call("card_sale_lease_answered", Json{{"p_device_id", "dev-a"}, {"p_seconds", 600}}, t.tokenA), Json(true));
+  held = state(t.tokenA);
+  EXPECT_EQ(held.value("held", false), true);
+  EXPECT_EQ(held.value("unsettled", true), false);
+  EXPECT_EQ(held.value("running", false), true);
+  // Uploaded: the hold ends.
+  EXPECT_EQ(call("card_sale_lease_answered", Json{{"p_device_id", "dev-a"}, {"p_seconds", 0}}, t.tokenA), Json(true));
+  EXPECT_EQ(state(t.tokenA).value("held", true), false);
+  // Nobody outside the store reads or eases a hold.
+  EXPECT_NE(bt::post(QStringLiteral("/rest/v1/rpc/card_sale_lease_state"),
+                     Json{{"p_store_id", t.storeA.toStdString()}, {"p_order_id", order}}, bt::userHeaders(t.tokenB))
+                .status,
+            200);
+  EXPECT_NE(leaseCall("card_sale_lease_answered", t.storeA, order, "x", Json{{"p_device_id", "dev-a"}}, t.tokenB).status,
+            200);
+}
+
 }  // namespace

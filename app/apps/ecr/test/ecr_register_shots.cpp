@@ -4,6 +4,7 @@
 // pick, the TIP entry, the PAX link settings, BATCH after a run on the simulated PAX
 // terminal, and the result dialog of a partial approval.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
@@ -123,6 +124,26 @@ int main(int argc, char** argv) {
     QCoro::waitFor(home.keypad()->batch()._startBatch());
     wait(150);
     if (!home.grab().save(out + "/ecr_register_batch" + suffix)) ++failures;
+
+    // A card sale whose answer was lost: the close lists it and asks first.
+    const std::string lostId = std::string("o6-") + theme;
+    Json lost = registerOrder(lostId.c_str(), 106, payment("WL20261217", "SALE", "UNKNOWN", "18.20", "0.00", "2026-12-17 13:40:00"),
+                              "OPEN");
+    lost["data"]["pay"][0]["method"] = "CREDIT";
+    lost["y_m_d"] = station.orders->currentBizDate();
+    QCoro::waitFor(station.orders->addToSynced(lostId, lost));
+    QCoro::Task<> asking = home.keypad()->batch()._startBatch();
+    wait(150);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == "unsettledBatchDialog") {
+        ui::applyStyle(d, ui::paletteFor(QString::fromLatin1(theme)));
+        d->adjustSize();
+        wait(50);
+        if (!d->grab().save(out + "/ecr_register_batch_unsettled" + suffix)) ++failures;
+        d->reject();
+      }
+    QCoro::waitFor(std::move(asking));
+    QCoro::waitFor(station.orders->editOrder(lostId, [](Json& t) { t["data"]["pay"][0]["status"] = "DECLINED"; }, -1));
 
     keypad.chooseMode(EcrMode::sale);
     EcrTransactionResult partial;

@@ -31,9 +31,11 @@ class PaxForward final : public PaxOperations {
   QCoro::Task<EcrTransactionResult> processRefund(std::string a, std::optional<TcpConnectionSettings> s) override {
     return to_.processRefund(std::move(a), std::move(s));
   }
-  QCoro::Task<EcrTransactionResult> processVoid(std::string r) override { return to_.processVoid(std::move(r)); }
-  QCoro::Task<EcrTransactionResult> processAdjust(std::string r, std::string t) override {
-    return to_.processAdjust(std::move(r), std::move(t));
+  QCoro::Task<EcrTransactionResult> processVoid(std::string r, bool ecr) override {
+    return to_.processVoid(std::move(r), ecr);
+  }
+  QCoro::Task<EcrTransactionResult> processAdjust(std::string r, std::string t, bool ecr) override {
+    return to_.processAdjust(std::move(r), std::move(t), ecr);
   }
   QCoro::Task<EcrTransactionResult> processBatch() override { return to_.processBatch(); }
 
@@ -86,14 +88,14 @@ QCoro::Task<EcrTransactionResult> RecordingPax::processRefund(std::string a, std
   EcrTransactionResult out = answer;  // the promise moves from what it is given
   co_return out;
 }
-QCoro::Task<EcrTransactionResult> RecordingPax::processVoid(std::string r) {
-  calls.push_back("void " + r);
+QCoro::Task<EcrTransactionResult> RecordingPax::processVoid(std::string r, bool ecr) {
+  calls.push_back((ecr ? "void ecr " : "void ") + r);
   if (answerDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(answerDelayMs));
   EcrTransactionResult out = answer;  // the promise moves from what it is given
   co_return out;
 }
-QCoro::Task<EcrTransactionResult> RecordingPax::processAdjust(std::string r, std::string t) {
-  calls.push_back("adjust " + r + " " + t);
+QCoro::Task<EcrTransactionResult> RecordingPax::processAdjust(std::string r, std::string t, bool ecr) {
+  calls.push_back((ecr ? "adjust ecr " : "adjust ") + r + " " + t);
   if (answerDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(answerDelayMs));
   EcrTransactionResult out = adjustAnswer.value_or(answer);  // the promise moves from what it is given
   co_return out;

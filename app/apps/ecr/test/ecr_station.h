@@ -43,8 +43,10 @@ class RecordingPax final : public PaxOperations {
                                                 std::optional<TcpConnectionSettings> settings) override;
   QCoro::Task<EcrTransactionResult> processRefund(std::string amount,
                                                   std::optional<TcpConnectionSettings> settings) override;
-  QCoro::Task<EcrTransactionResult> processVoid(std::string referenceNumber) override;
-  QCoro::Task<EcrTransactionResult> processAdjust(std::string referenceNumber, std::string tipAmount) override;
+  // Recorded as "void <ref>" ("void ecr <ref>" by the station's own reference).
+  QCoro::Task<EcrTransactionResult> processVoid(std::string referenceNumber, bool byEcrReference = false) override;
+  QCoro::Task<EcrTransactionResult> processAdjust(std::string referenceNumber, std::string tipAmount,
+                                                  bool byEcrReference = false) override;
   QCoro::Task<EcrTransactionResult> processBatch() override;
 };
 

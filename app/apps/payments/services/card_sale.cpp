@@ -97,22 +97,54 @@ Json cardSaleStorable(Json record) {
   }
 }
 
+QCoro::Task<bool> cardSaleUpload(OrderSession& orders, const std::string& orderId) {
+  try {
+    const SaveResult saved = co_await orders.upsertOrderRemote(orderId);
+    co_return saved.outcome() == SaveOutcome::synced || saved.outcome() == SaveOutcome::unchanged;
+  } catch (const std::exception& e) {
+    logw(kCardSaleTag, QStringLiteral("Order not uploaded with its card sale: %1").arg(QString::fromUtf8(e.what())));
+  }
+  co_return false;
+}
+
+struct CardSaleAfter {
+  bool unsettled = false;
+  bool onOrder = false;
+  bool announced = false;  // the hold is unsettled since the intent
+  bool declined = false;
+  std::string intentKey;   // the intent kept in the box until the hold eases
+};
+
 // The sale's lease after its screen is done: a charge stays held until the backend has
 // the order with its record, an unknown answer until staff settle it (the record on the
 // order then refuses every other station too).
-QCoro::Task<> cardSaleLeaseAfter(OrderSession& orders, CardSaleLease* lease, std::string orderId,
-                                 CardSaleLease::Holder holder, bool unsettled, bool onOrder) {
-  if (unsettled && lease) (void)co_await lease->take(orderId, holder, 43200, true);
+QCoro::Task<> cardSaleLeaseAfter(PaymentRecorder& recorder, CardSaleLease* lease, std::string orderId,
+                                 CardSaleLease::Holder holder, CardSaleAfter after) {
+  OrderSession& orders = recorder.orders();
+  if (after.unsettled && lease && !after.announced) (void)co_await lease->take(orderId, holder, 43200, true);
   bool uploaded = false;
-  if (onOrder) {
-    try {
-      const SaveResult saved = co_await orders.upsertOrderRemote(orderId);
-      uploaded = saved.outcome() == SaveOutcome::synced || saved.outcome() == SaveOutcome::unchanged;
-    } catch (const std::exception& e) {
-      logw(kCardSaleTag, QStringLiteral("Order not uploaded after its card sale: %1").arg(QString::fromUtf8(e.what())));
-    }
+  if (after.onOrder || after.declined) uploaded = co_await cardSaleUpload(orders, orderId);
+  if (!lease) co_return;
+  if (after.unsettled) {
+    // The sale no longer runs: other devices are told to check the terminal.
+    if (after.announced) co_await lease->answered(std::move(orderId), std::move(holder), 0, true);
+    co_return;
   }
-  if (unsettled || !lease) co_return;
+  if (after.announced) {
+    // A decline charged nothing: the hold ends either way.
+    if (uploaded || after.declined) {
+      co_await lease->answered(orderId, holder, 0);
+      if (!after.intentKey.empty()) co_await recorder.box().drop(after.intentKey);
+      co_return;
+    }
+    // Not on the backend yet: the hold runs on as long as it may while the dirty push
+    // takes the order up; the approval is on the ticket, so the intent goes.
+    logw(kCardSaleTag, QStringLiteral("Order %1 not uploaded after its card sale: the hold stays")
+                           .arg(QString::fromStdString(orderId)));
+    co_await lease->answered(orderId, holder, 600);
+    if (!after.intentKey.empty()) co_await recorder.box().drop(after.intentKey);
+    co_return;
+  }
   if (uploaded) {
     co_await lease->release(std::move(orderId), std::move(holder));
     co_return;
@@ -122,6 +154,20 @@ QCoro::Task<> cardSaleLeaseAfter(OrderSession& orders, CardSaleLease* lease, std
   logw(kCardSaleTag, QStringLiteral("Order %1 not uploaded after its card sale: the hold stays")
                          .arg(QString::fromStdString(orderId)));
   (void)co_await lease->take(std::move(orderId), std::move(holder), 600);
+}
+
+// The intent leaves the ticket again: the terminal charged nothing.
+BaseOrderSession::EditFn cardSaleRemoveIntent(std::string paymentId) {
+  return [paymentId = std::move(paymentId)](Json& ticket) {
+    if (!ticket.is_object() || !ticket.contains("data") || !ticket["data"].is_object()) return;
+    Json& pay = ticket["data"]["pay"];
+    if (!pay.is_array()) return;
+    Json left = Json::array();
+    for (Json& p : pay)
+      if (!(p.is_object() && settings::textOr(p.value("id", Json(nullptr))) == paymentId && isUnknownCardRecord(p)))
+        left.push_back(std::move(p));
+    pay = std::move(left);
+  };
 }
 
 }  // namespace
@@ -153,11 +199,15 @@ void CardSale::release() {
   }
   // Every screen's charged or unknown sale goes up with its order, so no other device's
   // copy of the order goes on without it.
-  const LeaseAfter after = leaseAfter_;
+  CardSaleAfter after;
+  after.unsettled = leaseAfter_ == LeaseAfter::unsettled;
+  after.declined = leaseAfter_ == LeaseAfter::declined;
+  after.onOrder = onOrder_;
+  after.announced = announced_;
+  after.intentKey = announced_ && leaseAfter_ == LeaseAfter::untilUploaded ? intentKey_ : std::string();
   leaseAfter_ = LeaseAfter::release;
   deps_.tasks->start(QStringLiteral("card sale upload"),
-                     cardSaleLeaseAfter(deps_.recorder->orders(), leased ? deps_.lease : nullptr, orderId_, holder_,
-                                        after == LeaseAfter::unsettled, onOrder_));
+                     cardSaleLeaseAfter(*deps_.recorder, leased ? deps_.lease : nullptr, orderId_, holder_, after));
 }
 
 void CardSale::renewLease() {
@@ -308,16 +358,42 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
   Json intentExt = intent.value("ext_info", Json::object());
   if (!intentExt.is_object()) intentExt = Json::object();
   intentExt["reference_number"] = reference;
+  // The station's own reference, not the terminal's: a void or adjust addresses the
+  // terminal by it (PAX: the original ECR reference).
+  intentExt["reference_kind"] = "ecr";
   if (sale.connection.is_object()) intentExt.update(sale.connection);
   intent["ext_info"] = std::move(intentExt);
   const Json intentEntry = UnrecordedPayments::saleEntry(sale.orderId, sale.idx, intent);
   const std::string intentKey = intentEntry["key"].get<std::string>();
+  intentKey_ = intentKey;
   const bool kept = co_await recorder.box().keepEntry(intentEntry);
   if (!kept) {
     // A sale with no trace if the station stops is not started.
     answer.message = QString::fromLatin1(kNotRecordable);
     co_return answer;
   }
+  if (leased_) {
+    const bool known = co_await announce(sale.orderId, sale.idx, intent);
+    if (!known) {
+      co_await recorder.box().drop(intentKey);
+      answer.message = QString::fromLatin1(kNotRecordable);
+      co_return answer;
+    }
+  }
+  const std::string intentId = settings::textOr(intent.value("id", Json(nullptr)));
+  // Nothing was charged: the intent leaves the ticket and the backend, and the hold ends.
+  auto withdraw = [&]() -> QCoro::Task<> {
+    co_await recorder.box().drop(intentKey);
+    if (!announced_) co_return;
+    try {
+      const BaseOrderSession::EditFn remove = cardSaleRemoveIntent(intentId);
+      co_await orders.editOrder(sale.orderId, remove, sale.idx);
+    } catch (const std::exception& e) {
+      logw(kCardSaleTag, QStringLiteral("A declined sale's intent stays on order %1: %2")
+                             .arg(QString::fromStdString(sale.orderId), QString::fromUtf8(e.what())));
+    }
+    leaseAfter_ = LeaseAfter::declined;
+  };
 
   std::optional<EcrTransactionResult> result;
   std::exception_ptr failed;
@@ -329,14 +405,14 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
     failed = std::current_exception();
   }
   if (failed) {
-    co_await recorder.box().drop(intentKey);
+    co_await withdraw();
     std::rethrow_exception(failed);
   }
   answer.result = result.value_or(EcrTransactionResult::error("Payment cancelled or failed"));
   const EcrTransactionResult& r = answer.result;
 
   if (!r.success && !r.unanswered) {
-    co_await recorder.box().drop(intentKey);
+    co_await withdraw();
     answer.outcome = Outcome::declined;
     answer.message = QString::fromStdString(r.message.empty() ? std::string("Payment cancelled or failed") : r.message);
     co_return answer;
@@ -355,8 +431,10 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
     record["msg"] = r.message;
     const std::string sent = r.referenceNumber && !r.referenceNumber->empty() ? *r.referenceNumber : reference;
     record["trans_id"] = sent;
-    Json ext = Json::object();
+    // The intent's keys stay (its terminal above all: a failed link names none).
+    Json ext = intent.value("ext_info", Json::object());
     ext["reference_number"] = sent;
+    if (sent != reference) ext.erase("reference_kind");
     ext["response_message"] = r.message;
     if (r.tcpSettings) ext.update(r.tcpSettings->toMap());
     if (r.wlanSettings) ext.update(r.wlanSettings->toMap());
@@ -374,12 +452,44 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
   answer.recorded = co_await PaymentRecorder::outcome(recorder.recordPayment(std::move(payment)));
   onOrder_ = answer.recorded.recorded;
   leaseAfter_ = r.success ? LeaseAfter::untilUploaded : LeaseAfter::unsettled;
-  // The record is on the order or in the box now; the intent's place is taken.
-  if (answer.recorded.recorded || answer.recorded.kept) co_await recorder.box().drop(intentKey);
+  // The record is on the order or in the box now; the intent's place is taken. An
+  // announced approval's intent stays until the backend has it and the hold eased.
+  if ((answer.recorded.recorded || answer.recorded.kept) && !(announced_ && r.success))
+    co_await recorder.box().drop(intentKey);
   answer.record = record;
   answer.dueCents = dueCents(orders.snapshot(sale.orderId, sale.idx));
   if (r.success) approved_ = record;
   co_return answer;
+}
+
+QCoro::Task<bool> CardSale::announce(const std::string& orderId, int idx, const Json& intent) {
+  PaymentRecorder& recorder = *deps_.recorder;
+  const std::optional<CardSaleLease::Taken> unsettled = co_await deps_.lease->take(orderId, holder_, 43200, true);
+  if (!unsettled || !unsettled->taken) {
+    logw(kCardSaleTag, QStringLiteral("The order's hold could not be kept unsettled: the terminal is not asked"));
+    co_return false;
+  }
+  bool onOrder = false;
+  try {
+    auto added = std::make_shared<bool>(false);
+    const BaseOrderSession::EditFn append = appendPaymentEdit(intent, added);
+    co_await recorder.orders().editOrder(orderId, append, idx);
+    onOrder = true;
+  } catch (const std::exception& e) {
+    logw(kCardSaleTag, QStringLiteral("The sale's intent not on order %1: %2")
+                           .arg(QString::fromStdString(orderId), QString::fromUtf8(e.what())));
+  }
+  if (!onOrder) {
+    co_await deps_.lease->answered(orderId, holder_, 0);
+    co_return false;
+  }
+  announced_ = true;
+  // Not uploaded: the unsettled hold guards the order, and the box's intent takes it up
+  // after a stop.
+  const bool uploaded = co_await cardSaleUpload(recorder.orders(), orderId);
+  if (!uploaded)
+    logw(kCardSaleTag, QStringLiteral("The sale's intent not uploaded with order %1").arg(QString::fromStdString(orderId)));
+  co_return true;
 }
 
 QCoro::Task<RecordedPayment> CardSale::finish(std::optional<std::string> signatureBase64,

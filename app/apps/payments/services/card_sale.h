@@ -116,8 +116,11 @@ class CardSale {
   QCoro::Task<Answer> runChecked(Sale sale, Request request);
   void renewLease();
 
+  // The intent on the order and the order on the backend, the hold unsettled: a device
+  // that stops from here on leaves the store knowing. False: not to be asked.
+  QCoro::Task<bool> announce(const std::string& orderId, int idx, const Json& intent);
   // What happens to the lease once the sale's screen is done.
-  enum class LeaseAfter { release, untilUploaded, unsettled };
+  enum class LeaseAfter { release, untilUploaded, unsettled, declined };
 
   Deps deps_;
   std::shared_ptr<void> claim_;
@@ -125,6 +128,8 @@ class CardSale {
   bool leased_ = false;
   LeaseAfter leaseAfter_ = LeaseAfter::release;
   bool onOrder_ = false;  // the record reached the ticket (else it waits in the box)
+  bool announced_ = false;  // the intent went on the order and up before the request
+  std::string intentKey_;
   CardSaleLease::Holder holder_;
   std::unique_ptr<QTimer> renew_;
   std::string orderId_;

@@ -4,6 +4,7 @@
 // other, naming the first station, until the backend knows the first sale.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QCoro/QCoroTimer>
 
@@ -13,7 +14,14 @@
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/services/events/test/backend_fixture.h"
+#include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_session.h"
+#include "app/apps/handheld_pay/handheld_pay_order_page.h"
+#include "app/services/orders/order_ui_services.h"
+#include "app/apps/payments/views/pay_panel_logic.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace kestrio {
 namespace {
@@ -154,6 +162,421 @@ TEST_F(CardSaleBackend, AnUnknownSaleSettledByStaffFreesTheOrder) {
   const CardSale::Answer later = awaitTask(tablet.charge(0));
   EXPECT_EQ(later.outcome, CardSale::Outcome::approved);
   EXPECT_EQ(tablet.requests, 1);
+}
+
+// An order backend over the real gateway whose calls a test holds from a moment on, as a
+// device that stopped at that await leaves them: a held call never reaches the backend.
+class GateBackend final : public OrderBackend {
+ public:
+  explicit GateBackend(supabase::SupabaseClient& client) : real_(makeSupabaseOrderBackend(client)) {}
+  bool holding = false;  // calls from now on wait
+  bool ending = false;   // waiting calls end unanswered
+  int held = 0;
+  QCoro::Task<OrderBackendResult> rpc(std::string fn, Json params) override {
+    if (holding) co_return co_await hold();
+    co_return co_await real_->rpc(std::move(fn), std::move(params));
+  }
+  QCoro::Task<OrderBackendResult> selectOne(std::string table, std::string columns, Json match,
+                                            std::string orderBy) override {
+    if (holding) co_return co_await hold();
+    co_return co_await real_->selectOne(std::move(table), std::move(columns), std::move(match), std::move(orderBy));
+  }
+
+ private:
+  QCoro::Task<OrderBackendResult> hold() {
+    ++held;
+    while (!ending) co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "stopped");
+  }
+  std::unique_ptr<OrderBackend> real_;
+};
+
+// A device whose orders are rows of the real gateway: its box (or the box a stopped
+// device left), its order session and recorder, the store's hold.
+struct Device {
+  Device(const QString& storeId, supabase::SupabaseClient& client, std::string name, QString boxFrom = {})
+      : s(backed(storeId, client, std::move(boxFrom), gate)), lease(storeId, client), station(std::move(name)) {
+    EXPECT_TRUE(awaitTask(s.context->setStation(QString::fromStdString(station))).ok());
+    s.recorder().setCardSaleLease(&lease);
+    s.recorder().setTellStaff([this](Json header) { staffTold.push_back(std::move(header)); });
+    EXPECT_NE(awaitTask(s.orders->load()).outcome(), LoadOutcome::offline);
+  }
+  ~Device() {
+    // The stopped device's held calls and its terminal end, so nothing of it outlives it.
+    gate->ending = true;
+    terminalEnds = true;
+    QTest::qWaitFor([this] { return s.tasks.running() == 0 && !running; }, 10000);
+  }
+  static PayStation::Backed backed(const QString& storeId, supabase::SupabaseClient& client, QString boxFrom,
+                                   GateBackend*& gate) {
+    auto backend = std::make_unique<GateBackend>(client);
+    gate = backend.get();
+    return PayStation::Backed{storeId.toStdString(), std::move(backend), std::move(boxFrom)};
+  }
+  // The box as the device leaves it, copied where a restarted device starts from.
+  void copyBoxTo(const QString& dir) const {
+    for (const char* file : {"orders.db", "orders.db-wal"}) {
+      const QString from = s.dir.filePath(QLatin1String(file));
+      if (QFile::exists(from)) EXPECT_TRUE(QFile::copy(from, dir + QLatin1Char('/') + QLatin1String(file)));
+    }
+  }
+  // A card sale: `terminal` answers it; `kind` the screen's record kind.
+  QCoro::Task<CardSale::Answer> charge(std::string orderId, int idx, CardSale::Request terminal, std::string kind = {}) {
+    running = true;
+    CardSale sale(CardSale::Deps{&s.recorder(), &s.tasks, nullptr, station, 600});
+    CardSale::Sale request;
+    request.orderId = orderId;
+    request.idx = idx;
+    request.cents = 1000;
+    request.record = Json{{"id", station + "-pay-" + std::to_string(++sales)}, {"order_id", orderId}, {"station", station}};
+    if (!kind.empty()) request.record["kind"] = kind;
+    request.providerLabel = "PAX";
+    CardSale::Answer answer = co_await sale.run(std::move(request), std::move(terminal));
+    (void)co_await sale.finish(std::nullopt, 0);
+    running = false;
+    co_return answer;
+  }
+  // The same, left running: `answer` holds its end.
+  void startCharge(std::string orderId, int idx, CardSale::Request terminal, std::string kind = {}) {
+    background = [](Device* d, std::string order, int ticket, CardSale::Request t, std::string k) -> QCoro::Task<> {
+      d->answer = co_await d->charge(std::move(order), ticket, std::move(t), std::move(k));
+    }(this, std::move(orderId), idx, std::move(terminal), std::move(kind));
+  }
+  // A terminal that approves, or loses its answer, after `then` ran at the request.
+  CardSale::Request terminal(bool approves, std::function<void()> then = {}) {
+    return [this, approves, then](std::int64_t cents, std::string) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+      ++requests;
+      if (then) then();
+      EcrTransactionResult r;
+      if (!approves) {
+        r.unanswered = true;
+        r.message = "No answer from the terminal";
+        co_return r;
+      }
+      r.success = true;
+      r.message = "Approved";
+      r.referenceNumber = "P-REF";
+      r.approvedAmount = std::to_string(cents);
+      co_return r;
+    };
+  }
+  // A terminal that holds the card until the test ends it (or its device goes).
+  CardSale::Request heldTerminal(std::function<void()> atRequest = {}) {
+    return [this, atRequest](std::int64_t, std::string) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+      ++requests;
+      if (atRequest) atRequest();
+      while (!terminalEnds) co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+      EcrTransactionResult r;
+      r.unanswered = true;
+      r.message = "No answer from the terminal";
+      co_return r;
+    };
+  }
+  Json payments(const std::string& orderId, int idx = -1) const {
+    const auto ticket = s.orders->snapshot(orderId, idx);
+    return ticket ? ticket->value("data", Json::object()).value("pay", Json::array()) : Json::array();
+  }
+
+  GateBackend* gate = nullptr;
+  PayStation s;
+  BackendCardSaleLease lease;
+  std::string station;
+  int requests = 0;
+  int sales = 0;
+  bool running = false;
+  bool terminalEnds = false;
+  std::vector<Json> staffTold;
+  std::optional<CardSale::Answer> answer;
+  std::optional<QCoro::Task<>> background;
+};
+
+// The order's row on the backend: its payments (of the root, or of split ticket `idx`).
+Json backendPayments(const std::string& orderId, int idx = -1) {
+  const Json rows = events_test::harness().query("SELECT data FROM app_public.order_tb WHERE id = $1",
+                                                 {QString::fromStdString(orderId)});
+  if (!rows.is_array() || rows.empty()) return Json::array();
+  Json ticket = rows[0].value("data", Json::object());
+  if (idx >= 0) ticket = ticket.value("splits", Json::array()).at(idx);
+  return ticket.value("data", Json::object()).value("pay", Json::array());
+}
+
+// The order's hold as the backend keeps it: null when there is none in force.
+Json backendHold(const std::string& orderId) {
+  const Json rows = events_test::harness().query(
+      "SELECT station, unsettled, coalesce(running_until > now(), false) AS running FROM app_public.card_sale_lease_tb "
+      "WHERE order_id = $1 AND expires_at > now()",
+      {QString::fromStdString(orderId)});
+  return rows.is_array() && !rows.empty() ? rows[0] : Json(nullptr);
+}
+
+// Time passes for the hold: past a running sale's renewals.
+void holdTimePasses(const std::string& orderId, int seconds) {
+  events_test::harness().query(
+      "UPDATE app_public.card_sale_lease_tb SET expires_at = expires_at - make_interval(secs => $2::int), "
+      "running_until = running_until - make_interval(secs => $2::int) WHERE order_id = $1",
+      {QString::fromStdString(orderId), QString::number(seconds)});
+}
+
+const Json* paymentOf(const Json& pay, const std::string& id) {
+  for (const Json& p : pay)
+    if (p.value("id", std::string()) == id) return &p;
+  return nullptr;
+}
+
+// A new order on `a`, on the backend, and `others`' copies of it from there.
+std::string uploadedOrder(Device& a, const QString& storeId, const Json& fixture, std::vector<Device*> others = {}) {
+  const std::string id = awaitTask(a.s.orders->createOrder(storeId.toStdString(), {}, "dinein"))["uuid"];
+  QCoro::waitFor(a.s.orders->editOrder(id, [fixture](Json& t) {
+    t["data"]["details"] = fixture["data"]["details"];
+    if (fixture.contains("splits")) t["splits"] = fixture["splits"];
+  }, -1));
+  EXPECT_EQ(awaitTask(a.s.orders->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  for (Device* d : others) {
+    (void)awaitTask(d->s.orders->load());
+    EXPECT_NE(d->s.orders->getById(id), nullptr) << "the other device has its copy";
+  }
+  return id;
+}
+
+// A device stops during its sale (the box and the backend as it left them at that await),
+// restarts from its box: the backend knew the sale from before the terminal was asked,
+// so the second device is refused past the running hold's time, and the restart's flush
+// leaves the record on the backend row and the hold unsettled while the sale is unknown.
+TEST_F(CardSaleBackend, ADeviceThatStopsDuringItsSaleLeavesTheOrderGuarded) {
+  enum class Stop { atTerminal, approvedUnrecorded, beforeUpload };
+  struct Case {
+    const char* name;
+    Stop stop;
+    const char* kind;      // the sale's screen
+    const char* recorded;  // the record's status on the backend row after the restart
+    bool unsettled;        // the hold after the restart
+  } cases[] = {
+      {"stopped while the terminal holds the card", Stop::atTerminal, "", "UNKNOWN", true},
+      {"a kiosk stopped while its terminal holds the card", Stop::atTerminal, "kiosk", "UNKNOWN", true},
+      {"stopped after the approval, before it was recorded", Stop::approvedUnrecorded, "", "UNKNOWN", true},
+      {"stopped after the approval was on the ticket, before its upload", Stop::beforeUpload, "", "APPROVED", false},
+  };
+  auto member = std::make_unique<events_test::Member>(events_test::signIn("card-stop"));
+  const QString storeId = events_test::createStore({member.get()});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir left;
+    std::optional<Device> restarted;
+    {
+      Device a(storeId, *member->client, "handheld-1");
+      Device b(storeId, *member->client, "table-9");
+      const std::string id = uploadedOrder(a, storeId, OrderFixture().line(10.00).json(), {&b});
+      const std::string paymentId = "handheld-1-pay-1";
+      Json atTerminal;
+      Json holdAtTerminal;
+      const auto seen = [&] {
+        atTerminal = backendPayments(id);
+        holdAtTerminal = backendHold(id);
+      };
+      CardSale::Request terminal;
+      if (c.stop == Stop::atTerminal) {
+        terminal = a.heldTerminal([&] {
+          seen();
+          a.copyBoxTo(left.path());
+        });
+      } else {
+        terminal = a.terminal(true, [&] {
+          seen();
+          if (c.stop == Stop::approvedUnrecorded) a.copyBoxTo(left.path());
+          a.gate->holding = true;
+        });
+      }
+      a.startCharge(id, -1, std::move(terminal), c.kind);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return a.requests == 1; }, 10000));
+      if (c.stop == Stop::beforeUpload) {
+        // The approval on the ticket, its upload waiting: the device stops there.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a.gate->held > 0 && !a.running; }, 10000));
+        const Json local = a.payments(id);
+        const Json* mine = paymentOf(local, paymentId);
+        ASSERT_NE(mine, nullptr);
+        EXPECT_EQ((*mine)["status"], "APPROVED");
+        a.copyBoxTo(left.path());
+      }
+      // Before the terminal was asked the backend had the intent and the hold.
+      const Json* intent = paymentOf(atTerminal, paymentId);
+      EXPECT_NE(intent, nullptr) << atTerminal.dump();
+      if (intent) EXPECT_EQ((*intent)["status"], "UNKNOWN");
+      EXPECT_EQ(holdAtTerminal.value("unsettled", false), true) << holdAtTerminal.dump();
+
+      // Past the running hold's time the other device is still refused, every tender.
+      holdTimePasses(id, 605);
+      const CardSale::Answer refused = awaitTask(b.charge(id, -1, b.terminal(true)));
+      EXPECT_EQ(refused.outcome, CardSale::Outcome::refused);
+      EXPECT_EQ(refused.message, QStringLiteral("A card transaction is still running on handheld-1"));
+      EXPECT_EQ(b.requests, 0);
+      EXPECT_EQ(awaitTask(b.s.recorder().tenderRefusal(id)), QString::fromLatin1(CardSale::kCheckTerminal));
+      EXPECT_TRUE(b.payments(id).empty()) << b.payments(id).dump();
+
+      // The device restarts from the box it left.
+      restarted.emplace(storeId, *member->client, "handheld-1", left.path());
+      (void)awaitTask(restarted->s.recorder().flush());
+      ASSERT_TRUE(QTest::qWaitFor([&] { return restarted->s.tasks.running() == 0; }, 10000));
+      const Json row = backendPayments(id);
+      const Json* up = paymentOf(row, paymentId);
+      ASSERT_NE(up, nullptr) << row.dump();
+      EXPECT_EQ((*up)["status"], c.recorded);
+      const Json hold = backendHold(id);
+      if (c.unsettled) {
+        ASSERT_TRUE(hold.is_object());
+        EXPECT_EQ(hold["unsettled"], true);
+        EXPECT_EQ(hold["running"], false);
+      } else {
+        EXPECT_TRUE(hold.is_null()) << hold.dump() << ": the approval is on the backend";
+      }
+      EXPECT_EQ(restarted->staffTold.size(), *c.kind ? 1u : 0u) << "a self-service sale needs staff";
+      if (!restarted->staffTold.empty()) EXPECT_EQ(restarted->staffTold[0]["kind"], "card_sale_unknown");
+      EXPECT_TRUE(restarted->s.recorder().box().pending().empty()) << restarted->s.recorder().box().pending().dump();
+    }
+    restarted.reset();
+  }
+}
+
+// Runs a tender to its end or, should a dialog wait on a person, fails after a while
+// and closes what it opened.
+bool tenderEnds(QCoro::Task<> tender, int ms = 5000) {
+  bool done = false;
+  QCoro::Task<> run = [](QCoro::Task<> t, bool* ended) -> QCoro::Task<> {
+    co_await std::move(t);
+    *ended = true;
+  }(std::move(tender), &done);
+  if (QTest::qWaitFor([&] { return done; }, ms)) return true;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->inherits("QDialog")) w->close();
+  QTest::qWaitFor([&] { return done; }, ms);
+  return false;
+}
+
+// While a card sale runs on one device, every other tender of the order on another
+// device is refused naming that station; once its answer is lost, they are refused until
+// staff check the terminal. Nothing is recorded on the second device or the backend row.
+TEST_F(CardSaleBackend, EveryTenderOnASecondDeviceAsksTheStoreWideHold) {
+  auto member = std::make_unique<events_test::Member>(events_test::signIn("card-tenders"));
+  const QString storeId = events_test::createStore({member.get()});
+  Device a(storeId, *member->client, "handheld-1");
+  Device b(storeId, *member->client, "Counter 1");
+  b.s.setDocument("workflow", {"data", "no_auth"}, true);
+  const std::string id = uploadedOrder(a, storeId, OrderFixture().line(10.00).json(), {&b});
+  OrderUiServices services;
+  QWidget host;
+  const auto env = [&] {
+    OrderPageEnv e;
+    e.store = b.s.context.get();
+    e.orders = b.s.orders.get();
+    e.tasks = &b.s.tasks;
+    e.snacks = &b.s.snacks;
+    e.services = &services;
+    e.go = [](const QString&, const QVariant&) {};
+    e.payContext = [&] { return b.s.panelContext(); };
+    return e;
+  };
+  std::unique_ptr<PayPanelLogic> panel;
+  struct Tender {
+    const char* name;
+    std::function<QCoro::Task<>()> run;
+  };
+  const std::vector<Tender> tenders{
+      {"pay panel cash",
+       [&] {
+         panel = b.s.panel(id, -1, 1000);
+         panel->setCustPayCents(1000);
+         return panel->handlePay(PayMethod::cash);
+       }},
+      {"pay panel gift card",
+       [&] {
+         panel = b.s.panel(id, -1, 1000);
+         panel->setCustPayCents(1000);
+         return panel->handlePay(PayMethod::gift_card);
+       }},
+      {"pay panel on the house",
+       [&] {
+         panel = b.s.panel(id, -1, 1000);
+         panel->setCustPayCents(1000);
+         return panel->handlePay(PayMethod::on_house);
+       }},
+      {"handheld cash",
+       [&] {
+         HandheldPayDeps deps;
+         deps.cashConfirm = [](QWidget*, QString) -> QCoro::Task<bool> { co_return true; };
+         deps.successDialog = [](QWidget*, HandheldPaySuccess) -> QCoro::Task<> { co_return; };
+         auto* page = new HandheldPayOrderPage(env(), storeId, QString::fromStdString(id), deps, &host);
+         return page->_handleCashPayment();
+       }},
+  };
+  const auto everyTenderRefused = [&](const QString& said) {
+    for (const Tender& t : tenders) {
+      SCOPED_TRACE(t.name);
+      const std::size_t before = b.s.snacks.messages.size();
+      EXPECT_TRUE(tenderEnds(t.run())) << "no dialog opened";
+      EXPECT_GT(b.s.snacks.messages.size(), before) << "told why";
+      if (b.s.snacks.messages.size() > before) EXPECT_EQ(b.s.snacks.messages.back(), said);
+      EXPECT_TRUE(b.payments(id).empty()) << b.payments(id).dump();
+    }
+  };
+
+  a.startCharge(id, -1, a.heldTerminal());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.requests == 1; }, 10000));
+  everyTenderRefused(QStringLiteral("A card transaction is still running on handheld-1"));
+
+  // The answer is lost: the sale no longer runs, and may have charged.
+  a.terminalEnds = true;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.answer.has_value() && a.s.tasks.running() == 0; }, 10000));
+  EXPECT_EQ(a.answer->outcome, CardSale::Outcome::unknown);
+  everyTenderRefused(QString::fromLatin1(CardSale::kCheckTerminal));
+  const Json row = backendPayments(id);
+  ASSERT_EQ(row.size(), 1u) << row.dump();
+  EXPECT_EQ(row[0]["status"], "UNKNOWN");
+  EXPECT_EQ(row[0]["id"], "handheld-1-pay-1");
+}
+
+// An unknown card sale on a split ticket refuses the other tenders of that ticket and
+// the order's card sales everywhere; staff settling it free the store-wide hold.
+TEST_F(CardSaleBackend, ASplitTicketsUnknownSaleGuardsTheOrderUntilSettled) {
+  auto member = std::make_unique<events_test::Member>(events_test::signIn("card-split"));
+  const QString storeId = events_test::createStore({member.get()});
+  Device a(storeId, *member->client, "handheld-1");
+  Device b(storeId, *member->client, "table-9");
+  const std::string id = uploadedOrder(
+      a, storeId, OrderFixture().split(OrderFixture().line(10.00)).split(OrderFixture().line(10.00)).json(), {&b});
+  ASSERT_EQ(a.s.orders->getById(id)->value("splits", Json::array()).size(), 2u);
+
+  const CardSale::Answer lost = awaitTask(a.charge(id, 0, a.terminal(false)));
+  ASSERT_EQ(lost.outcome, CardSale::Outcome::unknown);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.s.tasks.running() == 0; }, 10000));
+  const Json row = backendPayments(id, 0);
+  ASSERT_EQ(row.size(), 1u) << row.dump();
+  EXPECT_EQ(row[0]["status"], "UNKNOWN");
+
+  // Cash on that ticket, and on the other, at this device: refused by its own copy.
+  for (const int ticket : {0, 1}) {
+    SCOPED_TRACE(ticket);
+    auto panel = a.s.panel(id, ticket, 1000);
+    panel->setCustPayCents(1000);
+    const std::size_t before = a.s.snacks.messages.size();
+    EXPECT_TRUE(tenderEnds(panel->handlePay(PayMethod::cash)));
+    EXPECT_GT(a.s.snacks.messages.size(), before) << "told why";
+    if (a.s.snacks.messages.size() > before)
+      EXPECT_EQ(a.s.snacks.messages.back(), QString::fromLatin1(CardSale::kCheckTerminal));
+    EXPECT_TRUE(a.payments(id, ticket).size() == (ticket == 0 ? 1u : 0u)) << a.payments(id, ticket).dump();
+  }
+  // A card sale of the other ticket on either device: refused.
+  EXPECT_EQ(awaitTask(a.charge(id, 1, a.terminal(true))).message, QString::fromLatin1(CardSale::kCheckTerminal));
+  EXPECT_EQ(awaitTask(b.charge(id, 1, b.terminal(true))).outcome, CardSale::Outcome::refused);
+  EXPECT_EQ(a.requests + b.requests, 1) << "only the first sale reached a terminal";
+
+  // Staff find it not charged: the hold goes, and the order may be charged again.
+  PaymentRecorder::Mark mark{id, 0, "handheld-1-pay-1",
+                             Json{{"status", "DECLINED"}, {"gw_status", "DECLINED"}, {"msg", "Not charged"}},
+                             std::nullopt};
+  (void)awaitTask(PaymentRecorder::outcome(a.s.recorder().markPayment(std::move(mark))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.s.tasks.running() == 0; }, 10000));
+  EXPECT_TRUE(backendHold(id).is_null()) << backendHold(id).dump();
+  const CardSale::Answer later = awaitTask(b.charge(id, 1, b.terminal(true)));
+  EXPECT_EQ(later.outcome, CardSale::Outcome::approved) << later.message.toStdString();
 }
 
 }  // namespace

@@ -20,6 +20,14 @@ class CardSaleLease {
     bool taken = false;
     std::string heldBy;  // the station running the other sale, when refused
   };
+  // The order's hold as a tender reads it.
+  struct State {
+    bool held = false;
+    std::string heldBy;  // station
+    std::string device;
+    bool unsettled = false;
+    bool running = false;  // its device still renews it: the sale is at the terminal
+  };
   virtual ~CardSaleLease() = default;
   // Takes or renews the device's hold. `unsettled`: a sale whose answer was lost, held
   // until staff settle it (or half a day). None: the backend could not be asked.
@@ -29,6 +37,12 @@ class CardSaleLease {
   virtual QCoro::Task<> release(std::string orderId, Holder holder) = 0;
   // Staff settled the order's unknown sale: its hold goes, whichever device keeps it.
   virtual QCoro::Task<> settle(std::string orderId, Holder holder) = 0;
+  // The device's sale answered: its own hold (unsettled since the intent) ends, or with
+  // `seconds` stays a running hold that long (an approval not on the backend yet).
+  // `unknown`: no answer came; the hold stays unsettled, no longer running.
+  virtual QCoro::Task<> answered(std::string orderId, Holder holder, int seconds, bool unknown = false) = 0;
+  // The order's hold now. None: the backend could not be asked.
+  virtual QCoro::Task<std::optional<State>> state(std::string orderId) = 0;
 };
 
 }  // namespace kestrio

@@ -17,6 +17,8 @@ class BackendCardSaleLease final : public CardSaleLease {
                                          bool unsettled = false) override;
   QCoro::Task<> release(std::string orderId, Holder holder) override;
   QCoro::Task<> settle(std::string orderId, Holder holder) override;
+  QCoro::Task<> answered(std::string orderId, Holder holder, int seconds, bool unknown = false) override;
+  QCoro::Task<std::optional<State>> state(std::string orderId) override;
 
  private:
   QString storeId_;

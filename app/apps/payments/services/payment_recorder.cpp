@@ -11,6 +11,7 @@
 #include "app/state/settings_values.h"
 #include "app/state/store/store_task_owner.h"
 #include "app/utils/log.h"
+#include "app/utils/money.h"
 
 namespace kestrio {
 namespace {
@@ -21,14 +22,28 @@ QString paymentRecorderQ(const std::string& s) { return QString::fromStdString(s
 
 }  // namespace
 
-bool hasUnsettledCardSale(const Json& order) {
-  const Json* data = order.is_object() && order.contains("data") && order["data"].is_object() ? &order["data"] : nullptr;
+namespace {
+
+bool ticketHasUnsettledCardSale(const Json& ticket) {
+  const Json* data = ticket.is_object() && ticket.contains("data") && ticket["data"].is_object() ? &ticket["data"] : nullptr;
   if (!data || !data->contains("pay") || !(*data)["pay"].is_array()) return false;
   for (const Json& p : (*data)["pay"])
     if (p.is_object() && settings::textOr(p.value("status", Json(nullptr))) == "UNKNOWN" &&
         settings::textOr(p.value("method", Json(nullptr))) == "CREDIT" &&
         settings::textOr(p.value("action", Json(nullptr))) != "VOID")
       return true;
+  return false;
+}
+
+}  // namespace
+
+bool hasUnsettledCardSale(const Json& order) {
+  if (ticketHasUnsettledCardSale(order)) return true;
+  // A split ticket's payments are its own: the guest may have paid on any of them.
+  const Json* splits = order.is_object() && order.contains("splits") ? &order["splits"] : nullptr;
+  if (splits && splits->is_array())
+    for (const Json& split : *splits)
+      if (ticketHasUnsettledCardSale(split)) return true;
   return false;
 }
 
@@ -111,6 +126,9 @@ PaymentRecorder::PaymentRecorder(Deps deps)
     return finishKeptCreditBack(std::move(entry));
   });
   box_.setSaleRunning([this](const std::string& orderId) { return saleRunning(orderId); });
+  box_.setKeptSale([this](std::string orderId, int idx, Json record) {
+    return keptSale(std::move(orderId), idx, std::move(record));
+  });
   // A kept payment reaches its order (and a kiosk order its kitchen) without a restart.
   retry_.setInterval(kRetryMs);
   QObject::connect(&retry_, &QTimer::timeout, &tasks_, [this] {
@@ -139,6 +157,18 @@ QCoro::Task<std::optional<QString>> PaymentRecorder::tenderRefusal(std::string o
   // A kept unknown sale the flush has just put on the order.
   if (const auto order = orders_.snapshot(orderId, -1); order && hasUnsettledCardSale(*order))
     co_return QString::fromLatin1(kCheckTerminal);
+  // A card sale of the order on another device, or one whose answer is not settled: this
+  // station's copy of the order may not show it yet.
+  if (lease_) {
+    const std::optional<CardSaleLease::State> held = co_await lease_->state(orderId);
+    // The device's own hold is told by its own copy (checked above).
+    std::string device;
+    if (held && held->held) device = co_await deviceId();
+    if (held && held->held && held->device != device) {
+      if (held->unsettled && !held->running) co_return QString::fromLatin1(kCheckTerminal);
+      co_return QStringLiteral("A card transaction is still running on %1").arg(QString::fromStdString(held->heldBy));
+    }
+  }
   co_return std::nullopt;
 }
 
@@ -400,12 +430,20 @@ QCoro::Task<std::optional<Json>> PaymentRecorder::finishKeptCompletion(Json entr
   const bool closed = settings::textOr(ticket->value("status", Json(nullptr))) == "CLOSED";
   CompletionServices services = completion_;
   if (closed) services.customerService = nullptr;
-  // Its loads were kept before the stop: their own entries finish them.
+  // The loads kept before the stop were flushed first and marked their lines, or wait
+  // for an answer in their own entries; every other line still due is loaded now, under
+  // its own "LOAD-<line id>", which the backend answers as done when a lost answer had
+  // loaded it.
+  std::set<std::string> keptLines;
   for (const Json& kept : box_.pending())
     if (settings::textOr(kept.value("kind", Json(nullptr))) == "load" &&
         settings::textOr(kept.value("order_id", Json(nullptr))) == orderId)
-      services.giftCardService = nullptr;
-  services.loadIntentsFor = [this](const std::string& order, int t) { return loadIntents(order, t); };
+      keptLines.insert(settings::textOr(kept.value("load", Json::object()).value("line_id", Json(nullptr))));
+  services.loadIntentsFor = [this, keptLines](const std::string& order, int t) {
+    GiftCardLoadIntents intents = loadIntents(order, t);
+    intents.keptElsewhere = [keptLines](const std::string& lineId) { return keptLines.count(lineId) > 0; };
+    return intents;
+  };
   try {
     (void)co_await OrderCompletionService::onOrderFullyPaid(orders_, orderId, idx, method.value_or(PayMethod::cash),
                                                             services);
@@ -416,6 +454,42 @@ QCoro::Task<std::optional<Json>> PaymentRecorder::finishKeptCompletion(Json entr
   }
   logi(kPaymentRecorderTag, QStringLiteral("Finished the kept completion of order %1").arg(paymentRecorderQ(orderId)));
   co_return Json(nullptr);
+}
+
+QCoro::Task<bool> PaymentRecorder::keptSale(std::string orderId, int, Json record) {
+  const bool unknown = isUnknownCardRecord(record);
+  bool uploaded = false;
+  if (!tasks_.closing()) {
+    try {
+      const SaveResult saved = co_await orders_.upsertOrderRemote(orderId);
+      uploaded = saved.outcome() == SaveOutcome::synced || saved.outcome() == SaveOutcome::unchanged;
+    } catch (const std::exception& e) {
+      logw(kPaymentRecorderTag, QStringLiteral("Order %1 not uploaded with its kept card sale: %2")
+                                    .arg(paymentRecorderQ(orderId), QString::fromUtf8(e.what())));
+    }
+  }
+  const std::string station = settings::textOr(record.value("station", Json(nullptr)));
+  if (unknown) {
+    // Nobody at a kiosk or a table settles it: staff are told.
+    const std::string kind = settings::textOr(record.value("kind", Json(nullptr)));
+    if (kind == "kiosk" || kind == "tableside")
+      tellStaff(cardSaleNotice(orderId, station, recordMoneyToCents(record.value("amount", Json(nullptr))),
+                               std::nullopt, paymentReference(record)));
+  }
+  if (!lease_) co_return true;
+  CardSaleLease::Holder holder;
+  holder.device = co_await deviceId();
+  holder.station = station.empty() ? holder.device : station;
+  if (holder.device.empty()) co_return true;
+  if (unknown) {
+    (void)co_await lease_->take(orderId, holder, 43200, true);
+    co_await lease_->answered(std::move(orderId), std::move(holder), 0, true);
+    co_return true;
+  }
+  // Not uploaded: a running hold while the dirty push takes the order up (this station's
+  // own copy has the answer, so its tenders go on).
+  co_await lease_->answered(std::move(orderId), std::move(holder), uploaded ? 0 : 600);
+  co_return true;
 }
 
 QCoro::Task<> PaymentRecorder::completeKept(std::string orderId, int idx, Json payment) {

@@ -54,7 +54,8 @@ class CreditBackRecording : public PaymentRecording {
 // The keys a payment credited back to its gift card gets (before the void stamp).
 Json giftCardCreditKeys(const GiftCardTxResult& tx, const std::string& paymentId);
 
-// A card record of the order whose answer never came, not yet settled by staff.
+// A card record of the order (its root or any split ticket) whose answer never came,
+// not yet settled by staff.
 bool hasUnsettledCardSale(const Json& order);
 
 class PaymentRecorder {
@@ -171,6 +172,10 @@ class PaymentRecorder {
   QCoro::Task<> markSteps(Mark mark, std::shared_ptr<PaymentRecording> recording);
   QCoro::Task<bool> keep(const Json& entry);
   QCoro::Task<> completeKept(std::string orderId, int idx, Json payment);
+  // A card sale's intent left in the box, its record on the ticket now: the backend gets
+  // the order, and the device's hold stays unsettled while the sale is unknown (staff
+  // told of a self-service one) or ends once the answer is uploaded.
+  QCoro::Task<bool> keptSale(std::string orderId, int idx, Json record);
   QCoro::Task<> runCreditBack(CreditBack credit, std::shared_ptr<CreditBackRecording> recording);
   // A kept credit back done again: the keys to mark with, null when refused, none when
   // there was no answer.

@@ -724,3 +724,57 @@ TEST(PaymentRecorder, NoCardLoadWhenItsIntentCannotBeKept) {
 
 }  // namespace
 }  // namespace kestrio
+
+namespace kestrio {
+namespace {
+
+// Two cards sold on one ticket, the station stopped during the first card's load: the
+// restart's flush loads the first under its reference (the backend answers it as done)
+// and then the second, which no entry named: each card is loaded once.
+TEST(PaymentRecorder, EveryCardOfAStoppedCompletionIsLoadedOnce) {
+  PayStation s;
+  s.putPricedOrder("o1", OrderFixture()
+                             .line(25.00, "0.00", 1,
+                                   Json{{"id", "gc1"}, {"kind", "GIFTCARD"}, {"gc_card_number", "8801"},
+                                        {"gc_amount", 25.0}, {"gc_is_reload", false}})
+                             .line(25.00, "0.00", 1,
+                                   Json{{"id", "gc2"}, {"kind", "GIFTCARD"}, {"gc_card_number", "8802"},
+                                        {"gc_amount", 25.0}, {"gc_is_reload", false}})
+                             .json());
+  LoadLedger ledger;
+  Json atTheStop;
+  {
+    StoreTaskOwner tasks;
+    PaymentRecorder first({*s.orders, tasks, {&ledger, nullptr, nullptr}});
+    ledger.onTransact = [&] {
+      if (atTheStop.is_null()) atTheStop = first.box().pending();
+    };
+    const auto recording =
+        first.recordPayment({"o1", -1, recorderCashRecord("p1", "50.00"), PayMethod::cash, {}, {}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tasks.running() == 0; }, 5000));
+  }
+  ledger.onTransact = nullptr;
+  ASSERT_EQ(atTheStop.size(), 2u) << atTheStop.dump();
+  // What the stop left: the first card loaded at the backend, no line marked, the box
+  // with the completion and the first load.
+  QCoro::waitFor(s.orders->editOrder("o1", [](Json& t) {
+    for (Json& line : t["data"]["details"])
+      for (const char* key : {"gc_fulfilled", "gc_tx_id", "gc_new_balance"}) line.erase(key);
+  }, -1));
+  ledger.moved = {"LOAD-gc1"};
+  ASSERT_TRUE(awaitTask(s.orders->writeString(UnrecordedPayments::kBoxKey, atTheStop.dump())).ok());
+  ledger.calls.clear();
+
+  StoreTaskOwner reopened;
+  PaymentRecorder next({*s.orders, reopened, {&ledger, nullptr, nullptr}});
+  (void)awaitTask(next.flush());
+  (void)awaitTask(next.flush());
+  EXPECT_EQ(ledger.calls, (std::vector<std::string>{"ACTIVATE LOAD-gc1", "ACTIVATE LOAD-gc2"}));
+  EXPECT_EQ(ledger.moved, (std::vector<std::string>{"LOAD-gc1", "LOAD-gc2"})) << "each card once";
+  const Json lines = s.orders->snapshot("o1", -1)->at("data").at("details");
+  for (const Json& line : lines) EXPECT_EQ(line.value("gc_fulfilled", Json(false)), Json(true)) << line.dump();
+  EXPECT_TRUE(next.box().pending().empty()) << next.box().pending().dump();
+}
+
+}  // namespace
+}  // namespace kestrio

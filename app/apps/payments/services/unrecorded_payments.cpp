@@ -71,15 +71,45 @@ void unrecordedApplyKeptOrder(Json& order, const Json& record) {
 
 }  // namespace
 
+bool isUnknownCardRecord(const Json& record) {
+  return record.is_object() && unrecordedText(record, "status") == "UNKNOWN" &&
+         unrecordedText(record, "method") == "CREDIT" && unrecordedText(record, "action") != "VOID";
+}
+
+const Json* ticketPayment(const Json& ticket, const std::string& id) {
+  const Json* pay = findIn(ticket, {"data", "pay"});
+  if (!pay || !pay->is_array()) return nullptr;
+  for (const Json& p : *pay)
+    if (p.is_object() && p.value("id", Json(nullptr)) == Json(id)) return &p;
+  return nullptr;
+}
+
 BaseOrderSession::EditFn appendPaymentEdit(Json payment, std::shared_ptr<bool> added) {
   return [payment = std::move(payment), added](Json& ticket) {
-    // A record goes on once, however many flushes reach it.
-    if (hasPayment(ticket, settings::textOr(payment.value("id", Json(nullptr))))) return;
+    const std::string id = settings::textOr(payment.value("id", Json(nullptr)));
+    // A record goes on once, however many flushes reach it; a card sale's answer takes
+    // the place of its intent (staff have not settled it: it is still unknown).
+    if (hasPayment(ticket, id)) {
+      if (isUnknownCardRecord(payment) && unrecordedText(payment, "msg") == "Sent to the terminal") return;
+      for (Json& p : ticket["data"]["pay"]) {
+        if (!p.is_object() || p.value("id", Json(nullptr)) != Json(id) || !isUnknownCardRecord(p) || p == payment)
+          continue;
+        p = payment;
+        if (added) *added = unrecordedText(payment, "status") == "APPROVED";
+      }
+      return;
+    }
     if (!ticket["data"].is_object()) ticket["data"] = Json::object();
     if (!ticket["data"]["pay"].is_array()) ticket["data"]["pay"] = Json::array();
     ticket["data"]["pay"].push_back(payment);
     if (added) *added = true;
   };
+}
+
+void clearTipAdjustUnknown(Json& record) {
+  if (!record.is_object()) return;
+  record.erase("tip_adjust_status");
+  record.erase("tip_adjust_asked");
 }
 
 BaseOrderSession::EditFn markPaymentEdit(std::string paymentId, Json keys, std::optional<std::int64_t> tipCents) {
@@ -96,8 +126,11 @@ BaseOrderSession::EditFn markPaymentEdit(std::string paymentId, Json keys, std::
       if (tipCents) {
         // A second adjust replaces the tip: the total is the amount plus the new tip.
         const std::int64_t amount = recordMoneyToCents(record.value("amount", Json(nullptr)));
-        record["tip"] = centsToDollars(*tipCents);
+        record["tip"] = centsToMoneyText(*tipCents);
         record["total"] = centsToMoneyText(amount + *tipCents);
+        // The terminal answered this adjust: an earlier one whose answer was lost is no
+        // longer what stands.
+        clearTipAdjustUnknown(record);
       }
       return;
     }
@@ -280,11 +313,17 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
   }
   // A sale still at the terminal is recorded by its own run.
   if (kind == "sale" && saleRunning_ && saleRunning_(orderId)) co_return Written::waits;
-  // A sale whose answer was kept too: the answer is what goes on the ticket.
+  // A sale whose answer was kept too: the answer is what goes on the ticket (the flush
+  // writes sales last), then the intent eases the sale's hold.
   if (kind == "sale") {
-    const std::string answerKey = "pay:" + orderId + ":" + unrecordedText(entry.value("payment", Json::object()), "id");
+    const std::string id = unrecordedText(entry.value("payment", Json::object()), "id");
+    const std::string answerKey = "pay:" + orderId + ":" + id;
+    const auto ticket = session_.snapshot(orderId, idx);
+    const Json* there = ticket ? ticketPayment(*ticket, id) : nullptr;
+    const bool answered = there && !isUnknownCardRecord(*there);
     for (const Json& other : pending())
-      if (unrecordedText(other, "key") == answerKey) co_return Written::already;
+      if (unrecordedText(other, "key") == answerKey && !answered)
+        co_return keptSale_ ? Written::waits : Written::already;
   }
   // A charge still asked for here is finished by its own run.
   if (kind == "redeem" && running_.count(unrecordedIdentityOf(entry))) co_return Written::waits;
@@ -344,7 +383,11 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
         payment[key] = value;
     }
   }
-  if (hasPayment(*ticket, unrecordedText(payment, "id"))) co_return Written::already;
+  if (kind == "sale") co_return co_await writeSale(entry);
+  // Already there, unless as the unknown intent its answer replaces.
+  if (const Json* there = ticketPayment(*ticket, unrecordedText(payment, "id"));
+      there && (!isUnknownCardRecord(*there) || *there == payment))
+    co_return Written::already;
   auto added = std::make_shared<bool>(false);
   // A named edit, not a temporary: g++ 12 destroys a temporary twice in a co_await.
   const BaseOrderSession::EditFn append = appendPaymentEdit(payment, added);
@@ -359,6 +402,31 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
     }
   }
   co_return Written::now;
+}
+
+QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::writeSale(Json entry) {
+  const std::string orderId = unrecordedText(entry, "order_id");
+  const int idx = unrecordedIdxOf(entry);
+  const Json intent = entry.value("payment", Json::object());
+  const std::string id = unrecordedText(intent, "id");
+  bool now = false;
+  if (const auto ticket = session_.snapshot(orderId, idx); ticket && !hasPayment(*ticket, id)) {
+    auto added = std::make_shared<bool>(false);
+    // A named edit, not a temporary: g++ 12 destroys a temporary twice in a co_await.
+    const BaseOrderSession::EditFn append = appendPaymentEdit(intent, added);
+    co_await session_.editOrder(orderId, append, idx);
+    now = true;
+    logi(kUnrecordedPaymentsTag,
+         QStringLiteral("Recorded a kept card sale as unknown on order %1").arg(QString::fromStdString(orderId)));
+  }
+  const auto ticket = session_.snapshot(orderId, idx);
+  const Json* record = ticket ? ticketPayment(*ticket, id) : nullptr;
+  if (keptSale_ && record) {
+    const Json found = *record;
+    const bool done = co_await keptSale_(orderId, idx, found);
+    if (!done) co_return Written::waits;
+  }
+  co_return now ? Written::now : Written::already;
 }
 
 QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::writeLoad(Json entry) {
@@ -410,8 +478,15 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::writeLoad(Json entr
 
 QCoro::Task<int> UnrecordedPayments::flush() {
   auto flushing = co_await flushLock_.lock();
-  const Json list = pending();
+  Json list = pending();
   if (list.empty()) co_return 0;
+  // Payments first, then the card loads a completion kept, then the completions (each
+  // loads only what is still due), then the sales' intents, which find their answers.
+  const auto rank = [](const Json& entry) {
+    const std::string kind = unrecordedText(entry, "kind");
+    return kind == "load" ? 1 : kind == "completion" ? 2 : kind == "sale" ? 3 : 0;
+  };
+  std::stable_sort(list.begin(), list.end(), [&](const Json& a, const Json& b) { return rank(a) < rank(b); });
   std::set<std::string> done;
   int written = 0;
   for (const Json& entry : list) {

@@ -32,6 +32,12 @@ class UnrecordedPayments {
 
   explicit UnrecordedPayments(OrderSession& session, AfterRecorded afterRecorded = {});
   void setFinishIntent(FinishIntent finish) { finishIntent_ = std::move(finish); }
+  // A kept card sale's intent that a flush found after its run ended (a stop, or the run
+  // left it until the backend had the answer): `record` is the sale's record on the ticket
+  // now, still the unknown intent or its answer. True once it is done with (the entry
+  // goes), false to keep it for the next flush.
+  using KeptSale = std::function<QCoro::Task<bool>(std::string orderId, int idx, Json record)>;
+  void setKeptSale(KeptSale kept) { keptSale_ = std::move(kept); }
 
   // The entries of the box, each with the "key" it is taken out by:
   // a payment for a ticket (idx -1 or a split index),
@@ -98,10 +104,12 @@ class UnrecordedPayments {
   enum class Written { now, already, waits };
   QCoro::Task<Written> write(const Json& entry);
   QCoro::Task<Written> writeLoad(Json entry);
+  QCoro::Task<Written> writeSale(Json entry);
 
   OrderSession& session_;
   AfterRecorded afterRecorded_;
   FinishIntent finishIntent_;
+  KeptSale keptSale_;
   std::function<bool(const std::string& orderId)> saleRunning_;
   std::set<std::string> running_;
   AsyncMutex listLock_;
@@ -109,9 +117,16 @@ class UnrecordedPayments {
 };
 
 // The edit that appends a payment record to a ticket's data.pay, once; `added` (when
-// given) tells whether this edit put it there.
+// given) tells whether this edit put it there (or its approval in place of the intent).
+// A card sale's answer replaces the unknown intent of its id that went on first.
 std::function<void(Json& ticket)> appendPaymentEdit(Json payment, std::shared_ptr<bool> added = nullptr);
-// The edit that writes `keys` (and a tip) into the ticket's payment of that id.
+// The ticket's record of that id still the unknown intent or answer of a card sale.
+bool isUnknownCardRecord(const Json& record);
+const Json* ticketPayment(const Json& ticket, const std::string& id);
+// A successful tip adjust: the mark of an earlier one whose answer was lost goes.
+void clearTipAdjustUnknown(Json& record);
+// The edit that writes `keys` (and a tip) into the ticket's payment of that id; a tip
+// written clears the unknown mark of an earlier adjust.
 std::function<void(Json& ticket)> markPaymentEdit(std::string paymentId, Json keys,
                                                   std::optional<std::int64_t> tipCents);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <stdexcept>
 
@@ -63,11 +64,13 @@ class LocalOrderBackend final : public OrderBackend {
 
 }  // namespace
 
-PayStation::PayStation() : OfflineMsgStation(QStringLiteral("pos")) {
+PayStation::PayStation() : PayStation(Backed{"s1", nullptr, {}}) {}
+
+PayStation::PayStation(Backed backed) : OfflineMsgStation(QStringLiteral("pos")) {
   context = std::make_unique<StoreContext>(LocalBox::openFile(dir.filePath("store.db"), "store"),
-                                           QStringLiteral("s1"), storeBackend);
+                                           QString::fromStdString(backed.storeId), storeBackend);
   EXPECT_TRUE(awaitTask(context->load()).ok());
-  orderBackend = std::make_unique<LocalOrderBackend>();
+  orderBackend = backed.orderBackend ? std::move(backed.orderBackend) : std::make_unique<LocalOrderBackend>();
   OrderSession::Deps deps{*orderBackend,
                           documentReader(*context),
                           [] { return std::string("pos"); },
@@ -75,7 +78,12 @@ PayStation::PayStation() : OfflineMsgStation(QStringLiteral("pos")) {
                           nullptr,
                           {},
                           {}};
-  orders = std::make_unique<OrderSession>(LocalBox::openFile(dir.filePath("orders.db"), "orders"), "s1",
+  // The stopped station's box as it was left: its database and its log of writes.
+  if (!backed.boxFrom.isEmpty())
+    for (const char* file : {"orders.db", "orders.db-wal"})
+      if (QFile::exists(backed.boxFrom + QLatin1Char('/') + QLatin1String(file)))
+        EXPECT_TRUE(QFile::copy(backed.boxFrom + QLatin1Char('/') + QLatin1String(file), dir.filePath(QLatin1String(file))));
+  orders = std::make_unique<OrderSession>(LocalBox::openFile(dir.filePath("orders.db"), "orders"), backed.storeId,
                                           std::move(deps));
   widget = std::make_unique<QWidget>();
   widget->resize(800, 600);

@@ -59,7 +59,15 @@ class RecordingSnacks final : public SnackSink {
 std::function<Json(const std::string& key)> documentReader(StoreContext& context);
 
 struct PayStation : OfflineMsgStation {
+  // A station whose orders go to a real backend: its store, its order backend, and the
+  // folder of another station's box to start from (a restart of that station).
+  struct Backed {
+    std::string storeId;
+    std::unique_ptr<OrderBackend> orderBackend;
+    QString boxFrom;
+  };
   PayStation();
+  explicit PayStation(Backed backed);
   ~PayStation();
 
   // Stores the ticket as it is (not priced) under `id`.
@@ -78,7 +86,7 @@ struct PayStation : OfflineMsgStation {
 
   QTemporaryDir dir;
   FakeStoreBackend storeBackend;
-  std::unique_ptr<OrderBackend> orderBackend;  // never reached: orders stay local
+  std::unique_ptr<OrderBackend> orderBackend;  // unless backed, never reached: orders stay local
   std::unique_ptr<StoreContext> context;
   std::unique_ptr<OrderSession> orders;
   RecordingPrinting printing;

@@ -716,7 +716,7 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
         EXPECT_EQ(terminalOps("void "), 1u);
         break;
       case Outcome::tip:
-        EXPECT_DOUBLE_EQ(p["tip"].get<double>(), 5.0);
+        EXPECT_EQ(p["tip"], "5.00");
         EXPECT_EQ(p["total"], "30.00");
         EXPECT_EQ(terminalOps("adjust "), 1u);
         break;
@@ -1074,8 +1074,8 @@ TEST(CardTip, AnAdjustWritesTheTipAndReplacesAnEarlierOne) {
     okResult("Approved");
     wait(std::move(task));
     const Json& p = payments(s, "o1")[0];
-    EXPECT_TRUE(p["tip"].is_number()) << p["tip"];
-    EXPECT_DOUBLE_EQ(p["tip"].get<double>(), c.tip);
+    // Money as the records keep it: text with two decimals.
+    EXPECT_EQ(p["tip"], QString::number(c.tip, 'f', 2).toStdString());
     EXPECT_EQ(p["total"], c.total);
     EXPECT_EQ(p["amount"], "25.00");
     EXPECT_EQ(s.snacks.messages.back(), c.message);
@@ -1114,6 +1114,24 @@ TEST(CardTip, ALostAnswerIsKeptOnTheRecordAsUnknownAndShownOnTheTile) {
   for (const auto& [label, value] : payment_records_view::cardRows(p, true))
     shown = shown || (label == "Tip adjust" && value == "$4.00 unknown");
   EXPECT_TRUE(shown);
+
+  // Staff adjust again and the terminal answers: the tip stands, as money text, and the
+  // tile no longer says unknown.
+  s.peer.script = [](const Json& request) { return ScriptedCodePayPeer::approve(request); };
+  auto again = panel._handleCreditTip("card1", "WL1", before["ext_info"], "CodePay WLAN");
+  auto* second = visible<TipAmountDialog>();
+  ASSERT_NE(second, nullptr);
+  for (const char* key : {"2", "00"}) second->press(QString::fromUtf8(key));
+  second->press(QStringLiteral("OK"));
+  okResult("Approved");
+  wait(std::move(again));
+  (void)QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 3000);
+  const Json adjusted = payments(s, "o1")[0];
+  EXPECT_EQ(adjusted["tip"], "2.00");
+  EXPECT_EQ(adjusted["total"], "27.00");
+  EXPECT_FALSE(adjusted.contains("tip_adjust_status")) << adjusted.dump();
+  for (const auto& [label, value] : payment_records_view::cardRows(adjusted, true))
+    EXPECT_FALSE(value.contains(QStringLiteral("unknown"))) << label.toStdString();
 }
 
 TEST(PayPanelScreen, ButtonsFollowHiddenMethodsBadgesAndOneClick) {

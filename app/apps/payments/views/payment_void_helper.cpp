@@ -184,7 +184,8 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   auto tcp = payment_voids::tcpSettingsOf(ext);
   auto wlan = payment_voids::wlanSettingsOf(ext);
   const bool earlierUnknown = payment_voids::voidUnknown(host_.orders->snapshot(orderId_, idx_), paymentId);
-  const auto result = co_await helper.processCreditVoid(transId, std::move(gateway), std::move(tcp), std::move(wlan));
+  const auto result = co_await helper.processCreditVoid(transId, std::move(gateway), std::move(tcp), std::move(wlan),
+                                                        isEcrReference(ext));
   // A Cancel that ended with no answer is as unknown as a void whose answer was lost.
   const bool unanswered = result ? !result->success && result->unanswered : helper.cancelledWithoutAnswer();
   if (!result || !result->success) {

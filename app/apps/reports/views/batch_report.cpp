@@ -17,7 +17,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/apps/ecr/ecr_unsettled.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/router/detached_task.h"
+#include "app/state/orders/order_session.h"
 #include "app/services/reports/report_print.h"
 #include "app/services/reports/report_print_context.h"
 #include "app/services/terminal/ecr_register_backend.h"
@@ -92,6 +95,8 @@ BatchReportDeps BatchReportDeps::fromStore(StoreProviders& providers, StoreTaskO
   BatchReportDeps d;
   d.store = providers.read<StoreContext>();
   d.tasks = tasks;
+  d.orders = providers.read<OrderSession>();
+  d.recorder = providers.read<PaymentRecorder>();
   if (auto* link = providers.read<StoreTerminalLink>()) d.messenger = &link->messenger();
   if (auto* backend = providers.read<EcrRegisterBackend>()) {
     d.insertRow = backend->insertBatchResult;
@@ -307,6 +312,7 @@ EcrBatch& BatchReport::ensureBatch() {
   if (deps_.clock) b.clock = deps_.clock;
   b.snack = deps_.snack;
   b.printerTransport = deps_.printerTransport;
+  if (deps_.orders) askAboutUnsettled(b, deps_.orders, deps_.recorder, deps_.store, this);
   batch_ = new EcrBatch(std::move(b), this);
   connect(batch_, &EcrBatch::changed, this, &BatchReport::redraw);
   connect(batch_, &EcrBatch::logAppended, this, [this] {

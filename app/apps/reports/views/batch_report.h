@@ -25,6 +25,8 @@ class QVBoxLayout;
 namespace kestrio {
 class BinaryMessenger;
 class IoPrinterTransport;
+class OrderSession;
+class PaymentRecorder;
 class StoreContext;
 class StoreProviders;
 class StoreTaskOwner;
@@ -51,6 +53,9 @@ struct BatchReportDeps {
   std::function<void(const QString& text, int ms)> snack;
   IoPrinterTransport* printerTransport = nullptr;
   std::function<QDateTime()> clock;  // none: the system clock
+  // What a close would leave unsettled, asked about first; none: nothing is listed.
+  OrderSession* orders = nullptr;
+  PaymentRecorder* recorder = nullptr;
 
   // Called once before the run is first needed, when the report is in its window: a
   // host that cannot reach the store's objects at construction fills them in here.

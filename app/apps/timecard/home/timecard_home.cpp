@@ -651,6 +651,8 @@ QCoro::Task<> TimecardHome::openBatch() {
     if (!d.insertRow) d.insertRow = std::move(found.insertRow);
     if (!d.loadResults) d.loadResults = std::move(found.loadResults);
     if (!d.tasks) d.tasks = found.tasks;
+    if (!d.orders) d.orders = found.orders;
+    if (!d.recorder) d.recorder = found.recorder;
   };
   auto* print = new QToolButton(bar);
   print->setObjectName(QStringLiteral("timecardBatchPrint"));

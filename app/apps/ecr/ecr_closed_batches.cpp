@@ -1,0 +1,69 @@
+#include "app/apps/ecr/ecr_closed_batches.h"
+
+#include <algorithm>
+#include <set>
+
+#include "app/platform/local_box.h"
+#include "app/utils/log.h"
+
+namespace kestrio {
+namespace {
+
+constexpr std::size_t kKeptReferences = 5000;
+
+std::string closedText(const Json& map, const char* key) {
+  if (!map.is_object()) return {};
+  const auto it = map.find(key);
+  return it != map.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+void closedTicketReferences(const Json& ticket, std::vector<std::string>& out) {
+  if (!ticket.is_object() || !ticket.contains("data") || !ticket["data"].is_object()) return;
+  const Json& pay = ticket["data"].value("pay", Json::array());
+  if (!pay.is_array()) return;
+  for (const Json& p : pay) {
+    if (closedText(p, "method") != "CREDIT" || closedText(p, "action") == "VOID") continue;
+    const std::string reference = closedText(p, "trans_id");
+    if (!reference.empty()) out.push_back(reference);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> cardReferencesOf(const std::vector<const Json*>& orders) {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  for (const Json* order : orders) {
+    if (!order || !order->is_object()) continue;
+    // An order edited here is held twice: its edited copy comes first.
+    const std::string id = closedText(*order, "uuid").empty() ? closedText(*order, "id") : closedText(*order, "uuid");
+    if (!id.empty() && !seen.insert(id).second) continue;
+    closedTicketReferences(*order, out);
+    const Json splits = order->value("splits", Json::array());
+    if (splits.is_array())
+      for (const Json& split : splits) closedTicketReferences(split, out);
+  }
+  return out;
+}
+
+void keepClosedReferences(LocalBox& box, const std::vector<std::string>& references) {
+  Json kept = box.get(kClosedReferencesKey).value_or(Json::array());
+  if (!kept.is_array()) kept = Json::array();
+  std::set<std::string> seen;
+  for (const Json& r : kept)
+    if (r.is_string()) seen.insert(r.get<std::string>());
+  for (const std::string& r : references)
+    if (seen.insert(r).second) kept.push_back(r);
+  if (kept.size() > kKeptReferences) kept.erase(kept.begin(), kept.begin() + (kept.size() - kKeptReferences));
+  if (!box.putSync(kClosedReferencesKey, kept).ok())
+    logw(QStringLiteral("EcrBatch"), QStringLiteral("The closed batch's card references were not kept"));
+}
+
+bool inClosedBatch(const LocalBox& box, const std::string& reference) {
+  if (reference.empty()) return false;
+  const std::optional<Json> kept = box.get(kClosedReferencesKey);
+  if (!kept || !kept->is_array()) return false;
+  return std::find(kept->begin(), kept->end(), Json(reference)) != kept->end();
+}
+
+}  // namespace kestrio
