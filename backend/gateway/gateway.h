@@ -38,6 +38,8 @@ struct GatewayConfig {
   int otpMaxAttempts = 5;
   int refreshReuseSeconds = 10;
   qsizetype maxBodyBytes = 16 * 1024 * 1024;
+  // Proxies in front of this server whose X-Forwarded-For names the client (KESTRIO_TRUSTED_PROXIES).
+  std::vector<std::string> trustedProxies;
   std::vector<std::string> schemas{"app_public", "public"};
   // What this server answers: the project's own services (auth, REST, realtime, storage,
   // the guest site) and the program's functions (/functions/v1/*, the guest order

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "backend/gateway/charge_sweep.h"
+#include "backend/gateway/client_address.h"
 #include "backend/gateway/gateway.h"
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/migrate.h"
@@ -50,7 +51,8 @@ std::map<std::string, std::string> settings(const QStringList& args) {
         "KESTRIO_MIGRATIONS_DIR", "KESTRIO_JWT_EXPIRY", "KESTRIO_OTP_EXPIRY", "KESTRIO_OTP_RESEND_INTERVAL",
         "KESTRIO_THREADS", "KESTRIO_SEED_DIR", "KESTRIO_PUBLIC_WEB_BASE", "KESTRIO_GUEST_SITE_DIR",
         "KESTRIO_LISTEN_ADDRESS", "KESTRIO_FUNCTIONS", "KESTRIO_DEV_OUTBOX", "KESTRIO_PUBLIC_URL",
-        "KESTRIO_PROJECT_URL", "KESTRIO_FUNCTIONS_URL", "KESTRIO_LOCAL_PAYMENTS", "KESTRIO_LOCAL_INTEGRATIONS"}) {
+        "KESTRIO_PROJECT_URL", "KESTRIO_FUNCTIONS_URL", "KESTRIO_LOCAL_PAYMENTS", "KESTRIO_LOCAL_INTEGRATIONS",
+        "KESTRIO_TRUSTED_PROXIES"}) {
     if (qEnvironmentVariableIsSet(key)) s[key] = qEnvironmentVariable(key).toStdString();
   }
   return s;
@@ -180,6 +182,7 @@ int main(int argc, char** argv) {
   cfg.otpExpirySeconds = std::stoi(get(s, "KESTRIO_OTP_EXPIRY", "600"));
   cfg.otpResendSeconds = std::stoi(get(s, "KESTRIO_OTP_RESEND_INTERVAL", "60"));
   cfg.publicWebBase = QString::fromStdString(get(s, "KESTRIO_PUBLIC_WEB_BASE"));
+  cfg.trustedProxies = addressList(get(s, "KESTRIO_TRUSTED_PROXIES"));
   cfg.guestSiteDir = QString::fromStdString(get(s, "KESTRIO_GUEST_SITE_DIR", KESTRIO_GUEST_SITE_DIR));
   // Loopback unless the owner opens it to the network (a phone on the same Wi-Fi).
   const QString listenText = QString::fromStdString(get(s, "KESTRIO_LISTEN_ADDRESS", "127.0.0.1"));

@@ -17,9 +17,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/test/fixtures.h"
@@ -1744,5 +1752,95 @@ TEST(BesideAProject, TheFunctionsServerAnswersReceiptLinksFromTheProjectsStorage
   // A day old, the link reads nothing.
   harness().query("UPDATE storage.objects SET created_at = now() - interval '25 hours' WHERE name = $1", {name});
   EXPECT_EQ(request(server.url, "GET", "/receipt/" + name).status, 404);
+  harness().stopServer(server);
+}
+
+namespace {
+
+// A stand-in of the project's storage that answers every request with the same PDF, each
+// after a pause, on a thread of its own.
+class SlowStorage {
+ public:
+  explicit SlowStorage(int delayMs) : delayMs_(delayMs) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd_, 8) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0 || stop_) {
+          if (c >= 0) ::close(c);
+          return;
+        }
+        std::string got;
+        char buf[4096];
+        while (got.find("\r\n\r\n") == std::string::npos) {
+          const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+          if (n <= 0) break;
+          got.append(buf, static_cast<size_t>(n));
+        }
+        ++served_;
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
+        const std::string body = "%PDF zq-slow-storage";
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: " +
+                                   std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+        ::close(c);
+      }
+    });
+  }
+  ~SlowStorage() {
+    stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    if (thread_.joinable()) thread_.join();
+  }
+  QString url() const { return QString("http://127.0.0.1:%1").arg(port_); }
+  int served() const { return served_; }
+
+ private:
+  int fd_ = -1, port_ = 0, delayMs_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> served_{0};
+  std::thread thread_;
+};
+
+}  // namespace
+
+// Two requests on one connection to the functions server, the first a receipt link it
+// answers from a slow project storage, the second sent while it waits: the answers come
+// in the order of the requests, the receipt's first.
+TEST(BesideAProject, AReceiptReadFromTheProjectIsAnsweredBeforeTheNextRequest) {
+  SlowStorage storage(700);
+  ASSERT_FALSE(storage.url().endsWith(":0"));
+  BackendHarness::Server server = harness().startFunctionsServer({{"KESTRIO_PROJECT_URL", storage.url().toStdString()}});
+  ASSERT_GT(server.pid, 0) << server.output.toStdString();
+  const QString name = tenants().storeA + "/1700000000002_zq-pipelined.pdf";
+  Reply up = send("POST", "/storage/v1/object/receipts/" + name, "%PDF zq-receipt",
+                  with(serviceHeaders(), "Content-Type", "application/pdf"));
+  ASSERT_EQ(up.status, 200) << up.body.toStdString();
+  QTcpSocket socket;
+  socket.connectToHost("127.0.0.1", static_cast<quint16>(QUrl(server.url).port()));
+  ASSERT_TRUE(socket.waitForConnected(5000));
+  // The second comes while the first waits on the storage.
+  socket.write("GET /receipt/" + name.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  socket.waitForBytesWritten(1000);
+  QThread::msleep(200);
+  socket.write("OPTIONS /functions/v1/guest-order HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  QByteArray got;
+  for (int i = 0; i < 100 && !(got.contains("204 ") && got.contains("zq-slow-storage")); ++i) {
+    socket.waitForReadyRead(100);
+    got += socket.readAll();
+  }
+  EXPECT_EQ(storage.served(), 1);
+  EXPECT_TRUE(got.startsWith("HTTP/1.1 200 ")) << got.toStdString();
+  const qsizetype receipt = got.indexOf("zq-slow-storage"), options = got.indexOf("HTTP/1.1 204 ");
+  EXPECT_TRUE(receipt > 0 && options > receipt) << got.toStdString();
   harness().stopServer(server);
 }
