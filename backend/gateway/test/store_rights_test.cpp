@@ -423,9 +423,9 @@ TEST(StorePeople, RemovalEndsReachAtOnce) {
   EXPECT_TRUE(reads()) << "given the store again";
 }
 
-// Searching organisations is a step of a manager whose organisation has a store, from
-// three characters on, so many times in a window per caller.
-TEST(SearchOrganizations, ManagersOnlyWithAFewCharacters) {
+// Searching organisations is a step of a manager whose organisation has a store, for a
+// whole name or an id, so many times in a window per caller and per organisation.
+TEST(SearchOrganizations, ManagersOnlyForAWholeNameOrAnId) {
   const People& p = people();
   ASSERT_TRUE(p.v.error.empty() && p.in.error.empty()) << p.v.error << p.in.error;
   struct Case {
@@ -439,11 +439,14 @@ TEST(SearchOrganizations, ManagersOnlyWithAFewCharacters) {
   // Any signed-in account may make an organisation of its own: that alone opens nothing.
   const QString founder = harness().accessToken(harness().createUser("zq-search-founder@rights.test"));
   ASSERT_EQ(post("/rest/v1/rpc/create_org", Json{{"p_name", "zq-search founder"}}, userHeaders(founder)).status, 200);
+  const std::string id = p.v.org.toStdString(), idPart = id.substr(0, 8);
   const Case cases[] = {
-      {"owner, a long query", p.v.ownerToken, "zq-org people", true, true},
-      {"admin, three characters", p.in.adminToken, "g p", true, true},
+      {"owner, the whole name", p.v.ownerToken, "zq-org people", true, true},
+      {"admin, the whole name in capitals with blanks around", p.in.adminToken, "  ZQ-ORG PEOPLE ", true, true},
+      {"owner, the id", p.v.ownerToken, id.c_str(), true, true},
+      {"owner, a part of the name", p.v.ownerToken, "zq-org peop", true, false},
+      {"owner, a part of the id", p.v.ownerToken, idPart.c_str(), true, false},
       {"owner, two characters", p.v.ownerToken, "zq", true, false},
-      {"owner, blanks around two characters", p.v.ownerToken, "  zq  ", true, false},
       {"plain member", p.in.memberToken, "zq-org people", false, false},
       {"member of nothing", nobody, "zq-org people", false, false},
       {"a member of nothing after create_org", founder, "zq-org people", false, false},
@@ -480,6 +483,23 @@ TEST(SearchOrganizations, ManagersOnlyWithAFewCharacters) {
   EXPECT_EQ(answered, 30);
   EXPECT_EQ(last.status, 429) << last.body.toStdString();
   EXPECT_FALSE(last.body.contains(p.v.org.toUtf8()));
+  // Another account of the same organisation shares its window: fifteen more, then none.
+  const QString colleague = harness().createUser("zq-search-colleague@rights.test");
+  harness().query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'admin')",
+                  {QString::fromStdString(made.json().get<std::string>()), colleague});
+  int more = 0;
+  for (int i = 0; i < 40; ++i) {
+    last = post("/rest/v1/rpc/search_organizations", Json{{"p_query", "zq-org people"}},
+                userHeaders(harness().accessToken(colleague)));
+    if (last.status != 200) break;
+    ++more;
+  }
+  EXPECT_EQ(more, 15);
+  EXPECT_EQ(last.status, 429) << last.body.toStdString();
+  // A manager of another organisation is served meanwhile.
+  EXPECT_EQ(post("/rest/v1/rpc/search_organizations", Json{{"p_query", "zq-org people"}}, userHeaders(p.v.ownerToken))
+                .status,
+            200);
   harness().query(
       "UPDATE app_public.organization_searches SET searched_at = now() - interval '11 minutes' "
       "WHERE searched_at > now() - interval '1 minute'");
