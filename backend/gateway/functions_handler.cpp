@@ -640,12 +640,9 @@ std::optional<HttpResponse> checkPlacesCaller(FunctionCall& call, const std::str
     return std::nullopt;
   }
   PgResult r;
-  if (storeId.empty()) {
-    // Staff are the members of a store: an organisation of one's own without a store is none.
-    if (!query(call, call.caller, "SELECT cardinality(app_public.member_store_ids()) > 0", {}, &r) || r.rows() != 1)
-      return functionError(503, "database unavailable");
-    if (r.text(0, 0) != "t") return functionError(403, "name a store that takes guest orders");
-  } else if (!storeIdForm(storeId)) {
+  // Staff are the members of the store the lookup is for, which it names: a member of
+  // some store (or of one made for the purpose) is no staff of the others.
+  if (storeId.empty() || !storeIdForm(storeId)) {
     return functionError(403, "name a store that takes guest orders");
   } else if (!query(call, call.caller, "SELECT app_public.is_store_member($1::uuid)", {storeId}, &r) ||
              r.rows() != 1) {

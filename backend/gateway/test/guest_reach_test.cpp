@@ -354,9 +354,10 @@ TEST_F(GuestReach, ThePlacesLookupNamesAStoreThatTakesGuestOrders) {
       {"a stranger naming a store that publishes nothing", bt::userHeaders(stranger), unpublished, 403},
       {"anonymous naming a store that publishes nothing", bt::anonHeaders(), unpublished, 403},
       {"a stranger naming a store that takes guest orders", bt::userHeaders(stranger), store.toStdString(), 200},
-      {"staff naming no store", bt::userHeaders(t.tokenA), "", 200},
+      {"staff naming no store", bt::userHeaders(t.tokenA), "", 403},
       {"an organisation's owner without a store naming none", bt::userHeaders(ownOrg), "", 403},
       {"staff naming their own store", bt::userHeaders(t.tokenB), unpublished, 200},
+      {"staff of another store naming one that publishes nothing", bt::userHeaders(t.tokenA), unpublished, 403},
   };
   for (const Case& c : cases) {
     const bt::Reply r = lookup(c.headers, c.store);
