@@ -80,6 +80,7 @@ struct Caller {
   std::string role = "anon";
   Json claims = Json::object();
   bool hadJwt = false;
+  std::string address;  // where the request came from (clientAddressOf)
 };
 
 // Counters for /debug/v1/stats.

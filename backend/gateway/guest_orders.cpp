@@ -1,4 +1,5 @@
 #include "backend/gateway/guest_orders.h"
+#include "backend/gateway/guest_quote_window.h"
 
 #include <QDateTime>
 #include <QString>
@@ -902,10 +903,8 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
   PgConn* conn = gw.connection(&err);
   if (!conn) return pgErrorResponse(err, caller.hadJwt);
   // A quote stores nothing, yet it prices and measures: each caller and each order has a window.
-  if (purpose == Purpose::quote &&
-      !conn->exec("SELECT app_public.guest_quote_take($1::uuid, $2, $3, $4)",
-                  {guestUserId(caller), req.uuid, req.storeId, req.tableId}, nullptr, &err))
-    return pgErrorResponse(err, caller.hadJwt);
+  if (purpose == Purpose::quote)
+    if (auto refused = takeQuoteWindow(*conn, caller, req.uuid, req.storeId, req.tableId)) return *refused;
   if (auto refused = measureDelivery(*conn, caller, req)) return *refused;
   if (!conn->exec("BEGIN ISOLATION LEVEL READ COMMITTED", &err)) return pgErrorResponse(err, caller.hadJwt);
   const auto rollback = [conn] {
@@ -1050,7 +1049,13 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
     due.refused = asFunction(*refused);
     return due;
   }
-  if (auto refused = measureDelivery(*conn, caller, req)) {
+  // A dry run counts as a quote, and measures only an order the backend holds or quoted.
+  const bool known = heldOrQuoted(*conn, req.uuid);
+  if (auto refused = takeQuoteWindow(*conn, caller, req.uuid, req.storeId, req.tableId)) {
+    due.refused = asFunction(*refused);
+    return due;
+  }
+  if (auto refused = known ? measureDelivery(*conn, caller, req) : std::nullopt) {
     due.refused = asFunction(*refused);
     return due;
   }

@@ -1296,6 +1296,61 @@ TEST_F(GuestOrders, RoundsThatBringNothingTakeNoRoomAndQuotesHaveWindowsOfTheirO
   EXPECT_EQ(call("submit_online_order", request(std::nullopt, "pickup", {ramen()}), bt::anonHeaders()).status, 429);
 }
 
+// A guest without a sign-in who names a fresh order every time is counted by the address
+// the trusted proxy took the request from: past that address's window its quotes and card
+// dry runs are refused while a guest at another address is served, and past the store's
+// ceiling only an address not yet quoted is refused.
+TEST_F(GuestOrders, AnonymousQuotesAndDryRunsAreCountedPerAddress) {
+  limits(100000);
+  limit("quote_address", 60);
+  cardGateway(true);
+  setSetting("online_require_otp", false);
+  kestrio::backend::BackendHarness::Server server = bt::harness().startFunctionsServer(
+      {{"KESTRIO_TRUSTED_PROXIES", "127.0.0.1"}, {"KESTRIO_LOCAL_PAYMENTS", "on"}});
+  ASSERT_GT(server.pid, 0) << server.output.toStdString();
+  auto from = [&](const char* address, const char* function, const Json& body) {
+    return bt::request(server.url, "POST", QStringLiteral("/functions/v1/") + function,
+                       QByteArray::fromStdString(body.dump()),
+                       bt::with(bt::with(bt::anonHeaders(), "Content-Type", "application/json"), "X-Forwarded-For",
+                                QByteArray("203.0.113.50, ") + address));
+  };
+  auto quoteFrom = [&](const char* address) {
+    return from(address, "guest-order-quote", request(std::nullopt, "pickup", {ramen()}));
+  };
+  // The card function prices the order as it would charge it; an amount that differs is
+  // answered with the amount due and nothing is charged.
+  auto dryRunFrom = [&](const char* address) {
+    const Json args = request(std::nullopt, "pickup", {ramen()});
+    return from(address, "magensa-checkout",
+                Json{{"store_id", store.toStdString()},
+                     {"order_id", args["p_uuid"]},
+                     {"payment_id", QUuid::createUuid().toRfc4122().toHex().toStdString()},
+                     {"amount", 0.01},
+                     {"order", args["p_data"]}});
+  };
+  int served = 0;
+  bt::Reply last;
+  for (int i = 0; i < 100; ++i) {
+    last = i % 2 ? quoteFrom("198.51.100.7") : dryRunFrom("198.51.100.7");
+    if (last.status == 429) break;
+    EXPECT_TRUE(last.status == 200 || last.status == 409) << i << ": " << last.body.toStdString();
+    ++served;
+  }
+  EXPECT_EQ(served, 60);
+  EXPECT_EQ(last.status, 429) << last.body.toStdString();
+  EXPECT_EQ(quoteFrom("198.51.100.8").status, 200) << "another address is served";
+  EXPECT_EQ(dryRunFrom("198.51.100.8").status, 409) << "another address is served";
+  // The store's ceiling reached: an address already quoted goes on, a new one waits.
+  const Json n = bt::harness().query(
+      "SELECT count(*)::text AS n FROM app_public.guest_quote_rounds WHERE store_id = $1 AND anonymous", {store});
+  limit("quote_anonymous", std::stoi(n[0]["n"].get<std::string>()));
+  EXPECT_EQ(quoteFrom("198.51.100.8").status, 200) << "a guest being served";
+  EXPECT_EQ(quoteFrom("198.51.100.9").status, 429) << "a new caller past the store's ceiling";
+  bt::harness().stopServer(server);
+  limits(100000);
+  cardGateway(false);
+}
+
 TEST_F(GuestOrders, AQuoteNeedsNoSignIn) {
   struct Case {
     const char* name;

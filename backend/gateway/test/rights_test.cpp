@@ -199,7 +199,7 @@ const std::map<std::string, std::string> kArguments = {
      R"({"p_store_id":"{store}","p_order_uuid":"{online}","p_uid":"{owner}","p_order_secret":"{order}","p_table_token":"T1"})"},
     {"guest_profile_check", R"({"p_store_id":"{store}","p_phone":"5550001"})"},
     {"guest_proven_phone_digits", R"({})"},
-    {"guest_quote_take", R"({"p_uid":"{owner}","p_uuid":"{online}","p_store_id":"{store}","p_table_id":"T1"})"},
+    {"guest_quote_take", R"({"p_uid":"{owner}","p_uuid":"{online}","p_store_id":"{store}","p_table_id":"T1","p_address":"x"})"},
     {"guest_order_number", R"({"p_order_uuid":"{online}"})"},
     {"guest_receipt_file_ok", R"({"p_name":"{store}/1_receipt.pdf","p_order_uuid":"{online}"})"},
     {"guest_receipt_order",
