@@ -304,9 +304,10 @@ HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const s
   } else {
     PgResult taken;
     const bool counted = conn->exec("BEGIN", &err) &&
-                         conn->exec("SELECT app_public.guest_receipt_take($1::uuid, $2, $3, $4, $5)",
+                         conn->exec("SELECT app_public.guest_receipt_take($1::uuid, $2, $3, $4, $5, $6)",
                                     {optionalText(call.body, "store_id"), optionalText(call.body, "order_id"), channel,
-                                     to.empty() ? PgParam() : PgParam(to[0]), call.senderKey},
+                                     to.empty() ? PgParam() : PgParam(to[0]), call.senderKey,
+                                     call.caller.address.empty() ? PgParam() : PgParam(call.caller.address)},
                                     &taken, &err) &&
                          taken.rows() == 1;
     if (counted && !taken.isNull(0, 0)) {

@@ -205,7 +205,7 @@ const std::map<std::string, std::string> kArguments = {
     {"guest_receipt_order",
      R"({"p_store_id":"{store}","p_order_uuid":"{online}","p_uid":"{owner}","p_order_secret":"{order}","p_table_token":"T1"})"},
     {"guest_receipt_take",
-     R"({"p_store_id":"{store}","p_order_uuid":"{online}","p_channel":"sms","p_recipient":"5550001","p_sender":"x"})"},
+     R"({"p_store_id":"{store}","p_order_uuid":"{online}","p_channel":"sms","p_recipient":"5550001","p_sender":"x","p_address":"x"})"},
     {"guest_settings_keys", R"({})"},
     {"guest_settled_order",
      R"({"p_data":"{doc}","p_payment_id":"{charge}","p_settle":"{doc}","p_approved":true,"p_line_ids":["x"]})"},
