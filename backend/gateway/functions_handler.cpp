@@ -283,7 +283,24 @@ std::optional<HttpResponse> checkSender(FunctionCall& call, const std::string& f
 // guest limits in the same transaction, so parallel calls cannot pass a limit together.
 HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const std::vector<std::string>& to,
                          const PgParam& subject, const std::string& message) {
-  if (!call.gw.config().devOutbox) return functionError(503, kNoMessageProvider);
+  const bool outbox = call.gw.config().devOutbox;
+  const MessageDelivery& provider = call.gw.config().delivery;
+  if (!outbox && !(channel == "email" ? provider.email() : provider.sms()))
+    return functionError(503, kNoMessageProvider);
+  // Beside a hosted project the message goes to the provider where the outbox row would
+  // be written, under the same limits; its refusal is the answer, in its own words.
+  std::string refusal;
+  const auto deliver = [&]() {
+    for (const std::string& recipient : to) {
+      const Delivered d = channel == "email" ? deliverEmail(provider, recipient, subject.value_or(""), message)
+                                             : deliverSms(provider, recipient, message);
+      if (!d.ok) {
+        refusal = d.reason;
+        return false;
+      }
+    }
+    return true;
+  };
   PgError err;
   PgConn* conn = call.gw.connection(&err);
   if (!conn) return functionError(503, "database unavailable");
@@ -299,7 +316,8 @@ HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const s
       "SELECT $1, t.recipient, $3, $4, $5, $6 FROM unnest($2::text[]) WITH ORDINALITY AS t(recipient, n) ";
   PgResult r;
   if (!guest) {
-    if (!conn->exec(insert + "ORDER BY t.n RETURNING id", params, &r, &err))
+    if (!outbox && !deliver()) return functionError(502, refusal);
+    if (outbox && !conn->exec(insert + "ORDER BY t.n RETURNING id", params, &r, &err))
       return functionError(500, "could not queue the message");
   } else {
     PgResult taken;
@@ -314,7 +332,11 @@ HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const s
       conn->exec("ROLLBACK");
       return tooManyMessages();
     }
-    const bool written = counted && conn->exec(insert + "ORDER BY t.n RETURNING id", params, &r, &err) &&
+    if (counted && !outbox && !deliver()) {
+      conn->exec("ROLLBACK");
+      return functionError(502, refusal);
+    }
+    const bool written = counted && (!outbox || conn->exec(insert + "ORDER BY t.n RETURNING id", params, &r, &err)) &&
                          conn->exec("COMMIT", &err);
     if (!written) {
       if (conn->ok()) conn->exec("ROLLBACK");

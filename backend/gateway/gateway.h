@@ -11,6 +11,7 @@
 
 #include "backend/gateway/catalog.h"
 #include "backend/gateway/http_types.h"
+#include "backend/gateway/message_delivery.h"
 #include "backend/gateway/pg.h"
 #include "backend/gateway/token_verifier.h"
 #include "kestrio/json.h"
@@ -56,6 +57,8 @@ struct GatewayConfig {
   // Messages go to the developer outbox (dev.outbox), which only the local bootstrap
   // creates; off, a message is refused rather than written to a table a project lacks.
   bool devOutbox = true;
+  // Without the outbox: e-mail and texts through the deployment's providers, where set up.
+  MessageDelivery delivery;
   // Card payments go to the local stand-ins (test cards approved, a checkout page that
   // settles on one press), which are for this machine only: a server beside a hosted
   // project refuses payments unless they are switched on for its tests.
