@@ -302,10 +302,10 @@ std::optional<HttpResponse> take(PgConn& conn, const Caller& caller, const Guest
   if (!conn.exec(
           "SELECT app_public.guest_order_take($1::uuid, $2, $3, $4, $5, "
           "ARRAY(SELECT jsonb_array_elements_text($6::jsonb)), ARRAY(SELECT jsonb_array_elements_text($7::jsonb)), "
-          "ARRAY(SELECT jsonb_array_elements_text($8::jsonb)), $9, $10, $11::boolean)::text",
+          "ARRAY(SELECT jsonb_array_elements_text($8::jsonb)), $9, $10, $11::boolean, $12)::text",
           {guestUserId(caller), req.uuid, req.storeId, req.tableId, req.status, arrayParam(req.lineIds),
            arrayParam(req.chargeIds), arrayParam(req.pendingIds), req.tableToken, req.orderSecret,
-           std::string(quote ? "true" : "false")},
+           std::string(quote ? "true" : "false"), caller.address.empty() ? PgParam() : PgParam(caller.address)},
           &r, &err) ||
       r.rows() != 1)
     return pgErrorResponse(err, caller.hadJwt);

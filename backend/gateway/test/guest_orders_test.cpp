@@ -1289,9 +1289,11 @@ TEST_F(GuestOrders, RoundsThatBringNothingTakeNoRoomAndQuotesHaveWindowsOfTheirO
                 .size(),
             1u);
 
-  // Anonymous new orders are counted per table as well as per store.
+  // Anonymous new orders are counted per table as well as per store and per address (past
+  // the store's ceiling an address already ordering goes on within its own window).
   setSetting("online_require_otp", false);
   limit("anonymous_new_orders", 1);
+  limit("anonymous_address_orders", 1);
   EXPECT_EQ(call("submit_online_order", request(std::nullopt, "pickup", {ramen()}), bt::anonHeaders()).status, 200);
   EXPECT_EQ(call("submit_online_order", request(std::nullopt, "pickup", {ramen()}), bt::anonHeaders()).status, 429);
 }
@@ -1349,6 +1351,43 @@ TEST_F(GuestOrders, AnonymousQuotesAndDryRunsAreCountedPerAddress) {
   bt::harness().stopServer(server);
   limits(100000);
   cardGateway(false);
+}
+
+// New web orders without a sign-in, each under a fresh id, are counted by the address the
+// trusted proxy took them from: past that address's window it is refused while another
+// address orders, and past the store's ceiling only an address with no order in the
+// window is refused.
+TEST_F(GuestOrders, AnonymousNewWebOrdersAreCountedPerAddress) {
+  limits(100000);
+  limit("anonymous_address_orders", 10);
+  setSetting("online_require_otp", false);
+  bt::harness().query("DELETE FROM app_public.guest_submit_rounds");
+  kestrio::backend::BackendHarness::Server server =
+      bt::harness().startFunctionsServer({{"KESTRIO_TRUSTED_PROXIES", "127.0.0.1"}});
+  ASSERT_GT(server.pid, 0) << server.output.toStdString();
+  auto orderFrom = [&](const char* address) {
+    return bt::request(server.url, "POST", "/functions/v1/guest-order",
+                       QByteArray::fromStdString(request(std::nullopt, "pickup", {ramen()}).dump()),
+                       bt::with(bt::with(bt::anonHeaders(), "Content-Type", "application/json"), "X-Forwarded-For",
+                                address));
+  };
+  int placed = 0;
+  bt::Reply last;
+  for (int i = 0; i < 30; ++i) {
+    last = orderFrom("198.51.100.17");
+    if (last.status != 200) break;
+    ++placed;
+  }
+  EXPECT_EQ(placed, 10);
+  EXPECT_EQ(last.status, 429) << last.body.toStdString();
+  EXPECT_EQ(orderFrom("198.51.100.18").status, 200) << "another address orders";
+  const Json n = bt::harness().query(
+      "SELECT count(*)::text AS n FROM app_public.guest_submit_rounds WHERE new_order AND caller IS NULL");
+  limit("anonymous_new_orders", std::stoi(n[0]["n"].get<std::string>()));
+  EXPECT_EQ(orderFrom("198.51.100.18").status, 200) << "a guest already ordering";
+  EXPECT_EQ(orderFrom("198.51.100.19").status, 429) << "a new caller past the store's ceiling";
+  bt::harness().stopServer(server);
+  limits(100000);
 }
 
 TEST_F(GuestOrders, AQuoteNeedsNoSignIn) {
