@@ -108,6 +108,8 @@ void serveSmtp(int fd, Heard& heard) {
       std::lock_guard<std::mutex> lock(heard.mutex);
       heard.messages.push_back(message);
       say(fd, "250 2.0.0 queued\r\n");
+    } else if (verb == "STAR") {
+      say(fd, "454 4.7.0 TLS not available due to temporary reason\r\n");
     } else if (verb == "QUIT") {
       say(fd, "221 2.0.0 bye\r\n");
       return;
@@ -250,6 +252,39 @@ TEST(MessageDelivery, BesideAProjectReceiptsGoThroughTheProviders) {
     EXPECT_EQ(r->body.indexOf("zq-sms-secret"), -1);
   }
   harness().stopServer(server);
+
+  // With STARTTLS asked of a server that cannot start it, nothing is sent and the
+  // credentials are never written in the clear.
+  kestrio::backend::BackendHarness::Server tls =
+      harness().startFunctionsServer({{"KESTRIO_SMTP_HOST", "127.0.0.1"},
+                                      {"KESTRIO_SMTP_PORT", std::to_string(smtp.port())},
+                                      {"KESTRIO_SMTP_USERNAME", "kestrio"},
+                                      {"KESTRIO_SMTP_PASSWORD_FILE", password.toStdString()},
+                                      {"KESTRIO_SMTP_FROM", "receipts@kestrio.test"}});
+  ASSERT_GT(tls.pid, 0) << tls.output.toStdString();
+  size_t authBefore = 0, messagesBefore = 0;
+  {
+    std::lock_guard<std::mutex> lock(heard.mutex);
+    authBefore = heard.auth.size();
+    messagesBefore = heard.messages.size();
+  }
+  const Reply clear = request(tls.url, "POST", "/functions/v1/send-email",
+                              QByteArray::fromStdString(Json{{"type", "receipt"},
+                                                             {"store_id", store.toStdString()},
+                                                             {"to", "guest2@mail.test"},
+                                                             {"subject", "Your receipt"},
+                                                             {"html", "<p>x</p>"},
+                                                             {"order_id", uuid.toStdString()}}
+                                                            .dump()),
+                              service);
+  EXPECT_EQ(clear.status, 502) << clear.body.toStdString();
+  EXPECT_NE(clear.body.indexOf("TLS not available"), -1) << clear.body.toStdString();
+  {
+    std::lock_guard<std::mutex> lock(heard.mutex);
+    EXPECT_EQ(heard.auth.size(), authBefore) << "credentials sent without encryption";
+    EXPECT_EQ(heard.messages.size(), messagesBefore);
+  }
+  harness().stopServer(tls);
 
   // Without the providers the functions server still says no delivery is set up.
   kestrio::backend::BackendHarness::Server bare = harness().startFunctionsServer({});
