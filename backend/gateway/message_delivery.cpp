@@ -120,7 +120,8 @@ Delivered deliverSms(const MessageDelivery& d, const std::string& to, const std:
   if (got.status == 0) return failed("the text gateway cannot be reached: " + got.errorText.toStdString());
   const Json answer = Json::parse(got.body.constBegin(), got.body.constEnd(), nullptr, false);
   for (const char* key : {"error", "message"})
-    if (answer.is_object() && answer.contains(key) && answer[key].is_string()) return failed(answer[key].get<std::string>());
+    if (answer.is_object() && answer.contains(key) && answer[key].is_string())
+      return failed(answer[key].get<std::string>());
   return failed("the text gateway answered " + std::to_string(got.status) + ": " +
                 got.body.left(200).trimmed().toStdString());
 }

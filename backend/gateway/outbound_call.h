@@ -9,9 +9,9 @@
 namespace kestrio::gateway {
 
 struct OutboundReply {
-  int status = 0;           // the HTTP status; 0 when no answer came
+  int status = 0;  // the HTTP status; 0 when no answer came
   bool networkError = false;
-  QString errorText;        // the network's or the HTTP error's text
+  QString errorText;  // the network's or the HTTP error's text
   QByteArray body;
 };
 

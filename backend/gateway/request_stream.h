@@ -14,10 +14,10 @@ namespace kestrio::gateway {
 class RequestStream {
  public:
   enum class Verdict {
-    Fine,        // within bounds so far
-    TooLarge,    // the request's body is past its route's bound
-    HeadTooLong, // no end of a head within kPlainHeadLimit
-    Malformed,   // framing not guessed at
+    Fine,         // within bounds so far
+    TooLarge,     // the request's body is past its route's bound
+    HeadTooLong,  // no end of a head within kPlainHeadLimit
+    Malformed,    // framing not guessed at
   };
   // The bound of a route's body, by its decoded path.
   using Bound = std::function<qsizetype(const std::string& path)>;

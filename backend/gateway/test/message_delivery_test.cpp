@@ -4,13 +4,13 @@
 // with its reason, and the credentials appear in no reply.
 #include <gtest/gtest.h>
 
-#include <QDateTime>
-#include <QFile>
-#include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <functional>
@@ -229,7 +229,8 @@ TEST(MessageDelivery, BesideAProjectReceiptsGoThroughTheProviders) {
     EXPECT_NE(heard.messages[0].find("From: <receipts@kestrio.test>"), std::string::npos) << heard.messages[0];
     EXPECT_NE(bodyOf(heard.messages[0]).find(link), std::string::npos) << bodyOf(heard.messages[0]);
     ASSERT_EQ(heard.auth.size(), 1u);
-    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(heard.auth[0])), QByteArray("\0kestrio\0zq-smtp-secret", 23));
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(heard.auth[0])),
+              QByteArray("\0kestrio\0zq-smtp-secret", 23));
     ASSERT_EQ(heard.requests.size(), 1u);
     const std::string& r = heard.requests[0];
     EXPECT_EQ(r.rfind("POST /send ", 0), 0u) << r;
@@ -269,13 +270,14 @@ TEST(MessageDelivery, BesideAProjectReceiptsGoThroughTheProviders) {
     messagesBefore = heard.messages.size();
   }
   const Reply clear = request(tls.url, "POST", "/functions/v1/send-email",
-                              QByteArray::fromStdString(Json{{"type", "receipt"},
-                                                             {"store_id", store.toStdString()},
-                                                             {"to", "guest2@mail.test"},
-                                                             {"subject", "Your receipt"},
-                                                             {"html", "<p>x</p>"},
-                                                             {"order_id", uuid.toStdString()}}
-                                                            .dump()),
+                              QByteArray::fromStdString(Json{
+                                  {"type", "receipt"},
+                                  {"store_id", store.toStdString()},
+                                  {"to", "guest2@mail.test"},
+                                  {"subject", "Your receipt"},
+                                  {"html", "<p>x</p>"},
+                                  {"order_id",
+                                   uuid.toStdString()}}.dump()),
                               service);
   EXPECT_EQ(clear.status, 502) << clear.body.toStdString();
   EXPECT_NE(clear.body.indexOf("TLS not available"), -1) << clear.body.toStdString();
@@ -290,12 +292,13 @@ TEST(MessageDelivery, BesideAProjectReceiptsGoThroughTheProviders) {
   kestrio::backend::BackendHarness::Server bare = harness().startFunctionsServer({});
   ASSERT_GT(bare.pid, 0) << bare.output.toStdString();
   const Reply none = request(bare.url, "POST", "/functions/v1/send-sms",
-                             QByteArray::fromStdString(Json{{"type", "receipt"},
-                                                            {"store_id", store.toStdString()},
-                                                            {"to", Json::array({"+15550199002"})},
-                                                            {"body", "x"},
-                                                            {"order_id", uuid.toStdString()}}
-                                                           .dump()),
+                             QByteArray::fromStdString(Json{
+                                 {"type", "receipt"},
+                                 {"store_id", store.toStdString()},
+                                 {"to", Json::array({"+15550199002"})},
+                                 {"body", "x"},
+                                 {"order_id",
+                                  uuid.toStdString()}}.dump()),
                              service);
   EXPECT_EQ(none.status, 503) << none.body.toStdString();
   harness().stopServer(bare);
