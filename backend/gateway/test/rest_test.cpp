@@ -907,8 +907,17 @@ TEST(BodyBounds, EveryRequestOfAConnectionLeftToQtIsBoundedByItsRoute) {
     const long long before = gatewayMemoryKb();
     ASSERT_GT(before, 0);
     RawConnection raw;
-    const QByteArray answered = handedToQt(raw);
+    QByteArray answered = handedToQt(raw);
     ASSERT_TRUE(answered.startsWith("HTTP/1.1 404 ")) << answered.left(300).toStdString();
+    // More requests on it, one with a body, each answered in turn.
+    const QByteArray small = "POST /functions/v1/y%41 HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
+                             harness().anonKey().toUtf8() + "\r\nContent-Length: 5\r\n\r\nhello";
+    for (const QByteArray& next : {small, first, small}) {
+      ASSERT_TRUE(raw.send(next));
+      const QByteArray reply = raw.answer(5000, answered.size());
+      ASSERT_TRUE(reply.startsWith("HTTP/1.1 404 ")) << reply.left(300).toStdString();
+      answered += reply;
+    }
     ASSERT_TRUE(raw.send(huge + QByteArray(1 << 20, 'x')));
     const QByteArray refused = raw.answer(5000, answered.size());
     EXPECT_TRUE(refused.startsWith("HTTP/1.1 413 ")) << refused.left(300).toStdString();
