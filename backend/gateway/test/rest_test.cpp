@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
+#include <QThread>
 #include <map>
 
 #include "backend/gateway/jwt.h"
@@ -805,6 +806,12 @@ class RawConnection {
     }
     return got_.mid(from);
   }
+  // What has come so far, without waiting for more.
+  QByteArray poll() {
+    socket_.waitForReadyRead(1);
+    got_ += socket_.readAll();
+    return got_;
+  }
   QTcpSocket& socket() { return socket_; }
 
  private:
@@ -939,6 +946,39 @@ TEST(BodyBounds, EveryRequestOfAConnectionLeftToQtIsBoundedByItsRoute) {
   for (auto& raw : many) refused += raw->answer(5000, answered[raw.get()]).startsWith("HTTP/1.1 413 ") ? 1 : 0;
   EXPECT_EQ(refused, 60);
   EXPECT_LT(gatewayMemoryKb() - before, 16 * 1024) << "kB the gateway grew by";
+}
+
+// Bodies being read are held against a budget per client address: 30 connections from
+// one address each declaring a 1.5 MB guest order (within its bound) and sending none of
+// it hold 24 MB at most; the rest are refused (429) from the head, and a connection that
+// goes gives its share back.
+TEST(BodyBounds, BodiesInFlightFromOneAddressHaveABudget) {
+  const QByteArray head = postHead("/functions/v1/guest-order", "Content-Length: 1500000");
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 30; ++i) {
+    held.push_back(std::make_unique<RawConnection>());
+    ASSERT_TRUE(held.back()->send(head)) << i;
+  }
+  auto refusals = [&] {
+    int n = 0;
+    for (auto& raw : held) n += raw->poll().startsWith("HTTP/1.1 429 ") ? 1 : 0;
+    return n;
+  };
+  int refused = 0;
+  for (int i = 0; i < 100 && refused < 14; ++i) {
+    QThread::msleep(100);
+    refused = refusals();
+  }
+  EXPECT_EQ(refused, 14) << "24 MB of 1.5 MB bodies is 16 held";
+  // One that was held goes: a new one fits in its place.
+  for (auto& raw : held)
+    if (raw->poll().isEmpty()) {
+      raw.reset();
+      break;
+    }
+  RawConnection next;
+  ASSERT_TRUE(next.send(head));
+  EXPECT_TRUE(next.answer(1000).isEmpty()) << "refused though a share came back: " << next.poll().toStdString();
 }
 
 // A chunked body is counted as it arrives: the chunk that would carry it past the
