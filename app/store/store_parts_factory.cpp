@@ -650,7 +650,7 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   providers.provideLazy<CouponService>(
       [orgId, storeId, client] { return std::make_unique<CouponService>(orgId, storeId, *client); });
   StoreContext* context = session.context();
-  providers.provideLazy<CustomerLookup>([client] { return makeSupabaseCustomerLookup(*client); });
+  providers.provideLazy<CustomerLookup>([client, storeId] { return makeSupabaseCustomerLookup(*client, storeId); });
   // The backend client for pages that keep their own calls (store share), and the
   // signed-in account's one-time codes for their re-verification.
   providers.provide(*client);

@@ -1,5 +1,7 @@
 #include "backend/gateway/campaign_send.h"
 
+#include <algorithm>
+
 #include <vector>
 
 #include "backend/gateway/function_kit.h"
@@ -101,7 +103,9 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
   const std::string key = bodyText(body, "campaign_key");
   if (key.size() > 100) return functionFailure(400, "\"campaign_key\" is too long");
 
-  if (!gw.config().devOutbox) return functionFailure(503, kNoMessageProvider);
+  const bool outboxOn = gw.config().devOutbox;
+  const MessageDelivery& provider = gw.config().delivery;
+  if (!outboxOn && !(email ? provider.email() : provider.sms())) return functionFailure(503, kNoMessageProvider);
   PgError err;
   PgConn* conn = gw.connection(&err);
   if (!conn) return functionFailure(503, "database unavailable");
@@ -122,6 +126,7 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
   }
 
   std::vector<std::string> sentTo, sentSubjects, sentBodies, logTo, logStatus;
+  std::vector<size_t> sentAt;  // each sent message's place in the log
   for (size_t i = 0; i < to->size(); ++i) {
     const std::string recipient = (*to)[i].is_string() ? (*to)[i].get<std::string>() : std::string();
     const std::string name = campaignEntry(body, "names", i);
@@ -130,6 +135,7 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
     logTo.push_back(recipient);
     logStatus.push_back(ok ? "sent" : "failed");
     if (!ok) continue;
+    sentAt.push_back(logStatus.size() - 1);
     sentTo.push_back(recipient);
     sentSubjects.push_back(campaignOneLine(fillCampaignText(subject, name, storeName, couponCode, false)));
     sentBodies.push_back(filled);
@@ -139,8 +145,11 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
   const PgParam outboxSubjects = email ? PgParam(pgArrayLiteral(sentSubjects)) : PgParam();
   PgResult outbox, log, stores, debit, claim, kept;
   bool noStore = false, repeated = false;
-  const int sent = static_cast<int>(sentTo.size());
-  const Json answer{{"success", true}, {"sent", sent}, {"failed", static_cast<int>(logTo.size()) - sent}};
+  // What the send answers, once a provider has said which messages it took.
+  const auto answer = [&] {
+    const int sent = static_cast<int>(std::count(logStatus.begin(), logStatus.end(), "sent"));
+    return Json{{"success", true}, {"sent", sent}, {"failed", static_cast<int>(logTo.size()) - sent}};
+  };
   // A priced campaign is charged to the store's wallet per message queued, in one debit
   // whose id the campaign's rows share; a free one keeps a key of its own.
   const std::string service = email ? "email_campaign" : "sms_campaign";
@@ -161,13 +170,23 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
                  "LEFT JOIN app_public.service_pricing p ON p.id = $2",
                  {storeId, service, std::to_string(sentTo.size()), debitNote}, &debit, &err) &&
       debit.rows() == 1 &&
-      conn->exec("INSERT INTO dev.outbox (channel, recipient, subject, body, store_id) "
+      // Beside a hosted project each message goes to the provider as its outbox row would
+      // be queued; one the provider refuses is logged failed.
+      (outboxOn || [&] {
+        for (size_t i = 0; i < sentTo.size(); ++i) {
+          const Delivered d = email ? deliverEmail(provider, sentTo[i], sentSubjects[i], sentBodies[i])
+                                    : deliverSms(provider, sentTo[i], sentBodies[i]);
+          if (!d.ok) logStatus[sentAt[i]] = "failed";
+        }
+        return true;
+      }()) &&
+      (!outboxOn || conn->exec("INSERT INTO dev.outbox (channel, recipient, subject, body, store_id) "
                  "SELECT $1, t.recipient, s.subject, b.body, $5 "
                  "FROM unnest($2::text[]) WITH ORDINALITY AS t(recipient, n) "
                  "JOIN unnest($4::text[]) WITH ORDINALITY AS b(body, n) USING (n) "
                  "LEFT JOIN unnest($3::text[]) WITH ORDINALITY AS s(subject, n) USING (n) ORDER BY n",
                  {channel, pgArrayLiteral(sentTo), outboxSubjects, pgArrayLiteral(sentBodies), storeId}, &outbox,
-                 &err) &&
+                 &err)) &&
       conn->exec("INSERT INTO app_public.email_log (store_id, status, email_type, recipient, points_used, "
                  "wallet_tx_id, channel, subject, metadata) "
                  "SELECT $1::uuid, st.status, 'marketing', t.recipient, "
@@ -182,7 +201,7 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
                  &log, &err) &&
       (key.empty() || conn->exec("UPDATE app_public.campaign_sends SET result = $3 "
                                  "WHERE store_id = $1::uuid AND key = $2",
-                                 {storeId, key, answer.dump()}, nullptr, &err)) &&
+                                 {storeId, key, answer().dump()}, nullptr, &err)) &&
       conn->exec("COMMIT", &err);
   if (!written) {
     if (conn->ok()) conn->exec("ROLLBACK");
@@ -196,7 +215,7 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
     }
     return functionFailure(500, "could not queue the campaign");
   }
-  return HttpResponse::json(200, answer);
+  return HttpResponse::json(200, answer());
 }
 
 }  // namespace kestrio::gateway

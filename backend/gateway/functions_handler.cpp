@@ -283,7 +283,24 @@ std::optional<HttpResponse> checkSender(FunctionCall& call, const std::string& f
 // guest limits in the same transaction, so parallel calls cannot pass a limit together.
 HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const std::vector<std::string>& to,
                          const PgParam& subject, const std::string& message) {
-  if (!call.gw.config().devOutbox) return functionError(503, kNoMessageProvider);
+  const bool outbox = call.gw.config().devOutbox;
+  const MessageDelivery& provider = call.gw.config().delivery;
+  if (!outbox && !(channel == "email" ? provider.email() : provider.sms()))
+    return functionError(503, kNoMessageProvider);
+  // Beside a hosted project the message goes to the provider where the outbox row would
+  // be written, under the same limits; its refusal is the answer, in its own words.
+  std::string refusal;
+  const auto deliver = [&]() {
+    for (const std::string& recipient : to) {
+      const Delivered d = channel == "email" ? deliverEmail(provider, recipient, subject.value_or(""), message)
+                                             : deliverSms(provider, recipient, message);
+      if (!d.ok) {
+        refusal = d.reason;
+        return false;
+      }
+    }
+    return true;
+  };
   PgError err;
   PgConn* conn = call.gw.connection(&err);
   if (!conn) return functionError(503, "database unavailable");
@@ -299,21 +316,27 @@ HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const s
       "SELECT $1, t.recipient, $3, $4, $5, $6 FROM unnest($2::text[]) WITH ORDINALITY AS t(recipient, n) ";
   PgResult r;
   if (!guest) {
-    if (!conn->exec(insert + "ORDER BY t.n RETURNING id", params, &r, &err))
+    if (!outbox && !deliver()) return functionError(502, refusal);
+    if (outbox && !conn->exec(insert + "ORDER BY t.n RETURNING id", params, &r, &err))
       return functionError(500, "could not queue the message");
   } else {
     PgResult taken;
     const bool counted = conn->exec("BEGIN", &err) &&
-                         conn->exec("SELECT app_public.guest_receipt_take($1::uuid, $2, $3, $4, $5)",
+                         conn->exec("SELECT app_public.guest_receipt_take($1::uuid, $2, $3, $4, $5, $6)",
                                     {optionalText(call.body, "store_id"), optionalText(call.body, "order_id"), channel,
-                                     to.empty() ? PgParam() : PgParam(to[0]), call.senderKey},
+                                     to.empty() ? PgParam() : PgParam(to[0]), call.senderKey,
+                                     call.caller.address.empty() ? PgParam() : PgParam(call.caller.address)},
                                     &taken, &err) &&
                          taken.rows() == 1;
     if (counted && !taken.isNull(0, 0)) {
       conn->exec("ROLLBACK");
       return tooManyMessages();
     }
-    const bool written = counted && conn->exec(insert + "ORDER BY t.n RETURNING id", params, &r, &err) &&
+    if (counted && !outbox && !deliver()) {
+      conn->exec("ROLLBACK");
+      return functionError(502, refusal);
+    }
+    const bool written = counted && (!outbox || conn->exec(insert + "ORDER BY t.n RETURNING id", params, &r, &err)) &&
                          conn->exec("COMMIT", &err);
     if (!written) {
       if (conn->ok()) conn->exec("ROLLBACK");
@@ -640,12 +663,9 @@ std::optional<HttpResponse> checkPlacesCaller(FunctionCall& call, const std::str
     return std::nullopt;
   }
   PgResult r;
-  if (storeId.empty()) {
-    // Staff are the members of a store: an organisation of one's own without a store is none.
-    if (!query(call, call.caller, "SELECT cardinality(app_public.member_store_ids()) > 0", {}, &r) || r.rows() != 1)
-      return functionError(503, "database unavailable");
-    if (r.text(0, 0) != "t") return functionError(403, "name a store that takes guest orders");
-  } else if (!storeIdForm(storeId)) {
+  // Staff are the members of the store the lookup is for, which it names: a member of
+  // some store (or of one made for the purpose) is no staff of the others.
+  if (storeId.empty() || !storeIdForm(storeId)) {
     return functionError(403, "name a store that takes guest orders");
   } else if (!query(call, call.caller, "SELECT app_public.is_store_member($1::uuid)", {storeId}, &r) ||
              r.rows() != 1) {

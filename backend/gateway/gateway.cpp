@@ -1,5 +1,7 @@
 #include "backend/gateway/gateway.h"
 
+#include "backend/gateway/client_address.h"
+
 #include <QDateTime>
 
 #include "backend/gateway/jwt.h"
@@ -133,6 +135,7 @@ std::optional<HttpResponse> Gateway::checkApiKey(const HttpRequest& req) const {
 }
 
 std::optional<HttpResponse> Gateway::resolveCaller(const HttpRequest& req, Caller* caller) const {
+  caller->address = clientAddressOf(config_, req);
   const std::string key = projectKeyOf(req);
   std::string token = bearerToken(req);
   // Without a bearer the API key speaks for the caller, as on the hosted gateway.

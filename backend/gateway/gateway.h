@@ -11,6 +11,7 @@
 
 #include "backend/gateway/catalog.h"
 #include "backend/gateway/http_types.h"
+#include "backend/gateway/message_delivery.h"
 #include "backend/gateway/pg.h"
 #include "backend/gateway/token_verifier.h"
 #include "kestrio/json.h"
@@ -38,6 +39,8 @@ struct GatewayConfig {
   int otpMaxAttempts = 5;
   int refreshReuseSeconds = 10;
   qsizetype maxBodyBytes = 16 * 1024 * 1024;
+  // Proxies in front of this server whose X-Forwarded-For names the client (KESTRIO_TRUSTED_PROXIES).
+  std::vector<std::string> trustedProxies;
   std::vector<std::string> schemas{"app_public", "public"};
   // What this server answers: the project's own services (auth, REST, realtime, storage,
   // the guest site) and the program's functions (/functions/v1/*, the guest order
@@ -54,6 +57,8 @@ struct GatewayConfig {
   // Messages go to the developer outbox (dev.outbox), which only the local bootstrap
   // creates; off, a message is refused rather than written to a table a project lacks.
   bool devOutbox = true;
+  // Without the outbox: e-mail and texts through the deployment's providers, where set up.
+  MessageDelivery delivery;
   // Card payments go to the local stand-ins (test cards approved, a checkout page that
   // settles on one press), which are for this machine only: a server beside a hosted
   // project refuses payments unless they are switched on for its tests.
@@ -78,6 +83,7 @@ struct Caller {
   std::string role = "anon";
   Json claims = Json::object();
   bool hadJwt = false;
+  std::string address;  // where the request came from (clientAddressOf)
 };
 
 // Counters for /debug/v1/stats.

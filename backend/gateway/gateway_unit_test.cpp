@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "backend/gateway/body_budget.h"
+#include "backend/gateway/client_address.h"
 #include "backend/gateway/functions_handler.h"
 #include "backend/gateway/guest_receipt.h"
 #include "backend/gateway/response_compression.h"
@@ -20,6 +22,7 @@
 #include "backend/gateway/multipart.h"
 #include "backend/gateway/realtime.h"
 #include "backend/gateway/request_head.h"
+#include "backend/gateway/request_stream.h"
 #include "backend/gateway/rest_query.h"
 #include "backend/gateway/storage_handler.h"
 #include "backend/gateway/token_verifier.h"
@@ -177,6 +180,94 @@ TEST(PlainRequest, ReadsTheCommonFormAndLeavesTheRest) {
   EXPECT_EQ(req.method, "GET");
   EXPECT_TRUE(req.body.isEmpty());
   EXPECT_EQ(used, get.size());
+}
+
+// The requests of a connection left to Qt HttpServer, followed as their bytes come:
+// every head is read before its body, and each body is bounded by its own route, the
+// bytes split anywhere.
+TEST(RequestStream, EachRequestIsBoundedByItsOwnRoute) {
+  const auto bound = [](const std::string& path) -> qsizetype { return path == "/small" ? 10 : 1000; };
+  const QByteArray get = "GET /x%41 HTTP/1.1\r\nHost: x\r\n\r\n";
+  const QByteArray post = "POST /big HTTP/1.1\r\nHost: x\r\nContent-Length: 500\r\n\r\n" + QByteArray(500, 'a');
+  const QByteArray chunked = "POST /small HTTP/1.1\nTransfer-Encoding: chunked\n\n5\r\nabcde\r\n3;x=y\r\nfgh\r\n0\r\nT: 1\r\n\r\n";
+  const QByteArray inner = "POST /small HTTP/1.1\r\nContent-Length: 999\r\n\r\n";
+  using V = RequestStream::Verdict;
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    V want;
+    std::string path;  // of the last head read
+  };
+  const std::vector<Case> cases = {
+      {"requests within their bounds", get + post + chunked + get, V::Fine, "/xA"},
+      {"a second request's stated length past its bound", get + "POST /small HTTP/1.1\r\nContent-Length: 11\r\n\r\n",
+       V::TooLarge, "/small"},
+      {"a gigabyte declared after a small request", get + "POST /big HTTP/1.1\r\nContent-Length: 1073741824\r\n\r\n",
+       V::TooLarge, "/big"},
+      {"a chunk that carries the body past the bound",
+       get + "POST /small HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n8\r\nabcdefgh\r\n3\r\n", V::TooLarge, "/small"},
+      {"a head inside a body is not read as one", "POST /big HTTP/1.1\r\nContent-Length: " +
+           QByteArray::number(inner.size()) + "\r\n\r\n" + inner, V::Fine, "/big"},
+      {"two lengths that differ", get + "POST /big HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n",
+       V::Malformed, "/big"},
+      {"a head that does not end", get + "GET /y HTTP/1.1\r\nA: " + QByteArray(kPlainHeadLimit, 'a'), V::HeadTooLong,
+       "/xA"},
+      {"a chunk's line end missing", get + "POST /big HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\naX\r\n",
+       V::Malformed, "/big"},
+  };
+  for (const Case& c : cases)
+    for (const qsizetype piece : {qsizetype(1), qsizetype(7), c.bytes.size()}) {
+      RequestStream stream(bound);
+      V got = V::Fine;
+      for (qsizetype at = 0; at < c.bytes.size() && got == V::Fine; at += piece) got = stream.feed(c.bytes.mid(at, piece));
+      EXPECT_EQ(got, c.want) << c.name << ", in pieces of " << piece;
+      EXPECT_EQ(stream.head().request.path, c.path) << c.name << ", in pieces of " << piece;
+    }
+  // The body of the request being read is what its reader holds.
+  RequestStream stream(bound);
+  ASSERT_EQ(stream.feed(post.left(post.size() - 100)), V::Fine);
+  EXPECT_TRUE(stream.readingBody());
+  EXPECT_EQ(stream.bodySeen(), 400);
+  ASSERT_EQ(stream.feed(post.right(100)), V::Fine);
+  EXPECT_FALSE(stream.readingBody());
+}
+
+// Bodies in flight, counted across connections and per address; what a request holds
+// goes back when it goes.
+TEST(BodyBudget, RefusesPastTheServersOrTheAddresssShare) {
+  BodyBudget budget(100, 60);
+  using T = BodyBudget::Take;
+  {
+    BodyHold a(budget, "10.0.0.1"), b(budget, "10.0.0.1"), c(budget, "10.0.0.2"), d(budget, "10.0.0.3");
+    EXPECT_EQ(a.holdTotal(50), T::Taken);
+    EXPECT_EQ(b.holdTotal(20), T::AddressFull) << "the address's share";
+    EXPECT_EQ(c.holdTotal(45), T::Taken) << "another address is served";
+    EXPECT_EQ(d.holdTotal(10), T::ServerFull) << "the server's budget";
+    EXPECT_EQ(a.holdTotal(10), T::Taken) << "a request holding less gives the rest back";
+    EXPECT_EQ(d.holdTotal(10), T::Taken);
+    EXPECT_EQ(budget.inFlight(), 65);
+  }
+  EXPECT_EQ(budget.inFlight(), 0);
+}
+
+// The address a request is counted by: the peer, unless the peer is a trusted proxy,
+// whose X-Forwarded-For then names the hop it took the request from.
+TEST(ClientAddress, OnlyATrustedProxysForwardingIsRead) {
+  const std::vector<std::string> proxies = addressList(" 10.0.0.9, ::ffff:10.0.0.8 ");
+  struct Case {
+    const char* name;
+    std::string peer, forwarded, want;
+  };
+  const Case cases[] = {
+      {"no proxy", "203.0.113.5", "", "203.0.113.5"},
+      {"a client's own header is not read", "203.0.113.5", "198.51.100.1", "203.0.113.5"},
+      {"the trusted proxy's first hop", "10.0.0.9", "198.51.100.1, 203.0.113.7", "203.0.113.7"},
+      {"an address the client wrote before the proxy's is not read", "::ffff:10.0.0.9", "1.2.3.4, 203.0.113.7",
+       "203.0.113.7"},
+      {"through two trusted proxies", "10.0.0.9", "203.0.113.7, 10.0.0.8", "203.0.113.7"},
+      {"a trusted proxy that names no hop", "10.0.0.9", "", "10.0.0.9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(clientAddress(proxies, c.peer, c.forwarded), c.want) << c.name;
 }
 
 TEST(RestQuery, SelectWithAliasCastPathAndEmbeds) {

@@ -1,4 +1,5 @@
 #include "backend/gateway/guest_orders.h"
+#include "backend/gateway/guest_quote_window.h"
 
 #include <QDateTime>
 #include <QString>
@@ -301,10 +302,10 @@ std::optional<HttpResponse> take(PgConn& conn, const Caller& caller, const Guest
   if (!conn.exec(
           "SELECT app_public.guest_order_take($1::uuid, $2, $3, $4, $5, "
           "ARRAY(SELECT jsonb_array_elements_text($6::jsonb)), ARRAY(SELECT jsonb_array_elements_text($7::jsonb)), "
-          "ARRAY(SELECT jsonb_array_elements_text($8::jsonb)), $9, $10, $11::boolean)::text",
+          "ARRAY(SELECT jsonb_array_elements_text($8::jsonb)), $9, $10, $11::boolean, $12)::text",
           {guestUserId(caller), req.uuid, req.storeId, req.tableId, req.status, arrayParam(req.lineIds),
            arrayParam(req.chargeIds), arrayParam(req.pendingIds), req.tableToken, req.orderSecret,
-           std::string(quote ? "true" : "false")},
+           std::string(quote ? "true" : "false"), caller.address.empty() ? PgParam() : PgParam(caller.address)},
           &r, &err) ||
       r.rows() != 1)
     return pgErrorResponse(err, caller.hadJwt);
@@ -1044,10 +1045,8 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
   PgConn* conn = gw.connection(&err);
   if (!conn) return pgErrorResponse(err, caller.hadJwt);
   // A quote stores nothing, yet it prices and measures: each caller and each order has a window.
-  if (purpose == Purpose::quote &&
-      !conn->exec("SELECT app_public.guest_quote_take($1::uuid, $2, $3, $4)",
-                  {guestUserId(caller), req.uuid, req.storeId, req.tableId}, nullptr, &err))
-    return pgErrorResponse(err, caller.hadJwt);
+  if (purpose == Purpose::quote)
+    if (auto refused = takeQuoteWindow(*conn, caller, req.uuid, req.storeId, req.tableId)) return *refused;
   if (auto refused = measureDelivery(*conn, caller, req)) return *refused;
   if (!conn->exec("BEGIN ISOLATION LEVEL READ COMMITTED", &err)) return pgErrorResponse(err, caller.hadJwt);
   const auto rollback = [conn] {
@@ -1233,7 +1232,13 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
     due.refused = asFunction(*refused);
     return due;
   }
-  if (auto refused = measureDelivery(*conn, caller, req)) {
+  // A dry run counts as a quote, and measures only an order the backend holds or quoted.
+  const bool known = heldOrQuoted(*conn, req.uuid);
+  if (auto refused = takeQuoteWindow(*conn, caller, req.uuid, req.storeId, req.tableId)) {
+    due.refused = asFunction(*refused);
+    return due;
+  }
+  if (auto refused = known ? measureDelivery(*conn, caller, req) : std::nullopt) {
     due.refused = asFunction(*refused);
     return due;
   }

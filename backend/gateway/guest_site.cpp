@@ -5,10 +5,7 @@
 #include <cstring>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStringList>
@@ -16,6 +13,7 @@
 
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/pg.h"
+#include "backend/gateway/outbound_call.h"
 #include "backend/gateway/storage_handler.h"
 
 namespace kestrio::gateway {
@@ -112,17 +110,10 @@ HttpResponse serveReceipt(Gateway& gw, const HttpRequest& req) {
   if (!gw.config().servesProject) {
     // Beside a hosted project the bytes are in the project's storage: read there as the
     // service role.
-    QNetworkAccessManager net;
-    QNetworkReply* reply = net.get(projectObjectRequest(gw, "receipts", name));
-    QEventLoop wait;
-    QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
-    wait.exec();
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 404 || status == 400) return missing;
-    if (reply->error() != QNetworkReply::NoError)
-      return HttpResponse::json(503, Json{{"message", "The receipt cannot be read now"}});
-    if (req.method != "HEAD") out.body = reply->readAll();
+    const OutboundReply got = callOutside("GET", projectObjectRequest(gw, "receipts", name));
+    if (got.status == 404 || got.status == 400) return missing;
+    if (got.networkError) return HttpResponse::json(503, Json{{"message", "The receipt cannot be read now"}});
+    if (req.method != "HEAD") out.body = got.body;
   } else {
     QFile f(QDir(gw.config().dataDir).filePath(QString::fromStdString("storage/receipts/" + name)));
     if (!f.open(QIODevice::ReadOnly)) return missing;

@@ -19,6 +19,7 @@ struct HttpRequest {
   std::vector<std::pair<std::string, std::string>> query;  // decoded, in order
   std::map<std::string, std::string> headers;              // names lower-cased
   QByteArray body;
+  std::string peer;  // the connection's peer address; empty when not over a connection
 
   std::string header(const std::string& lowerName) const;
   bool hasQuery(const std::string& key) const;

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "backend/gateway/charge_sweep.h"
+#include "backend/gateway/client_address.h"
 #include "backend/gateway/gateway.h"
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/migrate.h"
@@ -50,7 +51,10 @@ std::map<std::string, std::string> settings(const QStringList& args) {
         "KESTRIO_MIGRATIONS_DIR", "KESTRIO_JWT_EXPIRY", "KESTRIO_OTP_EXPIRY", "KESTRIO_OTP_RESEND_INTERVAL",
         "KESTRIO_THREADS", "KESTRIO_SEED_DIR", "KESTRIO_PUBLIC_WEB_BASE", "KESTRIO_GUEST_SITE_DIR",
         "KESTRIO_LISTEN_ADDRESS", "KESTRIO_FUNCTIONS", "KESTRIO_DEV_OUTBOX", "KESTRIO_PUBLIC_URL",
-        "KESTRIO_PROJECT_URL", "KESTRIO_FUNCTIONS_URL", "KESTRIO_LOCAL_PAYMENTS", "KESTRIO_LOCAL_INTEGRATIONS"}) {
+        "KESTRIO_PROJECT_URL", "KESTRIO_FUNCTIONS_URL", "KESTRIO_LOCAL_PAYMENTS", "KESTRIO_LOCAL_INTEGRATIONS",
+        "KESTRIO_TRUSTED_PROXIES", "KESTRIO_SMTP_HOST", "KESTRIO_SMTP_PORT", "KESTRIO_SMTP_STARTTLS",
+        "KESTRIO_SMTP_USERNAME", "KESTRIO_SMTP_PASSWORD_FILE", "KESTRIO_SMTP_FROM", "KESTRIO_SMS_URL",
+        "KESTRIO_SMS_TOKEN_FILE", "KESTRIO_SMS_FROM"}) {
     if (qEnvironmentVariableIsSet(key)) s[key] = qEnvironmentVariable(key).toStdString();
   }
   return s;
@@ -59,6 +63,41 @@ std::map<std::string, std::string> settings(const QStringList& args) {
 std::string get(const std::map<std::string, std::string>& s, const char* key, const std::string& fallback = {}) {
   auto it = s.find(key);
   return it == s.end() || it->second.empty() ? fallback : it->second;
+}
+
+// A credential kept in a file of its own, as the JWT secret is; its text never printed.
+bool readCredential(const std::map<std::string, std::string>& s, const char* key, QByteArray* out) {
+  const std::string path = get(s, key);
+  if (path.empty()) return true;
+  QFile f(QString::fromStdString(path));
+  if (!f.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "kestrio-backend: cannot read %s (%s)\n", key, path.c_str());
+    return false;
+  }
+  *out = f.readAll().trimmed();
+  return true;
+}
+
+// The e-mail and text providers beside a hosted project.
+bool readDelivery(const std::map<std::string, std::string>& s, MessageDelivery* d) {
+  d->smtpHost = QString::fromStdString(get(s, "KESTRIO_SMTP_HOST"));
+  d->smtpPort = std::stoi(get(s, "KESTRIO_SMTP_PORT", "587"));
+  const std::string tls = get(s, "KESTRIO_SMTP_STARTTLS", "on");
+  if (tls != "on" && tls != "off") {
+    std::fprintf(stderr, "kestrio-backend: KESTRIO_SMTP_STARTTLS is \"on\" or \"off\"\n");
+    return false;
+  }
+  d->smtpStartTls = tls == "on";
+  d->smtpUser = QString::fromStdString(get(s, "KESTRIO_SMTP_USERNAME"));
+  d->smtpFrom = QString::fromStdString(get(s, "KESTRIO_SMTP_FROM"));
+  if (d->email() && d->smtpFrom.isEmpty()) {
+    std::fprintf(stderr, "kestrio-backend: KESTRIO_SMTP_FROM names the sender of the e-mail it sends\n");
+    return false;
+  }
+  d->smsUrl = QString::fromStdString(get(s, "KESTRIO_SMS_URL"));
+  d->smsFrom = QString::fromStdString(get(s, "KESTRIO_SMS_FROM"));
+  return readCredential(s, "KESTRIO_SMTP_PASSWORD_FILE", &d->smtpPassword) &&
+         readCredential(s, "KESTRIO_SMS_TOKEN_FILE", &d->smsToken);
 }
 
 bool readSecret(const std::map<std::string, std::string>& s, QByteArray* secret) {
@@ -180,6 +219,8 @@ int main(int argc, char** argv) {
   cfg.otpExpirySeconds = std::stoi(get(s, "KESTRIO_OTP_EXPIRY", "600"));
   cfg.otpResendSeconds = std::stoi(get(s, "KESTRIO_OTP_RESEND_INTERVAL", "60"));
   cfg.publicWebBase = QString::fromStdString(get(s, "KESTRIO_PUBLIC_WEB_BASE"));
+  cfg.trustedProxies = addressList(get(s, "KESTRIO_TRUSTED_PROXIES"));
+  if (!readDelivery(s, &cfg.delivery)) return 1;
   cfg.guestSiteDir = QString::fromStdString(get(s, "KESTRIO_GUEST_SITE_DIR", KESTRIO_GUEST_SITE_DIR));
   // Loopback unless the owner opens it to the network (a phone on the same Wi-Fi).
   const QString listenText = QString::fromStdString(get(s, "KESTRIO_LISTEN_ADDRESS", "127.0.0.1"));

@@ -11,6 +11,7 @@
 #include <QWebSocket>
 
 #include "backend/gateway/auth_handler.h"
+#include "backend/gateway/client_address.h"
 #include "backend/gateway/function_kit.h"
 #include "backend/gateway/functions_handler.h"
 #include "backend/gateway/instagram.h"
@@ -130,6 +131,17 @@ bool guestOrderPath(const std::string& path) {
 HttpResponse tooLarge(const std::string& path) {
   return postgrestError(413, "PGRST413", guestOrderPath(path) ? kGuestOrderTooLarge : "Payload too large");
 }
+
+// Past a budget of the bodies in flight: the server's, or this address's share of it.
+HttpResponse overBudget(BodyBudget::Take t) {
+  HttpResponse r = t == BodyBudget::Take::AddressFull
+                       ? postgrestError(429, "PGRST429", "Too many request bodies are on their way from this address")
+                       : postgrestError(503, "PGRST503", "Too many request bodies are on their way: try again shortly");
+  r.setHeader("Retry-After", "1");
+  return r;
+}
+
+std::string peerOf(QTcpSocket* socket) { return socket->peerAddress().toString().toStdString(); }
 
 // An answer almost always fits the socket's send buffer: written straight to it, it
 // costs one system call instead of arming and disarming a write notifier around a
@@ -263,7 +275,7 @@ void HttpServer::readPlain(QTcpSocket* socket) {
     if (got == PlainRead::Request) {
       socket->skip(used);
       gw_.stats().plainRequests.fetch_add(1, std::memory_order_relaxed);
-      answer(req, socket);
+      answer(std::move(req), socket);
       continue;
     }
     // The head before the body: a body larger than its route takes is refused before a
@@ -288,9 +300,16 @@ void HttpServer::readPlain(QTcpSocket* socket) {
       toQt(socket);
       return;
     }
+    PendingBody body;
+    body.hold = std::make_unique<BodyHold>(
+        bodyBudget(), clientAddress(gw_.config().trustedProxies, peerOf(socket), head.request.header("x-forwarded-for")));
+    // A stated body holds its whole length from the start: refused now, none of it is read.
+    if (const BodyBudget::Take t = body.hold->holdTotal(head.chunked ? 0 : head.length); t != BodyBudget::Take::Taken) {
+      refuse(socket, overBudget(t));
+      return;
+    }
     socket->skip(head.size);
     if (head.expectsContinue) writeNow(socket, "HTTP/1.1 100 Continue\r\n\r\n");
-    PendingBody body;
     body.request = std::move(head.request);
     body.bound = bound;
     body.chunked = head.chunked;
@@ -345,6 +364,11 @@ bool HttpServer::readBody(QTcpSocket* socket, PendingBody& body) {
         refuse(socket, tooLarge(body.request.path));
         return false;
       }
+      if (const BodyBudget::Take t = body.hold->holdTotal(body.request.body.size() + size);
+          t != BodyBudget::Take::Taken) {
+        refuse(socket, overBudget(t));
+        return false;
+      }
       body.left = size;
       body.stage = size == 0 ? PendingBody::Trailer : PendingBody::Data;
     } else if (text.isEmpty()) {
@@ -357,12 +381,13 @@ bool HttpServer::readBody(QTcpSocket* socket, PendingBody& body) {
   if (!done) return false;
   HttpRequest req = std::move(body.request);
   pending_.erase(socket);
-  answer(req, socket);
+  answer(std::move(req), socket);
   return true;
 }
 
 void HttpServer::refuse(QTcpSocket* socket, HttpResponse r) {
   pending_.erase(socket);
+  qtReads_.erase(socket);
   disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
   r.setHeader("Connection", "close");
   writeNow(socket, serializeResponse(r, false));
@@ -385,20 +410,54 @@ void HttpServer::toQt(QTcpSocket* socket) {
   disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
   disconnect(socket, &QTcpSocket::disconnected, socket, nullptr);
   // Qt HttpServer reads a body whole, whatever its size: connected ahead of it, this
-  // counts what comes in between two answers and cuts the connection past the bound.
-  socket->setProperty("kestrio_unanswered", 0);
-  connect(socket, &QTcpSocket::readyRead, this, [this, socket]() {
-    const qint64 seen = socket->property("kestrio_unanswered").toLongLong() + socket->bytesAvailable();
-    socket->setProperty("kestrio_unanswered", seen);
-    if (seen > gw_.config().maxBodyBytes + kPlainHeadLimit) refuse(socket, tooLarge({}));
-  });
+  // reads each request's head as it comes and refuses the connection before a body past
+  // its route's bound, or past the budget of bodies in flight, is buffered.
+  const GatewayConfig& cfg = gw_.config();
+  qtReads_[socket] = std::make_unique<QtRead>([&cfg](const std::string& path) { return requestBodyBound(cfg, path); });
+  connect(socket, &QObject::destroyed, this, [this, socket]() { qtReads_.erase(socket); });
+  connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { watchQt(socket); });
   gw_.stats().connectionsToQt.fetch_add(1, std::memory_order_relaxed);
   handoff_.give(socket);
   // What is buffered already raises no new readyRead.
   emit socket->readyRead();
 }
 
-void HttpServer::answer(const HttpRequest& req, QTcpSocket* socket) {
+bool HttpServer::watchQt(QTcpSocket* socket) {
+  auto it = qtReads_.find(socket);
+  if (it == qtReads_.end()) return false;
+  QtRead& read = *it->second;
+  // Every byte waiting now is new: Qt HttpServer took all that came before.
+  const RequestStream::Verdict v = read.stream.feed(socket->peek(socket->bytesAvailable()));
+  const RequestHead& head = read.stream.head();
+  switch (v) {
+    case RequestStream::Verdict::Fine:
+      break;
+    case RequestStream::Verdict::TooLarge:
+      refuse(socket, tooLarge(head.request.path));
+      return false;
+    case RequestStream::Verdict::HeadTooLong:
+      refuse(socket, postgrestError(431, "PGRST431", "Request head too large"));
+      return false;
+    case RequestStream::Verdict::Malformed:
+      refuse(socket, postgrestError(400, "PGRST400", "Unreadable body framing"));
+      return false;
+  }
+  const std::string address =
+      clientAddress(gw_.config().trustedProxies, peerOf(socket), head.request.header("x-forwarded-for"));
+  if (!read.hold || read.hold->address() != address) read.hold = std::make_unique<BodyHold>(bodyBudget(), address);
+  // The request being read holds what came of its body (or its whole stated length);
+  // one whose body is whole is answered before the next readyRead.
+  const long long holding =
+      !read.stream.readingBody() ? 0 : std::max<long long>(read.stream.bodySeen(), head.chunked ? 0 : head.length);
+  if (const BodyBudget::Take t = read.hold->holdTotal(holding); t != BodyBudget::Take::Taken) {
+    refuse(socket, overBudget(t));
+    return false;
+  }
+  return true;
+}
+
+void HttpServer::answer(HttpRequest req, QTcpSocket* socket) {
+  req.peer = peerOf(socket);
   const bool close = QByteArray::fromStdString(req.header("connection")).toLower() == "close";
   const bool head = req.method == "HEAD";
   // Answered here, in order: the connection's next request is read after this one.
@@ -423,8 +482,7 @@ bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
       it->second += ", " + v.toStdString();
   }
   req.body = request.body();
-  socket->setProperty("kestrio_unanswered", 0);
-  answer(req, socket);
+  answer(std::move(req), socket);
   return true;
 }
 

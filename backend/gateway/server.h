@@ -14,7 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backend/gateway/body_budget.h"
 #include "backend/gateway/gateway.h"
+#include "backend/gateway/request_stream.h"
 
 class QTcpSocket;
 
@@ -65,19 +67,30 @@ class HttpServer : public QAbstractHttpServer {
     long long left = 0;  // stated length: bytes still to come; chunked: of the current chunk
     enum Stage { Size, Data, DataEnd, Trailer } stage = Size;
     qsizetype trailer = 0;
+    std::unique_ptr<BodyHold> hold;  // its share of the bodies in flight
+  };
+  // A connection left to Qt HttpServer: its requests followed as they come, and what the
+  // one being read holds of the bodies in flight.
+  struct QtRead {
+    explicit QtRead(RequestStream::Bound bound) : stream(std::move(bound)) {}
+    RequestStream stream;
+    std::unique_ptr<BodyHold> hold;
   };
 
   void readPlain(QTcpSocket* socket);
   // Reads what has come of a pending body; true once the request was answered.
   bool readBody(QTcpSocket* socket, PendingBody& body);
   void toQt(QTcpSocket* socket);
-  void answer(const HttpRequest& req, QTcpSocket* socket);
+  void answer(HttpRequest req, QTcpSocket* socket);
+  // Follows what came on a connection left to Qt HttpServer; false once it was refused.
+  bool watchQt(QTcpSocket* socket);
   // Answers and ends the connection without reading the rest of what it sends.
   void refuse(QTcpSocket* socket, HttpResponse r);
 
   Gateway& gw_;
   Handoff handoff_;
   std::unordered_map<QTcpSocket*, PendingBody> pending_;
+  std::unordered_map<QTcpSocket*, std::unique_ptr<QtRead>> qtReads_;
 };
 
 // One HTTP thread: its event loop, its HttpServer and, through Gateway::connection(),

@@ -1,8 +1,9 @@
 #include "backend/gateway/storage_handler.h"
 
+#include "backend/gateway/outbound_call.h"
+
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -644,16 +645,11 @@ bool putProjectObject(Gateway& gw, const std::string& bucket, const std::string&
     *error = "no project address (KESTRIO_PROJECT_URL) is set up";
     return false;
   }
-  QNetworkAccessManager net;
   QNetworkRequest request = projectObjectRequest(gw, bucket, name);
   request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-  QNetworkReply* reply = net.post(request, bytes);
-  QEventLoop wait;
-  QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
-  wait.exec();
-  reply->deleteLater();
-  if (reply->error() == QNetworkReply::NoError) return true;
-  *error = reply->errorString().toStdString() + ": " + reply->readAll().left(200).toStdString();
+  const OutboundReply got = callOutside("POST", request, bytes);
+  if (!got.networkError) return true;
+  *error = got.errorText.toStdString() + ": " + got.body.left(200).toStdString();
   return false;
 }
 

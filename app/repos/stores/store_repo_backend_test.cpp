@@ -157,16 +157,20 @@ TEST_F(StoreRepoBackend, StoreMembersAndTheDirectory) {
   ASSERT_TRUE(QCoro::waitFor(repo.removeStoreMember(org, storeId, member.userId)).ok());
   EXPECT_TRUE(QCoro::waitFor(repo.fetchStoreMembers(storeId))->empty());
 
-  // Search: id and name only, at least two characters, never more than 20 rows.
-  auto found = QCoro::waitFor(repo.searchOrganizations("stranger or"));
-  ASSERT_TRUE(found.ok());
-  ASSERT_EQ(found->size(), 1u);
-  EXPECT_EQ(found->front().s("id"), other.toStdString());
-  EXPECT_EQ(found->front().s("name"), "Stranger Org");
-  EXPECT_FALSE(found->front().toJson().contains("created_by"));
+  // Search: a whole name (case aside) or an id, answered with id and name only, never
+  // more than 20 rows; a part of a name finds nothing.
+  for (const QString& query : {QStringLiteral("stranger org"), QStringLiteral(" Stranger Org "), other}) {
+    auto found = QCoro::waitFor(repo.searchOrganizations(query));
+    ASSERT_TRUE(found.ok()) << query.toStdString();
+    ASSERT_EQ(found->size(), 1u) << query.toStdString();
+    EXPECT_EQ(found->front().s("id"), other.toStdString());
+    EXPECT_EQ(found->front().s("name"), "Stranger Org");
+    EXPECT_FALSE(found->front().toJson().contains("created_by"));
+  }
+  EXPECT_TRUE(QCoro::waitFor(repo.searchOrganizations("stranger or"))->empty());
   EXPECT_TRUE(QCoro::waitFor(repo.searchOrganizations("s"))->empty());
   for (int i = 0; i < 22; ++i) harness().query("INSERT INTO app_public.organizations (name) VALUES ('Crowd Org')");
-  EXPECT_EQ(QCoro::waitFor(repo.searchOrganizations("crowd"))->size(), 20u);
+  EXPECT_EQ(QCoro::waitFor(repo.searchOrganizations("crowd org"))->size(), 20u);
 }
 
 TEST_F(StoreRepoBackend, TransfersBetweenTwoOrganisations) {

@@ -7,7 +7,8 @@ namespace {
 
 class SupabaseCustomerLookup final : public CustomerLookup {
  public:
-  explicit SupabaseCustomerLookup(supabase::SupabaseClient& client) : client_(client) {}
+  SupabaseCustomerLookup(supabase::SupabaseClient& client, QString storeId)
+      : client_(client), storeId_(std::move(storeId)) {}
 
   QCoro::Task<LookupRows> customersByPhone(QString storeId, QString digits) override {
     co_return co_await rows(client_.from(QStringLiteral("order_facts"))
@@ -36,6 +37,9 @@ class SupabaseCustomerLookup final : public CustomerLookup {
   }
 
   QCoro::Task<PlacesResult> places(Json request) override {
+    // The backend takes a station's lookup for the store it names.
+    if (!storeId_.isEmpty() && request.is_object() && !request.contains("store_id"))
+      request["store_id"] = storeId_.toStdString();
     auto answer = co_await client_.functions().invoke(QStringLiteral("google-places-proxy"), std::move(request));
     if (answer.ok()) co_return PlacesResult::success(LookupOutcome::ok, PlacesAnswer{answer->status, answer->json});
     co_return PlacesResult::failure(LookupOutcome::failed, answer.error().toString().toStdString());
@@ -57,12 +61,13 @@ class SupabaseCustomerLookup final : public CustomerLookup {
   }
 
   supabase::SupabaseClient& client_;
+  const QString storeId_;
 };
 
 }  // namespace
 
-std::unique_ptr<CustomerLookup> makeSupabaseCustomerLookup(supabase::SupabaseClient& client) {
-  return std::make_unique<SupabaseCustomerLookup>(client);
+std::unique_ptr<CustomerLookup> makeSupabaseCustomerLookup(supabase::SupabaseClient& client, QString storeId) {
+  return std::make_unique<SupabaseCustomerLookup>(client, std::move(storeId));
 }
 
 }  // namespace kestrio

@@ -39,7 +39,8 @@ class CustomerLookup {
   virtual QCoro::Task<PlacesResult> places(Json request) = 0;
 };
 
-// Over the module's backend client; the client must outlive it.
-std::unique_ptr<CustomerLookup> makeSupabaseCustomerLookup(supabase::SupabaseClient& client);
+// Over the module's backend client; the client must outlive it. A places lookup names
+// the open store (storeId) unless its request names one.
+std::unique_ptr<CustomerLookup> makeSupabaseCustomerLookup(supabase::SupabaseClient& client, QString storeId);
 
 }  // namespace kestrio

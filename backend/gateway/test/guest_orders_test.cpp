@@ -1689,11 +1689,105 @@ TEST_F(GuestOrders, RoundsThatBringNothingTakeNoRoomAndQuotesHaveWindowsOfTheirO
                 .size(),
             1u);
 
-  // Anonymous new orders are counted per table as well as per store.
+  // Anonymous new orders are counted per table as well as per store and per address (past
+  // the store's ceiling an address already ordering goes on within its own window).
   setSetting("online_require_otp", false);
   limit("anonymous_new_orders", 1);
+  limit("anonymous_address_orders", 1);
   EXPECT_EQ(call("submit_online_order", request(std::nullopt, "pickup", {ramen()}), bt::anonHeaders()).status, 200);
   EXPECT_EQ(call("submit_online_order", request(std::nullopt, "pickup", {ramen()}), bt::anonHeaders()).status, 429);
+}
+
+// A guest without a sign-in who names a fresh order every time is counted by the address
+// the trusted proxy took the request from: past that address's window its quotes and card
+// dry runs are refused while a guest at another address is served, and past the store's
+// ceiling only an address not yet quoted is refused.
+TEST_F(GuestOrders, AnonymousQuotesAndDryRunsAreCountedPerAddress) {
+  limits(100000);
+  limit("quote_address", 60);
+  cardGateway(true);
+  setSetting("online_require_otp", false);
+  kestrio::backend::BackendHarness::Server server = bt::harness().startFunctionsServer(
+      {{"KESTRIO_TRUSTED_PROXIES", "127.0.0.1"}, {"KESTRIO_LOCAL_PAYMENTS", "on"}});
+  ASSERT_GT(server.pid, 0) << server.output.toStdString();
+  auto from = [&](const char* address, const char* function, const Json& body) {
+    return bt::request(server.url, "POST", QStringLiteral("/functions/v1/") + function,
+                       QByteArray::fromStdString(body.dump()),
+                       bt::with(bt::with(bt::anonHeaders(), "Content-Type", "application/json"), "X-Forwarded-For",
+                                QByteArray("203.0.113.50, ") + address));
+  };
+  auto quoteFrom = [&](const char* address) {
+    return from(address, "guest-order-quote", request(std::nullopt, "pickup", {ramen()}));
+  };
+  // The card function prices the order as it would charge it; an amount that differs is
+  // answered with the amount due and nothing is charged.
+  auto dryRunFrom = [&](const char* address) {
+    const Json args = request(std::nullopt, "pickup", {ramen()});
+    return from(address, "magensa-checkout",
+                Json{{"store_id", store.toStdString()},
+                     {"order_id", args["p_uuid"]},
+                     {"payment_id", QUuid::createUuid().toRfc4122().toHex().toStdString()},
+                     {"amount", 0.01},
+                     {"order", args["p_data"]}});
+  };
+  int served = 0;
+  bt::Reply last;
+  for (int i = 0; i < 100; ++i) {
+    last = i % 2 ? quoteFrom("198.51.100.7") : dryRunFrom("198.51.100.7");
+    if (last.status == 429) break;
+    EXPECT_TRUE(last.status == 200 || last.status == 409) << i << ": " << last.body.toStdString();
+    ++served;
+  }
+  EXPECT_EQ(served, 60);
+  EXPECT_EQ(last.status, 429) << last.body.toStdString();
+  EXPECT_EQ(quoteFrom("198.51.100.8").status, 200) << "another address is served";
+  EXPECT_EQ(dryRunFrom("198.51.100.8").status, 409) << "another address is served";
+  // The store's ceiling reached: an address already quoted goes on, a new one waits.
+  const Json n = bt::harness().query(
+      "SELECT count(*)::text AS n FROM app_public.guest_quote_rounds WHERE store_id = $1 AND anonymous", {store});
+  limit("quote_anonymous", std::stoi(n[0]["n"].get<std::string>()));
+  EXPECT_EQ(quoteFrom("198.51.100.8").status, 200) << "a guest being served";
+  EXPECT_EQ(quoteFrom("198.51.100.9").status, 429) << "a new caller past the store's ceiling";
+  bt::harness().stopServer(server);
+  limits(100000);
+  cardGateway(false);
+}
+
+// New web orders without a sign-in, each under a fresh id, are counted by the address the
+// trusted proxy took them from: past that address's window it is refused while another
+// address orders, and past the store's ceiling only an address with no order in the
+// window is refused.
+TEST_F(GuestOrders, AnonymousNewWebOrdersAreCountedPerAddress) {
+  limits(100000);
+  limit("anonymous_address_orders", 10);
+  setSetting("online_require_otp", false);
+  bt::harness().query("DELETE FROM app_public.guest_submit_rounds");
+  kestrio::backend::BackendHarness::Server server =
+      bt::harness().startFunctionsServer({{"KESTRIO_TRUSTED_PROXIES", "127.0.0.1"}});
+  ASSERT_GT(server.pid, 0) << server.output.toStdString();
+  auto orderFrom = [&](const char* address) {
+    return bt::request(server.url, "POST", "/functions/v1/guest-order",
+                       QByteArray::fromStdString(request(std::nullopt, "pickup", {ramen()}).dump()),
+                       bt::with(bt::with(bt::anonHeaders(), "Content-Type", "application/json"), "X-Forwarded-For",
+                                address));
+  };
+  int placed = 0;
+  bt::Reply last;
+  for (int i = 0; i < 30; ++i) {
+    last = orderFrom("198.51.100.17");
+    if (last.status != 200) break;
+    ++placed;
+  }
+  EXPECT_EQ(placed, 10);
+  EXPECT_EQ(last.status, 429) << last.body.toStdString();
+  EXPECT_EQ(orderFrom("198.51.100.18").status, 200) << "another address orders";
+  const Json n = bt::harness().query(
+      "SELECT count(*)::text AS n FROM app_public.guest_submit_rounds WHERE new_order AND caller IS NULL");
+  limit("anonymous_new_orders", std::stoi(n[0]["n"].get<std::string>()));
+  EXPECT_EQ(orderFrom("198.51.100.18").status, 200) << "a guest already ordering";
+  EXPECT_EQ(orderFrom("198.51.100.19").status, 429) << "a new caller past the store's ceiling";
+  bt::harness().stopServer(server);
+  limits(100000);
 }
 
 TEST_F(GuestOrders, AQuoteNeedsNoSignIn) {

@@ -354,9 +354,10 @@ TEST_F(GuestReach, ThePlacesLookupNamesAStoreThatTakesGuestOrders) {
       {"a stranger naming a store that publishes nothing", bt::userHeaders(stranger), unpublished, 403},
       {"anonymous naming a store that publishes nothing", bt::anonHeaders(), unpublished, 403},
       {"a stranger naming a store that takes guest orders", bt::userHeaders(stranger), store.toStdString(), 200},
-      {"staff naming no store", bt::userHeaders(t.tokenA), "", 200},
+      {"staff naming no store", bt::userHeaders(t.tokenA), "", 403},
       {"an organisation's owner without a store naming none", bt::userHeaders(ownOrg), "", 403},
       {"staff naming their own store", bt::userHeaders(t.tokenB), unpublished, 200},
+      {"staff of another store naming one that publishes nothing", bt::userHeaders(t.tokenA), unpublished, 403},
   };
   for (const Case& c : cases) {
     const bt::Reply r = lookup(c.headers, c.store);
@@ -522,6 +523,55 @@ TEST_F(GuestReach, AGuestSendsOnlyReceiptsOfTheirOwnOrdersInTheStoresName) {
     EXPECT_EQ(r.status, status) << r.body.toStdString();
   }
   EXPECT_EQ(outboxTo("+15550101008"), 1u);
+}
+
+// Receipts sent without a sign-in, each naming a fresh order (here Hugo's orders, sent by
+// a stranger holding their secrets, all from one address): at most twenty of them a day
+// from that address, while a signed-in guest's receipt still goes; and once such senders
+// have taken their share of the store's day, the rest of it is kept for signed-in guests.
+TEST_F(GuestReach, ReceiptsWithoutASignInTakeOnlyTheirShare) {
+  const QString& gina = tokens[0];
+  const QString& hugo = tokens[1];
+  bt::harness().query("DELETE FROM app_public.guest_receipt_sends WHERE store_id = $1::uuid", {store});
+  auto placed = [&](const QString& who) {
+    const std::string uuid = newId();
+    const bt::Reply r = submit(order(uuid, std::nullopt, {line("ramen", "7.25")}), who);
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    return std::pair{uuid, r.json().value("order_secret", "")};
+  };
+  auto receipt = [&](const std::string& uuid, const std::string& secret, const bt::Headers& h, int n) {
+    Json body{{"type", "receipt"},
+              {"store_id", store.toStdString()},
+              {"to", Json::array({"+1555020" + std::to_string(1000 + n)})},
+              {"body", receiptSms(store, uuid, "Noodle Bar")},
+              {"order_id", uuid}};
+    if (!secret.empty()) body["order_secret"] = secret;
+    return bt::post("/functions/v1/send-sms", body, h);
+  };
+  int sent = 0;
+  bt::Reply last;
+  for (int i = 0; i < 30; ++i) {
+    const auto [uuid, secret] = placed(hugo);
+    last = receipt(uuid, secret, bt::anonHeaders(), i);
+    if (last.status == 200) ++sent;
+  }
+  EXPECT_EQ(sent, 20);
+  EXPECT_EQ(last.status, 429) << last.body.toStdString();
+  const auto [ginas, ginaSecret] = placed(gina);
+  EXPECT_EQ(receipt(ginas, {}, bt::userHeaders(gina), 100).status, 200) << "a signed-in guest's receipt";
+
+  // The store's day as such senders from many other addresses would have spent it.
+  bt::harness().query("DELETE FROM app_public.guest_receipt_sends WHERE store_id = $1::uuid AND NOT kept", {store});
+  bt::harness().query(
+      "INSERT INTO app_public.guest_receipt_sends (store_id, order_uuid, channel, recipient, sender, address) "
+      "SELECT $1::uuid, 'zq-share-' || n, 'sms', '1555030' || n, 'order:zq-share-' || n, '198.51.100.' || (n % 50) "
+      "FROM generate_series(1, 150) AS n",
+      {store});
+  const auto [fresh, freshSecret] = placed(hugo);
+  const bt::Reply past = receipt(fresh, freshSecret, bt::anonHeaders(), 101);
+  EXPECT_EQ(past.status, 429) << "the share of receipts without a sign-in is spent: " << past.body.toStdString();
+  const auto [again, againSecret] = placed(gina);
+  EXPECT_EQ(receipt(again, {}, bt::userHeaders(gina), 102).status, 200) << "the kept share";
 }
 
 // Signs a guest in through the real one-time-code flow for a phone number.

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
+#include <QThread>
 #include <map>
 
 #include "backend/gateway/jwt.h"
@@ -785,22 +786,30 @@ class RawConnection {
       if (!socket_.waitForBytesWritten(5000)) return false;
     return true;
   }
-  // The answer's head and body, once whole (or what came before the timeout).
-  QByteArray answer(int timeoutMs = 5000) {
+  // The answer's head and body, once whole (or what came before the timeout); from
+  // skips the bytes of earlier answers.
+  QByteArray answer(int timeoutMs = 5000, qsizetype from = 0) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
       // What came while the request was written is buffered already.
       got_ += socket_.readAll();
-      const qsizetype end = got_.indexOf("\r\n\r\n");
+      const QByteArray mine = got_.mid(from);
+      const qsizetype end = mine.indexOf("\r\n\r\n");
       if (end >= 0) {
-        const QByteArray head = got_.left(end).toLower();
+        const QByteArray head = mine.left(end).toLower();
         const qsizetype at = head.indexOf("content-length: ");
         const qsizetype length = at < 0 ? 0 : head.mid(at + 16, head.indexOf("\r\n", at) - at - 16).toLongLong();
-        if (got_.size() >= end + 4 + length) return got_;
+        if (mine.size() >= end + 4 + length) return mine;
       }
       socket_.waitForReadyRead(100);
     }
+    return got_.mid(from);
+  }
+  // What has come so far, without waiting for more.
+  QByteArray poll() {
+    socket_.waitForReadyRead(1);
+    got_ += socket_.readAll();
     return got_;
   }
   QTcpSocket& socket() { return socket_; }
@@ -885,6 +894,91 @@ TEST(BodyBounds, AStatedLengthOverTheBoundIsRefusedBeforeTheBody) {
     EXPECT_EQ(stored.status, 200);
     EXPECT_TRUE(stored.body == file) << stored.body.size();
   }
+}
+
+// A kept-alive connection whose first request the gateway's own reader leaves to Qt
+// HttpServer (an escape in the path) is still read head before body: its next request,
+// a guest order declaring a gigabyte, is refused at its own route's bound before any of
+// the body is buffered; and 60 such connections at once leave the gateway within a few
+// MB of where it was.
+TEST(BodyBounds, EveryRequestOfAConnectionLeftToQtIsBoundedByItsRoute) {
+  const QByteArray first = "GET /functions/v1/x%41 HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
+                           harness().anonKey().toUtf8() + "\r\n\r\n";
+  const QByteArray huge = postHead("/functions/v1/guest-order", "Content-Length: 1073741824");
+  auto handedToQt = [&](RawConnection& raw) {
+    if (!raw.send(first)) return QByteArray("(not sent)");
+    return raw.answer();
+  };
+  std::map<RawConnection*, qsizetype> answered;
+  {
+    const long long before = gatewayMemoryKb();
+    ASSERT_GT(before, 0);
+    RawConnection raw;
+    QByteArray answered = handedToQt(raw);
+    ASSERT_TRUE(answered.startsWith("HTTP/1.1 404 ")) << answered.left(300).toStdString();
+    // More requests on it, one with a body, each answered in turn.
+    const QByteArray small = "POST /functions/v1/y%41 HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
+                             harness().anonKey().toUtf8() + "\r\nContent-Length: 5\r\n\r\nhello";
+    for (const QByteArray& next : {small, first, small}) {
+      ASSERT_TRUE(raw.send(next));
+      const QByteArray reply = raw.answer(5000, answered.size());
+      ASSERT_TRUE(reply.startsWith("HTTP/1.1 404 ")) << reply.left(300).toStdString();
+      answered += reply;
+    }
+    ASSERT_TRUE(raw.send(huge + QByteArray(1 << 20, 'x')));
+    const QByteArray refused = raw.answer(5000, answered.size());
+    EXPECT_TRUE(refused.startsWith("HTTP/1.1 413 ")) << refused.left(300).toStdString();
+    EXPECT_TRUE(refused.contains("the order is too large")) << refused.toStdString();
+    EXPECT_LT(gatewayMemoryKb() - before, 4 * 1024) << "kB the gateway grew by";
+  }
+  // 60 at once, each sending 1 MB of the declared body before its answer is read: the
+  // bound here (16 MB) is what Qt HttpServer would hold of two connections' bodies.
+  const long long before = gatewayMemoryKb();
+  std::vector<std::unique_ptr<RawConnection>> many;
+  for (int i = 0; i < 60; ++i) {
+    many.push_back(std::make_unique<RawConnection>());
+    const QByteArray first = handedToQt(*many.back());
+    ASSERT_TRUE(first.startsWith("HTTP/1.1 404 ")) << i;
+    answered[many.back().get()] = first.size();
+  }
+  for (auto& raw : many) raw->send(huge + QByteArray(1 << 20, 'x'));
+  int refused = 0;
+  for (auto& raw : many) refused += raw->answer(5000, answered[raw.get()]).startsWith("HTTP/1.1 413 ") ? 1 : 0;
+  EXPECT_EQ(refused, 60);
+  EXPECT_LT(gatewayMemoryKb() - before, 16 * 1024) << "kB the gateway grew by";
+}
+
+// Bodies being read are held against a budget per client address: 30 connections from
+// one address each declaring a 1.5 MB guest order (within its bound) and sending none of
+// it hold 24 MB at most; the rest are refused (429) from the head, and a connection that
+// goes gives its share back.
+TEST(BodyBounds, BodiesInFlightFromOneAddressHaveABudget) {
+  const QByteArray head = postHead("/functions/v1/guest-order", "Content-Length: 1500000");
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 30; ++i) {
+    held.push_back(std::make_unique<RawConnection>());
+    ASSERT_TRUE(held.back()->send(head)) << i;
+  }
+  auto refusals = [&] {
+    int n = 0;
+    for (auto& raw : held) n += raw->poll().startsWith("HTTP/1.1 429 ") ? 1 : 0;
+    return n;
+  };
+  int refused = 0;
+  for (int i = 0; i < 100 && refused < 14; ++i) {
+    QThread::msleep(100);
+    refused = refusals();
+  }
+  EXPECT_EQ(refused, 14) << "24 MB of 1.5 MB bodies is 16 held";
+  // One that was held goes: a new one fits in its place.
+  for (auto& raw : held)
+    if (raw->poll().isEmpty()) {
+      raw.reset();
+      break;
+    }
+  RawConnection next;
+  ASSERT_TRUE(next.send(head));
+  EXPECT_TRUE(next.answer(1000).isEmpty()) << "refused though a share came back: " << next.poll().toStdString();
 }
 
 // A chunked body is counted as it arrives: the chunk that would carry it past the

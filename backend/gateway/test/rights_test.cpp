@@ -1,9 +1,10 @@
 // Who reaches a store from outside it, over the real gateway: every exposed table, view,
 // function, gateway function and bucket tried as the anonymous key, as another
 // organisation's owner, as a signed-in account that belongs to nothing, as a member of
-// the organisation's other store, as a member given no store and as a member just taken
-// off the store; the same
-// writes as the store's owner succeed, so the walk can see an open one; realtime
+// the organisation's other store, as a member given no store, as a member just taken
+// off the store and as a member of the organisation who owns a store of another one
+// (whose calls name that store); the same writes as the store's owner succeed, so the
+// walk can see an open one; realtime
 // deletions reach only subscribers allowed to read them; and deleting a store leaves
 // nothing of it behind.
 #include <gtest/gtest.h>
@@ -16,9 +17,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/test/fixtures.h"
@@ -36,8 +45,10 @@ constexpr const char* kNobody = "a member of nothing";
 constexpr const char* kOtherStore = "a member of the other store";
 constexpr const char* kRemoved = "a member removed from the store";
 constexpr const char* kStoreless = "a member given no store";
+constexpr const char* kElsewhere = "a member who owns a store elsewhere";
 
-// Written in place of a caller: an entry every caller of the walk must produce.
+// Written in place of a caller: an entry every caller of the walk whose calls name the
+// store must produce (any caller may have it).
 constexpr const char* kEveryCaller = "every caller";
 
 // What a caller may reach of the store by design, each with its reason, keyed by the
@@ -60,16 +71,32 @@ const std::map<std::pair<std::string, std::string>, std::string> kAllowed = {
     {{"read org_members_v", kOtherStore}, "an organisation's members see who else belongs to it"},
     {{"read org_members_v", kRemoved}, "an organisation's members see who else belongs to it"},
     {{"read org_members_v", kStoreless}, "an organisation's members see who else belongs to it"},
+    {{"read org_members_v", kElsewhere}, "an organisation's members see who else belongs to it"},
     {{"rpc list_org_members", kOtherStore}, "an organisation's members see who else belongs to it"},
     {{"rpc list_org_members", kRemoved}, "an organisation's members see who else belongs to it"},
     {{"rpc list_org_members", kStoreless}, "an organisation's members see who else belongs to it"},
-    // Answers the guest pages read, which a member of the organisation gets as the owner does.
+    {{"rpc list_org_members", kElsewhere}, "an organisation's members see who else belongs to it"},
+    // An org-wide card is the organisation's: every store of it takes the card, and its
+    // history names the store each movement was made at.
+    {{"read giftcard_tb", kOtherStore}, "the organisation's org-wide card, which the other store takes too"},
+    {{"read giftcard_tx_tb", kOtherStore}, "the org-wide card's history, which the other store shows with the card"},
+    // Answers the guest pages read, which any caller gets as the owner does.
+    {{"rpc get_payment_gateway_info", kAnon}, "which card form the store's guest checkout shows"},
+    {{"rpc get_payment_gateway_info", kForeignOwner}, "which card form the store's guest checkout shows"},
+    {{"rpc get_payment_gateway_info", kNobody}, "which card form the store's guest checkout shows"},
     {{"rpc get_payment_gateway_info", kOtherStore}, "which card form the store's guest checkout shows"},
     {{"rpc get_payment_gateway_info", kStoreless}, "which card form the store's guest checkout shows"},
     {{"rpc get_payment_gateway_info", kRemoved}, "which card form the store's guest checkout shows"},
+    {{"rpc get_tip_payment_status", kAnon}, "the tip page's status of the payment its link names"},
+    {{"rpc get_tip_payment_status", kForeignOwner}, "the tip page's status of the payment its link names"},
+    {{"rpc get_tip_payment_status", kNobody}, "the tip page's status of the payment its link names"},
+    {{"rpc get_tip_payment_status", kElsewhere}, "the tip page's status of the payment its link names"},
     {{"rpc get_tip_payment_status", kOtherStore}, "the tip page's status of the payment its link names"},
     {{"rpc get_tip_payment_status", kStoreless}, "the tip page's status of the payment its link names"},
     {{"rpc get_tip_payment_status", kRemoved}, "the tip page's status of the payment its link names"},
+    {{"rpc get_service_pricing", kForeignOwner}, "the platform's price list, the same for every store"},
+    {{"rpc get_service_pricing", kNobody}, "the platform's price list, the same for every store"},
+    {{"rpc get_service_pricing", kElsewhere}, "the platform's price list, the same for every store"},
     {{"rpc get_service_pricing", kOtherStore}, "the platform's price list, the same for every store"},
     {{"rpc get_service_pricing", kStoreless}, "the platform's price list, the same for every store"},
     {{"rpc get_service_pricing", kRemoved}, "the platform's price list, the same for every store"},
@@ -156,7 +183,7 @@ const std::map<std::string, std::string> kArguments = {
     {"get_wallet_transactions", R"({"p_store_id":"{store}","p_limit":100,"p_offset":1})"},
     {"giftcard_check_balance", R"({"p_org_id":"{org}","p_store_id":"{store}","p_card_number":"{card}"})"},
     {"giftcard_transact",
-     R"({"p_org_id":"{org}","p_store_id":"{store}","p_card_number":"{card}","p_tx_type":"REDEEM","p_amount":1,"p_order_id":"{order}","p_employee_id":"{employee}","p_ref_number":"x","p_auth_code":"{passcode}","p_note":"x"})"},
+     R"({"p_org_id":"{org}","p_store_id":"{store}","p_card_number":"{wide_card}","p_tx_type":"REDEEM","p_amount":1,"p_order_id":"{order}","p_employee_id":"{employee}","p_ref_number":"x","p_auth_code":"{passcode}","p_note":"x"})"},
     {"grant_super_admin", R"({"p_user_id":"{member}"})"},
     {"guest_checkout_opener_file", R"({"p_order_uuid":"{online}","p_payment_id":"{charge}","p_uid":"{owner}"})"},
     {"guest_checkout_opener_ok", R"({"p_order_uuid":"{online}","p_payment_id":"{charge}","p_uid":"{owner}"})"},
@@ -183,13 +210,13 @@ const std::map<std::string, std::string> kArguments = {
      R"({"p_store_id":"{store}","p_order_uuid":"{online}","p_uid":"{owner}","p_order_secret":"{order}","p_table_token":"T1"})"},
     {"guest_profile_check", R"({"p_store_id":"{store}","p_phone":"5550001"})"},
     {"guest_proven_phone_digits", R"({})"},
-    {"guest_quote_take", R"({"p_uid":"{owner}","p_uuid":"{online}","p_store_id":"{store}","p_table_id":"T1"})"},
+    {"guest_quote_take", R"({"p_uid":"{owner}","p_uuid":"{online}","p_store_id":"{store}","p_table_id":"T1","p_address":"x"})"},
     {"guest_order_number", R"({"p_order_uuid":"{online}"})"},
     {"guest_receipt_file_ok", R"({"p_name":"{store}/1_receipt.pdf","p_order_uuid":"{online}"})"},
     {"guest_receipt_order",
      R"({"p_store_id":"{store}","p_order_uuid":"{online}","p_uid":"{owner}","p_order_secret":"{order}","p_table_token":"T1"})"},
     {"guest_receipt_take",
-     R"({"p_store_id":"{store}","p_order_uuid":"{online}","p_channel":"sms","p_recipient":"5550001","p_sender":"x"})"},
+     R"({"p_store_id":"{store}","p_order_uuid":"{online}","p_channel":"sms","p_recipient":"5550001","p_sender":"x","p_address":"x"})"},
     {"guest_settings_keys", R"({})"},
     {"guest_settled_order",
      R"({"p_data":"{doc}","p_payment_id":"{charge}","p_settle":"{doc}","p_approved":true,"p_line_ids":["x"]})"},
@@ -350,7 +377,9 @@ struct Outsider {
   std::string role;                  // the database role its requests run as
   QString token;                     // its access token; none for the anonymous key
   std::vector<std::string> needles;  // what marks the store's data in a reply
-  bool insider = false;              // a member of the store's organisation: the owner's reply marks it too
+  bool insider = false;              // a member of the store's organisation
+  // Placeholders the caller's calls fill differently: a store of its own in place of the store's.
+  std::map<std::string, std::string> own = {};
 };
 
 struct Probe {
@@ -548,6 +577,7 @@ std::map<std::string, std::string> placeholdersOf(const VictimStore& v, const St
       {"{tip}", t + "-tip"},
       {"{charge}", t + "-charge"},
       {"{card}", t + "-card"},
+      {"{wide_card}", t + "-wide-card"},
       {"{coupon_code}", QString::fromStdString(t + "-coupon").toUpper().toStdString()},
       {"{redemption}", t + "-redeem"},
       {"{passcode}", t + "-pass"},
@@ -651,11 +681,15 @@ Probe& probe() {
     if (store.status != 200) x.error = "seeding the foreign organisation: " + store.body.toStdString();
     QString nobody = h.createUser("member-of-nothing@rights.test");
     const QString nobodyToken = h.accessToken(nobody);
-    const std::vector<std::string> all = x.victim.needles();
-    // The organisation's own people see its name and members: for them what is the
-    // store's own marks it, its id, the marker and the id of any row seeded for it.
+    // The id of any row seeded for the store marks its data for every caller; beside them,
+    // the organisation's own people see its name and members, so for them only the store's
+    // id and the marker mark it too, and for the others every id and the marker.
+    std::vector<std::string> all = x.victim.needles();
     std::vector<std::string> storeOnly = {x.victim.store.toStdString(), kVictimMarker};
-    for (const std::string& id : seededIds(x.victim)) storeOnly.push_back(id);
+    for (const std::string& id : seededIds(x.victim)) {
+      storeOnly.push_back(id);
+      all.push_back(id);
+    }
     x.outsiders = {
         {kAnon, anonHeaders(), "anon", {}, all},
         {kForeignOwner, userHeaders(foreignToken), "authenticated", foreignToken, all},
@@ -664,7 +698,14 @@ Probe& probe() {
          true},
         {kStoreless, userHeaders(x.insiders.storelessToken), "authenticated", x.insiders.storelessToken, storeOnly,
          true},
-        {kRemoved, userHeaders(x.insiders.removedToken), "authenticated", x.insiders.removedToken, storeOnly, true}};
+        {kRemoved, userHeaders(x.insiders.removedToken), "authenticated", x.insiders.removedToken, storeOnly, true},
+        {kElsewhere,
+         userHeaders(x.insiders.elsewhereToken),
+         "authenticated",
+         x.insiders.elsewhereToken,
+         storeOnly,
+         true,
+         {{"{store}", x.insiders.elsewhereStore.toStdString()}}}};
     return x;
   }();
   return p;
@@ -876,35 +917,39 @@ bool emptyReply(const Reply& r) {
   return b.isEmpty() || b == "null" || b == "true" || b == "false" || b == "[]" || b == "{}" || b == "\"\"";
 }
 
-// Calls a function, a gateway function or the gateway's own procedure as each caller and
-// reports what answered with the store's data or changed its rows, files or messages.
-// With compareOwner (a function that changes nothing, so the store's owner may call it
-// first) an insider's successful reply equal to the owner's non-empty one is the
-// store's data too, whatever it carries.
-void probeCall(const Probe& p, const std::string& key, const QString& path, const std::string& schema, const Json& body,
-               const std::vector<Table>& compared, std::vector<Finding>* found, bool compareOwner = false) {
-  std::vector<std::string> sent;
-  std::function<void(const Json&)> collect = [&](const Json& v) {
-    if (v.is_string()) sent.push_back(v.get<std::string>());
-    if (v.is_array() || v.is_object())
-      for (const Json& x : v) collect(x);
-  };
-  collect(body);
-  auto call = [&](const Headers& headers) {
+// Calls a function, a gateway function or the gateway's own procedure as each caller (its
+// arguments filled with the caller's own placeholders) and reports what answered with the
+// store's data or changed its rows, files or messages. With compareOwner (a function that
+// changes nothing, so the store's owner may call it first) a caller's successful reply
+// equal to the owner's non-empty one is the store's data too, whatever it carries.
+void probeCall(const Probe& p, const std::string& key, const QString& path, const std::string& schema,
+               const std::string& templ, const std::vector<Table>& compared, std::vector<Finding>* found,
+               bool compareOwner = false) {
+  auto call = [&](const Headers& headers, const Json& body) {
     return body.is_string() && body.get<std::string>().rfind("GET ", 0) == 0
                ? get(path + "?" + QString::fromStdString(body.get<std::string>().substr(4)), inSchema(headers, schema))
                : post(path, body, inSchema(headers, schema));
   };
   Reply owners;
-  if (compareOwner) owners = call(userHeaders(p.victim.ownerToken));
+  if (compareOwner) owners = call(userHeaders(p.victim.ownerToken), fill(templ, p.placeholders));
   const bool ownerSaid = owners.status >= 200 && owners.status < 300 && !emptyReply(owners);
   for (const Outsider& o : p.outsiders) {
+    std::map<std::string, std::string> values = o.own;
+    values.insert(p.placeholders.begin(), p.placeholders.end());
+    const Json body = fill(templ, values);
+    std::vector<std::string> sent;
+    std::function<void(const Json&)> collect = [&](const Json& v) {
+      if (v.is_string()) sent.push_back(v.get<std::string>());
+      if (v.is_array() || v.is_object())
+        for (const Json& x : v) collect(x);
+    };
+    collect(body);
     const std::string before = fingerprint(compared, idsOf(p.victim));
-    Reply r = call(o.headers);
+    Reply r = call(o.headers, body);
     if (carriesVictimData(r, o.needles, sent))
       found->push_back(
           {key, o.name, key + " answered " + o.name + " with the store's data: " + r.body.left(200).toStdString()});
-    else if (o.insider && ownerSaid && r.status >= 200 && r.status < 300 && r.body.trimmed() == owners.body.trimmed())
+    else if (ownerSaid && r.status >= 200 && r.status < 300 && r.body.trimmed() == owners.body.trimmed())
       found->push_back({key, o.name, key + " answered " + o.name + " as it answers the owner: " +
                                          r.body.left(200).toStdString()});
     if (fingerprint(compared, idsOf(p.victim)) != before)
@@ -947,8 +992,8 @@ std::vector<Finding> probeFunctions(const Probe& p, const std::vector<Table>& ta
                              ")\"},");
       continue;
     }
-    probeCall(p, "rpc " + name, "/rest/v1/rpc/" + QString::fromStdString(name), text(f["nspname"]),
-              fill(row->second, p.placeholders), compared, &found, text(f["reads_only"]) == "true");
+    probeCall(p, "rpc " + name, "/rest/v1/rpc/" + QString::fromStdString(name), text(f["nspname"]), row->second,
+              compared, &found, text(f["reads_only"]) == "true");
   }
   return found;
 }
@@ -989,8 +1034,8 @@ std::vector<Finding> probeGateway(const Probe& p, const std::vector<Table>& tabl
       undescribed->push_back("function {\"" + name + "\", R\"({})\"},");
       continue;
     }
-    probeCall(p, "function " + name, "/functions/v1/" + QString::fromStdString(name), "app_public",
-              fill(row->second, p.placeholders), compared, &found);
+    probeCall(p, "function " + name, "/functions/v1/" + QString::fromStdString(name), "app_public", row->second,
+              compared, &found);
   }
   for (const std::string& name : gatewayRpcNames()) {
     names->push_back("rpc " + name);
@@ -999,8 +1044,8 @@ std::vector<Finding> probeGateway(const Probe& p, const std::vector<Table>& tabl
       undescribed->push_back("gateway rpc {\"" + name + "\", R\"({})\"},");
       continue;
     }
-    probeCall(p, "rpc " + name, "/rest/v1/rpc/" + QString::fromStdString(name), "app_public",
-              fill(row->second, p.placeholders), compared, &found);
+    probeCall(p, "rpc " + name, "/rest/v1/rpc/" + QString::fromStdString(name), "app_public", row->second,
+              compared, &found);
   }
   return found;
 }
@@ -1196,7 +1241,8 @@ TEST(Outsiders, ReachNothingOfAStoreOutsideTheAllowList) {
   for (const Finding& f : found)
     if (!allowed(f.key, f.caller)) ADD_FAILURE() << "open: " << f.what;
   std::vector<std::string> callers;
-  for (const Outsider& o : p.outsiders) callers.push_back(o.name);
+  for (const Outsider& o : p.outsiders)
+    if (o.own.empty()) callers.push_back(o.name);
   for (const std::string& e : unusedEntries(kAllowed, found, callers))
     ADD_FAILURE() << "allowed but produced no finding (remove it): " << e;
 }
@@ -1272,8 +1318,9 @@ TEST(Outsiders, AnOpenedPolicyIsReportedByName) {
 
 // The function leg has teeth too: a throwaway security-definer function that hands a
 // store-only card's balance to any member of the organisation is reported by name for
-// each member without the store, though its answer carries no id, only the owner's
-// answer; callers outside the organisation, refused by it, are not.
+// each member without the store (the one with a store elsewhere too), though its answer
+// carries no id, only the owner's answer; callers outside the organisation, refused by
+// it, are not.
 TEST(Outsiders, AnOpenedFunctionIsReportedByName) {
   Probe& p = probe();
   ASSERT_TRUE(p.error.empty()) << p.error;
@@ -1286,7 +1333,8 @@ TEST(Outsiders, AnOpenedFunctionIsReportedByName) {
       "NOTIFY pgrst, 'reload schema'");
   ASSERT_FALSE(failed(made)) << made.dump();
   const QString path = "/rest/v1/rpc/rights_probe_card_balance";
-  const Json body = fill(R"({"p_org_id":"{org}","p_card_number":"{card}"})", p.placeholders);
+  const std::string templ = R"({"p_org_id":"{org}","p_card_number":"{card}"})";
+  const Json body = fill(templ, p.placeholders);
   Reply owners;
   for (int i = 0; i < 50 && owners.status != 200; ++i) {
     owners = post(path, body, userHeaders(p.victim.ownerToken));
@@ -1294,7 +1342,7 @@ TEST(Outsiders, AnOpenedFunctionIsReportedByName) {
   }
   std::vector<Finding> found;
   if (owners.status == 200)
-    probeCall(p, "rpc rights_probe_card_balance", path, "app_public", body, exposedTables(), &found, true);
+    probeCall(p, "rpc rights_probe_card_balance", path, "app_public", templ, exposedTables(), &found, true);
   harness().query("DROP FUNCTION app_public.rights_probe_card_balance(uuid, text); NOTIFY pgrst, 'reload schema'");
   ASSERT_EQ(owners.status, 200) << "the gateway never served the new function: " << owners.body.toStdString();
   EXPECT_EQ(owners.body.trimmed().toStdString(), "25.00");
@@ -1303,7 +1351,7 @@ TEST(Outsiders, AnOpenedFunctionIsReportedByName) {
     EXPECT_EQ(f.key, "rpc rights_probe_card_balance") << f.what;
     callers.insert(f.caller);
   }
-  EXPECT_EQ(callers, (std::set<std::string>{kOtherStore, kStoreless, kRemoved}));
+  EXPECT_EQ(callers, (std::set<std::string>{kOtherStore, kStoreless, kRemoved, kElsewhere}));
 }
 
 // Functions are closed unless opened: none of the exposed schemas' own is open to PUBLIC,
@@ -1715,5 +1763,95 @@ TEST(BesideAProject, TheFunctionsServerAnswersReceiptLinksFromTheProjectsStorage
   // A day old, the link reads nothing.
   harness().query("UPDATE storage.objects SET created_at = now() - interval '25 hours' WHERE name = $1", {name});
   EXPECT_EQ(request(server.url, "GET", "/receipt/" + name).status, 404);
+  harness().stopServer(server);
+}
+
+namespace {
+
+// A stand-in of the project's storage that answers every request with the same PDF, each
+// after a pause, on a thread of its own.
+class SlowStorage {
+ public:
+  explicit SlowStorage(int delayMs) : delayMs_(delayMs) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd_, 8) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0 || stop_) {
+          if (c >= 0) ::close(c);
+          return;
+        }
+        std::string got;
+        char buf[4096];
+        while (got.find("\r\n\r\n") == std::string::npos) {
+          const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+          if (n <= 0) break;
+          got.append(buf, static_cast<size_t>(n));
+        }
+        ++served_;
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
+        const std::string body = "%PDF zq-slow-storage";
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: " +
+                                   std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+        ::close(c);
+      }
+    });
+  }
+  ~SlowStorage() {
+    stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    if (thread_.joinable()) thread_.join();
+  }
+  QString url() const { return QString("http://127.0.0.1:%1").arg(port_); }
+  int served() const { return served_; }
+
+ private:
+  int fd_ = -1, port_ = 0, delayMs_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> served_{0};
+  std::thread thread_;
+};
+
+}  // namespace
+
+// Two requests on one connection to the functions server, the first a receipt link it
+// answers from a slow project storage, the second sent while it waits: the answers come
+// in the order of the requests, the receipt's first.
+TEST(BesideAProject, AReceiptReadFromTheProjectIsAnsweredBeforeTheNextRequest) {
+  SlowStorage storage(700);
+  ASSERT_FALSE(storage.url().endsWith(":0"));
+  BackendHarness::Server server = harness().startFunctionsServer({{"KESTRIO_PROJECT_URL", storage.url().toStdString()}});
+  ASSERT_GT(server.pid, 0) << server.output.toStdString();
+  const QString name = tenants().storeA + "/1700000000002_zq-pipelined.pdf";
+  Reply up = send("POST", "/storage/v1/object/receipts/" + name, "%PDF zq-receipt",
+                  with(serviceHeaders(), "Content-Type", "application/pdf"));
+  ASSERT_EQ(up.status, 200) << up.body.toStdString();
+  QTcpSocket socket;
+  socket.connectToHost("127.0.0.1", static_cast<quint16>(QUrl(server.url).port()));
+  ASSERT_TRUE(socket.waitForConnected(5000));
+  // The second comes while the first waits on the storage.
+  socket.write("GET /receipt/" + name.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  socket.waitForBytesWritten(1000);
+  QThread::msleep(200);
+  socket.write("OPTIONS /functions/v1/guest-order HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  QByteArray got;
+  for (int i = 0; i < 100 && !(got.contains("204 ") && got.contains("zq-slow-storage")); ++i) {
+    socket.waitForReadyRead(100);
+    got += socket.readAll();
+  }
+  EXPECT_EQ(storage.served(), 1);
+  EXPECT_TRUE(got.startsWith("HTTP/1.1 200 ")) << got.toStdString();
+  const qsizetype receipt = got.indexOf("zq-slow-storage"), options = got.indexOf("HTTP/1.1 204 ");
+  EXPECT_TRUE(receipt > 0 && options > receipt) << got.toStdString();
   harness().stopServer(server);
 }

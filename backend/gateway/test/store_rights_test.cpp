@@ -42,6 +42,7 @@ const People& people() {
              {"member removed from the store", x.in.removedToken, false},
              {"member of the other store", x.in.otherStoreToken, false},
              {"member of the organisation without a store", x.in.storelessToken, false},
+             {"member of the organisation who owns a store elsewhere", x.in.elsewhereToken, false},
              {"member of nothing", harness().accessToken(nobody), false}};
     return x;
   }();
@@ -50,11 +51,12 @@ const People& people() {
 
 // The store-only card, coupon and claim the seed made, by the codes the procedures read.
 struct Codes {
-  std::string card, coupon, redemption;
+  std::string card, coupon, redemption, wideCard;
 };
 Codes codesOf(const VictimStore& v) {
   const std::string t = v.slug.toStdString();
-  return {t + "-card", QString::fromStdString(t + "-coupon").toUpper().toStdString(), t + "-redeem"};
+  return {t + "-card", QString::fromStdString(t + "-coupon").toUpper().toStdString(), t + "-redeem",
+          t + "-wide-card"};
 }
 
 // The first row of a procedure's answer, or null when it failed or answered none.
@@ -68,6 +70,14 @@ std::string cell(const Json& rows, const char* column) {
   if (!rows.is_array() || rows.empty() || !rows[0].contains(column)) return {};
   const Json& v = rows[0][column];
   return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
+// A card's balance as the database keeps it.
+std::string cardBalance(const VictimStore& v, const std::string& number) {
+  return cell(harness().query("SELECT balance::text AS b FROM app_public.giftcard_tb WHERE org_id = $1::uuid "
+                              "AND card_number = $2",
+                              {v.org, QString::fromStdString(number)}),
+              "b");
 }
 
 QString realtimeUrl() {
@@ -161,6 +171,34 @@ TEST(StorePeople, OnlyManagersAndTheStoresMembersReachIt) {
                                         Json{{"p_org_id", org}, {"p_store_id", store}, {"p_code", codes.redemption}}, h));
          return row.is_object() && row["redemption_id"].is_string() && row.value("phone", "") == "5550001";
        }},
+      {"look up a redemption by organisation and code",
+       [&](const Headers& h) {
+         const Json row = firstRow(
+             post("/rest/v1/rpc/coupon_lookup_redemption", Json{{"p_org_id", org}, {"p_code", codes.redemption}}, h));
+         return row.is_object() && row["redemption_id"].is_string() && row.value("phone", "") == "5550001";
+       }},
+      // Money on the organisation's card moves at the store for its people only: each takes
+      // a dollar off and puts it back, so the balance ends where it began.
+      {"move money on an org-wide card",
+       [&](const Headers& h) {
+         bool moved = true;
+         for (const auto& [type, amount] : {std::pair{"REDEEM", 1}, std::pair{"ADJUST", 1}}) {
+           const Json row = firstRow(post("/rest/v1/rpc/giftcard_transact",
+                                          Json{{"p_org_id", org},
+                                               {"p_store_id", store},
+                                               {"p_card_number", codes.wideCard},
+                                               {"p_tx_type", type},
+                                               {"p_amount", amount},
+                                               {"p_order_id", nullptr},
+                                               {"p_employee_id", nullptr},
+                                               {"p_ref_number", nullptr},
+                                               {"p_auth_code", nullptr},
+                                               {"p_note", "zq-people"}},
+                                          h));
+           moved = moved && row.is_object() && row.value("success", false);
+         }
+         return moved;
+       }},
       // Every reaching caller marks the same claim used for the same order: the first
       // marks it, the others are told it already is.
       {"use a redemption",
@@ -176,6 +214,7 @@ TEST(StorePeople, OnlyManagersAndTheStoresMembersReachIt) {
   };
   for (const auto& [action, reach] : actions)
     for (const Person& who : p.all) EXPECT_EQ(reach(userHeaders(who.token)), who.reaches) << who.name << ": " << action;
+  EXPECT_EQ(cardBalance(p.v, codes.wideCard), "80.00") << "the org-wide card's balance moved for someone refused";
 
   // A realtime insert of the store's events reaches its people only. The owner is one of
   // them, and deliveries go out in the order of the changes: once every allowed listener
@@ -273,6 +312,94 @@ TEST(StorePeople, AnotherStoresCodesAreNotTakenAtTheirOwnStore) {
             "ACTIVE");
 }
 
+// Money on the organisation's card never moves at a store of another organisation, even
+// one the caller owns: neither the member who owns a store elsewhere at that store nor
+// the owner at a store of its other organisation takes money off or puts money on. The
+// procedure refuses it by itself (tried with the tables' own check set aside), and the
+// tables refuse such a row whoever writes it.
+TEST(StorePeople, MoneyNeverMovesAtAStoreOfAnotherOrganisation) {
+  const People& p = people();
+  ASSERT_TRUE(p.v.error.empty() && p.in.error.empty()) << p.v.error << p.in.error;
+  const std::string org = p.v.org.toStdString();
+  const Codes codes = codesOf(p.v);
+  Reply ownersOther = post("/rest/v1/rpc/create_store",
+                           Json{{"p_org_id", p.v.otherOrg.toStdString()},
+                                {"p_store_id", "zq-people-owners-other"},
+                                {"p_name", "zq-other org store"}},
+                           userHeaders(p.v.ownerToken));
+  ASSERT_EQ(ownersOther.status, 200) << ownersOther.body.toStdString();
+  struct Caller {
+    const char* who;
+    QString token, store;
+  };
+  const Caller callers[] = {
+      {"the member who owns a store elsewhere, there", p.in.elsewhereToken, p.in.elsewhereStore},
+      {"the owner, at a store of its other organisation", p.v.ownerToken,
+       QString::fromStdString(ownersOther.json().get<std::string>())},
+  };
+  const char* triggers[] = {"giftcard_tx_tb_store_of_org"};
+  for (bool tablesCheck : {true, false}) {
+    for (const char* t : triggers)
+      ASSERT_FALSE(harness()
+                       .query(QString("ALTER TABLE app_public.giftcard_tx_tb %1 TRIGGER %2")
+                                  .arg(tablesCheck ? "ENABLE" : "DISABLE", t))
+                       .contains("error"));
+    for (const Caller& c : callers)
+      for (const auto& [type, amount] : {std::pair{"REDEEM", 10}, std::pair{"ADJUST", 270}}) {
+        Reply r = post("/rest/v1/rpc/giftcard_transact",
+                       Json{{"p_org_id", org},
+                            {"p_store_id", c.store.toStdString()},
+                            {"p_card_number", codes.wideCard},
+                            {"p_tx_type", type},
+                            {"p_amount", amount},
+                            {"p_order_id", nullptr},
+                            {"p_employee_id", nullptr},
+                            {"p_ref_number", nullptr},
+                            {"p_auth_code", nullptr},
+                            {"p_note", "zq-people"}},
+                       userHeaders(c.token));
+        const Json row = firstRow(r);
+        EXPECT_FALSE(row.is_object() && row.value("success", false))
+            << c.who << " " << type << (tablesCheck ? "" : " (the procedure alone)") << ": " << r.body.toStdString();
+        EXPECT_EQ(cardBalance(p.v, codes.wideCard), "80.00") << c.who << " " << type;
+      }
+  }
+  for (const char* t : triggers)
+    harness().query(QString("ALTER TABLE app_public.giftcard_tx_tb ENABLE TRIGGER %1").arg(t));
+
+  // Written straight into the tables, as the database's owner: a movement, a claim and a
+  // claim's use at a store of another organisation are each refused.
+  const QString foreign = p.in.elsewhereStore;
+  const std::pair<const char*, QString> writes[] = {
+      {"a movement at a foreign store",
+       "INSERT INTO app_public.giftcard_tx_tb (giftcard_id, org_id, store_id, tx_type, amount, balance_before, "
+       "balance_after) SELECT g.id, g.org_id, $2::uuid, 'ADJUST', 1, g.balance, g.balance FROM app_public.giftcard_tb g "
+       "WHERE g.org_id = $1::uuid AND g.org_wide"},
+      {"a claim at a foreign store",
+       "INSERT INTO app_public.coupon_redemption_tb (org_id, coupon_id, store_id, redemption_code) "
+       "SELECT c.org_id, c.id, $2::uuid, 'zq-foreign-claim' FROM app_public.coupon_tb c WHERE c.org_id = $1::uuid "
+       "LIMIT 1"},
+      {"a claim used at a foreign store",
+       "UPDATE app_public.coupon_redemption_tb SET used_store_id = $2::uuid WHERE org_id = $1::uuid"},
+      {"a movement moved to a foreign store",
+       "UPDATE app_public.giftcard_tx_tb SET store_id = $2::uuid WHERE org_id = $1::uuid"},
+  };
+  for (const auto& [what, sql] : writes) {
+    const Json r = harness().query(sql, {p.v.org, foreign});
+    EXPECT_TRUE(r.is_object() && r.contains("error")) << what << ": " << r.dump();
+    if (r.is_object() && r.contains("error")) {
+      EXPECT_NE(r["error"].get<std::string>().find("is not of this organisation"), std::string::npos) << r.dump();
+    }
+  }
+  // The same rows at a store of the organisation are taken.
+  const Json own = harness().query(
+      "INSERT INTO app_public.giftcard_tx_tb (giftcard_id, org_id, store_id, tx_type, amount, balance_before, "
+      "balance_after) SELECT g.id, g.org_id, $2::uuid, 'BALANCE', 0, g.balance, g.balance FROM app_public.giftcard_tb g "
+      "WHERE g.org_id = $1::uuid AND g.org_wide RETURNING id::text AS id",
+      {p.v.org, p.in.otherStore});
+  EXPECT_FALSE(cell(own, "id").empty()) << own.dump();
+}
+
 // Taking a member off the store ends their reach at once: the same token that read the
 // store's settings a moment ago reads nothing, and putting them back restores it.
 TEST(StorePeople, RemovalEndsReachAtOnce) {
@@ -296,9 +423,9 @@ TEST(StorePeople, RemovalEndsReachAtOnce) {
   EXPECT_TRUE(reads()) << "given the store again";
 }
 
-// Searching organisations is a step of a manager whose organisation has a store, from
-// three characters on, so many times in a window per caller.
-TEST(SearchOrganizations, ManagersOnlyWithAFewCharacters) {
+// Searching organisations is a step of a manager whose organisation has a store, for a
+// whole name or an id, so many times in a window per caller and per organisation.
+TEST(SearchOrganizations, ManagersOnlyForAWholeNameOrAnId) {
   const People& p = people();
   ASSERT_TRUE(p.v.error.empty() && p.in.error.empty()) << p.v.error << p.in.error;
   struct Case {
@@ -312,11 +439,14 @@ TEST(SearchOrganizations, ManagersOnlyWithAFewCharacters) {
   // Any signed-in account may make an organisation of its own: that alone opens nothing.
   const QString founder = harness().accessToken(harness().createUser("zq-search-founder@rights.test"));
   ASSERT_EQ(post("/rest/v1/rpc/create_org", Json{{"p_name", "zq-search founder"}}, userHeaders(founder)).status, 200);
+  const std::string id = p.v.org.toStdString(), idPart = id.substr(0, 8);
   const Case cases[] = {
-      {"owner, a long query", p.v.ownerToken, "zq-org people", true, true},
-      {"admin, three characters", p.in.adminToken, "g p", true, true},
+      {"owner, the whole name", p.v.ownerToken, "zq-org people", true, true},
+      {"admin, the whole name in capitals with blanks around", p.in.adminToken, "  ZQ-ORG PEOPLE ", true, true},
+      {"owner, the id", p.v.ownerToken, id.c_str(), true, true},
+      {"owner, a part of the name", p.v.ownerToken, "zq-org peop", true, false},
+      {"owner, a part of the id", p.v.ownerToken, idPart.c_str(), true, false},
       {"owner, two characters", p.v.ownerToken, "zq", true, false},
-      {"owner, blanks around two characters", p.v.ownerToken, "  zq  ", true, false},
       {"plain member", p.in.memberToken, "zq-org people", false, false},
       {"member of nothing", nobody, "zq-org people", false, false},
       {"a member of nothing after create_org", founder, "zq-org people", false, false},
@@ -353,6 +483,23 @@ TEST(SearchOrganizations, ManagersOnlyWithAFewCharacters) {
   EXPECT_EQ(answered, 30);
   EXPECT_EQ(last.status, 429) << last.body.toStdString();
   EXPECT_FALSE(last.body.contains(p.v.org.toUtf8()));
+  // Another account of the same organisation shares its window: fifteen more, then none.
+  const QString colleague = harness().createUser("zq-search-colleague@rights.test");
+  harness().query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'admin')",
+                  {QString::fromStdString(made.json().get<std::string>()), colleague});
+  int more = 0;
+  for (int i = 0; i < 40; ++i) {
+    last = post("/rest/v1/rpc/search_organizations", Json{{"p_query", "zq-org people"}},
+                userHeaders(harness().accessToken(colleague)));
+    if (last.status != 200) break;
+    ++more;
+  }
+  EXPECT_EQ(more, 15);
+  EXPECT_EQ(last.status, 429) << last.body.toStdString();
+  // A manager of another organisation is served meanwhile.
+  EXPECT_EQ(post("/rest/v1/rpc/search_organizations", Json{{"p_query", "zq-org people"}}, userHeaders(p.v.ownerToken))
+                .status,
+            200);
   harness().query(
       "UPDATE app_public.organization_searches SET searched_at = now() - interval '11 minutes' "
       "WHERE searched_at > now() - interval '1 minute'");

@@ -31,6 +31,10 @@ WITH g AS (INSERT INTO app_public.giftcard_tb (org_id, store_id, card_number, ba
            VALUES ({org}, {store}, '{t}-card', 25, 'zq-victim') RETURNING id)
 INSERT INTO app_public.giftcard_tx_tb (giftcard_id, org_id, store_id, tx_type, amount, balance_before, balance_after)
 SELECT id, {org}, {store}, 'ACTIVATE', 25, 0, 25 FROM g;
+WITH g AS (INSERT INTO app_public.giftcard_tb (org_id, store_id, card_number, balance, customer_name, org_wide)
+           VALUES ({org}, {store}, '{t}-wide-card', 80, 'zq-victim', true) RETURNING id)
+INSERT INTO app_public.giftcard_tx_tb (giftcard_id, org_id, store_id, tx_type, amount, balance_before, balance_after)
+SELECT id, {org}, {store}, 'ACTIVATE', 80, 0, 80 FROM g;
 WITH c AS (INSERT INTO app_public.coupon_tb (org_id, store_id, code, name)
            VALUES ({org}, {store}, upper('{t}-coupon'), 'zq-victim')
            RETURNING id)
@@ -201,6 +205,19 @@ StoreInsiders seedInsiders(const VictimStore& v, const QString& tag) {
   in.removed = join("removed", "member", &in.removedToken);
   const QString otherMember = join("other-store", "member", &in.otherStoreToken);
   join("storeless", "member", &in.storelessToken);
+  // A plain member with no store here who has made an organisation and a store of their own.
+  join("elsewhere", "member", &in.elsewhereToken);
+  Reply ownOrg = post("/rest/v1/rpc/create_org", Json{{"p_name", ("zq-elsewhere " + tag).toStdString()}},
+                      userHeaders(in.elsewhereToken));
+  if (ownOrg.status != 200) return fail("create_org (elsewhere)", ownOrg);
+  in.elsewhereOrg = QString::fromStdString(ownOrg.json().get<std::string>());
+  Reply ownStore = post("/rest/v1/rpc/create_store",
+                        Json{{"p_org_id", in.elsewhereOrg.toStdString()},
+                             {"p_store_id", ("zq-elsewhere-" + tag).toStdString()},
+                             {"p_name", "zq-elsewhere store"}},
+                        userHeaders(in.elsewhereToken));
+  if (ownStore.status != 200) return fail("create_store (elsewhere)", ownStore);
+  in.elsewhereStore = QString::fromStdString(ownStore.json().get<std::string>());
   for (const auto& [store, user, procedure] :
        std::vector<std::tuple<QString, QString, const char*>>{{v.store, in.member, "add_store_member"},
                                                               {v.store, in.removed, "add_store_member"},

@@ -4,7 +4,7 @@
 // test can ask who reaches it and whether anything of it is left after it is deleted.
 // Its gift card ("<slug>-card") and coupon (the slug and "-coupon", upper-cased as
 // coupon codes are kept) are issued at the store only; the coupon's one claim
-// ("<slug>-redeem") is ACTIVE.
+// ("<slug>-redeem") is ACTIVE. A second card ("<slug>-wide-card", 80.00) is org-wide.
 #include <QString>
 #include <string>
 #include <vector>
@@ -30,10 +30,12 @@ VictimStore seedVictimStore(const QString& tag);
 // People of the victim's organisation, made the program's way (the owner adds and removes
 // store members through its procedures): an admin; a plain member given the store; a
 // plain member given the store and then taken off it; a plain member given only the
-// organisation's other store; a plain member given no store.
+// organisation's other store; a plain member given no store; a plain member given no
+// store who owns an organisation and a store of their own elsewhere.
 struct StoreInsiders {
   QString otherStore;  // a second store of the victim's organisation
-  QString adminToken, memberToken, removedToken, otherStoreToken, storelessToken;
+  QString adminToken, memberToken, removedToken, otherStoreToken, storelessToken, elsewhereToken;
+  QString elsewhereOrg, elsewhereStore;  // the organisation and store the elsewhere member owns
   QString member, removed;  // user ids
   std::string error;        // empty when every step worked
 };

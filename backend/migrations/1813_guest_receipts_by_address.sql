@@ -1,0 +1,64 @@
+-- A guest's receipt without a sign-in is known by the order it names, which such a guest
+-- picks: one caller spent the store's day of messages through fresh orders, and signed-in
+-- guests and paid orders were then refused. Such receipts are now counted per client
+-- address too, and a share of the store's day (the last fifty of its two hundred) is kept
+-- for signed-in guests and for orders that were paid.
+ALTER TABLE app_public.guest_receipt_sends ADD COLUMN address text;
+ALTER TABLE app_public.guest_receipt_sends ADD COLUMN kept boolean NOT NULL DEFAULT false;
+CREATE INDEX guest_receipt_sends_address ON app_public.guest_receipt_sends (store_id, address, created_at)
+  WHERE address IS NOT NULL;
+
+DROP FUNCTION app_public.guest_receipt_take(uuid, text, text, text, text);
+-- Records one guest message, or answers why not: at most 3 per order, 4 a day to one
+-- recipient (whatever the store), 200 a day per store and 20 of those per sender; a
+-- sender neither signed in nor paying takes at most 150 of the store's day and 20 a day
+-- from one address. Runs inside the transaction that writes the message; the locks keep
+-- parallel sends from passing a limit together.
+CREATE FUNCTION app_public.guest_receipt_take(p_store_id uuid, p_order_uuid text, p_channel text,
+                                              p_recipient text, p_sender text, p_address text) RETURNS text
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = app_public, pg_temp AS $$
+DECLARE
+  v_to text := CASE WHEN p_channel = 'sms' THEN regexp_replace(coalesce(p_recipient, ''), '\D', '', 'g')
+                    ELSE lower(btrim(coalesce(p_recipient, ''))) END;
+  v_sender text := coalesce(p_sender, '');
+  v_address text := nullif(btrim(coalesce(p_address, '')), '');
+  v_kept boolean;
+BEGIN
+  IF v_to = '' THEN
+    RETURN 'no recipient';
+  END IF;
+  v_kept := v_sender LIKE 'user:%'
+            OR EXISTS (SELECT 1 FROM app_public.online_card_charges c
+                        WHERE c.store_id = p_store_id AND c.order_uuid = p_order_uuid);
+  PERFORM pg_advisory_xact_lock(hashtext('guest receipts of ' || p_store_id::text));
+  PERFORM pg_advisory_xact_lock(hashtext('guest receipts to ' || v_to));
+  IF (SELECT count(*) FROM app_public.guest_receipt_sends WHERE order_uuid = p_order_uuid) >= 3 THEN
+    RETURN 'too many messages for this order';
+  END IF;
+  IF (SELECT count(*) FROM app_public.guest_receipt_sends
+      WHERE recipient = v_to AND created_at > now() - interval '1 day') >= 4 THEN
+    RETURN 'too many messages to this recipient today';
+  END IF;
+  IF (SELECT count(*) FROM app_public.guest_receipt_sends
+      WHERE store_id = p_store_id AND created_at > now() - interval '1 day') >= 200
+     OR (NOT v_kept AND (SELECT count(*) FROM app_public.guest_receipt_sends
+                          WHERE store_id = p_store_id AND NOT kept AND created_at > now() - interval '1 day') >= 150)
+  THEN
+    RETURN 'too many messages from this store today';
+  END IF;
+  IF (SELECT count(*) FROM app_public.guest_receipt_sends
+      WHERE store_id = p_store_id AND sender = v_sender AND created_at > now() - interval '1 day') >= 20 THEN
+    RETURN 'too many messages from this sender today';
+  END IF;
+  IF NOT v_kept AND v_address IS NOT NULL
+     AND (SELECT count(*) FROM app_public.guest_receipt_sends
+           WHERE store_id = p_store_id AND address = v_address AND NOT kept
+             AND created_at > now() - interval '1 day') >= 20 THEN
+    RETURN 'too many messages from this address today';
+  END IF;
+  INSERT INTO app_public.guest_receipt_sends (store_id, order_uuid, channel, recipient, sender, address, kept)
+  VALUES (p_store_id, p_order_uuid, p_channel, v_to, v_sender, v_address, v_kept);
+  RETURN NULL;
+END
+$$;
+REVOKE ALL ON FUNCTION app_public.guest_receipt_take(uuid, text, text, text, text, text) FROM PUBLIC;
