@@ -605,7 +605,7 @@ TEST_F(GuestOrders, APayFirstStoreTakesPaidRoundsAndHoldsAnOpenCheckout) {
         Json{{"id", morePayment}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
     const bt::Reply morePaid = submit(more);
     EXPECT_EQ(morePaid.status, 200) << s.name << ": " << morePaid.body.toStdString();
-    EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"].size(), 2u) << s.name;
+    EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"].size(), 3u) << s.name << ": two rounds and the note";
 
     // A hosted checkout: the lines wait for it; approved, they go to the kitchen.
     Json hosted = request(s.table, s.kind, {ramen()}, "pending_payment");
@@ -663,6 +663,7 @@ TEST_F(GuestOrders, ASubmissionIsBounded) {
   // A table order holds at most 300 lines, in rounds of at most 50; each round sends the
   // order back whole, its lines as the stations store them.
   Json table = request("T1", "dinein", {});
+  table["p_data"]["data"]["customer"].erase("cust_msg");  // a note would take a line
   bool refusedPast300 = false;
   for (int round = 0; round < 7; ++round) {
     const Json stored = stationRow(table["p_uuid"].get<std::string>());
@@ -690,7 +691,8 @@ TEST_F(GuestOrders, ASubmissionIsBounded) {
     rounds["p_data"]["data"]["details"].push_back(ramen());
   }
   EXPECT_EQ(answers, (std::vector<int>{200, 200, 200, 429}));
-  EXPECT_EQ(stationRow(rounds["p_uuid"].get<std::string>())["data"]["data"]["details"].size(), 3u);
+  EXPECT_EQ(stationRow(rounds["p_uuid"].get<std::string>())["data"]["data"]["details"].size(), 4u)
+      << "three rounds and the first round's note";
 }
 
 TEST_F(GuestOrders, AnAnonymousCallerIsNobodysOwner) {
@@ -707,7 +709,7 @@ TEST_F(GuestOrders, AnAnonymousCallerIsNobodysOwner) {
   const bt::Reply appended = call("submit_online_order", added, bt::anonHeaders());
   EXPECT_GE(appended.status, 400) << appended.body.toStdString();
   EXPECT_EQ(message(appended), "the order belongs to another guest");
-  EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"].size(), 1u);
+  EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"].size(), 2u) << "the line and its round's note";
 
   // Paid, its number is told to its owner only.
   bt::harness().query(
@@ -736,7 +738,7 @@ TEST_F(GuestOrders, AnAnonymousCallerIsNobodysOwner) {
   EXPECT_EQ(call("get_online_order_daily_seq", Json{{"p_uuid", uuid}}, bt::userHeaders(tokens[0])).json(), numbered);
 }
 
-TEST_F(GuestOrders, ALaterRoundsNoteByAnyGuestGoesWithThatRoundToTheKitchen) {
+TEST_F(GuestOrders, EachRoundsNoteByAnyGuestGoesWithThatRoundToTheKitchen) {
   struct Case {
     const char* name;
     int who;
@@ -761,12 +763,17 @@ TEST_F(GuestOrders, ALaterRoundsNoteByAnyGuestGoesWithThatRoundToTheKitchen) {
     EXPECT_EQ(row["data"]["data"]["customer"]["name"], "Gina") << c.name << ": the first guest's block stays";
     EXPECT_EQ(row["data"]["data"]["customer"]["cust_msg"], "ring twice") << c.name;
     const Json& lines = row["data"]["data"]["details"];
-    ASSERT_EQ(lines.size(), c.noteLine ? 3u : 2u) << c.name << ": " << lines.dump();
+    ASSERT_EQ(lines.size(), c.noteLine ? 4u : 3u) << c.name << ": " << lines.dump();
+    // The placing round's note follows its line: the kitchen routes a note with the line before it.
+    EXPECT_EQ(lines[1]["kind"], "NOTE") << c.name;
+    EXPECT_EQ(lines[1]["name"], "ring twice") << c.name;
+    EXPECT_EQ(lines[1]["status"], "PENDING") << c.name << ": the first round's note goes to the kitchen";
+    EXPECT_EQ(lines[1]["submitted_at"], lines[0]["submitted_at"]) << c.name;
     if (c.noteLine) {
-      EXPECT_EQ(lines[1]["kind"], "NOTE") << c.name;
-      EXPECT_EQ(lines[1]["name"], c.note) << c.name;
-      EXPECT_EQ(lines[1]["submitted_at"], lines[2]["submitted_at"]) << c.name << ": with the lines of that round";
-      EXPECT_EQ(lines[1]["status"], "PENDING") << c.name << ": sent to the kitchen with them";
+      EXPECT_EQ(lines[2]["kind"], "NOTE") << c.name;
+      EXPECT_EQ(lines[2]["name"], c.note) << c.name;
+      EXPECT_EQ(lines[2]["submitted_at"], lines[3]["submitted_at"]) << c.name << ": with the lines of that round";
+      EXPECT_EQ(lines[2]["status"], "PENDING") << c.name << ": sent to the kitchen with them";
     }
     // A line's own note rides with the line.
     bool lineNote = false;
@@ -863,8 +870,11 @@ TEST_F(GuestOrders, EachCheckoutAtATablePaysAndReleasesOnlyItsOwnRound) {
   const bt::Reply hugoRound = submit(hugo, 1);
   ASSERT_EQ(hugoRound.status, 200) << hugoRound.body.toStdString();
   const auto lines = [&] { return stationRow(uuid)["data"]["data"]["details"]; };
+  // Gina's round is her ramen and her note, Hugo's his tea.
   EXPECT_EQ(lines()[0]["hold_payment"], ginaPay);
-  EXPECT_EQ(lines()[1]["hold_payment"], hugoPay);
+  EXPECT_EQ(lines()[1]["kind"], "NOTE");
+  EXPECT_EQ(lines()[1]["hold_payment"], ginaPay) << "the note waits with its round";
+  EXPECT_EQ(lines()[2]["hold_payment"], hugoPay);
 
   // Each checkout charges its own round: ramen with egg 8.25 and two large teas 7.00, taxed.
   const bt::Reply ginaCheckout = openCheckout(uuid, ginaPay, 0, tableToken);
@@ -877,7 +887,8 @@ TEST_F(GuestOrders, EachCheckoutAtATablePaysAndReleasesOnlyItsOwnRound) {
   // Gina's approval sends her round only; the order is priced again.
   ASSERT_LT(answerCheckout(ginaCheckout, "approve").status, 400);
   EXPECT_EQ(lines()[0]["status"], "PENDING");
-  EXPECT_EQ(lines()[1]["status"], "HOLD") << "the other guest's round waits for its own payment";
+  EXPECT_EQ(lines()[1]["status"], "PENDING");
+  EXPECT_EQ(lines()[2]["status"], "HOLD") << "the other guest's round waits for its own payment";
   EXPECT_EQ(stationRow(uuid)["data"]["data"]["order"]["remaining"], "7.58");
   const Json guestCopy = bt::harness().query("SELECT data FROM app_public.online_order_tb WHERE uuid = $1",
                                              {QString::fromStdString(uuid)})[0]["data"];
@@ -888,7 +899,7 @@ TEST_F(GuestOrders, EachCheckoutAtATablePaysAndReleasesOnlyItsOwnRound) {
   ASSERT_EQ(again.status, 200) << again.body.toStdString();
   EXPECT_EQ(again.json()["amount"], "7.58");
   ASSERT_LT(answerCheckout(again, "approve").status, 400);
-  EXPECT_EQ(lines()[1]["status"], "PENDING");
+  EXPECT_EQ(lines()[2]["status"], "PENDING");
   EXPECT_EQ(stationRow(uuid)["data"]["data"]["order"]["remaining"], "0.00");
 
   // An abandoned checkout leaves its round held and nothing else of the order changed.
@@ -902,7 +913,7 @@ TEST_F(GuestOrders, EachCheckoutAtATablePaysAndReleasesOnlyItsOwnRound) {
   const Json before = lines();
   ASSERT_LT(answerCheckout(laterCheckout, "decline").status, 400);
   EXPECT_EQ(lines(), before) << "a declined checkout releases nothing";
-  EXPECT_EQ(lines()[2]["status"], "HOLD");
+  EXPECT_EQ(lines()[3]["status"], "HOLD");
 }
 
 TEST_F(GuestOrders, ALaterRoundAddingToAnOpenCheckoutMakesItAgain) {
@@ -1225,7 +1236,7 @@ TEST_F(GuestOrders, APlacingRoundWhoseReplyWasLostIsSentAgainWithItsOwnSecret) {
     }
   }
   const Json row = stationRow(uuid);
-  EXPECT_EQ(row["data"]["data"]["details"].size(), 1u) << "one order with its one line";
+  EXPECT_EQ(row["data"]["data"]["details"].size(), 2u) << "one order with its one line and one note";
   EXPECT_EQ(row["daily_seq"], seq) << "one number";
   EXPECT_EQ(bt::harness().query("SELECT count(*)::int AS n FROM app_public.online_order_tb WHERE uuid = $1",
                                 {QString::fromStdString(uuid)})[0]["n"],
