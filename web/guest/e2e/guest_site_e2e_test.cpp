@@ -319,7 +319,7 @@ Json onlineStore(Json extra = Json::object()) {
 }
 
 // Every page and step read by everyone: axe's WCAG 2.1 A and AA rules in two themes, an
-// order made with the keyboard alone, and the pages in 中文 and Tiếng Việt with no English
+// order made with the keyboard alone, and the pages in 中文, 日本語, 한국어 and Tiếng Việt with no English
 // but the store's own names.
 TEST_F(GuestSiteEndToEnd, EveryPageReadableWithAKeyboardAndInEveryLanguage) {
   if (dayEnding()) GTEST_SKIP() << kDayEnding;

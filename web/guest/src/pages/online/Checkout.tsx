@@ -15,7 +15,7 @@ import { detailsOf, isMap, JsonMap, lineQty, mapOf } from "../../order/types";
 import { asText, money, safeFloat } from "../../util/money";
 import { useNotifier } from "../common/hooks";
 import { offlineNotice, payByCard } from "../common/card_payment";
-import { reasonText } from "../common/reason_texts";
+import { failureText, reasonText } from "../common/reason_texts";
 import { CardFields, CardFieldsForm, cardErrors, emptyCard, openBlankTab, showHostedCheckout } from "../common/payments";
 import { Icon } from "../common/icons";
 import { SmsDisclosure } from "../common/SmsDisclosure";
@@ -535,7 +535,7 @@ function ReceiptSection({ receipt, storeId, storeName, emailReceipt, textReceipt
     } catch (e) {
       if (!alive.current) return;
       setMode(isEmail ? "email" : "sms");
-      setError(String((e as Error).message ?? e));
+      setError(failureText(e));
     }
   };
   const back = () => {
@@ -570,7 +570,7 @@ function ReceiptSection({ receipt, storeId, storeName, emailReceipt, textReceipt
       {isEmail && (
         <div class="chips">{emailDomains.map((d) => <button type="button" key={d} class="chip online-chip" onClick={() => chip(d)}>{d}</button>)}</div>
       )}
-      {!isEmail && <SmsDisclosure purpose="a receipt" value={consent} onChange={setConsent} />}
+      {!isEmail && <SmsDisclosure purpose={t("guest_sms_purpose_receipt")} value={consent} onChange={setConsent} />}
       <div class="row2" style={{ justifyContent: "space-between", alignItems: "center" }}>
         <button type="button" class="btn-text online-tap" style={{ flex: "none" }} onClick={back}>{t("back_arrow")}</button>
         <button type="submit" class="btn-filled online-tap" style={{ flex: "none", minWidth: "120px", minHeight: "48px" }} disabled={!canSend} data-testid="receipt-send">{t("send")}</button>
