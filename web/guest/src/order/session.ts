@@ -9,6 +9,7 @@ import { Box } from "../util/box";
 import { applyBackendTotals, priceDraft } from "./pricing";
 import { StoreContext } from "./store_context";
 import { ensureOnlineFee, followPercentTip } from "./online_edits";
+import { missesRequiredChoice } from "./editor_rules";
 import { markRound } from "./submission";
 import { Quote, readQuote } from "./quote";
 import { deepCopy, detailsOf, isMap, JsonMap, listOf, mapOf } from "./types";
@@ -206,6 +207,8 @@ export class GuestOrderSession {
   async quoteNow(): Promise<Quote | null> {
     const o = this.currentOrder();
     if (!o || !detailsOf(o).length || this.quoteSupported === false || this.storeId === "demo") return null;
+    // A line still missing a required choice would only be refused: the estimate stands.
+    if (detailsOf(o).some((l) => l.submitted !== true && missesRequiredChoice(this.ctx.menu, l))) return null;
     const ask = deepCopy(o);
     if (ask.status !== "submitted" && ask.status !== "pending_payment") ask.status = "submitted";
     const seq = ++this.quoteSeq;
@@ -522,6 +525,16 @@ export class GuestOrderSession {
 
   // The current order is let go; one that holds an approved charge goes to the history
   // with it, never away.
+  // The cart's Clear: the lines not sent yet go; the sent ones are the table's order and
+  // stay with what was paid. An order with nothing sent is let go as a whole.
+  async clearUnsentLines(): Promise<void> {
+    if (!detailsOf(this.currentOrder()).some((l) => l.submitted === true)) {
+      this.clearCurrentOrder();
+      return;
+    }
+    await this.edit((o) => void (o.data.details = listOf(o.data.details).filter((l) => !isMap(l) || l.submitted === true)));
+  }
+
   clearCurrentOrder(): void {
     this.load();
     const held = this.currentOrder();

@@ -304,6 +304,29 @@ describe("sending to the backend", () => {
     expect(s.quoteFor(s.currentOrder())?.amountDue).toBe(8.25);
   });
 
+  it("a line still missing a required choice is not quoted until it has it", async () => {
+    const { s } = session();
+    const withBurger = {
+      menu: { ...menu.menu, c: { subs: ["cola", "burger"] },
+              burger: { name: "Burger", prices: { unit_price: { price: "13.50" } }, modifier: { popup: { enable: true, data: ["done"] } } } },
+      modifier: { done: { name: "Doneness", min: 1, max: 1, choose_one: true, subs: ["medium"] },
+                  medium: { name: "Medium", prices: { unit_price: { price: "0.00" } } } },
+    };
+    s.ctx.record = { settings: {}, menu: { data: withBurger }, order_template: { data: { order: {}, details: [] } } };
+    await s.ensureDraft("T1");
+    quote = () => quoteOf("13.50");
+    const lineId = await s.edit((o) => insertFromMenu(o, withBurger, "c", "burger", 1, "dinein", new Date()));
+    const mine = () => quoted.filter((o) => o.uuid === s.currentOrderId);
+    expect(await s.quoteNow()).toBeNull();
+    expect(mine()).toHaveLength(0);
+    await s.edit((o) => {
+      const line = (o.data.details as Record<string, unknown>[]).find((l) => l.id === lineId)!;
+      line.subs = [{ id: "medium", name: "Medium", kind: "MOD", count: "1" }];
+    });
+    expect((await s.quoteNow())?.amountDue).toBe(13.5);
+    expect(mine()).toHaveLength(1);
+  });
+
   it("a backend without the quote leaves the estimate and is not asked again", async () => {
     const { s } = session();
     await oneLine(s, "T1");

@@ -15,6 +15,7 @@ import { detailsOf, isMap, JsonMap, lineQty, mapOf } from "../../order/types";
 import { asText, money, safeFloat } from "../../util/money";
 import { useNotifier } from "../common/hooks";
 import { offlineNotice, payByCard } from "../common/card_payment";
+import { pushLayer } from "../common/back_layers";
 import { failureText, reasonText } from "../common/reason_texts";
 import { CardFields, CardFieldsForm, cardErrors, emptyCard, openBlankTab, showHostedCheckout } from "../common/payments";
 import { Icon } from "../common/icons";
@@ -110,6 +111,8 @@ export function CheckoutPanel({ session, storeId, name, email, profile, onBack, 
     setAt(at + 1);
   };
   const back = () => (at === 0 ? onBack() : setAt(n - 1));
+  // The phone's Back goes one step back, from the first step back to the cart.
+  useEffect(() => pushLayer(() => (at === 0 ? onBack() : setAt(at - 1))), [at]);
 
   return (
     <div class="cart online-checkout" data-testid="checkout">

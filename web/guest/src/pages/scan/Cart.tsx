@@ -59,11 +59,14 @@ export function CartPane(p: CartProps) {
   const order = held && (asText(held.source) === "onlineorder") === (p.source === "onlineorder") ? held : null;
   const orderId = order ? asText(order.uuid) : null;
   const lines = detailsOf(order);
+  // Clear takes the lines not sent yet; the sent ones are the store's.
+  const unsent = shownLines(order).fresh.length;
+  const sentToo = shownLines(order).sent.length > 0;
   const clear = async () => {
     const yes = await openModal<boolean>("dialog", (close) => (
       <div>
         <h2>{t("guest_clear_cart_title")}</h2>
-        <p>{t("guest_clear_cart_question")}</p>
+        <p>{t(sentToo ? "guest_clear_new_items_question" : "guest_clear_cart_question")}</p>
         <div class="actions">
           <button class="btn-text" onClick={() => close(false)}>{t("dialog_cancel")}</button>
           <button class="btn-filled" onClick={() => close(true)}>{t("clear")}</button>
@@ -77,7 +80,7 @@ export function CartPane(p: CartProps) {
       <div class="cart-head">
         <h2><Icon name="cart" size={20} /> {t("cart")}</h2>
         {p.phoneLast4 && <span class="muted">**** {p.phoneLast4}</span>}
-        <button class="btn-text" title={t("guest_clear_cart_tooltip")} disabled={!lines.length} onClick={() => void clear()}>
+        <button class="btn-text" title={t("guest_clear_cart_tooltip")} disabled={!unsent} onClick={() => void clear()} data-testid="clear-cart">
           {t("clear")}
         </button>
       </div>
@@ -333,8 +336,10 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
     return false;
   };
 
+  // A table's paid order stays on show (its number, what was paid, its lines) until the
+  // guest starts a new round; any other is done with.
   const confirmed = () => {
-    p.session.clearCurrentOrder();
+    if (!asText(p.session.currentOrder()?.table_id)) p.session.clearCurrentOrder();
     showSnack(t("guest_payment_confirmed_thanks"), 4000, "green");
   };
 
@@ -416,8 +421,16 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   else if (pay.paid) [label, enabled] = [t("order_paid"), false];
   else [label, enabled] = [t("guest_all_items_sent"), false];
 
+  const number = typeof order?.daily_seq === "number" && order.daily_seq > 0 ? order.daily_seq : null;
   return (
     <div class="summary" data-testid="summary">
+      {pay.paid && f.paid > 0 && (
+        <div class="notice paid-note" role="status" data-testid="paid-confirmation">
+          <Icon name="check_circle" size={20} /> {t("guest_payment_confirmed_thanks")}
+          {number !== null && <b data-testid="order-number">{t("order_num", number)}</b>}
+          <b data-testid="paid-amount">{t("order_paid")} {money(f.paid)}</b>
+        </div>
+      )}
       <FigureRows f={f} />
       {allowNote && (
         <textarea rows={2} placeholder={t("guest_add_note")} aria-label={t("guest_add_note")}

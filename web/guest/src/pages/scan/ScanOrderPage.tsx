@@ -18,6 +18,7 @@ import { startOtpGate } from "../common/otp_gate_code";
 import { showSnack } from "../common/snack";
 import { placeHeldChargeOnce } from "../common/held_charge";
 import { reasonText } from "../common/reason_texts";
+import { tableNameOf } from "./table_name";
 import { CartPane, CartProps } from "./Cart";
 import { openLoaded } from "../common/lazy_view";
 import { itemEditor } from "./item_editor_view";
@@ -295,7 +296,9 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     if (!run) return;
     run.then((r) => {
       if (r === "placed") {
-        session.clearCurrentOrder();
+        // A table's paid order stays on show (its number, what was paid, its lines) until
+        // the guest starts a new round.
+        if (!tableId) session.clearCurrentOrder();
         showSnack(t("guest_payment_confirmed_thanks"), 4000, "green");
       } else if (r === "unplaced" && tableId) {
         void session.openTable(tableId).catch(() => undefined);
@@ -311,7 +314,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
 
   const cartProps: CartProps = {
     session, source: "scanorder", storeId: ctx.storeId, orderId, creating: creation.current !== null, phoneLast4: phone.replace(/\D/g, "").slice(-4),
-    isPlacing: placing, useLan2, onClear: async () => session.clearCurrentOrder(), onPlaceOrder: placeOrder,
+    isPlacing: placing, useLan2, onClear: () => session.clearUnsentLines(), onPlaceOrder: placeOrder,
     onReady: readyToPlace, onSubmitPaid: submit,
     onChangeQty: changeQty, onEditItem: (id) => void openEditor(id), ...pay,
     returnUrl: scanReturnUrl(asText(ctx.getSetting("site_url", "")) || window.location.origin, ctx.storeId, tableId, tableToken || session.tokenFor(tableId)),
@@ -332,9 +335,10 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   };
   useEffect(() => () => closeAllModals(), []);
 
+  const tableName = tableId ? tableNameOf(ctx.settings, order, tableId) : "";
   const title = wide || !narrow
-    ? tableId ? t("guest_table_store_title", tableId, storeName) : t("guest_scan_store_title", storeName)
-    : tableId ? t("table_name_label", tableId) : storeName;
+    ? tableId ? t("guest_table_store_title", tableName, storeName) : t("guest_scan_store_title", storeName)
+    : tableId ? t("table_name_label", tableName) : storeName;
   const cartLabel = t(cartOpen ? "hide_cart" : "guest_show_cart");
 
   return (
