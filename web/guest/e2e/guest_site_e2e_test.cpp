@@ -372,6 +372,13 @@ TEST_F(GuestSiteEndToEnd, ChargesAndSendsHoldAcrossAReloadAndASecondGuest) {
   if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
 }
 
+// A table's page after its rounds: named as the store published it, a note typed on two
+// lines on the kitchen ticket as two lines, Clear keeping the sent line, the number and the
+// amount after paying; Back closing the sheet and stepping through the checkout.
+TEST_F(GuestSiteEndToEnd, ATablePageNamesItsTableKeepsItsNoteLinesAndShowsWhatWasPaid) {
+  runScript("live_table.mjs", onlineStore(Json{{"allow_customer_note", true}, {"table_names", {{"T41", "Patio 1"}}}}));
+}
+
 TEST_F(GuestSiteEndToEnd, PayFirstChecksBeforeTheCard) {
   runScript("pay_first.mjs", Json{{"require_phone", true}, {"pay_before_order", true}});
   EXPECT_EQ(printed, 1u) << "one kitchen ticket for the one order placed";
