@@ -379,6 +379,13 @@ TEST_F(GuestSiteEndToEnd, ATablePageNamesItsTableKeepsItsNoteLinesAndShowsWhatWa
   runScript("live_table.mjs", onlineStore(Json{{"allow_customer_note", true}, {"table_names", {{"T41", "Patio 1"}}}}));
 }
 
+// Several phones at one table: a phone woken after another guest's round and payment shows
+// Paid and no card, reloaded it shows the backend's lines and due; a guest who sent nothing
+// signs in and pays once.
+TEST_F(GuestSiteEndToEnd, EveryPhoneAtATableShowsTheBackendsOrderAndAnyGuestPaysIt) {
+  runScript("table_between_phones.mjs", Json::object());
+}
+
 TEST_F(GuestSiteEndToEnd, PayFirstChecksBeforeTheCard) {
   runScript("pay_first.mjs", Json{{"require_phone", true}, {"pay_before_order", true}});
   EXPECT_EQ(printed, 1u) << "one kitchen ticket for the one order placed";

@@ -213,6 +213,12 @@ try {
   watchConsole(wp, errors);
   await wp.goto(`${site}/online/${store}/menu`);
   await snackSays(wp, confirmed);
+  // The confirmation a direct placing opens, with the order's number.
+  await wp.getByTestId("receipt").waitFor();
+  const webSeq = await askJson(`seq ${webId}`);
+  const webNumber = (await wp.getByTestId("order-number").textContent()) ?? "";
+  check(webNumber.includes(`#${webSeq.daily_seq}`) && (await wp.getByTestId("receipt-offer").count() + await wp.getByTestId("receipt-form").count()) === 1,
+        `the resumed web order opens its confirmation with its number and the receipt offer (${webNumber}, ${JSON.stringify(webSeq)})`);
   const webAfter = await askJson(`charges ${webId}`);
   check(webAfter.count === 1 && webAfter.placed === 1, `one charge, taken by the web order (${JSON.stringify(webAfter)})`);
   check(approvedOf(await askJson(`station-order ${webId}`)).length === 1, "the station's copy of the web order is paid once");

@@ -224,15 +224,28 @@ describe("sending to the backend", () => {
     tableOrder = null;
   });
 
-  it("a table whose order this browser holds with lines is not read again as the page opens", async () => {
+  it("a table whose order this browser holds is read again as the page opens: the backend's lines, this browser's unsent one", async () => {
     tableReads.length = 0;
     const { s } = session();
     await oneLine(s, "T8");
+    const mine = s.currentOrderId!;
     s.setTableToken("T8", "tok8");
+    // Another guest's round and payment, as the backend holds the table's order.
+    const shared = { details: [{ id: "other", name: "Tea", count: "2", unit_price: "3.50", submitted: true }],
+                     pay: [{ id: "p-other", status: "APPROVED", amount: "7.00" }] };
+    tableOrder = { uuid: mine, data: { table_id: "T8", data: shared } };
     s.prefetchTable("T8", "tok8");
-    expect(tableReads).toEqual([]);
-    expect((await s.openTableEarly("T8", "tok8"))?.uuid).toBe(s.currentOrderId);
-    expect(tableReads).toEqual([]);
+    const opened = await s.openTableEarly("T8", "tok8");
+    expect(tableReads).toEqual(["T8/tok8"]);
+    expect(opened?.uuid).toBe(mine);
+    const lines = (s.currentOrder()!.data.details as { id: string; submitted?: boolean }[]);
+    expect(lines.map((l) => [l.id === "other" ? "other" : "mine", l.submitted === true])).toEqual([["other", true], ["mine", false]]);
+    expect((s.currentOrder()!.data.pay as { id: string }[]).map((p) => p.id)).toEqual(["p-other"]);
+    // Read again when asked (the page shown again): another round arrived meanwhile.
+    shared.details.push({ id: "third", name: "Cola", count: "1", unit_price: "2.75", submitted: true });
+    await s.refreshTable();
+    expect((s.currentOrder()!.data.details as unknown[]).length).toBe(3);
+    tableOrder = null;
   });
 
   it("a table opened before the page's first draw is the page's opening, once", async () => {

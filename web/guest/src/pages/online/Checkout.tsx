@@ -16,6 +16,7 @@ import { asText, money, safeFloat } from "../../util/money";
 import { useNotifier } from "../common/hooks";
 import { offlineNotice, payByCard } from "../common/card_payment";
 import { pushLayer } from "../common/back_layers";
+import { sendingFigures } from "../../order/sending_figures";
 import { failureText, reasonText } from "../common/reason_texts";
 import { CardFields, CardFieldsForm, cardErrors, emptyCard, openBlankTab, showHostedCheckout } from "../common/payments";
 import { Icon } from "../common/icons";
@@ -23,7 +24,8 @@ import { SmsDisclosure } from "../common/SmsDisclosure";
 import { showSnack } from "../common/snack";
 import { sendPublicEmailReceipt, sendPublicTextReceipt, withDomain } from "../../order/receipt_delivery";
 import { placeAddress, readSuggestions, type Suggestion } from "./address_search";
-import { addressLine, deliveryAddressOf, orderTimeText, stepHoursLines } from "./online_format";
+import { deliveryAddressOf, orderTimeText, stepHoursLines } from "./online_format";
+import { placedReceipt } from "./placed_receipt";
 import { OIcon } from "./online_icons";
 import { methodAfterGateway, payButton, paymentParts, startMethod, type PayMethod } from "./payment_rules";
 import { headingTakesFocus } from "./step_focus";
@@ -35,6 +37,11 @@ const stepLabel: Record<Step, string> = {
 
 export function onlineClosed(ctx: { getSetting<T>(k: string, d: T): T }): boolean {
   return ctx.getSetting<unknown>("online_open", true) === false;
+}
+
+// The order's item lines (a note or a separator is no item of the receipt).
+function itemLines(order: JsonMap | null): JsonMap[] {
+  return detailsOf(order).filter((l) => !["NOTE", "SEPARATOR"].includes(asText(l.kind).toUpperCase()));
 }
 
 export interface Receipt {
@@ -343,8 +350,12 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
     });
   }, [storeId]);
   const order = session.snapshot();
+  const backendDue = session.backendAmountDue(order);
   const f = shownFigures(session.quoteFor(order), order);
-  const due = f.estimate ? (session.backendAmountDue(order) ?? f.amountDue) : f.amountDue;
+  const due = f.estimate ? (backendDue ?? f.amountDue) : f.amountDue;
+  // A charge on its way to the order: not paid yet, and the due shown is what is left after it.
+  const heldId = session.unplacedChargeId(asText(order?.uuid));
+  const shown = sendingFigures({ ...f, amountDue: due }, order, heldId, backendDue);
   // The step's figures are the backend's: asked for as the step opens.
   useEffect(() => session.scheduleQuote(0), []);
   const button = payButton({ method, configured, cashPay, gateway, processing: busy, name, card });
@@ -366,13 +377,8 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
     return verify();
   };
   const finish = (m: "cash" | "card") => {
-    const o = session.snapshot()!;
-    const quote = session.quoteFor(o);
-    const info = ctx.storeInfo();
-    session.clearCurrentOrder();
-    onPaid({ order: o, method: m, dailySeq: typeof o.daily_seq === "number" ? Math.trunc(o.daily_seq) : null, quote,
-             store: { name: asText(info.name), address: addressLine(info), phone: asText(info.phone) },
-             orderSecret: session.secretOf(asText(o.uuid)) });
+    const r = placedReceipt(session, ctx, m);
+    if (r) onPaid(r);
   };
 
   const failed = (e: unknown) => {
@@ -479,8 +485,8 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
         </div>
         {kind === "delivery" && deliveryAddress && <div class="muted online-small online-indent">{deliveryAddress}</div>}
         <div class="summary">
-          {detailsOf(order).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${asText(l.name)}`}</span><span>{money(lineTotal(l))}</span></div>)}
-          <FigureRows f={{ ...f, amountDue: due }} totalTestId="pay-total" />
+          {itemLines(order).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${asText(l.name)}`}</span><span>{money(lineTotal(l))}</span></div>)}
+          <FigureRows f={shown} totalTestId="pay-total" />
         </div>
       </div>
       {parts.selector && (
@@ -505,7 +511,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
       )}
       <button class="btn-filled btn-wide" disabled={!button.enabled} onClick={() => void run()} data-testid="place-order">
         {button.icon === "spinner" ? <span class="spinner small" /> : button.icon === "lock" ? <OIcon name="lock" size={18} /> : button.icon === "card" ? <Icon name="card" size={18} /> : <OIcon name="payments" size={18} />}
-        {t(button.labelKey, money(due))}
+        {heldId ? t("guest_sending_payment") : t(button.labelKey, money(due))}
       </button>
     </div>
   );
@@ -617,7 +623,7 @@ export function ReceiptView({ receipt, storeId, storeName, emailReceipt, textRec
       </div>
       <h3 class="online-q">{t("online_items")}</h3>
       <div class="summary">
-        {detailsOf(o).map((l) => (
+        {itemLines(o).map((l) => (
           <div class="row" key={asText(l.id)}>
             <span><b class="online-qty">{`${lineQty(l)}x`}</b> {asText(l.name) || asText(l.item_name)}</span><span>{money(lineTotal(l))}</span>
           </div>

@@ -6,6 +6,7 @@ import { guestApi, isOffline } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { ticketFigures } from "../../order/pricing";
 import { shownFigures, type ShownFigures } from "../../order/quote";
+import { sendingFigures } from "../../order/sending_figures";
 import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId } from "../../order/store_context";
 import { setOnlineOrderTip, tipPercentOf } from "../../order/online_edits";
@@ -40,6 +41,8 @@ export interface CartProps {
   // The page's checks before a charge (the code, the phone, the store open, the table
   // open); false: nothing is charged.
   onReady?: () => Promise<boolean>;
+  // The page's checks before a card pays the order's sent lines (the code, the phone).
+  onReadyToPay?: () => Promise<boolean>;
   // Sends the order that holds the payment; throws the backend's refusal.
   onSubmitPaid?: () => Promise<void>;
   onChangeQty: (lineId: string, delta: number) => void;
@@ -280,12 +283,12 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
 
   const order = p.order;
   // The backend's quote once it has answered; the device's estimate until then.
-  const f = shownFigures(p.session.quoteFor(order), order);
-  if (f.estimate) {
-    // Once the backend holds every line, its amount is what is shown and charged.
-    const backendDue = p.session.backendAmountDue(order);
-    if (backendDue !== null) f.amountDue = backendDue;
-  }
+  let f = shownFigures(p.session.quoteFor(order), order);
+  const backendDue = p.session.backendAmountDue(order);
+  // Once the backend holds every line, its amount is what is shown and charged.
+  if (f.estimate && backendDue !== null) f.amountDue = backendDue;
+  // A charge on its way to the order is not paid yet: the due shown is what is left after it.
+  f = sendingFigures(f, order, p.session.unplacedChargeId(asText(order?.uuid)), backendDue);
   useEffect(() => {
     if (order && detailsOf(order).length) p.session.scheduleQuote(0);
   }, [asText(order?.uuid)]);
@@ -390,11 +393,14 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
     return false;
   };
 
+  // Any guest at the table pays: signed in (and the phone given) as for a round, first.
+  const readyToPay = async (): Promise<boolean> => (await (p.onReadyToPay ?? (async () => true))()) && stillOpen();
+
   const payWithCard = (amount: number) => {
     const tab = gateway === "magensa" ? null : openBlankTab();
     return run(async () => {
-      if (gateway === "magensa") return byCard(amount, async () => void (await p.session.persistOrderUpdate()), stillOpen);
-      if (!(await stillOpen())) return void tab?.close();
+      if (gateway === "magensa") return byCard(amount, async () => void (await p.session.persistOrderUpdate()), readyToPay);
+      if (!(await readyToPay())) return void tab?.close();
       const id = pendingCodepayId(p.session.currentOrder() ?? {});
       if (!id) throw new Error(t("guest_no_pending_payment"));
       if (await checkout(id, amount, false, tab)) confirmed();

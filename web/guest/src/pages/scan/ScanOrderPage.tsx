@@ -125,6 +125,26 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
       });
   }, [tableId]);
 
+  // The table's order is read again whenever the phone shows the page again (woken,
+  // unfrozen, back from another tab or app) or comes back online: other guests may have
+  // sent rounds or paid meanwhile.
+  useEffect(() => {
+    if (!tableId || linkInvalid) return;
+    const again = () => {
+      if (document.visibilityState === "visible" && !placingRef.current) void session.refreshTable();
+    };
+    document.addEventListener("visibilitychange", again);
+    document.addEventListener("resume", again);
+    window.addEventListener("pageshow", again);
+    window.addEventListener("online", again);
+    return () => {
+      document.removeEventListener("visibilitychange", again);
+      document.removeEventListener("resume", again);
+      window.removeEventListener("pageshow", again);
+      window.removeEventListener("online", again);
+    };
+  }, [tableId, linkInvalid]);
+
   const closed = () => showSnack(t("guest_ordering_unavailable"), 2000);
 
   const ensureDraft = async (): Promise<string> => {
@@ -221,6 +241,14 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     return true;
   };
 
+  // Before a card pays the order, whoever at the table pays it: the code and the phone
+  // the store asks for, as before a round.
+  const readyToPay = async (): Promise<boolean> => {
+    if (!session.currentOrder()) return false;
+    if (!(await ensureVerified())) return false;
+    return !(ctx.getSetting<unknown>("require_phone", false) === true && !phone && !(await promptPhone()));
+  };
+
   // Sends the new lines; throws the backend's refusal. A hosted-checkout record goes with
   // them only where the store's card gateway is a hosted checkout.
   const submit = async (): Promise<void> => {
@@ -315,7 +343,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   const cartProps: CartProps = {
     session, source: "scanorder", storeId: ctx.storeId, orderId, creating: creation.current !== null, phoneLast4: phone.replace(/\D/g, "").slice(-4),
     isPlacing: placing, useLan2, onClear: () => session.clearUnsentLines(), onPlaceOrder: placeOrder,
-    onReady: readyToPlace, onSubmitPaid: submit,
+    onReady: readyToPlace, onReadyToPay: readyToPay, onSubmitPaid: submit,
     onChangeQty: changeQty, onEditItem: (id) => void openEditor(id), ...pay,
     returnUrl: scanReturnUrl(asText(ctx.getSetting("site_url", "")) || window.location.origin, ctx.storeId, tableId, tableToken || session.tokenFor(tableId)),
   };
