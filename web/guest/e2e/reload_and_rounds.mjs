@@ -74,6 +74,10 @@ try {
     await page.getByTestId("bottom-bar").click();
     const action = (await page.getByTestId("main-action").textContent()) ?? "";
     check(action.includes("Sending your payment") && !action.includes("Paid"), `the cart says the payment is being sent (${action.trim()})`);
+    // The approval is not paid yet: no "Paid" row, and the due shown is what is left after it.
+    const due = (await page.getByTestId("total").textContent()) ?? "";
+    check((await page.getByTestId("paid-row").count()) === 0 && due.trim() === "$0.00",
+          `no Paid row while the payment is sent, the due less it (${due.trim()})`);
     await page.keyboard.press("Escape");
   }
   cut.on = false;

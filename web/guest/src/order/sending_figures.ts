@@ -5,13 +5,23 @@ import { asText, safeFloat } from "../util/money";
 import type { ShownFigures } from "./quote";
 import { isMap, JsonMap, listOf } from "./types";
 
-// `backendDue`: the backend's amount due before the charge, where it is known.
+const approved = (p: unknown): p is JsonMap => isMap(p) && String(p.status ?? "").toUpperCase() === "APPROVED";
+
+// `f`: the figures as the quote or the device gives them; `backendDue`: the backend's
+// amount due from before the charge, where it is known.
 export function sendingFigures(f: ShownFigures, order: JsonMap | null, heldId: string, backendDue: number | null): ShownFigures {
-  const record = listOf(order?.data?.pay).find((p) => isMap(p) && asText(p.id) === heldId);
+  const pays = listOf(order?.data?.pay).filter(approved);
+  const record = pays.find((p) => asText(p.id) === heldId);
   const held = record ? safeFloat(record.amount) : 0;
   if (!heldId || held <= 0) return f;
-  // The backend's figures know nothing of the charge yet; the device's count it paid.
-  const paid = f.estimate ? Math.max(0, f.paid - held) : f.paid;
-  const before = !f.estimate ? f.amountDue : backendDue ?? Math.max(0, f.grandTotal - paid);
-  return { ...f, paid, amountDue: Math.max(0, Math.round((before - held) * 100) / 100) };
+  const round = (v: number) => Math.max(0, Math.round(v * 100) / 100);
+  if (f.estimate) {
+    // The device counts every approval it holds as paid.
+    const paid = round(f.paid - held);
+    return { ...f, paid, amountDue: round((backendDue ?? f.grandTotal - paid) - held) };
+  }
+  // The backend counts an approval the order names against what is due, or does not yet.
+  const placed = pays.filter((p) => p !== record).reduce((s, p) => s + safeFloat(p.amount), 0);
+  const counted = f.paid + 0.005 >= placed + held;
+  return { ...f, paid: counted ? round(f.paid - held) : f.paid, amountDue: counted ? f.amountDue : round(f.amountDue - held) };
 }

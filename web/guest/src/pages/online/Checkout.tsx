@@ -355,7 +355,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
   const due = f.estimate ? (backendDue ?? f.amountDue) : f.amountDue;
   // A charge on its way to the order: not paid yet, and the due shown is what is left after it.
   const heldId = session.unplacedChargeId(asText(order?.uuid));
-  const shown = sendingFigures({ ...f, amountDue: due }, order, heldId, backendDue);
+  const shown = heldId ? sendingFigures(f, order, heldId, backendDue) : { ...f, amountDue: due };
   // The step's figures are the backend's: asked for as the step opens.
   useEffect(() => session.scheduleQuote(0), []);
   const button = payButton({ method, configured, cashPay, gateway, processing: busy, name, card });

@@ -283,12 +283,13 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
 
   const order = p.order;
   // The backend's quote once it has answered; the device's estimate until then.
-  let f = shownFigures(p.session.quoteFor(order), order);
+  const raw = shownFigures(p.session.quoteFor(order), order);
   const backendDue = p.session.backendAmountDue(order);
   // Once the backend holds every line, its amount is what is shown and charged.
-  if (f.estimate && backendDue !== null) f.amountDue = backendDue;
+  let f = raw.estimate && backendDue !== null ? { ...raw, amountDue: backendDue } : raw;
   // A charge on its way to the order is not paid yet: the due shown is what is left after it.
-  f = sendingFigures(f, order, p.session.unplacedChargeId(asText(order?.uuid)), backendDue);
+  const heldId = p.session.unplacedChargeId(asText(order?.uuid));
+  if (heldId) f = sendingFigures(raw, order, heldId, backendDue);
   useEffect(() => {
     if (order && detailsOf(order).length) p.session.scheduleQuote(0);
   }, [asText(order?.uuid)]);
@@ -432,7 +433,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
     <div class="summary" data-testid="summary">
       {pay.paid && f.paid > 0 && (
         <div class="notice paid-note" role="status" data-testid="paid-confirmation">
-          <Icon name="check_circle" size={20} /> {t("guest_payment_confirmed_thanks")}
+          <Icon name="check_circle" size={20} />
           {number !== null && <b data-testid="order-number">{t("order_num", number)}</b>}
           <b data-testid="paid-amount">{t("order_paid")} {money(f.paid)}</b>
         </div>
