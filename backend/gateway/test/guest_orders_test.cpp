@@ -1384,7 +1384,7 @@ TEST_F(GuestOrders, ARoundNamingAnotherGuestsCheckoutIsRefused) {
   ASSERT_LT(answerCheckout(ginaCheckout, "approve").status, 400) << "her page is still her checkout";
   const Json row = stationRow(uuid);
   EXPECT_EQ(row["data"]["data"]["pay"][0]["amount"], "8.93");
-  EXPECT_EQ(row["data"]["data"]["details"].size(), 1u);
+  EXPECT_EQ(row["data"]["data"]["details"].size(), 2u) << "her line and her note";
   EXPECT_EQ(row["data"]["data"]["details"][0]["status"], "PENDING");
 }
 
@@ -1430,7 +1430,8 @@ TEST_F(GuestOrders, ADeclinedCheckoutOpensAgainForItsLinesAndTheOrderStaysSubmit
   EXPECT_EQ(first.json()["amount"], "7.58");
   ASSERT_LT(answerCheckout(first, "decline").status, 400);
   EXPECT_EQ(status(), "submitted/submitted");
-  EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"][1]["status"], "HOLD");
+  // The first round's line and note, then the later round's line.
+  EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"][2]["status"], "HOLD");
 
   const bt::Reply again = openCheckout(uuid, pay, 0, tableToken);
   ASSERT_EQ(again.status, 200) << "the declined checkout opens again: " << again.body.toStdString();
@@ -1438,7 +1439,7 @@ TEST_F(GuestOrders, ADeclinedCheckoutOpensAgainForItsLinesAndTheOrderStaysSubmit
   EXPECT_NE(again.json()["checkout_url"], first.json()["checkout_url"]) << "a new page";
   ASSERT_LT(answerCheckout(again, "approve").status, 400);
   const Json row = stationRow(uuid);
-  EXPECT_EQ(row["data"]["data"]["details"][1]["status"], "PENDING") << "released";
+  EXPECT_EQ(row["data"]["data"]["details"][2]["status"], "PENDING") << "released";
   EXPECT_EQ(row["data"]["data"]["order"]["remaining"], "0.00");
   EXPECT_EQ(status(), "submitted/submitted");
   EXPECT_EQ(receipt().status, 200);
