@@ -1,75 +1,45 @@
 // The phone's Back steps out of what lies on top of the page (an open sheet or dialog, a
-// checkout step) before it leaves the page: each such layer stands in the browser's
-// history while it is open, as an entry at the page's own address naming the layer.
+// checkout step) before it leaves the page. While a layer is open the browser's history
+// holds one entry above the page's own (same address, marked as ours): Back lands on the
+// page's entry and closes the top layer; the entry is written again while layers remain.
+// A layer the page closes itself leaves the entry where it is, and the next layer takes
+// it again: the page never steps the history back itself, so no navigation of the guest's
+// (a reload, a link) is ever cut off by one.
 interface Layer {
-  id: number;
   onBack: () => void;
-  // Its history entry is written (else it waits for the history to step back first).
-  written: boolean;
 }
 
-let seq = 0;
 let layers: Layer[] = [];
-// Entries of layers the page closed itself, stepped back over at once when still on top.
-let dropped: Layer[] = [];
-let dropping = false;
 let listening = false;
 
-function write(layer: Layer): void {
-  layer.written = true;
-  history.pushState({ ...(history.state ?? {}), kestrioLayer: layer.id }, "");
+function onOurEntry(): boolean {
+  return (history.state as { kestrioLayer?: unknown } | null)?.kestrioLayer === true;
 }
 
-function layerOfEntry(): number {
-  const id = (history.state as { kestrioLayer?: unknown } | null)?.kestrioLayer;
-  return typeof id === "number" ? id : 0;
+function guard(): void {
+  if (!onOurEntry()) history.pushState({ ...(history.state ?? {}), kestrioLayer: true }, "");
 }
 
 function onPop(): void {
-  if (dropping) {
-    dropping = false;
-    layers.filter((l) => !l.written).forEach(write);
-    return;
-  }
-  // Back (one step or several): every layer above the entry now shown is closed, the
-  // top one first. An entry of the site's own pages above them leaves them open.
-  const at = layerOfEntry();
-  const closed = layers.filter((l) => l.written && l.id > at).reverse();
-  layers = layers.filter((l) => !closed.includes(l));
-  closed.forEach((l) => l.onBack());
+  // An entry of ours still shown (Back from a page of the site above it): nothing to close.
+  if (onOurEntry() || !layers.length) return;
+  const top = layers.pop()!;
+  top.onBack();
+  if (layers.length) guard();
 }
 
-// Opens a layer; Back calls `onBack` (the layer is gone from the history then). The
-// returned release is called when the page closes the layer itself.
+// Opens a layer; Back calls `onBack`. The returned release is called when the page
+// closes the layer itself.
 export function pushLayer(onBack: () => void): () => void {
   if (typeof window === "undefined" || typeof history === "undefined") return () => undefined;
   if (!listening) {
     window.addEventListener("popstate", onPop);
     listening = true;
   }
-  const layer: Layer = { id: ++seq, onBack, written: false };
+  const layer: Layer = { onBack };
   layers.push(layer);
-  if (!dropping && !dropped.length) write(layer);
+  guard();
   return () => {
-    if (!layers.includes(layer)) return;
     layers = layers.filter((l) => l !== layer);
-    if (!layer.written) return;
-    dropped.push(layer);
-    if (dropped.length > 1) return;
-    // Closed in the same turn, stepped back over in one go; not when the site has gone
-    // to another of its pages meanwhile (the entry then stays behind, harmless).
-    setTimeout(() => {
-      const ids = dropped.map((l) => l.id);
-      const top = Math.max(...ids);
-      const lowest = Math.min(...ids);
-      const n = dropped.length;
-      dropped = [];
-      if (layerOfEntry() !== top || layers.some((l) => l.written && l.id > lowest)) {
-        layers.filter((l) => !l.written).forEach(write);
-        return;
-      }
-      dropping = true;
-      history.go(-n);
-    }, 0);
   };
 }
