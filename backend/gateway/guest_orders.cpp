@@ -101,30 +101,48 @@ struct GuestRequest {
 
 // Whether a text holds a C0 or C1 control character or DEL: the kitchen's printers and
 // the receipts would take it as a command. Text that is not UTF-8 counts as such too.
-bool holdsControl(const std::string& text) {
+// A note may hold line feeds: the kitchen ticket prints each of its lines by itself.
+bool holdsControl(const std::string& text, bool lineFeeds = false) {
   const QString q = QString::fromStdString(text);
   if (q.toStdString() != text) return true;
   for (const QChar c : q) {
     const char16_t u = c.unicode();
+    if (lineFeeds && u == '\n') continue;
     if (u < 0x20 || (u >= 0x7f && u < 0xa0)) return true;
   }
   return false;
 }
 
+// A note as the guest typed it in a text box: CR LF and CR become LF, a TAB a space.
+std::string typedNote(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += c == '\t' ? ' ' : c;
+    }
+  }
+  return out;
+}
+
 // A bounded text of the request: none when absent, the refusal when not text, too long
 // or holding a control character.
-std::optional<std::string> boundedText(const Json& v, std::size_t max, std::string& problem) {
+std::optional<std::string> boundedText(const Json& v, std::size_t max, std::string& problem, bool note = false) {
   if (v.is_null()) return std::nullopt;
   if (!v.is_string()) {
     problem = kBadRequest;
     return std::nullopt;
   }
-  const std::string text = v.get<std::string>();
+  const std::string text = note ? typedNote(v.get<std::string>()) : v.get<std::string>();
   if (static_cast<std::size_t>(QString::fromStdString(text).size()) > max) {
     problem = kTooLong;
     return std::nullopt;
   }
-  if (holdsControl(text)) {
+  if (holdsControl(text, note)) {
     problem = kUnprintable;
     return std::nullopt;
   }
@@ -154,8 +172,13 @@ std::string readLine(const Json& sent, GuestRequest& req) {
   if (sent.contains("count")) line["count"] = sent["count"];
   if (sent.contains("unit_price")) line["unit_price"] = sent["unit_price"];
   const Json& note = at(sent, "note");
-  if (note.is_string() && holdsControl(note.get<std::string>())) return kUnprintable;
-  if (!note.is_null()) line["note"] = note;
+  if (note.is_string()) {
+    const std::string typed = typedNote(note.get<std::string>());
+    if (holdsControl(typed, true)) return kUnprintable;
+    line["note"] = typed;
+  } else if (!note.is_null()) {
+    line["note"] = note;
+  }
   Json subs = Json::array();
   const Json& sentSubs = at(sent, "subs");
   if (!sentSubs.is_null() && !sentSubs.is_array()) return guest_order::kNotOnMenu;
@@ -211,13 +234,13 @@ std::string readRequest(const Json& args, GuestRequest& req) {
 
   const Json& customer = at(inner, "customer");
   if (!customer.is_null() && !customer.is_object()) return kBadRequest;
-  const auto take = [&](const char* key, std::size_t max, std::string& into) {
-    if (const std::optional<std::string> v = boundedText(at(customer, key), max, problem)) into = trimmed(*v);
+  const auto take = [&](const char* key, std::size_t max, std::string& into, bool note = false) {
+    if (const std::optional<std::string> v = boundedText(at(customer, key), max, problem, note)) into = trimmed(*v);
   };
   take("name", 100, req.name);
   take("phone", 32, req.phone);
   take("email", 254, req.email);
-  take("cust_msg", 500, req.note);
+  take("cust_msg", 500, req.note, true);
   for (const char* key : {"addr1", "addr2", "city", "state", "zip"}) {
     std::string value;
     take(key, 120, value);
@@ -818,28 +841,31 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   }
   for (const Json& id : t.pending) out.newPending.push_back(id.get<std::string>());
 
-  // A note sent with a later round, by any guest, goes with that round's lines to the
-  // kitchen, unless the order already holds it.
+  // A note sent with a round, by any guest, goes with that round's lines to the kitchen,
+  // unless the order already holds it. The placing round's note follows its lines: the
+  // kitchen routes a note with the item line before it.
   std::string noteId;
-  if (!fresh && !out.fresh.empty() && !req.note.empty()) {
-    bool known = textOf(at(at(order["data"], "customer"), "cust_msg")) == req.note;
+  Json noteLine;
+  if (!out.fresh.empty() && !req.note.empty()) {
+    bool known = !fresh && textOf(at(at(order["data"], "customer"), "cust_msg")) == req.note;
     for (const Json& l : order["data"]["details"])
       known = known || (textOf(at(l, "kind")) == "NOTE" && textOf(at(l, "name")) == req.note);
     if (!known) {
-      Json note = detailTemplate(req.uuid, now);
-      note["id"] = req.uuid.substr(0, 8) + "-note-" + randomHex(6);
-      note["uuid"] = note["id"];
-      note["kind"] = "NOTE";
-      note["name"] = req.note;
-      note["unit_price"] = "0.00";
-      note["submitted"] = true;
-      note["submitted_at"] = localTimeText(now);
-      noteId = note["id"].get<std::string>();
-      order["data"]["details"].push_back(std::move(note));
+      noteLine = detailTemplate(req.uuid, now);
+      noteLine["id"] = req.uuid.substr(0, 8) + "-note-" + randomHex(6);
+      noteLine["uuid"] = noteLine["id"];
+      noteLine["kind"] = "NOTE";
+      noteLine["name"] = req.note;
+      noteLine["unit_price"] = "0.00";
+      noteLine["submitted"] = true;
+      noteLine["submitted_at"] = localTimeText(now);
+      noteId = noteLine["id"].get<std::string>();
     }
   }
+  if (!fresh && !noteId.empty()) order["data"]["details"].push_back(noteLine);
   for (const Json& line : req.lines)
     if (out.fresh.count(line["id"].get<std::string>())) order["data"]["details"].push_back(line);
+  if (fresh && !noteId.empty()) order["data"]["details"].push_back(noteLine);
   if (std::string problem = guest_order::priceGuestOrder(order, t.newLines, t.menu, now); !problem.empty()) {
     out.refused = refusal(problem);
     return out;

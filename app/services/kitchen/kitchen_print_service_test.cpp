@@ -114,6 +114,29 @@ TEST_F(KitchenPrintFixture, EachKitchenPrintsItsLinesAndADownPrinterIsReported) 
   EXPECT_TRUE(queued.empty());
 }
 
+// A guest's placing round as the backend stores it: its line, then its note of two lines.
+// The note goes to the kitchen of the line before it and prints there line by line.
+TEST_F(KitchenPrintFixture, AGuestsFirstRoundNotePrintsOnItsKitchenTicketLineByLine) {
+  LoopbackPrinter grill;
+  load({{"kitchen", {{"printers", Json::array({Json{{"name", "Grill"}, {"enable", true}, {"printer", net(grill.port())}}})}}}});
+  Json note = {{"uuid", "o1-note"}, {"kind", "NOTE"}, {"name", "PEANUT ALLERGY for the wings\nno nuts in the sauce please"},
+               {"count", 1}, {"status", "PENDING"}, {"unit_price", "0.00"}};
+  const Json order = {{"uuid", "o1"}, {"kind", "pickup"}, {"daily_seq", 600},
+                      {"data", {{"details", {lineFor("Chicken Wings", {"Grill"}), note}},
+                                {"customer", {{"name", "Gina"}, {"cust_msg", note["name"]}}}}}};
+  const KitchenPrintReport report = awaitTask(KitchenPrintService::printGrouped(order, &printers, station("front")));
+  EXPECT_EQ(report.printed, (std::vector<QString>{"Grill"}));
+  waitForPrints(grill, 1);
+  ASSERT_EQ(grill.prints().size(), 1u);
+  const QByteArray ticket = grill.prints()[0];
+  const qsizetype first = ticket.indexOf("[Note] PEANUT ALLERGY for the wings");
+  const qsizetype second = ticket.indexOf("no nuts in the sauce please");
+  ASSERT_GE(first, 0) << ticket.toStdString();
+  ASSERT_GT(second, first) << ticket.toStdString();
+  EXPECT_TRUE(ticket.mid(first, second - first).contains('\n')) << "the second line on a line of its own";
+  EXPECT_GT(first, ticket.indexOf("Chicken Wings")) << "under the line it was sent with";
+}
+
 TEST_F(KitchenPrintFixture, AnotherStationsUsbPrinterGetsOneJobPrintedThereOnce) {
   LoopbackPrinter grill;
   // The pool copy names the owning station; the receiving station prints it over its

@@ -19,6 +19,21 @@ namespace {
 
 QString printable(const Json& value) { return sanitizePrintable(jsonText(value)); }
 
+bool isNote(const Json& entry) { return jsonText(jsonField(entry, "kind")) == "NOTE"; }
+
+// A guest's note keeps the lines it was typed in: each line is printable by itself and
+// the line feeds between them stay, so the ticket prints them as separate lines.
+QString printableLines(const Json& value) {
+  QStringList lines = jsonText(value).split(QLatin1Char('\n'));
+  for (QString& l : lines) l = sanitizePrintable(l);
+  return lines.join(QLatin1Char('\n'));
+}
+
+// An entry's text of `key`: a note's by its lines, anything else on one line.
+QString printableOf(const Json& entry, const char* key) {
+  return isNote(entry) ? printableLines(jsonField(entry, key)) : printable(jsonField(entry, key));
+}
+
 // A guest's own text as stored, but no control character can reach the printer as a
 // command: each shows "?". Letters of any script stay (a "José" is not a "Jos?").
 QString withoutControls(const Json& value) {
@@ -42,8 +57,8 @@ QString extraSuffix(const Json& entry) {
 // else `lan`; the name when that is empty.
 QString secondName(const Json& entry) {
   const Json& lan2 = jsonField(entry, "lan2");
-  QString second = !lan2.is_null() ? printable(lan2) : printable(jsonField(entry, "lan"));
-  return second.isEmpty() ? printable(jsonField(entry, "name")) : second;
+  QString second = !lan2.is_null() ? printableOf(entry, "lan2") : printableOf(entry, "lan");
+  return second.isEmpty() ? printableOf(entry, "name") : second;
 }
 
 int clampInt(double v, int lo, int hi) { return std::clamp(static_cast<int>(v), lo, hi); }
@@ -384,10 +399,10 @@ QString KitchenPrinter::_printSummary(const Json& order, const KitchenConfig& co
 
 QString KitchenPrinter::mainText(const Json& line, const KitchenConfig& config, bool lan2) const {
   QString text = _seatStr(line);
-  if (jsonText(jsonField(line, "kind")) == "NOTE") text += "[Note] ";
+  if (isNote(line)) text += "[Note] ";
   if (_isDeleteOrVoid(upperStatus(line))) text += "[VOID] ";
   if (!lan2) text += _codeStr(line, config);
-  text += lan2 ? secondName(line) : printable(jsonField(line, "name"));
+  text += lan2 ? secondName(line) : printableOf(line, "name");
   if (jsonField(line, "togo") == true) text += "[togo]";
   return text + extraSuffix(line);
 }
@@ -406,13 +421,17 @@ QString KitchenPrinter::modsText(const Json& line, const KitchenConfig& config, 
     const QString qty = q > 1 ? "(" + _trimZeros(q) + ")" : QString();
     QString text = QString(indent, QLatin1Char(' '));
     if (_isDeleteOrVoid(upperStatus(mod))) text += "[VOID] ";
-    text += (lan2 ? secondName(mod) : printable(jsonField(mod, "name"))) + extraSuffix(mod);
+    text += (lan2 ? secondName(mod) : printableOf(mod, "name")) + extraSuffix(mod);
     QString right;
     const QString sub = jsonText(jsonField(mod, "sub_total"));
     bool ok = false;
     const double subValue = sub.trimmed().toDouble(&ok);
     if (showPrice && ok && subValue != 0) right = sub;
-    out += _lmr(qty, text, right, columns() / size);
+    // A line's note of several lines: each under the one before, at the same indent.
+    const QStringList parts = text.split(QLatin1Char('\n'));
+    out += _lmr(qty, parts.first(), right, columns() / size);
+    for (qsizetype i = 1; i < parts.size(); ++i)
+      out += _lmr(QString(), QString(indent, QLatin1Char(' ')) + parts[i], QString(), columns() / size);
   }
   if (out.isEmpty() || size == inForce) return out;
   return _fCmd(size) + out + _fCmd(inForce);
@@ -432,7 +451,7 @@ QString KitchenPrinter::printADetailItemCut(const Json& line, const KitchenConfi
                                             double divisor) {
   const bool voided = _isDeleteOrVoid(upperStatus(line));
   const bool overprint = _getBool(config, "void_overprint", false);
-  const QString name = printable(jsonField(line, "name"));
+  const QString name = printableOf(line, "name");
   const QString second = secondName(line);
   const QString main = mainText(line, config, false);
   const QString secondText = mainText(line, config, true);
@@ -450,15 +469,23 @@ QString KitchenPrinter::printADetailItemCut(const Json& line, const KitchenConfi
   const int modSize = _cfgScale(config, "mod_item_size", 1);
   const int modSize2 = _cfgScale(config, "mod_item_size2", 1);
   const int itemSize = _cfgScale(config, "item_size", 1);
+  // A note of several lines prints each of them; the quantity and price go with the first.
+  const auto lines = [&](const LineFormatter& f, const QString& q, const QString& text, const QString& p) {
+    const QStringList parts = text.split(QLatin1Char('\n'));
+    QString printed = f.lineMaybeOverprint(q, parts.first(), p, voided, overprint);
+    for (qsizetype i = 1; i < parts.size(); ++i)
+      printed += f.lineMaybeOverprint(QStringLiteral(" "), parts[i], QStringLiteral(" "), voided, overprint);
+    return printed;
+  };
   QString out;
   if (_getBool(config, "lan2_only", false)) {
     if (L == 2) {
       out += _fCmd(2);
       const LineFormatter half = lineFormatter(2, 6, W / 2, indent / 2);
-      out += half.lineMaybeOverprint(qty, secondText, price, voided, overprint);
+      out += lines(half, qty, secondText, price);
       out += _fCmd(itemSize);
     } else {
-      out += item.lineMaybeOverprint(qty, secondText, price, voided, overprint);
+      out += lines(item, qty, secondText, price);
     }
     out += printModsLan2(line, config, true, divisor, modSize2);
     return out;
@@ -469,26 +496,26 @@ QString KitchenPrinter::printADetailItemCut(const Json& line, const KitchenConfi
     const LineFormatter second2 = L == 1 ? item : lineFormatter(wide2 ? 4 : 2, wide2 ? 8 : 6, w2, wide2 ? indent : indent / 2);
     if (_getBool(config, "lan2_top", false)) {
       if (L == 2) out += _fCmd(2);
-      out += second2.lineMaybeOverprint(qty, secondText, price, voided, overprint);
+      out += lines(second2, qty, secondText, price);
       out += printModsLan2(line, config, true, divisor, modSize2, L == 2 ? 2 : itemSize);
       if (L == 2) out += _fCmd(itemSize);
       if (second != name) {
-        out += item.lineMaybeOverprint(QStringLiteral(" "), main, QStringLiteral(" "), voided, overprint);
+        out += lines(item, QStringLiteral(" "), main, QStringLiteral(" "));
         out += printMods(line, config, false, divisor, modSize);
       }
     } else {
-      out += item.lineMaybeOverprint(qty, main, price, voided, overprint);
+      out += lines(item, qty, main, price);
       out += printMods(line, config, true, divisor, modSize);
       if (second != name) {
         if (L == 2) out += _fCmd(2);
-        out += second2.lineMaybeOverprint(QStringLiteral(" "), secondText, QStringLiteral(" "), voided, overprint);
+        out += lines(second2, QStringLiteral(" "), secondText, QStringLiteral(" "));
         out += printModsLan2(line, config, false, divisor, modSize2, L == 2 ? 2 : itemSize);
         if (L == 2) out += _fCmd(itemSize);
       }
     }
     return out;
   }
-  out += item.lineMaybeOverprint(qty, main, price, voided, overprint);
+  out += lines(item, qty, main, price);
   out += printMods(line, config, true, divisor, modSize);
   return out;
 }

@@ -403,6 +403,28 @@ TEST(KitchenPrinter, StoredGuestTextsCarryNoPrinterCommand) {
   }
 }
 
+// A guest's note typed on two lines prints as two lines, the line's own note under its
+// item at the modifier indent; a control character in it still shows "?".
+TEST(KitchenPrinter, ANoteOfSeveralLinesPrintsAsSeveralLines) {
+  KitchenPrinter printer;
+  const Json order = orderOf(
+      {line("Wings", 1, {{"subs", {Json{{"kind", "NOTE"}, {"name", "extra crispy\nsauce on the side"}, {"count", 1}}}}}),
+       Json{{"kind", "NOTE"}, {"name", "PEANUT ALLERGY\nno nuts \x1b" "d\x05 please"}, {"count", 1}, {"unit_price", "0.00"}}});
+  const KitchenConfig config = {{"print_store", false}};
+  EXPECT_EQ(shown(printer.printDetails(order, config, printer.columns(), 1)).toStdString(),
+            "1   Wings                                   9.50\n"
+            "      extra crispy                      \n"
+            "      sauce on the side                 \n"
+            "1   [Note] PEANUT ALLERGY                   0.00\n"
+            "    no nuts ?d? please                  \n");
+  for (const char* layout : {"default", "cut"}) {
+    const KitchenConfig c = {{"print_store", false}, {"template", layout}};
+    const QString ticket = std::string(layout) == "cut" ? printer.cutTexts(order, c).join("") : printer.defaultText(order, c);
+    EXPECT_FALSE(ticket.contains(QLatin1Char('\x1b') + QStringLiteral("d"))) << layout;
+    expectTicketFits(printer, ticket, layout);
+  }
+}
+
 // The customer block prints the guest's name and address as stored: accents, kana, Hangul
 // and ideographs reach the printer's encoder, not "?".
 TEST(KitchenPrinter, CustomerTextsKeepTheirLetters) {

@@ -258,7 +258,7 @@ TEST_F(GuestMoney, ATablesOrderBelongsToThatTable) {
   foreign["data"]["customer"] = Json{{"name", "dish added from elsewhere"}};
   const bt::Reply refused = submit(foreign, ivy);
   EXPECT_EQ(refused.status, 403) << refused.body.toStdString();
-  EXPECT_EQ(stationRow(uuid)[0]["data"]["data"]["details"].size(), 1u) << "nothing written";
+  EXPECT_EQ(stationRow(uuid)[0]["data"]["data"]["details"].size(), 2u) << "nothing written: the line and its note";
 
   Json joined = found["data"];
   joined["uuid"] = uuid;
@@ -269,7 +269,7 @@ TEST_F(GuestMoney, ATablesOrderBelongsToThatTable) {
   EXPECT_EQ(second.json()["grand_total"], "9.25");
   EXPECT_EQ(second.json()["amount_due"], "2.00") << "the first round was paid";
   const Json row = stationRow(uuid);
-  EXPECT_EQ(row[0]["data"]["data"]["details"].size(), 2u) << "one order for the table";
+  EXPECT_EQ(row[0]["data"]["data"]["details"].size(), 3u) << "one order for the table: two rounds and a note";
   EXPECT_EQ(row[0]["data"]["data"]["customer"]["name"], "Gina");
   EXPECT_EQ(row[0]["data"]["data"]["pay"][0]["last4"], "1111") << "the payment record survives a shared view";
 }
@@ -395,7 +395,7 @@ TEST_F(GuestMoney, TheStandardJavaScriptClientMeetsTheSameRefusals) {
   EXPECT_EQ(got["foreign"]["error"]["message"], "this table's link is not valid: scan the table's code again");
   EXPECT_TRUE(got["lookup"]["data"].is_null()) << got["lookup"].dump();
   EXPECT_TRUE(!got["list"]["error"].is_null() || got["list"]["data"] == Json::array()) << got["list"].dump();
-  EXPECT_EQ(stationRow(uuid)[0]["data"]["data"]["details"].size(), 1u) << "nothing written";
+  EXPECT_EQ(stationRow(uuid)[0]["data"]["data"]["details"].size(), 2u) << "nothing written: the line and its note";
 }
 
 }  // namespace

@@ -610,7 +610,7 @@ TEST_F(GuestOrders, APayFirstStoreTakesPaidRoundsAndHoldsAnOpenCheckout) {
         Json{{"id", morePayment}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
     const bt::Reply morePaid = submit(more);
     EXPECT_EQ(morePaid.status, 200) << s.name << ": " << morePaid.body.toStdString();
-    EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"].size(), 2u) << s.name;
+    EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"].size(), 3u) << s.name << ": two rounds and the note";
 
     // A hosted checkout: the lines wait for it; approved, they go to the kitchen.
     Json hosted = request(s.table, s.kind, {ramen()}, "pending_payment");
@@ -668,6 +668,7 @@ TEST_F(GuestOrders, ASubmissionIsBounded) {
   // A table order holds at most 300 lines, in rounds of at most 50; each round sends the
   // order back whole, its lines as the stations store them.
   Json table = request("T1", "dinein", {});
+  table["p_data"]["data"]["customer"].erase("cust_msg");  // a note would take a line
   bool refusedPast300 = false;
   for (int round = 0; round < 7; ++round) {
     const Json stored = stationRow(table["p_uuid"].get<std::string>());
@@ -695,7 +696,8 @@ TEST_F(GuestOrders, ASubmissionIsBounded) {
     rounds["p_data"]["data"]["details"].push_back(ramen());
   }
   EXPECT_EQ(answers, (std::vector<int>{200, 200, 200, 429}));
-  EXPECT_EQ(stationRow(rounds["p_uuid"].get<std::string>())["data"]["data"]["details"].size(), 3u);
+  EXPECT_EQ(stationRow(rounds["p_uuid"].get<std::string>())["data"]["data"]["details"].size(), 4u)
+      << "three rounds and the first round's note";
 }
 
 TEST_F(GuestOrders, AnAnonymousCallerIsNobodysOwner) {
@@ -712,7 +714,7 @@ TEST_F(GuestOrders, AnAnonymousCallerIsNobodysOwner) {
   const bt::Reply appended = call("submit_online_order", added, bt::anonHeaders());
   EXPECT_GE(appended.status, 400) << appended.body.toStdString();
   EXPECT_EQ(message(appended), "the order belongs to another guest");
-  EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"].size(), 1u);
+  EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"].size(), 2u) << "the line and its round's note";
 
   // Paid, its number is told to its owner only.
   bt::harness().query(
@@ -741,7 +743,7 @@ TEST_F(GuestOrders, AnAnonymousCallerIsNobodysOwner) {
   EXPECT_EQ(call("get_online_order_daily_seq", Json{{"p_uuid", uuid}}, bt::userHeaders(tokens[0])).json(), numbered);
 }
 
-TEST_F(GuestOrders, ALaterRoundsNoteByAnyGuestGoesWithThatRoundToTheKitchen) {
+TEST_F(GuestOrders, EachRoundsNoteByAnyGuestGoesWithThatRoundToTheKitchen) {
   struct Case {
     const char* name;
     int who;
@@ -766,12 +768,17 @@ TEST_F(GuestOrders, ALaterRoundsNoteByAnyGuestGoesWithThatRoundToTheKitchen) {
     EXPECT_EQ(row["data"]["data"]["customer"]["name"], "Gina") << c.name << ": the first guest's block stays";
     EXPECT_EQ(row["data"]["data"]["customer"]["cust_msg"], "ring twice") << c.name;
     const Json& lines = row["data"]["data"]["details"];
-    ASSERT_EQ(lines.size(), c.noteLine ? 3u : 2u) << c.name << ": " << lines.dump();
+    ASSERT_EQ(lines.size(), c.noteLine ? 4u : 3u) << c.name << ": " << lines.dump();
+    // The placing round's note follows its line: the kitchen routes a note with the line before it.
+    EXPECT_EQ(lines[1]["kind"], "NOTE") << c.name;
+    EXPECT_EQ(lines[1]["name"], "ring twice") << c.name;
+    EXPECT_EQ(lines[1]["status"], "PENDING") << c.name << ": the first round's note goes to the kitchen";
+    EXPECT_EQ(lines[1]["submitted_at"], lines[0]["submitted_at"]) << c.name;
     if (c.noteLine) {
-      EXPECT_EQ(lines[1]["kind"], "NOTE") << c.name;
-      EXPECT_EQ(lines[1]["name"], c.note) << c.name;
-      EXPECT_EQ(lines[1]["submitted_at"], lines[2]["submitted_at"]) << c.name << ": with the lines of that round";
-      EXPECT_EQ(lines[1]["status"], "PENDING") << c.name << ": sent to the kitchen with them";
+      EXPECT_EQ(lines[2]["kind"], "NOTE") << c.name;
+      EXPECT_EQ(lines[2]["name"], c.note) << c.name;
+      EXPECT_EQ(lines[2]["submitted_at"], lines[3]["submitted_at"]) << c.name << ": with the lines of that round";
+      EXPECT_EQ(lines[2]["status"], "PENDING") << c.name << ": sent to the kitchen with them";
     }
     // A line's own note rides with the line.
     bool lineNote = false;
@@ -868,8 +875,11 @@ TEST_F(GuestOrders, EachCheckoutAtATablePaysAndReleasesOnlyItsOwnRound) {
   const bt::Reply hugoRound = submit(hugo, 1);
   ASSERT_EQ(hugoRound.status, 200) << hugoRound.body.toStdString();
   const auto lines = [&] { return stationRow(uuid)["data"]["data"]["details"]; };
+  // Gina's round is her ramen and her note, Hugo's his tea.
   EXPECT_EQ(lines()[0]["hold_payment"], ginaPay);
-  EXPECT_EQ(lines()[1]["hold_payment"], hugoPay);
+  EXPECT_EQ(lines()[1]["kind"], "NOTE");
+  EXPECT_EQ(lines()[1]["hold_payment"], ginaPay) << "the note waits with its round";
+  EXPECT_EQ(lines()[2]["hold_payment"], hugoPay);
 
   // Each checkout charges its own round: ramen with egg 8.25 and two large teas 7.00, taxed.
   const bt::Reply ginaCheckout = openCheckout(uuid, ginaPay, 0, tableToken);
@@ -882,7 +892,8 @@ TEST_F(GuestOrders, EachCheckoutAtATablePaysAndReleasesOnlyItsOwnRound) {
   // Gina's approval sends her round only; the order is priced again.
   ASSERT_LT(answerCheckout(ginaCheckout, "approve").status, 400);
   EXPECT_EQ(lines()[0]["status"], "PENDING");
-  EXPECT_EQ(lines()[1]["status"], "HOLD") << "the other guest's round waits for its own payment";
+  EXPECT_EQ(lines()[1]["status"], "PENDING");
+  EXPECT_EQ(lines()[2]["status"], "HOLD") << "the other guest's round waits for its own payment";
   EXPECT_EQ(stationRow(uuid)["data"]["data"]["order"]["remaining"], "7.58");
   const Json guestCopy = bt::harness().query("SELECT data FROM app_public.online_order_tb WHERE uuid = $1",
                                              {QString::fromStdString(uuid)})[0]["data"];
@@ -893,7 +904,7 @@ TEST_F(GuestOrders, EachCheckoutAtATablePaysAndReleasesOnlyItsOwnRound) {
   ASSERT_EQ(again.status, 200) << again.body.toStdString();
   EXPECT_EQ(again.json()["amount"], "7.58");
   ASSERT_LT(answerCheckout(again, "approve").status, 400);
-  EXPECT_EQ(lines()[1]["status"], "PENDING");
+  EXPECT_EQ(lines()[2]["status"], "PENDING");
   EXPECT_EQ(stationRow(uuid)["data"]["data"]["order"]["remaining"], "0.00");
 
   // An abandoned checkout leaves its round held and nothing else of the order changed.
@@ -907,7 +918,7 @@ TEST_F(GuestOrders, EachCheckoutAtATablePaysAndReleasesOnlyItsOwnRound) {
   const Json before = lines();
   ASSERT_LT(answerCheckout(laterCheckout, "decline").status, 400);
   EXPECT_EQ(lines(), before) << "a declined checkout releases nothing";
-  EXPECT_EQ(lines()[2]["status"], "HOLD");
+  EXPECT_EQ(lines()[3]["status"], "HOLD");
 }
 
 TEST_F(GuestOrders, ALaterRoundAddingToAnOpenCheckoutMakesItAgain) {
@@ -1402,7 +1413,7 @@ TEST_F(GuestOrders, ARoundNamingAnotherGuestsCheckoutIsRefused) {
   ASSERT_LT(answerCheckout(ginaCheckout, "approve").status, 400) << "her page is still her checkout";
   const Json row = stationRow(uuid);
   EXPECT_EQ(row["data"]["data"]["pay"][0]["amount"], "8.93");
-  EXPECT_EQ(row["data"]["data"]["details"].size(), 1u);
+  EXPECT_EQ(row["data"]["data"]["details"].size(), 2u) << "her line and her note";
   EXPECT_EQ(row["data"]["data"]["details"][0]["status"], "PENDING");
 }
 
@@ -1448,7 +1459,8 @@ TEST_F(GuestOrders, ADeclinedCheckoutOpensAgainForItsLinesAndTheOrderStaysSubmit
   EXPECT_EQ(first.json()["amount"], "7.58");
   ASSERT_LT(answerCheckout(first, "decline").status, 400);
   EXPECT_EQ(status(), "submitted/submitted");
-  EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"][1]["status"], "HOLD");
+  // The first round's line and note, then the later round's line.
+  EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"][2]["status"], "HOLD");
 
   const bt::Reply again = openCheckout(uuid, pay, 0, tableToken);
   ASSERT_EQ(again.status, 200) << "the declined checkout opens again: " << again.body.toStdString();
@@ -1456,7 +1468,7 @@ TEST_F(GuestOrders, ADeclinedCheckoutOpensAgainForItsLinesAndTheOrderStaysSubmit
   EXPECT_NE(again.json()["checkout_url"], first.json()["checkout_url"]) << "a new page";
   ASSERT_LT(answerCheckout(again, "approve").status, 400);
   const Json row = stationRow(uuid);
-  EXPECT_EQ(row["data"]["data"]["details"][1]["status"], "PENDING") << "released";
+  EXPECT_EQ(row["data"]["data"]["details"][2]["status"], "PENDING") << "released";
   EXPECT_EQ(row["data"]["data"]["order"]["remaining"], "0.00");
   EXPECT_EQ(status(), "submitted/submitted");
   EXPECT_EQ(receipt().status, 200);
@@ -1625,7 +1637,7 @@ TEST_F(GuestOrders, APlacingRoundWhoseReplyWasLostIsSentAgainWithItsOwnSecret) {
     }
   }
   const Json row = stationRow(uuid);
-  EXPECT_EQ(row["data"]["data"]["details"].size(), 1u) << "one order with its one line";
+  EXPECT_EQ(row["data"]["data"]["details"].size(), 2u) << "one order with its one line and one note";
   EXPECT_EQ(row["daily_seq"], seq) << "one number";
   EXPECT_EQ(bt::harness().query("SELECT count(*)::int AS n FROM app_public.online_order_tb WHERE uuid = $1",
                                 {QString::fromStdString(uuid)})[0]["n"],

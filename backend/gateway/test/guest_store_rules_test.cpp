@@ -153,32 +153,63 @@ class GuestStoreRules : public ::testing::Test {
 
 // ---- Texts a guest types -------------------------------------------------------------
 
-TEST_F(GuestStoreRules, EveryKeptGuestTextWithAControlCharacterIsRefused) {
+TEST_F(GuestStoreRules, AGuestTextWithAControlCharacterIsRefusedWhileANoteKeepsItsLines) {
   struct Case {
     const char* name;
     std::string control;
+    const char* typed;  // what a note keeps of it; none: refused in a note too
   };
-  // ESC, a line feed inside a name, DEL and the C1 introducer.
-  const Case controls[] = {{"ESC", "\x1b" "d\x7f"}, {"line feed", "\n"}, {"DEL", "\x7f"}, {"C1", "\xc2\x9b"}};
-  const std::vector<std::pair<const char*, Json::json_pointer>> places = {
-      {"name", Json::json_pointer("/data/customer/name")},   {"phone", Json::json_pointer("/data/customer/phone")},
-      {"e-mail", Json::json_pointer("/data/customer/email")}, {"note", Json::json_pointer("/data/customer/cust_msg")},
-      {"addr1", Json::json_pointer("/data/customer/addr1")}, {"addr2", Json::json_pointer("/data/customer/addr2")},
-      {"city", Json::json_pointer("/data/customer/city")},   {"state", Json::json_pointer("/data/customer/state")},
-      {"zip", Json::json_pointer("/data/customer/zip")},     {"line note", Json::json_pointer("/data/details/0/note")},
+  const Case controls[] = {
+      {"ESC", "\x1b" "d\x7f", nullptr}, {"DEL", "\x7f", nullptr}, {"C1", "\xc2\x9b", nullptr},
+      {"line feed", "\nno nuts", "\nno nuts"}, {"CR LF", "\r\nno nuts", "\nno nuts"},
+      {"CR", "\rno nuts", "\nno nuts"},        {"TAB", "\tno nuts", " no nuts"},
   };
-  for (const auto& [place, pointer] : places) {
+  struct Place {
+    const char* name;
+    Json::json_pointer at;
+    bool note;
+  };
+  const std::vector<Place> places = {
+      {"name", Json::json_pointer("/data/customer/name"), false},
+      {"phone", Json::json_pointer("/data/customer/phone"), false},
+      {"e-mail", Json::json_pointer("/data/customer/email"), false},
+      {"addr1", Json::json_pointer("/data/customer/addr1"), false},
+      {"addr2", Json::json_pointer("/data/customer/addr2"), false},
+      {"city", Json::json_pointer("/data/customer/city"), false},
+      {"state", Json::json_pointer("/data/customer/state"), false},
+      {"zip", Json::json_pointer("/data/customer/zip"), false},
+      {"note", Json::json_pointer("/data/customer/cust_msg"), true},
+      {"line note", Json::json_pointer("/data/details/0/note"), true},
+  };
+  for (const Place& place : places) {
     for (const Case& c : controls) {
       Json args = request("delivery", {ramen()});
-      Json& at = args["p_data"][pointer];
-      at = (at.is_string() ? at.get<std::string>() : std::string("No onions")) + c.control;
+      Json& at = args["p_data"][place.at];
+      const std::string before = at.is_string() ? at.get<std::string>() : std::string("No onions");
+      at = before + c.control;
+      const std::string uuid = args["p_uuid"].get<std::string>();
+      if (place.note && c.typed) {
+        const bt::Reply r = submit(args);
+        ASSERT_EQ(r.status, 200) << place.name << ", " << c.name << ": " << r.body.toStdString();
+        const Json order = stored(uuid);
+        const std::string kept = before + c.typed;
+        if (std::string(place.name) == "note") {
+          EXPECT_EQ(order["data"]["customer"]["cust_msg"], kept) << c.name;
+        } else {
+          bool found = false;
+          for (const Json& sub : order["data"]["details"][0]["subs"])
+            found = found || (sub["kind"] == "NOTE" && sub["name"] == kept);
+          EXPECT_TRUE(found) << c.name << ": " << order["data"]["details"][0].dump();
+        }
+        continue;
+      }
       for (const char* rpc : {"submit_online_order", "quote_online_order"}) {
         const bt::Reply r = bt::post(QStringLiteral("/rest/v1/rpc/%1").arg(QLatin1String(rpc)), args,
                                      bt::userHeaders(token));
-        EXPECT_EQ(r.status, 400) << place << ", " << c.name << ", " << rpc << ": " << r.body.toStdString();
-        EXPECT_EQ(message(r), kUnprintable) << place << ", " << c.name << ", " << rpc;
+        EXPECT_EQ(r.status, 400) << place.name << ", " << c.name << ", " << rpc << ": " << r.body.toStdString();
+        EXPECT_EQ(message(r), kUnprintable) << place.name << ", " << c.name << ", " << rpc;
       }
-      EXPECT_TRUE(stationRow(args["p_uuid"].get<std::string>()).is_null()) << place << ", " << c.name;
+      EXPECT_TRUE(stationRow(uuid).is_null()) << place.name << ", " << c.name;
     }
   }
   // The same order with printable texts in every script is taken.

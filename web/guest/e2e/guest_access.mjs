@@ -1,8 +1,9 @@
 // Every guest page and step read by everyone: axe's WCAG 2.1 A and AA rules on the menu,
 // the item editor, the cart, the code gate, the checkout steps, the confirmation, the
 // profile and the tip page, in two themes; a table's order made with the keyboard alone
-// (Tab, Enter, Escape, typing: never the pointer); the same walks in 中文 and Tiếng Việt
-// with no English on the page but what the store wrote. Run by guest_site_e2e_test,
+// (Tab, Enter, Escape, typing: never the pointer); the same walks in 中文, 日本語, 한국어
+// and Tiếng Việt with no English on the page but what the store wrote, a wrong code, a
+// code asked for offline and a refused receipt included. Run by guest_site_e2e_test,
 // which plays the station.
 //
 // Every finding is listed at the end (and written to KESTRIO_ACCESS_REPORT as JSON when
@@ -28,7 +29,7 @@ const catalogue = (lang) => JSON.parse(readFileSync(path.join(catalogueDir, `${l
 const english = catalogue("en");
 const keyOf = new Map();
 for (const [k, v] of Object.entries(english)) if (!keyOf.has(v)) keyOf.set(v, k);
-const catalogues = { en: english, zh: catalogue("zh"), vi: catalogue("vi") };
+const catalogues = { en: english, zh: catalogue("zh"), ja: catalogue("ja"), ko: catalogue("ko"), vi: catalogue("vi") };
 
 // The page's wording of an English catalogue text in a language.
 function tx(lang, text) {
@@ -45,7 +46,7 @@ for (const w of ["the", "and", "your", "for", "with", "order", "items", "item", 
                  "back", "next", "continue", "send", "store", "time", "today", "open", "closed", "new", "sent",
                  "kitchen", "scheduled", "placed", "successfully", "receipt", "need", "note", "optional", "qty"])
   englishWords.add(w);
-const ownWords = { zh: vocabulary(catalogues.zh), vi: vocabulary(catalogues.vi) };
+const ownWords = Object.fromEntries(["zh", "ja", "ko", "vi"].map((l) => [l, vocabulary(catalogues[l])]));
 
 // What the store wrote: its name, the menu's and the modifiers' names.
 const demoMenu = JSON.parse(readFileSync(path.resolve("../../backend/seed/demo/menu.json"), "utf8"));
@@ -84,7 +85,7 @@ async function englishOnPage(page, lang) {
     text = text.replace(/\S*@\S+/g, " ").replace(/https?:\/\/\S+/g, " ").replace(/\bT\d+\b/g, " ");
     for (const line of text.split("\n")) {
       const bad = words(line).filter((w) => /^[a-z]{2,}$/.test(w) && !ownWords[lang].has(w) &&
-                                            (englishWords.has(w) || (lang === "zh" && w.length >= 3)));
+                                            (englishWords.has(w) || (lang !== "vi" && w.length >= 3)));
       if (bad.length) found.add(line.trim().slice(0, 120));
     }
   }
@@ -139,7 +140,8 @@ async function walk(w, steps) {
 // ---- the walks ----
 
 async function guestContext(browser, w) {
-  const ctx = await phone(browser, { locale: w.lang === "zh" ? "zh-CN" : w.lang === "vi" ? "vi-VN" : "en-US" });
+  const locales = { zh: "zh-CN", ja: "ja-JP", ko: "ko-KR", vi: "vi-VN" };
+  const ctx = await phone(browser, { locale: locales[w.lang] ?? "en-US" });
   // The theme as the guest chose it before; the language is chosen on the page itself.
   await ctx.addInitScript(([s, theme]) => {
     for (const box of [`store_${s}_public`, `store_${s}_tip`]) localStorage.setItem(`${box}:theme`, JSON.stringify(theme));
@@ -196,6 +198,10 @@ async function signInByEmail(page, lang, email) {
 
 let tableNo = 20;
 
+async function snackIn(page, lang, english) {
+  await page.getByTestId("snack").filter({ hasText: tx(lang, english) }).first().waitFor();
+}
+
 async function scanWalk(browser, w) {
   const ctx = await guestContext(browser, w);
   const page = await ctx.newPage();
@@ -239,9 +245,30 @@ async function scanWalk(browser, w) {
       await page.getByTestId("otp-gate").waitFor();
       await audit(w, "scan_code_gate", page);
     }],
+    ["scan_code_offline", async () => {
+      // The code asked for without a connection: said in the page's language.
+      const gate = page.getByTestId("otp-gate");
+      await gate.getByRole("button", { name: exactly(tx(w.lang, "Continue with Email")) }).click();
+      await gate.locator('input[name="contact"]').fill(email);
+      await ctx.setOffline(true);
+      await gate.getByRole("button", { name: exactly(tx(w.lang, "Send Code")) }).click();
+      await snackIn(page, w.lang, "No connection: please try again when you're back online");
+      await audit(w, "scan_code_offline", page);
+      await ctx.setOffline(false);
+      await gate.getByRole("button", { name: exactly(tx(w.lang, "← Back")) }).click();
+    }],
     ["scan_code_entry", async () => {
       verify = await signInByEmail(page, w.lang, email);
       await audit(w, "scan_code_entry", page);
+    }],
+    ["scan_code_wrong", async () => {
+      // A wrong code: the backend's answer in the page's language, and the gate stays.
+      const gate = page.getByTestId("otp-gate");
+      const right = await ask(`code ${email}`);
+      await gate.locator('input[name="code"]').fill(right === "000000" ? "111111" : "000000");
+      await gate.getByRole("button", { name: exactly(tx(w.lang, "Verify")) }).click();
+      await snackIn(page, w.lang, "The code is wrong or has expired");
+      await audit(w, "scan_code_wrong", page);
     }],
     ["scan_sent", async () => {
       await verify();
@@ -384,6 +411,18 @@ async function onlineWalk(browser, w) {
       await page.getByTestId("receipt").waitFor();
       await audit(w, "online_confirmation", page);
     }],
+    ["online_receipt_refused", async () => {
+      // The receipt function refuses: its reason in the page's language, beside the field.
+      await page.route("**/functions/v1/guest-receipt", (route) =>
+        route.fulfill({ status: 429, contentType: "application/json", body: JSON.stringify({ error: "too many receipts for this order" }) }));
+      if (await page.getByTestId("receipt-email").isVisible()) await page.getByTestId("receipt-email").click();
+      const form = page.getByTestId("receipt-form");
+      await form.locator('input[name="receipt-contact"]').fill(email);
+      await form.getByTestId("receipt-send").click();
+      await form.getByRole("alert").filter({ hasText: tx(w.lang, "Too many receipts were sent for this order") }).waitFor();
+      await audit(w, "online_receipt_refused", page);
+      await page.unroute("**/functions/v1/guest-receipt");
+    }],
     ["online_profile", async () => {
       await page.getByTestId("back-to-menu").click();
       const entry = page.getByTestId("my-profile");
@@ -521,8 +560,7 @@ try {
   await keyboardWalk(browser, { name: "keyboard en", lang: "en", theme: themes[0], errors });
   const runs = [
     ...themes.map((theme) => ({ lang: "en", theme })),
-    { lang: "zh", theme: themes[0] },
-    { lang: "vi", theme: themes[0] },
+    ...["zh", "ja", "ko", "vi"].map((lang) => ({ lang, theme: themes[0] })),
   ];
   for (const r of runs) {
     const w = { ...r, name: `${r.lang} ${r.theme}`, errors };

@@ -319,7 +319,7 @@ Json onlineStore(Json extra = Json::object()) {
 }
 
 // Every page and step read by everyone: axe's WCAG 2.1 A and AA rules in two themes, an
-// order made with the keyboard alone, and the pages in 中文 and Tiếng Việt with no English
+// order made with the keyboard alone, and the pages in 中文, 日本語, 한국어 and Tiếng Việt with no English
 // but the store's own names.
 TEST_F(GuestSiteEndToEnd, EveryPageReadableWithAKeyboardAndInEveryLanguage) {
   if (dayEnding()) GTEST_SKIP() << kDayEnding;
@@ -370,6 +370,20 @@ TEST_F(GuestSiteEndToEnd, ChargesAndSendsHoldAcrossAReloadAndASecondGuest) {
   if (dayEnding()) GTEST_SKIP() << kDayEnding;
   runScript("reload_and_rounds.mjs", onlineStore());
   if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
+}
+
+// A table's page after its rounds: named as the store published it, a note typed on two
+// lines on the kitchen ticket as two lines, Clear keeping the sent line, the number and the
+// amount after paying; Back closing the sheet and stepping through the checkout.
+TEST_F(GuestSiteEndToEnd, ATablePageNamesItsTableKeepsItsNoteLinesAndShowsWhatWasPaid) {
+  runScript("live_table.mjs", onlineStore(Json{{"allow_customer_note", true}, {"table_names", {{"T41", "Patio 1"}}}}));
+}
+
+// Several phones at one table: a phone woken after another guest's round and payment shows
+// Paid and no card, reloaded it shows the backend's lines and due; a guest who sent nothing
+// signs in and pays once.
+TEST_F(GuestSiteEndToEnd, EveryPhoneAtATableShowsTheBackendsOrderAndAnyGuestPaysIt) {
+  runScript("table_between_phones.mjs", Json::object());
 }
 
 TEST_F(GuestSiteEndToEnd, PayFirstChecksBeforeTheCard) {

@@ -74,6 +74,10 @@ try {
     await page.getByTestId("bottom-bar").click();
     const action = (await page.getByTestId("main-action").textContent()) ?? "";
     check(action.includes("Sending your payment") && !action.includes("Paid"), `the cart says the payment is being sent (${action.trim()})`);
+    // The approval is not paid yet: no "Paid" row, and the due shown is what is left after it.
+    const due = (await page.getByTestId("total").textContent()) ?? "";
+    check((await page.getByTestId("paid-row").count()) === 0 && due.trim() === "$0.00",
+          `no Paid row while the payment is sent, the due less it (${due.trim()})`);
     await page.keyboard.press("Escape");
   }
   cut.on = false;
@@ -213,6 +217,12 @@ try {
   watchConsole(wp, errors);
   await wp.goto(`${site}/online/${store}/menu`);
   await snackSays(wp, confirmed);
+  // The confirmation a direct placing opens, with the order's number.
+  await wp.getByTestId("receipt").waitFor();
+  const webSeq = await askJson(`seq ${webId}`);
+  const webNumber = (await wp.getByTestId("order-number").textContent()) ?? "";
+  check(webNumber.includes(`#${webSeq.daily_seq}`) && (await wp.getByTestId("receipt-offer").count() + await wp.getByTestId("receipt-form").count()) === 1,
+        `the resumed web order opens its confirmation with its number and the receipt offer (${webNumber}, ${JSON.stringify(webSeq)})`);
   const webAfter = await askJson(`charges ${webId}`);
   check(webAfter.count === 1 && webAfter.placed === 1, `one charge, taken by the web order (${JSON.stringify(webAfter)})`);
   check(approvedOf(await askJson(`station-order ${webId}`)).length === 1, "the station's copy of the web order is paid once");

@@ -87,7 +87,6 @@ function PublicStore({ storeId, boxName, page, code, table = null, children }: {
   useEffect(() => {
     if (!state) return;
     document.documentElement.dataset.theme = pageTheme(page, state.ctx.theme);
-    document.documentElement.lang = state.ctx.locale;
     document.title = state.ctx.storeName || "Kestrio";
     // A language chosen on the page: its catalogue, then the page drawn again in it.
     const wanted = uiLanguages.includes(state.ctx.locale) ? state.ctx.locale : "en";

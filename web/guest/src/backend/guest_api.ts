@@ -13,9 +13,11 @@ export function isOffline(e: unknown): boolean {
   return e instanceof OfflineError || (e instanceof TypeError && offlineText.test(e.message));
 }
 
-function fail(error: { message?: string; name?: string } | null | undefined, fallback: string): never {
+function fail(error: { message?: string; name?: string; status?: number } | null | undefined, fallback: string): never {
   const text = error?.message || fallback;
-  if (error?.name === "FunctionsFetchError" || offlineText.test(text)) throw new OfflineError(text);
+  // The sign-in's client says a request that got no answer with the status 0.
+  const unanswered = error?.name === "AuthRetryableFetchError" && error.status === 0;
+  if (error?.name === "FunctionsFetchError" || unanswered || offlineText.test(text)) throw new OfflineError(text);
   throw new BackendError(text);
 }
 

@@ -16,7 +16,7 @@ const catalogues = Object.fromEntries(
   languages.map((code) => [code, JSON.parse(readFileSync(join(catalogueDir, `${code}.json`), "utf8")) as Record<string, string>]));
 
 // Attributes a guest reads or hears.
-const visibleAttributes = new Set(["placeholder", "aria-label", "title", "alt", "label", "aria-description", "value"]);
+const visibleAttributes = new Set(["placeholder", "aria-label", "title", "alt", "label", "aria-description", "value", "purpose"]);
 // Text with no letter in any script (a sign, a number, a dot between two parts).
 const noWords = /^[^\p{L}]*$/u;
 

@@ -23,6 +23,8 @@ export async function useLanguage(code: string): Promise<void> {
   const load = loaders[code];
   current = load ? (await load()).default : english;
   currentCode = code in loaders ? code : "en";
+  // The page says which language it reads in as soon as its texts are that language's.
+  if (typeof document !== "undefined") document.documentElement.lang = currentCode;
 }
 
 // The language whose catalogue the page shows.

@@ -95,5 +95,8 @@ describe("item editor choice limits", () => {
     expect(groups.map(groupHint)).toEqual(["(Select 1)", "(Select up to 3)", "(Select 1)"]);
     expect([modifierPriceLabel({ price: 1.5 }), modifierPriceLabel({ price: "-0.5" }), modifierPriceLabel({ price_v: 0 })])
       .toEqual(["+$1.50", "$-0.50", null]);
+    // The menu keeps a modifier's price as its unit price.
+    expect([modifierPriceLabel({ prices: { unit_price: { price: "1.50", sub_prices: [] } } }),
+            modifierPriceLabel({ prices: { unit_price: { price: "0.00" } } })]).toEqual(["+$1.50", null]);
   });
 });

@@ -63,8 +63,10 @@ export function groupHint(g: ModGroup): string {
   return "";
 }
 
+// A modifier's price as the menu keeps it (its unit price), else as a line's copy keeps it.
 export function modifierPriceLabel(node: JsonMap): string | null {
-  const raw = node.price !== undefined ? node.price : node.price_v;
+  const unit = isMap(node.prices) && isMap(node.prices.unit_price) ? node.prices.unit_price.price : undefined;
+  const raw = unit !== undefined && unit !== null && unit !== "" ? unit : node.price !== undefined ? node.price : node.price_v;
   const v = typeof raw === "number" ? raw : typeof raw === "string" ? safeFloat(raw) : 0;
   if (v === 0) return null;
   return `${v > 0 ? "+" : ""}${money(v)}`;
@@ -124,4 +126,11 @@ export function checkGroupRequirements(groups: ModGroup[], selections: Selection
     if (!g.chooseOne && g.min > 0 && sum < g.min) return `Please select at least ${g.min} from "${g.name}"`;
   }
   return null;
+}
+
+// Whether a line still lacks a choice its groups require (a burger without its doneness):
+// the backend refuses such a line, so it is not sent to be quoted or placed yet.
+export function missesRequiredChoice(menu: JsonMap | null, line: JsonMap): boolean {
+  const groups = extractPopupGroups(menu, listOf(line.mod_groups).map(asText), false);
+  return checkGroupRequirements(groups, loadSelections(line)) !== null;
 }

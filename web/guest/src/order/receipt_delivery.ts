@@ -3,6 +3,7 @@
 // "send-email" or "send-sms" carries the message the backend accepts from a guest word
 // for word, under the order's backend number.
 import { backend } from "../backend/client";
+import { BackendError, OfflineError } from "../backend/guest_api";
 import { JsonMap } from "./types";
 import { asText } from "../util/money";
 
@@ -44,13 +45,15 @@ async function backendReceipt(storeId: string, order: JsonMap, orderSecret: stri
     store_id: storeId, order_id: asText(order.uuid), ...(orderSecret ? { order_secret: orderSecret } : {}),
   });
   const link = asText(answer?.link);
-  if (!link) throw new Error("The receipt could not be prepared");
+  if (!link) throw new BackendError("The receipt could not be prepared");
   return { link, ticket: asText(answer?.ticket) };
 }
 
 async function invoke(name: string, body: JsonMap): Promise<JsonMap | null> {
   const { data, error } = await (await backend()).functions.invoke(name, { body });
   if (!error) return data && typeof data === "object" ? (data as JsonMap) : null;
+  // The request never reached the function, or its answer never came back.
+  if (error.name === "FunctionsFetchError") throw new OfflineError(error.message);
   const ctx = (error as { context?: Response }).context;
   let reason = error.message;
   try {
@@ -59,7 +62,7 @@ async function invoke(name: string, body: JsonMap): Promise<JsonMap | null> {
   } catch {
     // The status text stands.
   }
-  throw new Error(reason);
+  throw new BackendError(reason);
 }
 
 export async function sendPublicEmailReceipt(

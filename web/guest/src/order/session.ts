@@ -9,7 +9,9 @@ import { Box } from "../util/box";
 import { applyBackendTotals, priceDraft } from "./pricing";
 import { StoreContext } from "./store_context";
 import { ensureOnlineFee, followPercentTip } from "./online_edits";
+import { missesRequiredChoice } from "./editor_rules";
 import { markRound } from "./submission";
+import { joinTableOrder } from "./table_merge";
 import { Quote, readQuote } from "./quote";
 import { deepCopy, detailsOf, isMap, JsonMap, listOf, mapOf } from "./types";
 
@@ -206,6 +208,8 @@ export class GuestOrderSession {
   async quoteNow(): Promise<Quote | null> {
     const o = this.currentOrder();
     if (!o || !detailsOf(o).length || this.quoteSupported === false || this.storeId === "demo") return null;
+    // A line still missing a required choice would only be refused: the estimate stands.
+    if (detailsOf(o).some((l) => l.submitted !== true && missesRequiredChoice(this.ctx.menu, l))) return null;
     const ask = deepCopy(o);
     if (ask.status !== "submitted" && ask.status !== "pending_payment") ask.status = "submitted";
     const seq = ++this.quoteSeq;
@@ -323,9 +327,8 @@ export class GuestOrderSession {
 
   prefetchTable(tableId: string, token: string): void {
     if (!tableId || !token) return;
-    // The table's order this browser holds is the one the page opens: nothing to read.
-    this.load();
-    if (this.heldTableOrder(tableId)) return;
+    // Asked even when this browser holds the table's order: other guests may have sent
+    // rounds or paid since.
     const reply = guestApi.orderForTable(this.storeId, tableId, this.tableCutoff(), token);
     reply.catch(() => undefined);
     this.tableRead = { tableId, token, reply };
@@ -352,10 +355,10 @@ export class GuestOrderSession {
     return early && early.tableId === tableId ? early.run : this.initializeOrderForTable(tableId);
   }
 
-  // This browser's current order when it is the table's and has lines.
+  // This browser's current order when it is the table's.
   private heldTableOrder(tableId: string): JsonMap | null {
     const held = this.currentOrder();
-    return held && asText(held.table_id) === tableId && detailsOf(held).length > 0 ? held : null;
+    return held && asText(held.table_id) === tableId ? held : null;
   }
 
   // An instant, so a phone in another zone than the database finds the same order.
@@ -363,44 +366,67 @@ export class GuestOrderSession {
     return new Date(this.now().getTime() - tableLookupMs).toISOString();
   }
 
-  // The table's open order on the backend (within 3 hours), adopted when this browser
-  // holds none of the table's own.
+  // The table's open order on the backend (within 3 hours), read each time the page
+  // opens: its sent lines and payments are the backend's, joined with what only this
+  // browser holds (its unsent lines, a charge on its way, its guest's details). Without
+  // one, the held order of the table or a new draft.
   async initializeOrderForTable(tableId: string): Promise<JsonMap | null> {
     const early = this.tableRead;
     this.tableRead = null;
+    const token = this.tokenFor(tableId);
+    const joined = await this.readTable(tableId, early && early.tableId === tableId && early.token === token ? early.reply : null);
+    if (joined) return joined;
     this.load();
     const held = this.heldTableOrder(tableId);
-    if (held) {
+    if (held && detailsOf(held).length) {
       this.tableId = tableId;
       return held;
-    }
-    let found: JsonMap | null = null;
-    const token = this.tokenFor(tableId);
-    try {
-      const r = early && early.tableId === tableId && early.token === token
-        ? await early.reply
-        : await guestApi.orderForTable(this.storeId, tableId, this.tableCutoff(), token);
-      if (isMap(r) && isMap(r.data) && asText(r.uuid)) found = { ...r.data, uuid: asText(r.uuid) };
-    } catch (e) {
-      console.error("Error fetching existing order for table:", e);
-    }
-    if (found) {
-      await this.box.locked(async () => {
-        this.load();
-        this.dirty.set(found!.uuid, found!);
-        this.currentOrderId = found!.uuid;
-        this.tableId = tableId;
-        this.save();
-      });
-      this.notify();
-      return found;
     }
     const id = await this.ensureDraft(tableId);
     return id ? this.currentOrder() : null;
   }
 
-  // One change of the current order, repriced and kept.
-  async edit<T>(fn: (order: JsonMap) => T): Promise<T | undefined> {
+  // The table's order read again (the page shown again, the phone back online, a round
+  // sent): null when the backend has none or does not answer; the held order stands then.
+  async refreshTable(): Promise<JsonMap | null> {
+    const o = this.currentOrder();
+    const tableId = asText(o?.table_id) || this.tableId || "";
+    return tableId ? this.readTable(tableId, null) : null;
+  }
+
+  private async readTable(tableId: string, early: Promise<unknown> | null): Promise<JsonMap | null> {
+    let found: JsonMap | null = null;
+    try {
+      const r = await (early ?? guestApi.orderForTable(this.storeId, tableId, this.tableCutoff(), this.tokenFor(tableId)));
+      if (isMap(r) && isMap(r.data) && asText(r.uuid)) found = { ...r.data, uuid: asText(r.uuid) };
+    } catch (e) {
+      console.error("Error fetching existing order for table:", e);
+    }
+    if (!found) return null;
+    const joined = await this.box.locked(async () => {
+      this.load();
+      const held = this.heldTableOrder(tableId);
+      // An approved charge still to be placed keeps its own order: it is placed with it.
+      if (held && asText(held.uuid) !== found!.uuid && this.hasUnplacedCharge(asText(held.uuid))) return null;
+      const order = joinTableOrder(held, found!);
+      priceDraft(order);
+      if (held && asText(held.uuid) !== order.uuid) this.dirty.delete(asText(held.uuid));
+      this.dirty.set(order.uuid, order);
+      this.currentOrderId = order.uuid;
+      this.tableId = tableId;
+      this.save();
+      return order;
+    });
+    if (!joined) return null;
+    this.notify();
+    // The amount due as the page opens: the backend's, once it holds every line.
+    if (detailsOf(joined).some((l) => l.submitted === true)) void this.quoteNow();
+    return joined;
+  }
+
+  // One change of the current order, repriced and kept. `keepQuote`: a change the
+  // backend's figures do not depend on yet (a charge's record before it is placed).
+  async edit<T>(fn: (order: JsonMap) => T, keepQuote = false): Promise<T | undefined> {
     return this.box.locked(async () => {
       this.load();
       const held = this.currentOrder();
@@ -413,9 +439,13 @@ export class GuestOrderSession {
       copy.synced = false;
       copy.updated_at = localIso(this.now());
       this.dirty.set(copy.uuid, copy);
+      this.save();
+      if (keepQuote) {
+        this.notify();
+        return result;
+      }
       // The quote was of the order before this change: the estimate shows until the next one.
       delete this.quotes[asText(copy.uuid)];
-      this.save();
       this.notify();
       this.scheduleQuote();
       return result;
@@ -441,7 +471,8 @@ export class GuestOrderSession {
   // The lines are flagged on a copy; the held order is replaced only once the backend
   // has taken it, so a failed send leaves nothing stored as sent.
   async submitOrder(withCreditPayment: boolean): Promise<boolean> {
-    return this.box.locked(async () => {
+    let table = false;
+    const sent = await this.box.locked(async () => {
       this.load();
       const held = this.currentOrder();
       if (!held) return false;
@@ -461,6 +492,7 @@ export class GuestOrderSession {
       this.dirty.set(order.uuid, order);
       this.takeReply(order, reply);
       if (hasTable) {
+        table = true;
         this.save();
       } else {
         this.history.unshift(deepCopy(order));
@@ -471,6 +503,9 @@ export class GuestOrderSession {
       this.notify();
       return true;
     });
+    // The table's order as the backend merged it: other guests' rounds sent meanwhile too.
+    if (table) void this.refreshTable();
+    return sent;
   }
 
   // Sends the order again after its payment records changed.
@@ -522,6 +557,16 @@ export class GuestOrderSession {
 
   // The current order is let go; one that holds an approved charge goes to the history
   // with it, never away.
+  // The cart's Clear: the lines not sent yet go; the sent ones are the table's order and
+  // stay with what was paid. An order with nothing sent is let go as a whole.
+  async clearUnsentLines(): Promise<void> {
+    if (!detailsOf(this.currentOrder()).some((l) => l.submitted === true)) {
+      this.clearCurrentOrder();
+      return;
+    }
+    await this.edit((o) => void (o.data.details = listOf(o.data.details).filter((l) => !isMap(l) || l.submitted === true)));
+  }
+
   clearCurrentOrder(): void {
     this.load();
     const held = this.currentOrder();
@@ -558,6 +603,11 @@ export class GuestOrderSession {
     return !!this.unplacedCharges[uuid];
   }
 
+  // The payment id of the approved charge the order holds and is still to be placed with.
+  unplacedChargeId(uuid: string): string {
+    return this.unplacedCharges[uuid] ?? "";
+  }
+
   // paymentId set: the order holds that approved charge and is still to be placed with
   // it; null: the backend took it (or the order went to the history).
   setUnplacedCharge(uuid: string, paymentId: string | null): void {
@@ -591,7 +641,7 @@ export class GuestOrderSession {
       o.data.order = mapOf(o.data.order);
       o.data.order.pay_status = "paid";
       if (dailySeq !== null) o.daily_seq = dailySeq;
-    });
+    }, true);
   }
 }
 

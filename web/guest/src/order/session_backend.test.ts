@@ -224,15 +224,28 @@ describe("sending to the backend", () => {
     tableOrder = null;
   });
 
-  it("a table whose order this browser holds with lines is not read again as the page opens", async () => {
+  it("a table whose order this browser holds is read again as the page opens: the backend's lines, this browser's unsent one", async () => {
     tableReads.length = 0;
     const { s } = session();
     await oneLine(s, "T8");
+    const mine = s.currentOrderId!;
     s.setTableToken("T8", "tok8");
+    // Another guest's round and payment, as the backend holds the table's order.
+    const shared = { details: [{ id: "other", name: "Tea", count: "2", unit_price: "3.50", submitted: true }],
+                     pay: [{ id: "p-other", status: "APPROVED", amount: "7.00" }] };
+    tableOrder = { uuid: mine, data: { table_id: "T8", data: shared } };
     s.prefetchTable("T8", "tok8");
-    expect(tableReads).toEqual([]);
-    expect((await s.openTableEarly("T8", "tok8"))?.uuid).toBe(s.currentOrderId);
-    expect(tableReads).toEqual([]);
+    const opened = await s.openTableEarly("T8", "tok8");
+    expect(tableReads).toEqual(["T8/tok8"]);
+    expect(opened?.uuid).toBe(mine);
+    const lines = (s.currentOrder()!.data.details as { id: string; submitted?: boolean }[]);
+    expect(lines.map((l) => [l.id === "other" ? "other" : "mine", l.submitted === true])).toEqual([["other", true], ["mine", false]]);
+    expect((s.currentOrder()!.data.pay as { id: string }[]).map((p) => p.id)).toEqual(["p-other"]);
+    // Read again when asked (the page shown again): another round arrived meanwhile.
+    shared.details.push({ id: "third", name: "Cola", count: "1", unit_price: "2.75", submitted: true });
+    await s.refreshTable();
+    expect((s.currentOrder()!.data.details as unknown[]).length).toBe(3);
+    tableOrder = null;
   });
 
   it("a table opened before the page's first draw is the page's opening, once", async () => {
@@ -302,6 +315,29 @@ describe("sending to the backend", () => {
     expect(mine()).toHaveLength(1);
     expect(mine()[0]!.status).toBe("submitted");
     expect(s.quoteFor(s.currentOrder())?.amountDue).toBe(8.25);
+  });
+
+  it("a line still missing a required choice is not quoted until it has it", async () => {
+    const { s } = session();
+    const withBurger = {
+      menu: { ...menu.menu, c: { subs: ["cola", "burger"] },
+              burger: { name: "Burger", prices: { unit_price: { price: "13.50" } }, modifier: { popup: { enable: true, data: ["done"] } } } },
+      modifier: { done: { name: "Doneness", min: 1, max: 1, choose_one: true, subs: ["medium"] },
+                  medium: { name: "Medium", prices: { unit_price: { price: "0.00" } } } },
+    };
+    s.ctx.record = { settings: {}, menu: { data: withBurger }, order_template: { data: { order: {}, details: [] } } };
+    await s.ensureDraft("T1");
+    quote = () => quoteOf("13.50");
+    const lineId = await s.edit((o) => insertFromMenu(o, withBurger, "c", "burger", 1, "dinein", new Date()));
+    const mine = () => quoted.filter((o) => o.uuid === s.currentOrderId);
+    expect(await s.quoteNow()).toBeNull();
+    expect(mine()).toHaveLength(0);
+    await s.edit((o) => {
+      const line = (o.data.details as Record<string, unknown>[]).find((l) => l.id === lineId)!;
+      line.subs = [{ id: "medium", name: "Medium", kind: "MOD", count: "1" }];
+    });
+    expect((await s.quoteNow())?.amountDue).toBe(13.5);
+    expect(mine()).toHaveLength(1);
   });
 
   it("a backend without the quote leaves the estimate and is not asked again", async () => {

@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { guestAuth } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { Icon } from "./icons";
+import { failureText } from "./reason_texts";
 import { showSnack } from "./snack";
 import { SmsDisclosure } from "./SmsDisclosure";
 
@@ -70,7 +71,7 @@ export function OtpGate({ storeName, onVerified }: { storeName: string; onVerifi
       startCooldown();
       showSnack(t(method === "email" ? "guest_code_sent_email" : "guest_code_sent_sms"));
     } catch (e) {
-      showSnack(String((e as Error).message ?? e), 3000);
+      showSnack(failureText(e), 3000);
     } finally {
       if (alive.current) setBusy(false);
     }
@@ -88,7 +89,7 @@ export function OtpGate({ storeName, onVerified }: { storeName: string; onVerifi
       await guestAuth.verify(method!, who, value);
       if (alive.current) onVerified(who, method === "email" ? who : null);
     } catch (e) {
-      showSnack(String((e as Error).message ?? e), 3000);
+      showSnack(failureText(e), 3000);
     } finally {
       if (alive.current) setBusy(false);
     }

@@ -172,6 +172,18 @@ describe("a card payment", () => {
     expect(charges.map((c) => c.amount)).toEqual([4.6]);
     expect(confirmed).toEqual([]);
   });
+
+  it("another guest paid meanwhile: the backend's due is nothing, no card is asked for, nothing charged", async () => {
+    const s = await setup();
+    quoteReply = { uuid: s.currentOrderId, subtotal: "2.75", discount: "0.00", service_charge: "0.00", tax: "0.23", tip: "0.00",
+                   grand_total: "2.98", paid: "2.98", amount_due: "0.00", fees: [] };
+    const asked: number[] = [];
+    const p = placer([]);
+    expect(await payByCard({ ...plan(s, p.place, 2.98), card: async (amount: number) => (asked.push(amount), card) })).toBe("stopped");
+    expect(asked).toEqual([]);
+    expect(charges).toEqual([]);
+    expect(p.placed).toEqual([]);
+  });
 });
 
 // An approved charge whose placing a reload or the connection cut off: placed with its

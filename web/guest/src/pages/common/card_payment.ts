@@ -117,6 +117,11 @@ export async function payByCard(plan: CardPaymentPlan): Promise<CardPaymentResul
     const quote = await plan.session.quoteNow();
     let amount = quote ? quote.amountDue : plan.amount;
     if (!plan.alive()) return "stopped";
+    // Another guest paid meanwhile: the order shows Paid, and no card is asked for.
+    if (quote && Math.round(quote.amountDue * 100) <= 0) {
+      showSnack(t("guest_reason_nothing_to_pay"), 3000);
+      return "stopped";
+    }
     const card = await plan.card(amount);
     if (!card || !plan.alive()) return "stopped";
     for (;;) {

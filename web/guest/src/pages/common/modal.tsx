@@ -5,6 +5,7 @@
 import type { ComponentChildren } from "preact";
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { t } from "../../l10n/l10n";
+import { pushLayer } from "./back_layers";
 import { Icon } from "./icons";
 
 interface Entry {
@@ -27,13 +28,17 @@ export function openModal<T>(kind: "sheet" | "dialog", render: (close: (v: T | n
     const id = ++seq;
     const opener = typeof document === "undefined" ? null : document.activeElement;
     const back = returnPoint(opener);
+    // The phone's Back dismisses what may be dismissed.
+    let release: () => void = () => undefined;
     const close = (v: unknown) => {
       if (!entries.some((e) => e.id === id)) return;
       entries = entries.filter((e) => e.id !== id);
+      release();
       changed();
       restoreFocus(back);
       resolve(v as T | null);
     };
+    if (dismissible) release = pushLayer(() => close(null));
     entries = [...entries, { id, kind, dismissible, render: render as Entry["render"], resolve: close, opener }];
     changed();
   });

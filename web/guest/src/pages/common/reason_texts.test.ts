@@ -5,7 +5,8 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
 import { useLanguage } from "../../l10n/l10n";
-import { reasonKey, reasonKeys, reasonText, statusKeys, statusText } from "./reason_texts";
+import { BackendError, OfflineError } from "../../backend/guest_api";
+import { failureText, reasonKey, reasonKeys, reasonText, statusKeys, statusText } from "./reason_texts";
 
 const catalogueDir = join(__dirname, "../../../../../app/l10n/catalogue");
 const languages = ["en", "zh", "ja", "ko", "vi"];
@@ -33,6 +34,25 @@ describe("reasons and statuses", () => {
       if (code === "zh") expect(shown, r).not.toMatch(latin);
     }
     for (const s of ["SUBMITTED", "completed", "void", "whatever"]) expect(statusText(s), s).not.toMatch(code === "zh" ? latin : /^[A-Z_]+$/);
+  });
+
+  // What the sign-in and the receipt functions answer, and a request that never arrived.
+  const failures: unknown[] = [
+    new BackendError("Token has expired or is invalid"), new BackendError("Email rate limit exceeded"),
+    new BackendError("For security purposes, you can only request this after 24 seconds."),
+    new BackendError("Unable to validate email address: invalid format"), new BackendError("too many receipts for this order"),
+    new BackendError("the order is not taken yet: its receipt follows its payment"), new BackendError("receipts cannot be linked"),
+    new OfflineError("Failed to fetch"), new TypeError("Failed to fetch"), new Error("Failed to send a request to the Edge Function"),
+  ];
+  it.each(["zh", "ja", "ko", "vi"])("in %s: a sign-in's and a receipt's failures show in the page's language", async (code) => {
+    await useLanguage(code);
+    for (const e of failures) {
+      const shown = failureText(e);
+      expect(shown, String(e)).not.toMatch(/For security|Token|rate limit|Failed to|receipts? (for|cannot)|not taken/);
+      if (code === "zh") expect(shown, String(e)).not.toMatch(latin);
+    }
+    expect(failureText(new OfflineError("Failed to fetch"))).toBe(catalogues[code].guest_reason_offline);
+    expect(failureText(new BackendError("For security purposes, you can only request this after 24 seconds."))).toContain("24");
   });
 
   it("in English: the known reasons read as written, unknown ones as the general text", async () => {

@@ -1,6 +1,7 @@
 // The backend and the card gateway answer in their own English words; these are the
 // reasons a guest can meet, by catalogue key. A reason the table does not know shows
 // as one general text in the page's language, never as it came.
+import { isOffline } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { ruleKey } from "./rule_texts";
 
@@ -42,7 +43,23 @@ const reasons: Record<string, string> = {
   "the delivery address could not be found": "guest_reason_address_unknown",
   "the address is outside the delivery area": "guest_reason_outside_area",
   "the tip is not valid": "guest_reason_bad_tip",
+  // The backend's sign-in by a one-time code.
+  "Token has expired or is invalid": "guest_reason_code_invalid",
+  "Email rate limit exceeded": "guest_reason_code_limit",
+  "SMS rate limit exceeded": "guest_reason_code_limit",
+  "Unable to validate email address: invalid format": "guest_reason_email_invalid",
+  "Invalid phone number format (E.164 required)": "guest_reason_phone_invalid",
+  // The receipt functions.
+  "too many receipts for this order": "guest_reason_receipt_limit",
+  "too many messages": "guest_reason_receipt_limit",
+  "the order is not taken yet: its receipt follows its payment": "guest_reason_receipt_not_yet",
+  "no such order of yours at this store": "guest_reason_order_not_found",
 };
+
+// Reasons that carry a number, with the key that says them.
+const counted: Array<[RegExp, string]> = [
+  [/^For security purposes, you can only request this after (\d+) seconds?\.?$/, "guest_reason_code_wait"],
+];
 
 // The key of a reason; null for one the table does not know.
 export function reasonKey(reason: string): string | null {
@@ -56,12 +73,23 @@ export function reasonText(reason: unknown): string {
   const text = String(reason ?? "").trim();
   const key = reasonKey(text);
   if (key) return t(key);
+  for (const [pattern, countedKey] of counted) {
+    const m = pattern.exec(text);
+    if (m) return t(countedKey, m[1]);
+  }
   const rule = ruleKey(text);
   return rule ? t(rule.key, ...rule.args) : t("guest_reason_unknown");
 }
 
+// A failed request in the page's language: a lost connection as such, a known reason by
+// its key, anything else as the general text.
+export function failureText(e: unknown): string {
+  if (isOffline(e)) return t("guest_reason_offline");
+  return reasonText(e instanceof Error ? e.message : e);
+}
+
 // Every key the table names (the catalogue test checks each is there in every language).
-export const reasonKeys = [...new Set(Object.values(reasons))];
+export const reasonKeys = [...new Set([...Object.values(reasons), ...counted.map(([, k]) => k), "guest_reason_offline"])];
 
 // An order's status word on the guest's pages.
 const statuses: Record<string, string> = {

@@ -15,14 +15,17 @@ import { detailsOf, isMap, JsonMap, lineQty, mapOf } from "../../order/types";
 import { asText, money, safeFloat } from "../../util/money";
 import { useNotifier } from "../common/hooks";
 import { offlineNotice, payByCard } from "../common/card_payment";
-import { reasonText } from "../common/reason_texts";
+import { pushLayer } from "../common/back_layers";
+import { sendingFigures } from "../../order/sending_figures";
+import { failureText, reasonText } from "../common/reason_texts";
 import { CardFields, CardFieldsForm, cardErrors, emptyCard, openBlankTab, showHostedCheckout } from "../common/payments";
 import { Icon } from "../common/icons";
 import { SmsDisclosure } from "../common/SmsDisclosure";
 import { showSnack } from "../common/snack";
 import { sendPublicEmailReceipt, sendPublicTextReceipt, withDomain } from "../../order/receipt_delivery";
 import { placeAddress, readSuggestions, type Suggestion } from "./address_search";
-import { addressLine, deliveryAddressOf, orderTimeText, stepHoursLines } from "./online_format";
+import { deliveryAddressOf, orderTimeText, stepHoursLines } from "./online_format";
+import { placedReceipt } from "./placed_receipt";
 import { OIcon } from "./online_icons";
 import { methodAfterGateway, payButton, paymentParts, startMethod, type PayMethod } from "./payment_rules";
 import { headingTakesFocus } from "./step_focus";
@@ -34,6 +37,11 @@ const stepLabel: Record<Step, string> = {
 
 export function onlineClosed(ctx: { getSetting<T>(k: string, d: T): T }): boolean {
   return ctx.getSetting<unknown>("online_open", true) === false;
+}
+
+// The order's item lines (a note or a separator is no item of the receipt).
+function itemLines(order: JsonMap | null): JsonMap[] {
+  return detailsOf(order).filter((l) => !["NOTE", "SEPARATOR"].includes(asText(l.kind).toUpperCase()));
 }
 
 export interface Receipt {
@@ -110,6 +118,8 @@ export function CheckoutPanel({ session, storeId, name, email, profile, onBack, 
     setAt(at + 1);
   };
   const back = () => (at === 0 ? onBack() : setAt(n - 1));
+  // The phone's Back goes one step back, from the first step back to the cart.
+  useEffect(() => pushLayer(() => (at === 0 ? onBack() : setAt(at - 1))), [at]);
 
   return (
     <div class="cart online-checkout" data-testid="checkout">
@@ -340,8 +350,12 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
     });
   }, [storeId]);
   const order = session.snapshot();
+  const backendDue = session.backendAmountDue(order);
   const f = shownFigures(session.quoteFor(order), order);
-  const due = f.estimate ? (session.backendAmountDue(order) ?? f.amountDue) : f.amountDue;
+  const due = f.estimate ? (backendDue ?? f.amountDue) : f.amountDue;
+  // A charge on its way to the order: not paid yet, and the due shown is what is left after it.
+  const heldId = session.unplacedChargeId(asText(order?.uuid));
+  const shown = heldId ? sendingFigures(f, order, heldId, backendDue) : { ...f, amountDue: due };
   // The step's figures are the backend's: asked for as the step opens.
   useEffect(() => session.scheduleQuote(0), []);
   const button = payButton({ method, configured, cashPay, gateway, processing: busy, name, card });
@@ -363,13 +377,8 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
     return verify();
   };
   const finish = (m: "cash" | "card") => {
-    const o = session.snapshot()!;
-    const quote = session.quoteFor(o);
-    const info = ctx.storeInfo();
-    session.clearCurrentOrder();
-    onPaid({ order: o, method: m, dailySeq: typeof o.daily_seq === "number" ? Math.trunc(o.daily_seq) : null, quote,
-             store: { name: asText(info.name), address: addressLine(info), phone: asText(info.phone) },
-             orderSecret: session.secretOf(asText(o.uuid)) });
+    const r = placedReceipt(session, ctx, m);
+    if (r) onPaid(r);
   };
 
   const failed = (e: unknown) => {
@@ -476,8 +485,8 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
         </div>
         {kind === "delivery" && deliveryAddress && <div class="muted online-small online-indent">{deliveryAddress}</div>}
         <div class="summary">
-          {detailsOf(order).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${asText(l.name)}`}</span><span>{money(lineTotal(l))}</span></div>)}
-          <FigureRows f={{ ...f, amountDue: due }} totalTestId="pay-total" />
+          {itemLines(order).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${asText(l.name)}`}</span><span>{money(lineTotal(l))}</span></div>)}
+          <FigureRows f={shown} totalTestId="pay-total" />
         </div>
       </div>
       {parts.selector && (
@@ -502,7 +511,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
       )}
       <button class="btn-filled btn-wide" disabled={!button.enabled} onClick={() => void run()} data-testid="place-order">
         {button.icon === "spinner" ? <span class="spinner small" /> : button.icon === "lock" ? <OIcon name="lock" size={18} /> : button.icon === "card" ? <Icon name="card" size={18} /> : <OIcon name="payments" size={18} />}
-        {t(button.labelKey, money(due))}
+        {heldId ? t("guest_sending_payment") : t(button.labelKey, money(due))}
       </button>
     </div>
   );
@@ -535,7 +544,7 @@ function ReceiptSection({ receipt, storeId, storeName, emailReceipt, textReceipt
     } catch (e) {
       if (!alive.current) return;
       setMode(isEmail ? "email" : "sms");
-      setError(String((e as Error).message ?? e));
+      setError(failureText(e));
     }
   };
   const back = () => {
@@ -570,7 +579,7 @@ function ReceiptSection({ receipt, storeId, storeName, emailReceipt, textReceipt
       {isEmail && (
         <div class="chips">{emailDomains.map((d) => <button type="button" key={d} class="chip online-chip" onClick={() => chip(d)}>{d}</button>)}</div>
       )}
-      {!isEmail && <SmsDisclosure purpose="a receipt" value={consent} onChange={setConsent} />}
+      {!isEmail && <SmsDisclosure purpose={t("guest_sms_purpose_receipt")} value={consent} onChange={setConsent} />}
       <div class="row2" style={{ justifyContent: "space-between", alignItems: "center" }}>
         <button type="button" class="btn-text online-tap" style={{ flex: "none" }} onClick={back}>{t("back_arrow")}</button>
         <button type="submit" class="btn-filled online-tap" style={{ flex: "none", minWidth: "120px", minHeight: "48px" }} disabled={!canSend} data-testid="receipt-send">{t("send")}</button>
@@ -614,7 +623,7 @@ export function ReceiptView({ receipt, storeId, storeName, emailReceipt, textRec
       </div>
       <h3 class="online-q">{t("online_items")}</h3>
       <div class="summary">
-        {detailsOf(o).map((l) => (
+        {itemLines(o).map((l) => (
           <div class="row" key={asText(l.id)}>
             <span><b class="online-qty">{`${lineQty(l)}x`}</b> {asText(l.name) || asText(l.item_name)}</span><span>{money(lineTotal(l))}</span>
           </div>

@@ -28,6 +28,7 @@ import { AccordionMenu, cartTotal, Tile } from "../scan/menu_tiles";
 import type { Receipt } from "./Checkout";
 import { identity, identityNotifier, restoreIdentity, setIdentity } from "./guest_identity";
 import { navigate, onNavigate } from "./nav";
+import { offerReceipt, onReceiptOffered, placedReceipt, takeOfferedReceipt } from "./placed_receipt";
 import { landingAddress, landingHoursLines, mapLink, telLink } from "./online_format";
 import { OIcon } from "./online_icons";
 import { applyOnlineTheme, readable } from "./online_theme";
@@ -103,8 +104,12 @@ export function OnlineSite({ ctx, session, sub }: { ctx: StoreContext; session: 
       } });
       run?.then((r) => {
         if (r !== "placed") return;
-        session.clearCurrentOrder();
+        // The confirmation a direct placing opens: its number, figures and receipt offer.
+        const receipt = placedReceipt(session, ctx, "card");
         showSnack(t("guest_payment_confirmed_thanks"), 4000, "green");
+        if (!receipt) return;
+        offerReceipt(receipt);
+        if (!window.location.pathname.endsWith("/menu")) navigate(`/online/${encodeURIComponent(ctx.storeId)}/menu`);
       }, (e: unknown) => showSnack(t("online_failed_to_place", reasonText((e as Error)?.message ?? e)), 3000, "red"));
     };
     resume();
@@ -395,7 +400,18 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
   const width = useWidth();
   const wide = width >= 900;
   const [checkout, setCheckout] = useState(false);
-  const [receipt, setReceipt] = useState<Receipt | null>(null);
+  const [receipt, setReceipt] = useState<Receipt | null>(takeOfferedReceipt);
+  // A confirmation the resume made (the order placed after a reload): shown here.
+  useEffect(() => onReceiptOffered(() => {
+    const r = takeOfferedReceipt();
+    if (!r) return;
+    loadCheckoutCode();
+    setCheckout(false);
+    setReceipt(r);
+  }), []);
+  useEffect(() => {
+    if (receipt) loadCheckoutCode();
+  }, []);
   // Without its code the checkout cannot open: the guest stays at the cart and may tap again.
   const [checkoutCode, loadCheckoutCode] = useCheckoutCode((reason) => {
     setCheckout(false);
@@ -515,7 +531,7 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
         )}
       </Bar>
       {!open && (!wide || !checkout) && <div class="banner" role="status"><Icon name="info" /> {t("online_closed_banner")}</div>}
-      {heldCharge && !checkout && <div class="banner" role="status" data-testid="sending-payment"><Icon name="info" /> {t("guest_sending_payment")}</div>}
+      {heldCharge && <div class="banner" role="status" data-testid="sending-payment"><Icon name="info" /> {t("guest_sending_payment")}</div>}
       <div class="main-row">
         {(!showSide || wide) && !alone && (
           <main class="menu-area">

@@ -6,6 +6,7 @@ import { guestApi, isOffline } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { ticketFigures } from "../../order/pricing";
 import { shownFigures, type ShownFigures } from "../../order/quote";
+import { sendingFigures } from "../../order/sending_figures";
 import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId } from "../../order/store_context";
 import { setOnlineOrderTip, tipPercentOf } from "../../order/online_edits";
@@ -40,6 +41,8 @@ export interface CartProps {
   // The page's checks before a charge (the code, the phone, the store open, the table
   // open); false: nothing is charged.
   onReady?: () => Promise<boolean>;
+  // The page's checks before a card pays the order's sent lines (the code, the phone).
+  onReadyToPay?: () => Promise<boolean>;
   // Sends the order that holds the payment; throws the backend's refusal.
   onSubmitPaid?: () => Promise<void>;
   onChangeQty: (lineId: string, delta: number) => void;
@@ -59,11 +62,14 @@ export function CartPane(p: CartProps) {
   const order = held && (asText(held.source) === "onlineorder") === (p.source === "onlineorder") ? held : null;
   const orderId = order ? asText(order.uuid) : null;
   const lines = detailsOf(order);
+  // Clear takes the lines not sent yet; the sent ones are the store's.
+  const unsent = shownLines(order).fresh.length;
+  const sentToo = shownLines(order).sent.length > 0;
   const clear = async () => {
     const yes = await openModal<boolean>("dialog", (close) => (
       <div>
         <h2>{t("guest_clear_cart_title")}</h2>
-        <p>{t("guest_clear_cart_question")}</p>
+        <p>{t(sentToo ? "guest_clear_new_items_question" : "guest_clear_cart_question")}</p>
         <div class="actions">
           <button class="btn-text" onClick={() => close(false)}>{t("dialog_cancel")}</button>
           <button class="btn-filled" onClick={() => close(true)}>{t("clear")}</button>
@@ -77,7 +83,7 @@ export function CartPane(p: CartProps) {
       <div class="cart-head">
         <h2><Icon name="cart" size={20} /> {t("cart")}</h2>
         {p.phoneLast4 && <span class="muted">**** {p.phoneLast4}</span>}
-        <button class="btn-text" title={t("guest_clear_cart_tooltip")} disabled={!lines.length} onClick={() => void clear()}>
+        <button class="btn-text" title={t("guest_clear_cart_tooltip")} disabled={!unsent} onClick={() => void clear()} data-testid="clear-cart">
           {t("clear")}
         </button>
       </div>
@@ -277,12 +283,13 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
 
   const order = p.order;
   // The backend's quote once it has answered; the device's estimate until then.
-  const f = shownFigures(p.session.quoteFor(order), order);
-  if (f.estimate) {
-    // Once the backend holds every line, its amount is what is shown and charged.
-    const backendDue = p.session.backendAmountDue(order);
-    if (backendDue !== null) f.amountDue = backendDue;
-  }
+  const raw = shownFigures(p.session.quoteFor(order), order);
+  const backendDue = p.session.backendAmountDue(order);
+  // Once the backend holds every line, its amount is what is shown and charged.
+  let f = raw.estimate && backendDue !== null ? { ...raw, amountDue: backendDue } : raw;
+  // A charge on its way to the order is not paid yet: the due shown is what is left after it.
+  const heldId = p.session.unplacedChargeId(asText(order?.uuid));
+  if (heldId) f = sendingFigures(raw, order, heldId, backendDue);
   useEffect(() => {
     if (order && detailsOf(order).length) p.session.scheduleQuote(0);
   }, [asText(order?.uuid)]);
@@ -333,8 +340,10 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
     return false;
   };
 
+  // A table's paid order stays on show (its number, what was paid, its lines) until the
+  // guest starts a new round; any other is done with.
   const confirmed = () => {
-    p.session.clearCurrentOrder();
+    if (!asText(p.session.currentOrder()?.table_id)) p.session.clearCurrentOrder();
     showSnack(t("guest_payment_confirmed_thanks"), 4000, "green");
   };
 
@@ -385,11 +394,14 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
     return false;
   };
 
+  // Any guest at the table pays: signed in (and the phone given) as for a round, first.
+  const readyToPay = async (): Promise<boolean> => (await (p.onReadyToPay ?? (async () => true))()) && stillOpen();
+
   const payWithCard = (amount: number) => {
     const tab = gateway === "magensa" ? null : openBlankTab();
     return run(async () => {
-      if (gateway === "magensa") return byCard(amount, async () => void (await p.session.persistOrderUpdate()), stillOpen);
-      if (!(await stillOpen())) return void tab?.close();
+      if (gateway === "magensa") return byCard(amount, async () => void (await p.session.persistOrderUpdate()), readyToPay);
+      if (!(await readyToPay())) return void tab?.close();
       const id = pendingCodepayId(p.session.currentOrder() ?? {});
       if (!id) throw new Error(t("guest_no_pending_payment"));
       if (await checkout(id, amount, false, tab)) confirmed();
@@ -416,8 +428,16 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   else if (pay.paid) [label, enabled] = [t("order_paid"), false];
   else [label, enabled] = [t("guest_all_items_sent"), false];
 
+  const number = typeof order?.daily_seq === "number" && order.daily_seq > 0 ? order.daily_seq : null;
   return (
     <div class="summary" data-testid="summary">
+      {pay.paid && f.paid > 0 && (
+        <div class="notice paid-note" role="status" data-testid="paid-confirmation">
+          <Icon name="check_circle" size={20} />
+          {number !== null && <b data-testid="order-number">{t("order_num", number)}</b>}
+          <b data-testid="paid-amount">{t("order_paid")} {money(f.paid)}</b>
+        </div>
+      )}
       <FigureRows f={f} />
       {allowNote && (
         <textarea rows={2} placeholder={t("guest_add_note")} aria-label={t("guest_add_note")}

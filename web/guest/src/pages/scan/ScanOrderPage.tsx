@@ -18,6 +18,7 @@ import { startOtpGate } from "../common/otp_gate_code";
 import { showSnack } from "../common/snack";
 import { placeHeldChargeOnce } from "../common/held_charge";
 import { reasonText } from "../common/reason_texts";
+import { tableNameOf } from "./table_name";
 import { CartPane, CartProps } from "./Cart";
 import { openLoaded } from "../common/lazy_view";
 import { itemEditor } from "./item_editor_view";
@@ -124,6 +125,26 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
       });
   }, [tableId]);
 
+  // The table's order is read again whenever the phone shows the page again (woken,
+  // unfrozen, back from another tab or app) or comes back online: other guests may have
+  // sent rounds or paid meanwhile.
+  useEffect(() => {
+    if (!tableId || linkInvalid) return;
+    const again = () => {
+      if (document.visibilityState === "visible" && !placingRef.current) void session.refreshTable();
+    };
+    document.addEventListener("visibilitychange", again);
+    document.addEventListener("resume", again);
+    window.addEventListener("pageshow", again);
+    window.addEventListener("online", again);
+    return () => {
+      document.removeEventListener("visibilitychange", again);
+      document.removeEventListener("resume", again);
+      window.removeEventListener("pageshow", again);
+      window.removeEventListener("online", again);
+    };
+  }, [tableId, linkInvalid]);
+
   const closed = () => showSnack(t("guest_ordering_unavailable"), 2000);
 
   const ensureDraft = async (): Promise<string> => {
@@ -220,6 +241,14 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     return true;
   };
 
+  // Before a card pays the order, whoever at the table pays it: the code and the phone
+  // the store asks for, as before a round.
+  const readyToPay = async (): Promise<boolean> => {
+    if (!session.currentOrder()) return false;
+    if (!(await ensureVerified())) return false;
+    return !(ctx.getSetting<unknown>("require_phone", false) === true && !phone && !(await promptPhone()));
+  };
+
   // Sends the new lines; throws the backend's refusal. A hosted-checkout record goes with
   // them only where the store's card gateway is a hosted checkout.
   const submit = async (): Promise<void> => {
@@ -295,7 +324,9 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     if (!run) return;
     run.then((r) => {
       if (r === "placed") {
-        session.clearCurrentOrder();
+        // A table's paid order stays on show (its number, what was paid, its lines) until
+        // the guest starts a new round.
+        if (!tableId) session.clearCurrentOrder();
         showSnack(t("guest_payment_confirmed_thanks"), 4000, "green");
       } else if (r === "unplaced" && tableId) {
         void session.openTable(tableId).catch(() => undefined);
@@ -311,8 +342,8 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
 
   const cartProps: CartProps = {
     session, source: "scanorder", storeId: ctx.storeId, orderId, creating: creation.current !== null, phoneLast4: phone.replace(/\D/g, "").slice(-4),
-    isPlacing: placing, useLan2, onClear: async () => session.clearCurrentOrder(), onPlaceOrder: placeOrder,
-    onReady: readyToPlace, onSubmitPaid: submit,
+    isPlacing: placing, useLan2, onClear: () => session.clearUnsentLines(), onPlaceOrder: placeOrder,
+    onReady: readyToPlace, onReadyToPay: readyToPay, onSubmitPaid: submit,
     onChangeQty: changeQty, onEditItem: (id) => void openEditor(id), ...pay,
     returnUrl: scanReturnUrl(asText(ctx.getSetting("site_url", "")) || window.location.origin, ctx.storeId, tableId, tableToken || session.tokenFor(tableId)),
   };
@@ -332,9 +363,10 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   };
   useEffect(() => () => closeAllModals(), []);
 
+  const tableName = tableId ? tableNameOf(ctx.settings, order, tableId) : "";
   const title = wide || !narrow
-    ? tableId ? t("guest_table_store_title", tableId, storeName) : t("guest_scan_store_title", storeName)
-    : tableId ? t("table_name_label", tableId) : storeName;
+    ? tableId ? t("guest_table_store_title", tableName, storeName) : t("guest_scan_store_title", storeName)
+    : tableId ? t("table_name_label", tableName) : storeName;
   const cartLabel = t(cartOpen ? "hide_cart" : "guest_show_cart");
 
   return (

@@ -1,0 +1,12 @@
+// The name a table's page goes by: the one the station gave the table's order, else the
+// one the store published for the table, else the table's id.
+import { asText } from "../../util/money";
+import { isMap, JsonMap, mapOf } from "../../order/types";
+
+export function tableNameOf(settings: JsonMap, order: JsonMap | null, tableId: string): string {
+  const given = asText(mapOf(order?.data).table_name).trim() || asText(order?.table_name).trim();
+  if (given && asText(order?.table_id) === tableId) return given;
+  const names = settings.table_names;
+  const published = isMap(names) ? asText(names[tableId]).trim() : "";
+  return published || tableId;
+}
