@@ -24,6 +24,9 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include "app/apps/orders/ticket/order_action_button.h"
+#include "app/apps/orders/dispatcher/order_ui_dispatcher.h"
+#include "app/services/orders/order_ui_services.h"
+#include "app/state/store/snack.h"
 #include "app/apps/orders/page/order_item_edit.h"
 #include "app/apps/orders/page/order_menu_page.h"
 #include "app/apps/orders/page/order_menu_panel.h"
@@ -359,6 +362,72 @@ TEST(DemoStoreBackend, AKitchenTicketThatDidNotPrintShowsOnTheScreen) {
   ASSERT_TRUE(order.has_value()) << orderId;
   EXPECT_EQ(shown.toStdString(), "Kitchen print failed: Kitchen (#" + order->at("daily_seq").dump() + ")");
   EXPECT_TRUE(jobs(p.kitchenPrinter).empty());
+}
+
+// The demo's workflow sends a void to the kitchen: a sent order voided prints its ticket
+// again with its lines struck through and none left, so the kitchen stops cooking it.
+TEST(DemoStoreBackend, AVoidOfASentOrderPrintsItsVoidTicketInTheKitchen) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  p.router->go(QStringLiteral("/s/") + p.storeId);
+  ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(p.tapTile("togo"));
+  ASSERT_TRUE(p.enterPin("3333"));
+  OrderMenuPage* menu = p.find<OrderMenuPage>();
+  ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return p.router->location().section(u'/', 4, 4) != u"new"; }));
+  const std::string orderId = p.router->location().section(u'/', 4, 4).toStdString();
+  OrderMenuPanel* panel = menu->pane()->panel();
+  panel->tapGroup("grp-food");
+  QCoro::waitFor(panel->tapCategory("cat-mains"));
+  QCoro::waitFor(panel->tapItem("itm-steak-frites"));
+  ASSERT_TRUE(p.tapAction("send"));
+  if (p.find<PinPadSheet>({}, 3000)) ASSERT_TRUE(p.enterPin("1111"));
+  ASSERT_TRUE(waitUntil([&] { return !jobs(p.kitchenPrinter).empty(); }, 20000)) << "no kitchen ticket";
+  const std::size_t sent = jobs(p.kitchenPrinter).size();
+
+  auto* boundary = p.frame->findChild<StoreBoundary*>();
+  ASSERT_TRUE(boundary && boundary->session());
+  StoreProviders& providers = *boundary->providers();
+  struct : SnackSink {
+    void showSnackBar(SnackBar) override {}
+  } snacks;
+  OrderScreen screen{p.frame.get(), boundary->session()->context(), providers.read<OrderSession>(), &snacks, nullptr, nullptr,
+                     providers.read<OrderUiServices>()};
+  auto voiding = order_ui_dispatcher::handle_order_ui_event(OrderUiContext{screen, orderId, -1, "togo"},
+                                                            Json{{"op", "order_void"}});
+  // The owner's PIN each time a pad asks, then the void's confirmation.
+  QAbstractButton* confirm = nullptr;
+  int pinGiven = 0;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        if (pinGiven < 3 && p.find<PinPadSheet>({}, 50) && p.enterPin("1111")) ++pinGiven;
+        for (auto* b : p.frame->window()->findChildren<QAbstractButton*>())
+          if (b->isVisible() && b->text() == QStringLiteral("Void Order")) confirm = b;
+        return confirm != nullptr;
+      },
+      15000)) << [&] {
+    std::string out = std::to_string(pinGiven) + " PINs given; ";
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (auto* b : top->findChildren<QAbstractButton*>())
+        if (b->isVisible()) out += b->text().toStdString() + "|";
+    return out;
+  }();
+  confirm->click();
+  (void)QCoro::waitFor(std::move(voiding));
+  const auto voidTickets = [&] {
+    std::vector<QString> out;
+    const std::vector<QByteArray> all = jobs(p.kitchenPrinter);
+    for (std::size_t i = sent; i < all.size(); ++i)
+      if (readable(all[i]).contains(QStringLiteral("Items: 0"))) out.push_back(readable(all[i]));
+    return out;
+  };
+  ASSERT_TRUE(waitUntil([&] { return !voidTickets().empty(); }, 20000)) << [&] {
+    std::string out;
+    for (const QByteArray& job : jobs(p.kitchenPrinter)) out += readable(job).toStdString() + "\n=====\n";
+    return out;
+  }();
+  EXPECT_TRUE(voidTickets().front().contains(QStringLiteral("Togo #"))) << voidTickets().front().toStdString();
 }
 
 // Another running station of the demo store, signed in as another owner on a client

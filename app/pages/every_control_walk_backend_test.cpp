@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -18,12 +21,14 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <deque>
 #include <iostream>
 
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/test/demo_program.h"
 #include "app/router/router.h"
+#include "app/theme/wheel_guard.h"
 #include "app/widgets/bottom_sheet.h"
 #include "app/widgets/pinpad_dialog.h"
 
@@ -112,6 +117,8 @@ struct Walk {
   QSet<QString> queued;
   std::deque<QString> routes;
   int presses = 0;
+  // Combo boxes, spin boxes and sliders the wheel has passed over, by screen and key.
+  QSet<QString> wheeled;
 
   // The controls the screen shows now, each under a key that finds it again after the
   // screen is opened anew.
@@ -203,12 +210,45 @@ struct Walk {
     }
   }
 
+  // What a value control shows: the wheel must leave it as it is.
+  static QString valueOf(QWidget* w) {
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return QString::number(combo->currentIndex()) + u'|' + combo->currentText();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->text();
+    if (auto* slider = qobject_cast<QAbstractSlider*>(w)) return QString::number(slider->value());
+    return {};
+  }
+
+  // Six wheel turns each way over every combo box, spin box and slider the screen shows
+  // (an inspector a press opened included) that has no focus: none changes its value.
+  void wheelOverValueControls(const QString& route) {
+    const QWidget* window = p.frame->window();
+    QHash<QString, int> seen;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (!WheelGuard::guards(w) || !w->isVisible() || !w->isEnabled() || !shown(w) || w->window() != window) continue;
+      const QString base = shapeOf(route) + u'|' + QString::fromLatin1(w->metaObject()->className()) + u'|' +
+                           w->objectName() + u'|' + w->parentWidget()->metaObject()->className();
+      const QString key = base + u'#' + QString::number(seen[base]++);
+      if (w->hasFocus() || wheeled.contains(key)) continue;
+      wheeled.insert(key);
+      const QString before = valueOf(w);
+      QPointer<QWidget> control(w);
+      for (int turn = 0; turn < 12 && control; ++turn) {
+        const QPointF at = QRectF(control->rect()).center();
+        QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, turn < 6 ? -120 : 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(control, &wheel);
+      }
+      if (control) EXPECT_EQ(valueOf(control).toStdString(), before.toStdString()) << "the wheel edited " << key.toStdString();
+    }
+  }
+
   void walkScreen(const QString& route) {
     if (!open(route)) {
       unreachable << route + QStringLiteral(" (opened ") + p.router->location() + u')';
       return;
     }
     walked << shapeOf(route);
+    wheelOverValueControls(route);
     QSet<QString> pressed;
     QElapsedTimer clock;
     clock.start();
@@ -240,6 +280,7 @@ struct Walk {
       settle();
       ASSERT_TRUE(answers()) << "no answer after pressing " << next->key.toStdString() << " on "
                              << route.toStdString();
+      if (p.router->location() == route) wheelOverValueControls(route);
       note(p.router->location());
     }
   }
@@ -280,11 +321,13 @@ TEST(EveryControlWalkBackend, EveryScreenOfTheStoreAndAdminTakesEveryPressOnce) 
   drain();
   if (HasFatalFailure()) return;
 
-  std::cout << "walked " << walk.walked.size() << " screens, " << walk.presses << " presses\n";
+  std::cout << "walked " << walk.walked.size() << " screens, " << walk.presses << " presses, the wheel over "
+            << walk.wheeled.size() << " value controls\n";
   for (const QString& s : walk.walked) std::cout << "  screen " << s.toStdString() << "\n";
   for (const QString& s : walk.notPressed) std::cout << "  not pressed (leaves the store) " << s.toStdString() << "\n";
   for (const QString& s : walk.unreachable) std::cout << "  unreachable " << s.toStdString() << "\n";
   EXPECT_GT(walk.walked.size(), 10) << "the home's tiles opened too few screens";
+  EXPECT_GT(walk.wheeled.size(), 10) << "the wheel passed over too few combo boxes, spin boxes and sliders";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/apps/payments/services/card_sale_lease.h"
+#include "app/apps/payments/services/online_charge_void.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/services/kitchen/self_service_kitchen_duty.h"
@@ -56,6 +57,10 @@ void provideStoreMoney(StoreProviders& providers, StoreSession& session) {
     providers.provideLazy<BackendCardSaleLease>(
         [client, storeId] { return std::make_unique<BackendCardSaleLease>(storeId, *client); });
     recorder->setCardSaleLease(providers.read<BackendCardSaleLease>());
+    // A guest's online card charge is given back through the gateway that took it.
+    providers.provideLazy<BackendOnlineChargeVoids>(
+        [client, storeId] { return std::make_unique<BackendOnlineChargeVoids>(storeId, *client); });
+    recorder->setOnlineChargeVoids(providers.read<BackendOnlineChargeVoids>());
   }
   // What needs staff goes to the station that takes guest orders in, where they watch.
   if (recorder) {

@@ -8,6 +8,7 @@
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_style.h"
 #include "app/theme/touch_mouse_scroll_behavior.h"
+#include "app/theme/wheel_guard.h"
 
 namespace kestrio {
 
@@ -27,6 +28,7 @@ AppFrame::AppFrame(AppWindowHandle& window, QWidget* body, QWidget* parent) : QW
   applyTheme(content, getThemeData(QStringLiteral("modern")));
   setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   TouchMouseScrollBehavior::install(this);
+  WheelGuard::install();
 }
 
 QWidget* createStartupErrorView(const QString& error, QWidget* parent) {

@@ -3,12 +3,20 @@
 #include <QCoro/QCoroTask>
 #include <QListWidget>
 #include <QScroller>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "app/theme/test_store_look.h"
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_notifier.h"
 #include "app/theme/touch_mouse_scroll_behavior.h"
+#include "app/theme/wheel_guard.h"
 
 namespace kestrio {
 namespace {
@@ -115,6 +123,97 @@ TEST(TouchMouseScrollBehavior, AnAreaWithItsOwnDragIsLeftAlone) {
   frame.show();
   EXPECT_FALSE(QScroller::hasScroller(own->viewport()));
   EXPECT_TRUE(QScroller::hasScroller(grabbed->viewport()));
+}
+
+// One wheel turn down over the middle of `w`, as the pointer sends it.
+void turnWheel(QWidget* w) {
+  const QPointF at = QRectF(w->rect()).center();
+  QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                    false);
+  QCoreApplication::sendEvent(w, &wheel);
+}
+
+TEST(WheelGuard, ControlsInAScrollingPageTakeTheWheelOnlyWhenFocused) {
+  WheelGuard::install();
+  WheelGuard::install();  // once for the program, however often asked
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> make;
+    std::function<int(QWidget*)> value;
+  };
+  const Case cases[] = {
+      {"combo box",
+       [] {
+         auto* c = new QComboBox;
+         c->addItems({"default", "vip", "bar"});
+         return c;
+       },
+       [](QWidget* w) { return static_cast<QComboBox*>(w)->currentIndex(); }},
+      {"spin box",
+       [] {
+         auto* s = new QSpinBox;
+         s->setRange(0, 99);
+         s->setValue(5);
+         return s;
+       },
+       [](QWidget* w) { return static_cast<QSpinBox*>(w)->value(); }},
+      {"slider",
+       [] {
+         auto* s = new QSlider(Qt::Horizontal);
+         s->setRange(0, 99);
+         s->setValue(50);
+         return s;
+       },
+       [](QWidget* w) { return static_cast<QSlider*>(w)->value(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QScrollArea page;
+    page.resize(300, 200);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* other = new QSpinBox;
+    column->addWidget(other);
+    QWidget* control = c.make();
+    column->addWidget(control);
+    column->addSpacing(2000);
+    page.setWidget(content);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_EQ(control->focusPolicy(), Qt::StrongFocus) << "a wheel gives no focus";
+    const int before = c.value(control);
+    QScrollBar* bar = page.verticalScrollBar();
+    other->setFocus();
+    turnWheel(control);
+    EXPECT_EQ(c.value(control), before) << "unfocused, the wheel edits nothing";
+    EXPECT_GT(bar->value(), 0) << "and scrolls the page instead";
+    const int scrolled = bar->value();
+    control->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); }, 2000));
+    turnWheel(control);
+    EXPECT_NE(c.value(control), before) << "focused, it takes the wheel";
+    EXPECT_EQ(bar->value(), scrolled);
+  }
+}
+
+TEST(WheelGuard, ScrollBarsAndControlsOutsideAScrollingPageKeepTheWheel) {
+  WheelGuard::install();
+  QScrollArea page;
+  page.resize(300, 200);
+  auto* content = new QWidget;
+  content->setMinimumHeight(2000);
+  page.setWidget(content);
+  QSpinBox outside;
+  outside.setValue(5);
+  page.show();
+  outside.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  turnWheel(page.verticalScrollBar());
+  EXPECT_GT(page.verticalScrollBar()->value(), 0);
+  EXPECT_FALSE(WheelGuard::guards(page.verticalScrollBar()));
+  turnWheel(&outside);
+  EXPECT_NE(outside.value(), 5) << "a lone control is no page to scroll";
 }
 
 }  // namespace

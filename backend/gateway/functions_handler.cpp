@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "backend/gateway/function_kit.h"
+#include "backend/gateway/guest_card_void.h"
 #include "backend/gateway/guest_orders.h"
 #include "backend/gateway/guest_payments.h"
 #include "backend/gateway/guest_receipt.h"
@@ -704,6 +705,11 @@ const std::map<std::string, RegisteredFunction>& registry() {
       {"magensa-checkout",
        {[](FunctionCall& call) { return magensaCheckout(call.gw, call.caller, call.body); }, kAnonymousCallers | kSignedInCallers,
         checkGuestStore, false, true}},
+      // A guest's card charge given back by the store's staff: the function checks the
+      // caller reaches the store.
+      {"magensa-void",
+       {[](FunctionCall& call) { return magensaVoid(call.gw, call.req, call.caller, call.body); }, kSignedInCallers,
+        nullptr, false, true}},
       // A receipt's tip link: guests signed in or not; the order must be the store's.
       {"tip-checkout",
        {[](FunctionCall& call) { return tipCheckout(call.gw, call.body); }, kAnonymousCallers | kSignedInCallers,

@@ -1,4 +1,6 @@
 #include "app/services/kitchen/kitchen_printer.h"
+
+#include "app/utils/money.h"
 #include "app/utils/json_text.h"
 
 #include <QDateTime>
@@ -41,6 +43,16 @@ QString withoutControls(const Json& value) {
   for (QChar& c : text)
     if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) c = QLatin1Char('?');
   return text;
+}
+
+// A price as the money text ("18.50"), however it was stored (a size's price is a
+// number, 18.5); a text that is no amount prints as it is.
+QString kitchenPriceText(const Json& value) {
+  if (value.is_number()) return QString::fromStdString(moneyText(value.get<double>()));
+  const QString text = jsonText(value);
+  bool ok = false;
+  const double amount = text.trimmed().toDouble(&ok);
+  return ok ? QString::fromStdString(moneyText(amount)) : text;
 }
 
 QString upperStatus(const Json& entry) { return jsonText(jsonField(entry, "status")).toUpper(); }
@@ -457,7 +469,7 @@ QString KitchenPrinter::printADetailItemCut(const Json& line, const KitchenConfi
   const QString secondText = mainText(line, config, true);
   QString price = QStringLiteral(" ");
   if (_getBool(config, "print_item_price", true))
-    price = jsonText(jsonField(line, _getBool(config, "print_subtotal", false) ? "item_sub_total" : "unit_price"));
+    price = kitchenPriceText(jsonField(line, _getBool(config, "print_subtotal", false) ? "item_sub_total" : "unit_price"));
   const int indent = clampInt(_getNum(config, "item_indent"), 0, 8);
   const int W = columns();
   auto formatter = [&](int width) {

@@ -72,6 +72,30 @@ TEST(KitchenPrinter, DefaultTicket) {
   expectTicketFits(printer, printer.defaultText(order, config), "default ticket");
 }
 
+TEST(KitchenPrinter, PricesPrintAsMoneyTextsHoweverTheyWereStored) {
+  KitchenPrinter printer;
+  struct Case {
+    const char* name;
+    Json price;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"a size's price stored as a number", 18.5, "18.50"},
+      {"a whole number", 9, "9.00"},
+      {"a short text", "6.5", "6.50"},
+      {"the record text", "12.25", "12.25"},
+      {"no amount", "MP", "MP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Json order = orderOf({line("Burger", 1, {{"unit_price", c.price}})});
+    const QString ticket = shown(printer.defaultText(order, KitchenConfig{{"print_store", false}}));
+    const QString row = ticket.split(u'\n').filter(QStringLiteral("Burger")).value(0);
+    EXPECT_TRUE(row.endsWith(QString::fromLatin1(c.printed))) << row.toStdString();
+    EXPECT_FALSE(row.contains(u'$')) << row.toStdString();
+  }
+}
+
 TEST(KitchenPrinter, AStationsLocalNumberPrintsWholeUntilTheDailyNumberComes) {
   struct Case {
     const char* name;

@@ -340,6 +340,7 @@ const std::map<std::string, std::string> kFunctionBodies = {
     {"google-places-proxy", R"({"store_id":"{store}","input":"main st"})"},
     {"codepay-checkout", R"({"store_id":"{store}","order_uuid":"{online}","order":"{doc}","amount":10})"},
     {"magensa-checkout", R"({"store_id":"{store}","order_uuid":"{online}","order":"{doc}","amount":10})"},
+    {"magensa-void", R"({"store_id":"{store}","order_id":"{online}","payment_id":"{charge}"})"},
     {"tip-checkout", R"({"store_id":"{store}","order_id":"{order}","tip_amount":2})"},
     {"kh-api-proxy", R"({"store_id":"{store}","kestrio_store_id":"{store}","action":"orders","operation":"list"})"},
     {"kh-webhook", R"({"kestrio_store_id":"{store}","store_id":"{kh_store}","order":{"id":"zq-probe-kh"}})"},

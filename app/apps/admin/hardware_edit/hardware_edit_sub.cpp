@@ -35,6 +35,12 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
       if (self) self->snack(message);
     };
   }
+  if (!deps_.printers.keptSnack && ownSnacks_) {
+    QPointer<HardwareEditSub> self(this);
+    deps_.printers.keptSnack = [self](const QString& message) {
+      if (self) self->keptSnack(message);
+    };
+  }
   // A printer panel over the printers document, or the "not available" panel without one.
   auto printerPanel = [this](const QString& label, auto make) -> std::function<QWidget*()> {
     return [this, label, make]() -> QWidget* {
@@ -160,6 +166,17 @@ QList<QWidget*> HardwareEditSub::buildCodePayWlanActions() {
 QToolButton* HardwareEditSub::configureButton() {
   shell_->select(paxIndex);
   return configure_;
+}
+
+void HardwareEditSub::keptSnack(const QString& message) {
+  lastSnack_ = message;
+  if (!snacks_) return;
+  // Read at leisure and closed by hand: a failed test print's reason.
+  SnackBar bar;
+  bar.message = message;
+  bar.background = QColor(0xF4, 0x43, 0x36);
+  bar.persistent = true;
+  snacks_->showSnackBar(std::move(bar));
 }
 
 void HardwareEditSub::snack(const QString& message, DeviceMessageKind kind) {

@@ -63,6 +63,8 @@ class HardwareEditSub : public QWidget {
   QWidget* unavailable(const QString& label) const;
   DevicePanelDeps deviceDeps();
   void snack(const QString& message, DeviceMessageKind kind = DeviceMessageKind::plain);
+  // Kept until dismissed.
+  void keptSnack(const QString& message);
 
   Deps deps_;
   MasterDetailShell* shell_;

@@ -505,6 +505,11 @@ void NamedPrintersPanel::message(const QString& text) {
   if (deps_.snack) deps_.snack(text);
 }
 
+void NamedPrintersPanel::failure(const QString& text) {
+  if (deps_.keptSnack) deps_.keptSnack(text);
+  else message(text);
+}
+
 QList<QWidget*> NamedPrintersPanel::cards() const {
   QList<QWidget*> out;
   for (int i = 0; i < list_->count(); ++i) {
@@ -641,12 +646,13 @@ QCoro::Task<> NamedPrintersPanel::_testPrint(Json entry) {
   QPointer<NamedPrintersPanel> self(this);
   testing_.insert(name);
   rebuild();
-  QCoro::Task<QString> running = runTest(std::move(entry));
-  const QString result = co_await std::move(running);
+  QCoro::Task<TestResult> running = runTest(std::move(entry));
+  const TestResult result = co_await std::move(running);
   if (!self) co_return;
   testing_.remove(name);
   rebuild();
-  message(result);
+  if (result.sent) message(result.text);
+  else failure(result.text);
 }
 
 KitchenPrintersPanel::KitchenPrintersPanel(PrinterPanelDeps deps, QWidget* parent)
@@ -654,7 +660,7 @@ KitchenPrintersPanel::KitchenPrintersPanel(PrinterPanelDeps deps, QWidget* paren
   setObjectName(QStringLiteral("kitchenPrintersPanel"));
 }
 
-QCoro::Task<QString> KitchenPrintersPanel::runTest(Json entry) {
+QCoro::Task<NamedPrintersPanel::TestResult> KitchenPrintersPanel::runTest(Json entry) {
   const QString name = printerKitchenText(entry, "name");
   try {
     Json order = testOrder(name);
@@ -662,10 +668,10 @@ QCoro::Task<QString> KitchenPrintersPanel::runTest(Json entry) {
     QCoro::Task<KitchenPrintReport> printing =
         KitchenPrintService::printGrouped(std::move(order), deps_.printers, kitchenStation());
     KitchenPrintReport report = co_await std::move(printing);
-    if (report.any()) co_return QStringLiteral("Test kitchen print sent to ") + name;
-    co_return QStringLiteral("Kitchen printer \"%1\" not configured or disabled").arg(name);
+    if (report.any()) co_return TestResult{QStringLiteral("Test kitchen print sent to ") + name, true};
+    co_return TestResult{QStringLiteral("Kitchen printer \"%1\" not configured or disabled").arg(name), false};
   } catch (const std::exception& e) {
-    co_return QStringLiteral("Test print failed: ") + QString::fromUtf8(e.what());
+    co_return TestResult{QStringLiteral("Test print failed: ") + QString::fromUtf8(e.what()), false};
   }
 }
 

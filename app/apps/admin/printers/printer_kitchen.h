@@ -127,9 +127,16 @@ class NamedPrintersPanel : public QWidget {
   // The test ticket's lines; kitchen lines name the entry's kitchen.
   Json testOrder(const QString& name) const;
   KitchenStation kitchenStation() const;
-  virtual QCoro::Task<QString> runTest(Json entry) = 0;
+  // What a test print said, and whether it printed.
+  struct TestResult {
+    QString text;
+    bool sent = false;
+  };
+  virtual QCoro::Task<TestResult> runTest(Json entry) = 0;
   virtual void decorateCard(QVBoxLayout* texts, const Json& entry) { (void)texts, (void)entry; }
   void message(const QString& text);
+  // A failure kept on screen until dismissed.
+  void failure(const QString& text);
   PrinterPanelDeps deps_;
 
  private:
@@ -153,7 +160,7 @@ class KitchenPrintersPanel : public NamedPrintersPanel {
   NamedPrinterDialog* _showKitchenPrinterDialog(const Json* existing) { return _showDialog(existing); }
 
  protected:
-  QCoro::Task<QString> runTest(Json entry) override;
+  QCoro::Task<TestResult> runTest(Json entry) override;
 };
 
 }  // namespace kestrio

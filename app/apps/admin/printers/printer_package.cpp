@@ -105,16 +105,17 @@ void PackagePrintersPanel::decorateCard(QVBoxLayout* texts, const Json& entry) {
   texts->addWidget(row);
 }
 
-QCoro::Task<QString> PackagePrintersPanel::runTest(Json entry) {
+QCoro::Task<NamedPrintersPanel::TestResult> PackagePrintersPanel::runTest(Json entry) {
   (void)entry;
   try {
     // The order has no kind, so every enabled package printer prints it.
     Json order = testOrder(QString());
     QCoro::Task<bool> printing = PackPrintService::print(std::move(order), deps_.printers, kitchenStation());
     const bool printed = co_await std::move(printing);
-    co_return printed ? QStringLiteral("Test pack slip sent") : QStringLiteral("No pack printer found");
+    co_return printed ? TestResult{QStringLiteral("Test pack slip sent"), true}
+                      : TestResult{QStringLiteral("No pack printer found"), false};
   } catch (const std::exception& e) {
-    co_return QStringLiteral("Pack test error: ") + QString::fromUtf8(e.what());
+    co_return TestResult{QStringLiteral("Pack test error: ") + QString::fromUtf8(e.what()), false};
   }
 }
 

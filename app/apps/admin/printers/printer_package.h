@@ -14,7 +14,7 @@ class PackagePrintersPanel : public NamedPrintersPanel {
   NamedPrinterDialog* _showPackagePrinterDialog(const Json* existing) { return _showDialog(existing); }
 
  protected:
-  QCoro::Task<QString> runTest(Json entry) override;
+  QCoro::Task<TestResult> runTest(Json entry) override;
   void decorateCard(QVBoxLayout* texts, const Json& entry) override;
 };
 

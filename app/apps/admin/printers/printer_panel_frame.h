@@ -32,6 +32,9 @@ struct PrinterPanelDeps {
   SettingsSyncService* sync = nullptr;          // none: uploads report an error
   StoreContext* context = nullptr;              // this station, store data for layouts
   std::function<void(const QString&)> snack;    // short messages at the bottom of the page
+  // A failure staff must read (a test print that did not print): kept until dismissed;
+  // none: the short message.
+  std::function<void(const QString&)> keptSnack;
   std::function<QDateTime()> clock;             // local time; now when empty
   IoPrinterTransport* transport = nullptr;      // the shared transport when null
   // The store's receipt printing with its remote print queue; none: this station only.

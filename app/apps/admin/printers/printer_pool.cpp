@@ -445,6 +445,11 @@ void PrintersPoolPanel::message(const QString& text) {
   if (deps_.snack) deps_.snack(text);
 }
 
+void PrintersPoolPanel::failure(const QString& text) {
+  if (deps_.keptSnack) deps_.keptSnack(text);
+  else message(text);
+}
+
 QString PrintersPoolPanel::flagKey(const Json& entry, int index) {
   const QString id = printerPoolText(entry, "id");
   return id.isEmpty() ? QStringLiteral("#%1").arg(index) : id;
@@ -633,7 +638,7 @@ QCoro::Task<> PrintersPoolPanel::_testPrint(Json entry) {
     message(QStringLiteral("Test print sent to ") + shown);
   } else {
     if (result) error = QString::fromStdString(result->message());
-    message(QStringLiteral("Test print failed: ") + error);
+    failure(QStringLiteral("Test print failed: ") + error);
   }
 }
 

@@ -116,6 +116,8 @@ class PrintersPoolPanel : public QWidget {
   void rebuild();
   QWidget* makeCard(const Json& entry, int index);
   void message(const QString& text);
+  // A failure kept on screen until dismissed.
+  void failure(const QString& text);
   static QString flagKey(const Json& entry, int index);
 
   PrinterPanelDeps deps_;

@@ -40,6 +40,7 @@ class PrinterPool : public ::testing::Test {
     deps.sync = f.sync.get();
     deps.context = f.context.get();
     deps.snack = [this](const QString& m) { messages << m; };
+    if (keepFailures) deps.keptSnack = [this](const QString& m) { kept << m; };
     deps.clock = [] { return QDateTime(QDate(2025, 3, 7), QTime(9, 5, 2)); };
     deps.transport = &transport;
     panel = std::make_unique<PrintersPoolPanel>(deps);
@@ -60,6 +61,8 @@ class PrinterPool : public ::testing::Test {
   AdminPageFixture f;
   IoPrinterTransport transport;
   QStringList messages;
+  QStringList kept;  // failures kept until dismissed
+  bool keepFailures = false;
   std::unique_ptr<PrintersPoolPanel> panel;
 };
 
@@ -288,6 +291,14 @@ TEST_F(PrinterPool, ATestThatDoesNotArriveSaysWhy) {
     EXPECT_TRUE(messages[0].startsWith(c.prefix)) << messages[0].toStdString();
     EXPECT_GT(messages[0].size(), static_cast<int>(strlen(c.prefix)));
   }
+  // Where the page keeps failures on screen, a failed test print goes there.
+  keepFailures = true;
+  messages.clear();
+  open(Json::array({Json::parse(cases[0].entry)}));
+  run(panel->_testPrint(pool()[0]));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(kept[0].startsWith("Test print failed: ")) << kept[0].toStdString();
 }
 
 TEST_F(PrinterPool, TheTestLabelAndHomeCarryTheEntrysValues) {

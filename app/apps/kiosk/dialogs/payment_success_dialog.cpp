@@ -76,17 +76,18 @@ PaymentSuccessDialog::PaymentSuccessDialog(QWidget* over, SuccessDialogCopy copy
   auto* rows = new QVBoxLayout(summary);
   rows->setContentsMargins(16, 12, 16, 12);
   // What was paid before the tip is the order's total, tax and fees in: no subtotal.
-  rows->addWidget(successDialogRow(texts_.text(QStringLiteral("order_total")), guest_tip::moneyShown(in_.paidAmount),
-                                   nullptr, QStringLiteral("successOrderTotal")));
+  // Without a tip it is the total itself, shown once.
   if (in_.tipAmount > 0) {
+    rows->addWidget(successDialogRow(texts_.text(QStringLiteral("order_total")), guest_tip::moneyShown(in_.paidAmount),
+                                     nullptr, QStringLiteral("successOrderTotal")));
     auto* tip = successDialogRow(texts_.text(QStringLiteral("tip")), guest_tip::moneyShown(in_.tipAmount), nullptr,
                                  QStringLiteral("successTip"));
     tip->setStyleSheet(QStringLiteral("color: %1;").arg(primary));
     rows->addWidget(tip);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    rows->addWidget(line);
   }
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  rows->addWidget(line);
   rows->addWidget(successDialogRow(texts_.text(QStringLiteral("total")),
                                    guest_tip::moneyShown(in_.paidAmount + in_.tipAmount), "bignumber",
                                    QStringLiteral("successTotal")));

@@ -177,6 +177,8 @@ TEST(PaymentSuccessDialog, DomainChipsSummaryAndSections) {
   auto* p = plain.open(SuccessDialogCopy::kiosk, none);
   EXPECT_EQ(p->receiptSection(), nullptr) << "no channel, no section";
   EXPECT_EQ(p->findChild<QLabel*>("successTip"), nullptr);
+  EXPECT_EQ(p->findChild<QWidget*>("successOrderTotal"), nullptr) << "without a tip the total is shown once";
+  EXPECT_NE(p->findChild<QLabel*>("successTotal"), nullptr);
   EXPECT_EQ(p->findChild<QLabel*>("successCard")->text(), "Card •••• 1234");
   EXPECT_EQ(p->buttonText(), "No Thanks (15)");
 }

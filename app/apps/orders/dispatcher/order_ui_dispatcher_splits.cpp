@@ -72,7 +72,7 @@ void selectAfterMove(const OrderUiContext& ctx, const std::string& detailId, int
 QCoro::Task<> _handleEvenSplit(OrderUiContext ctx) {
   OrderSession* session = ctx.context.orders;
   if (!session) co_return;
-  const std::optional<int> n = co_await _showItemSplitDialog(ctx.context.page);
+  const std::optional<int> n = co_await _showItemSplitDialog(ctx.context.page, QStringLiteral("Even Split"));
   if (!n || *n < 2) co_return;
   const auto order = session->snapshot(ctx.orderId, -1);
   if (!order) co_return;

@@ -192,6 +192,22 @@ TEST_F(SplitActionsTest, SplitsOfNothingChangeNothing) {
   EXPECT_EQ(lines().size(), 1u);
 }
 
+TEST_F(SplitActionsTest, EachSplitsDialogIsTitledForItsOwnSplit) {
+  addLines({line("a", {{"count", "2"}})});
+  select("a");
+  for (const auto& [op, title] : {std::pair{"even_split", "Even Split"}, {"item_split", "Item Split"}}) {
+    SCOPED_TRACE(op);
+    auto task = start(Json{{"op", op}});
+    auto* d = dialog<_ItemSplitDialogContent>();
+    ASSERT_NE(d, nullptr);
+    QStringList texts;
+    for (QLabel* l : d->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains(QString::fromLatin1(title))) << texts.join('|').toStdString();
+    d->finish(std::any());
+    (void)awaitTask(std::move(task));
+  }
+}
+
 TEST_F(SplitActionsTest, ItemSplitPutsEqualPartsInARow) {
   addLines({line("x"), line("a", {{"count", "3"}}), line("y")});
   select("a");

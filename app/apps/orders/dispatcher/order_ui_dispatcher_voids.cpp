@@ -9,6 +9,7 @@
 
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
 #include "app/apps/orders/dispatcher/order_ui_handlers.h"
+#include "app/apps/payments/services/online_charge_void.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/payment_voids.h"
 #include "app/router/detached_task.h"
@@ -48,6 +49,22 @@ Json cardsOf(const Json& payments) {
   Json out = Json::array();
   for (const Json& p : payments)
     if (_isCardPayment(p)) out.push_back(p);
+  return out;
+}
+
+// Card payments a terminal of the store took: a guest's online charge is given back
+// through its own gateway by the void itself.
+Json terminalCardsOf(const Json& payments) {
+  Json out = Json::array();
+  for (const Json& p : cardsOf(payments))
+    if (onlineGatewayOf(p) == OnlineGateway::none) out.push_back(p);
+  return out;
+}
+
+Json onlineCardsOf(const Json& payments) {
+  Json out = Json::array();
+  for (const Json& p : cardsOf(payments))
+    if (onlineGatewayOf(p) != OnlineGateway::none) out.push_back(p);
   return out;
 }
 
@@ -447,28 +464,44 @@ QCoro::Task<bool> _showVoidConfirmDialog(QWidget* over) {
 }
 
 QCoro::Task<bool> _showCreditCardVoidDialog(QWidget* over, Json cards) {
-  auto rows = [cards](QVBoxLayout* layout) {
+  bool onTerminal = false;
+  for (const Json& card : cards) onTerminal = onTerminal || onlineGatewayOf(card) == OnlineGateway::none;
+  auto rows = [cards, onTerminal](QVBoxLayout* layout) {
     for (const Json& card : cards) {
       auto* row = new QHBoxLayout;
       row->addWidget(new QLabel(QStringLiteral("💳 %1 ending in %2")
                                     .arg(textOr(card, "card_type", QStringLiteral("Card")),
                                          textOr(card, "last4", QStringLiteral("****")))),
                      1);
-      if (upperOf(card.value("status", Json())) == QLatin1String("UNKNOWN"))
+      const OnlineGateway gateway = onlineGatewayOf(card);
+      if (onlineGatewayVoids(gateway))
+        row->addWidget(new QLabel(QStringLiteral("online: voided through %1").arg(onlineGatewayName(gateway))));
+      else if (gateway != OnlineGateway::none)
+        row->addWidget(new QLabel(QStringLiteral("online: refund it in the %1 portal").arg(onlineGatewayName(gateway))));
+      else if (upperOf(card.value("status", Json())) == QLatin1String("UNKNOWN"))
         row->addWidget(new QLabel(QStringLiteral("result unknown: check the terminal")));
       row->addWidget(new QLabel(money(card.value("amount", Json()))));
       layout->addLayout(row);
     }
+    if (!onTerminal) return;
     auto* warning = new QLabel(QStringLiteral("⚠ Please void these transactions on your payment terminal before proceeding."));
     warning->setWordWrap(true);
     layout->addWidget(warning);
   };
   const QStringList lines{
-      QStringLiteral("This order has credit card payments that require manual void through your payment terminal:")};
+      onTerminal
+          ? QStringLiteral("This order has credit card payments that require manual void through your payment terminal:")
+          : QStringLiteral("This order has online card payments: each goes back through the gateway that took it.")};
   std::function<void(QVBoxLayout*)> extra = rows;
-  auto ask = askDialog(over, QStringLiteral("Credit Card Payments"), lines, QStringLiteral("I've Voided - Continue"),
-                       true, std::move(extra));
+  auto ask = askDialog(over, QStringLiteral("Credit Card Payments"), lines,
+                       onTerminal ? QStringLiteral("I've Voided - Continue") : QStringLiteral("Void Order"), true,
+                       std::move(extra));
   co_return co_await std::move(ask);
+}
+
+QString _cardsNotVoidedText(int left) {
+  if (left == 1) return QStringLiteral("1 credit payment not voided yet. Please void it on the terminal first.");
+  return QStringLiteral("%1 credit payments not voided yet. Please void them on the terminal first.").arg(left);
 }
 
 QCoro::Task<bool> _handleOrderVoid(OrderUiContext ctx) { co_return co_await _voidOrder(std::move(ctx)); }
@@ -550,10 +583,9 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
     }
     const auto fresh = orders->snapshot(ctx.orderId, ctx.subIdx);
     if (!fresh) co_return false;
-    const std::size_t left = cardsOf(inForce(*fresh)).size();
+    const std::size_t left = terminalCardsOf(inForce(*fresh)).size();
     if (left > 0) {
-      _showSnackSafe(ctx.context,
-                     QStringLiteral("%1 credit payment(s) not voided yet. Please void on terminal first.").arg(left), kRed);
+      _showSnackSafe(ctx.context, _cardsNotVoidedText(static_cast<int>(left)), kRed);
       co_return false;
     }
   }
@@ -593,6 +625,27 @@ QCoro::Task<bool> _doVoidPayments(OrderUiContext ctx) {
   std::vector<std::shared_ptr<void>> claims;
   // Given back here: their marks may still wait in the box while the store is being left.
   std::set<std::string> givenBack;
+  // A guest's online charges first, each through the gateway that took it.
+  for (const Json& p : onlineCardsOf(active)) {
+    if (!recorder) {
+      _showSnackSafe(ctx.context, QStringLiteral("Online payments cannot be voided on this screen"), kRed);
+      co_return false;
+    }
+    const std::string id = orderUiDispatcherVoidsTextOf(p.value("id", Json()));
+    claims.push_back(recorder->claim(id));
+    if (!claims.back()) {
+      _showSnackSafe(ctx.context, QStringLiteral("This payment is already being voided"), kRed);
+      co_return false;
+    }
+    Json stamp = paymentVoidMarks(ctx, at);
+    stamp.erase("action");
+    const OnlineVoidEnd end = co_await giveOnlinePaymentBack(*recorder, ctx.orderId, ctx.subIdx, p, std::move(stamp));
+    if (!end.voided) {
+      _showSnackSafe(ctx.context, end.message, kRed);
+      co_return false;
+    }
+    givenBack.insert(id);
+  }
   for (const Json& p : active) {
     const QString method = upperOf(p.value("method", Json()));
     if (method != QLatin1String("GIFTCARD") && method != QLatin1String("POINTS")) continue;
@@ -634,9 +687,7 @@ QCoro::Task<bool> _doVoidPayments(OrderUiContext ctx) {
       },
       ctx.subIdx);
   if (cardsLeft > 0) {
-    _showSnackSafe(ctx.context,
-                   QStringLiteral("%1 credit payment(s) not voided yet. Please void on terminal first.").arg(cardsLeft),
-                   kRed);
+    _showSnackSafe(ctx.context, _cardsNotVoidedText(cardsLeft), kRed);
     co_return false;
   }
   if (redeemedLeft) {

@@ -95,6 +95,8 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx);
 QCoro::Task<bool> _requireVoidAuth(const OrderUiContext& ctx);
 QCoro::Task<bool> _showVoidConfirmDialog(QWidget* over);
 QCoro::Task<bool> _showCreditCardVoidDialog(QWidget* over, Json cardPayments);
+// "1 credit payment not voided yet. …" / "2 credit payments not voided yet. …"
+QString _cardsNotVoidedText(int left);
 QCoro::Task<bool> _doVoidPayments(OrderUiContext ctx);
 QCoro::Task<> _doVoidOrder(OrderUiContext ctx);
 void _maybeAutoKitchenAfterVoid(const OrderUiContext& ctx);

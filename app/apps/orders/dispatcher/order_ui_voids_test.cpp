@@ -99,12 +99,12 @@ TEST_F(VoidsTest, CardPaymentsDecideTheDialogAndTheRecheck) {
   };
   const Case cases[] = {
       {"card in force", pay("CREDIT"), "I've Voided - Continue", false,
-       "1 credit payment(s) not voided yet. Please void on terminal first."},
+       "1 credit payment not voided yet. Please void it on the terminal first."},
       {"voided through the records", pay("CREDIT", {{"action", "VOID"}}), "Void Order", true, "Order voided"},
       {"marked voided", pay("CREDIT", {{"voided", true}}), "Void Order", true, "Order voided"},
       // The guest may have been charged: listed with the cards, refused until staff settle it.
       {"a card sale of unknown result", pay("CREDIT", {{"status", "UNKNOWN"}}), "I've Voided - Continue", false,
-       "1 credit payment(s) not voided yet. Please void on terminal first."},
+       "1 credit payment not voided yet. Please void it on the terminal first."},
       {"an unknown sale found not charged", pay("CREDIT", {{"status", "DECLINED"}, {"msg", "Not charged"}}),
        "Void Order", true, "Order voided"},
   };
@@ -129,7 +129,7 @@ TEST_F(VoidsTest, APaymentRecordedWhileTheDialogIsOpenKeepsTheOrder) {
     QString message;
   };
   const Case cases[] = {
-      {"a card", pay("CREDIT", {{"id", "late"}}), "1 credit payment(s) not voided yet. Please void on terminal first."},
+      {"a card", pay("CREDIT", {{"id", "late"}}), "1 credit payment not voided yet. Please void it on the terminal first."},
       // This store has no gift-card ledger to give the charge back through.
       {"a gift card", pay("GIFTCARD", {{"id", "late"}, {"ext_info", {{"card_number", "4000004242"}}}}),
        "Failed to credit gift card ****4242: gift cards are not available"},

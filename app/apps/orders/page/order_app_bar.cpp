@@ -63,6 +63,16 @@ void setSelected(QPushButton* b, bool on) {
 
 }  // namespace
 
+QString _tableTitle(const QString& name, const l10n::AppLocalizations& l10n) {
+  // A name that says it is a table already ("Table 9") is not named twice.
+  const QString word = l10n.table_name_label(QString()).trimmed();
+  const QString trimmed = name.trimmed();
+  if ((!word.isEmpty() && trimmed.startsWith(word, Qt::CaseInsensitive)) ||
+      trimmed.startsWith(QStringLiteral("Table"), Qt::CaseInsensitive))
+    return trimmed;
+  return l10n.table_name_label(name);
+}
+
 QString _orderTitle(const Json* order, const l10n::AppLocalizations& l10n) {
   if (!order || !order->is_object()) return QStringLiteral("Order");
   std::string kind = textOf(order->value("kind", Json()));
@@ -79,7 +89,7 @@ QString _orderTitle(const Json* order, const l10n::AppLocalizations& l10n) {
   const std::optional<OrderKind> known = getOrderKind(kind);
   const QString label = known ? tileLabel(l10n, QString::fromStdString(known->key)) : QString::fromStdString(kind);
   // A dine-in order is its table's, as its ticket says.
-  if (!table.empty() && known && known->key == "dinein") return l10n.table_name_label(QString::fromStdString(table));
+  if (!table.empty() && known && known->key == "dinein") return _tableTitle(QString::fromStdString(table), l10n);
   if (!table.empty()) return label + QStringLiteral(" · ") + QString::fromStdString(table);
   if (!label.isEmpty()) return label;
   return QStringLiteral("Order");

@@ -24,6 +24,8 @@ class AppLocalizations;
 
 // The order's title: "<kind label> · <table>", the label alone, or "Order".
 QString _orderTitle(const Json* order, const l10n::AppLocalizations& l10n);
+// "Table 9" for table "9"; a name that already says so stays as it is.
+QString _tableTitle(const QString& name, const l10n::AppLocalizations& l10n);
 QString _customerLabel(const Json* order);
 std::string _normalizeKindForComparison(const std::string& kind);
 

@@ -1046,6 +1046,10 @@ TEST(OrderTopBarTexts, TitleCustomerAndKindComparison) {
   const Json table = Json::parse(R"({"kind": "dinein", "table": "12"})");
   const Json bare = Json::parse(R"({"data": {}})");
   EXPECT_EQ(_orderTitle(&table, en), "Table 12") << "as the ticket names it";
+  for (const auto& [named, title] : {std::pair{"Table 9", "Table 9"}, {" Table 9", "Table 9"}, {"table 9", "table 9"}}) {
+    const Json nine{{"kind", "dinein"}, {"table", named}};
+    EXPECT_EQ(_orderTitle(&nine, en), title) << "not \"Table Table 9\": " << named;
+  }
   const Json togoAtTable = Json::parse(R"({"kind": "togo", "table": "12"})");
   EXPECT_TRUE(_orderTitle(&togoAtTable, en).endsWith(QStringLiteral(" · 12")));
   EXPECT_EQ(_orderTitle(&bare, en), "Order");

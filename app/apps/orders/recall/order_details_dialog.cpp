@@ -18,6 +18,8 @@
 #include "app/apps/orders/recall/recall_rules.h"
 #include "app/apps/orders/recall/ticket_action_buttons.h"
 #include "app/apps/payments/views/payment_records_view.h"
+
+#include <QShortcut>
 #include "app/apps/payments/views/payment_void_helper.h"
 #include "app/router/detached_task.h"
 #include "app/services/orders/order_ui_services.h"
@@ -114,7 +116,9 @@ OrderDetailsDialog::OrderDetailsDialog(const RecallEnv& env, QWidget* caller, Js
   infoScroll->setWidget(infoHost);
 
   if (wide) {
-    setFixedSize(1040 - 2, 660);
+    // The station's window holds it whole, its close button included (1024 x 768).
+    const QSize room = caller ? caller->window()->size() : QSize(1040, 740);
+    setFixedSize(std::min(1040 - 2, room.width() - 34), std::min(660, static_cast<int>(room.height() * 0.9) - 8));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -135,6 +139,10 @@ OrderDetailsDialog::OrderDetailsDialog(const RecallEnv& env, QWidget* caller, Js
     column->addWidget(divider(this));
     column->addWidget(infoScroll, 1);
   }
+  // Escape closes it wherever the focus is: the frame takes no focus of its own.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, this, [this] { close(); });
   if (env_.page.orders) connect(env_.page.orders, &BaseOrderSession::ordersChanged, this, &OrderDetailsDialog::redraw);
   redraw();
 }

@@ -316,7 +316,10 @@ TicketActionState ticketActionState(const Json* order, bool needsKitchenPrint) {
   s.kitchen = s.web && !s.closed && (needsKitchenPrint || held);
   s.hold = !s.closed && held;
   s.count = countPayments(*order);
-  s.amount = subtotalOf(*order);
+  // What is due, not what the order came to: nothing once it is paid, its rest once part paid.
+  s.paid = isTicketPaid(*order);
+  const double rest = readRemaining(*order);
+  s.amount = s.paid ? 0 : (s.count > 0 && rest > 0 ? rest : subtotalOf(*order));
   return s;
 }
 

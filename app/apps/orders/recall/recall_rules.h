@@ -90,8 +90,9 @@ struct TicketActionState {
   bool kitchen = false;  // only for an open web order
   bool hold = false;     // only for an open order
   bool voided = false;   // nothing due: no pay button
+  bool paid = false;     // priced and nothing left to pay
   std::int64_t count = 0;
-  double amount = 0;
+  double amount = 0;     // what is due
 };
 bool hasHoldItems(const Json& order);
 double subtotalOf(const Json& order);

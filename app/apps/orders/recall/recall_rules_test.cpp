@@ -251,6 +251,27 @@ TEST(TicketActionState, ClosedWebHoldAndAmount) {
   };
   for (const auto& a : amounts) EXPECT_DOUBLE_EQ(subtotalOf(a.order), a.expected) << a.name;
 
+  // The pay button's amount is what is due.
+  const Json approved = Json::array({{{"status", "APPROVED"}, {"amount", "10.00"}}});
+  struct Due {
+    const char* name;
+    Json order;
+    bool paid;
+    double amount;
+  };
+  const Due dues[] = {
+      {"unpaid", {{"facts", {{"grand_total", "28.88"}}}, {"data", {{"order", {{"remaining", "28.88"}}}}}}, false, 28.88},
+      {"part paid", {{"facts", {{"grand_total", "28.88"}}}, {"data", {{"order", {{"remaining", "18.88"}}}, {"pay", approved}}}},
+       false, 18.88},
+      {"paid", {{"facts", {{"grand_total", "28.88"}}}, {"data", {{"order", {{"remaining", "0.00"}}}, {"pay", approved}}}},
+       true, 0.0},
+  };
+  for (const Due& d : dues) {
+    const TicketActionState due = ticketActionState(&d.order, false);
+    EXPECT_EQ(due.paid, d.paid) << d.name;
+    EXPECT_DOUBLE_EQ(due.amount, d.amount) << d.name;
+  }
+
   releaseHeldLines(web);
   EXPECT_EQ(web["data"]["details"][0]["status"], "PENDING");
   EXPECT_FALSE(hasHoldItems(web));

@@ -584,6 +584,28 @@ TEST_F(RecallViewsTest, DetailsCloseAnOpenOrderAndPrintACreditWithoutReference) 
   EXPECT_FALSE(stage.orders().isDirty(id));
 }
 
+TEST_F(RecallViewsTest, DetailsFitAStationsWindowAndCloseOnEscape) {
+  const std::string id = savedOrder([](Json&) {});
+  const Json* order = stage.orders().getById(id);
+  ASSERT_NE(order, nullptr);
+  window.resize(1024, 768);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto shown = showOrderDetailsDialog(env(), &window, Json::object(), tileFromOrder(*order), false);
+  QPointer<OrderDetailsDialog> dialog = openOrderDetailsDialog(&window);
+  ASSERT_NE(dialog, nullptr);
+  QTest::qWait(50);
+  auto* close = dialog->findChild<QWidget*>(QStringLiteral("detailsClose"));
+  ASSERT_NE(close, nullptr);
+  const QRect inWindow(close->mapTo(&window, QPoint(0, 0)), close->size());
+  EXPECT_TRUE(window.rect().contains(inWindow)) << "the close button at " << inWindow.x() << "," << inWindow.y();
+  EXPECT_LE(dialog->width(), 1024);
+  EXPECT_LE(dialog->height(), 768);
+  QTest::keyClick(&window, Qt::Key_Escape);
+  finish(std::move(shown));
+  EXPECT_TRUE(!dialog || !dialog->isVisible()) << "Escape closes it";
+}
+
 // The timeline's "Receipt" label of the dialog's information as drawn now; reached steps
 // are drawn bold.
 bool receiptStepReached(OrderDetailsDialog* dialog) {

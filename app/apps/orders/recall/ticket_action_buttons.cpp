@@ -65,6 +65,10 @@ TicketActionButtons::TicketActionButtons(const RecallEnv& env, std::string order
   } else if (state_.hold) {
     main_ = recallButton(QStringLiteral("Release"), QColor(0xFFA000), true, this);
     connect(main_, &QPushButton::clicked, this, [this] { runDetached(dispatch("order_release")); });
+  } else if (state_.paid) {
+    // Nothing due: no amount to pay and no pay panel over 0.00.
+    main_ = recallButton(QStringLiteral("Paid"), QColor(0x43A047), true, this);
+    main_->setEnabled(false);
   } else {
     main_ = recallButton(QString::fromStdString(money(state_.amount)), QColor(0x43A047), true, this);
     main_->setEnabled(!state_.closed);

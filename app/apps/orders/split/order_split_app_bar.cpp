@@ -1,5 +1,7 @@
 #include "app/apps/orders/split/order_split_app_bar.h"
 
+#include "app/apps/orders/page/order_app_bar.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -24,19 +26,9 @@ const QString kTag = QStringLiteral("SplitPrintAll");
 
 }  // namespace
 
-QString _orderTitle(const std::optional<Json>& snapshot) {
-  if (!snapshot || !snapshot->is_object()) return QStringLiteral("Order");
-  const Json& o = *snapshot;
-  QString kind;
-  if (o.contains("kind") && !o["kind"].is_null()) kind = jsonText(o["kind"]);
-  else if (o.contains("data") && o["data"].is_object() && o["data"].value("order", Json::object()).is_object() &&
-           o["data"]["order"].contains("service_type") && !o["data"]["order"]["service_type"].is_null())
-    kind = jsonText(o["data"]["order"]["service_type"]);
-  else kind = QStringLiteral("Order");
-  const Json table = o.value("table_id", Json());
-  if (table.is_string() && !table.get<std::string>().empty())
-    return kind + QStringLiteral(" · ") + QString::fromStdString(table.get<std::string>());
-  return kind;
+QString _orderTitle(const std::optional<Json>& snapshot, const l10n::AppLocalizations& l10n) {
+  // The order page's own title: its kind's label and its table's name.
+  return kestrio::_orderTitle(snapshot ? &*snapshot : nullptr, l10n);
 }
 
 // ---- Print All ----
@@ -157,7 +149,7 @@ OrderTopBar::OrderTopBar(OrderPageEnv env, const StoreReceiptPrinting* printing,
 QString OrderTopBar::title() const { return title_->text(); }
 
 void OrderTopBar::refresh() {
-  title_->setText(_orderTitle(env_.orders ? env_.orders->snapshot(orderId_, -1) : std::nullopt));
+  title_->setText(_orderTitle(env_.orders ? env_.orders->snapshot(orderId_, -1) : std::nullopt, env_.tickets().l10n()));
 }
 
 }  // namespace kestrio::order_split_app_bar

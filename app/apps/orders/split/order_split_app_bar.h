@@ -23,7 +23,7 @@ class StoreReceiptPrinting;
 namespace kestrio::order_split_app_bar {
 
 // "<kind> · <table id>", the kind alone without a table, "Order" without the order.
-QString _orderTitle(const std::optional<Json>& snapshot);
+QString _orderTitle(const std::optional<Json>& snapshot, const l10n::AppLocalizations& l10n);
 
 class _TopBarActions : public QWidget {
   Q_OBJECT

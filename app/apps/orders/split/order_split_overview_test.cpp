@@ -10,6 +10,7 @@
 #include "app/apps/orders/dispatcher/test/order_ui_test_store.h"
 #include "app/apps/orders/page/test/order_page_stage.h"
 #include "app/apps/orders/split/order_split_app_bar.h"
+#include "app/l10n/app_localizations.h"
 #include "app/apps/orders/split/order_split_overview_page.h"
 #include "app/apps/orders/split/test/split_print_stage.h"
 #include "app/apps/orders/ticket/ticket_pane.h"
@@ -166,12 +167,17 @@ TEST_F(SplitOverviewTest, TheBarsLanguageAndThemeButtonsSwitchTheStores) {
   EXPECT_TRUE(stage.languageAndThemeSwitch(&bar));
 }
 
-TEST(SplitOverviewTitle, KindAndTable) {
+TEST(SplitOverviewTitle, KindAndTableAsTheOrderPageNamesThem) {
   using order_split_app_bar::_orderTitle;
-  EXPECT_EQ(_orderTitle(Json{{"kind", "dinein"}, {"table_id", "T4"}}), "dinein · T4");
-  EXPECT_EQ(_orderTitle(Json{{"kind", "dinein"}}), "dinein");
-  EXPECT_EQ(_orderTitle(Json{{"data", {{"order", {{"service_type", "togo"}}}}}}), "togo");
-  EXPECT_EQ(_orderTitle(std::nullopt), "Order");
+  const l10n::AppLocalizations en;
+  EXPECT_EQ(_orderTitle(Json{{"kind", "dinein"}, {"table_id", "t1"}, {"facts", {{"table_name", "Table 1"}}}}, en),
+            "Table 1")
+      << "the table's name, not its id";
+  EXPECT_EQ(_orderTitle(Json{{"kind", "dinein"}, {"table_id", "T4"}}, en), "Table T4");
+  const QString kindOnly = _orderTitle(Json{{"kind", "dinein"}}, en);
+  EXPECT_NE(kindOnly, "dinein") << "the kind's label, not its key";
+  EXPECT_FALSE(kindOnly.isEmpty());
+  EXPECT_EQ(_orderTitle(std::nullopt, en), "Order");
 }
 
 class PrintAllTest : public SplitOverviewTest {

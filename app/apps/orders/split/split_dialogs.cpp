@@ -57,10 +57,10 @@ int padBackspace(int value) {
 
 // ---- item split ----
 
-_ItemSplitDialogContent::_ItemSplitDialogContent(QWidget* host) : OrderDialogFrame(host, 380) {
+_ItemSplitDialogContent::_ItemSplitDialogContent(QWidget* host, const QString& title) : OrderDialogFrame(host, 380) {
   setObjectName(QStringLiteral("itemSplitDialog"));
   auto* layout = cardLayout(card());
-  layout->addWidget(titleLabel(QStringLiteral("Item Split"), card()));
+  layout->addWidget(titleLabel(title, card()));
   heading_ = new QLabel(card());
   ui::setRole(heading_, "bignumber");
   heading_->setAlignment(Qt::AlignCenter);
@@ -97,9 +97,9 @@ void _ItemSplitDialogContent::redraw() {
   split_->setEnabled(value_ >= 2);
 }
 
-QCoro::Task<std::optional<int>> _showItemSplitDialog(QWidget* host) {
+QCoro::Task<std::optional<int>> _showItemSplitDialog(QWidget* host, QString title) {
   if (!host) co_return std::nullopt;
-  const std::any answer = co_await OrderDialogFrame::run(new _ItemSplitDialogContent(host));
+  const std::any answer = co_await OrderDialogFrame::run(new _ItemSplitDialogContent(host, title));
   if (!answer.has_value()) co_return std::nullopt;
   co_return std::any_cast<int>(answer);
 }

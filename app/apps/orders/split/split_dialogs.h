@@ -25,7 +25,8 @@ int padBackspace(int value);
 class _ItemSplitDialogContent : public OrderDialogFrame {
   Q_OBJECT
  public:
-  explicit _ItemSplitDialogContent(QWidget* host);
+  // `title`: "Item Split", or "Even Split" for the whole order's split.
+  explicit _ItemSplitDialogContent(QWidget* host, const QString& title = QStringLiteral("Item Split"));
   int value() const { return value_; }
   void _onDigit(const QString& digit);
   void _onBackspace();
@@ -41,7 +42,7 @@ class _ItemSplitDialogContent : public OrderDialogFrame {
 };
 
 // 2..99, or none when cancelled or dismissed.
-QCoro::Task<std::optional<int>> _showItemSplitDialog(QWidget* host);
+QCoro::Task<std::optional<int>> _showItemSplitDialog(QWidget* host, QString title = QStringLiteral("Item Split"));
 
 struct _GuestCountResult {
   int adults = 0;

@@ -175,6 +175,17 @@ void RecallOrderTile::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && onDoubleTap_) onDoubleTap_();
 }
 
+RecallOrderTile::AmountRow RecallOrderTile::amountRow(int width) const {
+  const QFontMetrics amountMetrics(withPointSize(font(), 14, QFont::Bold));
+  const QFontMetrics smallMetrics(withPointSize(font(), 8.5, QFont::Normal));
+  AmountRow row;
+  row.amount = QStringLiteral("$") + QString::fromStdString(data_.grand_total);
+  const QString created = QString::fromStdString(_formatCreatedAt(data_));
+  const int room = width - amountMetrics.horizontalAdvance(row.amount) - 8;
+  if (!created.isEmpty() && smallMetrics.horizontalAdvance(created) + 2 <= room) row.created = created;
+  return row;
+}
+
 void RecallOrderTile::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -247,20 +258,18 @@ void RecallOrderTile::paintEvent(QPaintEvent*) {
   }
   y += 20;
 
-  // Amount and creation time.
+  // Amount and creation time: the amount whole, the time only where it fits beside it.
   QFont amountFont = withPointSize(font(), 14, QFont::Bold);
   amountFont.setStrikeOut(colours.struck);
-  const QString created = q(_formatCreatedAt(data_));
-  const int createdWidth = created.isEmpty() ? 0 : sfm.horizontalAdvance(created) + 2;
+  const AmountRow row = amountRow(inner.width());
   p.setFont(amountFont);
   p.setPen(stateText);
-  p.drawText(QRect(inner.left(), y, inner.width() - createdWidth - 4, 22), Qt::AlignLeft | Qt::AlignVCenter,
-             QFontMetrics(amountFont).elidedText(QStringLiteral("$") + q(data_.grand_total), Qt::ElideRight,
-                                                 inner.width() - createdWidth - 4));
-  if (!created.isEmpty()) {
+  p.drawText(QRect(inner.left(), y, inner.width(), 22), Qt::AlignLeft | Qt::AlignVCenter, row.amount);
+  if (!row.created.isEmpty()) {
+    const int createdWidth = sfm.horizontalAdvance(row.created) + 2;
     p.setFont(small);
     p.setPen(secondaryText);
-    p.drawText(QRect(inner.right() - createdWidth, y, createdWidth, 22), Qt::AlignRight | Qt::AlignVCenter, created);
+    p.drawText(QRect(inner.right() - createdWidth, y, createdWidth, 22), Qt::AlignRight | Qt::AlignVCenter, row.created);
   }
   y += 24;
 

@@ -63,6 +63,12 @@ class RecallOrderTile : public QWidget {
   _AttentionBadge* attentionBadge() const { return attention_; }
   QString titleText() const;
   QString kindText() const;
+  // The amount row over `width`: the total whole, its creation time only where it fits.
+  struct AmountRow {
+    QString amount;
+    QString created;  // "" when it gives way to the amount
+  };
+  AmountRow amountRow(int width) const;
   QSize sizeHint() const override { return {210, 150}; }
 
  protected:

@@ -47,8 +47,9 @@ struct TicketReadings {
   double subtotal = 0;
   double remaining = 0;
   std::int64_t payments = 0;
+  bool paid = false;  // priced and nothing left to pay
   RatePair disc, grat;
-  double toPay() const { return remaining > 0 ? remaining : subtotal; }
+  double toPay() const { return paid ? 0 : remaining > 0 ? remaining : subtotal; }
 };
 
 TicketReadings readTicket(const Json* snapshot) {
@@ -57,6 +58,7 @@ TicketReadings readTicket(const Json* snapshot) {
   r.subtotal = readSubtotal(t);
   r.remaining = readRemaining(t);
   r.payments = countPayments(t);
+  r.paid = isTicketPaid(t);
   r.disc = _readDiscounts(snapshot);
   r.grat = _readGratuities(snapshot);
   return r;
@@ -90,7 +92,8 @@ std::vector<ActionButtonSpec> buttonsOf(std::initializer_list<const char*> ops, 
 
 ActionButtonSpec payButton(std::string op, const TicketReadings& r) {
   ActionButtonSpec b = plain(std::move(op), r.toPay());
-  b.showAmount = true;
+  // A paid ticket has nothing due: the button says so by showing no amount.
+  b.showAmount = !r.paid;
   b.primary = true;
   b.twoColumns = true;
   b.paymentCount = r.payments;

@@ -61,6 +61,11 @@ TEST(TicketBars, TicketControlsAmountsAndRelease) {
 
   const Json unpriced = ticket(Json{{"remaining", "0.00"}});
   EXPECT_EQ(actionAmountSuffix(ticketControlsButtons(&unpriced, nullptr)[7]), " $20.00");
+  // Paid (after a Re-Open, say): nothing is due, so no amount on Pay.
+  Json settled = ticket(Json{{"remaining", "0.00"}});
+  settled["facts"]["grand_total"] = 25.70;
+  EXPECT_EQ(actionAmountSuffix(ticketControlsButtons(&settled, nullptr)[7]), "");
+  EXPECT_EQ(actionEvent(ticketControlsButtons(&settled, nullptr)[7], "o1")["amount"], Json(0.0));
 
   const Json held = ticket(Json::object(), Json::array({Json{{"status", "hold"}}}));
   buttons = ticketControlsButtons(&held, nullptr);

@@ -65,6 +65,8 @@ std::optional<SummaryRow> _buildGratuityRow(const Json& order) {
   const double fee = amountAt(order, {"grat", "data", "service_fee", "amount"});
   const double rate = amountAt(order, {"grat", "data", "service_fee", "value"});
   if (total == 0 && fee == 0) return std::nullopt;
+  // A tip alone (a guest's, or one typed at the station) is a tip, not a gratuity.
+  if (fee == 0 && tip != 0) return SummaryRow{"Tip", money(total)};
   return SummaryRow{bracketLabel(tip, fee, rate, "Grat."), total == 0 ? std::string() : money(total)};
 }
 

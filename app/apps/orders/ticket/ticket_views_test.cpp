@@ -405,6 +405,31 @@ TEST_F(TicketViewsTest, VerticalControlsSendOnlyTheirOp) {
   EXPECT_EQ(events[0], (Json{{"op", "tax_free"}}));
 }
 
+TEST_F(TicketViewsTest, ARecallTilesTotalStaysWholeAndItsTimeGivesWay) {
+  struct Case {
+    const char* name;
+    const char* total;
+    int width;
+    bool timeShown;
+  };
+  const Case cases[] = {
+      {"a short total beside the time", "8.50", 190, true},
+      {"a long total on a narrow tile", "12345.88", 120, false},
+      {"a long total on a wide tile", "12345.88", 400, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecallTileData data;
+    data.daily_seq = "7";
+    data.grand_total = c.total;
+    data.created_at = "2026-12-28T18:05:00.000";
+    RecallOrderTile tile(data, QColor(0x4C, 0xA6, 0x4C));
+    const RecallOrderTile::AmountRow row = tile.amountRow(c.width);
+    EXPECT_EQ(row.amount.toStdString(), std::string("$") + c.total);
+    EXPECT_EQ(!row.created.isEmpty(), c.timeShown) << row.created.toStdString();
+  }
+}
+
 TEST_F(TicketViewsTest, OrderTilesShareOneBlinkAndRouteTheirTaps) {
   RecallTileData attention;
   attention.daily_seq = "7";

@@ -22,6 +22,7 @@
 namespace kestrio {
 
 class CardSaleLease;
+class OnlineChargeVoids;
 class OrderSession;
 class StoreTaskOwner;
 struct GiftCardTxResult;
@@ -136,6 +137,9 @@ class PaymentRecorder {
   static constexpr const char* kDeviceIdKey = "card_sale_device_id";
   QCoro::Task<std::string> deviceId();
   CardSaleLease* cardSaleLease() const { return lease_; }
+  // The guest card gateway's void of an online charge; none: such a charge cannot be voided here.
+  void setOnlineChargeVoids(OnlineChargeVoids* voids) { onlineVoids_ = voids; }
+  OnlineChargeVoids* onlineChargeVoids() const { return onlineVoids_; }
   // The services a completion uses, as the store provides them.
   void setCompletion(CompletionServices completion) { completion_ = completion; }
   // Told of a ticket that a kept payment has just paid, once it is completed (the
@@ -205,6 +209,7 @@ class PaymentRecorder {
   std::set<std::string> claimed_;
   std::set<std::string> salesInFlight_;
   CardSaleLease* lease_ = nullptr;
+  OnlineChargeVoids* onlineVoids_ = nullptr;
   std::string deviceId_;
   QTimer retry_;
   bool retrying_ = false;

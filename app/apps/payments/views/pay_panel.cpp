@@ -1,5 +1,7 @@
 #include "app/apps/payments/views/pay_panel.h"
 
+#include "app/apps/payments/services/online_charge_void.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -438,6 +440,22 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
     snack(QStringLiteral("This payment is already being voided"), false);
     co_return;
   }
+  // A guest's online charge goes back through its own gateway, never a terminal here.
+  if (const Json online = _onlineRecord(paymentId); !online.is_null()) {
+    const bool confirmed = co_await payment_voids::confirmOnlineVoid(window(), online);
+    if (!confirmed || !self) co_return;
+    if (!recorder) {
+      snack(QStringLiteral("Online payments cannot be voided on this screen"), false);
+      co_return;
+    }
+    const StoreTaskOwner::MoneyHold hold = tasks ? tasks->holdMoney() : nullptr;
+    const OnlineVoidEnd end =
+        co_await giveOnlinePaymentBack(*recorder, orderId, idx, online, payment_voids::voidStamp(context_.store));
+    if (!self) co_return;
+    snack(end.message, end.voided);
+    if (end.voided) _logic->setSelectedPaymentId(std::nullopt);
+    co_return;
+  }
   const QString reference = QString::fromStdString(transId);
   const bool confirmed = co_await payment_voids::confirmCardVoid(window(), reference);
   if (!confirmed || !self) co_return;
@@ -475,6 +493,15 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   if (!self) co_return;
   snack(QStringLiteral("Credit card transaction voided successfully"), true);
   _logic->setSelectedPaymentId(std::nullopt);
+}
+
+Json PayPanel::_onlineRecord(const std::string& paymentId) const {
+  const auto ticket = _logic->ticket();
+  const Json pay = ticket && ticket->is_object() ? ticket->value("data", Json::object()).value("pay", Json::array()) : Json();
+  if (!pay.is_array()) return nullptr;
+  for (const Json& record : pay)
+    if (payPanelText(record, "id") == paymentId && onlineGatewayOf(record) != OnlineGateway::none) return record;
+  return nullptr;
 }
 
 QCoro::Task<> PayPanel::_markNotCharged(std::string paymentId) {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/apps/ecr/ecr_payment_helper.h"
+#include "app/apps/payments/services/online_charge_void.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/pay_panel_settings.h"
 #include "app/apps/payments/views/payment_voids.h"
@@ -169,6 +170,8 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   if (!soldGiftCardsAllowVoid()) co_return false;
   const bool authorized = co_await _requireAuth();
   if (!authorized || !screen_ || !host_.orders) co_return false;
+  // A guest's online charge: no terminal of the store ever saw it.
+  if (onlineGatewayOf(record) != OnlineGateway::none) co_return co_await _handleOnlineVoid(std::move(record));
   const std::string transId = text(record, "trans_id");
   const QString reference = QString::fromStdString(transId);
   const bool confirmed = co_await payment_voids::confirmCardVoid(screen_, reference);
@@ -203,6 +206,20 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   co_await mark(paymentId, std::move(keys));
   message(QStringLiteral("Credit card transaction voided"), true);
   co_return true;
+}
+
+QCoro::Task<bool> PaymentVoidHelper::_handleOnlineVoid(Json record) {
+  if (!host_.recorder) {
+    message(QStringLiteral("Online payments cannot be voided on this screen"), false);
+    co_return false;
+  }
+  const bool confirmed = co_await payment_voids::confirmOnlineVoid(screen_, record);
+  if (!confirmed || !screen_) co_return false;
+  const StoreTaskOwner::MoneyHold hold = host_.tasks ? host_.tasks->holdMoney() : nullptr;
+  const OnlineVoidEnd end =
+      co_await giveOnlinePaymentBack(*host_.recorder, orderId_, idx_, std::move(record), payment_voids::voidStamp(host_.store));
+  message(end.message, end.voided);
+  co_return end.voided;
 }
 
 namespace payment_void_helper {

@@ -48,6 +48,8 @@ class PaymentVoidHelper {
  private:
   QCoro::Task<bool> _requireAuth();
   QCoro::Task<bool> _handleGiftCardVoid(Json record, std::string paymentId, double amount);
+  // Through the gateway that took it, or marked as refunded in that gateway's portal.
+  QCoro::Task<bool> _handleOnlineVoid(Json record);
   void message(const QString& text, bool success);
   // The payment's claim, or null (with the message) when another void holds it.
   std::shared_ptr<void> claimPayment(const std::string& paymentId, bool& refused);

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "app/apps/payments/services/online_charge_void.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/dialog_run.h"
 #include "app/services/payments/gift_card_ledger.h"
@@ -199,6 +200,46 @@ QCoro::Task<bool> confirmCardVoid(QWidget* parent, const QString& transId) {
                           {QStringLiteral("Reference #: %1").arg(transId), "strong"},
                           {QStringLiteral("This action cannot be undone."), nullptr, QStringLiteral("#d32f2f")}};
   QString confirm = QStringLiteral("Void");
+  co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm));
+}
+
+std::vector<QString> onlinePaymentFacts(const Json& record) {
+  std::vector<QString> out;
+  std::string reference = field(record, "trans_id");
+  if (reference.empty()) reference = field(record, "id");
+  out.push_back(QStringLiteral("Reference #: %1").arg(QString::fromStdString(reference)));
+  const std::string last4 = field(record, "last4");
+  const std::string holder = field(record, "card_holder_name");
+  if (!last4.empty() || !holder.empty()) {
+    QString card = last4.empty() ? QString() : QStringLiteral("****%1").arg(QString::fromStdString(last4));
+    if (!holder.empty()) card = (card.isEmpty() ? QString() : card + QStringLiteral(", ")) + QString::fromStdString(holder);
+    out.push_back(QStringLiteral("Card: %1").arg(card));
+  }
+  out.push_back(QStringLiteral("Amount: $%1").arg(dollars(amountOf(record))));
+  return out;
+}
+
+QCoro::Task<bool> confirmOnlineVoid(QWidget* parent, Json record) {
+  const OnlineGateway gateway = onlineGatewayOf(record);
+  const QString name = onlineGatewayName(gateway);
+  // Named arguments: g++ 12 destroys a braced temporary twice inside a co_await.
+  QString title;
+  QString confirm;
+  std::vector<Line> lines;
+  if (onlineGatewayVoids(gateway)) {
+    title = QStringLiteral("Confirm Void");
+    confirm = QStringLiteral("Void");
+    lines.push_back({QStringLiteral("Void this online card payment? The %1 gateway that took it gives the guest's money back.")
+                         .arg(name)});
+  } else {
+    title = QStringLiteral("Refund in the %1 Portal").arg(name);
+    confirm = QStringLiteral("Mark Refunded");
+    lines.push_back({QStringLiteral("This payment was taken by the %1 hosted checkout, which cannot be voided from this station.")
+                         .arg(name)});
+    lines.push_back({QStringLiteral("Refund it in the %1 portal first, then mark it refunded here.").arg(name), "strong"});
+  }
+  for (const QString& fact : onlinePaymentFacts(record)) lines.push_back({fact, "strong"});
+  lines.push_back({QStringLiteral("This action cannot be undone."), nullptr, QStringLiteral("#d32f2f")});
   co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm));
 }
 

@@ -49,6 +49,11 @@ QCoro::Task<> changePayment(OrderSession& orders, std::string orderId, int idx, 
 // Each completes true when the user chose the confirming button.
 QCoro::Task<bool> confirmCardVoid(QWidget* parent, const QString& transId);
 QCoro::Task<bool> confirmPlainVoid(QWidget* parent, const QString& method, double amount);
+// An online card payment's void (or, where its gateway has none, the mark of the refund
+// staff made in its portal), with the payment's own reference, card and amount.
+QCoro::Task<bool> confirmOnlineVoid(QWidget* parent, Json record);
+// Those facts of the payment as the dialogs show them.
+std::vector<QString> onlinePaymentFacts(const Json& record);
 // The pay panel's form, with the balances; a tap beside it does not close it.
 QCoro::Task<bool> confirmGiftCardVoidWithBalances(QWidget* parent, const QString& last4, double amount, double balance);
 // The order details page's short form.
