@@ -30,9 +30,8 @@ struct MenuTileEntry {
   bool outOfSchedule = false;
   std::optional<double> labelFont, priceFont;
 };
-// The widget of the store home is kestrio::MenuTile too: the record has a name of its
-// own so the two never share symbols in one program; the old name stays for its users.
-using MenuTile = MenuTileEntry;
+// The store home's widget is kestrio::MenuTile: the record has a name of its own so the two
+// never share a name in one program or one unity file.
 
 enum class MenuLevel { group, category, item };
 

@@ -79,7 +79,7 @@ class _MenuTileGrid : public QWidget {
     const std::int64_t now = nowMs();
     std::map<std::string, _AnimatedTileBadge> kept;
     bool popping = false;
-    for (const MenuTile& t : model_->tiles()) {
+    for (const MenuTileEntry& t : model_->tiles()) {
       if (t.count < 1) continue;
       _AnimatedTileBadge b = badges_.count(t.id) ? badges_[t.id] : _AnimatedTileBadge{};
       b.pop.setCount(t.count, now);
@@ -133,7 +133,7 @@ class _MenuTileGrid : public QWidget {
     const bool dark = palette().color(QPalette::Window).lightnessF() < 0.5;
     const auto& tiles = model_->tiles();
     for (int i = 0; i < static_cast<int>(tiles.size()); ++i) {
-      const MenuTile& t = tiles[i];
+      const MenuTileEntry& t = tiles[i];
       if (t.blank) continue;
       // Laying out a tile's text is the cost: tiles outside the region are skipped.
       if (!event->rect().intersects(paintRect(i))) continue;
@@ -267,7 +267,7 @@ class _MenuTileGrid : public QWidget {
   }
 
  private:
-  static bool sameTile(const MenuTile& a, const MenuTile& b) {
+  static bool sameTile(const MenuTileEntry& a, const MenuTileEntry& b) {
     return a.id == b.id && a.label == b.label && a.code == b.code && a.price == b.price &&
            a.background == b.background && a.text == b.text && a.selected == b.selected && a.count == b.count &&
            a.tappable == b.tappable && a.outOfStock == b.outOfStock && a.blank == b.blank &&
@@ -278,7 +278,7 @@ class _MenuTileGrid : public QWidget {
   bool itemLevel_;
   QTimer* tick_;
   std::map<std::string, _AnimatedTileBadge> badges_;
-  std::vector<MenuTile> drawn_;  // what the last refresh drew, to draw again only what changed
+  std::vector<MenuTileEntry> drawn_;  // what the last refresh drew, to draw again only what changed
   QSize drawnShape_;
   double drawnTileHeight_ = 0;
 };
@@ -502,7 +502,7 @@ QCoro::Task<bool> OrderMenuPanel::allowOutsideSchedule(const std::string& id, co
 QCoro::Task<> OrderMenuPanel::tapCategory(std::string id) {
   QPointer<OrderMenuPanel> self(this);
   QString label;
-  for (const MenuTile& t : catModel_->tiles())
+  for (const MenuTileEntry& t : catModel_->tiles())
     if (t.id == id) label = t.label;
   const bool allowed = co_await allowOutsideSchedule(id, label);
   if (!self || !allowed) co_return;
@@ -515,7 +515,7 @@ QCoro::Task<> OrderMenuPanel::tapItem(std::string id) {
   QPointer<OrderMenuPanel> self(this);
   QString label;
   bool outOfStock = false;
-  for (const MenuTile& t : itemModel_->tiles())
+  for (const MenuTileEntry& t : itemModel_->tiles())
     if (t.id == id) {
       label = t.label;
       outOfStock = t.outOfStock;
