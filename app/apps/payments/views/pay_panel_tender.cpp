@@ -383,10 +383,13 @@ QCoro::Task<> PayPanelLogic::_printMerchantCopy(std::optional<std::string> payme
     const bool printed = context_.printing && co_await context_.printing->printMerchantCopy(*ticket, paymentId);
     if (!printed) {
       outcome = QStringLiteral("No receipt data to print (check printer config)");
+    } else if (skipCustomerCopy) {
+      outcome = QStringLiteral("Merchant copy sent to printer");
     } else {
-      if (!skipCustomerCopy) co_await context_.printing->printCustomerCopy(*ticket, paymentId);
-      outcome = skipCustomerCopy ? QStringLiteral("Merchant copy sent to printer")
-                                 : QStringLiteral("Merchant & customer copy sent to printer");
+      // The customer's copy can fail on its own (the paper ran out between the two).
+      const bool customerPrinted = co_await context_.printing->printCustomerCopy(*ticket, paymentId);
+      outcome = customerPrinted ? QStringLiteral("Merchant & customer copy sent to printer")
+                                : QStringLiteral("Merchant copy printed; customer copy not printed");
     }
   } catch (const std::exception& e) {
     outcome = QStringLiteral("Print failed: %1").arg(QString::fromUtf8(e.what()));
