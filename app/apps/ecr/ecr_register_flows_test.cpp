@@ -258,8 +258,9 @@ TEST(EcrRegisterFlows, PrintSendsTheCardCopiesOrSaysWhyNot) {
   s.key("900");
   s.submit();
   press(dialogNamed("ecrResultDialog"), "Print");
-  ASSERT_TRUE(waitUntil([&] { return s.home->snacks()->current().startsWith("Merchant copy printed; customer copy: "); }))
-      << s.home->snacks()->current().toStdString();
+  ASSERT_TRUE(waitUntil([&] {
+    return s.home->snacks()->current().startsWith("Merchant copy printed; customer copy: ");
+  })) << s.home->snacks()->current().toStdString();
   EXPECT_EQ(printer.prints().size(), 3u);
 }
 

@@ -575,7 +575,8 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
     }
   }
   // The signature and the tip are marks on the recorded payment: one the order cannot take
-  // now is kept in the box and written at the next flush.
+  // now is kept in the box and written at the next flush (the recorder logs one it could
+  // not keep).
   (void)co_await sale.finish(signature, dollarsToCents(afterSaleTip), dollarsToCents(unknownTip));
   HandheldPaySuccess shown;
   shown.paidAmount = paid;

@@ -215,12 +215,12 @@ void CardSale::release() {
 
 void CardSale::renewLease() {
   if (!leased_ || !deps_.lease || !deps_.tasks) return;
-  deps_.tasks->start(QStringLiteral("card sale lease"),
-                     [](CardSaleLease& lease, std::string orderId, CardSaleLease::Holder holder,
-                        int seconds) -> QCoro::Task<> {
-                       // A renewal: the hold taken before the sale stands until it runs out.
-                       (void)co_await lease.take(std::move(orderId), std::move(holder), seconds);
-                     }(*deps_.lease, orderId_, holder_, deps_.leaseSeconds));
+  deps_.tasks->start(
+      QStringLiteral("card sale lease"),
+      [](CardSaleLease& lease, std::string orderId, CardSaleLease::Holder holder, int seconds) -> QCoro::Task<> {
+        // A renewal: the hold taken before the sale stands until it runs out.
+        (void)co_await lease.take(std::move(orderId), std::move(holder), seconds);
+      }(*deps_.lease, orderId_, holder_, deps_.leaseSeconds));
 }
 
 std::int64_t CardSale::dueCents(const std::optional<Json>& order) {

@@ -207,7 +207,8 @@ std::shared_ptr<PaymentRecording> PaymentRecorder::markPayment(Mark mark) {
 
 std::optional<QString> unrecordedChangeText(const RecordedPayment& out, const QString& change) {
   if (out.recorded) return std::nullopt;
-  if (out.kept) return QStringLiteral("%1 kept on this station: it is written to the order at the next chance").arg(change);
+  if (out.kept)
+    return QStringLiteral("%1 kept on this station: it is written to the order at the next chance").arg(change);
   return QStringLiteral("%1 not recorded").arg(change);
 }
 

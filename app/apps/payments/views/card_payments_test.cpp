@@ -1387,8 +1387,8 @@ TEST(PaymentVoids, AChangeTheOrderDidNotTakeSaysSoAndNoSuccess) {
   const std::vector<Case> cases{
       {"plain void",
        [](Json) {
-         return Json{{"id", "p1"},         {"status", "APPROVED"}, {"method", "CASH"},
-                     {"action", "SALE"},   {"amount", "15.00"},    {"total", "15.00"}};
+         return Json{{"id", "p1"},       {"status", "APPROVED"}, {"method", "CASH"},
+                     {"action", "SALE"}, {"amount", "15.00"},    {"total", "15.00"}};
        },
        [](PayPanel& p, Json) { return p.logic().handleVoidPayment("p1"); }, [] {}, "Payment voided successfully",
        "Void", "action"},
@@ -1400,8 +1400,12 @@ TEST(PaymentVoids, AChangeTheOrderDidNotTakeSaysSoAndNoSuccess) {
        "Credit card transaction voided successfully", "Voided on the terminal; the void", "action"},
       {"gift-card void",
        [](Json) {
-         return Json{{"id", "p1"},        {"status", "APPROVED"}, {"method", "GIFTCARD"},
-                     {"action", "SALE"},  {"amount", "10.00"},    {"last4", "4321"},
+         return Json{{"id", "p1"},
+                     {"status", "APPROVED"},
+                     {"method", "GIFTCARD"},
+                     {"action", "SALE"},
+                     {"amount", "10.00"},
+                     {"last4", "4321"},
                      {"ext_info", Json{{"card_number", "GC-4321"}, {"new_balance", 40}}}};
        },
        [](PayPanel& p, Json) { return p.logic().handleVoidPayment("p1"); },
@@ -1467,7 +1471,8 @@ TEST(CreditCardTender, ACustomerCopyThatFailedIsSaid) {
   wait(logic->handlePay(PayMethod::credit_card));
   ASSERT_EQ(payments(s, "o1").size(), 1u);
   const auto& shown = s.snacks.messages;
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), QStringLiteral("Merchant copy printed; customer copy not printed")), 1);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), QStringLiteral("Merchant copy printed; customer copy not printed")),
+            1);
   EXPECT_EQ(std::count(shown.begin(), shown.end(), QStringLiteral("Merchant & customer copy sent to printer")), 0);
 
   s.snacks.messages.clear();

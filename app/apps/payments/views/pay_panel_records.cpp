@@ -117,8 +117,9 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
     // The card has the money back; the order shows the void only once it is marked.
     if (const auto unrecorded = unrecordedChangeText(marked, QStringLiteral("Void"))) {
       if (!gone())
-        snack(QStringLiteral("$%1 credited back to card. %2").arg(QString::fromStdString(moneyText(amount)), *unrecorded),
-              kPayPanelRecordsError);
+        snack(
+            QStringLiteral("$%1 credited back to card. %2").arg(QString::fromStdString(moneyText(amount)), *unrecorded),
+            kPayPanelRecordsError);
       co_return;
     }
   } else {
