@@ -203,7 +203,8 @@ QCoro::Task<> EcrBatch::_startBatch() {
   isBatching_ = true;
   log_.clear();
   emit changed();
-  if (!co_await unsettledAsked()) co_return;
+  const bool asked = co_await unsettledAsked();
+  if (!asked) co_return;
   _appendBatchLog(QStringLiteral("=== Starting Batch Close ==="));
   _appendBatchLog(QStringLiteral("Selected stations: %1").arg(run.size()));
   _appendBatchLog(QString());
@@ -361,7 +362,8 @@ QCoro::Task<> EcrBatch::codePayRun(bool wlan) {
   isBatching_ = true;
   log_.clear();
   emit changed();
-  if (!co_await unsettledAsked()) co_return;
+  const bool asked = co_await unsettledAsked();
+  if (!asked) co_return;
   auto log = [self](const QString& line) {
     if (self) self->_appendBatchLog(line);
   };

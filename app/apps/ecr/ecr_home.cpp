@@ -184,6 +184,7 @@ QCoro::Task<> runRefund(Shared s, QPointer<EcrHome> home, std::shared_ptr<EcrOpe
           }
         }
       });
+      // The refund is on this station's copy; a push that fails now goes with the next save.
       (void)co_await s.orders->upsertOrderRemote(context.orderId());
     } catch (const std::exception& e) {
       loge(kEcrHomeTag, QStringLiteral("ECR: Error marking order as refunded"), QString::fromUtf8(e.what()));
@@ -210,6 +211,8 @@ QCoro::Task<> runVoid(Shared s, QPointer<EcrHome> home, std::shared_ptr<EcrOpera
     keys["void_asked_at"] = s.orders->now();
     PaymentRecorder::Mark mark{context.orderId(), -1, settings_text(context.payment(), "id"), std::move(keys),
                                std::nullopt};
+    // The result dialog below says the void's own answer; a mark the order cannot take now is
+    // kept in the box and written at the next flush.
     (void)co_await PaymentRecorder::outcome(s.recorder->markPayment(std::move(mark)));
   }
   if (result.success) {
@@ -234,6 +237,7 @@ QCoro::Task<> runVoid(Shared s, QPointer<EcrHome> home, std::shared_ptr<EcrOpera
           break;
         }
       });
+      // The void is on this station's copy; a push that fails now goes with the next save.
       (void)co_await s.orders->upsertOrderRemote(context.orderId());
       logi(kEcrHomeTag, QStringLiteral("ECR: Marked order and payment as voided"),
            QStringLiteral("orderId=%1, paymentId=%2").arg(q(context.orderId()), q(paymentId)));
@@ -263,6 +267,8 @@ QCoro::Task<> runTipAdjust(Shared s, QPointer<EcrHome> home, std::shared_ptr<Ecr
     keys["tip_adjust_asked"] = params.tipAmountDollars();
     PaymentRecorder::Mark mark{context.orderId(), -1, settings_text(context.payment(), "id"), std::move(keys),
                                std::nullopt};
+    // The result dialog below says the adjust's own answer; a mark the order cannot take now
+    // is kept in the box and written at the next flush.
     (void)co_await PaymentRecorder::outcome(s.recorder->markPayment(std::move(mark)));
   }
   if (result.success) {
@@ -283,6 +289,7 @@ QCoro::Task<> runTipAdjust(Shared s, QPointer<EcrHome> home, std::shared_ptr<Ecr
           break;
         }
       });
+      // The tip is on this station's copy; a push that fails now goes with the next save.
       (void)co_await s.orders->upsertOrderRemote(context.orderId());
       logi(kEcrHomeTag, QStringLiteral("ECR: Updated order with tip"),
            QStringLiteral("orderId=%1, tip=$%2").arg(q(context.orderId()), q(tip)));
@@ -665,7 +672,13 @@ QCoro::Task<> EcrHome::_printMerchantCopyForOrder(std::string orderId) {
       say(QStringLiteral("No receipt data to print (check printer config)"));
       co_return;
     }
-    (void)co_await ReceiptPrintService::printCustomerCopy(context, *order, std::nullopt, true);
+    // The customer's copy can fail on its own (the paper ran out between the two).
+    const PrintResult customer = co_await ReceiptPrintService::printCustomerCopy(context, *order, std::nullopt, true);
+    if (!customer.ok()) {
+      say(QStringLiteral("Merchant copy printed; customer copy: Print failed: ") +
+          QString::fromStdString(customer.message()));
+      co_return;
+    }
     say(QStringLiteral("Merchant & customer copy sent to printer"));
   } catch (const std::exception& e) {
     loge(kEcrHomeTag, QStringLiteral("ECR Print failed"), QString::fromUtf8(e.what()));

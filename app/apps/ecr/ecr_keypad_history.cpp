@@ -195,7 +195,13 @@ QCoro::Task<> EcrKeypad::_printTransactionReceipt(std::string orderId) {
       say(QStringLiteral("No receipt data to print (check printer config)"));
       co_return;
     }
-    (void)co_await ReceiptPrintService::printCustomerCopy(context, *order);
+    // The customer's copy can fail on its own (the paper ran out between the two).
+    const PrintResult customer = co_await ReceiptPrintService::printCustomerCopy(context, *order);
+    if (!customer.ok()) {
+      say(QStringLiteral("Merchant copy printed; customer copy: Print failed: ") +
+          QString::fromStdString(customer.message()));
+      co_return;
+    }
     logi(kTag, QStringLiteral("ECR Print: Receipt sent successfully"));
     say(QStringLiteral("Merchant & customer copy sent to printer"));
   } catch (const std::exception& e) {

@@ -252,6 +252,16 @@ TEST(EcrRegisterFlows, PrintSendsTheCardCopiesOrSaysWhyNot) {
   EXPECT_TRUE(printer.prints()[0].contains("8.00"));
   ASSERT_TRUE(waitUntil([&] { return s.home->snacks()->current() == "Merchant & customer copy sent to printer"; }));
   EXPECT_EQ(s.keypad().amount(), "0");
+
+  // The printer goes off after the merchant's copy: the customer's is said to have failed.
+  printer.refuseAfter(3);
+  s.key("900");
+  s.submit();
+  press(dialogNamed("ecrResultDialog"), "Print");
+  ASSERT_TRUE(waitUntil([&] {
+    return s.home->snacks()->current().startsWith("Merchant copy printed; customer copy: ");
+  })) << s.home->snacks()->current().toStdString();
+  EXPECT_EQ(printer.prints().size(), 3u);
 }
 
 TEST(EcrRegisterFlows, PartialApprovalContinueLeavesTheRest) {

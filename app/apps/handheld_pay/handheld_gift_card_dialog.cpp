@@ -172,6 +172,7 @@ QCoro::Task<std::optional<Json>> HandheldGiftCardDialog::run(HandheldGiftCardDia
   QPointer<HandheldGiftCardDialog> self(dialog);
   dialog->open();
   dialog->cardField_->setFocus();
+  // The dialog's answer is its result_, read below; the finish code adds nothing.
   (void)co_await handheldDialogFinished(dialog);
   if (!self) co_return std::nullopt;
   std::optional<Json> result = self->result_;

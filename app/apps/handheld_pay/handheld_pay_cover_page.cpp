@@ -363,6 +363,7 @@ QCoro::Task<> HandheldPayCoverPage::_refresh() {
   showLoading();
   if (orders) {
     try {
+      // A refresh that fails leaves the orders already shown; the live feed brings the rest.
       (void)co_await orders->fetchLiveOrders();
     } catch (const std::exception& e) {
       logw(QStringLiteral("HandheldPay"), QStringLiteral("Refresh: %1").arg(QString::fromUtf8(e.what())));

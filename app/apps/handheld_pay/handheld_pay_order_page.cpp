@@ -483,6 +483,7 @@ QCoro::Task<> handheldGiftCard(QPointer<HandheldPayOrderPage> page) {
   dialog->keepIntentIn(&run.pay.recorder->box(), [run](Json charged) { return handheldGiftCardRecord(run, charged); });
   QPointer<HandheldGiftCardDialog> shownDialog(dialog);
   if (run.deps.giftCardOpened) run.deps.giftCardOpened(dialog);
+  // The dialog hands its charge over through setOnRedeemed; its own answer adds nothing.
   (void)co_await HandheldGiftCardDialog::run(dialog);
   wait->waiting = false;
   if (shownDialog) shownDialog->deleteLater();
@@ -573,6 +574,9 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
       logw(kHandheldPayTag, QStringLiteral("Signature step: %1").arg(QString::fromUtf8(e.what())));
     }
   }
+  // The signature and the tip are marks on the recorded payment: one the order cannot take
+  // now is kept in the box and written at the next flush (the recorder logs one it could
+  // not keep).
   (void)co_await sale.finish(signature, dollarsToCents(afterSaleTip), dollarsToCents(unknownTip));
   HandheldPaySuccess shown;
   shown.paidAmount = paid;

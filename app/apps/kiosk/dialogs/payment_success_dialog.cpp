@@ -138,6 +138,7 @@ PaymentSuccessDialog::~PaymentSuccessDialog() {
   countdown_->cancel();
 }
 
+// The success dialog asks nothing: its button only closes it, so its answer carries nothing.
 QCoro::Task<> PaymentSuccessDialog::run(PaymentSuccessDialog* dialog) { (void)co_await OrderDialogFrame::run(dialog); }
 
 bool PaymentSuccessDialog::counting() const { return countdownOn_; }

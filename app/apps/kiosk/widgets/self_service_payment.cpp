@@ -565,6 +565,9 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
       logw(QStringLiteral("SelfServicePay"), QStringLiteral("Signature step: %1").arg(QString::fromUtf8(e.what())));
     }
   }
+  // The signature and the tip are marks on the recorded payment: one the order cannot take
+  // now is kept in the box and written at the next flush (the recorder logs one it could
+  // not keep); the guest has paid either way.
   (void)co_await sale.finish(signature, dollarsToCents(afterSaleTip), dollarsToCents(unknownTip));
   const double recordedTip = static_cast<double>(answer.terminalTipCents) / 100.0 + afterSaleTip;
   const Json record = answer.record;

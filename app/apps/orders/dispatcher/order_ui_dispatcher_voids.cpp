@@ -182,6 +182,7 @@ QCoro::Task<bool> creditGiftCardBack(OrderUiContext ctx, Json payment, QString a
     PaymentRecorder::CreditBack back{ctx.orderId, ctx.subIdx, paymentId, card, payment_voids::amountOf(payment),
                                      paymentVoidMarks(ctx, at)};
     const auto run = recorder->creditGiftCardBack(std::move(back));
+    // The credit back says itself on `run`: credited, or the backend's reason.
     (void)co_await PaymentRecorder::outcome(run);
     if (run->credited) co_return true;
     failure = run->message;
@@ -209,6 +210,8 @@ QCoro::Task<> markVoided(OrderUiContext ctx, std::string paymentId, Json keys) {
   PaymentRecorder* recorder = ctx.context.services ? ctx.context.services->recorder : nullptr;
   if (recorder) {
     PaymentRecorder::Mark mark{ctx.orderId, ctx.subIdx, std::move(paymentId), std::move(keys), std::nullopt};
+    // The money is back already; a mark the order cannot take now is kept in the box and
+    // written at the next flush, so the void goes on.
     (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
     co_return;
   }
@@ -308,6 +311,7 @@ QCoro::Task<bool> putBackLoad(OrderUiContext ctx, std::string lineId) {
 // The loads this try took back go back on their cards when a later step stops the void:
 // the order keeps its gift-card lines, so the cards keep what they were sold with.
 QCoro::Task<> putBackLoads(OrderUiContext ctx, std::vector<std::string> lineIds) {
+  // Each put-back says its own failure; the void has stopped either way.
   for (const std::string& lineId : lineIds) (void)co_await putBackLoad(ctx, lineId);
 }
 
@@ -521,6 +525,7 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
   // order gave its money back.
   PaymentRecorder* recorder = ctx.context.services ? ctx.context.services->recorder : nullptr;
   if (recorder && recorder->holdsFor(ctx.orderId)) {
+    // What the flush could not write is still held, and that is checked next.
     (void)co_await recorder->flush();
     if (recorder->holdsFor(ctx.orderId)) {
       _showSnackSafe(ctx.context, QString::fromLatin1(kKeptMoneyWaits), kRed);

@@ -121,6 +121,8 @@ struct CardSaleAfter {
 QCoro::Task<> cardSaleLeaseAfter(PaymentRecorder& recorder, CardSaleLease* lease, std::string orderId,
                                  CardSaleLease::Holder holder, CardSaleAfter after) {
   OrderSession& orders = recorder.orders();
+  // A hold not taken: the upload just below carries the unknown record, which refuses every
+  // station that has the order.
   if (after.unsettled && lease && !after.announced) (void)co_await lease->take(orderId, holder, 43200, true);
   bool uploaded = false;
   if (after.onOrder || after.declined) uploaded = co_await cardSaleUpload(orders, orderId);
@@ -153,6 +155,7 @@ QCoro::Task<> cardSaleLeaseAfter(PaymentRecorder& recorder, CardSaleLease* lease
   // long as it may and the dirty push takes the order up meanwhile.
   logw(kCardSaleTag, QStringLiteral("Order %1 not uploaded after its card sale: the hold stays")
                          .arg(QString::fromStdString(orderId)));
+  // A hold the backend did not take: the dirty push still takes the order up; logged above.
   (void)co_await lease->take(std::move(orderId), std::move(holder), 600);
 }
 
@@ -212,11 +215,12 @@ void CardSale::release() {
 
 void CardSale::renewLease() {
   if (!leased_ || !deps_.lease || !deps_.tasks) return;
-  deps_.tasks->start(QStringLiteral("card sale lease"),
-                     [](CardSaleLease& lease, std::string orderId, CardSaleLease::Holder holder,
-                        int seconds) -> QCoro::Task<> {
-                       (void)co_await lease.take(std::move(orderId), std::move(holder), seconds);
-                     }(*deps_.lease, orderId_, holder_, deps_.leaseSeconds));
+  deps_.tasks->start(
+      QStringLiteral("card sale lease"),
+      [](CardSaleLease& lease, std::string orderId, CardSaleLease::Holder holder, int seconds) -> QCoro::Task<> {
+        // A renewal: the hold taken before the sale stands until it runs out.
+        (void)co_await lease.take(std::move(orderId), std::move(holder), seconds);
+      }(*deps_.lease, orderId_, holder_, deps_.leaseSeconds));
 }
 
 std::int64_t CardSale::dueCents(const std::optional<Json>& order) {
@@ -302,6 +306,7 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
   Answer answer;
   PaymentRecorder& recorder = *deps_.recorder;
   OrderSession& orders = recorder.orders();
+  // What the flush could not write is still held, and that is checked next.
   (void)co_await recorder.flush();
   if (recorder.holdsFor(sale.orderId)) {
     answer.message = QString::fromLatin1(kNotRecordedYet);

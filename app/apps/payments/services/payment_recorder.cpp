@@ -136,6 +136,7 @@ PaymentRecorder::PaymentRecorder(Deps deps)
     retrying_ = true;
     tasks_.start(QStringLiteral("kept payments"), [](PaymentRecorder& recorder, std::weak_ptr<bool> alive) -> QCoro::Task<> {
       try {
+        // A background retry: what it could not write stays in the box for the next.
         (void)co_await recorder.flush();
       } catch (...) {
         if (!alive.expired()) recorder.retrying_ = false;
@@ -151,6 +152,7 @@ QCoro::Task<std::optional<QString>> PaymentRecorder::tenderRefusal(std::string o
   if (saleRunning(orderId)) co_return QString::fromLatin1(kSaleRunning);
   if (const auto order = orders_.snapshot(orderId, -1); order && hasUnsettledCardSale(*order))
     co_return QString::fromLatin1(kCheckTerminal);
+  // What the flush could not write is still held, and that is checked next.
   (void)co_await flush();
   if (saleRunning(orderId)) co_return QString::fromLatin1(kSaleRunning);
   if (holdsFor(orderId)) co_return QString::fromLatin1(kNotRecordedYet);
@@ -203,6 +205,13 @@ std::shared_ptr<PaymentRecording> PaymentRecorder::markPayment(Mark mark) {
   return recording;
 }
 
+std::optional<QString> unrecordedChangeText(const RecordedPayment& out, const QString& change) {
+  if (out.recorded) return std::nullopt;
+  if (out.kept)
+    return QStringLiteral("%1 kept on this station: it is written to the order at the next chance").arg(change);
+  return QStringLiteral("%1 not recorded").arg(change);
+}
+
 QCoro::Task<RecordedPayment> PaymentRecorder::outcome(std::shared_ptr<PaymentRecording> recording) {
   if (!recording->done) co_await qCoro(recording.get(), &PaymentRecording::finished);
   co_return recording->outcome;
@@ -230,6 +239,7 @@ QCoro::Task<int> PaymentRecorder::flush() { co_return co_await box_.flush(); }
 
 void PaymentRecorder::flushInBackground() {
   tasks_.start(QStringLiteral("kept payments"), [](PaymentRecorder& recorder) -> QCoro::Task<> {
+    // Not waited for: what it could not write stays in the box for the timed retry.
     (void)co_await recorder.flush();
   }(*this));
 }
@@ -399,6 +409,7 @@ QCoro::Task<std::optional<GiftCardFulfillmentResult>> PaymentRecorder::completeK
                                                                                          PayMethod method,
                                                                                          bool customers) {
   const std::string key = UnrecordedPayments::completionKey(orderId, idx);
+  // An entry kept already stays; one the box cannot keep leaves this run to finish it.
   (void)co_await box_.keepRunning(
       UnrecordedPayments::completionEntry(orderId, idx, std::string(payMethodInfo(method).storedWord)));
   CompletionServices services = completion_;
@@ -445,6 +456,8 @@ QCoro::Task<std::optional<Json>> PaymentRecorder::finishKeptCompletion(Json entr
     return intents;
   };
   try {
+    // A kept completion is finished for the order's sake; its card loads are kept and told
+    // on their own, and nobody waits on its result.
     (void)co_await OrderCompletionService::onOrderFullyPaid(orders_, orderId, idx, method.value_or(PayMethod::cash),
                                                             services);
   } catch (const std::exception& e) {
@@ -482,6 +495,8 @@ QCoro::Task<bool> PaymentRecorder::keptSale(std::string orderId, int, Json recor
   holder.station = station.empty() ? holder.device : station;
   if (holder.device.empty()) co_return true;
   if (unknown) {
+    // A hold not taken is told as unsettled again just below; the unknown record on the order
+    // refuses every station that has it either way.
     (void)co_await lease_->take(orderId, holder, 43200, true);
     co_await lease_->answered(std::move(orderId), std::move(holder), 0, true);
     co_return true;
@@ -496,6 +511,7 @@ QCoro::Task<> PaymentRecorder::completeKept(std::string orderId, int idx, Json p
   const auto ticket = orders_.snapshot(orderId, idx);
   if (!ticket || !isTicketPaid(*ticket)) co_return;
   const auto method = payMethodFromStoredWord(settings::textOr(payment.value("method", Json(nullptr))));
+  // Its failures are logged and its entry stays in the box for the next flush.
   (void)co_await completeKeptEntry(orderId, idx, method.value_or(PayMethod::cash), true);
   if (afterKeptPaid_) afterKeptPaid_(orderId, idx);
 }

@@ -45,6 +45,11 @@ class PaymentRecording : public QObject {
   void finished();
 };
 
+// What a screen says of a change to a record (a void, a tip) that is not on its ticket:
+// kept in the box it is written at the next flush, else it is not recorded. None once
+// it is on the ticket.
+std::optional<QString> unrecordedChangeText(const RecordedPayment& out, const QString& change);
+
 // A gift-card credit back as a screen follows it: `outcome` is its mark.
 class CreditBackRecording : public PaymentRecording {
  public:

@@ -50,6 +50,7 @@ QCoro::Task<> PaymentRecorder::runCreditBack(CreditBack c, std::shared_ptr<Credi
     } else {
       const Json intent = UnrecordedPayments::creditEntry(c.orderId, c.idx, c.paymentId, c.cardNumber, c.amount, c.keys);
       const std::string intentKey = intent["key"].get<std::string>();
+      // Unkept, the reload still goes: a repeat under its reference is answered as done.
       (void)co_await keep(intent);
       const GiftCardTxResult tx = co_await reloadForVoid(*ledger, c.cardNumber, c.amount, c.orderId, c.paymentId);
       if (tx.success) {

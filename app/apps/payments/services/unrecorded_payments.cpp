@@ -285,6 +285,8 @@ QCoro::Task<> UnrecordedPayments::drop(std::string key) {
   Json left = Json::array();
   for (const Json& entry : list)
     if (unrecordedIdentityOf(entry) != key) left.push_back(entry);
+  // An entry the box could not drop is written again by a later flush: a record goes on
+  // once, however many flushes reach it.
   if (left.size() != list.size()) (void)co_await session_.writeString(kBoxKey, left.dump());
 }
 
@@ -506,6 +508,8 @@ QCoro::Task<int> UnrecordedPayments::flush() {
   Json left = Json::array();
   for (const Json& entry : now)
     if (!done.count(unrecordedIdentityOf(entry))) left.push_back(entry);
+  // An entry the box could not drop is written again by a later flush: a record goes on
+  // once, however many flushes reach it.
   if (left.size() != now.size()) (void)co_await session_.writeString(kBoxKey, left.dump());
   co_return written;
 }

@@ -40,7 +40,7 @@ QCoro::Task<bool> RecordingPrinting::printCustomerCopy(Json, std::optional<std::
   calls.push_back("customer");
   if (onCall) onCall(calls.back());
   failIf(failing);
-  co_return hasPrinter;
+  co_return hasPrinter && !customerRefused;
 }
 
 QCoro::Task<bool> RecordingPrinting::openDrawer() {

@@ -36,6 +36,7 @@ class RecordingPrinting final : public PayPanelPrinting {
   std::vector<std::string> calls;
   bool hasPrinter = true;
   bool failing = false;  // every call throws, as a transport error does
+  bool customerRefused = false;  // the customer's copy alone is not printed
   // Runs as each call starts, with its name (a test takes the screen away there).
   std::function<void(const std::string& call)> onCall;
 

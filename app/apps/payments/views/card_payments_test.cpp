@@ -1371,5 +1371,115 @@ TEST(PaymentRecordsView, CashierAtStationWrapsWholeOnTheCard) {
   }
 }
 
+// A change the order could not take (the store is being left) waits in the box: the
+// panel says so and not its success, and the record stays as it was until the flush.
+TEST(PaymentVoids, AChangeTheOrderDidNotTakeSaysSoAndNoSuccess) {
+  struct Case {
+    const char* name;
+    std::function<Json(Json ext)> record;  // the ticket's one payment "p1", on the terminal at `ext`
+    std::function<QCoro::Task<>(PayPanel&, Json ext)> run;
+    std::function<void()> answer;  // the dialogs on the way
+    const char* success;
+    const char* shown;
+    const char* unchangedKey;
+  };
+  const auto card = [](Json ext) { return cardRecord("p1", "CodePay WLAN", std::move(ext)); };
+  const std::vector<Case> cases{
+      {"plain void",
+       [](Json) {
+         return Json{{"id", "p1"},       {"status", "APPROVED"}, {"method", "CASH"},
+                     {"action", "SALE"}, {"amount", "15.00"},    {"total", "15.00"}};
+       },
+       [](PayPanel& p, Json) { return p.logic().handleVoidPayment("p1"); }, [] {}, "Payment voided successfully",
+       "Void", "action"},
+      {"card void", card, [](PayPanel& p, Json ext) { return p._handleCreditVoid("p1", "WL1", ext, "CodePay WLAN"); },
+       [] {
+         click(dialogTitled("Confirm Void"), "Void");
+         okResult("Approved");
+       },
+       "Credit card transaction voided successfully", "Voided on the terminal; the void", "action"},
+      {"gift-card void",
+       [](Json) {
+         return Json{{"id", "p1"},
+                     {"status", "APPROVED"},
+                     {"method", "GIFTCARD"},
+                     {"action", "SALE"},
+                     {"amount", "10.00"},
+                     {"last4", "4321"},
+                     {"ext_info", Json{{"card_number", "GC-4321"}, {"new_balance", 40}}}};
+       },
+       [](PayPanel& p, Json) { return p.logic().handleVoidPayment("p1"); },
+       [] { click(dialogTitled("Void Gift Card Payment"), "Void & Reload"); },
+       "Gift card payment voided. $10.00 credited back to card.", "$10.00 credited back to card. Void", "action"},
+      {"not charged",
+       [](Json ext) {
+         Json unknown = cardRecord("p1", "CodePay WLAN", std::move(ext));
+         unknown["status"] = "UNKNOWN";
+         return unknown;
+       },
+       [](PayPanel& p, Json) { return p._markNotCharged("p1"); }, [] {}, "Marked not charged", "Not charged", "status"},
+      {"tip adjust", card, [](PayPanel& p, Json ext) { return p._handleCreditTip("p1", "WL1", ext, "CodePay WLAN"); },
+       [] {
+         auto* pad = visible<TipAmountDialog>();
+         ASSERT_NE(pad, nullptr);
+         pad->press(QStringLiteral("5"));
+         pad->press(QStringLiteral("00"));
+         pad->press(QStringLiteral("OK"));
+         okResult("Approved");
+       },
+       "Tip of $5.00 added successfully", "Tip adjusted on the terminal; the tip", "tip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::PayBackend backend;
+    GiftCardService cards(QStringLiteral("org1"), QStringLiteral("s1"), *backend.client);
+    CardStation s;
+    s.giftCards = &cards;
+    const Json ext{{"wlan_ip", "127.0.0.1"}, {"wlan_port", s.peer.port()}, {"wlan_timeout", 2000}};
+    Json order = OrderFixture().line(40.00).json();
+    order["data"]["pay"] = Json::array({c.record(ext)});
+    s.putPricedOrder("o1", order);
+    PayPanel panel(s.cardContext(), "o1", -1, 0, [](Json e) -> QCoro::Task<Json> { co_return e; });
+    panel.resize(900, 600);
+    panel.show();
+    const Json before = payments(s, "o1")[0];
+    s.tasks.setClosing();
+    auto task = c.run(panel, ext);
+    c.answer();
+    wait(std::move(task));
+    const auto& shown = s.snacks.messages;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), QString::fromUtf8(c.shown) +
+                                QStringLiteral(" kept on this station: it is written to the order at the next chance"));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), QString::fromUtf8(c.success)), 0);
+    EXPECT_EQ(payments(s, "o1")[0].value(c.unchangedKey, Json()), before.value(c.unchangedKey, Json()))
+        << "on the order only once it is written";
+    EXPECT_EQ(s.recorder().box().pending().size(), 1u) << "the change waits in the box";
+  }
+}
+
+// The customer's copy can fail after the merchant's printed: said, and no "sent" for both.
+TEST(CreditCardTender, ACustomerCopyThatFailedIsSaid) {
+  CardStation s;
+  s.putPricedOrder("o1", OrderFixture().line(25.00).json());
+  s.peer.script = [](const Json& r) {
+    return ScriptedCodePayPeer::approve(r, Json{{"approved_amount", "25.00"}, {"card_no", "****1234"}});
+  };
+  s.printing.customerRefused = true;
+  auto logic = s.cardPanel("o1", 2500);
+  logic->setCustPayCents(2500);
+  wait(logic->handlePay(PayMethod::credit_card));
+  ASSERT_EQ(payments(s, "o1").size(), 1u);
+  const auto& shown = s.snacks.messages;
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), QStringLiteral("Merchant copy printed; customer copy not printed")),
+            1);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), QStringLiteral("Merchant & customer copy sent to printer")), 0);
+
+  s.snacks.messages.clear();
+  wait(logic->_printMerchantCopy("tr-1"));
+  ASSERT_FALSE(s.snacks.messages.empty());
+  EXPECT_EQ(s.snacks.messages.back(), "Merchant copy printed; customer copy not printed");
+}
+
 }  // namespace
 }  // namespace kestrio

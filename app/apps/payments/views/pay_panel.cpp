@@ -484,13 +484,19 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   keys["void_trans_id"] = result->referenceNumber.value_or("");
   keys["void_approval_code"] = result->approvalCode.value_or("");
   keys.update(stamp);
+  std::optional<QString> unrecorded;
   if (recorder) {
     PaymentRecorder::Mark mark{orderId, idx, paymentId, std::move(keys), std::nullopt};
-    (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
+    const RecordedPayment marked = co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
+    unrecorded = unrecordedChangeText(marked, QStringLiteral("Voided on the terminal; the void"));
   } else {
     co_await payment_voids::markPayment(*orders, orderId, idx, paymentId, std::move(keys));
   }
   if (!self) co_return;
+  if (unrecorded) {
+    snack(*unrecorded, false);
+    co_return;
+  }
   snack(QStringLiteral("Credit card transaction voided successfully"), true);
   _logic->setSelectedPaymentId(std::nullopt);
 }
@@ -514,13 +520,19 @@ QCoro::Task<> PayPanel::_markNotCharged(std::string paymentId) {
   keys["gw_status"] = "DECLINED";
   keys["msg"] = "Not charged";
   keys.update(payment_voids::voidStamp(context_.store));
+  std::optional<QString> unrecorded;
   if (context_.recorder) {
     PaymentRecorder::Mark mark{_logic->orderId(), _logic->idx(), paymentId, std::move(keys), std::nullopt};
-    (void)co_await PaymentRecorder::outcome(context_.recorder->markPayment(std::move(mark)));
+    const RecordedPayment marked = co_await PaymentRecorder::outcome(context_.recorder->markPayment(std::move(mark)));
+    unrecorded = unrecordedChangeText(marked, QStringLiteral("Not charged"));
   } else {
     co_await payment_voids::markPayment(*context_.orders, _logic->orderId(), _logic->idx(), paymentId, std::move(keys));
   }
   if (!self) co_return;
+  if (unrecorded) {
+    snack(*unrecorded, false);
+    co_return;
+  }
   snack(QStringLiteral("Marked not charged"), true);
   _logic->setSelectedPaymentId(std::nullopt);
 }
@@ -555,6 +567,8 @@ QCoro::Task<> PayPanel::_handleCreditTip(std::string paymentId, std::string tran
     keys["tip_adjust_asked"] = centsToMoneyText(*tip);
     if (recorder) {
       PaymentRecorder::Mark mark{orderId, idx, paymentId, std::move(keys), std::nullopt};
+      // The message below says the tip is unknown whatever the mark became; one the order
+      // cannot take now is kept in the box and written at the next flush.
       (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
     } else {
       const BaseOrderSession::EditFn edit = markPaymentEdit(paymentId, std::move(keys), std::nullopt);
@@ -568,16 +582,22 @@ QCoro::Task<> PayPanel::_handleCreditTip(std::string paymentId, std::string tran
   Json keys = Json::object();
   keys["tip_trans_id"] = result->referenceNumber.value_or("");
   keys["tip_approval_code"] = result->approvalCode.value_or("");
+  std::optional<QString> unrecorded;
   if (recorder) {
     // The recorder writes the tip and the total of amount plus tip with these keys.
     PaymentRecorder::Mark mark{orderId, idx, paymentId, std::move(keys), cents};
-    (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
+    const RecordedPayment marked = co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
+    unrecorded = unrecordedChangeText(marked, QStringLiteral("Tip adjusted on the terminal; the tip"));
   } else {
     const BaseOrderSession::EditFn edit = markPaymentEdit(paymentId, std::move(keys), cents);
     co_await orders->editOrder(orderId, edit, idx);
   }
   if (!self) co_return;
   _logic->setSelectedPaymentId(std::nullopt);
+  if (unrecorded) {
+    snack(*unrecorded, false);
+    co_return;
+  }
   snack(QStringLiteral("Tip of $%1 added successfully").arg(QString::fromStdString(centsToMoneyText(cents))), true);
 }
 

@@ -55,13 +55,19 @@ QCoro::Task<> PayPanelLogic::handleVoidPayment(std::string paymentId) {
   Json keys = Json::object();
   keys["action"] = "VOID";
   keys.update(payment_voids::voidStamp(context_.store));
+  std::optional<QString> unrecorded;
   if (context_.recorder) {
     PaymentRecorder::Mark mark{orderId_, idx_, paymentId, std::move(keys), std::nullopt};
-    (void)co_await PaymentRecorder::outcome(context_.recorder->markPayment(std::move(mark)));
+    const RecordedPayment marked = co_await PaymentRecorder::outcome(context_.recorder->markPayment(std::move(mark)));
+    unrecorded = unrecordedChangeText(marked, QStringLiteral("Void"));
   } else {
     co_await payment_voids::markPayment(*context_.orders, orderId_, idx_, paymentId, std::move(keys));
   }
   if (alive.expired() || !*alive.lock()) co_return;
+  if (unrecorded) {
+    snack(*unrecorded, kPayPanelRecordsError);
+    co_return;
+  }
   snack(QStringLiteral("Payment voided successfully"), kSuccess);
   setSelectedPaymentId(std::nullopt);
 }
@@ -101,11 +107,19 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
   if (recorder) {
     PaymentRecorder::CreditBack back{orderId, idx, paymentId, card, amount, stamp};
     const auto run = recorder->creditGiftCardBack(std::move(back));
-    (void)co_await PaymentRecorder::outcome(run);
+    const RecordedPayment marked = co_await PaymentRecorder::outcome(run);
     if (!run->credited) {
       if (!gone())
         snack(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(run->message)),
               kPayPanelRecordsError);
+      co_return;
+    }
+    // The card has the money back; the order shows the void only once it is marked.
+    if (const auto unrecorded = unrecordedChangeText(marked, QStringLiteral("Void"))) {
+      if (!gone())
+        snack(
+            QStringLiteral("$%1 credited back to card. %2").arg(QString::fromStdString(moneyText(amount)), *unrecorded),
+            kPayPanelRecordsError);
       co_return;
     }
   } else {

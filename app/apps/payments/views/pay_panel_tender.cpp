@@ -60,7 +60,9 @@ QCoro::Task<QString> payPanelCardCopies(PayPanelPrinting* printing, Json ticket)
     const bool merchantPrinted = co_await printing->printMerchantCopy(ticket, std::nullopt);
     if (!merchantPrinted)
       co_return QStringLiteral("No receipt data to print (check printer config)");
-    (void)co_await printing->printCustomerCopy(ticket, std::nullopt);
+    // The customer's copy can fail on its own (the paper ran out between the two).
+    const bool customerPrinted = co_await printing->printCustomerCopy(ticket, std::nullopt);
+    if (!customerPrinted) co_return QStringLiteral("Merchant copy printed; customer copy not printed");
     co_return QStringLiteral("Merchant & customer copy sent to printer");
   } catch (const std::exception& e) {
     co_return QStringLiteral("Print failed: %1").arg(QString::fromUtf8(e.what()));
@@ -80,6 +82,8 @@ PaymentRecorder::Payment payPanelPayment(std::string orderId, int idx, Json reco
   if (method == PayMethod::cash && printing)
     p.beforeCompletion = [printing](Json) -> QCoro::Task<> {
       try {
+        // The drawer is a side step of the cash payment, which stands whether it opens;
+        // the cashier sees it stay shut.
         (void)co_await printing->openDrawer();
       } catch (const std::exception& e) {
         logw(kTag, QStringLiteral("Cash drawer did not open: %1").arg(QString::fromUtf8(e.what())));
@@ -379,10 +383,13 @@ QCoro::Task<> PayPanelLogic::_printMerchantCopy(std::optional<std::string> payme
     const bool printed = context_.printing && co_await context_.printing->printMerchantCopy(*ticket, paymentId);
     if (!printed) {
       outcome = QStringLiteral("No receipt data to print (check printer config)");
+    } else if (skipCustomerCopy) {
+      outcome = QStringLiteral("Merchant copy sent to printer");
     } else {
-      if (!skipCustomerCopy) co_await context_.printing->printCustomerCopy(*ticket, paymentId);
-      outcome = skipCustomerCopy ? QStringLiteral("Merchant copy sent to printer")
-                                 : QStringLiteral("Merchant & customer copy sent to printer");
+      // The customer's copy can fail on its own (the paper ran out between the two).
+      const bool customerPrinted = co_await context_.printing->printCustomerCopy(*ticket, paymentId);
+      outcome = customerPrinted ? QStringLiteral("Merchant & customer copy sent to printer")
+                                : QStringLiteral("Merchant copy printed; customer copy not printed");
     }
   } catch (const std::exception& e) {
     outcome = QStringLiteral("Print failed: %1").arg(QString::fromUtf8(e.what()));
