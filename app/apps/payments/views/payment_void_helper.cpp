@@ -71,13 +71,14 @@ bool PaymentVoidHelper::soldGiftCardsAllowVoid() {
   return false;
 }
 
-QCoro::Task<> PaymentVoidHelper::mark(std::string paymentId, Json keys) {
+QCoro::Task<std::optional<QString>> PaymentVoidHelper::mark(std::string paymentId, Json keys, QString change) {
   if (host_.recorder) {
-    PaymentRecorder::Mark change{orderId_, idx_, std::move(paymentId), std::move(keys), std::nullopt};
-    (void)co_await PaymentRecorder::outcome(host_.recorder->markPayment(std::move(change)));
-    co_return;
+    PaymentRecorder::Mark mark{orderId_, idx_, std::move(paymentId), std::move(keys), std::nullopt};
+    const RecordedPayment out = co_await PaymentRecorder::outcome(host_.recorder->markPayment(std::move(mark)));
+    co_return unrecordedChangeText(out, change);
   }
   co_await payment_voids::markPayment(*host_.orders, orderId_, idx_, std::move(paymentId), std::move(keys));
+  co_return std::nullopt;
 }
 
 // Each void claims its payment first, so a second tap sends no second void; once the
@@ -102,7 +103,12 @@ QCoro::Task<bool> PaymentVoidHelper::handleVoidPayment(Json record) {
   Json keys = Json::object();
   keys["action"] = "VOID";
   keys.update(payment_voids::voidStamp(host_.store));
-  co_await mark(paymentId, std::move(keys));
+  // A void the order did not take is said as such, and no success.
+  const std::optional<QString> untaken = co_await mark(paymentId, std::move(keys), QStringLiteral("Void"));
+  if (untaken) {
+    message(*untaken, false);
+    co_return false;
+  }
   message(QStringLiteral("Payment voided"), true);
   co_return true;
 }
@@ -126,6 +132,7 @@ QCoro::Task<bool> PaymentVoidHelper::_handleGiftCardVoid(Json record, std::strin
   if (host_.recorder) {
     PaymentRecorder::CreditBack back{orderId_, idx_, paymentId, card, amount, stamp};
     const auto run = host_.recorder->creditGiftCardBack(std::move(back));
+    // The credit back's own answer is read from the run just below.
     (void)co_await PaymentRecorder::outcome(run);
     if (!run->credited) {
       message(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(run->message)), false);
@@ -157,7 +164,11 @@ QCoro::Task<bool> PaymentVoidHelper::markNotCharged(Json record) {
   keys["gw_status"] = "DECLINED";
   keys["msg"] = "Not charged";
   keys.update(payment_voids::voidStamp(host_.store));
-  co_await mark(paymentId, std::move(keys));
+  const std::optional<QString> untaken = co_await mark(paymentId, std::move(keys), QStringLiteral("Not charged"));
+  if (untaken) {
+    message(*untaken, false);
+    co_return false;
+  }
   message(QStringLiteral("Marked not charged"), true);
   co_return true;
 }
@@ -203,7 +214,11 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   keys["void_trans_id"] = result->referenceNumber.value_or("");
   keys["void_approval_code"] = result->approvalCode.value_or("");
   keys.update(payment_voids::voidStamp(host_.store));
-  co_await mark(paymentId, std::move(keys));
+  const std::optional<QString> untaken = co_await mark(paymentId, std::move(keys), QStringLiteral("Voided on the terminal; the void"));
+  if (untaken) {
+    message(*untaken, false);
+    co_return false;
+  }
   message(QStringLiteral("Credit card transaction voided"), true);
   co_return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // Voids from the order details page: one helper per action, over the dialog of the
 // order and the page under it, where its messages show.
 #include <QCoro/QCoroTask>
@@ -54,7 +55,8 @@ class PaymentVoidHelper {
   // The payment's claim, or null (with the message) when another void holds it.
   std::shared_ptr<void> claimPayment(const std::string& paymentId, bool& refused);
   // Writes the void keys: through the recorder when there is one.
-  QCoro::Task<> mark(std::string paymentId, Json keys);
+  // The change's text when the order did not take it (kept in the box, or not recorded).
+  QCoro::Task<std::optional<QString>> mark(std::string paymentId, Json keys, QString change);
 
   PaymentVoidHost host_;
   QPointer<QWidget> screen_;

@@ -429,6 +429,8 @@ QCoro::Task<std::optional<LoadsAfterVoid>> afterFailedCardVoid(OrderSession& ord
     Json lost = unknownVoidKeys(lostAnswer);
     if (recorder) {
       PaymentRecorder::Mark mark{orderId, idx, paymentId, std::move(lost), std::nullopt};
+      // The unknown mark is kept in the box when the order cannot take it; the void's end
+      // below says what staff must do either way.
       (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
     } else {
       co_await markPayment(orders, orderId, idx, paymentId, std::move(lost));
