@@ -786,14 +786,11 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   }
   {
     // Read with the order's rows locked by the intake, so a round placed meanwhile is
-    // either in the order or still among these. A quote leaves out the caller's own: the
-    // page of a lost reply quotes again before asking that same charge.
+    // either in the order or still among these. The quote counts them as the charge does,
+    // the caller's own too: a page whose reply was lost asks that same charge again under
+    // its id, which the backend answers for, so a quote and a charge never disagree.
     PgResult unplaced;
-    const std::optional<std::string> uid = guestUserId(caller);
-    if (!(purpose == Purpose::quote
-              ? conn.exec("SELECT app_public.guest_order_unplaced_cents_of_others($1, $2::uuid)",
-                          {req.uuid, uid ? PgParam(*uid) : PgParam()}, &unplaced, nullptr)
-              : conn.exec("SELECT app_public.guest_order_unplaced_cents($1)", {req.uuid}, &unplaced, nullptr)) ||
+    if (!conn.exec("SELECT app_public.guest_order_unplaced_cents($1)", {req.uuid}, &unplaced, nullptr) ||
         unplaced.rows() != 1) {
       out.refused = postgrestError(503, "08006", "could not read the order's charges");
       return out;

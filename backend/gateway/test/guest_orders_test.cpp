@@ -1184,8 +1184,8 @@ TEST_F(GuestOrders, AnApprovalNotYetPlacedCountsAgainstTheDue) {
   const bt::Reply quoted = quote(args, 1);
   ASSERT_EQ(quoted.status, 200) << quoted.body.toStdString();
   EXPECT_EQ(quoted.json()["amount_due"], "0.00") << "the other guest's approval is counted";
-  EXPECT_EQ(quote(args, 0).json()["amount_due"], "8.93")
-      << "her own page, its reply lost, quotes again and asks the same charge";
+  EXPECT_EQ(quote(args, 0).json()["amount_due"], "0.00")
+      << "her own quote counts it too, as her charge does; her page asks the same charge again by its id";
   const bt::Reply same = bt::post("/functions/v1/magensa-checkout", cardBody(store, uuid, ginaPay, 8.93, tableToken),
                                   bt::userHeaders(tokens[0]));
   EXPECT_EQ(same.status, 409);
@@ -1583,12 +1583,10 @@ TEST_F(GuestOrders, AnAnonymousGuestPaysTheirPlacedOrderByCardWithItsSecret) {
   later["p_order_secret"] = secret;
   const bt::Reply q = call("quote_online_order", later, bt::anonHeaders());
   ASSERT_EQ(q.status, 200) << q.body.toStdString();
+  // What it owes was charged above and is not placed yet: the quote, as the charge, asks
+  // the new line alone.
+  EXPECT_EQ(q.json()["amount_due"], "7.58") << q.body.toStdString();
   body["amount"] = std::stod(q.json()["amount_due"].get<std::string>());
-  // What it owes was charged above and is not placed yet: the card pays the new line alone.
-  const bt::Reply priced = bt::post("/functions/v1/magensa-checkout", body, bt::anonHeaders());
-  EXPECT_EQ(priced.status, 409) << priced.body.toStdString();
-  EXPECT_EQ(priced.json()["amount_due"], "7.58") << priced.body.toStdString();
-  body["amount"] = 7.58;
   const bt::Reply r = bt::post("/functions/v1/magensa-checkout", body, bt::anonHeaders());
   EXPECT_EQ(r.status, 200) << r.body.toStdString();
   EXPECT_EQ(r.json().value("approved", false), true) << r.body.toStdString();

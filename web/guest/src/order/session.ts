@@ -58,6 +58,8 @@ export class GuestOrderSession {
   // The payment id of a card charge whose answer has not arrived, per order: kept before
   // the call and used again until an answer comes, so a lost reply is never a second charge.
   chargeAttempts: Record<string, string> = {};
+  // The amount each open attempt was for: asked again under its id after a lost reply.
+  chargeAttemptAmounts: Record<string, number> = {};
   // Orders holding an approved charge the backend has not taken yet: placed again, never
   // charged again.
   unplacedCharges: Record<string, string> = {};
@@ -104,6 +106,7 @@ export class GuestOrderSession {
     this.history = boundedHistory(listOf(this.box.get("order_history")).map(readEntry)
       .filter((o): o is JsonMap => isMap(o) && Object.keys(o).length > 0), this.now());
     this.chargeAttempts = mapOf(this.box.get("charge_attempts"));
+    this.chargeAttemptAmounts = mapOf(this.box.get("charge_attempt_amounts"));
     this.unplacedCharges = mapOf(this.box.get("unplaced_charges"));
     this.pendingSends = mapOf(this.box.get("pending_sends"));
   }
@@ -115,6 +118,7 @@ export class GuestOrderSession {
     this.history = boundedHistory(this.history, this.now());
     this.box.put("order_history", this.history.map((o) => JSON.stringify(o)));
     this.box.put("charge_attempts", this.chargeAttempts);
+    this.box.put("charge_attempt_amounts", this.chargeAttemptAmounts);
     this.box.put("unplaced_charges", this.unplacedCharges);
     this.box.put("pending_sends", this.pendingSends);
     if (this.tableToken) {
@@ -596,6 +600,21 @@ export class GuestOrderSession {
     this.load();
     if (!(uuid in this.chargeAttempts)) return;
     delete this.chargeAttempts[uuid];
+    delete this.chargeAttemptAmounts[uuid];
+    this.save();
+  }
+
+  // A charge of the order went out and its answer never came: the backend may hold it.
+  openChargeAttempt(uuid: string): { id: string; amount: number } | null {
+    const id = this.chargeAttempts[uuid];
+    const amount = this.chargeAttemptAmounts[uuid];
+    return id && typeof amount === "number" ? { id, amount } : null;
+  }
+
+  noteChargeAttemptAmount(uuid: string, amount: number): void {
+    this.load();
+    if (!(uuid in this.chargeAttempts)) return;
+    this.chargeAttemptAmounts[uuid] = amount;
     this.save();
   }
 

@@ -94,6 +94,23 @@ describe("a card payment", () => {
     expect(p.placed).toHaveLength(1);
   });
 
+  it("a lost reply whose charge the quote already counts is asked again under its id and amount", async () => {
+    const s = await setup();
+    const p = placer([]);
+    answers = ["lost", { status: 409, data: { success: false, error: "this payment was already charged" } }];
+    quoteReply = { uuid: s.currentOrderId, subtotal: "2.75", discount: "0.00", service_charge: "0.00", tax: "0.23", tip: "0.00",
+                   grand_total: "2.98", paid: "0.00", amount_due: "2.98", fees: [] };
+    expect(await payByCard(plan(s, p.place))).toBe("stopped");
+    // The backend holds the charge and quotes nothing left to pay.
+    quoteReply = { uuid: s.currentOrderId, subtotal: "2.75", discount: "0.00", service_charge: "0.00", tax: "0.23", tip: "0.00",
+                   grand_total: "2.98", paid: "0.00", amount_due: "0.00", fees: [] };
+    expect(await payByCard(plan(s, p.place))).toBe("placed");
+    expect(charges).toHaveLength(2);
+    expect(charges[1]!.payment_id).toBe(charges[0]!.payment_id);
+    expect(charges[1]!.amount).toBe(charges[0]!.amount);
+    expect(p.placed).toHaveLength(1);
+  });
+
   it('the charge carries the order\'s secret once the page holds one, and none before', async () => {
     const s = await setup();
     const p = placer([]);

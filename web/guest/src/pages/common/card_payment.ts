@@ -69,6 +69,7 @@ async function charge(plan: CardPaymentPlan, card: CardFields, amount: number): 
   const secret = session.secretOf(uuid);
   if (secret) named.order_secret = secret;
   const paymentId = session.chargeAttemptId(uuid, newPaymentId);
+  session.noteChargeAttemptAmount(uuid, amount);
   let r;
   try {
     r = await guestApi.magensaCheckout({ store_id: plan.storeId, amount, payment_id: paymentId, ...named, ...card });
@@ -115,10 +116,13 @@ export async function payByCard(plan: CardPaymentPlan): Promise<CardPaymentResul
     // The charge is for the backend's figure as it stands now: the card is asked for that
     // amount (the page's own where the backend does not quote).
     const quote = await plan.session.quoteNow();
-    let amount = quote ? quote.amountDue : plan.amount;
+    // A charge whose answer was lost counts against the due already: it is asked again
+    // under its own id and amount, and the backend answers for the charge it holds.
+    const lost = plan.session.openChargeAttempt(asText(plan.session.currentOrder()?.uuid));
+    let amount = lost ? lost.amount : quote ? quote.amountDue : plan.amount;
     if (!plan.alive()) return "stopped";
     // Another guest paid meanwhile: the order shows Paid, and no card is asked for.
-    if (quote && Math.round(quote.amountDue * 100) <= 0) {
+    if (!lost && quote && Math.round(quote.amountDue * 100) <= 0) {
       showSnack(t("guest_reason_nothing_to_pay"), 3000);
       return "stopped";
     }
