@@ -12,6 +12,17 @@
 #include <regex>
 
 namespace kestrio::gateway {
+namespace {
+
+// A card function's answer before any money moved: the dry run's pricing was undone to its
+// savepoint, so committing keeps only what the quote windows counted.
+HttpResponse keptCounted(GuestPayLock& lock, HttpResponse answer) {
+  lock.commit();
+  return answer;
+}
+
+}  // namespace
+
 
 namespace {
 
@@ -90,8 +101,9 @@ HttpResponse codePayCheckout(Gateway& gw, const Caller& caller, const Json& body
   // ... and charges what the backend says that checkout pays: the lines held for it.
   const GuestAmountDue due =
       guestAmountDue(gw, caller, storeId, orderId, Json(), bodyText(body, "table_token"), paymentId);
-  if (due.refused) return *due.refused;
-  if (due.cents <= 0) return functionFailure(409, "this order has nothing left to pay");
+  // A refused dry run still counts in its caller's quote windows: only that is kept.
+  if (due.refused) return keptCounted(lock, *due.refused);
+  if (due.cents <= 0) return keptCounted(lock, functionFailure(409, "this order has nothing left to pay"));
   Json lineIds = Json::array();
   for (const std::string& id : due.lineIds) lineIds.push_back(id);
   PgResult r;
@@ -171,12 +183,13 @@ HttpResponse magensaCheckout(Gateway& gw, const Caller& caller, const Json& body
   if (failed) return functionFailure(503, "database unavailable");
   const GuestAmountDue due = guestAmountDue(gw, caller, storeId, orderId, order, bodyText(body, "table_token"), {},
                                             bodyText(body, "order_secret"));
-  if (due.refused) return *due.refused;
-  if (due.cents <= 0) return functionFailure(409, "this order has nothing left to pay");
+  // A refused dry run still counts in its caller's quote windows: only that is kept.
+  if (due.refused) return keptCounted(lock, *due.refused);
+  if (due.cents <= 0) return keptCounted(lock, functionFailure(409, "this order has nothing left to pay"));
   if (due.cents != *cents)
-    return HttpResponse::json(409, Json{{"success", false},
-                                        {"error", guest_order::kPriceChanged},
-                                        {"amount_due", due.text}});
+    return keptCounted(lock, HttpResponse::json(409, Json{{"success", false},
+                                                          {"error", guest_order::kPriceChanged},
+                                                          {"amount_due", due.text}}));
   const std::string number = bodyText(body, "card_number");
   const std::string holder = bodyText(body, "card_holder_name");
   if (std::string problem = cardProblem(number, bodyText(body, "expiration"), bodyText(body, "cvv"), holder);
