@@ -40,7 +40,10 @@ Gateway::Gateway(GatewayConfig config)
 
 Json Gateway::debugStats() const {
   return Json{{"realtime",
-               {{"notifications", stats_.notifications.load()}, {"payloads_parsed", stats_.payloadsParsed.load()}}},
+               {{"notifications", stats_.notifications.load()},
+                {"payloads_parsed", stats_.payloadsParsed.load()},
+                {"rereads", stats_.rereads.load()},
+                {"reread_statements", stats_.rereadStatements.load()}}},
               {"http",
                {{"plain_requests", stats_.plainRequests.load()},
                 {"connections_to_qt", stats_.connectionsToQt.load()}}}};
@@ -204,6 +207,36 @@ bool Gateway::runAs(PgConn& conn, const Caller& caller, const HttpRequest& req, 
     // Drop the BEGIN and set_config results so indexes match stmts.
     const size_t first = implicit ? 1 : 2;
     for (size_t i = first; i < first + stmts.size() && i < got.size(); ++i) results->push_back(std::move(got[i]));
+  }
+  return true;
+}
+
+bool Gateway::readAsEach(PgConn& conn, const std::vector<Caller>& callers, const std::vector<int>& queryOf,
+                         const std::vector<std::string>& queries, const Json& key,
+                         std::vector<std::optional<std::string>>* rows, PgError* err) {
+  conn.syncStatements(catalogGeneration_.load());
+  Json list = Json::array();
+  // One statement, one time limit: the longest of its callers'.
+  std::string timeout = roleTimeout("anon");
+  for (size_t i = 0; i < callers.size(); ++i) {
+    list.push_back({{"role", callers[i].role}, {"claims", callers[i].claims}, {"q", queryOf[i]}});
+    if (callers[i].role == "service_role") timeout = roleTimeout("service_role");
+    else if (callers[i].role == "authenticated" && timeout != roleTimeout("service_role"))
+      timeout = roleTimeout("authenticated");
+  }
+  std::vector<PgConn::Statement> all = {
+      {"SELECT set_config('search_path', $1, true), set_config('statement_timeout', $2, true), "
+       "set_config('request.method', 'GET', true), set_config('request.path', '/realtime/v1/websocket', true), "
+       "set_config('request.headers', '{}', true), set_config('transaction_read_only', 'on', true)",
+       {searchPath_, timeout}},
+      {"SELECT caller, row_json FROM realtime.read_as_each($1::jsonb, $2::jsonb, $3::jsonb)",
+       {list.dump(), Json(queries).dump(), key.dump()}}};
+  std::vector<PgResult> got;
+  if (!conn.pipeline(all, &got, err) || got.size() < 2) return false;
+  rows->assign(callers.size(), std::nullopt);
+  for (int r = 0; r < got[1].rows(); ++r) {
+    const int i = std::atoi(got[1].text(r, 0).c_str());
+    if (i >= 0 && i < static_cast<int>(callers.size()) && !got[1].isNull(r, 1)) (*rows)[i] = got[1].text(r, 1);
   }
   return true;
 }
