@@ -53,27 +53,45 @@ if [ "$build_type" = Tsan ]; then
 fi
 set +e
 if [ ${#ctest_args[@]} -eq 0 ] && [ "$build_type" != Tsan ]; then
-  # The crash-safety runs kill and restart stations on tight timings, so they run after
-  # the rest, one at a time, on an otherwise idle machine.
+  # The walk that presses every control of every screen runs in the address and
+  # undefined-behaviour build: a use after free or a bad cast there ends the run. Its
+  # build starts beside the suite, at low priority and with its jobs capped so the
+  # suite's tests keep their cores and the memory holds; the walk follows its build.
+  walk_pid=
+  if [ "$build_type" = RelWithDebInfo ]; then
+    walk_dir="$root/build-sanitize"
+    walk_log="$build_dir/every_control_walk.log"
+    walk_jobs="${KESTRIO_WALK_BUILD_JOBS:-$(( $(nproc) / 3 > 2 ? $(nproc) / 3 : 2 ))}"
+    (
+      w0=$(date +%s)
+      nice -n 10 cmake -S "$root" -B "$walk_dir" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize >/dev/null &&
+        nice -n 10 cmake --build "$walk_dir" -j"$walk_jobs" --target every_control_walk_backend_test kestrio-backend &&
+        w1=$(date +%s) &&
+        (cd "$walk_dir" && ctest --output-on-failure -R '^every_control_walk_backend_test$') &&
+        echo "walk times: build $((w1 - w0)) s, walk $(($(date +%s) - w1)) s"
+    ) >"$walk_log" 2>&1 &
+    walk_pid=$!
+  fi
   (cd "$build_dir" && ctest --output-on-failure -j"$(nproc)" -LE chaos)
   rc=$?
+  echo "suite: $(($(date +%s) - t2)) s"
+  if [ -n "$walk_pid" ]; then
+    wait "$walk_pid"
+    walk_rc=$?
+    echo "== every-control walk (address + undefined behaviour build in $walk_dir)"
+    cat "$walk_log"
+    [ $walk_rc -ne 0 ] && echo "every-control walk: failed ($walk_rc)"
+  fi
+  # The crash-safety runs kill and restart stations on tight timings, so they run after
+  # the rest, one at a time, on an otherwise idle machine.
   (cd "$build_dir" && ctest --output-on-failure -L chaos -E '^every_control_walk_backend_test$')
   chaos_rc=$?
   [ $rc -eq 0 ] && rc=$chaos_rc
-  # The walk that presses every control of every screen runs in the address and
-  # undefined-behaviour build: a use after free or a bad cast there ends the run.
-  if [ "$build_type" = RelWithDebInfo ]; then
-    walk_dir="$root/build-sanitize"
-    cmake -S "$root" -B "$walk_dir" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize >/dev/null &&
-      cmake --build "$walk_dir" --target every_control_walk_backend_test kestrio-backend &&
-      (cd "$walk_dir" && ctest --output-on-failure -R '^every_control_walk_backend_test$')
-    walk_rc=$?
-    [ $rc -eq 0 ] && rc=$walk_rc
-  else
+  if [ -z "$walk_pid" ]; then
     (cd "$build_dir" && ctest --output-on-failure -R '^every_control_walk_backend_test$')
     walk_rc=$?
-    [ $rc -eq 0 ] && rc=$walk_rc
   fi
+  [ $rc -eq 0 ] && rc=$walk_rc
 else
   (cd "$build_dir" && ctest --output-on-failure -j"$(nproc)" "${ctest_args[@]}")
   rc=$?
