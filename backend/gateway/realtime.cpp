@@ -615,6 +615,11 @@ struct Realtime::Reread {
   std::string relSchema, relName;
   long long relOid = 0;
   std::vector<std::string> pk;
+  // Once re-read: per caller the row (null: hidden) and its change data as text, and
+  // the next target to send to.
+  std::vector<Json> rows;
+  std::vector<std::string> dataTexts;
+  size_t nextGroup = 0, nextTarget = 0;
 };
 
 namespace {
@@ -750,7 +755,7 @@ void Realtime::startReread(std::shared_ptr<Reread> job) {
                       }
                     })
       .then(this, [this, job](std::vector<std::optional<std::string>> rows) {
-        deliver(*job, rows);
+        deliver(job, rows);
         auto lane = lanes_.find(job->lane);
         if (lane == lanes_.end()) return;
         lane->second.pop_front();
@@ -761,40 +766,65 @@ void Realtime::startReread(std::shared_ptr<Reread> job) {
       });
 }
 
-void Realtime::deliver(const Reread& job, const std::vector<std::optional<std::string>>& rows) {
-  for (size_t g = 0; g < job.targets.size(); ++g) {
+void Realtime::deliver(std::shared_ptr<Reread> job, const std::vector<std::optional<std::string>>& rows) {
+  job->rows.resize(job->targets.size());
+  job->dataTexts.resize(job->targets.size());
+  for (size_t g = 0; g < job->targets.size(); ++g) {
     Json row = g < rows.size() && rows[g] ? Json::parse(*rows[g], nullptr, false) : Json();
-    const bool visible = !row.is_null() && !row.is_discarded();
-    std::string dataText;
-    if (visible) {
-      Json data = {{"schema", job.schema},
-                   {"table", job.table},
-                   {"commit_timestamp", job.change.value("commit_timestamp", "")},
-                   {"type", job.type},
-                   {"columns", job.columns},
-                   {"record", job.type == "DELETE" ? Json::object() : row},
-                   {"old_record", job.type == "DELETE" ? row : Json::object()},
-                   {"errors", nullptr}};
-      dataText = data.dump();
+    if (row.is_null() || row.is_discarded()) continue;
+    Json data = {{"schema", job->schema},
+                 {"table", job->table},
+                 {"commit_timestamp", job->change.value("commit_timestamp", "")},
+                 {"type", job->type},
+                 {"columns", job->columns},
+                 {"record", job->type == "DELETE" ? Json::object() : row},
+                 {"old_record", job->type == "DELETE" ? row : Json::object()},
+                 {"errors", nullptr}};
+    job->dataTexts[g] = data.dump();
+    job->rows[g] = std::move(row);
+  }
+  deliveries_.push_back(std::move(job));
+  drainDeliveries();
+}
+
+void Realtime::drainDeliveries() {
+  drainScheduled_ = false;
+  int budget = 64;
+  while (budget > 0 && !deliveries_.empty()) {
+    Reread& job = *deliveries_.front();
+    if (job.nextGroup >= job.targets.size()) {
+      deliveries_.pop_front();
+      continue;
     }
-    for (const Reread::Target& t : job.targets[g]) {
-      if (!t.ws) continue;
-      auto it = clients_.find(t.ws.data());
-      if (it == clients_.end()) continue;
-      auto ch = it->second->channels.find(t.topic);
-      if (ch == it->second->channels.end()) continue;
-      auto out = std::find_if(ch->second.outbox.begin(), ch->second.outbox.end(),
-                              [&](const Outgoing& o) { return o.seq == job.seq; });
-      if (out == ch->second.outbox.end()) continue;  // the channel was joined anew meanwhile
-      out->ready = true;
-      if (visible) {
-        std::vector<long long> ids;
-        for (size_t i = 0; i < t.ids.size(); ++i)
-          if (!job.truncated || job.type == "DELETE" || changeFilterMatches(t.filters[i], row)) ids.push_back(t.ids[i]);
-        if (!ids.empty()) out->text = changeMessage(it->second->encoding, t.topic, ids, dataText);
-      }
-      flush(*it->second, ch->second);
+    const std::vector<Reread::Target>& group = job.targets[job.nextGroup];
+    if (job.nextTarget >= group.size()) {
+      ++job.nextGroup;
+      job.nextTarget = 0;
+      continue;
     }
+    const Reread::Target& t = group[job.nextTarget++];
+    --budget;
+    const Json& row = job.rows[job.nextGroup];
+    if (!t.ws) continue;
+    auto it = clients_.find(t.ws.data());
+    if (it == clients_.end()) continue;
+    auto ch = it->second->channels.find(t.topic);
+    if (ch == it->second->channels.end()) continue;
+    auto out = std::find_if(ch->second.outbox.begin(), ch->second.outbox.end(),
+                            [&](const Outgoing& o) { return o.seq == job.seq; });
+    if (out == ch->second.outbox.end()) continue;  // the channel was joined anew meanwhile
+    out->ready = true;
+    if (!row.is_null()) {
+      std::vector<long long> ids;
+      for (size_t i = 0; i < t.ids.size(); ++i)
+        if (!job.truncated || job.type == "DELETE" || changeFilterMatches(t.filters[i], row)) ids.push_back(t.ids[i]);
+      if (!ids.empty()) out->text = changeMessage(it->second->encoding, t.topic, ids, job.dataTexts[job.nextGroup]);
+    }
+    flush(*it->second, ch->second);
+  }
+  if (!deliveries_.empty() && !drainScheduled_) {
+    drainScheduled_ = true;
+    QTimer::singleShot(0, this, &Realtime::drainDeliveries);
   }
 }
 

@@ -103,7 +103,10 @@ class Realtime : public QObject {
   // lanes run side by side on the workers.
   void enqueue(std::shared_ptr<Reread> job);
   void startReread(std::shared_ptr<Reread> job);
-  void deliver(const Reread& job, const std::vector<std::optional<std::string>>& rows);
+  void deliver(std::shared_ptr<Reread> job, const std::vector<std::optional<std::string>>& rows);
+  // Sends re-read changes a slice of targets at a time, so a change for a thousand
+  // devices does not hold up another store's between its sends.
+  void drainDeliveries();
   void flush(Client& c, Channel& ch);
   void sweep();
   bool callerFromToken(const std::string& token, Caller* caller, qint64* exp, std::string* reason);
@@ -117,6 +120,8 @@ class Realtime : public QObject {
   QThreadPool pool_;  // the re-read workers, each with its own database connection
   std::map<std::string, std::deque<std::shared_ptr<Reread>>> lanes_;  // front: running
   std::uint64_t nextSeq_ = 1;
+  std::deque<std::shared_ptr<Reread>> deliveries_;
+  bool drainScheduled_ = false;
   long long nextSubscriptionId_ = 1000;
 };
 
