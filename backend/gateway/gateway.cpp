@@ -63,6 +63,22 @@ PgConn* Gateway::connection(PgError* err) {
     conn.reset();
     return nullptr;
   }
+  // What a caller's kept settings are undone to (see runAs).
+  PgResult own;
+  if (!conn->exec("SELECT current_setting('search_path'), current_setting('statement_timeout'), "
+                  "current_setting('default_transaction_read_only')",
+                  {}, &own, err) ||
+      own.rows() != 1) {
+    conn.reset();
+    return nullptr;
+  }
+  conn->setSettingsReset(
+      {"SELECT set_config('role', $1, false), set_config('request.jwt.claims', '', false), "
+       "set_config('request.method', '', false), set_config('request.path', '', false), "
+       "set_config('request.headers', '', false), set_config('search_path', $2, false), "
+       "set_config('statement_timeout', $3, false), set_config('default_transaction_read_only', $4, false)",
+       {config_.sessionRole.empty() ? std::string("none") : config_.sessionRole, own.text(0, 0), own.text(0, 1),
+        own.text(0, 2)}});
   return conn.get();
 }
 
@@ -172,6 +188,25 @@ bool Gateway::runAs(PgConn& conn, const Caller& caller, const HttpRequest& req, 
   Json headers = Json::object();
   for (const auto& [k, v] : req.headers)
     if (k != "authorization" && k != "apikey" && k != "cookie") headers[k] = v;
+  if (commit && readOnly && PQtransactionStatus(conn.raw()) == PQTRANS_IDLE) {
+    // A read keeps its caller's settings on the connection for the session: while the
+    // same caller's reads follow, with the same request settings, nothing but the
+    // statements is sent. The transaction is read-only through the session's default.
+    const std::string claims = caller.claims.dump();
+    const std::string headerText = headers.dump();
+    PgConn::Statement settings{
+        "SELECT set_config('role', $1, false), set_config('request.jwt.claims', $2, false), "
+        "set_config('search_path', $3, false), set_config('statement_timeout', $4, false), "
+        "set_config('request.method', $5, false), set_config('request.path', $6, false), "
+        "set_config('request.headers', $7, false), set_config('default_transaction_read_only', 'on', false)",
+        {caller.role, claims, searchPath_, std::string(roleTimeout(caller.role)), req.method, req.path, headerText}};
+    const std::string key = caller.role + '\n' + claims + '\n' + req.method + '\n' + req.path + '\n' + headerText;
+    std::vector<PgResult> got;
+    if (!conn.pipelineKept(key, settings, stmts, &got, err)) return false;
+    if (results)
+      for (PgResult& r : got) results->push_back(std::move(r));
+    return true;
+  }
   std::vector<PgConn::Statement> all;
   all.reserve(stmts.size() + 3);
   // A request that ends with its pipeline runs in the implicit transaction the pipeline's
