@@ -296,11 +296,14 @@ Json decodePhoenix(PhoenixEncoding enc, const std::string& text) {
 
 namespace {
 // Re-read workers: stores' changes are re-read side by side, each store's in order.
-constexpr int kRereadWorkers = 4;
+constexpr size_t kRereadWorkers = 4;
+// Callers per statement: a slice's time (about a third of a millisecond per caller under
+// the store policies) is what another store's change may wait for a worker.
+constexpr size_t kRereadSlice = 16;
 }  // namespace
 
 Realtime::Realtime(Gateway& gw, QObject* parent) : QObject(parent), gw_(gw) {
-  pool_.setMaxThreadCount(kRereadWorkers);
+  pool_.setMaxThreadCount(static_cast<int>(kRereadWorkers));
   pool_.setExpiryTimeout(-1);
   sweepTimer_ = new QTimer(this);
   sweepTimer_->setInterval(5000);
@@ -617,6 +620,8 @@ struct Realtime::Reread {
   std::vector<std::string> pk;
   // Once re-read: per caller the row (null: hidden) and its change data as text, and
   // the next target to send to.
+  std::vector<std::optional<std::string>> results;  // per caller, as the slices come back
+  size_t nextSlice = 0, slicesLeft = 0, slicesTotal = 0;
   std::vector<Json> rows;
   std::vector<std::string> dataTexts;
   size_t nextGroup = 0, nextTarget = 0;
@@ -738,31 +743,64 @@ void Realtime::handleChange(const Json& change) {
 }
 
 void Realtime::enqueue(std::shared_ptr<Reread> job) {
-  auto& lane = lanes_[job->lane];
-  lane.push_back(job);
-  if (lane.size() == 1) startReread(std::move(job));
+  const size_t n = job->callers.size();
+  job->results.assign(n, std::nullopt);
+  job->slicesTotal = job->slicesLeft = (n + kRereadSlice - 1) / kRereadSlice;
+  lanes_[job->lane].push_back(std::move(job));
+  pump();
 }
 
-void Realtime::startReread(std::shared_ptr<Reread> job) {
+void Realtime::pump() {
+  while (slicesRunning_ < kRereadWorkers && !lanes_.empty()) {
+    // The first lane after the last one served whose running change has callers left.
+    auto it = lanes_.upper_bound(lastLane_);
+    bool found = false;
+    for (size_t k = 0; k < lanes_.size(); ++k, ++it) {
+      if (it == lanes_.end()) it = lanes_.begin();
+      const Reread& front = *it->second.front();
+      // One lane never takes every worker: another store's change finds one free.
+      const size_t running = front.nextSlice - (front.slicesTotal - front.slicesLeft);
+      if (front.nextSlice < front.slicesTotal && running + 1 < kRereadWorkers) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return;
+    lastLane_ = it->first;
+    startSlice(it->second.front());
+  }
+}
+
+void Realtime::startSlice(std::shared_ptr<Reread> job) {
+  const size_t begin = job->nextSlice * kRereadSlice;
+  const size_t end = std::min(begin + kRereadSlice, job->callers.size());
+  ++job->nextSlice;
+  ++slicesRunning_;
   Gateway* gw = &gw_;
+  std::vector<Caller> callers(job->callers.begin() + static_cast<long>(begin),
+                              job->callers.begin() + static_cast<long>(end));
   QtConcurrent::run(&pool_,
                     [gw, relSchema = job->relSchema, relName = job->relName, relOid = job->relOid, pk = job->pk,
-                     type = job->type, record = job->record, callers = job->callers]() {
+                     type = job->type, record = job->record, callers = std::move(callers)]() {
                       try {
                         return rereadRows(*gw, relSchema, relName, relOid, pk, type, record, callers);
                       } catch (const std::exception&) {
                         return std::vector<std::optional<std::string>>(callers.size());
                       }
                     })
-      .then(this, [this, job](std::vector<std::optional<std::string>> rows) {
-        deliver(job, rows);
-        auto lane = lanes_.find(job->lane);
-        if (lane == lanes_.end()) return;
-        lane->second.pop_front();
-        if (lane->second.empty())
-          lanes_.erase(lane);
-        else
-          startReread(lane->second.front());
+      .then(this, [this, job, begin](std::vector<std::optional<std::string>> rows) {
+        --slicesRunning_;
+        for (size_t i = 0; i < rows.size() && begin + i < job->results.size(); ++i)
+          job->results[begin + i] = std::move(rows[i]);
+        if (--job->slicesLeft == 0) {
+          deliver(job, job->results);
+          auto lane = lanes_.find(job->lane);
+          if (lane != lanes_.end()) {
+            lane->second.pop_front();
+            if (lane->second.empty()) lanes_.erase(lane);
+          }
+        }
+        pump();
       });
 }
 

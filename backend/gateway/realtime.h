@@ -99,10 +99,12 @@ class Realtime : public QObject {
   bool anySubscriberFor(const std::string& payload) const;
   void handleChange(const Json& change);
   struct Reread;
-  // Queues a change's re-read behind the others of its lane (a store, or a table); the
-  // lanes run side by side on the workers.
+  // Queues a change's re-read behind the others of its lane (a store, or a table). The
+  // workers take the lanes in turn, a slice of a change's callers at a time, so one
+  // store's many callers are re-read side by side without making another store wait.
   void enqueue(std::shared_ptr<Reread> job);
-  void startReread(std::shared_ptr<Reread> job);
+  void pump();
+  void startSlice(std::shared_ptr<Reread> job);
   void deliver(std::shared_ptr<Reread> job, const std::vector<std::optional<std::string>>& rows);
   // Sends re-read changes a slice of targets at a time, so a change for a thousand
   // devices does not hold up another store's between its sends.
@@ -119,6 +121,8 @@ class Realtime : public QObject {
   QTimer* sweepTimer_ = nullptr;
   QThreadPool pool_;  // the re-read workers, each with its own database connection
   std::map<std::string, std::deque<std::shared_ptr<Reread>>> lanes_;  // front: running
+  std::string lastLane_;  // the lane the last slice was taken from
+  size_t slicesRunning_ = 0;
   std::uint64_t nextSeq_ = 1;
   std::deque<std::shared_ptr<Reread>> deliveries_;
   bool drainScheduled_ = false;
