@@ -693,6 +693,7 @@ TEST(RealtimeFanout, EachSubscriberHearsWhatItMayReadInCommitOrder) {
   for (Listener& l : listeners)
     if (l.name[0] == 's' || (l.name[0] == 'a' && l.name[1] == 'l')) l.expected.push_back("-a0");
   for (Listener& l : listeners) EXPECT_EQ(heard(*l.ws, l.expected.size(), idToEntity), l.expected) << l.name;
+  for (Listener& l : listeners) l.ws->abort();
 }
 
 // Sign-ins of one member share a re-read because nothing the policies run reads the
