@@ -53,27 +53,60 @@ if [ "$build_type" = Tsan ]; then
 fi
 set +e
 if [ ${#ctest_args[@]} -eq 0 ] && [ "$build_type" != Tsan ]; then
-  # The crash-safety runs kill and restart stations on tight timings, so they run after
-  # the rest, one at a time, on an otherwise idle machine.
+  # The walk that presses every control of every screen runs in the address and
+  # undefined-behaviour build: a use after free or a bad cast there ends the run. Its
+  # build starts beside the suite, at low priority and with its jobs capped so the
+  # suite's tests keep their cores and the memory holds; the walk follows its build, still
+  # beside the suite when the build was quick. A build still running when the suite ends
+  # is stopped and finished with every core (ninja goes on where it stopped).
+  walk_pid=
+  if [ "$build_type" = RelWithDebInfo ]; then
+    walk_dir="$root/build-sanitize"
+    walk_log="$build_dir/every_control_walk.log"
+    walk_built="$build_dir/every_control_walk.built"
+    walk_jobs="${KESTRIO_WALK_BUILD_JOBS:-$(( $(nproc) / 3 > 2 ? $(nproc) / 3 : 2 ))}"
+    rm -f "$walk_built"
+    # A session of its own, so the whole build can be stopped at once.
+    setsid bash -c '
+      nice -n 10 cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize >/dev/null &&
+        nice -n 10 cmake --build "$2" -j"$3" --target every_control_walk_backend_test kestrio-backend &&
+        touch "$4" &&
+        cd "$2" && ctest --output-on-failure -R "^every_control_walk_backend_test\$"
+    ' walk "$root" "$walk_dir" "$walk_jobs" "$walk_built" >"$walk_log" 2>&1 &
+    walk_pid=$!
+  fi
   (cd "$build_dir" && ctest --output-on-failure -j"$(nproc)" -LE chaos)
   rc=$?
+  echo "suite: $(($(date +%s) - t2)) s"
+  if [ -n "$walk_pid" ]; then
+    if [ ! -e "$walk_built" ] && kill -0 "$walk_pid" 2>/dev/null; then
+      kill -TERM -- "-$walk_pid" 2>/dev/null
+      wait "$walk_pid"
+      cat "$walk_log"
+      echo "== every-control walk: its build goes on with every core"
+      cmake -S "$root" -B "$walk_dir" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize >/dev/null &&
+        cmake --build "$walk_dir" --target every_control_walk_backend_test kestrio-backend &&
+        (cd "$walk_dir" && ctest --output-on-failure -R '^every_control_walk_backend_test$')
+      walk_rc=$?
+    else
+      wait "$walk_pid"
+      walk_rc=$?
+      echo "== every-control walk (address + undefined behaviour build in $walk_dir)"
+      cat "$walk_log"
+    fi
+    [ $walk_rc -ne 0 ] && echo "every-control walk: failed ($walk_rc)"
+    echo "suite and walk: $(($(date +%s) - t2)) s"
+  fi
+  # The crash-safety runs kill and restart stations on tight timings, so they run after
+  # the rest, one at a time, on an otherwise idle machine.
   (cd "$build_dir" && ctest --output-on-failure -L chaos -E '^every_control_walk_backend_test$')
   chaos_rc=$?
   [ $rc -eq 0 ] && rc=$chaos_rc
-  # The walk that presses every control of every screen runs in the address and
-  # undefined-behaviour build: a use after free or a bad cast there ends the run.
-  if [ "$build_type" = RelWithDebInfo ]; then
-    walk_dir="$root/build-sanitize"
-    cmake -S "$root" -B "$walk_dir" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize >/dev/null &&
-      cmake --build "$walk_dir" --target every_control_walk_backend_test kestrio-backend &&
-      (cd "$walk_dir" && ctest --output-on-failure -R '^every_control_walk_backend_test$')
-    walk_rc=$?
-    [ $rc -eq 0 ] && rc=$walk_rc
-  else
+  if [ -z "$walk_pid" ]; then
     (cd "$build_dir" && ctest --output-on-failure -R '^every_control_walk_backend_test$')
     walk_rc=$?
-    [ $rc -eq 0 ] && rc=$walk_rc
   fi
+  [ $rc -eq 0 ] && rc=$walk_rc
 else
   (cd "$build_dir" && ctest --output-on-failure -j"$(nproc)" "${ctest_args[@]}")
   rc=$?

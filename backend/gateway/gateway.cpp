@@ -42,7 +42,10 @@ Gateway::Gateway(GatewayConfig config)
 
 Json Gateway::debugStats() const {
   return Json{{"realtime",
-               {{"notifications", stats_.notifications.load()}, {"payloads_parsed", stats_.payloadsParsed.load()}}},
+               {{"notifications", stats_.notifications.load()},
+                {"payloads_parsed", stats_.payloadsParsed.load()},
+                {"rereads", stats_.rereads.load()},
+                {"reread_statements", stats_.rereadStatements.load()}}},
               {"http",
                {{"plain_requests", stats_.plainRequests.load()},
                 {"connections_to_qt", stats_.connectionsToQt.load()}}}};
@@ -62,6 +65,22 @@ PgConn* Gateway::connection(PgError* err) {
     conn.reset();
     return nullptr;
   }
+  // What a caller's kept settings are undone to (see runAs).
+  PgResult own;
+  if (!conn->exec("SELECT current_setting('search_path'), current_setting('statement_timeout'), "
+                  "current_setting('default_transaction_read_only')",
+                  {}, &own, err) ||
+      own.rows() != 1) {
+    conn.reset();
+    return nullptr;
+  }
+  conn->setSettingsReset(
+      {"SELECT set_config('role', $1, false), set_config('request.jwt.claims', '', false), "
+       "set_config('request.method', '', false), set_config('request.path', '', false), "
+       "set_config('request.headers', '', false), set_config('search_path', $2, false), "
+       "set_config('statement_timeout', $3, false), set_config('default_transaction_read_only', $4, false)",
+       {config_.sessionRole.empty() ? std::string("none") : config_.sessionRole, own.text(0, 0), own.text(0, 1),
+        own.text(0, 2)}});
   return conn.get();
 }
 
@@ -172,6 +191,25 @@ bool Gateway::runAs(PgConn& conn, const Caller& caller, const HttpRequest& req, 
   Json headers = Json::object();
   for (const auto& [k, v] : req.headers)
     if (k != "authorization" && k != "apikey" && k != "cookie") headers[k] = v;
+  if (commit && readOnly && PQtransactionStatus(conn.raw()) == PQTRANS_IDLE) {
+    // A read keeps its caller's settings on the connection for the session: while the
+    // same caller's reads follow, with the same request settings, nothing but the
+    // statements is sent. The transaction is read-only through the session's default.
+    const std::string claims = caller.claims.dump();
+    const std::string headerText = headers.dump();
+    PgConn::Statement settings{
+        "SELECT set_config('role', $1, false), set_config('request.jwt.claims', $2, false), "
+        "set_config('search_path', $3, false), set_config('statement_timeout', $4, false), "
+        "set_config('request.method', $5, false), set_config('request.path', $6, false), "
+        "set_config('request.headers', $7, false), set_config('default_transaction_read_only', 'on', false)",
+        {caller.role, claims, searchPath_, std::string(roleTimeout(caller.role)), req.method, req.path, headerText}};
+    const std::string key = caller.role + '\n' + claims + '\n' + req.method + '\n' + req.path + '\n' + headerText;
+    std::vector<PgResult> got;
+    if (!conn.pipelineKept(key, settings, stmts, &got, err)) return false;
+    if (results)
+      for (PgResult& r : got) results->push_back(std::move(r));
+    return true;
+  }
   std::vector<PgConn::Statement> all;
   all.reserve(stmts.size() + 3);
   // A request that ends with its pipeline runs in the implicit transaction the pipeline's
@@ -207,6 +245,36 @@ bool Gateway::runAs(PgConn& conn, const Caller& caller, const HttpRequest& req, 
     // Drop the BEGIN and set_config results so indexes match stmts.
     const size_t first = implicit ? 1 : 2;
     for (size_t i = first; i < first + stmts.size() && i < got.size(); ++i) results->push_back(std::move(got[i]));
+  }
+  return true;
+}
+
+bool Gateway::readAsEach(PgConn& conn, const std::vector<Caller>& callers, const std::vector<int>& queryOf,
+                         const std::vector<std::string>& queries, const Json& key,
+                         std::vector<std::optional<std::string>>* rows, PgError* err) {
+  conn.syncStatements(catalogGeneration_.load());
+  Json list = Json::array();
+  // One statement, one time limit: the longest of its callers'.
+  std::string timeout = roleTimeout("anon");
+  for (size_t i = 0; i < callers.size(); ++i) {
+    list.push_back({{"role", callers[i].role}, {"claims", callers[i].claims}, {"q", queryOf[i]}});
+    if (callers[i].role == "service_role") timeout = roleTimeout("service_role");
+    else if (callers[i].role == "authenticated" && timeout != roleTimeout("service_role"))
+      timeout = roleTimeout("authenticated");
+  }
+  std::vector<PgConn::Statement> all = {
+      {"SELECT set_config('search_path', $1, true), set_config('statement_timeout', $2, true), "
+       "set_config('request.method', 'GET', true), set_config('request.path', '/realtime/v1/websocket', true), "
+       "set_config('request.headers', '{}', true), set_config('transaction_read_only', 'on', true)",
+       {searchPath_, timeout}},
+      {"SELECT caller, row_json FROM realtime.read_as_each($1::jsonb, $2::jsonb, $3::jsonb)",
+       {list.dump(), Json(queries).dump(), key.dump()}}};
+  std::vector<PgResult> got;
+  if (!conn.pipeline(all, &got, err) || got.size() < 2) return false;
+  rows->assign(callers.size(), std::nullopt);
+  for (int r = 0; r < got[1].rows(); ++r) {
+    const int i = std::atoi(got[1].text(r, 0).c_str());
+    if (i >= 0 && i < static_cast<int>(callers.size()) && !got[1].isNull(r, 1)) (*rows)[i] = got[1].text(r, 1);
   }
   return true;
 }

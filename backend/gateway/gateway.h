@@ -90,6 +90,8 @@ struct Caller {
 struct GatewayStats {
   std::atomic<quint64> notifications{0};    // changes announced by the database
   std::atomic<quint64> payloadsParsed{0};   // of those, read because a subscriber could want them
+  std::atomic<quint64> rereads{0};          // callers a change was re-read as
+  std::atomic<quint64> rereadStatements{0};  // statements those re-reads took
   std::atomic<quint64> plainRequests{0};    // requests read by the gateway's own reader
   std::atomic<quint64> connectionsToQt{0};  // connections left to Qt HttpServer's reader
 };
@@ -128,6 +130,12 @@ class Gateway {
   bool runAs(PgConn& conn, const Caller& caller, const HttpRequest& req, bool readOnly,
              const std::vector<PgConn::Statement>& stmts, std::vector<PgResult>* results, PgError* err, bool commit);
   bool finish(PgConn& conn, bool commit, PgError* err);
+  // Reads one row as several callers in one statement (realtime.read_as_each): caller i
+  // runs queries[queryOf[i]] over key as its own role and claims. rows gets one entry
+  // per caller, none where that caller may not read the row.
+  bool readAsEach(PgConn& conn, const std::vector<Caller>& callers, const std::vector<int>& queryOf,
+                  const std::vector<std::string>& queries, const Json& key,
+                  std::vector<std::optional<std::string>>* rows, PgError* err);
 
  private:
   GatewayConfig config_;

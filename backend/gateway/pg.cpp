@@ -51,7 +51,25 @@ void PgConn::fillError(PGresult* r, PGconn* c, PgError* err) {
   if (err->sqlstate.empty() && (!c || PQstatus(c) != CONNECTION_OK)) err->sqlstate = "08006";
 }
 
+bool PgConn::dropKept(PgError* err) {
+  if (kept_.empty() || PQtransactionStatus(c_) != PQTRANS_IDLE) return true;
+  if (reset_.sql.empty()) {
+    kept_.clear();
+    return true;
+  }
+  std::vector<const char*> values(reset_.params.size());
+  for (size_t i = 0; i < reset_.params.size(); ++i) values[i] = reset_.params[i] ? reset_.params[i]->c_str() : nullptr;
+  PGresult* r = PQexecParams(c_, reset_.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                             nullptr, 0);
+  const bool good = PQresultStatus(r) == PGRES_TUPLES_OK;
+  if (!good) fillError(r, c_, err);
+  PQclear(r);
+  if (good) kept_.clear();
+  return good;
+}
+
 bool PgConn::exec(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, PgError* err) {
+  if (!dropKept(err)) return false;
   std::vector<const char*> values(params.size());
   for (size_t i = 0; i < params.size(); ++i) values[i] = params[i] ? params[i]->c_str() : nullptr;
   PGresult* r =
@@ -71,6 +89,7 @@ bool PgConn::exec(const std::string& sql, const std::vector<PgParam>& params, Pg
 }
 
 bool PgConn::exec(const std::string& sql, PgError* err) {
+  if (!dropKept(err)) return false;
   PGresult* r = PQexec(c_, sql.c_str());
   ExecStatusType st = PQresultStatus(r);
   bool good = st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK;
@@ -80,6 +99,48 @@ bool PgConn::exec(const std::string& sql, PgError* err) {
 }
 
 bool PgConn::pipeline(const std::vector<Statement>& stmts, std::vector<PgResult>* results, PgError* err) {
+  if (kept_.empty() || PQtransactionStatus(c_) != PQTRANS_IDLE) return pipelineSplit(stmts, 0, results, err, nullptr);
+  // The reset rides in front, in a transaction of its own.
+  std::vector<Statement> all;
+  all.reserve(stmts.size() + 1);
+  all.push_back(reset_);
+  all.insert(all.end(), stmts.begin(), stmts.end());
+  std::vector<PgResult> got;
+  bool resetOk = false;
+  const bool good = pipelineSplit(all, 1, &got, err, &resetOk);
+  if (resetOk) kept_.clear();
+  if (!resetOk) return false;
+  if (results)
+    for (size_t i = 1; i < got.size(); ++i) results->push_back(std::move(got[i]));
+  return good;
+}
+
+bool PgConn::pipelineKept(const std::string& key, const Statement& settings, const std::vector<Statement>& stmts,
+                          std::vector<PgResult>* results, PgError* err) {
+  if (PQtransactionStatus(c_) != PQTRANS_IDLE) {
+    fillError(nullptr, c_, err);
+    return false;
+  }
+  if (key == kept_) return pipelineSplit(stmts, 0, results, err, nullptr);
+  std::vector<Statement> all;
+  all.reserve(stmts.size() + 1);
+  all.push_back(settings);
+  all.insert(all.end(), stmts.begin(), stmts.end());
+  std::vector<PgResult> got;
+  bool settingsOk = false;
+  // Until the settings are known to have committed, what the connection holds is unknown.
+  kept_ = "?";
+  const bool good = pipelineSplit(all, 1, &got, err, &settingsOk);
+  if (!settingsOk) return false;
+  kept_ = key;
+  if (results)
+    for (size_t i = 1; i < got.size(); ++i) results->push_back(std::move(got[i]));
+  return good;
+}
+
+bool PgConn::pipelineSplit(const std::vector<Statement>& stmts, size_t own, std::vector<PgResult>* results,
+                           PgError* err, bool* ownOk) {
+  if (ownOk) *ownOk = false;
   // One entry per message sent: a Parse for a text this connection has not prepared
   // yet, then the execution of every statement.
   struct Item {
@@ -121,8 +182,10 @@ bool PgConn::pipeline(const std::vector<Statement>& stmts, std::vector<PgResult>
       return false;
     }
     items.push_back({false, &s.sql, name});
+    if (own > 0 && &s == &stmts[own - 1]) PQpipelineSync(c_);
   }
   PQpipelineSync(c_);
+  int syncsLeft = own > 0 ? 2 : 1;
   bool good = true;
   std::vector<bool> preparedOk(items.size(), false);
   size_t at = 0;  // the item the next result belongs to: each gives exactly one
@@ -139,6 +202,10 @@ bool PgConn::pipeline(const std::vector<Statement>& stmts, std::vector<PgResult>
     ExecStatusType st = PQresultStatus(r);
     if (st == PGRES_PIPELINE_SYNC) {
       PQclear(r);
+      if (--syncsLeft > 0) {
+        if (ownOk) *ownOk = good;
+        continue;
+      }
       break;
     }
     const size_t item = at++;

@@ -66,6 +66,16 @@ class PgConn {
   bool pipeline(const std::vector<Statement>& stmts, std::vector<PgResult>* results, PgError* err);
   PGconn* raw() const { return c_; }
 
+  // A caller's settings kept for the session (Gateway::runAs): the first `settings`
+  // statement runs in a transaction of its own before stmts, in the same round trip,
+  // and key names what it set; with the key already kept it is not sent at all. Any
+  // other use of the connection first returns it to its own role and settings with the
+  // reset statement (given by whoever opens the connection).
+  bool pipelineKept(const std::string& key, const Statement& settings, const std::vector<Statement>& stmts,
+                    std::vector<PgResult>* results, PgError* err);
+  const std::string& keptSettings() const { return kept_; }
+  void setSettingsReset(Statement reset) { reset_ = std::move(reset); }
+
   // At most limit prepared statements are kept; the least recently used one goes first.
   void setStatementLimit(size_t limit) { statementLimit_ = limit < 8 ? 8 : limit; }
   size_t preparedCount() const { return prepared_.size(); }
@@ -79,6 +89,13 @@ class PgConn {
     std::list<std::string>::iterator use;  // its place in uses_
   };
   static void fillError(PGresult* r, PGconn* c, PgError* err);
+  // stmts[0..own) run in a transaction of their own before the rest; ownOk tells
+  // whether that one committed.
+  bool pipelineSplit(const std::vector<Statement>& stmts, size_t own, std::vector<PgResult>* results, PgError* err,
+                     bool* ownOk);
+  // Between transactions, undoes kept settings (one round trip); inside one they belong
+  // to the transaction's own request.
+  bool dropKept(PgError* err);
   void forgetStatements();
   PGconn* c_ = nullptr;
   std::unordered_map<std::string, Prepared> prepared_;  // by SQL text
@@ -86,6 +103,8 @@ class PgConn {
   std::uint64_t nextStatement_ = 0;                     // names are never reused on a connection
   std::uint64_t generation_ = 0;
   size_t statementLimit_ = 256;
+  std::string kept_;  // empty: the connection's own settings; "?": unknown, reset before use
+  Statement reset_;
 };
 
 // "x" with embedded quotes doubled: for names that were checked against the catalogue.

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 #include <cstdio>
+#include <set>
 
 namespace kestrio::gateway {
 
@@ -73,14 +74,25 @@ std::vector<std::string> splitOutsideQuotes(const std::string& text, char sep, b
   return parts;
 }
 
-// A deleted row cannot be re-read, so whether the subscriber may read it is decided by
-// the table's select policies evaluated over the old row, as the subscriber: the
-// table's privilege first, then any permissive policy for the role and every
-// restrictive one, as row-level security itself combines them. The answer is the old
-// row's key, or null when the subscriber may not see it (or the check fails).
-Json deletedRowIfVisible(PgConn& conn, Gateway& gw, const Caller& caller, const std::string& schema,
-                         const std::string& name, long long oid, const std::vector<std::string>& pk,
-                         const Json& record) {
+// What the policies read of a caller: its role and claims, less the claims of the
+// sign-in itself (its session, its times, how it signed in), which no policy reads. A
+// member's devices, each signed in on its own, then share one re-read.
+std::string identityOf(const Caller& caller) {
+  Json claims = caller.claims;
+  if (claims.is_object())
+    for (const char* k : {"session_id", "iat", "exp", "nbf", "amr", "jti"}) claims.erase(k);
+  return caller.role + "|" + claims.dump();
+}
+
+// A deleted row cannot be re-read, so whether a caller may read it is decided by the
+// table's select policies evaluated over the old row, as the caller: the table's
+// privilege first, then any permissive policy for the role and every restrictive one,
+// as row-level security itself combines them. One query per role (the policies are
+// chosen by role); each gives the old row's key, or nothing when the caller may not see
+// it. Empty when the policies cannot be read.
+std::map<std::string, std::string> deletedRowQueries(PgConn& conn, const std::set<std::string>& roles,
+                                                     const std::string& schema, const std::string& name,
+                                                     long long oid, const std::vector<std::string>& pk) {
   PgError err;
   PgResult policies;
   if (!conn.exec("SELECT c.relrowsecurity, p.polpermissive, pg_get_expr(p.polqual, p.polrelid), "
@@ -90,42 +102,38 @@ Json deletedRowIfVisible(PgConn& conn, Gateway& gw, const Caller& caller, const 
                  "WHERE c.oid = $1::oid",
                  {std::to_string(oid)}, &policies, &err) ||
       policies.rows() == 0)
-    return Json();
-  const bool rowSecurity = policies.text(0, 0) == "t" && caller.role != "service_role";
-  std::vector<std::string> permissive, restrictive;
-  for (int i = 0; i < policies.rows(); ++i) {
-    if (policies.isNull(i, 1)) continue;
-    std::string roles = policies.text(i, 3);  // "{public}", "{authenticated,anon}"
-    roles = "," + roles.substr(1, roles.size() - 2) + ",";
-    if (roles.find(",public,") == std::string::npos && roles.find("," + caller.role + ",") == std::string::npos)
-      continue;
-    // A policy without a USING expression (possible for ALL with only WITH CHECK) reads as true.
-    std::string qual = policies.isNull(i, 2) ? "true" : policies.text(i, 2);
-    (policies.text(i, 1) == "t" ? permissive : restrictive).push_back("(" + qual + ")");
-  }
-  std::string visible = "has_table_privilege(current_user, $2::oid, 'SELECT')";
-  if (rowSecurity) {
-    std::string any;
-    for (const std::string& q : permissive) any += (any.empty() ? "" : " OR ") + q;
-    visible += " AND (" + (any.empty() ? std::string("false") : any) + ")";
-    for (const std::string& q : restrictive) visible += " AND " + q;
-  }
+    return {};
   std::string keys;
   for (const std::string& k : pk) keys += (keys.empty() ? "" : ", ") + quoteIdent(name) + "." + quoteIdent(k);
-  if (keys.empty()) return Json();
-  // The policies name the table's columns (and, inside their subqueries, the table
-  // itself), so the old row takes the table's name.
-  std::string sql = "SELECT row_to_json(_k)::text FROM (SELECT " + keys +
-                    " FROM jsonb_populate_record(NULL::" + quoteIdent(schema) + "." + quoteIdent(name) +
-                    ", $1::jsonb) AS " + quoteIdent(name) + " WHERE " + visible + ") AS _k";
-  HttpRequest req;
-  req.method = "GET";
-  req.path = "/realtime/v1/websocket";
-  std::vector<PgResult> results;
-  if (!gw.runAs(conn, caller, req, true, {{sql, {record.dump(), std::to_string(oid)}}}, &results, &err, true))
-    return Json();
-  if (results.empty() || results[0].rows() == 0) return Json();
-  return Json::parse(results[0].text(0, 0), nullptr, false);
+  if (keys.empty()) return {};
+  std::map<std::string, std::string> out;
+  for (const std::string& role : roles) {
+    const bool rowSecurity = policies.text(0, 0) == "t" && role != "service_role";
+    std::vector<std::string> permissive, restrictive;
+    for (int i = 0; i < policies.rows(); ++i) {
+      if (policies.isNull(i, 1)) continue;
+      std::string roleList = policies.text(i, 3);  // "{public}", "{authenticated,anon}"
+      roleList = "," + roleList.substr(1, roleList.size() - 2) + ",";
+      if (roleList.find(",public,") == std::string::npos && roleList.find("," + role + ",") == std::string::npos)
+        continue;
+      // A policy without a USING expression (possible for ALL with only WITH CHECK) reads as true.
+      std::string qual = policies.isNull(i, 2) ? "true" : policies.text(i, 2);
+      (policies.text(i, 1) == "t" ? permissive : restrictive).push_back("(" + qual + ")");
+    }
+    std::string visible = "has_table_privilege(current_user, " + std::to_string(oid) + "::oid, 'SELECT')";
+    if (rowSecurity) {
+      std::string any;
+      for (const std::string& q : permissive) any += (any.empty() ? "" : " OR ") + q;
+      visible += " AND (" + (any.empty() ? std::string("false") : any) + ")";
+      for (const std::string& q : restrictive) visible += " AND " + q;
+    }
+    // The policies name the table's columns (and, inside their subqueries, the table
+    // itself), so the old row takes the table's name.
+    out[role] = "SELECT row_to_json(_k)::text FROM (SELECT " + keys + " FROM jsonb_populate_record(NULL::" +
+                quoteIdent(schema) + "." + quoteIdent(name) + ", $1::jsonb) AS " + quoteIdent(name) + " WHERE " +
+                visible + ") AS _k";
+  }
+  return out;
 }
 
 }  // namespace
@@ -286,8 +294,16 @@ Json decodePhoenix(PhoenixEncoding enc, const std::string& text) {
   return msg;
 }
 
+namespace {
+// Re-read workers: stores' changes are re-read side by side, each store's in order.
+constexpr size_t kRereadWorkers = 4;
+// Callers per statement: a slice's time (about a third of a millisecond per caller under
+// the store policies) is what another store's change may wait for a worker.
+constexpr size_t kRereadSlice = 16;
+}  // namespace
+
 Realtime::Realtime(Gateway& gw, QObject* parent) : QObject(parent), gw_(gw) {
-  pool_.setMaxThreadCount(1);
+  pool_.setMaxThreadCount(static_cast<int>(kRereadWorkers));
   pool_.setExpiryTimeout(-1);
   sweepTimer_ = new QTimer(this);
   sweepTimer_->setInterval(5000);
@@ -486,6 +502,7 @@ void Realtime::onMessage(QWebSocket* ws, const QString& text) {
       return;
     }
     ch->second.caller = caller;
+    ch->second.identity = identityOf(caller);
     ch->second.exp = exp;
     return;
   }
@@ -512,6 +529,7 @@ void Realtime::join(Client& c, const Json& msg) {
     std::string reason;
     if (!callerFromToken(payload["access_token"], &ch.caller, &ch.exp, &reason)) return fail(reason);
   }
+  ch.identity = identityOf(ch.caller);
   Json config = payload.contains("config") && payload["config"].is_object() ? payload["config"] : Json::object();
   Json changes = config.contains("postgres_changes") && config["postgres_changes"].is_array()
                      ? config["postgres_changes"]
@@ -581,6 +599,89 @@ void Realtime::sweep() {
   for (QWebSocket* ws : stale) ws->close(QWebSocketProtocol::CloseCodeGoingAway, "heartbeat timeout");
 }
 
+struct Realtime::Reread {
+  struct Target {
+    QPointer<QWebSocket> ws;
+    std::string topic;
+    std::vector<long long> ids;
+    std::vector<std::vector<ChangeFilter>> filters;  // one per id
+  };
+  std::uint64_t seq = 0;
+  std::string lane;
+  std::vector<Caller> callers;               // one per distinct identity
+  std::vector<std::vector<Target>> targets;  // per caller
+  std::string schema, table, type;
+  Json record;  // as notified
+  Json change;
+  bool truncated = false;
+  Json columns;
+  std::string relSchema, relName;
+  long long relOid = 0;
+  std::vector<std::string> pk;
+  // Once re-read: per caller the row (null: hidden) and its change data as text, and
+  // the next target to send to.
+  std::vector<std::optional<std::string>> results;  // per caller, as the slices come back
+  size_t nextSlice = 0, slicesLeft = 0, slicesTotal = 0;
+  std::vector<Json> rows;
+  std::vector<std::string> dataTexts;
+  size_t nextGroup = 0, nextTarget = 0;
+};
+
+namespace {
+
+// Runs on a worker: the changed row as each of the job's callers may read it, in one
+// statement.
+std::vector<std::optional<std::string>> rereadRows(Gateway& gw, const std::string& relSchema,
+                                                   const std::string& relName, long long relOid,
+                                                   const std::vector<std::string>& pk, const std::string& type,
+                                                   const Json& record, const std::vector<Caller>& callers) {
+  std::vector<std::optional<std::string>> rows(callers.size());
+  PgError err;
+  PgConn* conn = gw.connection(&err);
+  if (!conn || pk.empty()) return rows;
+  std::vector<std::string> queries;
+  std::vector<int> queryOf;
+  Json key = Json::object();
+  if (type == "DELETE") {
+    std::set<std::string> roles;
+    for (const Caller& c : callers) roles.insert(c.role);
+    std::map<std::string, std::string> byRole = deletedRowQueries(*conn, roles, relSchema, relName, relOid, pk);
+    if (byRole.empty()) return rows;
+    std::map<std::string, int> index;
+    for (const auto& [role, sql] : byRole) {
+      index[role] = static_cast<int>(queries.size());
+      queries.push_back(sql);
+    }
+    for (const Caller& c : callers) queryOf.push_back(index[c.role]);
+    key = record;
+  } else {
+    std::string where;
+    for (const std::string& k : pk) {
+      key[k] = record.contains(k) ? record[k] : Json();
+      where += (where.empty() ? "" : " AND ") + std::string("_t0.") + quoteIdent(k) + " = _k." + quoteIdent(k);
+    }
+    const std::string table = quoteIdent(relSchema) + "." + quoteIdent(relName);
+    queries.push_back("SELECT row_to_json(_t0)::text FROM " + table + " AS _t0, jsonb_populate_record(NULL::" + table +
+                      ", $1) AS _k WHERE " + where);
+    queryOf.assign(callers.size(), 0);
+  }
+  gw.stats().rereads.fetch_add(callers.size(), std::memory_order_relaxed);
+  gw.stats().rereadStatements.fetch_add(1, std::memory_order_relaxed);
+  std::vector<std::optional<std::string>> got;
+  if (!gw.readAsEach(*conn, callers, queryOf, queries, key, &got, &err)) return rows;
+  return got;
+}
+
+// A postgres_changes message with the change's data written once for all its targets.
+std::string changeMessage(PhoenixEncoding enc, const std::string& topic, const std::vector<long long>& ids,
+                          const std::string& dataText) {
+  const std::string payload = "{\"data\":" + dataText + ",\"ids\":" + Json(ids).dump() + "}";
+  if (enc == PhoenixEncoding::Arrays) return "[null,null," + Json(topic).dump() + ",\"postgres_changes\"," + payload + "]";
+  return "{\"event\":\"postgres_changes\",\"payload\":" + payload + ",\"ref\":null,\"topic\":" + Json(topic).dump() + "}";
+}
+
+}  // namespace
+
 void Realtime::handleChange(const Json& change) {
   std::string schema = change.value("schema", "");
   std::string table = change.value("table", "");
@@ -588,19 +689,19 @@ void Realtime::handleChange(const Json& change) {
   Json record = change.contains("record") ? change["record"] : Json::object();
   // A truncated notification carries only the key: filters are checked on the re-read row.
   const bool truncated = change.value("truncated", false);
-  struct Target {
-    QPointer<QWebSocket> ws;
-    std::string topic;
-    std::vector<long long> ids;
-    std::vector<std::vector<ChangeFilter>> filters;  // one per id
-  };
-  // Recipients grouped by identity: one re-read per distinct role and claims.
-  std::map<std::string, std::pair<Caller, std::vector<Target>>> groups;
+  PgError perr;
+  auto cat = gw_.catalog(&perr);
+  const Relation* rel = cat ? cat->relation(schema, table) : nullptr;
+  if (!rel) return;
+  auto job = std::make_shared<Reread>();
+  job->seq = nextSeq_++;
+  // Recipients grouped by identity: one re-read per distinct caller.
+  std::map<std::string, size_t> groupOf;
   qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
   for (auto& [ws, c] : clients_) {
     for (auto& [topic, ch] : c->channels) {
       if (ch.exp && ch.exp * 1000 < nowMs) continue;
-      Target target{QPointer<QWebSocket>(ws), topic, {}, {}};
+      Reread::Target target{QPointer<QWebSocket>(ws), topic, {}, {}};
       for (const Subscription& s : ch.subs) {
         if (s.schema != "*" && s.schema != schema) continue;
         if (s.table != "*" && s.table != table) continue;
@@ -612,69 +713,163 @@ void Realtime::handleChange(const Json& change) {
         target.filters.push_back(s.filters);
       }
       if (target.ids.empty()) continue;
-      std::string key = ch.caller.role + "|" + ch.caller.claims.dump();
-      auto& g = groups[key];
-      g.first = ch.caller;
-      g.second.push_back(std::move(target));
+      auto [g, fresh] = groupOf.try_emplace(ch.identity, job->callers.size());
+      if (fresh) {
+        job->callers.push_back(ch.caller);
+        job->targets.emplace_back();
+      }
+      ch.outbox.push_back({job->seq, false, {}});
+      job->targets[g->second].push_back(std::move(target));
     }
   }
-  if (groups.empty()) return;
-  PgError perr;
-  auto cat = gw_.catalog(&perr);
-  const Relation* rel = cat ? cat->relation(schema, table) : nullptr;
-  if (!rel) return;
-  Json columns = Json::array();
-  for (const Column& col : rel->columns) columns.push_back({{"name", col.name}, {"type", col.type}});
+  if (job->callers.empty()) return;
+  for (const Column& col : rel->columns) job->columns.push_back({{"name", col.name}, {"type", col.type}});
+  if (job->columns.is_null()) job->columns = Json::array();
+  job->schema = schema;
+  job->table = table;
+  job->type = type;
+  job->record = std::move(record);
+  job->change = change;
+  job->truncated = truncated;
+  job->relSchema = rel->schema;
+  job->relName = rel->name;
+  job->relOid = rel->oid;
+  job->pk = rel->pk;
+  // One lane per store: a busy store's changes queue behind each other, not in front of
+  // another store's.
+  const Json& storeId = job->record.is_object() && job->record.contains("store_id") ? job->record["store_id"] : Json();
+  job->lane = storeId.is_string() ? "store:" + storeId.get<std::string>() : "table:" + schema + "." + table;
+  enqueue(std::move(job));
+}
+
+void Realtime::enqueue(std::shared_ptr<Reread> job) {
+  const size_t n = job->callers.size();
+  job->results.assign(n, std::nullopt);
+  job->slicesTotal = job->slicesLeft = (n + kRereadSlice - 1) / kRereadSlice;
+  lanes_[job->lane].push_back(std::move(job));
+  pump();
+}
+
+void Realtime::pump() {
+  while (slicesRunning_ < kRereadWorkers && !lanes_.empty()) {
+    // The first lane after the last one served whose running change has callers left.
+    auto it = lanes_.upper_bound(lastLane_);
+    bool found = false;
+    for (size_t k = 0; k < lanes_.size(); ++k, ++it) {
+      if (it == lanes_.end()) it = lanes_.begin();
+      const Reread& front = *it->second.front();
+      // One lane never takes every worker: another store's change finds one free.
+      const size_t running = front.nextSlice - (front.slicesTotal - front.slicesLeft);
+      if (front.nextSlice < front.slicesTotal && running + 1 < kRereadWorkers) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return;
+    lastLane_ = it->first;
+    startSlice(it->second.front());
+  }
+}
+
+void Realtime::startSlice(std::shared_ptr<Reread> job) {
+  const size_t begin = job->nextSlice * kRereadSlice;
+  const size_t end = std::min(begin + kRereadSlice, job->callers.size());
+  ++job->nextSlice;
+  ++slicesRunning_;
   Gateway* gw = &gw_;
-  std::vector<std::string> pk = rel->pk;
-  std::string relSchema = rel->schema, relName = rel->name;
-  const long long relOid = rel->oid;
-  for (auto& [key, group] : groups) {
-    Caller caller = group.first;
-    std::vector<Target> targets = group.second;
-    QtConcurrent::run(&pool_, [gw, caller, pk, relSchema, relName, relOid, record, type]() -> Json {
-      PgError err;
-      PgConn* conn = gw->connection(&err);
-      if (!conn || pk.empty()) return Json();
-      if (type == "DELETE") return deletedRowIfVisible(*conn, *gw, caller, relSchema, relName, relOid, pk, record);
-      std::string where;
-      std::vector<PgParam> params;
-      for (const std::string& k : pk) {
-        bool isNull = false;
-        params.push_back(valueText(record.contains(k) ? record[k] : Json(), &isNull));
-        where += (where.empty() ? "" : " AND ") + std::string("_t0.") + quoteIdent(k) + " = $" +
-                 std::to_string(params.size());
-      }
-      std::string sql = "SELECT row_to_json(_t0)::text FROM " + quoteIdent(relSchema) + "." + quoteIdent(relName) +
-                        " AS _t0 WHERE " + where;
-      HttpRequest req;
-      req.method = "GET";
-      req.path = "/realtime/v1/websocket";
-      std::vector<PgResult> results;
-      if (!gw->runAs(*conn, caller, req, true, {{sql, params}}, &results, &err, true)) return Json();
-      if (results.empty() || results[0].rows() == 0) return Json();  // hidden from this subscriber
-      return Json::parse(results[0].text(0, 0), nullptr, false);
-    }).then(this, [this, targets, schema, table, type, columns, change, truncated](Json row) {
-      if (row.is_null() || row.is_discarded()) return;
-      for (const Target& t : targets) {
-        if (!t.ws) continue;
-        auto it = clients_.find(t.ws.data());
-        if (it == clients_.end()) continue;
-        std::vector<long long> ids;
-        for (size_t i = 0; i < t.ids.size(); ++i)
-          if (!truncated || type == "DELETE" || changeFilterMatches(t.filters[i], row)) ids.push_back(t.ids[i]);
-        if (ids.empty()) continue;
-        Json data = {{"schema", schema},
-                     {"table", table},
-                     {"commit_timestamp", change.value("commit_timestamp", "")},
-                     {"type", type},
-                     {"columns", columns},
-                     {"record", type == "DELETE" ? Json::object() : row},
-                     {"old_record", type == "DELETE" ? row : Json::object()},
-                     {"errors", nullptr}};
-        send(*it->second, t.topic, "postgres_changes", Json{{"ids", ids}, {"data", data}}, Json());
-      }
-    });
+  std::vector<Caller> callers(job->callers.begin() + static_cast<long>(begin),
+                              job->callers.begin() + static_cast<long>(end));
+  QtConcurrent::run(&pool_,
+                    [gw, relSchema = job->relSchema, relName = job->relName, relOid = job->relOid, pk = job->pk,
+                     type = job->type, record = job->record, callers = std::move(callers)]() {
+                      try {
+                        return rereadRows(*gw, relSchema, relName, relOid, pk, type, record, callers);
+                      } catch (const std::exception&) {
+                        return std::vector<std::optional<std::string>>(callers.size());
+                      }
+                    })
+      .then(this, [this, job, begin](std::vector<std::optional<std::string>> rows) {
+        --slicesRunning_;
+        for (size_t i = 0; i < rows.size() && begin + i < job->results.size(); ++i)
+          job->results[begin + i] = std::move(rows[i]);
+        if (--job->slicesLeft == 0) {
+          deliver(job, job->results);
+          auto lane = lanes_.find(job->lane);
+          if (lane != lanes_.end()) {
+            lane->second.pop_front();
+            if (lane->second.empty()) lanes_.erase(lane);
+          }
+        }
+        pump();
+      });
+}
+
+void Realtime::deliver(std::shared_ptr<Reread> job, const std::vector<std::optional<std::string>>& rows) {
+  job->rows.resize(job->targets.size());
+  job->dataTexts.resize(job->targets.size());
+  for (size_t g = 0; g < job->targets.size(); ++g) {
+    Json row = g < rows.size() && rows[g] ? Json::parse(*rows[g], nullptr, false) : Json();
+    if (row.is_null() || row.is_discarded()) continue;
+    Json data = {{"schema", job->schema},
+                 {"table", job->table},
+                 {"commit_timestamp", job->change.value("commit_timestamp", "")},
+                 {"type", job->type},
+                 {"columns", job->columns},
+                 {"record", job->type == "DELETE" ? Json::object() : row},
+                 {"old_record", job->type == "DELETE" ? row : Json::object()},
+                 {"errors", nullptr}};
+    job->dataTexts[g] = data.dump();
+    job->rows[g] = std::move(row);
+  }
+  deliveries_.push_back(std::move(job));
+  drainDeliveries();
+}
+
+void Realtime::drainDeliveries() {
+  drainScheduled_ = false;
+  int budget = 64;
+  while (budget > 0 && !deliveries_.empty()) {
+    Reread& job = *deliveries_.front();
+    if (job.nextGroup >= job.targets.size()) {
+      deliveries_.pop_front();
+      continue;
+    }
+    const std::vector<Reread::Target>& group = job.targets[job.nextGroup];
+    if (job.nextTarget >= group.size()) {
+      ++job.nextGroup;
+      job.nextTarget = 0;
+      continue;
+    }
+    const Reread::Target& t = group[job.nextTarget++];
+    --budget;
+    const Json& row = job.rows[job.nextGroup];
+    if (!t.ws) continue;
+    auto it = clients_.find(t.ws.data());
+    if (it == clients_.end()) continue;
+    auto ch = it->second->channels.find(t.topic);
+    if (ch == it->second->channels.end()) continue;
+    auto out = std::find_if(ch->second.outbox.begin(), ch->second.outbox.end(),
+                            [&](const Outgoing& o) { return o.seq == job.seq; });
+    if (out == ch->second.outbox.end()) continue;  // the channel was joined anew meanwhile
+    out->ready = true;
+    if (!row.is_null()) {
+      std::vector<long long> ids;
+      for (size_t i = 0; i < t.ids.size(); ++i)
+        if (!job.truncated || job.type == "DELETE" || changeFilterMatches(t.filters[i], row)) ids.push_back(t.ids[i]);
+      if (!ids.empty()) out->text = changeMessage(it->second->encoding, t.topic, ids, job.dataTexts[job.nextGroup]);
+    }
+    flush(*it->second, ch->second);
+  }
+  if (!deliveries_.empty() && !drainScheduled_) {
+    drainScheduled_ = true;
+    QTimer::singleShot(0, this, &Realtime::drainDeliveries);
+  }
+}
+
+void Realtime::flush(Client& c, Channel& ch) {
+  while (!ch.outbox.empty() && ch.outbox.front().ready) {
+    if (!ch.outbox.front().text.empty()) c.ws->sendTextMessage(QString::fromStdString(ch.outbox.front().text));
+    ch.outbox.pop_front();
   }
 }
 

@@ -4,12 +4,13 @@
 // (JSON objects, the default) and 2.0.0 (JSON arrays [join_ref, ref, topic, event,
 // payload]). Changes arrive by LISTEN/NOTIFY from the triggers
 // that `migrate` attaches to the tables of the realtime publication; each change is
-// re-read as every subscriber's role and claims, so row-level security decides who
-// receives it.
+// re-read as every distinct subscriber's role and claims, so row-level security decides
+// who receives it.
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
 #include <QWebSocket>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -65,12 +66,21 @@ class Realtime : public QObject {
     std::string filterText;
     std::vector<ChangeFilter> filters;
   };
+  // A change's place in a channel's queue, taken in commit order when the change is
+  // heard; sent once it and every change before it are re-read.
+  struct Outgoing {
+    std::uint64_t seq = 0;
+    bool ready = false;
+    std::string text;  // empty: nothing to send (hidden, or filtered out)
+  };
   struct Channel {
     std::string topic;
     std::string joinRef;
     std::vector<Subscription> subs;
     Caller caller;
-    qint64 exp = 0;  // 0: no expiry
+    std::string identity;  // what the policies read of the caller (identityOf)
+    qint64 exp = 0;        // 0: no expiry
+    std::deque<Outgoing> outbox;
   };
   struct Client {
     std::unique_ptr<QWebSocket> ws;
@@ -88,6 +98,18 @@ class Realtime : public QObject {
   // Whether some subscription could take the change in payload, before it is parsed.
   bool anySubscriberFor(const std::string& payload) const;
   void handleChange(const Json& change);
+  struct Reread;
+  // Queues a change's re-read behind the others of its lane (a store, or a table). The
+  // workers take the lanes in turn, a slice of a change's callers at a time, so one
+  // store's many callers are re-read side by side without making another store wait.
+  void enqueue(std::shared_ptr<Reread> job);
+  void pump();
+  void startSlice(std::shared_ptr<Reread> job);
+  void deliver(std::shared_ptr<Reread> job, const std::vector<std::optional<std::string>>& rows);
+  // Sends re-read changes a slice of targets at a time, so a change for a thousand
+  // devices does not hold up another store's between its sends.
+  void drainDeliveries();
+  void flush(Client& c, Channel& ch);
   void sweep();
   bool callerFromToken(const std::string& token, Caller* caller, qint64* exp, std::string* reason);
   void reconnectListener();
@@ -97,7 +119,13 @@ class Realtime : public QObject {
   std::unique_ptr<PgConn> listen_;
   QSocketNotifier* notifier_ = nullptr;
   QTimer* sweepTimer_ = nullptr;
-  QThreadPool pool_;  // one thread, so changes reach each subscriber in commit order
+  QThreadPool pool_;  // the re-read workers, each with its own database connection
+  std::map<std::string, std::deque<std::shared_ptr<Reread>>> lanes_;  // front: running
+  std::string lastLane_;  // the lane the last slice was taken from
+  size_t slicesRunning_ = 0;
+  std::uint64_t nextSeq_ = 1;
+  std::deque<std::shared_ptr<Reread>> deliveries_;
+  bool drainScheduled_ = false;
   long long nextSubscriptionId_ = 1000;
 };
 

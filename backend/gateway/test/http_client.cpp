@@ -85,6 +85,10 @@ std::vector<Json> WsClient::drain(int settleMs) {
   return out;
 }
 
+void WsClient::abort() {
+  if (ws_) ws_->abort();
+}
+
 void WsClient::close() {
   if (ws_ && ws_->state() == QAbstractSocket::ConnectedState) {
     QEventLoop loop;

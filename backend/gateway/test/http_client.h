@@ -39,6 +39,8 @@ class WsClient {
   // Messages received so far and not yet taken.
   std::vector<Json> drain(int settleMs = 0);
   void close();
+  // Drops the connection without the closing handshake (for tests with many sockets).
+  void abort();
 
  private:
   std::unique_ptr<QWebSocket> ws_;

@@ -570,3 +570,146 @@ TEST(RealtimeParsing, AChangeNoSubscriptionCanTakeIsCountedButNotParsed) {
             after["payloads_parsed"].get<long long>());
   for (const Json& m : other.drain(200)) EXPECT_FALSE(isChange(m)) << m.dump();
 }
+
+namespace {
+
+// A subscription to every change of store_events, without a filter: row-level security
+// alone decides what the subscriber hears.
+void joinEveryChange(WsClient& ws, const QString& topic, const QString& token) {
+  Json join = {{"topic", topic.toStdString()},
+               {"event", "phx_join"},
+               {"payload",
+                {{"config",
+                  {{"postgres_changes",
+                    Json::array({{{"event", "*"}, {"schema", "app_public"}, {"table", "store_events"}}})}}},
+                 {"access_token", token.toStdString()}}},
+               {"ref", "1"},
+               {"join_ref", "1"}};
+  ws.send(join);
+  Json sys = ws.waitFor([](const Json& m) { return m.value("event", "") == "system"; });
+  ASSERT_EQ(sys["payload"]["status"], "ok") << sys.dump();
+}
+
+// The entity ids (deletions as "-" and the row's id) a subscriber heard, in order.
+std::vector<std::string> heard(WsClient& ws, size_t expected, const std::map<std::string, std::string>& idToEntity) {
+  std::vector<std::string> out;
+  QElapsedTimer waited;
+  waited.start();
+  while (out.size() < expected && waited.elapsed() < 8000) {
+    Json m = ws.waitFor(isChange, 8000 - static_cast<int>(waited.elapsed()));
+    if (!m.is_object()) break;
+    const Json& data = m["payload"]["data"];
+    if (data["type"] == "DELETE") {
+      auto it = idToEntity.find(data["old_record"].value("id", ""));
+      out.push_back("-" + (it == idToEntity.end() ? std::string("?") : it->second));
+    } else {
+      out.push_back(data["record"].value("entity_id", ""));
+    }
+  }
+  for (const Json& m : ws.drain(300))
+    if (isChange(m)) out.push_back("unexpected " + m["payload"]["data"]["record"].value("entity_id", ""));
+  return out;
+}
+
+}  // namespace
+
+// Ten members, each on ten devices signed in on their own: a change is re-read once per
+// member, not once per device, and every device still hears it.
+TEST(RealtimeFanout, SignInsOfOneMemberShareOneReread) {
+  const Tenants& t = tenants();
+  kestrio::backend::BackendHarness& h = harness();
+  QString store = QString::fromStdString(
+      h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Crowd') RETURNING id::text", {t.orgA})[0]["id"]
+          .get<std::string>());
+  std::vector<std::unique_ptr<WsClient>> devices;
+  for (int m = 0; m < 10; ++m) {
+    QString user = h.createUser(QString("crowd-%1@tenant-a.test").arg(m));
+    h.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'admin')", {t.orgA, user});
+    for (int d = 0; d < 10; ++d) {
+      devices.push_back(std::make_unique<WsClient>(wsUrl()));
+      ASSERT_TRUE(devices.back()->connected());
+      joinAndWait(*devices.back(), "realtime:store_events:" + store,
+                  "filter_key=in.(" + store + "," + store + ":station-" + QString::number(d) + ")",
+                  h.accessToken(user));
+    }
+  }
+  Json before = realtimeStats(serviceHeaders());
+  insertEvent(store, store, "for-the-crowd");
+  for (size_t i = 0; i < devices.size(); ++i) {
+    Json change = devices[i]->waitFor(isChange);
+    ASSERT_TRUE(change.is_object()) << "device " << i << " heard nothing";
+    EXPECT_EQ(change["payload"]["data"]["record"]["entity_id"], "for-the-crowd");
+  }
+  Json after = realtimeStats(serviceHeaders());
+  const long long rereads = after["rereads"].get<long long>() - before["rereads"].get<long long>();
+  EXPECT_LE(rereads, 10) << "re-read once per sign-in, not per member";
+  EXPECT_EQ(rereads, 10);
+  EXPECT_EQ(after["reread_statements"].get<long long>() - before["reread_statements"].get<long long>(), 1);
+  for (auto& d : devices) d->abort();
+}
+
+// Two stores' changes interleaved, then a deletion: each member's devices hear their own
+// store's changes alone, in commit order; the service key hears both stores in commit
+// order (their re-reads run side by side); the anonymous key hears nothing.
+TEST(RealtimeFanout, EachSubscriberHearsWhatItMayReadInCommitOrder) {
+  const Tenants& t = tenants();
+  kestrio::backend::BackendHarness& h = harness();
+  struct Listener {
+    const char* name;
+    QString token;
+    std::unique_ptr<WsClient> ws;
+    std::vector<std::string> expected;
+  };
+  std::vector<Listener> listeners;
+  listeners.push_back({"alice's till", h.accessToken(t.userA), nullptr, {}});
+  listeners.push_back({"alice's phone", h.accessToken(t.userA), nullptr, {}});
+  listeners.push_back({"bob", h.accessToken(t.userB), nullptr, {}});
+  listeners.push_back({"service key", h.serviceKey(), nullptr, {}});
+  listeners.push_back({"anonymous key", h.anonKey(), nullptr, {}});
+  for (Listener& l : listeners) {
+    l.ws = std::make_unique<WsClient>(wsUrl());
+    ASSERT_TRUE(l.ws->connected());
+    joinEveryChange(*l.ws, QString("realtime:order:") + l.name, l.token);
+  }
+  std::map<std::string, std::string> idToEntity;
+  std::string firstOfA;
+  for (int i = 0; i < 15; ++i) {
+    for (const auto& [store, name] : {std::pair{t.storeA, "a"}, std::pair{t.storeB, "b"}}) {
+      const std::string entity = std::string(name) + std::to_string(i);
+      Json r = h.query(
+          "INSERT INTO app_public.store_events (store_id, event_type, entity_type, entity_id, filter_key) "
+          "VALUES ($1::uuid, 'insert', 'msg', $2, $1::text) RETURNING id::text",
+          {store, QString::fromStdString(entity)});
+      ASSERT_TRUE(r.is_array() && r.size() == 1) << r.dump();
+      idToEntity[r[0]["id"]] = entity;
+      if (entity == "a0") firstOfA = r[0]["id"];
+      for (Listener& l : listeners)
+        if (l.name[0] == 's' || (name[0] == 'a' ? l.name[0] == 'a' && l.name[1] == 'l' : l.name[0] == 'b'))
+          l.expected.push_back(entity);
+    }
+  }
+  Json r = h.query("DELETE FROM app_public.store_events WHERE id = $1::uuid", {QString::fromStdString(firstOfA)});
+  ASSERT_FALSE(r.is_object() && r.contains("error")) << r.dump();
+  for (Listener& l : listeners)
+    if (l.name[0] == 's' || (l.name[0] == 'a' && l.name[1] == 'l')) l.expected.push_back("-a0");
+  for (Listener& l : listeners) EXPECT_EQ(heard(*l.ws, l.expected.size(), idToEntity), l.expected) << l.name;
+  for (Listener& l : listeners) l.ws->abort();
+}
+
+// Sign-ins of one member share a re-read because nothing the policies run reads the
+// claims of the sign-in itself; a policy or function that did would need them kept.
+TEST(RealtimeFanout, NoPolicyOrFunctionReadsTheClaimsOfTheSignInItself) {
+  Json found = harness().query(
+      "WITH code AS ("
+      "  SELECT n.nspname || '.' || p.proname AS name, p.prosrc AS body FROM pg_proc p "
+      "    JOIN pg_namespace n ON n.oid = p.pronamespace "
+      "   WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg_toast%' "
+      "  UNION ALL "
+      "  SELECT 'policy ' || polname, coalesce(pg_get_expr(polqual, polrelid), '') || ' ' || "
+      "         coalesce(pg_get_expr(polwithcheck, polrelid), '') FROM pg_policy) "
+      "SELECT name FROM code "
+      "WHERE body ~ '(''(session_id|iat|exp|nbf|amr|jti)''|claim\\.(session_id|iat|exp|nbf|amr|jti)|jwt\\(\\)\\s*->>?\\s*''(session_id|iat|exp|nbf|amr|jti)'')' "
+      "ORDER BY 1");
+  ASSERT_TRUE(found.is_array()) << found.dump();
+  EXPECT_TRUE(found.empty()) << found.dump();
+}

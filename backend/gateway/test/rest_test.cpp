@@ -997,3 +997,120 @@ TEST(BodyBounds, AChunkedBodyIsCutAtTheBound) {
   EXPECT_TRUE(answer.startsWith("HTTP/1.1 413 ")) << answer.left(300).toStdString();
   EXPECT_LE(sent, 5) << "chunks of 64 kB sent before the refusal";
 }
+
+namespace {
+
+// One keep-alive connection, so every request below is answered on one HTTP thread and
+// one database connection: the one that keeps a caller's settings between reads.
+class KeptConnection {
+ public:
+  KeptConnection() {
+    QUrl base(harness().url());
+    socket_.connectToHost(base.host(), static_cast<quint16>(base.port()));
+    socket_.waitForConnected(5000);
+  }
+  // Returns the status and fills body; -1 when no answer came.
+  int call(const QByteArray& method, const QString& path, const QByteArray& token, const QByteArray& body,
+           QByteArray* answer) {
+    QByteArray head = method + " " + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
+                      harness().anonKey().toUtf8() + "\r\nAuthorization: Bearer " + token +
+                      "\r\nAccept-Profile: app_public\r\nContent-Profile: app_public\r\n";
+    if (!body.isEmpty()) head += "Content-Type: application/json\r\nPrefer: return=minimal\r\n";
+    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    socket_.write(head);
+    socket_.flush();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+      const qsizetype end = buffer_.indexOf("\r\n\r\n");
+      if (end >= 0) {
+        const QByteArray lower = buffer_.left(end).toLower();
+        const qsizetype at = lower.indexOf("content-length:");
+        const qsizetype length = at < 0 ? 0 : lower.mid(at + 15, lower.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+        if (buffer_.size() >= end + 4 + length) {
+          const int status = buffer_.mid(9, 3).toInt();
+          *answer = buffer_.mid(end + 4, length);
+          buffer_.remove(0, end + 4 + length);
+          return status;
+        }
+      }
+      if (socket_.waitForReadyRead(200)) buffer_ += socket_.readAll();
+    }
+    return -1;
+  }
+
+ private:
+  QTcpSocket socket_;
+  QByteArray buffer_;
+};
+
+}  // namespace
+
+// Reads keep their caller's role and claims on the database connection while that
+// caller's reads follow. On one connection, callers taking turns each read only their
+// own rows; a write after a kept read is not read-only; a read that would write is
+// refused also when nothing is re-sent for it; the gateway's own work (a sign-in) runs
+// as the gateway between them.
+TEST(RestKeptSettings, CallersTakingTurnsOnOneConnectionReadTheirOwnRowsAndReadsStayReadOnly) {
+  const Tenants& t = tenants();
+  Json setup = harness().query(
+      "CREATE FUNCTION app_public.kept_write_probe() RETURNS int LANGUAGE sql VOLATILE AS $$ "
+      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) "
+      "SELECT id, 'probe', 'probe', 'probe' FROM app_public.stores LIMIT 1 RETURNING 1 $$; "
+      "GRANT EXECUTE ON FUNCTION app_public.kept_write_probe() TO authenticated; NOTIFY pgrst, 'reload schema'");
+  ASSERT_FALSE(setup.is_object() && setup.contains("error")) << setup.dump();
+  const QByteArray anon = harness().anonKey().toUtf8();
+  const QByteArray alice = t.tokenA.toUtf8(), bob = t.tokenB.toUtf8();
+  KeptConnection c;
+  QByteArray body;
+  auto storesSeen = [&](const QByteArray& token) {
+    const int status = c.call("GET", "/rest/v1/stores?select=id&order=id", token, {}, &body);
+    std::vector<std::string> ids;
+    // The anonymous key has no right to the table at all.
+    if (token == anon) {
+      EXPECT_EQ(status, 401) << body.toStdString();
+      return ids;
+    }
+    EXPECT_EQ(status, 200) << body.toStdString();
+    const Json rows = Json::parse(body.toStdString(), nullptr, false);
+    if (rows.is_array())
+      for (const Json& row : rows) ids.push_back(row.value("id", ""));
+    return ids;
+  };
+  const bool seesA = [&](const std::vector<std::string>& ids) {
+    return std::find(ids.begin(), ids.end(), t.storeA.toStdString()) != ids.end();
+  }(storesSeen(alice));
+  EXPECT_TRUE(seesA);
+  struct Turn {
+    const char* who;
+    QByteArray token;
+    bool seesA, seesB;
+  };
+  const std::vector<Turn> turns = {{"alice", alice, true, false}, {"alice again", alice, true, false},
+                                   {"bob", bob, false, true},     {"anonymous", anon, false, false},
+                                   {"bob again", bob, false, true}, {"alice last", alice, true, false}};
+  for (const Turn& turn : turns) {
+    const std::vector<std::string> ids = storesSeen(turn.token);
+    auto has = [&](const QString& id) { return std::find(ids.begin(), ids.end(), id.toStdString()) != ids.end(); };
+    EXPECT_EQ(has(t.storeA), turn.seesA) << turn.who;
+    EXPECT_EQ(has(t.storeB), turn.seesB) << turn.who;
+  }
+  // Twice, so the second finds the caller's settings kept and sends none.
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(c.call("GET", "/rest/v1/rpc/kept_write_probe", alice, {}, &body), 405) << i << " " << body.toStdString();
+  storesSeen(alice);
+  const QByteArray message = QByteArray::fromStdString(
+      Json{{"store_id", t.storeA.toStdString()}, {"from_station", "kept"}, {"to_station", "kept"}, {"type", "kept"}}
+          .dump());
+  EXPECT_EQ(c.call("POST", "/rest/v1/msg_tb", alice, message, &body), 201) << body.toStdString();
+  EXPECT_EQ(storesSeen(alice), std::vector<std::string>{t.storeA.toStdString()});
+  // The gateway's own statements (a refresh token's sign-in) between two kept reads.
+  EXPECT_EQ(c.call("POST", "/auth/v1/token?grant_type=refresh_token", anon, R"({"refresh_token":"nothing-like-it"})",
+                   &body),
+            400)
+      << body.toStdString();
+  EXPECT_EQ(storesSeen(bob), std::vector<std::string>{t.storeB.toStdString()});
+  Json written = harness().query("SELECT count(*)::int AS n FROM app_public.msg_tb WHERE type IN ('probe', 'kept')");
+  ASSERT_TRUE(written.is_array()) << written.dump();
+  EXPECT_EQ(written[0]["n"], 1) << "the read that would write wrote";
+}
