@@ -13,6 +13,7 @@ export interface SetupFixture {
   payFirst: boolean;
   feePercent?: number;
   cdPercent?: number;
+  taxPercent?: number;
   zone?: boolean;
   timezone: string | null;
   store_id: string;
@@ -80,6 +81,11 @@ export class Gateway {
       }
     }
     throw new Error(`the gateway did not answer ${url}: ${String(last)}`);
+  }
+
+  // A station's write of its own copy of an order, as its box saves one.
+  patch(table: string, query: string, body: unknown, actor: ActorName): Promise<Reply> {
+    return this.request(`${this.fx.url}/rest/v1/${table}?${query}`, { method: "PATCH", body: JSON.stringify(body), bearer: this.bearer(actor) });
   }
 
   fn(name: string, body: unknown, actor: ActorName): Promise<Reply> {

@@ -80,11 +80,15 @@ TEST_F(GuestModel, SeveralGuestsKeepTheOrdersRules) {
     settings["store_hours"] = allWeek();
     for (const auto& [k, v] : setup["settings"].items()) settings[k] = v;
     if (setup.value("zone", false)) settings["store_timezone"] = zone.toStdString();
+    // A setup's own template keys (its tax) over the common one.
+    Json own = tmpl;
+    if (setup.contains("template"))
+      for (const auto& [k, v] : setup["template"].items()) own[k] = v;
     const Json published = harness().query(
         "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) "
         "VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb) RETURNING store_id",
         {storeId, QString::fromStdString(settings.dump()), QString::fromStdString(stores["menu"].dump()),
-         QString::fromStdString(tmpl.dump())});
+         QString::fromStdString(own.dump())});
     ASSERT_TRUE(published.is_array() && published.size() == 1) << published.dump();
     // A card gateway configured (Magensa, whose local stand-in approves the test cards).
     if (setup.value("gateway", false)) {
