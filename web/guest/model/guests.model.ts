@@ -20,10 +20,10 @@ import {
 
 const fixture: Fixture | null = loadFixture();
 const seed = Number(process.env.KESTRIO_MODEL_SEED ?? 20261);
-const numRuns = Number(process.env.KESTRIO_MODEL_RUNS ?? 300);
-const maxSteps = Number(process.env.KESTRIO_MODEL_STEPS ?? 10);
+const numRuns = Number(process.env.KESTRIO_MODEL_RUNS ?? 1000);
+const maxSteps = Number(process.env.KESTRIO_MODEL_STEPS ?? 12);
 // Each rule's search, shrinking included, stops after this long with what it found.
-const searchMs = Number(process.env.KESTRIO_MODEL_SEARCH_MS ?? 40_000);
+const searchMs = Number(process.env.KESTRIO_MODEL_SEARCH_MS ?? 30_000);
 
 // The rules, each searched on its own so that each gets its own shortest sequence.
 export const rules = {
@@ -117,7 +117,7 @@ interface Run {
 // What the stored order holds after a step, read as the service role.
 interface Snap {
   exists: boolean;
-  lines: { id: string; held: boolean }[];
+  lines: { id: string; held: boolean; holdFor: string | null }[];
   notes: string[];
   custMsg: string;
   tip: number;
@@ -170,7 +170,7 @@ async function snapshot(run: Run): Promise<Snap> {
       s.texts.push(String(d.name ?? ""));
       continue;
     }
-    s.lines.push({ id: String(d.id), held: d.status === "HOLD" });
+    s.lines.push({ id: String(d.id), held: d.status === "HOLD", holdFor: d.status === "HOLD" && typeof d.hold_payment === "string" ? d.hold_payment : null });
     // A round's note may also travel as a note on one of its lines.
     for (const sub of Array.isArray(d.subs) ? d.subs : [])
       if (sub?.kind === "NOTE") {
@@ -202,7 +202,7 @@ function broke(run: Run, rule: Rule, message: string): void {
   run.found.push({ rule, message });
 }
 
-function food(run: Run, s: Snap, only?: (l: { id: string; held: boolean }) => boolean): number {
+function food(run: Run, s: Snap, only?: (l: { id: string; held: boolean; holdFor: string | null }) => boolean): number {
   let sum = 0;
   for (const l of s.lines) if (!only || only(l)) sum += run.sent.get(l.id) ?? 0;
   return sum;
@@ -270,7 +270,10 @@ function checkAfter(run: Run, actor: ActorName | "checkout", before: Snap, after
         tipComing = Math.max(tipComing, c.quote.tip ?? 0);
       }
     const more = [...coming.values()].reduce((sum, v) => sum + v, 0);
-    const kept = after.approved - after.noticed - run.refunded;
+    // Once the station ended the order, a charge its page has not placed yet is one that
+    // page reports when its placement is refused: the store refunds it then.
+    const reportable = ended ? run.charges.filter((c) => !c.placed).reduce((sum, c) => sum + c.amount, 0) : 0;
+    const kept = after.approved - after.noticed - run.refunded - reportable;
     const bound = run.station === "VOID" ? 0 : Math.max(0, cardTotal(setup, food(run, after) + more, tipComing) - run.stationCash);
     if (kept > bound + slack(setup))
       broke(run, "overpaid", `approved card money ${money(after.approved)} (refund notices ${money(after.noticed)}, refunded ` +
@@ -313,6 +316,14 @@ function checkAfter(run: Run, actor: ActorName | "checkout", before: Snap, after
     broke(run, "day", `the order is filed under ${after.yMd} (its data says ${after.dataYmd}), the store's day in ${zone ?? `the server's zone (${run.gw.fx.server_timezone})`} is ${[...days].join(" or ")}`);
   if (after.seq !== null && ![...days].some((d) => after.series.includes(`${d}:${after.source}`)))
     broke(run, "day", `number ${after.seq} was drawn from the series ${JSON.stringify(after.series)}, not the store's day ${[...days].join(" or ")}`);
+  // A checkout waits only for the lines its own guest sent for it.
+  for (const c of run.checkouts) {
+    const own = new Set(c.lineIds);
+    const foreign = after.lines.filter((l) => l.holdFor === c.paymentId && !own.has(l.id) && run.sent.has(l.id));
+    if (foreign.length > 0)
+      broke(run, "ownCheckout", `${c.by}'s checkout now waits for ${foreign.length} line(s) of ${money(foreign.reduce((sum, l) => sum + (run.sent.get(l.id) ?? 0), 0))} ` +
+        `its guest never sent (step by ${actor})`);
+  }
   // A table's guests add rounds until the station ends the order: the site reads any other
   // status as a closed order and starts a second one at the table.
   if (setup.table && !ended && after.guestStatus !== null && after.guestStatus !== "submitted")
@@ -342,6 +353,7 @@ type Step =
   | { kind: "quote"; actor: ActorName; lines: LineChoice[]; tip: number | null; customer: Customer }
   | { kind: "charge"; actor: ActorName }
   | { kind: "place"; actor: ActorName }
+  | { kind: "pay"; actor: ActorName; lines: LineChoice[]; tip: number | null; customer: Customer }
   | { kind: "open"; actor: ActorName; lines: LineChoice[]; customer: Customer; tip: number | null; reuse: number | null }
   | { kind: "approve"; pick: number }
   | { kind: "abandon"; pick: number }
@@ -370,6 +382,7 @@ function stepText(s: Step): string {
   switch (s.kind) {
     case "round": return `${s.actor} sends a round ${lines}${tip}${who}${s.claim !== null ? ` onto another guest's open checkout #${s.claim}` : ""}`;
     case "quote": return `${s.actor} asks a quote for ${lines}${tip}${who}`;
+    case "pay": return `${s.actor} quotes, charges and places ${lines}${tip}${who} in one go`;
     case "charge":
     case "place": return partText(s);
     case "open": return `${s.actor} opens a hosted checkout for ${lines}${tip}${who}${s.reuse !== null ? ` again under its checkout #${s.reuse}'s id` : ""}`;
@@ -616,6 +629,18 @@ async function perform(run: Run, s: Step): Promise<void> {
       checkAfter(run, s.actor, before, await snapshot(run), false);
       return;
     }
+    // The three parts of a card payment one after the other, nothing between them.
+    case "pay": {
+      await askQuote(run, s.actor, newLines(run, s.lines), tipOf(run, s.actor, s.tip), s.customer, note, before, true);
+      const q = run.quotes[s.actor];
+      if (q) await doCharge(run, q, note, true);
+      const c = q ? run.charges.find((x) => x.quote === q) : undefined;
+      const accepted = c ? await doPlace(run, c, before, note) : false;
+      const after = await snapshot(run);
+      if (accepted) notePaidTip(run, after);
+      checkAfter(run, s.actor, before, after, accepted, accepted && run.tableId !== null ? "payment" : "none");
+      return;
+    }
     case "charge": {
       const q = run.quotes[s.actor]!;
       // What the order honestly owes now for the quote's round: another actor's steps may
@@ -839,7 +864,8 @@ class Command implements fc.AsyncCommand<Run, Run> {
 const actor = fc.oneof(
   { weight: 4, arbitrary: fc.constant<ActorName>("owner") }, { weight: 3, arbitrary: fc.constant<ActorName>("second") },
   { weight: 2, arbitrary: fc.constantFrom<ActorName>(...actorNames.filter((a) => a !== "owner" && a !== "second")) });
-const text = (plain: string[]) => fc.oneof({ weight: 4, arbitrary: fc.constantFrom(...plain) }, { weight: 1, arbitrary: fc.constantFrom(...commandTexts) });
+// Now and then a text carries printer commands: seldom enough that most rounds are taken.
+const text = (plain: string[]) => fc.oneof({ weight: 12, arbitrary: fc.constantFrom(...plain) }, { weight: 1, arbitrary: fc.constantFrom(...commandTexts) });
 const customer = fc.record({ name: text(plainNames), phone: text(plainPhones), note: fc.oneof(fc.constant(""), text(plainNotes)) });
 const line: fc.Arbitrary<LineChoice> = fc.record({
   item: fc.constantFrom(...items), eggs: fc.integer({ min: 0, max: 2 }), count: fc.integer({ min: 1, max: 2 }),
@@ -861,6 +887,7 @@ const steps = ([
                   claim: fc.option(fc.nat(3), { freq: 3, nil: null }) })],
   [3, fc.record({ kind: fc.constant("quote" as const), actor: payer, lines: lines(0), tip: fc.option(tip, { nil: null }), customer })],
   [3, fc.record({ kind: fc.constant("charge" as const), actor: payer })],
+  [2, fc.record({ kind: fc.constant("pay" as const), actor: payer, lines: lines(0), tip: fc.option(tip, { nil: null }), customer })],
   [3, fc.record({ kind: fc.constant("place" as const), actor: payer })],
   [3, fc.record({ kind: fc.constant("open" as const), actor, lines: lines(1), customer, tip: fc.option(tip, { freq: 2, nil: null }),
                   reuse: fc.option(fc.nat(3), { freq: 3, nil: null }) })],
@@ -931,11 +958,32 @@ describe.skipIf(!fixture)("several guests at one order, against the gateway", ()
   afterAll(() => {
     console.log(`\nThe model of several guests (seed ${seed}, ${numRuns} runs of up to ${maxSteps} steps per rule):\n${results.join("\n")}`);
   });
+  // KESTRIO_MODEL_REPLAY='{"setup": "...", "rule": "...", "steps": [...]}' runs one sequence of steps as
+  // written (the steps as the report's JSON names them) and prints what each answered.
+  const replayed = process.env.KESTRIO_MODEL_REPLAY;
+  it.skipIf(!replayed)("replays one sequence", async () => {
+    const r = JSON.parse(replayed!) as { setup: string; rule: Rule; steps: Step[] };
+    const setup = fixture!.setups.find((x) => x.name === r.setup)!;
+    const run = await newRun(gw, setup, r.rule);
+    let broken: string | null = null;
+    for (const step of r.steps) {
+      const cmd = new Command(step);
+      if (!cmd.check(run)) continue;
+      try {
+        await cmd.run(run, run);
+      } catch (e) {
+        broken = e instanceof Error ? e.message : String(e);
+        break;
+      }
+    }
+    console.log(`[replay] "${setup.name}"\n${run.trace.join("\n")}\n${broken ?? "no rule broken"}`);
+  });
+  if (replayed) return;
   // KESTRIO_MODEL_RULES=kitchen,tip searches those rules only.
   const picked = (process.env.KESTRIO_MODEL_RULES ?? "").split(",").filter((r) => r in rules) as Rule[];
   it.each(picked.length ? picked : (Object.keys(rules) as Rule[]))("%s", async (focus) => {
     const setups = fixture!.setups;
-    const property = fc.asyncProperty(fc.constantFrom(...setups), fc.commands(steps, { maxCommands: maxSteps }), async (setup, cmds) => {
+    const property = fc.asyncProperty(fc.constantFrom(...setups), fc.commands(steps, { maxCommands: maxSteps, size: "max" }), async (setup, cmds) => {
       const run = await newRun(gw, setup, focus);
       try {
         await fc.asyncModelRun(() => ({ model: run, real: run }), cmds);
