@@ -565,6 +565,10 @@ Json pendingRecord(const std::string& orderId, const std::string& id, const QDat
   return p;
 }
 
+std::string tipAmount(const Json& order) {
+  return textOf(at(at(at(at(at(at(order, "data"), "order"), "grat"), "data"), "tip"), "amount"));
+}
+
 bool isOpenCheckout(const Json& p) {
   return p.is_object() && textOf(at(p, "kind")) == "codepay_hosted" && upper(textOf(at(p, "status"))) == "PENDING";
 }
@@ -589,10 +593,21 @@ std::vector<std::string> heldLineIds(const Json& order, const std::string& pendi
 guest_order::GuestOrderFigures payerFigures(const Json& order, const std::string& pendingId) {
   // Held lines of other checkouts dropped (every held line with `all`); a held line that
   // names no checkout is the payer's without one.
+  // A pending checkout's proposed tip is in its own amount alone.
+  std::string proposed;
+  if (!pendingId.empty())
+    for (const Json& p : at(at(order, "data"), "pay"))
+      if (isOpenCheckout(p) && textOf(at(p, "id")) == pendingId && p.contains("proposed_tip") &&
+          recordMoneyToCents(p["proposed_tip"]) > recordMoneyToCents(tipAmount(order)))
+        proposed = centsToMoneyText(recordMoneyToCents(p["proposed_tip"]));
   const auto without = [&](const std::string& keep, bool all) {
     Json copy = order;
     Json kept = Json::array();
     bool dropped = false;
+    if (!all && !proposed.empty()) {
+      guest_order::applyTip(copy, proposed);
+      dropped = true;
+    }
     for (const Json& line : at(at(order, "data"), "details")) {
       if (heldForPayment(line) && (all || textOf(at(line, "hold_payment")) != keep)) {
         dropped = true;
@@ -601,7 +616,7 @@ guest_order::GuestOrderFigures payerFigures(const Json& order, const std::string
       kept.push_back(line);
     }
     if (!dropped) return guest_order::guestOrderFigures(order);
-    copy["data"]["details"] = std::move(kept);
+    if (kept.size() != at(at(order, "data"), "details").size()) copy["data"]["details"] = std::move(kept);
     calcPrices(copy);
     return guest_order::guestOrderFigures(copy);
   };
@@ -631,8 +646,51 @@ void setPendingAmounts(Json& order) {
   }
 }
 
-std::string tipAmount(const Json& order) {
-  return textOf(at(at(at(at(at(at(order, "data"), "order"), "grat"), "data"), "tip"), "amount"));
+bool approvedSale(const Json& p) {
+  return p.is_object() && upper(textOf(at(p, "status"))) == "APPROVED" &&
+         (textOf(at(p, "action")).empty() || upper(textOf(at(p, "action"))) == "SALE");
+}
+
+// The tip the approved payments of an order carry: what was paid as tip stays paid, and
+// no later round sets the tip below it.
+long long paidTipCents(const Json& order) {
+  long long sum = 0;
+  for (const Json& p : at(at(order, "data"), "pay"))
+    if (approvedSale(p)) sum += recordMoneyToCents(at(p, "tip"));
+  return sum;
+}
+
+// The new charge records (from `firstNew` on) carry the part of the tip they paid: what the
+// payer's approved money now covers of the tip, beyond what earlier records carry. Money
+// counts against the food first.
+void assignChargeTips(Json& order, std::size_t firstNew, long long paidBefore) {
+  calcPrices(order);
+  const long long tip = recordMoneyToCents(tipAmount(order));
+  const long long left = payerFigures(order, "").cashDueCents;
+  long long owed = std::clamp<long long>(tip - left, 0, tip) - paidBefore;
+  Json& pays = order["data"]["pay"];
+  for (std::size_t i = firstNew; i < pays.size(); ++i) {
+    const long long part = std::clamp<long long>(owed, 0, recordMoneyToCents(at(pays[i], "amount")));
+    pays[i]["tip"] = centsToMoneyText(part);
+    owed -= part;
+  }
+}
+
+// The proposed tip of a pending checkout, once it settles: applied with its approval (its
+// record carrying what the checkout paid of it), dropped with its decline.
+void settleProposedTip(Json& order, const std::string& paymentId, bool approved) {
+  Json& pays = order["data"]["pay"];
+  if (!pays.is_array()) return;
+  for (Json& p : pays) {
+    if (!p.is_object() || textOf(at(p, "id")) != paymentId || !p.contains("proposed_tip")) continue;
+    const long long proposed = recordMoneyToCents(p["proposed_tip"]);
+    p.erase("proposed_tip");
+    if (!approved) return;
+    const long long current = recordMoneyToCents(tipAmount(order));
+    if (proposed > current) guest_order::applyTip(order, centsToMoneyText(proposed));
+    p["tip"] = centsToMoneyText(std::max<long long>(0, proposed - current));
+    return;
+  }
 }
 
 enum class Purpose { submit, quote, charge };
@@ -646,7 +704,34 @@ struct Built {
   bool empty = false;                      // nothing to store
   std::string status;                      // the stored status, for a round that brings nothing
   std::string reopenedCheckout;            // an open checkout this round added held lines to
+  long long unplacedCents = 0;             // approved charges of the order no round took yet
+  // This round's charges, each with the part of it above the order's grand total.
+  std::vector<std::pair<std::string, long long>> excess;
 };
+
+// What a payer still pays once the approvals no round took yet are counted: their payers
+// are placing them, and that money is not asked twice.
+guest_order::GuestOrderFigures lessUnplaced(guest_order::GuestOrderFigures f, long long unplacedCents) {
+  if (unplacedCents <= 0) return f;
+  f.amountDueCents = std::max<long long>(0, f.amountDueCents - unplacedCents);
+  f.cdCents = std::clamp<long long>(f.cdCents, 0, f.amountDueCents);
+  f.cashDueCents = f.amountDueCents - f.cdCents;
+  f.amountDue = centsToMoneyText(f.amountDueCents);
+  return f;
+}
+
+// The charges a round brings beyond the order's grand total, newest first: the excess of
+// each, for the store to refund.
+std::vector<std::pair<std::string, long long>> chargesAboveTotal(const Json& order, const Json& charges) {
+  std::vector<std::pair<std::string, long long>> out;
+  long long over = -recordMoneyToCents(at(at(at(order, "data"), "order"), "remaining"));
+  for (auto it = charges.rbegin(); it != charges.rend() && over > 0; ++it) {
+    const long long part = std::min<long long>(over, recordMoneyToCents(at(*it, "amount")));
+    out.emplace_back(textOf(at(*it, "id")), part);
+    over -= part;
+  }
+  return out;
+}
 
 Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose purpose, bool cardFunctions) {
   Built out;
@@ -654,6 +739,17 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   if (auto refused = take(conn, caller, req, purpose == Purpose::quote, t)) {
     out.refused = refused;
     return out;
+  }
+  {
+    // Read with the order's rows locked by the intake, so a round placed meanwhile is
+    // either in the order or still among these.
+    PgResult unplaced;
+    if (!conn.exec("SELECT app_public.guest_order_unplaced_cents($1)", {req.uuid}, &unplaced, nullptr) ||
+        unplaced.rows() != 1) {
+      out.refused = postgrestError(503, "08006", "could not read the order's charges");
+      return out;
+    }
+    out.unplacedCents = std::atoll(unplaced.text(0, 0).c_str());
   }
   const QDateTime now = storeNow(t.settings);
   Json& order = out.order;
@@ -676,13 +772,8 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     if (!order["data"]["details"].is_array()) order["data"]["details"] = Json::array();
     if (!order["data"]["pay"].is_array()) order["data"]["pay"] = Json::array();
   }
-  // The part of the tip the approved payments already cover, before this round adds to the order.
-  long long coveredTip = 0;
-  if (!fresh) {
-    const long long tip = recordMoneyToCents(tipAmount(order));
-    const long long remaining = recordMoneyToCents(at(at(order["data"], "order"), "remaining"));
-    coveredTip = std::clamp<long long>(tip - std::max<long long>(0, remaining), 0, tip);
-  }
+  // The tip the approved payments already carry, before this round adds to the order.
+  const long long coveredTip = fresh ? 0 : paidTipCents(order);
   out.fresh.insert(t.newLines.begin(), t.newLines.end());
   // The checkout this caller's lines wait for: the one the request adds, else the last open
   // one of the order the request names.
@@ -740,12 +831,19 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   // The tip is the owner's, or at a table the guest's whose own payment carries it (a
   // quote and a charge's dry run price the round as that payment would); a round never
   // lowers the part of the tip the approved payments already cover.
+  // At a table a round whose only payment is a new pending checkout proposes its tip for
+  // that checkout alone: a checkout not yet paid sets no tip the next guest would pay.
+  const bool proposesTip = req.tableId && purpose == Purpose::submit && t.charges.empty() && !t.pending.empty();
   const bool pays = !t.charges.empty() || !t.pending.empty() || purpose != Purpose::submit;
-  if (req.tipCents && (fresh || t.owner || (req.tableId && pays)))
+  std::string proposedTip;
+  if (req.tipCents && proposesTip)
+    proposedTip = centsToMoneyText(std::max(*req.tipCents, coveredTip));
+  else if (req.tipCents && (fresh || t.owner || (req.tableId && pays)))
     guest_order::applyTip(order, centsToMoneyText(std::max(*req.tipCents, coveredTip)));
   // New charges: each record carries the part of its amount above the cash price.
   calcPrices(order);
   long long cdLeft = payerFigures(order, "").cdCents;
+  const std::size_t firstCharge = order["data"]["pay"].size();
   for (const Json& charge : t.charges) {
     // A device that names another amount than the charge's is confused or forging.
     const long long cents = recordMoneyToCents(at(charge, "amount"));
@@ -760,7 +858,11 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     cdLeft -= cd;
     order["data"]["pay"].push_back(chargeRecord(req.uuid, charge, cd, now));
   }
-  for (const Json& id : t.pending) order["data"]["pay"].push_back(pendingRecord(req.uuid, id.get<std::string>(), now));
+  if (!t.charges.empty()) assignChargeTips(order, firstCharge, coveredTip);
+  for (const Json& id : t.pending) {
+    order["data"]["pay"].push_back(pendingRecord(req.uuid, id.get<std::string>(), now));
+    if (!proposedTip.empty()) order["data"]["pay"].back()["proposed_tip"] = proposedTip;
+  }
   if (!out.fresh.empty()) {
     order["status"] = req.status;
     order["submitted_at"] = localTimeText(now);
@@ -784,6 +886,8 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   if (purpose == Purpose::submit && payFirst && req.status == "submitted" && !out.fresh.empty() &&
       out.figures.amountDueCents > 0)
     out.refused = refusal(kPayFirst);
+  out.figures = lessUnplaced(out.figures, out.unplacedCents);
+  if (purpose == Purpose::submit) out.excess = chargesAboveTotal(order, t.charges);
   return out;
 }
 
@@ -911,6 +1015,12 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
   const auto rollback = [conn] {
     if (conn->ok()) conn->exec("ROLLBACK");
   };
+  // The intake takes the card functions' lock of the order too: a charge priced meanwhile
+  // sees this round's charges taken.
+  if (!conn->exec("SELECT app_public.guest_order_pay_lock($1)", {req.uuid}, nullptr, &err)) {
+    rollback();
+    return pgErrorResponse(err, caller.hadJwt);
+  }
   Built built = build(*conn, caller, req, purpose, cardFunctionsOn(gw));
   if (built.refused) {
     rollback();
@@ -942,6 +1052,14 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
     rollback();
     return pgErrorResponse(err, caller.hadJwt);
   }
+  // Money above the grand total still arrived (a late placement, a race with the station):
+  // the store refunds the excess and its station hears of it.
+  for (const auto& [paymentId, cents] : built.excess)
+    if (!conn->exec("SELECT app_public.guest_order_excess_notice($1::uuid, $2, $3, $4::numeric)",
+                    {req.storeId, req.uuid, paymentId, centsToMoneyText(cents)}, nullptr, &err)) {
+      rollback();
+      return pgErrorResponse(err, caller.hadJwt);
+    }
   // A checkout made before this round added lines to it priced less: it is made again.
   if (!built.reopenedCheckout.empty() &&
       !conn->exec("DELETE FROM app_public.hosted_checkouts WHERE store_id = $1::uuid AND payment_id = $2 "
@@ -967,8 +1085,9 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
   return HttpResponse::json(200, reply);
 }
 
-// Both copies of a guest order priced again, inside the caller's transaction.
-bool repriceStoredOrder(PgConn& conn, const std::string& orderUuid) {
+// Both copies of a guest order priced again, inside the caller's transaction, with the
+// settled checkout's proposed tip applied or dropped.
+bool repriceStoredOrder(PgConn& conn, const std::string& orderUuid, const std::string& paymentId, bool approved) {
   for (const char* table : {"online_order_tb", "order_tb"}) {
     const std::string key = std::string(table) == "order_tb" ? "id" : "uuid";
     PgResult row;
@@ -978,12 +1097,30 @@ bool repriceStoredOrder(PgConn& conn, const std::string& orderUuid) {
     if (row.rows() != 1 || row.isNull(0, 0)) continue;
     Json data = Json::parse(row.text(0, 0), nullptr, false);
     if (!data.is_object()) continue;
+    if (data["data"].is_object()) settleProposedTip(data, paymentId, approved);
     calcPrices(data);
     if (!conn.exec("UPDATE app_public." + std::string(table) + " SET data = $2::jsonb WHERE " + key + " = $1",
                    {orderUuid, data.dump()}, nullptr, nullptr))
       return false;
   }
   return true;
+}
+
+// An approval settled into an order other money had paid meanwhile: the part above the
+// grand total is the store's to refund, its station told.
+bool noticeSettledExcess(PgConn& conn, const Json& settled) {
+  const std::string uuid = textOf(at(settled, "order_uuid"));
+  PgResult row;
+  if (!conn.exec("SELECT data #>> '{data,order,remaining}' FROM app_public.order_tb WHERE id = $1", {uuid}, &row,
+                 nullptr))
+    return false;
+  if (row.rows() != 1 || row.isNull(0, 0)) return true;
+  const long long over = -recordMoneyToCents(Json(row.text(0, 0)));
+  if (over <= 0) return true;
+  const long long excess = std::min<long long>(over, recordMoneyToCents(at(settled, "amount")));
+  return conn.exec("SELECT app_public.guest_order_excess_notice($1::uuid, $2, $3, $4::numeric)",
+                   {textOf(at(settled, "store_id")), uuid, textOf(at(settled, "payment_id")), centsToMoneyText(excess)},
+                   nullptr, nullptr);
 }
 
 }  // namespace
@@ -1054,13 +1191,14 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
     due.refused = asFunction(*refused);
     return due;
   }
-  // A dry run: the same checks and pricing as a submission, then nothing kept.
-  if (!conn->exec("BEGIN ISOLATION LEVEL READ COMMITTED", &err)) {
+  // A dry run inside the caller's locked transaction: the same checks and pricing as a
+  // submission, then nothing kept.
+  if (!conn->exec("SAVEPOINT guest_amount_due", &err)) {
     due.refused = pgErrorResponse(err, caller.hadJwt);
     return due;
   }
   Built built = build(*conn, caller, req, Purpose::charge, cardFunctionsOn(gw));
-  if (conn->ok()) conn->exec("ROLLBACK");
+  if (conn->ok()) conn->exec("ROLLBACK TO SAVEPOINT guest_amount_due");
   if (built.refused) {
     due.refused = asFunction(*built.refused);
     return due;
@@ -1068,7 +1206,7 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
   // A checkout pays its own held lines; a charge made before its round pays what no
   // checkout holds.
   const guest_order::GuestOrderFigures figures =
-      pendingId.empty() ? built.figures : payerFigures(built.order, pendingId);
+      pendingId.empty() ? built.figures : lessUnplaced(payerFigures(built.order, pendingId), built.unplacedCents);
   due.cents = figures.amountDueCents;
   due.text = figures.amountDue;
   due.cdText = centsToMoneyText(figures.cdCents);
@@ -1076,7 +1214,8 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
   return due;
 }
 
-std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& session, bool approved) {
+std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& session, bool approved,
+                                               bool* refunded) {
   PgError err;
   PgConn* conn = gw.connection(&err);
   if (!conn || !conn->exec("BEGIN ISOLATION LEVEL READ COMMITTED", &err)) return std::nullopt;
@@ -1090,11 +1229,13 @@ std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& s
   const Json settled = Json::parse(r.text(0, 0), nullptr, false);
   // The approved payment and the lines it released change what the order still owes.
   if (settled.is_object() && settled.value("settled", false) &&
-      !repriceStoredOrder(*conn, textOf(at(settled, "order_uuid")))) {
+      (!repriceStoredOrder(*conn, textOf(at(settled, "order_uuid")), textOf(at(settled, "payment_id")), approved) ||
+       (approved && !noticeSettledExcess(*conn, settled)))) {
     if (conn->ok()) conn->exec("ROLLBACK");
     return std::nullopt;
   }
   if (!conn->exec("COMMIT", &err)) return std::nullopt;
+  if (refunded) *refunded = settled.is_object() && at(settled, "refund") == Json(true);
   return settled.is_object() ? textOf(at(settled, "status")) : std::string();
 }
 

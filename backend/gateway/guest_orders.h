@@ -45,8 +45,11 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
                               const std::string& orderSecret = {});
 
 // A hosted checkout answered: settled once, the lines it priced released on approval,
-// and both copies of its order priced again. The status, or none when it failed.
-std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& session, bool approved);
+// and both copies of its order priced again. The status, or none when it failed. An
+// approval that met a closed, voided or removed check pays nothing there: `refunded` is
+// set, the store was given a refund notice and the order is as it was.
+std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& session, bool approved,
+                                               bool* refunded = nullptr);
 
 // The caller's user id for the database's checks; none for anonymous callers.
 std::optional<std::string> guestUserId(const Caller& caller);

@@ -3,6 +3,7 @@
 #include "app/domain/orders/guest_order_pricing.h"
 #include "backend/gateway/function_kit.h"
 #include "backend/gateway/guest_orders.h"
+#include "backend/gateway/guest_pay_lock.h"
 #include "backend/gateway/store_wallet.h"
 #include "backend/gateway/tip_checkout.h"
 
@@ -68,6 +69,11 @@ HttpResponse codePayCheckout(Gateway& gw, const Caller& caller, const Json& body
       pending.rows() != 1)
     return functionFailure(503, "database unavailable");
   if (pending.isNull(0, 0)) return functionFailure(404, "no pending payment of this order");
+  PgError err;
+  PgConn* conn = gw.connection(&err);
+  if (!conn) return functionFailure(503, "database unavailable");
+  GuestPayLock lock(*conn, orderId);
+  if (!lock.held()) return functionFailure(503, "database unavailable");
   // ... and charges what the backend says that checkout pays: the lines held for it.
   const GuestAmountDue due =
       guestAmountDue(gw, caller, storeId, orderId, Json(), bodyText(body, "table_token"), paymentId);
@@ -96,6 +102,7 @@ HttpResponse codePayCheckout(Gateway& gw, const Caller& caller, const Json& body
     return functionFailure(500, "could not create the checkout");
   if (r.rows() != 1) return functionFailure(409, "this payment belongs to another order");
   if (r.text(0, 1) != "PENDING") return functionFailure(409, "this payment is already settled");
+  if (!lock.commit()) return functionFailure(500, "could not create the checkout");
   const std::string url = gw.config().publicUrl.toStdString() + "/checkout/" + r.text(0, 0);
   return HttpResponse::json(200, Json{{"success", true}, {"checkout_url", url}, {"amount", r.text(0, 2)}});
 }
@@ -138,6 +145,17 @@ HttpResponse magensaCheckout(Gateway& gw, const Caller& caller, const Json& body
   const Json order = body.contains("order") && body["order"].is_object() ? body["order"] : Json();
   if (order.is_object() && bodyText(order, "uuid") != orderId)
     return functionFailure(400, "the order does not match \"order_id\"");
+  PgError err;
+  PgConn* conn = gw.connection(&err);
+  if (!conn) return functionFailure(503, "database unavailable");
+  // Priced and charged under the order's lock: a second payer of the same amount due
+  // waits for this charge and then finds it counted.
+  GuestPayLock lock(*conn, orderId);
+  if (!lock.held()) return functionFailure(503, "database unavailable");
+  // The same payment asked again after a lost reply is told it was charged, not priced.
+  bool failed = false;
+  if (guestChargeExists(*conn, paymentId, &failed)) return functionFailure(409, "this payment was already charged");
+  if (failed) return functionFailure(503, "database unavailable");
   const GuestAmountDue due = guestAmountDue(gw, caller, storeId, orderId, order, bodyText(body, "table_token"), {},
                                             bodyText(body, "order_secret"));
   if (due.refused) return *due.refused;
@@ -169,6 +187,7 @@ HttpResponse magensaCheckout(Gateway& gw, const Caller& caller, const Json& body
                     {storeId, paymentId, std::string(amount), last4, approval, transaction, orderId}, &r))
     return functionFailure(500, "could not record the charge");
   if (r.rows() != 1) return functionFailure(409, "this payment was already charged");
+  if (!lock.commit()) return functionFailure(500, "could not record the charge");
   return HttpResponse::json(200, Json{{"success", true},
                                       {"approved", true},
                                       {"message", answer.message},
@@ -195,8 +214,17 @@ HttpResponse handleCheckoutPage(Gateway& gw, const HttpRequest& req) {
       r.rows() != 1)
     return unknown;
   LocalCheckoutShown shown{r.text(0, 0), "", r.text(0, 1)};
-  return localCheckoutPage(
-      req, shown, [&gw, &session](bool approved) { return settleGuestCheckout(gw, session, approved); }, unknown);
+  bool refunded = false;
+  HttpResponse page = localCheckoutPage(
+      req, shown,
+      [&gw, &session, &refunded](bool approved) { return settleGuestCheckout(gw, session, approved, &refunded); },
+      unknown);
+  if (refunded)
+    return htmlPage(200,
+                    "<!doctype html><title>Payment</title><h1>Payment APPROVED</h1>"
+                    "<p>This order was already closed: the store will refund this payment.</p>"
+                    "<p>You can close this window.</p>");
+  return page;
 }
 
 }  // namespace kestrio::gateway

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "backend/gateway/function_kit.h"
+#include "backend/gateway/guest_pay_lock.h"
 #include "backend/gateway/guest_payments.h"
 
 namespace kestrio::gateway {
@@ -80,8 +81,10 @@ HttpResponse tipCheckout(Gateway& gw, const Json& body) {
   const std::string last4 = number.substr(number.size() - 4);
   const std::string approval = randomHex(3);
   const std::string transaction = randomHex(8);
-  // The charge and the tip are written together: one charge per tip payment id.
-  if (!conn->exec("BEGIN", &err)) return functionFailure(503, "database unavailable");
+  // The charge and the tip are written together, under the order's lock as every card
+  // function of the order: one charge per tip payment id.
+  GuestPayLock lock(*conn, orderId);
+  if (!lock.held()) return functionFailure(503, "database unavailable");
   PgResult charged, tip;
   bool ran = conn->exec("INSERT INTO app_public.online_card_charges (store_id, payment_id, amount, last4, "
                         "approval_code, transaction_id, customer_transaction_id, kind) "
@@ -94,12 +97,10 @@ HttpResponse tipCheckout(Gateway& gw, const Json& body) {
                      "ON CONFLICT (id) DO NOTHING RETURNING id",
                      {paymentId, storeId, orderId, amount, last4}, &tip, &err);
   const bool both = ran && charged.rows() == 1 && tip.rows() == 1;
-  if (!both) {
-    if (conn->ok()) conn->exec("ROLLBACK");
+  if (!both)
     return ran ? functionFailure(409, "this tip was already charged")
                : functionFailure(500, "could not record the tip");
-  }
-  if (!conn->exec("COMMIT", &err)) return functionFailure(500, "could not record the tip");
+  if (!lock.commit()) return functionFailure(500, "could not record the tip");
   return HttpResponse::json(200, Json{{"success", true},
                                       {"approved", true},
                                       {"message", answer.message},

@@ -3,12 +3,17 @@
 // stores, the bounds of a submission and who owns an order.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUuid>
 #include <functional>
 #include <set>
 
 #include "app/domain/orders/order_pricing.h"
 #include "app/domain/orders/order_temp.h"
+#include "backend/gateway/pg.h"
 #include "backend/gateway/seed.h"
 #include "backend/gateway/test/fixtures.h"
 
@@ -1064,6 +1069,271 @@ TEST_F(GuestOrders, ATipStaysItsGuestsAndAPaidTipNeverFalls) {
     ASSERT_EQ(r.status, 200) << c.name << ": " << r.body.toStdString();
     EXPECT_EQ(r.json()["tip"], c.kept) << c.name;
     EXPECT_EQ(stationRow(uuid)["data"]["data"]["order"]["grat"]["data"]["tip"]["amount"], c.kept) << c.name;
+  }
+}
+
+// Requests on the wire together: all are sent before any answer is read. `meanwhile`
+// runs with the event loop turning until it says true (or a generous bound passes), then
+// `release`, then the answers are awaited.
+struct Call {
+  QString path;
+  Json body;
+  bt::Headers headers;
+};
+std::vector<bt::Reply> together(const std::vector<Call>& calls, const std::function<bool()>& meanwhile,
+                                const std::function<void()>& release) {
+  QNetworkAccessManager nam;
+  std::vector<QNetworkReply*> sent;
+  for (const Call& c : calls) {
+    QNetworkRequest req(QUrl(bt::harness().baseFor(c.path) + c.path, QUrl::StrictMode));
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    for (const auto& [k, v] : c.headers) req.setRawHeader(k, v);
+    req.setRawHeader("Content-Type", "application/json");
+    sent.push_back(nam.post(req, QByteArray::fromStdString(c.body.dump())));
+  }
+  const auto turnUntil = [](const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  };
+  turnUntil(meanwhile);
+  release();
+  turnUntil([&] { return std::all_of(sent.begin(), sent.end(), [](QNetworkReply* r) { return r->isFinished(); }); });
+  std::vector<bt::Reply> out;
+  for (QNetworkReply* r : sent) {
+    bt::Reply reply;
+    reply.status = r->isFinished() ? r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : -1;
+    reply.body = r->readAll();
+    out.push_back(reply);
+    r->deleteLater();
+  }
+  return out;
+}
+
+// Requests of the gateway waiting for an order's pay lock another connection holds.
+long long payLockWaiters() {
+  const Json r = bt::harness().query("SELECT count(*) AS n FROM pg_locks WHERE locktype = 'advisory' AND NOT granted");
+  return r.is_array() && r.size() == 1 ? r[0]["n"].get<long long>() : -1;
+}
+
+Json cardBody(const QString& store, const std::string& orderId, const std::string& paymentId, double amount,
+              const std::string& tt) {
+  return Json{{"store_id", store.toStdString()}, {"order_id", orderId},  {"payment_id", paymentId},
+              {"amount", amount},               {"card_number", "4111111111111111"}, {"expiration", "1230"},
+              {"cvv", "123"},                   {"card_holder_name", "Guest"},       {"table_token", tt}};
+}
+
+Json chargesOf(const std::string& uuid) {
+  return bt::harness().query("SELECT payment_id, used_by FROM app_public.online_card_charges WHERE order_uuid = $1",
+                             {QString::fromStdString(uuid)});
+}
+
+// Two guests tap "Pay" for one amount due at once. A test connection holds the order's
+// lock until both charges wait for it, so the verdict is the lock's, not scheduling's:
+// the one priced second finds the first one's charge and is charged nothing.
+TEST_F(GuestOrders, TwoPayersOfOneAmountDueAreChargedOnce) {
+  Json args = request("T1", "dinein", {ramen()});
+  const std::string uuid = args["p_uuid"].get<std::string>();
+  ASSERT_EQ(submit(args).status, 200);
+  kestrio::gateway::PgConn holder;
+  std::string error;
+  ASSERT_TRUE(holder.connect(bt::harness().dbUrl().toStdString(), &error)) << error;
+  ASSERT_TRUE(holder.exec("BEGIN"));
+  ASSERT_TRUE(holder.exec("SELECT app_public.guest_order_pay_lock($1)", {uuid}, nullptr, nullptr));
+  std::vector<Call> calls;
+  for (int who : {0, 1})
+    calls.push_back({"/functions/v1/magensa-checkout", cardBody(store, uuid, newPaymentId(), 8.93, tableToken),
+                     bt::userHeaders(tokens[who])});
+  bool bothWaited = false;
+  const std::vector<bt::Reply> replies = together(
+      calls, [&] { return bothWaited = payLockWaiters() == 2; }, [&] { holder.exec("COMMIT"); });
+  EXPECT_TRUE(bothWaited) << "each charge waits for the order's lock";
+  std::multiset<int> statuses;
+  for (const bt::Reply& r : replies) {
+    statuses.insert(r.status);
+    if (r.status == 409) EXPECT_EQ(message(r), "this order has nothing left to pay");
+    if (r.status == 200) EXPECT_EQ(r.json()["approved"], true) << r.body.toStdString();
+  }
+  EXPECT_EQ(statuses, (std::multiset<int>{200, 409}));
+  EXPECT_EQ(chargesOf(uuid).size(), 1u) << "one charge of the one amount due: " << chargesOf(uuid).dump();
+}
+
+// A guest's charge approved and not placed yet is money the order has: a second guest's
+// quote and charge leave it out, and money above the total that still arrives (the station
+// took cash meanwhile) is the store's to refund, its station told.
+TEST_F(GuestOrders, AnApprovalNotYetPlacedCountsAgainstTheDue) {
+  Json args = request("T1", "dinein", {ramen()});
+  const std::string uuid = args["p_uuid"].get<std::string>();
+  ASSERT_EQ(submit(args).status, 200);
+  const std::string ginaPay = newPaymentId();
+  const bt::Reply gina = bt::post("/functions/v1/magensa-checkout", cardBody(store, uuid, ginaPay, 8.93, tableToken),
+                                  bt::userHeaders(tokens[0]));
+  ASSERT_EQ(gina.status, 200) << gina.body.toStdString();
+
+  const bt::Reply quoted = quote(args, 1);
+  ASSERT_EQ(quoted.status, 200) << quoted.body.toStdString();
+  EXPECT_EQ(quoted.json()["amount_due"], "0.00") << "the other guest's approval is counted";
+  const bt::Reply hugo = bt::post("/functions/v1/magensa-checkout", cardBody(store, uuid, newPaymentId(), 8.93, tableToken),
+                                  bt::userHeaders(tokens[1]));
+  EXPECT_EQ(hugo.status, 409) << hugo.body.toStdString();
+  EXPECT_EQ(message(hugo), "this order has nothing left to pay");
+  EXPECT_EQ(chargesOf(uuid).size(), 1u);
+
+  // The station takes cash for the check before Gina's page places her charge.
+  const Json cash{{"id", newPaymentId()}, {"method", "CASH"},   {"kind", "cash"},
+                  {"action", "SALE"},     {"status", "APPROVED"}, {"amount", "8.93"}, {"total", "8.93"}};
+  bt::harness().query(
+      "UPDATE app_public.order_tb SET data = jsonb_set(data, '{data,pay}', (data #> '{data,pay}') || $2::jsonb) "
+      "WHERE id = $1",
+      {QString::fromStdString(uuid), QString::fromStdString(Json::array({cash}).dump())});
+  args["p_data"]["data"]["pay"].push_back(Json{{"id", ginaPay}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+  const bt::Reply placed = submit(args);
+  ASSERT_EQ(placed.status, 200) << placed.body.toStdString();
+  const Json notices = bt::harness().query(
+      "SELECT amount::text AS amount, reason FROM app_public.guest_charge_notices WHERE payment_id = $1",
+      {QString::fromStdString(ginaPay)});
+  ASSERT_EQ(notices.size(), 1u) << "the excess is noticed: " << notices.dump();
+  EXPECT_EQ(notices[0]["amount"], "8.93");
+  EXPECT_EQ(notices[0]["reason"], "the order was paid more than its total");
+  EXPECT_EQ(bt::harness()
+                .query("SELECT 1 FROM app_public.msg_tb WHERE type = 'guest_charge_notice' AND header ->> 'payment_id' = $1",
+                       {QString::fromStdString(ginaPay)})
+                .size(),
+            1u)
+      << "the station hears of it";
+}
+
+// A hosted checkout approved after the station closed, voided or removed the check: the
+// money is no payment of it. The charge stays out of use, one refund notice and one
+// station message are filed, neither copy of the order changes, and the page says so.
+TEST_F(GuestOrders, ACheckoutThatMeetsAClosedCheckIsRefundedNotPaid) {
+  setSetting("pay_before_order", true);
+  cardGateway(true);
+  struct Case {
+    const char* name;
+    const char* station;  // what the station does to the check
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"closed by cash", "UPDATE app_public.order_tb SET status = 'CLOSED' WHERE id = $1", "the order is closed"},
+      {"voided", "UPDATE app_public.order_tb SET status = 'VOID' WHERE id = $1", "the order is closed"},
+      {"removed", "DELETE FROM app_public.order_tb WHERE id = $1", "the order is gone"},
+  };
+  for (const Case& c : cases) {
+    Json round = request("T1", "dinein", {ramen()}, "pending_payment");
+    const std::string uuid = round["p_uuid"].get<std::string>();
+    const std::string pay = newPaymentId();
+    round["p_data"]["data"]["pay"].push_back(Json{
+        {"id", pay}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}, {"amount", "0.01"}});
+    ASSERT_EQ(submit(round).status, 200) << c.name;
+    const bt::Reply opened = openCheckout(uuid, pay, 0, tableToken);
+    ASSERT_EQ(opened.status, 200) << c.name << ": " << opened.body.toStdString();
+    bt::harness().query(QString::fromLatin1(c.station), {QString::fromStdString(uuid)});
+    const auto copies = [&] {
+      return bt::harness().query(
+          "SELECT (SELECT data FROM app_public.order_tb WHERE id = $1) AS station, "
+          "(SELECT data FROM app_public.online_order_tb WHERE uuid = $1) AS guest",
+          {QString::fromStdString(uuid)})[0];
+    };
+    const Json before = copies();
+    const bt::Reply page = answerCheckout(opened, "approve");
+    EXPECT_EQ(page.status, 200) << c.name;
+    EXPECT_NE(page.body.indexOf("the store will refund"), -1) << c.name << ": " << page.body.toStdString();
+    EXPECT_EQ(copies(), before) << c.name << ": the order is untouched";
+    const Json charge = bt::harness().query(
+        "SELECT used_by, unplaced_at IS NOT NULL AS out_of_use FROM app_public.online_card_charges "
+        "WHERE payment_id = $1",
+        {QString::fromStdString(pay)});
+    ASSERT_EQ(charge.size(), 1u) << c.name;
+    EXPECT_TRUE(charge[0]["used_by"].is_null()) << c.name;
+    EXPECT_EQ(charge[0]["out_of_use"], true) << c.name;
+    const Json notices = bt::harness().query(
+        "SELECT amount::text AS amount, reason FROM app_public.guest_charge_notices WHERE payment_id = $1",
+        {QString::fromStdString(pay)});
+    ASSERT_EQ(notices.size(), 1u) << c.name;
+    EXPECT_EQ(notices[0]["amount"], "8.93") << c.name;
+    EXPECT_EQ(notices[0]["reason"], c.reason) << c.name;
+    EXPECT_EQ(bt::harness()
+                  .query("SELECT 1 FROM app_public.msg_tb WHERE type = 'guest_charge_notice' "
+                         "AND header ->> 'payment_id' = $1",
+                         {QString::fromStdString(pay)})
+                  .size(),
+              1u)
+        << c.name << ": the station hears of it once";
+  }
+}
+
+// Gina pays her round with a tip of 8.00; Hugo adds a round nobody paid yet; Gina's next
+// round names no tip. What her card paid as tip stays the order's tip, and her record says
+// what of her charge was tip.
+TEST_F(GuestOrders, APaidTipStaysPaidWhenAnotherGuestsRoundIsUnpaid) {
+  Json args = request("T1", "dinein", {ramen()});
+  const std::string uuid = args["p_uuid"].get<std::string>();
+  args["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "8.00";
+  const bt::Reply quoted = quote(args);
+  ASSERT_EQ(quoted.status, 200) << quoted.body.toStdString();
+  ASSERT_EQ(quoted.json()["amount_due"], "16.93");
+  const std::string paymentId = newPaymentId();
+  ASSERT_EQ(magensa(uuid, paymentId, 16.93, args["p_data"], tableToken).status, 200);
+  args["p_data"]["data"]["pay"].push_back(Json{{"id", paymentId}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+  ASSERT_EQ(submit(args).status, 200);
+  EXPECT_EQ(stationRow(uuid)["data"]["data"]["pay"][0]["tip"], "8.00") << "the record carries its tip";
+
+  Json hugo = args;
+  hugo["p_data"]["data"]["details"].push_back(tea());
+  hugo["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "0.00";
+  ASSERT_EQ(submit(hugo, 1).status, 200);
+  Json gina = hugo;
+  gina["p_data"]["data"]["details"].push_back(tea());
+  const bt::Reply next = submit(gina);
+  ASSERT_EQ(next.status, 200) << next.body.toStdString();
+  EXPECT_EQ(next.json()["tip"], "8.00");
+  EXPECT_EQ(stationRow(uuid)["data"]["data"]["order"]["grat"]["data"]["tip"]["amount"], "8.00");
+}
+
+// A holder of the table's code opens a checkout of one ramen with a tip of 1000.00: the tip
+// is that checkout's proposal, priced into it alone; the next guest's due knows nothing of
+// it, and the decline drops it.
+TEST_F(GuestOrders, APendingCheckoutsTipIsItsOwnUntilApproved) {
+  setSetting("pay_before_order", true);
+  cardGateway(true);
+  const auto pending = [](const std::string& id) {
+    return Json{
+        {"id", id}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}, {"amount", "0.01"}};
+  };
+  const auto tipOf = [](const Json& row) { return row["data"]["data"]["order"]["grat"]["data"]["tip"]["amount"]; };
+  struct Case {
+    const char* name;
+    const char* answer;
+    const char* tipAfter;
+  };
+  for (const Case& c : std::vector<Case>{{"declined", "decline", "0.00"}, {"approved", "approve", "1000.00"}}) {
+    Json hugo = request("T1", "dinein", {ramen()}, "pending_payment");
+    const std::string uuid = hugo["p_uuid"].get<std::string>();
+    const std::string hugoPay = newPaymentId();
+    hugo["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "1000.00";
+    hugo["p_data"]["data"]["pay"].push_back(pending(hugoPay));
+    ASSERT_EQ(submit(hugo, 1).status, 200) << c.name;
+    EXPECT_EQ(tipOf(stationRow(uuid)), "0.00") << c.name << ": a checkout not yet paid sets no tip";
+
+    Json gina = hugo;
+    gina["p_data"]["data"]["details"].push_back(tea());
+    gina["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "0.00";
+    gina["p_data"]["data"]["pay"] = Json::array();
+    const bt::Reply ginaQuote = quote(gina);
+    ASSERT_EQ(ginaQuote.status, 200) << c.name << ": " << ginaQuote.body.toStdString();
+    EXPECT_EQ(ginaQuote.json()["amount_due"], "7.58") << c.name << ": the next guest pays her own round";
+
+    const bt::Reply opened = openCheckout(uuid, hugoPay, 1, tableToken);
+    ASSERT_EQ(opened.status, 200) << c.name << ": " << opened.body.toStdString();
+    EXPECT_EQ(opened.json()["amount"], "1008.93") << c.name << ": the checkout pays its round and its tip";
+    ASSERT_LT(answerCheckout(opened, c.answer).status, 400) << c.name;
+    const Json row = stationRow(uuid);
+    EXPECT_EQ(tipOf(row), c.tipAfter) << c.name;
+    EXPECT_FALSE(row["data"]["data"]["pay"][0].contains("proposed_tip")) << c.name << ": settled, the proposal goes";
+    const bt::Reply after = quote(gina);
+    EXPECT_EQ(after.json()["amount_due"], "7.58") << c.name;
+    if (std::string(c.answer) == "approve") EXPECT_EQ(row["data"]["data"]["pay"][0]["tip"], "1000.00");
   }
 }
 
