@@ -18,6 +18,7 @@
 #include "backend/gateway/function_kit.h"
 #include "backend/gateway/http_types.h"
 #include "backend/gateway/places_proxy.h"
+#include "backend/gateway/planted_fault.h"
 
 namespace kestrio::gateway {
 
@@ -123,7 +124,7 @@ std::optional<std::string> boundedText(const Json& v, std::size_t max, std::stri
     problem = kTooLong;
     return std::nullopt;
   }
-  if (holdsControl(text)) {
+  if (holdsControl(text) && !plantedFault("texts")) {
     problem = kUnprintable;
     return std::nullopt;
   }
@@ -153,7 +154,7 @@ std::string readLine(const Json& sent, GuestRequest& req) {
   if (sent.contains("count")) line["count"] = sent["count"];
   if (sent.contains("unit_price")) line["unit_price"] = sent["unit_price"];
   const Json& note = at(sent, "note");
-  if (note.is_string() && holdsControl(note.get<std::string>())) return kUnprintable;
+  if (note.is_string() && holdsControl(note.get<std::string>()) && !plantedFault("texts")) return kUnprintable;
   if (!note.is_null()) line["note"] = note;
   Json subs = Json::array();
   const Json& sentSubs = at(sent, "subs");
@@ -516,7 +517,7 @@ std::string newOrder(const GuestRequest& req, const Taken& t, const QDateTime& n
   // The web draft's rows: the published online fees and cash discount, the kind's
   // delivery fee and the fixed online fee.
   const Json onlineFees = at(t.settings, "online_fees");
-  if (onlineFees.is_array()) {
+  if (onlineFees.is_array() && !plantedFault("total")) {
     Json& rows = order["data"]["order"]["fee"]["data"];
     if (!rows.is_object()) rows = Json::object();
     const Json accepted = guest_order::acceptedOnlineFees(onlineFees);
@@ -773,7 +774,7 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     if (!order["data"]["pay"].is_array()) order["data"]["pay"] = Json::array();
   }
   // The tip the approved payments already carry, before this round adds to the order.
-  const long long coveredTip = fresh ? 0 : paidTipCents(order);
+  const long long coveredTip = fresh || plantedFault("tip") ? 0 : paidTipCents(order);
   out.fresh.insert(t.newLines.begin(), t.newLines.end());
   // The checkout this caller's lines wait for: the one the request adds, else the last open
   // one of the order the request names.
@@ -787,7 +788,7 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   // A note sent with a later round, by any guest, goes with that round's lines to the
   // kitchen, unless the order already holds it.
   std::string noteId;
-  if (!fresh && !out.fresh.empty() && !req.note.empty()) {
+  if (!fresh && !out.fresh.empty() && !req.note.empty() && !plantedFault("notes")) {
     bool known = textOf(at(at(order["data"], "customer"), "cust_msg")) == req.note;
     for (const Json& l : order["data"]["details"])
       known = known || (textOf(at(l, "kind")) == "NOTE" && textOf(at(l, "name")) == req.note);
@@ -833,7 +834,8 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   // lowers the part of the tip the approved payments already cover.
   // At a table a round whose only payment is a new pending checkout proposes its tip for
   // that checkout alone: a checkout not yet paid sets no tip the next guest would pay.
-  const bool proposesTip = req.tableId && purpose == Purpose::submit && t.charges.empty() && !t.pending.empty();
+  const bool proposesTip = req.tableId && purpose == Purpose::submit && t.charges.empty() && !t.pending.empty() &&
+                           !plantedFault("tipGuest");
   const bool pays = !t.charges.empty() || !t.pending.empty() || purpose != Purpose::submit;
   std::string proposedTip;
   if (req.tipCents && proposesTip)
@@ -884,9 +886,9 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
                                        settingOn(t.settings, "credit_pay", true) && t.cardGateway && cardFunctions
                                  : at(t.settings, "cash_pay") == Json(false);
   if (purpose == Purpose::submit && payFirst && req.status == "submitted" && !out.fresh.empty() &&
-      out.figures.amountDueCents > 0)
+      out.figures.amountDueCents > 0 && !plantedFault("kitchen"))
     out.refused = refusal(kPayFirst);
-  out.figures = lessUnplaced(out.figures, out.unplacedCents);
+  if (!plantedFault("overpaid")) out.figures = lessUnplaced(out.figures, out.unplacedCents);
   if (purpose == Purpose::submit) out.excess = chargesAboveTotal(order, t.charges);
   return out;
 }
@@ -931,7 +933,7 @@ Json quoteFigures(const Json& order, const std::set<std::string>& fresh, const g
                {"tip", centsToMoneyText(tip)},
                {"grand_total", centsToMoneyText(grand)},
                {"paid", centsToMoneyText(std::max<long long>(0, grand - remaining))},
-               {"amount_due", due.amountDue}};
+               {"amount_due", plantedFault("due") ? centsToMoneyText(due.cashDueCents) : due.amountDue}};
   // Under the online cash discount a card pays the surcharge on top: named as the store names it.
   if (due.cdCents > 0)
     figures["card_surcharge"] = Json{{"name", textOf(at(block, "cd_text"))}, {"amount", centsToMoneyText(due.cdCents)}};

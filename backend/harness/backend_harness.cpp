@@ -134,6 +134,13 @@ int waitFor(int pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The gateway the harness runs: the build's own, or another build of it a test names
+// (the model's planted faults run the build with the fault switch).
+QString backendBinary() {
+  const QString other = qEnvironmentVariable("KESTRIO_HARNESS_BACKEND");
+  return other.isEmpty() ? QStringLiteral(KESTRIO_HARNESS_BACKEND_BINARY) : other;
+}
+
 QString readFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -285,13 +292,13 @@ bool BackendHarness::setUp() {
                                             {"KESTRIO_JWT_SECRET_FILE", secretFile.toStdString()},
                                             {"KESTRIO_BOOTSTRAP_DIR", KESTRIO_HARNESS_BOOTSTRAP_DIR},
                                             {"KESTRIO_MIGRATIONS_DIR", KESTRIO_HARNESS_MIGRATIONS_DIR}};
-  if (run({KESTRIO_HARNESS_BACKEND_BINARY, "migrate"}, false, env) != 0) {
+  if (run({backendBinary(), "migrate"}, false, env) != 0) {
     error_ = "kestrio-backend migrate failed: " + readFile(log);
     return false;
   }
   QString keysFile = root_ + "/keys.txt";
   {
-    Spawn s{{KESTRIO_HARNESS_BACKEND_BINARY, "keys"}, env, keysFile, false, 0, 0};
+    Spawn s{{backendBinary(), "keys"}, env, keysFile, false, 0, 0};
     if (waitFor(spawn(s)) != 0) {
       error_ = "kestrio-backend keys failed: " + readFile(keysFile);
       return false;
@@ -390,7 +397,7 @@ bool BackendHarness::startFunctions(std::map<std::string, std::string> env) {
     const int port = freePort();
     env["KESTRIO_PORT"] = std::to_string(port);
     const QString earlier = readFile(log);
-    functionsPid_ = spawn(Spawn{{KESTRIO_HARNESS_BACKEND_BINARY, "functions"}, env, log, false, 0, 0});
+    functionsPid_ = spawn(Spawn{{backendBinary(), "functions"}, env, log, false, 0, 0});
     g_functionsPid = functionsPid_;
     if (waitListening(&functionsPid_, log, earlier, "kestrio-backend functions", &error_)) {
       functionsUrl_ = QString("http://127.0.0.1:%1").arg(port);
@@ -414,7 +421,7 @@ BackendHarness::Server BackendHarness::startFunctionsServer(const std::map<std::
     const int port = freePort();
     env["KESTRIO_PORT"] = std::to_string(port);
     const QString earlier = readFile(log);
-    int pid = spawn(Spawn{{KESTRIO_HARNESS_BACKEND_BINARY, "functions"}, env, log, false, 0, 0});
+    int pid = spawn(Spawn{{backendBinary(), "functions"}, env, log, false, 0, 0});
     QString why;
     if (waitListening(&pid, log, earlier, "kestrio-backend functions", &why)) {
       server.pid = pid;
@@ -460,7 +467,7 @@ bool BackendHarness::startGatewayOnce() {
   const QString earlier = readFile(gatewayLog);
   const int before = earlier.count("listening on");
   const auto sinceStart = [&] { return readFile(gatewayLog).mid(earlier.size()); };
-  gatewayPid_ = spawn(Spawn{{KESTRIO_HARNESS_BACKEND_BINARY, "serve"}, gatewayEnv_, gatewayLog, false, 0, 0});
+  gatewayPid_ = spawn(Spawn{{backendBinary(), "serve"}, gatewayEnv_, gatewayLog, false, 0, 0});
   g_gatewayPid = gatewayPid_;
   qint64 deadline = QDateTime::currentMSecsSinceEpoch() + 60000;
   while (true) {

@@ -11,6 +11,7 @@
 // _SEARCH_MS set another seed and other bounds, _RULES the rules searched (kitchen,tip),
 // and KESTRIO_MODEL_TRACE=1 prints every run's steps and replies.
 import fc from "fast-check";
+import { writeFileSync } from "node:fs";
 import { afterAll, describe, expect, it } from "vitest";
 import { actorNames, cents, Gateway, hex, loadFixture, money, uuid, type ActorName, type Fixture, type SetupFixture } from "./gateway";
 import {
@@ -74,6 +75,7 @@ interface Checkout {
 interface Quote {
   actor: ActorName;
   due: number;
+  state: string; // the order as the quote priced it
   lines: [string, LineChoice][];
   tip: number | null;
   args: Record<string, unknown>;
@@ -434,6 +436,12 @@ function notePaidTip(run: Run, after: Snap): void {
     run.paidTip = Math.max(run.paidTip, after.tip);
 }
 
+// What a charge of a quote prices: when any of it changed since the quote, the backend
+// rightly asks the guest to review the cart.
+function orderState(s: Snap): string {
+  return JSON.stringify([s.details, s.tip, s.approved, s.placed, s.noticed, s.stationStatus]);
+}
+
 async function askQuote(run: Run, actor: ActorName, lines: [string, LineChoice][], tip: number | null, customer: Customer | undefined, note: Note, before: Snap, judge: boolean) {
   const { gw, setup } = run;
   const args = roundArgs(run, actor, { lines, status: "submitted", tip, customer });
@@ -458,10 +466,10 @@ async function askQuote(run: Run, actor: ActorName, lines: [string, LineChoice][
     if (cents(r.body.grand_total) < food(run, before) && lines.length === 0)
       broke(run, "total", `the quote's grand total ${r.body.grand_total} is below the lines' honest price ${money(food(run, before))}`);
   }
-  if (due > 0) run.quotes[actor] = { actor, due, lines, tip, args };
+  if (due > 0) run.quotes[actor] = { actor, due, lines, tip, args, state: orderState(before) };
 }
 
-async function doCharge(run: Run, q: Quote, note: Note, judge: boolean) {
+async function doCharge(run: Run, q: Quote, note: Note, judge: boolean, before?: Snap) {
   const { gw, setup } = run;
   delete run.quotes[q.actor];
   const paymentId = hex(32);
@@ -470,7 +478,7 @@ async function doCharge(run: Run, q: Quote, note: Note, judge: boolean) {
     ...(q.args.p_table_token ? { table_token: q.args.p_table_token } : {}),
     ...(q.args.p_order_secret ? { order_secret: q.args.p_order_secret } : {}), ...card,
   }, q.actor);
-  if (judge && charge.status === 409 && charge.body?.amount_due !== undefined)
+  if (judge && charge.status === 409 && charge.body?.amount_due !== undefined && before !== undefined && orderState(before) === q.state)
     broke(run, "charge", `the quote said ${money(q.due)} is due, the card charge wants ${charge.body.amount_due}`);
   if (charge.status !== 200 || charge.body?.approved !== true) {
     note(`${q.actor}'s charge of ${money(q.due)} ${describeReply(charge)}`);
@@ -633,7 +641,7 @@ async function perform(run: Run, s: Step): Promise<void> {
     case "pay": {
       await askQuote(run, s.actor, newLines(run, s.lines), tipOf(run, s.actor, s.tip), s.customer, note, before, true);
       const q = run.quotes[s.actor];
-      if (q) await doCharge(run, q, note, true);
+      if (q) await doCharge(run, q, note, true, before);
       const c = q ? run.charges.find((x) => x.quote === q) : undefined;
       const accepted = c ? await doPlace(run, c, before, note) : false;
       const after = await snapshot(run);
@@ -648,7 +656,7 @@ async function perform(run: Run, s: Step): Promise<void> {
       const more = q.lines.reduce((sum, [, l]) => sum + honestLineCents(l), 0);
       const want = cardTotal(setup, food(run, before, (l) => !l.held) + more, Math.max(q.tip ?? before.tip, run.paidTip))
         - before.placed - (before.approved - before.placed - before.noticed);
-      await doCharge(run, q, note, true);
+      await doCharge(run, q, note, true, before);
       const charged = run.charges.find((c) => c.quote === q);
       if (charged && !near(charged.amount, want, setup) && run.station === "open")
         broke(run, "due", `the card was charged ${money(charged.amount)} (the quote's figure) where the order honestly owed ${money(want)}`);
@@ -915,6 +923,8 @@ async function newRun(gw: Gateway, setup: SetupFixture, focus: Rule): Promise<Ru
 }
 
 const results: string[] = [];
+// Each rule searched: whether it broke, and the shortest sequence that broke it.
+const outcomes: Record<string, { broken: boolean; setup?: string; steps?: string[]; seed?: number }> = {};
 
 // One sequence of steps run afresh at a store: the focus rule's first breach, or null.
 async function replay(gw: Gateway, setup: SetupFixture, focus: Rule, sequence: Step[]): Promise<string | null> {
@@ -956,7 +966,9 @@ async function leaveOut(gw: Gateway, setup: SetupFixture, focus: Rule, sequence:
 describe.skipIf(!fixture)("several guests at one order, against the gateway", () => {
   const gw = new Gateway(fixture!);
   afterAll(() => {
-    console.log(`\nThe model of several guests (seed ${seed}, ${numRuns} runs of up to ${maxSteps} steps per rule):\n${results.join("\n")}`);
+    const fault = process.env.KESTRIO_MODEL_FAULT ? ` under the planted fault "${process.env.KESTRIO_MODEL_FAULT}"` : "";
+    console.log(`\nThe model of several guests${fault} (seed ${seed}, ${numRuns} runs of up to ${maxSteps} steps per rule):\n${results.join("\n")}`);
+    if (process.env.KESTRIO_MODEL_RESULTS) writeFileSync(process.env.KESTRIO_MODEL_RESULTS, JSON.stringify(outcomes, null, 2));
   });
   // KESTRIO_MODEL_REPLAY='{"setup": "...", "rule": "...", "steps": [...]}' runs one sequence of steps as
   // written (the steps as the report's JSON names them) and prints what each answered.
@@ -998,9 +1010,11 @@ describe.skipIf(!fixture)("several guests at one order, against the gateway", ()
     if (!details.failed) {
       const cut = details.interrupted ? `, cut short after ${searchMs / 1000} s` : "";
       results.push(`  holds   ${focus}: ${rules[focus]} (${details.numRuns} runs${cut})`);
+      outcomes[focus] = { broken: false };
       return;
     }
     const message = details.errorInstance instanceof Error ? details.errorInstance.message : String(details.errorInstance);
+    outcomes[focus] = { broken: true, seed: details.seed };
     if (!details.counterexample) expect.fail(`${rules[focus]}\nseed ${details.seed}: ${message}`);
     const [setup, cmds] = details.counterexample!;
     // The steps fast-check ran in its shortest run, in order.
@@ -1009,6 +1023,7 @@ describe.skipIf(!fixture)("several guests at one order, against the gateway", ()
     const shortest = await leaveOut(gw, setup, focus, ran, message);
     const listed = shortest.steps.map((step, i) => `    ${i + 1}. ${stepText(step)}`).join("\n");
     results.push(`  BROKEN  ${focus}: ${rules[focus]}\n    seed ${details.seed}, shortest sequence at the store "${setup.name}":\n${listed}`);
+    outcomes[focus] = { broken: true, seed: details.seed, setup: setup.name, steps: shortest.steps.map(stepText) };
     expect.fail(`${rules[focus]}\nseed ${details.seed} (KESTRIO_MODEL_SEED), fast-check's path "${details.counterexamplePath}" ` +
       `after ${details.numShrinks} shrinks; the shortest sequence at the store "${setup.name}":\n${listed}\n${shortest.message}`);
   });
