@@ -353,7 +353,7 @@ QDateTime storeNow(const Json& settings) {
   const QDateTime now = QDateTime::currentDateTime();
   const QByteArray id = QByteArray::fromStdString(trimmed(textOf(at(settings, "store_timezone"))));
   const QTimeZone zone(id);
-  return id.isEmpty() || !zone.isValid() ? now : now.toTimeZone(zone);
+  return id.isEmpty() || !zone.isValid() || plantedFault("day") ? now : now.toTimeZone(zone);
 }
 
 // Whole minutes of a setting given as a number or a text holding one, at most a day; the

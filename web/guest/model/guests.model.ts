@@ -22,7 +22,7 @@ import {
 const fixture: Fixture | null = loadFixture();
 const seed = Number(process.env.KESTRIO_MODEL_SEED ?? 20261);
 const numRuns = Number(process.env.KESTRIO_MODEL_RUNS ?? 1000);
-const maxSteps = Number(process.env.KESTRIO_MODEL_STEPS ?? 12);
+const maxSteps = Number(process.env.KESTRIO_MODEL_STEPS ?? 16);
 // Each rule's search, shrinking included, stops after this long with what it found.
 const searchMs = Number(process.env.KESTRIO_MODEL_SEARCH_MS ?? 30_000);
 
@@ -136,6 +136,7 @@ interface Snap {
   seq: number | null;
   source: string;
   series: string[];
+  counters: Map<string, number>; // series -> its last number
   details: string;
   guestStatus: string | null;
   stationStatus: string | null;
@@ -147,7 +148,7 @@ async function snapshot(run: Run): Promise<Snap> {
     gw.rows("order_tb", `id=eq.${orderId}&select=y_m_d,daily_seq,status,data`),
     gw.rows("online_order_tb", `uuid=eq.${orderId}&select=owner_user_id,customer_name,customer_phone,status,data`),
     gw.rows("online_card_charges", `order_uuid=eq.${orderId}&kind=eq.order&select=payment_id,amount,used_by`),
-    gw.rows("daily_seq_counters", `store_id=eq.${run.setup.store_id}&select=series`),
+    gw.rows("daily_seq_counters", `store_id=eq.${run.setup.store_id}&select=series,last_seq`),
     gw.rows("guest_charge_notices", `order_uuid=eq.${orderId}&select=amount`),
   ]);
   const s: Snap = {
@@ -157,6 +158,7 @@ async function snapshot(run: Run): Promise<Snap> {
     noticed: notices.reduce((sum, n) => sum + cents(n.amount), 0),
     yMd: null, dataYmd: null, seq: null, source: "",
     series: counters.map((c) => String(c.series)), details: "[]", feeRows: "",
+    counters: new Map(counters.map((c) => [String(c.series), Number(c.last_seq)])),
     guestStatus: guest[0]?.status ?? null, stationStatus: station[0]?.status ?? null,
   };
   if (!s.exists) return s;
@@ -316,8 +318,12 @@ function checkAfter(run: Run, actor: ActorName | "checkout", before: Snap, after
   const days = new Set([businessDay(zone, run.startedAt), businessDay(zone, new Date())]);
   if (!days.has(after.yMd ?? "") || !days.has(after.dataYmd ?? ""))
     broke(run, "day", `the order is filed under ${after.yMd} (its data says ${after.dataYmd}), the store's day in ${zone ?? `the server's zone (${run.gw.fx.server_timezone})`} is ${[...days].join(" or ")}`);
-  if (after.seq !== null && ![...days].some((d) => after.series.includes(`${d}:${after.source}`)))
-    broke(run, "day", `number ${after.seq} was drawn from the series ${JSON.stringify(after.series)}, not the store's day ${[...days].join(" or ")}`);
+  // The series this step drew the order's number from: the one whose last number moved.
+  if (after.seq !== null && before.seq === null) {
+    const drawn = [...after.counters].filter(([k, v]) => v !== before.counters.get(k)).map(([k]) => k);
+    if (drawn.length > 0 && !drawn.some((k) => [...days].some((d) => k === `${d}:${after.source}`)))
+      broke(run, "day", `number ${after.seq} was drawn from the series ${JSON.stringify(drawn)}, not the store's day ${[...days].join(" or ")}`);
+  }
   // A checkout waits only for the lines its own guest sent for it.
   for (const c of run.checkouts) {
     const own = new Set(c.lineIds);
@@ -897,7 +903,7 @@ const steps = ([
   [3, fc.record({ kind: fc.constant("charge" as const), actor: payer })],
   [2, fc.record({ kind: fc.constant("pay" as const), actor: payer, lines: lines(0), tip: fc.option(tip, { nil: null }), customer })],
   [3, fc.record({ kind: fc.constant("place" as const), actor: payer })],
-  [3, fc.record({ kind: fc.constant("open" as const), actor, lines: lines(1), customer, tip: fc.option(tip, { freq: 2, nil: null }),
+  [3, fc.record({ kind: fc.constant("open" as const), actor: payer, lines: lines(1), customer, tip: fc.option(tip, { freq: 2, nil: null }),
                   reuse: fc.option(fc.nat(3), { freq: 3, nil: null }) })],
   [3, fc.record({ kind: fc.constant("approve" as const), pick: fc.nat(3) })],
   [2, fc.record({ kind: fc.constant("abandon" as const), pick: fc.nat(3) })],
