@@ -548,49 +548,57 @@ async function checkoutRow(run: Run, paymentId: string): Promise<{ amount: numbe
 // voided (its card money given back), or its last card payment refunded.
 async function doStation(run: Run, kind: "close" | "void" | "refund", note: Note) {
   const { gw } = run;
-  const rows = await gw.rows("order_tb", `id=eq.${run.orderId}&select=status,version,data`);
-  if (rows.length !== 1) {
-    note("no order at the station");
-    return;
-  }
-  const row = rows[0];
-  if (["CLOSED", "VOID"].includes(String(row.status).toUpperCase())) {
-    note(`the order is already ${row.status}`);
-    return;
-  }
-  const data = row.data ?? {};
-  const pay: any[] = Array.isArray(data.data?.pay) ? data.data.pay : [];
-  const block = data.data?.order ?? {};
-  let status = String(row.status);
-  let cash = 0;
-  let refund = 0;
-  if (kind === "close") {
-    cash = Math.max(0, cents(block.remaining));
-    if (cash > 0)
-      pay.push({ id: hex(32), kind: "cash", method: "CASH", action: "SALE", status: "APPROVED", amount: money(cash), total: money(cash), tender: money(cash) });
-    block.remaining = "0.00";
-    status = "CLOSED";
-  } else if (kind === "void") {
-    status = "VOID";
-    for (const p of pay) if (p?.method === "CREDIT" && p?.status === "APPROVED") refund += cents(p.amount);
-  } else {
-    const last = [...pay].reverse().find((p) => p?.method === "CREDIT" && p?.status === "APPROVED");
-    if (!last) {
-      note("no card payment to refund");
+  // Saved with the version it read, as a station's box saves: a copy changed meanwhile (a
+  // checkout settled into it) is read again.
+  for (let attempt = 0; attempt < 4; ++attempt) {
+    const rows = await gw.rows("order_tb", `id=eq.${run.orderId}&select=status,version,data`);
+    if (rows.length !== 1) {
+      note("no order at the station");
       return;
     }
-    last.status = "VOIDED";
-    last.action = "REFUND";
-    refund = cents(last.amount);
+    const row = rows[0];
+    if (["CLOSED", "VOID"].includes(String(row.status).toUpperCase())) {
+      note(`the order is already ${row.status}`);
+      return;
+    }
+    const data = row.data ?? {};
+    const pay: any[] = Array.isArray(data.data?.pay) ? data.data.pay : [];
+    const block = data.data?.order ?? {};
+    let status = String(row.status);
+    let cash = 0;
+    let refund = 0;
+    if (kind === "close") {
+      cash = Math.max(0, cents(block.remaining));
+      if (cash > 0)
+        pay.push({ id: hex(32), kind: "cash", method: "CASH", action: "SALE", status: "APPROVED", amount: money(cash), total: money(cash), tender: money(cash) });
+      block.remaining = "0.00";
+      status = "CLOSED";
+    } else if (kind === "void") {
+      status = "VOID";
+      for (const p of pay) if (p?.method === "CREDIT" && p?.status === "APPROVED") refund += cents(p.amount);
+    } else {
+      const last = [...pay].reverse().find((p) => p?.method === "CREDIT" && p?.status === "APPROVED");
+      if (!last) {
+        note("no card payment to refund");
+        return;
+      }
+      last.status = "VOIDED";
+      last.action = "REFUND";
+      refund = cents(last.amount);
+    }
+    data.status = status;
+    if (data.data) data.data.pay = pay;
+    const version = Number(row.version);
+    const r = await gw.patch("order_tb", `id=eq.${run.orderId}&version=eq.${version}`, { status, version: version + 1, data }, "station");
+    if (r.status < 300 && Array.isArray(r.body) && r.body.length === 0) continue;
+    note(`station ${kind}${cash ? ` with ${money(cash)} cash` : ""}${refund ? ` giving back ${money(refund)}` : ""}: ${r.status}`);
+    if (r.status >= 300) return;
+    if (kind !== "refund") run.station = status as "CLOSED" | "VOID";
+    run.stationCash += cash;
+    run.refunded += refund;
+    return;
   }
-  data.status = status;
-  if (data.data) data.data.pay = pay;
-  const r = await gw.patch("order_tb", `id=eq.${run.orderId}`, { status, version: Number(row.version) + 1, data }, "station");
-  note(`station ${kind}${cash ? ` with ${money(cash)} cash` : ""}${refund ? ` giving back ${money(refund)}` : ""}: ${r.status}`);
-  if (r.status >= 300) return;
-  if (kind !== "refund") run.station = status as "CLOSED" | "VOID";
-  run.stationCash += cash;
-  run.refunded += refund;
+  note(`station ${kind}: its copy kept changing`);
 }
 
 // One step against the gateway; each rule it breaks is noted in run.found.
@@ -701,7 +709,8 @@ async function perform(run: Run, s: Step): Promise<void> {
         return;
       }
       const mid = await snapshot(run);
-      const own = cardTotal(setup, food(run, mid), mid.tip) - cardTotal(setup, food(run, before), mid.tip);
+      // The round's lines, and the tip it proposes above the order's, are the checkout's own.
+      const own = cardTotal(setup, food(run, mid), Math.max(mid.tip, s.tip ?? 0)) - cardTotal(setup, food(run, before), mid.tip);
       const co = await gw.fn("codepay-checkout", {
         store_id: setup.store_id, order_id: run.orderId, payment_id: paymentId, amount: Math.max(own, 1) / 100,
         ...(args.p_table_token ? { table_token: args.p_table_token } : {}),
