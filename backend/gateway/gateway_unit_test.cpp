@@ -539,21 +539,25 @@ TEST(GuestReceipt, LaysOutTheStoredOrderWithItsTextsCleaned) {
                  {"grat", {{"total", "2.00"}, {"data", {{"tip", {{"amount", "2.00"}}}}}}},
                  {"grand_total", "20.36"},
                  {"remaining", "0.00"}}},
-               {"pay", {{{"method", "CREDIT"}, {"status", "APPROVED"}, {"amount", "20.36"}, {"last4", "1111"}}}}}}};
+               {"pay",
+                {{{"method", "CREDIT"}, {"action", "SALE"}, {"status", "APPROVED"}, {"amount", "20.36"},
+                  {"last4", "1111"}}}}}}};
   struct Case {
     const char* name;
     const char* remaining;
+    const char* paid;  // the approved sale's amount
     std::vector<std::string> shown;
   };
   const Case cases[] = {
-      {"paid in full", "0.00",
+      {"paid in full", "0.00", "20.36",
        {"Delivery # 604", "PAID", "5550100?", "Ann?d?", "1 Main?p, Hilo", "Ramen", "Soft Egg", "[ 2 ] Subtotal",
         "$16.50", "Service", "$0.50", "Tax", "$1.36", "Tip", "$2.00", "Grand Total", "$20.36", "Paid", "$20.36",
         "  CREDIT ****1111"}},
-      {"partly paid", "5.36", {"UNPAID", "Paid", "$15.00", "Amount Due", "$5.36"}},
+      {"partly paid", "5.36", "15.00", {"UNPAID", "Paid", "$15.00", "Amount Due", "$5.36"}},
   };
   for (const Case& c : cases) {
     order["data"]["order"]["remaining"] = c.remaining;
+    order["data"]["pay"][0]["amount"] = c.paid;
     std::vector<std::string> texts;
     for (const GuestReceiptText& t : guestReceiptTexts(order, "Noodle Bar", QDateTime::currentDateTime()))
       texts.push_back(t.text);

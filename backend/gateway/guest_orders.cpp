@@ -708,7 +708,27 @@ struct Built {
   long long unplacedCents = 0;             // approved charges of the order no round took yet
   // This round's charges, each with the part of it above the order's grand total.
   std::vector<std::pair<std::string, long long>> excess;
+  std::vector<std::string> newPending;  // pending records this round adds, its caller their opener
 };
+
+constexpr const char* kOthersCheckout = "this checkout belongs to another guest";
+
+// Whether this caller opened the order's pending record: its account, or for a web order
+// without one its placer (known by the order's secret), as nobody.
+bool checkoutOpenedByCaller(PgConn& conn, const Caller& caller, const std::string& orderUuid,
+                            const std::string& paymentId) {
+  const std::optional<std::string> uid = guestUserId(caller);
+  PgResult r;
+  return conn.exec("SELECT app_public.guest_checkout_opener_ok($1, $2, $3::uuid)",
+                   {orderUuid, paymentId, uid ? PgParam(*uid) : PgParam()}, &r, nullptr) &&
+         r.rows() == 1 && r.text(0, 0) == "t";
+}
+
+// Once placed an order stays "submitted": a round held for its checkout holds its lines,
+// not the order, and the other guests still read the order open.
+std::string keptStatus(const std::string& stored, const std::string& asked) {
+  return stored == "submitted" && !plantedFault("open") ? stored : asked;
+}
 
 // What a payer still pays once the approvals no round took yet are counted: their payers
 // are placing them, and that money is not asked twice.
@@ -777,13 +797,21 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   const long long coveredTip = fresh || plantedFault("tip") ? 0 : paidTipCents(order);
   out.fresh.insert(t.newLines.begin(), t.newLines.end());
   // The checkout this caller's lines wait for: the one the request adds, else the last open
-  // one of the order the request names.
+  // one of the order the request names that this caller opened. Another guest's open
+  // checkout the request echoes is not the caller's to add lines to.
   std::string ownPending = t.pending.empty() ? std::string() : t.pending[0].get<std::string>();
+  std::string othersPending;
   if (ownPending.empty())
     for (const std::string& id : req.pendingIds)
       for (const Json& p : order["data"]["pay"])
-        if (isOpenCheckout(p) && textOf(at(p, "id")) == id) ownPending = id;
+        if (isOpenCheckout(p) && textOf(at(p, "id")) == id)
+          (checkoutOpenedByCaller(conn, caller, req.uuid, id) ? ownPending : othersPending) = id;
   const bool hold = req.status == "pending_payment";
+  if (hold && ownPending.empty() && !othersPending.empty() && !t.newLines.empty()) {
+    out.refused = postgrestError(403, "42501", kOthersCheckout);
+    return out;
+  }
+  for (const Json& id : t.pending) out.newPending.push_back(id.get<std::string>());
 
   // A note sent with a later round, by any guest, goes with that round's lines to the
   // kitchen, unless the order already holds it.
@@ -866,7 +894,7 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     if (!proposedTip.empty()) order["data"]["pay"].back()["proposed_tip"] = proposedTip;
   }
   if (!out.fresh.empty()) {
-    order["status"] = req.status;
+    order["status"] = keptStatus(t.guestStatus, req.status);
     order["submitted_at"] = localTimeText(now);
   }
   order["processed"] = false;
@@ -920,7 +948,8 @@ Json quoteFigures(const Json& order, const std::set<std::string>& fresh, const g
   const long long tip = recordMoneyToCents(at(at(at(at(block, "grat"), "data"), "tip"), "amount"));
   const long long gratTotal = recordMoneyToCents(at(at(block, "grat"), "total"));
   const long long grand = recordMoneyToCents(at(block, "grand_total"));
-  const long long remaining = recordMoneyToCents(at(block, "remaining"));
+  // Paid is what the approved sales took, surcharge included: the guest's card statement.
+  const guest_order::GuestPaidFigures paid = guest_order::guestPaidFigures(order);
   const long long discount =
       recordMoneyToCents(at(at(block, "disc"), "total")) + recordMoneyToCents(at(block, "food_disc"));
   Json figures{{"uuid", textOf(at(order, "uuid"))},
@@ -932,8 +961,12 @@ Json quoteFigures(const Json& order, const std::set<std::string>& fresh, const g
                {"tax", money(at(at(block, "tax"), "total"))},
                {"tip", centsToMoneyText(tip)},
                {"grand_total", centsToMoneyText(grand)},
-               {"paid", centsToMoneyText(std::max<long long>(0, grand - remaining))},
+               {"paid", centsToMoneyText(paid.paidCents)},
                {"amount_due", plantedFault("due") ? centsToMoneyText(due.cashDueCents) : due.amountDue}};
+  // What the cards paid above the cash price, named as the store names it.
+  if (paid.surchargeCents > 0)
+    figures["surcharge_paid"] =
+        Json{{"name", textOf(at(block, "cd_text"))}, {"amount", centsToMoneyText(paid.surchargeCents)}};
   // Under the online cash discount a card pays the surcharge on top: named as the store names it.
   if (due.cdCents > 0)
     figures["card_surcharge"] = Json{{"name", textOf(at(block, "cd_text"))}, {"amount", centsToMoneyText(due.cdCents)}};
@@ -1047,13 +1080,21 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
   PgResult stored;
   if (!conn->exec(
           "SELECT app_public.guest_order_store($1::uuid, $2, $3, $4, $5, $6::jsonb, $7, $8)::text",
-          {guestUserId(caller), req.uuid, req.storeId, req.tableId, req.status, built.order.dump(),
+          {guestUserId(caller), req.uuid, req.storeId, req.tableId, keptStatus(built.status, req.status),
+           built.order.dump(),
            req.phone.empty() ? PgParam() : PgParam(req.phone), req.name.empty() ? PgParam() : PgParam(req.name)},
           &stored, &err) ||
       stored.rows() != 1) {
     rollback();
     return pgErrorResponse(err, caller.hadJwt);
   }
+  // Each pending record this round adds is its caller's checkout.
+  for (const std::string& id : built.newPending)
+    if (!conn->exec("SELECT app_public.guest_checkout_opener_file($1, $2, $3::uuid)",
+                    {req.uuid, id, guestUserId(caller)}, nullptr, &err)) {
+      rollback();
+      return pgErrorResponse(err, caller.hadJwt);
+    }
   // Money above the grand total still arrived (a late placement, a race with the station):
   // the store refunds the excess and its station hears of it.
   for (const auto& [paymentId, cents] : built.excess)

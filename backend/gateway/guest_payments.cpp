@@ -63,6 +63,22 @@ HttpResponse codePayCheckout(Gateway& gw, const Caller& caller, const Json& body
   const auto cents = guestPayCents(body, "amount");
   if (orderId.empty() || paymentId.empty() || !cents)
     return functionFailure(400, "\"order_id\", \"payment_id\" and \"amount\" are required");
+  PgError err;
+  PgConn* conn = gw.connection(&err);
+  if (!conn) return functionFailure(503, "database unavailable");
+  GuestPayLock lock(*conn, orderId);
+  if (!lock.held()) return functionFailure(503, "database unavailable");
+  // The checkout is its opener's: another guest's page does not open it. A declined one
+  // opens again, for the lines still held for it.
+  const std::optional<std::string> uid = guestUserId(caller);
+  PgResult owned;
+  if (!guestPayExec(gw,
+                    "SELECT app_public.guest_checkout_opener_ok($2, $3, $4::uuid), "
+                    "app_public.guest_checkout_opener_ok($2, $3, $4::uuid) "
+                    "AND app_public.guest_checkout_reopen($1::uuid, $2, $3)",
+                    {storeId, orderId, paymentId, uid ? PgParam(*uid) : PgParam()}, &owned) ||
+      owned.rows() != 1)
+    return functionFailure(503, "database unavailable");
   // The checkout is for a pending record the order holds ...
   PgResult pending;
   if (!guestPayExec(gw, "SELECT app_public.guest_pending_payment($1::uuid, $2, $3)", {storeId, orderId, paymentId},
@@ -70,11 +86,7 @@ HttpResponse codePayCheckout(Gateway& gw, const Caller& caller, const Json& body
       pending.rows() != 1)
     return functionFailure(503, "database unavailable");
   if (pending.isNull(0, 0)) return functionFailure(404, "no pending payment of this order");
-  PgError err;
-  PgConn* conn = gw.connection(&err);
-  if (!conn) return functionFailure(503, "database unavailable");
-  GuestPayLock lock(*conn, orderId);
-  if (!lock.held()) return functionFailure(503, "database unavailable");
+  if (owned.text(0, 0) != "t") return functionFailure(403, "this checkout belongs to another guest");
   // ... and charges what the backend says that checkout pays: the lines held for it.
   const GuestAmountDue due =
       guestAmountDue(gw, caller, storeId, orderId, Json(), bodyText(body, "table_token"), paymentId);

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <regex>
 
+#include "app/domain/orders/guest_order_pricing.h"
 #include "app/domain/orders/order_kinds.h"
+#include "app/domain/orders/order_pricing.h"
 #include "app/domain/orders/ticket_json_read.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
@@ -191,7 +193,9 @@ Layout layOut(const Json& order, const std::string& storeName, const QDateTime& 
 
   const std::int64_t grand = cents(at(block, "grand_total"));
   const std::int64_t remaining = cents(at(block, "remaining"));
-  const std::int64_t paid = std::max<std::int64_t>(0, grand - remaining);
+  // Paid is what the approved sales took, as the cards were charged.
+  const kestrio::guest_order::GuestPaidFigures paidFigures = kestrio::guest_order::guestPaidFigures(order);
+  const std::int64_t paid = paidFigures.paidCents;
   const std::int64_t due = std::max<std::int64_t>(0, remaining);
   out.centered(due == 0 && grand > 0 ? QStringLiteral("PAID") : QStringLiteral("UNPAID"), kMedium);
   out.gap(2);
@@ -280,6 +284,10 @@ Layout layOut(const Json& order, const std::string& storeName, const QDateTime& 
   out.sum(QStringLiteral("Grand Total"), money(grand), kMedium);
   out.rule(1);
   out.sum(QStringLiteral("Paid"), money(paid));
+  if (paidFigures.surchargeCents > 0) {
+    const QString name = clean(at(block, "cd_text"));
+    out.sum("  incl. " + (name.isEmpty() ? QStringLiteral("Card Surcharge") : name), money(paidFigures.surchargeCents));
+  }
   if (due > 0) out.sum(QStringLiteral("Amount Due"), money(due), kBold);
   bool listed = false;
   for (const Json& pay : at(data, "pay")) {
@@ -357,6 +365,23 @@ constexpr int kMaxReceiptFilesPerOrder = 5;
 
 namespace layout = guest_receipt_layout;
 
+namespace {
+
+// The receipt of the rounds the store took: lines still held for a checkout are left off
+// and the order priced without them.
+Json takenLinesOnly(Json order) {
+  if (!order.is_object() || !order["data"].is_object() || !order["data"]["details"].is_array()) return order;
+  Json kept = Json::array();
+  for (const Json& line : order["data"]["details"])
+    if (!line.is_object() || line.value("hold_for", Json()) != Json("payment")) kept.push_back(line);
+  if (kept.size() == order["data"]["details"].size()) return order;
+  order["data"]["details"] = std::move(kept);
+  calcPrices(order);
+  return order;
+}
+
+}  // namespace
+
 std::vector<GuestReceiptText> guestReceiptTexts(const Json& order, const std::string& storeName, const QDateTime& now) {
   std::vector<GuestReceiptText> out;
   const layout::Layout laid = layout::layOut(order, storeName, now);
@@ -413,7 +438,11 @@ HttpResponse guestReceipt(Gateway& gw, const Caller& caller, const Json& body) {
           "(SELECT settings ->> 'store_timezone' FROM app_public.online_settings WHERE store_id = $1), "
           "EXISTS (SELECT 1 FROM app_public.online_order_tb g, jsonb_array_elements(g.data #> '{data,details}') l "
           "        WHERE g.uuid = $2 AND jsonb_typeof(g.data #> '{data,details}') = 'array' "
-          "          AND l ->> 'hold_for' = 'payment'), "
+          "          AND l ->> 'hold_for' = 'payment') "
+          "AND NOT EXISTS (SELECT 1 FROM app_public.online_order_tb g, "
+          "                jsonb_array_elements(g.data #> '{data,details}') l "
+          "        WHERE g.uuid = $2 AND jsonb_typeof(g.data #> '{data,details}') = 'array' "
+          "          AND l ->> 'hold_for' IS DISTINCT FROM 'payment'), "
           "(SELECT count(*) FROM storage.objects WHERE bucket_id = 'receipts' AND metadata ->> 'laid_by' = 'backend' "
           "   AND metadata ->> 'order_uuid' = $2), "
           "$6 OR $7",
@@ -426,7 +455,7 @@ HttpResponse guestReceipt(Gateway& gw, const Caller& caller, const Json& body) {
   if (r.text(0, 4) == "t") return layout::refused(409, "the order is not taken yet: its receipt follows its payment");
   if (r.isNull(0, 1)) return layout::refused(403, "no such order of yours at this store");
   if (r.text(0, 6) != "t" && std::stoll(r.text(0, 5)) >= layout::kMaxReceiptFilesPerOrder) return layout::refused(429, "too many receipts for this order");
-  const Json order = Json::parse(r.text(0, 1), nullptr, false);
+  const Json order = takenLinesOnly(Json::parse(r.text(0, 1), nullptr, false));
   const std::string ticket = r.text(0, 2);
   QDateTime now = QDateTime::currentDateTime();
   if (const QTimeZone zone(QByteArray::fromStdString(r.isNull(0, 3) ? std::string() : r.text(0, 3)));

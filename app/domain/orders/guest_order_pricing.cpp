@@ -242,6 +242,20 @@ std::string priceGuestOrder(Json& order, const std::vector<std::string>& newLine
   return {};
 }
 
+GuestPaidFigures guestPaidFigures(const Json& order) {
+  GuestPaidFigures f;
+  const Json& pays = guestPricingAt(guestPricingAt(order, "data"), "pay");
+  if (!pays.is_array()) return f;
+  for (const Json& p : pays) {
+    if (!p.is_object() || guestPricingText(guestPricingAt(p, "status")) != "APPROVED" ||
+        guestPricingText(guestPricingAt(p, "action")) != "SALE" || guestPricingAt(p, "voided") == Json(true))
+      continue;
+    f.paidCents += recordMoneyToCents(guestPricingAt(p, "amount"));
+    f.surchargeCents += recordMoneyToCents(guestPricingAt(p, "cd"));
+  }
+  return f;
+}
+
 GuestOrderFigures guestOrderFigures(const Json& order) {
   const Json& block = guestPricingAt(guestPricingAt(order, "data"), "order");
   GuestOrderFigures f;

@@ -40,4 +40,12 @@ struct GuestOrderFigures {
 };
 GuestOrderFigures guestOrderFigures(const Json& order);
 
+// What was paid: the sum of the approved sales' amounts as the cards were charged, and the
+// surcharge part of it (each sale's `cd`).
+struct GuestPaidFigures {
+  long long paidCents = 0;
+  long long surchargeCents = 0;
+};
+GuestPaidFigures guestPaidFigures(const Json& order);
+
 }  // namespace kestrio::guest_order

@@ -1337,6 +1337,96 @@ TEST_F(GuestOrders, APendingCheckoutsTipIsItsOwnUntilApproved) {
   }
 }
 
+// Hugo's round names Gina's open checkout as the one his four teas wait for: refused,
+// nothing stored, nor may his page open her checkout; her page still pays her 8.93.
+TEST_F(GuestOrders, ARoundNamingAnotherGuestsCheckoutIsRefused) {
+  setSetting("pay_before_order", true);
+  cardGateway(true);
+  Json gina = request("T1", "dinein", {ramen()}, "pending_payment");
+  const std::string uuid = gina["p_uuid"].get<std::string>();
+  const std::string ginaPay = newPaymentId();
+  gina["p_data"]["data"]["pay"].push_back(Json{
+      {"id", ginaPay}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}, {"amount", "0.01"}});
+  ASSERT_EQ(submit(gina).status, 200);
+  const bt::Reply ginaCheckout = openCheckout(uuid, ginaPay, 0, tableToken);
+  ASSERT_EQ(ginaCheckout.status, 200) << ginaCheckout.body.toStdString();
+  ASSERT_EQ(ginaCheckout.json()["amount"], "8.93");
+
+  const Json before = stationRow(uuid)["data"];
+  Json hugo = gina;
+  Json teas = tea();
+  teas["count"] = "4";
+  hugo["p_data"]["data"]["details"].push_back(teas);
+  const bt::Reply refused = submit(hugo, 1);
+  EXPECT_EQ(refused.status, 403) << refused.body.toStdString();
+  EXPECT_EQ(message(refused), "this checkout belongs to another guest");
+  EXPECT_EQ(stationRow(uuid)["data"], before) << "nothing stored";
+  const bt::Reply foreign = openCheckout(uuid, ginaPay, 1, tableToken);
+  EXPECT_EQ(foreign.status, 403) << foreign.body.toStdString();
+
+  ASSERT_LT(answerCheckout(ginaCheckout, "approve").status, 400) << "her page is still her checkout";
+  const Json row = stationRow(uuid);
+  EXPECT_EQ(row["data"]["data"]["pay"][0]["amount"], "8.93");
+  EXPECT_EQ(row["data"]["data"]["details"].size(), 1u);
+  EXPECT_EQ(row["data"]["data"]["details"][0]["status"], "PENDING");
+}
+
+// A placed order's later round waits for its checkout, which is declined, then paid: the
+// order reads "submitted" throughout, the paid round has its receipt while the other waits,
+// and the declined checkout opens again for the same lines.
+TEST_F(GuestOrders, ADeclinedCheckoutOpensAgainForItsLinesAndTheOrderStaysSubmitted) {
+  setSetting("pay_before_order", true);
+  cardGateway(true);
+  Json args = request("T1", "dinein", {ramen()});
+  const std::string uuid = args["p_uuid"].get<std::string>();
+  const std::string charged = newPaymentId();
+  ASSERT_EQ(magensa(uuid, charged, 8.93, args["p_data"], tableToken).status, 200);
+  args["p_data"]["data"]["pay"].push_back(Json{{"id", charged}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+  ASSERT_EQ(submit(args).status, 200);
+  const auto status = [&] {
+    const Json r = bt::harness().query("SELECT status, data ->> 'status' AS doc FROM app_public.online_order_tb "
+                                       "WHERE uuid = $1",
+                                       {QString::fromStdString(uuid)});
+    return r[0]["status"].get<std::string>() + "/" + r[0]["doc"].get<std::string>();
+  };
+  ASSERT_EQ(status(), "submitted/submitted");
+
+  Json later = args;
+  later["p_status"] = "pending_payment";
+  later["p_data"]["status"] = "pending_payment";
+  later["p_data"]["data"]["details"].push_back(tea());
+  const std::string pay = newPaymentId();
+  later["p_data"]["data"]["pay"].push_back(Json{
+      {"id", pay}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}, {"amount", "0.01"}});
+  const bt::Reply held = submit(later);
+  ASSERT_EQ(held.status, 200) << held.body.toStdString();
+  EXPECT_EQ(status(), "submitted/submitted") << "a hold is a line's state";
+  const auto receipt = [&] {
+    return bt::post("/functions/v1/guest-receipt", Json{{"store_id", store.toStdString()}, {"order_id", uuid}},
+                    bt::userHeaders(tokens[0]));
+  };
+  const bt::Reply paidRound = receipt();
+  EXPECT_EQ(paidRound.status, 200) << "the paid round's receipt: " << paidRound.body.toStdString();
+
+  const bt::Reply first = openCheckout(uuid, pay, 0, tableToken);
+  ASSERT_EQ(first.status, 200) << first.body.toStdString();
+  EXPECT_EQ(first.json()["amount"], "7.58");
+  ASSERT_LT(answerCheckout(first, "decline").status, 400);
+  EXPECT_EQ(status(), "submitted/submitted");
+  EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"][1]["status"], "HOLD");
+
+  const bt::Reply again = openCheckout(uuid, pay, 0, tableToken);
+  ASSERT_EQ(again.status, 200) << "the declined checkout opens again: " << again.body.toStdString();
+  EXPECT_EQ(again.json()["amount"], "7.58") << "for the same lines";
+  EXPECT_NE(again.json()["checkout_url"], first.json()["checkout_url"]) << "a new page";
+  ASSERT_LT(answerCheckout(again, "approve").status, 400);
+  const Json row = stationRow(uuid);
+  EXPECT_EQ(row["data"]["data"]["details"][1]["status"], "PENDING") << "released";
+  EXPECT_EQ(row["data"]["data"]["order"]["remaining"], "0.00");
+  EXPECT_EQ(status(), "submitted/submitted");
+  EXPECT_EQ(receipt().status, 200);
+}
+
 TEST_F(GuestOrders, AnOrderKeepsItsPlacerAndItsSecretGoesToThemAlone) {
   setSetting("online_require_otp", false);
   Json placed = request(std::nullopt, "pickup", {ramen()});

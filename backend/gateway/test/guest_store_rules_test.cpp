@@ -441,6 +441,57 @@ TEST_F(GuestStoreRules, TheReceiptShowsWhatTheStoreTookAndPaid) {
             1u);
 }
 
+// Under the online cash discount a card pays the card price: the reply, the quote after
+// payment and the receipt say what the card was charged, and name the surcharge in it.
+TEST_F(GuestStoreRules, PaidIsWhatTheCardWasChargedUnderTheCashDiscount) {
+  Json settings = storeSettings();
+  settings["online_cd"] = Json{{"active", true}, {"rate", "4"}, {"name", "Card Fee"}};
+  publish(settings, Json{{"day_start", "04:00"}});
+  Json args = request("pickup", {ramen(true), ramen()});
+  const std::string uuid = args["p_uuid"].get<std::string>();
+  const bt::Reply quote = bt::post("/rest/v1/rpc/quote_online_order", args, bt::userHeaders(token));
+  ASSERT_EQ(quote.status, 200) << quote.body.toStdString();
+  const std::string due = quote.json()["amount_due"].get<std::string>();
+  const std::string surcharge = quote.json()["card_surcharge"]["amount"].get<std::string>();
+  const std::string paymentId = newPaymentId();
+  const bt::Reply charge = bt::post("/functions/v1/magensa-checkout",
+                                    Json{{"store_id", store.toStdString()},
+                                         {"order_id", uuid},
+                                         {"payment_id", paymentId},
+                                         {"amount", std::stod(due)},
+                                         {"card_number", "4111111111111111"},
+                                         {"expiration", "1230"},
+                                         {"cvv", "123"},
+                                         {"card_holder_name", "Ivy Guest"},
+                                         {"order", args["p_data"]}},
+                                    bt::userHeaders(token));
+  ASSERT_EQ(charge.status, 200) << charge.body.toStdString();
+  args["p_data"]["data"]["pay"].push_back(Json{{"id", paymentId}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+  const bt::Reply placed = submit(args);
+  ASSERT_EQ(placed.status, 200) << placed.body.toStdString();
+  const bt::Reply after = bt::post("/rest/v1/rpc/quote_online_order", args, bt::userHeaders(token));
+  ASSERT_EQ(after.status, 200) << after.body.toStdString();
+  const std::string grand = placed.json()["grand_total"].get<std::string>();
+  ASSERT_NE(grand, due) << "the card price is above the grand total";
+  for (const auto& [name, reply] : {std::pair{"the reply", placed.json()}, std::pair{"the quote after", after.json()}}) {
+    EXPECT_EQ(reply["paid"], due) << name << ": " << reply.dump();
+    EXPECT_EQ(reply["surcharge_paid"], (Json{{"name", "Card Fee"}, {"amount", surcharge}})) << name;
+    EXPECT_EQ(reply["amount_due"], "0.00") << name;
+  }
+
+  const bt::Reply r = askReceipt(uuid, bt::userHeaders(token));
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  const std::vector<std::string> lines = pdfLines(fetchReceipt(r.json()["link"].get<std::string>()));
+  ASSERT_FALSE(lines.empty()) << "pdftotext reads the receipt";
+  auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  const std::string shown = ::testing::PrintToString(lines);
+  EXPECT_TRUE(has("Grand Total $" + grand)) << shown;
+  EXPECT_TRUE(has("Paid $" + due)) << "what the card statement says: " << shown;
+  EXPECT_TRUE(has("incl. Card Fee $" + surcharge)) << "the surcharge collected, named: " << shown;
+  EXPECT_TRUE(has("CREDIT ****1111 $" + due)) << shown;
+  EXPECT_TRUE(has("PAID")) << shown;
+}
+
 TEST_F(GuestStoreRules, OnlyAnOrderTheStoreTookHasAReceiptAndOnlyItsOwnFileIsLinked) {
   // Held for a hosted checkout that has not been paid: no receipt.
   Json held = request("pickup", {ramen()});

@@ -161,8 +161,23 @@ try {
   await tip.locator('input[name="card_holder_name"]').fill("Guest One");
   const label = await page.getByTestId("pay-tip").textContent();
   check(/^Pay Tip \$3\.9[45]$/.test(label), `18 % of the order's total, 21.92, is offered (${label})`);
+  // The tip's reply is lost once: the charge is made, the page hears nothing; the next
+  // tap sends the same payment and reads the backend's "already charged" as paid.
+  let tipDropped = false;
+  await page.route("**/functions/v1/tip-checkout", async (route) => {
+    if (tipDropped) return route.continue();
+    tipDropped = true;
+    await route.fetch();
+    await route.abort("connectionreset");
+  });
+  await page.getByTestId("pay-tip").click();
+  await page.getByTestId("pay-error").waitFor();
+  check((await askJson(`tips ${first}`)).count === 1, "the lost reply's tip was charged");
   await page.getByTestId("pay-tip").click();
   await page.getByTestId("tip-thanks").waitFor();
+  await page.unroute("**/functions/v1/tip-checkout");
+  check((await page.getByTestId("tip-thanks").textContent()).includes(label.replace("Pay Tip ", "")),
+        "the thank-you names the tip charged");
   await shot(page, "web_tip_thanks_390");
   const tips = await askJson(`tips ${first}`);
   check(tips.count === 1 && `Pay Tip $${tips.amount}` === label, "one tip record, of the amount the button named");

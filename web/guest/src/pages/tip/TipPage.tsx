@@ -16,6 +16,8 @@ import { emptyCard, type CardFields } from "../common/card_fields";
 import { loadPayCode, type PayCode } from "../common/pay_code";
 import type { cardErrors } from "../common/payments";
 
+const alreadyCharged = "this tip was already charged";
+
 export function TipPage({ ctx, storeId, orderId, seq }: { ctx?: StoreContext; storeId: string; orderId: string; seq: string }) {
   useNotifier(ctx ?? null);
   const [loading, setLoading] = useState(true);
@@ -32,13 +34,16 @@ export function TipPage({ ctx, storeId, orderId, seq }: { ctx?: StoreContext; st
   const [cardErr, setCardErr] = useState<Partial<ReturnType<typeof cardErrors>>>({});
   const [paying, setPaying] = useState(false);
   const [paid, setPaid] = useState(false);
+  // The tip the thank-you names: the one charged, whatever the form shows since.
+  const [paidAmount, setPaidAmount] = useState(0);
   const [payError, setPayError] = useState<string | null>(null);
   // The card form and the hosted checkout's dialog, loaded once the gateway is known.
   const [payCode, setPayCode] = useState<PayCode | null>(null);
   const alive = useRef(true);
-  // The payment id of a tip charge whose answer has not come: a tap after a lost answer
-  // sends the same id, which the backend charges once.
-  const attempt = useRef<string | null>(null);
+  // The tip charge whose answer has not come, with its id and amount: a tap after a lost
+  // answer sends the same id, which the backend charges once, until the card's approval or
+  // decline is known.
+  const attempt = useRef<{ id: string; amount: number } | null>(null);
   const cardBox = useRef<HTMLFormElement>(null);
   // After a failed check the first field with a message takes the focus.
   const focusFirstError = () => setTimeout(() => cardBox.current?.querySelector<HTMLElement>('[aria-invalid="true"]')?.focus(), 0);
@@ -90,7 +95,8 @@ export function TipPage({ ctx, storeId, orderId, seq }: { ctx?: StoreContext; st
     setPayError(null);
     try {
       const { cardErrors, showHostedCheckout } = await loadPayCode();
-      const paymentId = (attempt.current ??= newPaymentId());
+      const sent = (attempt.current ??= { id: newPaymentId(), amount });
+      const paymentId = sent.id;
       const body: Record<string, unknown> = { store_id: storeId, order_id: orderId, tip_amount: amount, payment_id: paymentId };
       if (isMagensa) {
         const errs = cardErrors(card);
@@ -104,9 +110,17 @@ export function TipPage({ ctx, storeId, orderId, seq }: { ctx?: StoreContext; st
       }
       body.return_url = `${window.location.origin}/tip/${storeId}?order_id=${orderId}&seq=${seq}&status=success`;
       const r = await guestApi.tipCheckout(body);
-      attempt.current = null;
+      // A hosted checkout keeps its own record under the id: a new attempt is a new id.
+      if (!isMagensa) attempt.current = null;
       if (!alive.current) return void tab?.close();
       const data = r.data;
+      const tipPaid = (tip: number) => {
+        attempt.current = null;
+        setPaidAmount(tip);
+        setPaid(true);
+      };
+      // Its own id charged before, its answer lost: this tip is paid.
+      if (isMagensa && r.status === 409 && asText(data?.error) === alreadyCharged) return tipPaid(sent.amount);
       const ok2xx = r.status === 200 && !!data && data.success === true && (isMagensa || !!asText(data.checkout_url));
       if (!ok2xx) tab?.close();
       if (r.status < 200 || r.status > 299) {
@@ -118,8 +132,9 @@ export function TipPage({ ctx, storeId, orderId, seq }: { ctx?: StoreContext; st
         return;
       }
       if (isMagensa) {
-        if (data.approved === true) setPaid(true);
-        else setPayError(asText(data.message) ? reasonText(data.message) : t("guest_payment_declined"));
+        if (data.approved === true) return tipPaid(amount);
+        attempt.current = null;
+        setPayError(asText(data.message) ? reasonText(data.message) : t("guest_payment_declined"));
         return;
       }
       const url = asText(data.checkout_url);
@@ -132,8 +147,8 @@ export function TipPage({ ctx, storeId, orderId, seq }: { ctx?: StoreContext; st
         return s === null || s === undefined ? null : asText(s);
       }, false, tab);
       if (!alive.current) return;
-      setPaid(ok);
-      if (!ok) setPayError(t("guest_payment_cancelled"));
+      if (ok) tipPaid(amount);
+      else setPayError(t("guest_payment_cancelled"));
     } catch (e) {
       tab?.close();
       setPayError(t("guest_error", reasonText((e as Error).message ?? e)));
@@ -149,7 +164,7 @@ export function TipPage({ ctx, storeId, orderId, seq }: { ctx?: StoreContext; st
       <div class="center" data-testid="tip-thanks">
         <div class="check-big" aria-hidden="true"><Icon name="check" size={44} /></div>
         <h1>{t("thank_you")}</h1>
-        <p role="status">{t("guest_tip_received", money(amount), daily)}</p>
+        <p role="status">{t("guest_tip_received", money(paidAmount), daily)}</p>
       </div>
     );
   return (
