@@ -248,7 +248,11 @@ TEST_F(GuestModel, EveryRuleFailsUnderItsPlantedFault) {
     std::fflush(stdout);
     const QString results = dir_.filePath("model_results.json");
     QFile::remove(results);
+    // One rule searched at a time: each fault's search may take longer than a rule's share
+    // of the whole model's run.
+    const QString searchMs = qEnvironmentVariable("KESTRIO_MODEL_SEARCH_MS", QStringLiteral("60000"));
     runModel({{"KESTRIO_MODEL_RULES", QString::fromStdString(rule)},
+              {"KESTRIO_MODEL_SEARCH_MS", searchMs},
               {"KESTRIO_MODEL_FAULT", QString::fromStdString(what)},
               {"KESTRIO_MODEL_RESULTS", results}});
     // Caught only when the model says the fault's own rule broke, never by a crash.

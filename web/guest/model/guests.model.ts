@@ -910,7 +910,7 @@ const steps = ([
                   claim: fc.option(fc.nat(3), { freq: 3, nil: null }) })],
   [3, fc.record({ kind: fc.constant("quote" as const), actor: payer, lines: lines(0), tip: fc.option(tip, { nil: null }), customer })],
   [3, fc.record({ kind: fc.constant("charge" as const), actor: payer })],
-  [2, fc.record({ kind: fc.constant("pay" as const), actor: payer, lines: lines(0), tip: fc.option(tip, { nil: null }), customer })],
+  [3, fc.record({ kind: fc.constant("pay" as const), actor: payer, lines: lines(0), tip: fc.option(tip, { nil: null }), customer })],
   [3, fc.record({ kind: fc.constant("place" as const), actor: payer })],
   [3, fc.record({ kind: fc.constant("open" as const), actor: payer, lines: lines(1), customer, tip: fc.option(tip, { freq: 2, nil: null }),
                   reuse: fc.option(fc.nat(3), { freq: 3, nil: null }) })],
@@ -922,7 +922,7 @@ const steps = ([
   [1, fc.record({ kind: fc.constant("close" as const) })],
   [1, fc.record({ kind: fc.constant("void" as const) })],
   [1, fc.record({ kind: fc.constant("refund" as const) })],
-  [2, fc.record({ kind: fc.constant("pair" as const), first: part, second: part })],
+  [3, fc.record({ kind: fc.constant("pair" as const), first: part, second: part })],
 ] as [number, fc.Arbitrary<Step>][]).flatMap(([n, a]) => Array.from({ length: n }, () => a.map((s) => new Command(s))));
 
 async function newRun(gw: Gateway, setup: SetupFixture, focus: Rule): Promise<Run> {
