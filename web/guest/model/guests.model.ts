@@ -89,6 +89,7 @@ interface Charge {
   quote: Quote;
   record: Record<string, unknown>;
   placed: boolean;
+  refused: boolean; // its round was refused: its page reports it, or the backend's sweep finds it
 }
 
 // One run: one new order (at a new table where the setup is a table's) at one store.
@@ -274,12 +275,13 @@ function checkAfter(run: Run, actor: ActorName | "checkout", before: Snap, after
         tipComing = Math.max(tipComing, c.quote.tip ?? 0);
       }
     const more = [...coming.values()].reduce((sum, v) => sum + v, 0);
-    // Once the station ended the order, a charge its page has not placed yet is one that
-    // page reports when its placement is refused: the store refunds it then.
-    const reportable = ended ? run.charges.filter((c) => !c.placed).reduce((sum, c) => sum + c.amount, 0) : 0;
-    const kept = after.approved - after.noticed - run.refunded - reportable;
+    // A charge whose round was refused is its page's to report (or the backend's sweep's,
+    // within minutes), and once the station ended the order, so is one not placed yet: the
+    // store refunds it then.
+    const reportable = run.charges.filter((c) => c.refused || (ended && !c.placed)).reduce((sum, c) => sum + c.amount, 0);
+    const held = after.approved - after.noticed - run.refunded - reportable;
     const bound = run.station === "VOID" ? 0 : Math.max(0, cardTotal(setup, food(run, after) + more, tipComing) - run.stationCash);
-    if (kept > bound + slack(setup))
+    if (held > bound + slack(setup))
       broke(run, "overpaid", `approved card money ${money(after.approved)} (refund notices ${money(after.noticed)}, refunded ` +
         `${money(run.refunded)}) is above what the order owes by card: ${money(bound)}` +
         `${run.station === "VOID" ? " (the order is void)" : run.stationCash ? ` (the station took ${money(run.stationCash)} cash)` : ""}`);
@@ -431,15 +433,22 @@ function took(run: Run, before: Snap, actor: ActorName, r: { status: number; bod
   return true;
 }
 
-// A tip only the order's guest sends at a web store; at a table any guest paying may.
+// The order's tip is its guest's: a card round of another guest leaves it as it is (a
+// hosted checkout's guest proposes one, see "open").
 function tipOf(run: Run, actor: ActorName, tip: number | null): number | null {
-  return tip !== null && (run.placer === null || run.placer === actor || run.tableId !== null) ? tip : null;
+  return tip !== null && (run.placer === null || run.placer === actor) ? tip : null;
 }
 
-// Once placed money covers the whole order, its tip is paid.
+// Once placed money covers what no checkout holds, its tip is paid: money counts against
+// the food first.
 function notePaidTip(run: Run, after: Snap): void {
-  if (after.exists && after.placed + run.stationCash >= cardTotal(run.setup, food(run, after), after.tip) - slack(run.setup))
+  if (after.exists && after.placed + run.stationCash >= cardTotal(run.setup, food(run, after, (l) => !l.held), after.tip) - slack(run.setup))
     run.paidTip = Math.max(run.paidTip, after.tip);
+}
+
+// The card money the order keeps: what it took, less what the station gave back.
+function kept(run: Run, s: Snap): number {
+  return s.placed - run.refunded;
 }
 
 // What a charge of a quote prices: when any of it changed since the quote, the backend
@@ -462,10 +471,10 @@ async function askQuote(run: Run, actor: ActorName, lines: [string, LineChoice][
     // approval not yet placed is owed by nobody.
     const unplacedMoney = before.approved - before.placed - before.noticed;
     const wants = [
-      cardTotal(setup, food(run, before, (l) => !l.held) + more, t) - before.placed,
-      cardTotal(setup, food(run, before) + more, t) - before.placed,
+      cardTotal(setup, food(run, before, (l) => !l.held) + more, t) - kept(run, before),
+      cardTotal(setup, food(run, before) + more, t) - kept(run, before),
     ];
-    if (lines.length === 0) wants.push(cashTotal(setup, food(run, before), before.tip) - before.placed);
+    if (lines.length === 0) wants.push(cashTotal(setup, food(run, before), before.tip) - kept(run, before));
     const ok = wants.some((w) => near(due, Math.max(0, w), setup) || near(due, Math.max(0, w - unplacedMoney), setup));
     if (!ok && before.exists && run.station === "open")
       broke(run, "due", `the quote says ${money(due)} is due where the order honestly owes ${money(Math.max(0, wants[0]!))}`);
@@ -496,7 +505,7 @@ async function doCharge(run: Run, q: Quote, note: Note, judge: boolean, before?:
     total: money(q.due), gateway: "magensa", last4: charge.body.last4, trans_id: charge.body.transaction_id,
     card_holder_name: card.card_holder_name,
   };
-  run.charges.push({ paymentId, actor: q.actor, amount: q.due, quote: q, record, placed: false });
+  run.charges.push({ paymentId, actor: q.actor, amount: q.due, quote: q, record, placed: false, refused: false });
 }
 
 async function doPlace(run: Run, c: Charge, before: Snap, note: Note): Promise<boolean> {
@@ -506,6 +515,7 @@ async function doPlace(run: Run, c: Charge, before: Snap, note: Note): Promise<b
   const r = await gw.fn("guest-order", { ...args, p_data: { ...args.p_data, data: { ...args.p_data.data, pay: [c.record] } } }, c.actor);
   note(`${c.actor}'s round with its charge of ${money(c.amount)}: ${describeReply(r)}`);
   const accepted = took(run, before, c.actor, r, c.quote.lines);
+  c.refused = !accepted;
   // The page of a charge its order cannot take reports it, so the store refunds it.
   if (!accepted && r.status !== 429) {
     const reported = await gw.rpc("report_guest_charge_unplaced", { p_payment_id: c.paymentId, p_order_uuid: run.orderId }, gw.bearer(c.actor));
@@ -669,7 +679,7 @@ async function perform(run: Run, s: Step): Promise<void> {
       // have fallen between the quote and this charge.
       const more = q.lines.reduce((sum, [, l]) => sum + honestLineCents(l), 0);
       const want = cardTotal(setup, food(run, before, (l) => !l.held) + more, Math.max(q.tip ?? before.tip, run.paidTip))
-        - before.placed - (before.approved - before.placed - before.noticed);
+        - kept(run, before) - (before.approved - before.placed - before.noticed);
       await doCharge(run, q, note, true, before);
       const charged = run.charges.find((c) => c.quote === q);
       if (charged && !near(charged.amount, want, setup) && run.station === "open")
@@ -718,7 +728,9 @@ async function perform(run: Run, s: Step): Promise<void> {
       note(`checkout ${describeReply(co)}${co.body?.amount ? ` for ${co.body.amount}` : ""}`);
       if (co.status === 200 && typeof co.body?.checkout_url === "string") {
         const lineIds = [...(again?.lineIds ?? []), ...lines.map(([id]) => id)];
-        const entry: Checkout = { paymentId, url: co.body.checkout_url, lineIds, amount: cents(co.body.amount), by: s.actor, open: true, tip: s.tip };
+        // Opened again, a checkout keeps the tip its guest proposed before unless it proposes another.
+        const proposed = s.tip ?? again?.tip ?? null;
+        const entry: Checkout = { paymentId, url: co.body.checkout_url, lineIds, amount: cents(co.body.amount), by: s.actor, open: true, tip: proposed };
         if (again) Object.assign(again, entry);
         else run.checkouts.push(entry);
         // The round priced alone may differ by a cent of rounding from the order's difference.
@@ -726,7 +738,7 @@ async function perform(run: Run, s: Step): Promise<void> {
         // outside any hold (one guest's web order paid in one go).
         const ids = new Set(lineIds);
         const otherOpen = run.checkouts.some((c) => c.open && c.paymentId !== paymentId);
-        const whole = cardTotal(setup, food(run, mid, (l) => !l.held || ids.has(l.id)), mid.tip) - mid.placed;
+        const whole = cardTotal(setup, food(run, mid, (l) => !l.held || ids.has(l.id)), mid.tip) - kept(run, mid);
         const asked = cents(co.body.amount);
         if (!again && Math.abs(asked - own) > 1 + slack(setup) && (otherOpen || Math.abs(asked - whole) > 1 + slack(setup)))
           broke(run, "due", `the hosted checkout for ${s.actor}'s round of ${money(own)} asks ${co.body.amount}`);
@@ -754,7 +766,7 @@ async function perform(run: Run, s: Step): Promise<void> {
         if (foreign.length > 0)
           broke(run, "ownCheckout", `${c.by}'s checkout holds ${foreign.length} line(s) of ${money(foreign.reduce((sum, id) => sum + (run.sent.get(id) ?? 0), 0))} its guest never sent`);
         const ownFood = c.lineIds.reduce((sum, id) => sum + (run.sent.get(id) ?? 0), 0);
-        const unheld = Math.max(0, cardTotal(setup, food(run, before, (l) => !l.held), Math.max(before.tip, c.tip ?? 0)) - before.placed);
+        const unheld = Math.max(0, cardTotal(setup, food(run, before, (l) => !l.held), Math.max(before.tip, c.tip ?? 0)) - kept(run, before));
         const limit = cardTotal(setup, ownFood, 0) + unheld + 1 + slack(setup);
         if (row.amount > limit)
           broke(run, "ownCheckout", `${c.by}'s checkout for its own lines of ${money(ownFood)} took ${money(row.amount)}`);
@@ -823,6 +835,7 @@ async function perform(run: Run, s: Step): Promise<void> {
       const mid = await snapshot(run);
       const claimedCharges = new Set<Charge>();
       let placedAny = false;
+      const placers: ActorName[] = [];
       let approvedTip = false;
       const part = async (p: Part) => {
         switch (p.kind) {
@@ -835,7 +848,10 @@ async function perform(run: Run, s: Step): Promise<void> {
             const c = run.charges.find((x) => x.actor === p.actor && !x.placed && !claimedCharges.has(x));
             if (!c) return note(`${p.actor} has no charge to place`);
             claimedCharges.add(c);
-            placedAny = (await doPlace(run, c, mid, note)) || placedAny;
+            if (await doPlace(run, c, mid, note)) {
+              placedAny = true;
+              placers.push(p.actor);
+            }
             return;
           }
           case "approve": {
@@ -851,7 +867,9 @@ async function perform(run: Run, s: Step): Promise<void> {
       await Promise.all([part(s.first), part(s.second)]);
       const after = await snapshot(run);
       notePaidTip(run, after);
-      checkAfter(run, "checkout", before, after, false, (placedAny && run.tableId !== null) || approvedTip ? "payment" : "none");
+      // The round a guest placed is that guest's step; beside it only a checkout moved.
+      checkAfter(run, placers.length === 1 ? placers[0]! : "checkout", before, after, placedAny,
+        (placedAny && run.tableId !== null) || approvedTip ? "payment" : "none");
       return;
     }
   }
