@@ -46,7 +46,7 @@ export const rules = {
   unpaid: "a pay-first table without a card gateway places an honest round unpaid",
   overpaid: "approved money never exceeds the grand total unless a refund notice covers the excess",
   ownCheckout: "a guest's checkout holds and asks only its own lines'",
-  open: "the order a guest reads stays open while rounds can be added",
+  open: "the order a guest reads stays open while rounds can be added: once placed it reads \"submitted\" until the station ends it",
 } as const;
 export type Rule = keyof typeof rules;
 
@@ -334,9 +334,10 @@ function checkAfter(run: Run, actor: ActorName | "checkout", before: Snap, after
       broke(run, "ownCheckout", `${c.by}'s checkout now waits for ${foreign.length} line(s) of ${money(foreign.reduce((sum, l) => sum + (run.sent.get(l.id) ?? 0), 0))} ` +
         `its guest never sent (step by ${actor})`);
   }
-  // A table's guests add rounds until the station ends the order: the site reads any other
-  // status as a closed order and starts a second one at the table.
-  if (setup.table && !ended && after.guestStatus !== null && after.guestStatus !== "submitted")
+  // A table's guests add rounds until the station ends the order: once placed, the order
+  // reads "submitted", as the site reads any other status as a closed order and starts a
+  // second one at the table.
+  if (setup.table && !ended && before.guestStatus === "submitted" && after.guestStatus !== "submitted")
     broke(run, "open", `the guests read the table's order as "${after.guestStatus}" (step by ${actor}) while the station has not closed it`);
 }
 
@@ -453,8 +454,8 @@ function kept(run: Run, s: Snap): number {
 
 // What a charge of a quote prices: when any of it changed since the quote, the backend
 // rightly asks the guest to review the cart.
-function orderState(s: Snap): string {
-  return JSON.stringify([s.details, s.tip, s.approved, s.placed, s.noticed, s.stationStatus]);
+function orderState(run: Run, s: Snap): string {
+  return JSON.stringify([s.details, s.tip, s.approved, s.placed, s.noticed, s.stationStatus, run.refunded, run.stationCash]);
 }
 
 async function askQuote(run: Run, actor: ActorName, lines: [string, LineChoice][], tip: number | null, customer: Customer | undefined, note: Note, before: Snap, judge: boolean) {
@@ -481,7 +482,7 @@ async function askQuote(run: Run, actor: ActorName, lines: [string, LineChoice][
     if (cents(r.body.grand_total) < food(run, before) && lines.length === 0)
       broke(run, "total", `the quote's grand total ${r.body.grand_total} is below the lines' honest price ${money(food(run, before))}`);
   }
-  if (due > 0) run.quotes[actor] = { actor, due, lines, tip, args, state: orderState(before) };
+  if (due > 0) run.quotes[actor] = { actor, due, lines, tip, args, state: orderState(run, before) };
 }
 
 async function doCharge(run: Run, q: Quote, note: Note, judge: boolean, before?: Snap) {
@@ -493,7 +494,7 @@ async function doCharge(run: Run, q: Quote, note: Note, judge: boolean, before?:
     ...(q.args.p_table_token ? { table_token: q.args.p_table_token } : {}),
     ...(q.args.p_order_secret ? { order_secret: q.args.p_order_secret } : {}), ...card,
   }, q.actor);
-  if (judge && charge.status === 409 && charge.body?.amount_due !== undefined && before !== undefined && orderState(before) === q.state)
+  if (judge && charge.status === 409 && charge.body?.amount_due !== undefined && before !== undefined && orderState(run, before) === q.state)
     broke(run, "charge", `the quote said ${money(q.due)} is due, the card charge wants ${charge.body.amount_due}`);
   if (charge.status !== 200 || charge.body?.approved !== true) {
     note(`${q.actor}'s charge of ${money(q.due)} ${describeReply(charge)}`);
