@@ -741,8 +741,8 @@ guest_order::GuestOrderFigures lessUnplaced(guest_order::GuestOrderFigures f, lo
   return f;
 }
 
-// The charges a round brings beyond the order's grand total, newest first: the excess of
-// each, for the store to refund.
+// The charges a round brings beyond the order's grand total, the last of them first: the
+// excess of each, for the store to refund.
 std::vector<std::pair<std::string, long long>> chargesAboveTotal(const Json& order, const Json& charges) {
   std::vector<std::pair<std::string, long long>> out;
   long long over = -recordMoneyToCents(at(at(at(order, "data"), "order"), "remaining"));
@@ -763,9 +763,14 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   }
   {
     // Read with the order's rows locked by the intake, so a round placed meanwhile is
-    // either in the order or still among these.
+    // either in the order or still among these. A quote leaves out the caller's own: the
+    // page of a lost reply quotes again before asking that same charge.
     PgResult unplaced;
-    if (!conn.exec("SELECT app_public.guest_order_unplaced_cents($1)", {req.uuid}, &unplaced, nullptr) ||
+    const std::optional<std::string> uid = guestUserId(caller);
+    if (!(purpose == Purpose::quote
+              ? conn.exec("SELECT app_public.guest_order_unplaced_cents_of_others($1, $2::uuid)",
+                          {req.uuid, uid ? PgParam(*uid) : PgParam()}, &unplaced, nullptr)
+              : conn.exec("SELECT app_public.guest_order_unplaced_cents($1)", {req.uuid}, &unplaced, nullptr)) ||
         unplaced.rows() != 1) {
       out.refused = postgrestError(503, "08006", "could not read the order's charges");
       return out;

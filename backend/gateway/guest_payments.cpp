@@ -195,10 +195,12 @@ HttpResponse magensaCheckout(Gateway& gw, const Caller& caller, const Json& body
   // One charge per payment id: a repeated request charges nothing more.
   if (!guestPayExec(gw,
                     "INSERT INTO app_public.online_card_charges (store_id, payment_id, amount, last4, approval_code, "
-                    "transaction_id, customer_transaction_id, order_uuid, kind) "
-                    "VALUES ($1::uuid, $2, $3::numeric, $4, $5, $6, $2, $7, 'order') "
+                    "transaction_id, customer_transaction_id, order_uuid, kind, charged_by) "
+                    "VALUES ($1::uuid, $2, $3::numeric, $4, $5, $6, $2, $7, 'order', $8::uuid) "
                     "ON CONFLICT DO NOTHING RETURNING payment_id",
-                    {storeId, paymentId, std::string(amount), last4, approval, transaction, orderId}, &r))
+                    {storeId, paymentId, std::string(amount), last4, approval, transaction, orderId,
+                     guestUserId(caller)},
+                    &r))
     return functionFailure(500, "could not record the charge");
   if (r.rows() != 1) return functionFailure(409, "this payment was already charged");
   if (!lock.commit()) return functionFailure(500, "could not record the charge");

@@ -1173,6 +1173,12 @@ TEST_F(GuestOrders, AnApprovalNotYetPlacedCountsAgainstTheDue) {
   const bt::Reply quoted = quote(args, 1);
   ASSERT_EQ(quoted.status, 200) << quoted.body.toStdString();
   EXPECT_EQ(quoted.json()["amount_due"], "0.00") << "the other guest's approval is counted";
+  EXPECT_EQ(quote(args, 0).json()["amount_due"], "8.93")
+      << "her own page, its reply lost, quotes again and asks the same charge";
+  const bt::Reply same = bt::post("/functions/v1/magensa-checkout", cardBody(store, uuid, ginaPay, 8.93, tableToken),
+                                  bt::userHeaders(tokens[0]));
+  EXPECT_EQ(same.status, 409);
+  EXPECT_EQ(message(same), "this payment was already charged");
   const bt::Reply hugo = bt::post("/functions/v1/magensa-checkout", cardBody(store, uuid, newPaymentId(), 8.93, tableToken),
                                   bt::userHeaders(tokens[1]));
   EXPECT_EQ(hugo.status, 409) << hugo.body.toStdString();
@@ -1261,6 +1267,35 @@ TEST_F(GuestOrders, ACheckoutThatMeetsAClosedCheckIsRefundedNotPaid) {
               1u)
         << c.name << ": the station hears of it once";
   }
+}
+
+// A hosted checkout approved after the station took cash for the same lines: the order
+// keeps both payments and the store is told to refund the card's excess.
+TEST_F(GuestOrders, AnApprovalIntoAnOrderPaidMeanwhileIsNoticed) {
+  setSetting("pay_before_order", true);
+  cardGateway(true);
+  Json round = request("T1", "dinein", {ramen()}, "pending_payment");
+  const std::string uuid = round["p_uuid"].get<std::string>();
+  const std::string pay = newPaymentId();
+  round["p_data"]["data"]["pay"].push_back(Json{
+      {"id", pay}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}, {"amount", "0.01"}});
+  ASSERT_EQ(submit(round).status, 200);
+  const bt::Reply opened = openCheckout(uuid, pay, 0, tableToken);
+  ASSERT_EQ(opened.status, 200) << opened.body.toStdString();
+  const Json cash{{"id", newPaymentId()}, {"method", "CASH"},   {"kind", "cash"},
+                  {"action", "SALE"},     {"status", "APPROVED"}, {"amount", "8.93"}, {"total", "8.93"}};
+  bt::harness().query(
+      "UPDATE app_public.order_tb SET data = jsonb_set(data, '{data,pay}', (data #> '{data,pay}') || $2::jsonb) "
+      "WHERE id = $1",
+      {QString::fromStdString(uuid), QString::fromStdString(Json::array({cash}).dump())});
+  ASSERT_LT(answerCheckout(opened, "approve").status, 400);
+  EXPECT_EQ(stationRow(uuid)["data"]["data"]["order"]["remaining"], "-8.93");
+  const Json notices = bt::harness().query(
+      "SELECT amount::text AS amount, reason FROM app_public.guest_charge_notices WHERE payment_id = $1",
+      {QString::fromStdString(pay)});
+  ASSERT_EQ(notices.size(), 1u) << "the excess is noticed";
+  EXPECT_EQ(notices[0]["amount"], "8.93");
+  EXPECT_EQ(notices[0]["reason"], "the order was paid more than its total");
 }
 
 // Gina pays her round with a tip of 8.00; Hugo adds a round nobody paid yet; Gina's next
@@ -1537,6 +1572,11 @@ TEST_F(GuestOrders, AnAnonymousGuestPaysTheirPlacedOrderByCardWithItsSecret) {
   const bt::Reply q = call("quote_online_order", later, bt::anonHeaders());
   ASSERT_EQ(q.status, 200) << q.body.toStdString();
   body["amount"] = std::stod(q.json()["amount_due"].get<std::string>());
+  // What it owes was charged above and is not placed yet: the card pays the new line alone.
+  const bt::Reply priced = bt::post("/functions/v1/magensa-checkout", body, bt::anonHeaders());
+  EXPECT_EQ(priced.status, 409) << priced.body.toStdString();
+  EXPECT_EQ(priced.json()["amount_due"], "7.58") << priced.body.toStdString();
+  body["amount"] = 7.58;
   const bt::Reply r = bt::post("/functions/v1/magensa-checkout", body, bt::anonHeaders());
   EXPECT_EQ(r.status, 200) << r.body.toStdString();
   EXPECT_EQ(r.json().value("approved", false), true) << r.body.toStdString();

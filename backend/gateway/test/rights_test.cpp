@@ -167,6 +167,7 @@ const std::map<std::string, std::string> kArguments = {
      R"({"p_store_id":"{store}","p_order_uuid":"{online}","p_payment_id":"{charge}","p_amount":1})"},
     {"guest_order_pay_lock", R"({"p_order_uuid":"{online}"})"},
     {"guest_order_unplaced_cents", R"({"p_order_uuid":"{online}"})"},
+    {"guest_order_unplaced_cents_of_others", R"({"p_order_uuid":"{online}","p_caller":"{owner}"})"},
     {"guest_order_merge",
      R"({"p_uid":"x","p_uuid":"{online}","p_store_id":"{store}","p_table_id":"T1","p_status":"submitted","p_data":"{doc}","p_table_token":"T1"})"},
     {"guest_order_store",
