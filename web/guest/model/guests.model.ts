@@ -471,12 +471,15 @@ async function askQuote(run: Run, actor: ActorName, lines: [string, LineChoice][
     // Lines held for a hosted checkout are owed by that checkout, not by this quote; an
     // approval not yet placed is owed by nobody.
     const unplacedMoney = before.approved - before.placed - before.noticed;
+    // A page that lost a reply quotes again before it asks its own charge: the approvals
+    // its own guest has not placed yet may stay in that guest's quote.
+    const othersUnplaced = run.charges.filter((c) => c.actor !== actor && !c.placed && !c.refused).reduce((sum, c) => sum + c.amount, 0);
     const wants = [
       cardTotal(setup, food(run, before, (l) => !l.held) + more, t) - kept(run, before),
       cardTotal(setup, food(run, before) + more, t) - kept(run, before),
     ];
     if (lines.length === 0) wants.push(cashTotal(setup, food(run, before), before.tip) - kept(run, before));
-    const ok = wants.some((w) => near(due, Math.max(0, w), setup) || near(due, Math.max(0, w - unplacedMoney), setup));
+    const ok = wants.some((w) => [0, unplacedMoney, othersUnplaced].some((u) => near(due, Math.max(0, w - u), setup)));
     if (!ok && before.exists && run.station === "open")
       broke(run, "due", `the quote says ${money(due)} is due where the order honestly owes ${money(Math.max(0, wants[0]!))}`);
     if (cents(r.body.grand_total) < food(run, before) && lines.length === 0)
