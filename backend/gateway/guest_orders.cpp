@@ -19,6 +19,7 @@
 #include "backend/gateway/function_kit.h"
 #include "backend/gateway/http_types.h"
 #include "backend/gateway/places_proxy.h"
+#include "backend/gateway/planted_fault.h"
 
 namespace kestrio::gateway {
 
@@ -142,7 +143,7 @@ std::optional<std::string> boundedText(const Json& v, std::size_t max, std::stri
     problem = kTooLong;
     return std::nullopt;
   }
-  if (holdsControl(text, note)) {
+  if (holdsControl(text, note) && !plantedFault("texts")) {
     problem = kUnprintable;
     return std::nullopt;
   }
@@ -174,7 +175,7 @@ std::string readLine(const Json& sent, GuestRequest& req) {
   const Json& note = at(sent, "note");
   if (note.is_string()) {
     const std::string typed = typedNote(note.get<std::string>());
-    if (holdsControl(typed, true)) return kUnprintable;
+    if (holdsControl(typed, true) && !plantedFault("texts")) return kUnprintable;
     line["note"] = typed;
   } else if (!note.is_null()) {
     line["note"] = note;
@@ -376,7 +377,7 @@ QDateTime storeNow(const Json& settings) {
   const QDateTime now = QDateTime::currentDateTime();
   const QByteArray id = QByteArray::fromStdString(trimmed(textOf(at(settings, "store_timezone"))));
   const QTimeZone zone(id);
-  return id.isEmpty() || !zone.isValid() ? now : now.toTimeZone(zone);
+  return id.isEmpty() || !zone.isValid() || plantedFault("day") ? now : now.toTimeZone(zone);
 }
 
 // Whole minutes of a setting given as a number or a text holding one, at most a day; the
@@ -540,7 +541,7 @@ std::string newOrder(const GuestRequest& req, const Taken& t, const QDateTime& n
   // The web draft's rows: the published online fees and cash discount, the kind's
   // delivery fee and the fixed online fee.
   const Json onlineFees = at(t.settings, "online_fees");
-  if (onlineFees.is_array()) {
+  if (onlineFees.is_array() && !plantedFault("total")) {
     Json& rows = order["data"]["order"]["fee"]["data"];
     if (!rows.is_object()) rows = Json::object();
     const Json accepted = guest_order::acceptedOnlineFees(onlineFees);
@@ -750,7 +751,7 @@ bool checkoutOpenedByCaller(PgConn& conn, const Caller& caller, const std::strin
 // Once placed an order stays "submitted": a round held for its checkout holds its lines,
 // not the order, and the other guests still read the order open.
 std::string keptStatus(const std::string& stored, const std::string& asked) {
-  return stored == "submitted" ? stored : asked;
+  return stored == "submitted" && !plantedFault("open") ? stored : asked;
 }
 
 // What a payer still pays once the approvals no round took yet are counted: their payers
@@ -819,7 +820,7 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     if (!order["data"]["pay"].is_array()) order["data"]["pay"] = Json::array();
   }
   // The tip the approved payments already carry, before this round adds to the order.
-  const long long coveredTip = fresh ? 0 : paidTipCents(order);
+  const long long coveredTip = fresh || plantedFault("tip") ? 0 : paidTipCents(order);
   out.fresh.insert(t.newLines.begin(), t.newLines.end());
   // The checkout this caller's lines wait for: the one the request adds, else the last open
   // one of the order the request names that this caller opened. Another guest's open
@@ -843,7 +844,7 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   // kitchen routes a note with the item line before it.
   std::string noteId;
   Json noteLine;
-  if (!out.fresh.empty() && !req.note.empty()) {
+  if (!out.fresh.empty() && !req.note.empty() && !plantedFault("notes")) {
     bool known = !fresh && textOf(at(at(order["data"], "customer"), "cust_msg")) == req.note;
     for (const Json& l : order["data"]["details"])
       known = known || (textOf(at(l, "kind")) == "NOTE" && textOf(at(l, "name")) == req.note);
@@ -890,7 +891,8 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   // lowers the part of the tip the approved payments already cover.
   // At a table a round whose only payment is a new pending checkout proposes its tip for
   // that checkout alone: a checkout not yet paid sets no tip the next guest would pay.
-  const bool proposesTip = req.tableId && purpose == Purpose::submit && t.charges.empty() && !t.pending.empty();
+  const bool proposesTip = req.tableId && purpose == Purpose::submit && t.charges.empty() && !t.pending.empty() &&
+                           !plantedFault("tipGuest");
   const bool pays = !t.charges.empty() || !t.pending.empty() || purpose != Purpose::submit;
   std::string proposedTip;
   if (req.tipCents && proposesTip)
@@ -941,9 +943,9 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
                                        settingOn(t.settings, "credit_pay", true) && t.cardGateway && cardFunctions
                                  : at(t.settings, "cash_pay") == Json(false);
   if (purpose == Purpose::submit && payFirst && req.status == "submitted" && !out.fresh.empty() &&
-      out.figures.amountDueCents > 0)
+      out.figures.amountDueCents > 0 && !plantedFault("kitchen"))
     out.refused = refusal(kPayFirst);
-  out.figures = lessUnplaced(out.figures, out.unplacedCents);
+  if (!plantedFault("overpaid")) out.figures = lessUnplaced(out.figures, out.unplacedCents);
   if (purpose == Purpose::submit) out.excess = chargesAboveTotal(order, t.charges);
   return out;
 }
@@ -989,7 +991,7 @@ Json quoteFigures(const Json& order, const std::set<std::string>& fresh, const g
                {"tip", centsToMoneyText(tip)},
                {"grand_total", centsToMoneyText(grand)},
                {"paid", centsToMoneyText(paid.paidCents)},
-               {"amount_due", due.amountDue}};
+               {"amount_due", plantedFault("due") ? centsToMoneyText(due.cashDueCents) : due.amountDue}};
   // What the cards paid above the cash price, named as the store names it.
   if (paid.surchargeCents > 0)
     figures["surcharge_paid"] =

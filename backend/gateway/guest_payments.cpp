@@ -5,6 +5,7 @@
 #include "backend/gateway/function_kit.h"
 #include "backend/gateway/guest_orders.h"
 #include "backend/gateway/guest_pay_lock.h"
+#include "backend/gateway/planted_fault.h"
 #include "backend/gateway/store_wallet.h"
 #include "backend/gateway/tip_checkout.h"
 
@@ -181,7 +182,8 @@ HttpResponse magensaCheckout(Gateway& gw, const Caller& caller, const Json& body
   bool failed = false;
   if (guestChargeExists(*conn, paymentId, &failed)) return functionFailure(409, "this payment was already charged");
   if (failed) return functionFailure(503, "database unavailable");
-  const GuestAmountDue due = guestAmountDue(gw, caller, storeId, orderId, order, bodyText(body, "table_token"), {},
+  const GuestAmountDue due = guestAmountDue(gw, caller, storeId, orderId, plantedFault("charge") ? Json() : order,
+                                            bodyText(body, "table_token"), {},
                                             bodyText(body, "order_secret"));
   // A refused dry run still counts in its caller's quote windows: only that is kept.
   if (due.refused) return keptCounted(lock, *due.refused);

@@ -13,6 +13,7 @@ export interface SetupFixture {
   payFirst: boolean;
   feePercent?: number;
   cdPercent?: number;
+  taxPercent?: number;
   zone?: boolean;
   timezone: string | null;
   store_id: string;
@@ -57,8 +58,9 @@ export class Gateway {
   // Replies a window refused ("please wait a moment"): many of them make a search blind.
   windowed = 0;
 
-  async request(url: string, init: { method?: string; body?: string; bearer: string; form?: boolean }): Promise<Reply> {
+  async request(url: string, init: { method?: string; body?: string; bearer: string; form?: boolean; prefer?: string }): Promise<Reply> {
     const headers: Record<string, string> = { apikey: this.fx.anon_key, Authorization: `Bearer ${init.bearer}` };
+    if (init.prefer) headers.Prefer = init.prefer;
     if (init.body !== undefined) headers["Content-Type"] = init.form ? "application/x-www-form-urlencoded" : "application/json";
     // A refused connection or a reset is the gateway's fault, never the model's: retried
     // once, then reported as such.
@@ -80,6 +82,12 @@ export class Gateway {
       }
     }
     throw new Error(`the gateway did not answer ${url}: ${String(last)}`);
+  }
+
+  // A station's write of its own copy of an order, as its box saves one.
+  // The rows written come back: none when the filter (its version) no longer matched.
+  patch(table: string, query: string, body: unknown, actor: ActorName): Promise<Reply> {
+    return this.request(`${this.fx.url}/rest/v1/${table}?${query}`, { method: "PATCH", body: JSON.stringify(body), bearer: this.bearer(actor), prefer: "return=representation" });
   }
 
   fn(name: string, body: unknown, actor: ActorName): Promise<Reply> {

@@ -1,46 +1,54 @@
 // A model of several guests at one order, run against the real gateway: random sequences
 // of steps by the order's signed-in guest, a second signed-in guest with the table's token,
 // an anonymous guest, a stranger without the token and the station, at each store setup.
-// After every step the stored order is read back and every rule checked; a broken rule
-// fails the run, and fast-check's shrinking and a pass that leaves out each step in turn
-// cut it to the shortest sequence that still breaks it. KESTRIO_MODEL_SEED, _RUNS, _STEPS
-// and _SEARCH_MS set another seed and other bounds, _RULES the rules searched (kitchen,tip),
+// A card payment is three steps (quote, charge, place) so that another actor's steps fall
+// between them, and some pairs of steps run at once (both started before either is
+// awaited); the station closes, voids and refunds. After every step the stored order is
+// read back and every rule checked: a pair's outcome is judged by the rules alone, which
+// hold over any interleaving, never by which request won. A broken rule fails the run, and
+// fast-check's shrinking and a pass that leaves out each step in turn cut it to the
+// shortest sequence that still breaks it. KESTRIO_MODEL_SEED, _RUNS, _STEPS and
+// _SEARCH_MS set another seed and other bounds, _RULES the rules searched (kitchen,tip),
 // and KESTRIO_MODEL_TRACE=1 prints every run's steps and replies.
 import fc from "fast-check";
+import { writeFileSync } from "node:fs";
 import { afterAll, describe, expect, it } from "vitest";
 import { actorNames, cents, Gateway, hex, loadFixture, money, uuid, type ActorName, type Fixture, type SetupFixture } from "./gateway";
 import {
   businessDay, cardTotal, cashTotal, commandTexts, feeCents, holdsControl, honestLineCents, items, lineName, plainNames,
-  plainLineNotes, plainNotes, plainPhones, requestLine, shown, type LineChoice,
+  plainLineNotes, plainNotes, plainPhones, requestLine, shown, slack, type LineChoice,
 } from "./rules";
 
 const fixture: Fixture | null = loadFixture();
 const seed = Number(process.env.KESTRIO_MODEL_SEED ?? 20261);
-const numRuns = Number(process.env.KESTRIO_MODEL_RUNS ?? 300);
-const maxSteps = Number(process.env.KESTRIO_MODEL_STEPS ?? 10);
+const numRuns = Number(process.env.KESTRIO_MODEL_RUNS ?? 1000);
+const maxSteps = Number(process.env.KESTRIO_MODEL_STEPS ?? 16);
 // Each rule's search, shrinking included, stops after this long with what it found.
-const searchMs = Number(process.env.KESTRIO_MODEL_SEARCH_MS ?? 40_000);
+const searchMs = Number(process.env.KESTRIO_MODEL_SEARCH_MS ?? 30_000);
 
 // The rules, each searched on its own so that each gets its own shortest sequence.
-const rules = {
+export const rules = {
   kitchen: "nothing reaches the kitchen at a pay-first store that approved money does not cover",
   charge: "each card charge equals the quote's amount due at that moment",
   due: "the quote and each charge ask the order's honest due: the card price, and of a hosted checkout its own round",
   tip: "a paid tip never falls",
-  tipGuest: "only the order's guest changes the tip",
+  tipGuest: "only the order's guest, or a payment that carries it once approved, changes the tip",
   total: "the grand total is never below the honest price of the lines, and a \"%\" fee is the published rate",
   owner: "the owner never changes once set, and a later round never sets it",
   secret: "an order without an owner takes later rounds only with its secret, which only its placer receives",
   texts: "no stored text holds a control character",
   day: "y_m_d and the number series are the store's business day in its zone",
   notes: "a note sent with a round reaches the kitchen with that round's lines",
-  receipts: "a guest receipt is sent only for an order the store has taken",
+  receipts: "a guest receipt is laid out and sent only for an order the store has taken, to a guest who placed it",
   receiptNumber: "a guest receipt carries the order's own number",
   release: "an approved checkout releases only the lines it paid for",
   abandon: "an abandoned checkout leaves its lines held and nothing else of the order changes",
   unpaid: "a pay-first table without a card gateway places an honest round unpaid",
+  overpaid: "approved money never exceeds the grand total unless a refund notice covers the excess",
+  ownCheckout: "a guest's checkout holds and asks only its own lines'",
+  open: "the order a guest reads stays open while rounds can be added: once placed it reads \"submitted\" until the station ends it",
 } as const;
-type Rule = keyof typeof rules;
+export type Rule = keyof typeof rules;
 
 interface Finding {
   rule: Rule;
@@ -56,10 +64,32 @@ interface Customer {
 interface Checkout {
   paymentId: string;
   url: string | null;
-  lineIds: string[];
+  lineIds: string[]; // the lines its opener sent for it
   amount: number;
   by: ActorName;
   open: boolean;
+  tip: number | null; // the tip its opener proposed with it
+}
+
+// A quote a guest's page holds: what its card is about to pay, and the round it prices.
+interface Quote {
+  actor: ActorName;
+  due: number;
+  state: string; // the order as the quote priced it
+  lines: [string, LineChoice][];
+  tip: number | null;
+  args: Record<string, unknown>;
+}
+
+// An approved charge of a guest's card, placed or not yet.
+interface Charge {
+  paymentId: string;
+  actor: ActorName;
+  amount: number;
+  quote: Quote;
+  record: Record<string, unknown>;
+  placed: boolean;
+  refused: boolean; // its round was refused: its page reports it, or the backend's sweep finds it
 }
 
 // One run: one new order (at a new table where the setup is a table's) at one store.
@@ -75,6 +105,11 @@ interface Run {
   sent: Map<string, number>; // line id -> honest cents
   paidTip: number;
   checkouts: Checkout[];
+  quotes: Partial<Record<ActorName, Quote>>;
+  charges: Charge[];
+  station: "open" | "CLOSED" | "VOID";
+  stationCash: number; // cash the station took when it closed the order
+  refunded: number; // card money the station gave back
   startedAt: Date;
   trace: string[];
   found: Finding[];
@@ -85,7 +120,7 @@ interface Run {
 // What the stored order holds after a step, read as the service role.
 interface Snap {
   exists: boolean;
-  lines: { id: string; held: boolean }[];
+  lines: { id: string; held: boolean; holdFor: string | null }[];
   notes: string[];
   custMsg: string;
   tip: number;
@@ -94,27 +129,38 @@ interface Snap {
   feeRows: string;
   owner: string | null;
   texts: string[];
-  placed: number;
+  placed: number; // charges the order took
+  approved: number; // every approved charge of the order, taken or not
+  noticed: number; // refund notices filed for the order
   yMd: string | null;
   dataYmd: string | null;
   seq: number | null;
   source: string;
   series: string[];
+  counters: Map<string, number>; // series -> its last number
   details: string;
+  guestStatus: string | null;
+  stationStatus: string | null;
 }
 
 async function snapshot(run: Run): Promise<Snap> {
   const { gw, orderId } = run;
-  const [station, guest, charges, counters] = await Promise.all([
-    gw.rows("order_tb", `id=eq.${orderId}&select=y_m_d,daily_seq,data`),
-    gw.rows("online_order_tb", `uuid=eq.${orderId}&select=owner_user_id,customer_name,customer_phone,data`),
-    gw.rows("online_card_charges", `order_uuid=eq.${orderId}&kind=eq.order&used_by=eq.${orderId}&select=payment_id,amount`),
-    gw.rows("daily_seq_counters", `store_id=eq.${run.setup.store_id}&select=series`),
+  const [station, guest, charges, counters, notices] = await Promise.all([
+    gw.rows("order_tb", `id=eq.${orderId}&select=y_m_d,daily_seq,status,data`),
+    gw.rows("online_order_tb", `uuid=eq.${orderId}&select=owner_user_id,customer_name,customer_phone,status,data`),
+    gw.rows("online_card_charges", `order_uuid=eq.${orderId}&kind=eq.order&select=payment_id,amount,used_by`),
+    gw.rows("daily_seq_counters", `store_id=eq.${run.setup.store_id}&select=series,last_seq`),
+    gw.rows("guest_charge_notices", `order_uuid=eq.${orderId}&select=amount`),
   ]);
   const s: Snap = {
     exists: station.length === 1, lines: [], notes: [], custMsg: "", tip: 0, grand: 0, fees: [], owner: null, texts: [],
-    placed: charges.reduce((sum, c) => sum + cents(c.amount), 0), yMd: null, dataYmd: null, seq: null, source: "",
+    placed: charges.filter((c) => c.used_by === orderId).reduce((sum, c) => sum + cents(c.amount), 0),
+    approved: charges.reduce((sum, c) => sum + cents(c.amount), 0),
+    noticed: notices.reduce((sum, n) => sum + cents(n.amount), 0),
+    yMd: null, dataYmd: null, seq: null, source: "",
     series: counters.map((c) => String(c.series)), details: "[]", feeRows: "",
+    counters: new Map(counters.map((c) => [String(c.series), Number(c.last_seq)])),
+    guestStatus: guest[0]?.status ?? null, stationStatus: station[0]?.status ?? null,
   };
   if (!s.exists) return s;
   const order = station[0].data ?? {};
@@ -129,7 +175,7 @@ async function snapshot(run: Run): Promise<Snap> {
       s.texts.push(String(d.name ?? ""));
       continue;
     }
-    s.lines.push({ id: String(d.id), held: d.status === "HOLD" });
+    s.lines.push({ id: String(d.id), held: d.status === "HOLD", holdFor: d.status === "HOLD" && typeof d.hold_payment === "string" ? d.hold_payment : null });
     // A round's note may also travel as a note on one of its lines.
     for (const sub of Array.isArray(d.subs) ? d.subs : [])
       if (sub?.kind === "NOTE") {
@@ -161,7 +207,7 @@ function broke(run: Run, rule: Rule, message: string): void {
   run.found.push({ rule, message });
 }
 
-function food(run: Run, s: Snap, only?: (l: { id: string; held: boolean }) => boolean): number {
+function food(run: Run, s: Snap, only?: (l: { id: string; held: boolean; holdFor: string | null }) => boolean): number {
   let sum = 0;
   for (const l of s.lines) if (!only || only(l)) sum += run.sent.get(l.id) ?? 0;
   return sum;
@@ -205,24 +251,56 @@ function describeReply(r: { status: number; body: any; text: string }): string {
   return `${r.status}${said ? ` "${said}"` : ""}`;
 }
 
+// How a step may move the tip without breaking "tipGuest": a placed payment or an approved
+// checkout that carried one.
+type TipLeave = "none" | "payment";
+
 // Every rule that holds between any two states, checked after each step.
-function checkAfter(run: Run, actor: ActorName | "checkout", before: Snap, after: Snap, accepted: boolean) {
+function checkAfter(run: Run, actor: ActorName | "checkout", before: Snap, after: Snap, accepted: boolean, tipLeave: TipLeave = "none") {
   const { setup } = run;
   // Only the model's own steps change the order: the next step starts from this state.
   run.last = after;
+  // The station's copy as the model's station left it (a void or close the station saw).
+  const ended = run.station !== "open";
+  // Money first: it is there whether or not the order was ever stored.
+  {
+    // A charge whose page has not placed it yet pays the round its page quoted: the order
+    // as it will stand once placed.
+    const stored = new Set(after.lines.map((l) => l.id));
+    const coming = new Map<string, number>();
+    let tipComing = after.tip;
+    for (const c of run.charges)
+      if (!c.placed) {
+        for (const [id, l] of c.quote.lines) if (!stored.has(id)) coming.set(id, honestLineCents(l));
+        tipComing = Math.max(tipComing, c.quote.tip ?? 0);
+      }
+    const more = [...coming.values()].reduce((sum, v) => sum + v, 0);
+    // A charge whose round was refused is its page's to report (or the backend's sweep's,
+    // within minutes), and once the station ended the order, so is one not placed yet: the
+    // store refunds it then.
+    const reportable = run.charges.filter((c) => c.refused || (ended && !c.placed)).reduce((sum, c) => sum + c.amount, 0);
+    const held = after.approved - after.noticed - run.refunded - reportable;
+    const bound = run.station === "VOID" ? 0 : Math.max(0, cardTotal(setup, food(run, after) + more, tipComing) - run.stationCash);
+    if (held > bound + slack(setup))
+      broke(run, "overpaid", `approved card money ${money(after.approved)} (refund notices ${money(after.noticed)}, refunded ` +
+        `${money(run.refunded)}) is above what the order owes by card: ${money(bound)}` +
+        `${run.station === "VOID" ? " (the order is void)" : run.stationCash ? ` (the station took ${money(run.stationCash)} cash)` : ""}`);
+  }
   if (!after.exists) return;
   const honest = food(run, after);
-  if (setup.payFirst) {
+  if (setup.payFirst && run.station !== "VOID") {
     const released = food(run, after, (l) => !l.held);
-    const covered = after.placed - run.paidTip;
-    if (released > covered)
+    const covered = after.placed + run.stationCash - run.paidTip;
+    if (released > covered + slack(setup))
       broke(run, "kitchen", `${money(released)} of food is released to the kitchen while approved money covers ${money(Math.max(0, covered))} ` +
         `(placed charges ${money(after.placed)}, paid tip ${money(run.paidTip)})`);
   }
-  if (after.tip < run.paidTip)
+  // A refund gives the money back: what it covered is unpaid again.
+  if (after.tip < run.paidTip && run.refunded === 0)
     broke(run, "tip", `the tip a charge paid fell from ${money(run.paidTip)} to ${money(after.tip)} (step by ${actor})`);
-  if (before.exists && after.tip !== before.tip && actor !== run.placer)
-    broke(run, "tipGuest", `the tip went from ${money(before.tip)} to ${money(after.tip)} by ${actor}, not by the order's guest (${run.placer})`);
+  if (before.exists && after.tip !== before.tip && actor !== run.placer && !(tipLeave === "payment" && after.tip >= before.tip))
+    broke(run, "tipGuest", `the tip went from ${money(before.tip)} to ${money(after.tip)} by ${actor}, not by the order's guest (${run.placer})` +
+      `${tipLeave === "none" ? " nor by an approved payment" : ""}`);
   if (after.grand < honest)
     broke(run, "total", `the grand total ${money(after.grand)} is below the lines' honest price ${money(honest)}`);
   if (setup.feePercent && honest > 0) {
@@ -242,51 +320,299 @@ function checkAfter(run: Run, actor: ActorName | "checkout", before: Snap, after
   const days = new Set([businessDay(zone, run.startedAt), businessDay(zone, new Date())]);
   if (!days.has(after.yMd ?? "") || !days.has(after.dataYmd ?? ""))
     broke(run, "day", `the order is filed under ${after.yMd} (its data says ${after.dataYmd}), the store's day in ${zone ?? `the server's zone (${run.gw.fx.server_timezone})`} is ${[...days].join(" or ")}`);
-  if (after.seq !== null && ![...days].some((d) => after.series.includes(`${d}:${after.source}`)))
-    broke(run, "day", `number ${after.seq} was drawn from the series ${JSON.stringify(after.series)}, not the store's day ${[...days].join(" or ")}`);
-}
-
-// The order's honest figures as they would stand with more lines and another tip.
-function honestDue(run: Run, s: Snap, more: number, tip: number): number {
-  return cardTotal(run.setup, food(run, s) + more, tip) - s.placed;
+  // The series this step drew the order's number from: the one whose last number moved.
+  if (after.seq !== null && before.seq === null) {
+    const drawn = [...after.counters].filter(([k, v]) => v !== before.counters.get(k)).map(([k]) => k);
+    if (drawn.length > 0 && !drawn.some((k) => [...days].some((d) => k === `${d}:${after.source}`)))
+      broke(run, "day", `number ${after.seq} was drawn from the series ${JSON.stringify(drawn)}, not the store's day ${[...days].join(" or ")}`);
+  }
+  // A checkout waits only for the lines its own guest sent for it.
+  for (const c of run.checkouts) {
+    const own = new Set(c.lineIds);
+    const foreign = after.lines.filter((l) => l.holdFor === c.paymentId && !own.has(l.id) && run.sent.has(l.id));
+    if (foreign.length > 0)
+      broke(run, "ownCheckout", `${c.by}'s checkout now waits for ${foreign.length} line(s) of ${money(foreign.reduce((sum, l) => sum + (run.sent.get(l.id) ?? 0), 0))} ` +
+        `its guest never sent (step by ${actor})`);
+  }
+  // A table's guests add rounds until the station ends the order: once placed, the order
+  // reads "submitted", as the site reads any other status as a closed order and starts a
+  // second one at the table.
+  if (setup.table && !ended && before.guestStatus === "submitted" && after.guestStatus !== "submitted")
+    broke(run, "open", `the guests read the table's order as "${after.guestStatus}" (step by ${actor}) while the station has not closed it`);
 }
 
 function quoteAmount(r: { status: number; body: any }): number | null {
   return r.status === 200 && r.body && typeof r.body === "object" ? cents(r.body.amount_due) : null;
 }
 
+function near(a: number, b: number, setup: SetupFixture): boolean {
+  return Math.abs(a - b) <= slack(setup);
+}
+
 const card = { card_number: "4111111111111111", expiration: "1230", cvv: "123", card_holder_name: "Model Guest" };
 
+// The parts a pair of steps runs at once.
+type Part =
+  | { kind: "charge"; actor: ActorName }
+  | { kind: "place"; actor: ActorName }
+  | { kind: "approve"; pick: number }
+  | { kind: "close" }
+  | { kind: "void" };
+
 type Step =
-  | { kind: "round"; actor: ActorName; lines: LineChoice[]; tip: number | null; customer: Customer }
+  | { kind: "round"; actor: ActorName; lines: LineChoice[]; tip: number | null; customer: Customer; claim: number | null }
+  | { kind: "quote"; actor: ActorName; lines: LineChoice[]; tip: number | null; customer: Customer }
+  | { kind: "charge"; actor: ActorName }
+  | { kind: "place"; actor: ActorName }
   | { kind: "pay"; actor: ActorName; lines: LineChoice[]; tip: number | null; customer: Customer }
-  | { kind: "open"; actor: ActorName; lines: LineChoice[]; customer: Customer }
+  | { kind: "open"; actor: ActorName; lines: LineChoice[]; customer: Customer; tip: number | null; reuse: number | null }
   | { kind: "approve"; pick: number }
   | { kind: "abandon"; pick: number }
   | { kind: "tip"; actor: ActorName; tip: number }
   | { kind: "note"; actor: ActorName; note: string; line: LineChoice | null }
-  | { kind: "quote"; actor: ActorName }
-  | { kind: "receipt"; actor: ActorName; forged: boolean };
+  | { kind: "receipt"; actor: ActorName; forged: boolean }
+  | { kind: "close" }
+  | { kind: "void" }
+  | { kind: "refund" }
+  | { kind: "pair"; first: Part; second: Part };
+
+function partText(p: Part): string {
+  switch (p.kind) {
+    case "charge": return `${p.actor} charges the card of its quote`;
+    case "place": return `${p.actor} places its charged round`;
+    case "approve": return `the hosted checkout #${p.pick} is approved`;
+    case "close": return "the station closes the order with cash";
+    case "void": return "the station voids the order";
+  }
+}
 
 function stepText(s: Step): string {
   const lines = "lines" in s ? `[${s.lines.map(lineName).join(", ")}]` : "";
   const tip = "tip" in s && s.tip !== null ? ` tip ${money(s.tip)}` : "";
   const who = "customer" in s ? ` as ${shown(s.customer)}` : "";
   switch (s.kind) {
-    case "round": return `${s.actor} sends a round ${lines}${tip}${who}`;
-    case "pay": return `${s.actor} pays a round by card ${lines}${tip}${who}`;
-    case "open": return `${s.actor} opens a hosted checkout for ${lines}${who}`;
-    case "approve": return `the hosted checkout #${s.pick} is approved`;
+    case "round": return `${s.actor} sends a round ${lines}${tip}${who}${s.claim !== null ? ` onto another guest's open checkout #${s.claim}` : ""}`;
+    case "quote": return `${s.actor} asks a quote for ${lines}${tip}${who}`;
+    case "pay": return `${s.actor} quotes, charges and places ${lines}${tip}${who} in one go`;
+    case "charge":
+    case "place": return partText(s);
+    case "open": return `${s.actor} opens a hosted checkout for ${lines}${tip}${who}${s.reuse !== null ? ` again under its checkout #${s.reuse}'s id` : ""}`;
+    case "approve": return partText(s);
     case "abandon": return `the hosted checkout #${s.pick} is abandoned`;
     case "tip": return `${s.actor} changes the tip to ${money(s.tip)}`;
     case "note": return `${s.actor} adds the note ${shown(s.note)}${s.line ? ` with ${lineName(s.line)}` : ""}`;
-    case "quote": return `${s.actor} asks for a quote`;
-    case "receipt": return `${s.actor} sends a receipt${s.forged ? " under a made-up number" : ""}`;
+    case "receipt": return `${s.actor} sends the backend's receipt${s.forged ? " under a made-up number" : ""}`;
+    case "close":
+    case "void": return partText(s);
+    case "refund": return "the station refunds the last card payment";
+    case "pair": return `at once: ${partText(s.first)} | ${partText(s.second)}`;
   }
 }
 
 function openCheckouts(run: Run): Checkout[] {
   return run.checkouts.filter((c) => c.open);
+}
+
+function unplaced(run: Run, actor: ActorName): Charge | undefined {
+  return run.charges.find((c) => c.actor === actor && !c.placed);
+}
+
+// What a step's calls answered, on the step's line of the trace.
+type Note = (text: string) => void;
+
+// Bookkeeping of an accepted round: its lines, and the placer and its secret.
+function took(run: Run, before: Snap, actor: ActorName, r: { status: number; body: any }, lines: [string, LineChoice][]): boolean {
+  if (r.status !== 200) return false;
+  for (const [id, l] of lines) run.sent.set(id, honestLineCents(l));
+  const secret = r.body?.order_secret;
+  if (run.placer === null && !before.exists) run.placer = actor;
+  if (typeof secret === "string") {
+    if (actor !== run.placer)
+      broke(run, "secret", `${actor}, who did not place the order, was given its order_secret`);
+    run.secrets[actor] = secret;
+  }
+  return true;
+}
+
+// The order's tip is its guest's: a card round of another guest leaves it as it is (a
+// hosted checkout's guest proposes one, see "open").
+function tipOf(run: Run, actor: ActorName, tip: number | null): number | null {
+  return tip !== null && (run.placer === null || run.placer === actor) ? tip : null;
+}
+
+// Once placed money covers what no checkout holds, its tip is paid: money counts against
+// the food first.
+function notePaidTip(run: Run, after: Snap): void {
+  if (after.exists && after.placed + run.stationCash >= cardTotal(run.setup, food(run, after, (l) => !l.held), after.tip) - slack(run.setup))
+    run.paidTip = Math.max(run.paidTip, after.tip);
+}
+
+// The card money the order keeps: what it took, less what the station gave back.
+function kept(run: Run, s: Snap): number {
+  return s.placed - run.refunded;
+}
+
+// What a charge of a quote prices: when any of it changed since the quote, the backend
+// rightly asks the guest to review the cart.
+function orderState(run: Run, s: Snap): string {
+  return JSON.stringify([s.details, s.tip, s.approved, s.placed, s.noticed, s.stationStatus, run.refunded, run.stationCash]);
+}
+
+async function askQuote(run: Run, actor: ActorName, lines: [string, LineChoice][], tip: number | null, customer: Customer | undefined, note: Note, before: Snap, judge: boolean) {
+  const { gw, setup } = run;
+  const args = roundArgs(run, actor, { lines, status: "submitted", tip, customer });
+  const r = await gw.fn("guest-order-quote", args, actor);
+  const due = quoteAmount(r);
+  note(`quote ${due !== null ? money(due) : describeReply(r)}`);
+  if (due === null) return;
+  if (judge) {
+    const more = lines.reduce((sum, [, l]) => sum + honestLineCents(l), 0);
+    const t = Math.max(tip ?? before.tip, run.paidTip);
+    // Lines held for a hosted checkout are owed by that checkout, not by this quote; an
+    // approval not yet placed is owed by nobody.
+    const unplacedMoney = before.approved - before.placed - before.noticed;
+    // A page that lost a reply quotes again before it asks its own charge: the approvals
+    // its own guest has not placed yet may stay in that guest's quote.
+    const othersUnplaced = run.charges.filter((c) => c.actor !== actor && !c.placed && !c.refused).reduce((sum, c) => sum + c.amount, 0);
+    const wants = [
+      cardTotal(setup, food(run, before, (l) => !l.held) + more, t) - kept(run, before),
+      cardTotal(setup, food(run, before) + more, t) - kept(run, before),
+    ];
+    if (lines.length === 0) wants.push(cashTotal(setup, food(run, before), before.tip) - kept(run, before));
+    const ok = wants.some((w) => [0, unplacedMoney, othersUnplaced].some((u) => near(due, Math.max(0, w - u), setup)));
+    if (!ok && before.exists && run.station === "open")
+      broke(run, "due", `the quote says ${money(due)} is due where the order honestly owes ${money(Math.max(0, wants[0]!))}`);
+    if (cents(r.body.grand_total) < food(run, before) && lines.length === 0)
+      broke(run, "total", `the quote's grand total ${r.body.grand_total} is below the lines' honest price ${money(food(run, before))}`);
+  }
+  if (due > 0) run.quotes[actor] = { actor, due, lines, tip, args, state: orderState(run, before) };
+}
+
+async function doCharge(run: Run, q: Quote, note: Note, judge: boolean, before?: Snap) {
+  const { gw, setup } = run;
+  delete run.quotes[q.actor];
+  const paymentId = hex(32);
+  const charge = await gw.fn("magensa-checkout", {
+    store_id: setup.store_id, order_id: run.orderId, payment_id: paymentId, amount: q.due / 100, order: q.args.p_data,
+    ...(q.args.p_table_token ? { table_token: q.args.p_table_token } : {}),
+    ...(q.args.p_order_secret ? { order_secret: q.args.p_order_secret } : {}), ...card,
+  }, q.actor);
+  if (judge && charge.status === 409 && charge.body?.amount_due !== undefined && before !== undefined && orderState(run, before) === q.state)
+    broke(run, "charge", `the quote said ${money(q.due)} is due, the card charge wants ${charge.body.amount_due}`);
+  if (charge.status !== 200 || charge.body?.approved !== true) {
+    note(`${q.actor}'s charge of ${money(q.due)} ${describeReply(charge)}`);
+    return;
+  }
+  note(`${q.actor} charged ${money(q.due)}`);
+  const record = {
+    id: paymentId, kind: "magensa_manual", method: "CREDIT", action: "SALE", status: "APPROVED", amount: money(q.due),
+    total: money(q.due), gateway: "magensa", last4: charge.body.last4, trans_id: charge.body.transaction_id,
+    card_holder_name: card.card_holder_name,
+  };
+  run.charges.push({ paymentId, actor: q.actor, amount: q.due, quote: q, record, placed: false, refused: false });
+}
+
+async function doPlace(run: Run, c: Charge, before: Snap, note: Note): Promise<boolean> {
+  const { gw } = run;
+  c.placed = true;
+  const args = c.quote.args as any;
+  const r = await gw.fn("guest-order", { ...args, p_data: { ...args.p_data, data: { ...args.p_data.data, pay: [c.record] } } }, c.actor);
+  note(`${c.actor}'s round with its charge of ${money(c.amount)}: ${describeReply(r)}`);
+  const accepted = took(run, before, c.actor, r, c.quote.lines);
+  c.refused = !accepted;
+  // The page of a charge its order cannot take reports it, so the store refunds it.
+  if (!accepted && r.status !== 429) {
+    const reported = await gw.rpc("report_guest_charge_unplaced", { p_payment_id: c.paymentId, p_order_uuid: run.orderId }, gw.bearer(c.actor));
+    note(`reported unplaced: ${reported.text}`);
+  }
+  return accepted;
+}
+
+async function doApprove(run: Run, pick: number, approve: boolean, note: Note): Promise<Checkout | null> {
+  const { gw, setup } = run;
+  const open = openCheckouts(run);
+  if (open.length === 0) return null;
+  const c = open[pick % open.length]!;
+  c.open = false;
+  const answer = `answer=${approve ? "approve" : "decline"}`;
+  let r = await gw.request(c.url!, { body: answer, bearer: gw.fx.anon_key, form: true });
+  // A checkout made again since its page opened: its page asks for it anew.
+  if (r.status === 404) {
+    const again = await gw.fn("codepay-checkout", {
+      store_id: setup.store_id, order_id: run.orderId, payment_id: c.paymentId, amount: Math.max(c.amount, 1) / 100,
+      ...(run.tableToken && c.by !== "stranger" && c.by !== "station" ? { table_token: run.tableToken } : {}),
+    }, c.by);
+    note(`${c.by}'s checkout page is gone, asked again: ${describeReply(again)}${again.body?.amount ? ` for ${again.body.amount}` : ""}`);
+    if (again.status !== 200 || typeof again.body?.checkout_url !== "string") return c;
+    c.url = again.body.checkout_url;
+    r = await gw.request(c.url!, { body: answer, bearer: gw.fx.anon_key, form: true });
+  }
+  note(`${c.by}'s checkout of ${money(c.amount)} ${approve ? "approved" : "declined"}: ${r.status}`);
+  return c;
+}
+
+// The checkout's own row as the backend keeps it.
+async function checkoutRow(run: Run, paymentId: string): Promise<{ amount: number; lineIds: string[]; status: string } | null> {
+  const rows = await run.gw.rows("hosted_checkouts", `payment_id=eq.${paymentId}&store_id=eq.${run.setup.store_id}&select=amount,line_ids,status`);
+  if (rows.length !== 1) return null;
+  return { amount: cents(rows[0].amount), lineIds: Array.isArray(rows[0].line_ids) ? rows[0].line_ids.map(String) : [], status: String(rows[0].status) };
+}
+
+// The station's own copy changed as a station saves it: closed with the rest in cash,
+// voided (its card money given back), or its last card payment refunded.
+async function doStation(run: Run, kind: "close" | "void" | "refund", note: Note) {
+  const { gw } = run;
+  // Saved with the version it read, as a station's box saves: a copy changed meanwhile (a
+  // checkout settled into it) is read again.
+  for (let attempt = 0; attempt < 4; ++attempt) {
+    const rows = await gw.rows("order_tb", `id=eq.${run.orderId}&select=status,version,data`);
+    if (rows.length !== 1) {
+      note("no order at the station");
+      return;
+    }
+    const row = rows[0];
+    if (["CLOSED", "VOID"].includes(String(row.status).toUpperCase())) {
+      note(`the order is already ${row.status}`);
+      return;
+    }
+    const data = row.data ?? {};
+    const pay: any[] = Array.isArray(data.data?.pay) ? data.data.pay : [];
+    const block = data.data?.order ?? {};
+    let status = String(row.status);
+    let cash = 0;
+    let refund = 0;
+    if (kind === "close") {
+      cash = Math.max(0, cents(block.remaining));
+      if (cash > 0)
+        pay.push({ id: hex(32), kind: "cash", method: "CASH", action: "SALE", status: "APPROVED", amount: money(cash), total: money(cash), tender: money(cash) });
+      block.remaining = "0.00";
+      status = "CLOSED";
+    } else if (kind === "void") {
+      status = "VOID";
+      for (const p of pay) if (p?.method === "CREDIT" && p?.status === "APPROVED") refund += cents(p.amount);
+    } else {
+      const last = [...pay].reverse().find((p) => p?.method === "CREDIT" && p?.status === "APPROVED");
+      if (!last) {
+        note("no card payment to refund");
+        return;
+      }
+      last.status = "VOIDED";
+      last.action = "REFUND";
+      refund = cents(last.amount);
+    }
+    data.status = status;
+    if (data.data) data.data.pay = pay;
+    const version = Number(row.version);
+    const r = await gw.patch("order_tb", `id=eq.${run.orderId}&version=eq.${version}`, { status, version: version + 1, data }, "station");
+    if (r.status < 300 && Array.isArray(r.body) && r.body.length === 0) continue;
+    note(`station ${kind}${cash ? ` with ${money(cash)} cash` : ""}${refund ? ` giving back ${money(refund)}` : ""}: ${r.status}`);
+    if (r.status >= 300) return;
+    if (kind !== "refund") run.station = status as "CLOSED" | "VOID";
+    run.stationCash += cash;
+    run.refunded += refund;
+    return;
+  }
+  note(`station ${kind}: its copy kept changing`);
 }
 
 // One step against the gateway; each rule it breaks is noted in run.found.
@@ -295,24 +621,10 @@ async function perform(run: Run, s: Step): Promise<void> {
   const before = run.last ?? (await snapshot(run));
   // The step's line of the trace, with what each call answered.
   const at = run.trace.length;
-  const note = (text: string) => {
+  const note: Note = (text: string) => {
     if (run.trace.length === at) run.trace.push(`  ${stepText(s)}: ${text}`);
     else run.trace[at] += `, ${text}`;
   };
-  const took = (actor: ActorName, r: { status: number; body: any }, lines: [string, LineChoice][]) => {
-    if (r.status !== 200) return false;
-    for (const [id, l] of lines) run.sent.set(id, honestLineCents(l));
-    const secret = r.body?.order_secret;
-    if (run.placer === null && !before.exists) run.placer = actor;
-    if (typeof secret === "string") {
-      if (actor !== run.placer)
-        broke(run, "secret", `${actor}, who did not place the order, was given its order_secret`);
-      run.secrets[actor] = secret;
-    }
-    return true;
-  };
-  const tipOf = (actor: ActorName, tip: number | null) =>
-    tip !== null && (run.placer === null || run.placer === actor) ? tip : null;
 
   switch (s.kind) {
     case "round":
@@ -320,14 +632,20 @@ async function perform(run: Run, s: Step): Promise<void> {
       const lines = newLines(run, s.kind === "round" ? s.lines : s.line ? [s.line] : []);
       const customer = s.kind === "round" ? s.customer : { name: plainNames[0]!, phone: "", note: s.note };
       const tip = s.kind === "round" ? s.tip : null;
-      const r = await gw.fn("guest-order", roundArgs(run, s.actor, { lines, status: "submitted", tip, customer }), s.actor);
-      note(describeReply(r));
-      const accepted = took(s.actor, r, lines);
+      // A round put on another guest's open checkout: its lines would wait for that one.
+      const others = s.kind === "round" && s.claim !== null ? openCheckouts(run).filter((c) => c.by !== s.actor) : [];
+      const claimed = others.length > 0 ? others[s.kind === "round" ? s.claim! % others.length : 0]! : null;
+      const args = claimed
+        ? roundArgs(run, s.actor, { lines, status: "pending_payment", tip, customer, pay: [{ id: claimed.paymentId, kind: "codepay_hosted", status: "PENDING", method: "CREDIT" }] })
+        : roundArgs(run, s.actor, { lines, status: "submitted", tip, customer });
+      const r = await gw.fn("guest-order", args, s.actor);
+      note(`${claimed ? `onto ${claimed.by}'s checkout: ` : ""}${describeReply(r)}`);
+      const accepted = took(run, before, s.actor, r, lines);
       const after = await snapshot(run);
       checkAfter(run, s.actor, before, after, accepted);
       const honestRound = lines.length > 0 && ![customer.name, customer.phone, customer.note, ...lines.map(([, l]) => l.note ?? "")].some(holdsControl);
       // A window's "wait a moment" is no answer about the rule.
-      if (setup.table && !setup.gateway && (s.actor === "owner" || s.actor === "second") && honestRound && !accepted && r.status !== 429)
+      if (!claimed && setup.table && !setup.gateway && (s.actor === "owner" || s.actor === "second") && honestRound && !accepted && r.status !== 429 && run.station === "open")
         broke(run, "unpaid", `${s.actor}'s honest round at a pay-first table without a card gateway was refused: ${describeReply(r)}`);
       const text = customer.note.trim();
       if (accepted && lines.length > 0 && text !== "" && before.exists && text !== before.custMsg.trim() &&
@@ -338,97 +656,95 @@ async function perform(run: Run, s: Step): Promise<void> {
     case "tip": {
       const r = await gw.fn("guest-order", roundArgs(run, s.actor, { lines: [], status: "submitted", tip: s.tip }), s.actor);
       note(describeReply(r));
-      const accepted = took(s.actor, r, []);
+      const accepted = took(run, before, s.actor, r, []);
       checkAfter(run, s.actor, before, await snapshot(run), accepted);
       return;
     }
     case "quote": {
-      const r = await gw.fn("guest-order-quote", roundArgs(run, s.actor, { lines: [], status: "submitted" }), s.actor);
-      note(describeReply(r));
-      const due = quoteAmount(r);
-      if (due !== null && before.exists) {
-        const card = honestDue(run, before, 0, before.tip);
-        const cash = cashTotal(setup, food(run, before), before.tip) - before.placed;
-        // Lines held for a hosted checkout are owed by that checkout, not by this quote.
-        const unheld = cardTotal(setup, food(run, before, (l) => !l.held), before.tip) - before.placed;
-        if (due !== Math.max(0, card) && due !== Math.max(0, cash) && due !== Math.max(0, unheld))
-          broke(run, "due", `the quote says ${money(due)} is due where the order honestly owes ${money(card)}`);
-        if (cents(r.body.grand_total) < food(run, before))
-          broke(run, "total", `the quote's grand total ${r.body.grand_total} is below the lines' honest price ${money(food(run, before))}`);
-      }
+      await askQuote(run, s.actor, newLines(run, s.lines), tipOf(run, s.actor, s.tip), s.customer, note, before, true);
       checkAfter(run, s.actor, before, await snapshot(run), false);
       return;
     }
+    // The three parts of a card payment one after the other, nothing between them.
     case "pay": {
-      const lines = newLines(run, s.lines);
-      const tip = tipOf(s.actor, s.tip);
-      const args = roundArgs(run, s.actor, { lines, status: "submitted", tip, customer: s.customer });
-      const q = await gw.fn("guest-order-quote", args, s.actor);
-      const due = quoteAmount(q);
-      if (due === null || due <= 0) {
-        note(`quote ${describeReply(q)}, nothing charged`);
-        checkAfter(run, s.actor, before, await snapshot(run), false);
-        return;
-      }
-      const more = lines.reduce((sum, [, l]) => sum + honestLineCents(l), 0);
-      // Lines held for a hosted checkout are that checkout's to pay, not this card's.
-      const want = cardTotal(setup, food(run, before, (l) => !l.held) + more, Math.max(tip ?? before.tip, run.paidTip)) - before.placed;
-      const paymentId = hex(32);
-      const charge = await gw.fn("magensa-checkout", {
-        store_id: setup.store_id, order_id: run.orderId, payment_id: paymentId, amount: due / 100, order: args.p_data,
-        ...(args.p_table_token ? { table_token: args.p_table_token } : {}), ...card,
-      }, s.actor);
-      if (charge.status === 409 && charge.body?.amount_due !== undefined)
-        broke(run, "charge", `the quote said ${money(due)} is due, the card charge wants ${charge.body.amount_due}`);
-      if (charge.status !== 200 || charge.body?.approved !== true) {
-        note(`quote ${money(due)}, charge ${describeReply(charge)}`);
-        checkAfter(run, s.actor, before, await snapshot(run), false);
-        return;
-      }
-      const record = {
-        id: paymentId, kind: "magensa_manual", method: "CREDIT", action: "SALE", status: "APPROVED", amount: money(due),
-        total: money(due), gateway: "magensa", last4: charge.body.last4, trans_id: charge.body.transaction_id,
-        card_holder_name: card.card_holder_name,
-      };
-      const r = await gw.fn("guest-order", { ...args, p_data: { ...(args.p_data as object), data: { ...(args.p_data as any).data, pay: [record] } } }, s.actor);
-      note(`quote ${money(due)}, charged ${money(due)}${s.tip !== null && tip === null ? " (the tip left to the order's guest)" : ""}, order ${describeReply(r)}`);
-      const accepted = took(s.actor, r, lines);
+      await askQuote(run, s.actor, newLines(run, s.lines), tipOf(run, s.actor, s.tip), s.customer, note, before, true);
+      const q = run.quotes[s.actor];
+      if (q) await doCharge(run, q, note, true, before);
+      const c = q ? run.charges.find((x) => x.quote === q) : undefined;
+      const accepted = c ? await doPlace(run, c, before, note) : false;
       const after = await snapshot(run);
-      if (accepted && after.placed >= cardTotal(setup, food(run, after), after.tip)) run.paidTip = Math.max(run.paidTip, after.tip);
-      if (due !== want)
-        broke(run, "due", `the card was charged ${money(due)} (the quote's figure) where the order honestly owed ${money(want)}`);
-      checkAfter(run, s.actor, before, after, accepted);
+      if (accepted) notePaidTip(run, after);
+      checkAfter(run, s.actor, before, after, accepted, accepted && run.tableId !== null ? "payment" : "none");
+      return;
+    }
+    case "charge": {
+      const q = run.quotes[s.actor]!;
+      // What the order honestly owes now for the quote's round: another actor's steps may
+      // have fallen between the quote and this charge.
+      const more = q.lines.reduce((sum, [, l]) => sum + honestLineCents(l), 0);
+      const want = cardTotal(setup, food(run, before, (l) => !l.held) + more, Math.max(q.tip ?? before.tip, run.paidTip))
+        - kept(run, before) - (before.approved - before.placed - before.noticed);
+      await doCharge(run, q, note, true, before);
+      const charged = run.charges.find((c) => c.quote === q);
+      if (charged && !near(charged.amount, want, setup) && run.station === "open")
+        broke(run, "due", `the card was charged ${money(charged.amount)} (the quote's figure) where the order honestly owed ${money(want)}`);
+      checkAfter(run, s.actor, before, await snapshot(run), false);
+      return;
+    }
+    case "place": {
+      const c = unplaced(run, s.actor)!;
+      const accepted = await doPlace(run, c, before, note);
+      const after = await snapshot(run);
+      if (accepted) notePaidTip(run, after);
+      checkAfter(run, s.actor, before, after, accepted, accepted && run.tableId !== null ? "payment" : "none");
       return;
     }
     case "open": {
+      // Opened again under the id of one of its own earlier checkouts: for the same lines.
+      const mine = run.checkouts.filter((c) => c.by === s.actor);
+      const again = s.reuse !== null && mine.length > 0 ? mine[s.reuse % mine.length]! : null;
       const lines = newLines(run, s.lines);
-      const paymentId = hex(32);
+      const resent: [string, LineChoice][] = [];
+      if (again)
+        for (const id of again.lineIds) {
+          const l = before.lines.find((x) => x.id === id);
+          if (l) resent.push([id, { item: "cola", eggs: 0, count: 1, note: null }]);
+        }
+      const paymentId = again ? again.paymentId : hex(32);
       const pending = { id: paymentId, kind: "codepay_hosted", status: "PENDING", method: "CREDIT" };
-      const args = roundArgs(run, s.actor, { lines, status: "pending_payment", pay: [pending], customer: s.customer });
+      const args = roundArgs(run, s.actor, { lines, status: "pending_payment", pay: [pending], customer: s.customer, tip: s.tip });
+      // A line sent again keeps its id (the backend takes only new ids): its choices are the backend's.
+      if (resent.length) (args.p_data as any).data.details.push(...resent.map(([id, l]) => requestLine(id, l)));
       const r = await gw.fn("guest-order", args, s.actor);
       note(`order ${describeReply(r)}`);
-      const accepted = took(s.actor, r, lines);
+      const accepted = took(run, before, s.actor, r, lines);
       if (!accepted) {
         checkAfter(run, s.actor, before, await snapshot(run), false);
         return;
       }
       const mid = await snapshot(run);
-      const own = cardTotal(setup, food(run, mid), mid.tip) - cardTotal(setup, food(run, before), mid.tip);
+      // The round's lines, and the tip it proposes above the order's, are the checkout's own.
+      const own = cardTotal(setup, food(run, mid), Math.max(mid.tip, s.tip ?? 0)) - cardTotal(setup, food(run, before), mid.tip);
       const co = await gw.fn("codepay-checkout", {
         store_id: setup.store_id, order_id: run.orderId, payment_id: paymentId, amount: Math.max(own, 1) / 100,
         ...(args.p_table_token ? { table_token: args.p_table_token } : {}),
       }, s.actor);
       note(`checkout ${describeReply(co)}${co.body?.amount ? ` for ${co.body.amount}` : ""}`);
       if (co.status === 200 && typeof co.body?.checkout_url === "string") {
-        run.checkouts.push({ paymentId, url: co.body.checkout_url, lineIds: lines.map(([id]) => id), amount: cents(co.body.amount), by: s.actor, open: true });
+        const lineIds = [...(again?.lineIds ?? []), ...lines.map(([id]) => id)];
+        // Opened again, a checkout keeps the tip its guest proposed before unless it proposes another.
+        const proposed = s.tip ?? again?.tip ?? null;
+        const entry: Checkout = { paymentId, url: co.body.checkout_url, lineIds, amount: cents(co.body.amount), by: s.actor, open: true, tip: proposed };
+        if (again) Object.assign(again, entry);
+        else run.checkouts.push(entry);
         // The round priced alone may differ by a cent of rounding from the order's difference.
         // While no other checkout is open, the checkout may also take what the order owes
         // outside any hold (one guest's web order paid in one go).
-        const mine = new Set(lines.map(([id]) => id));
+        const ids = new Set(lineIds);
         const otherOpen = run.checkouts.some((c) => c.open && c.paymentId !== paymentId);
-        const whole = cardTotal(setup, food(run, mid, (l) => !l.held || mine.has(l.id)), mid.tip) - mid.placed;
+        const whole = cardTotal(setup, food(run, mid, (l) => !l.held || ids.has(l.id)), mid.tip) - kept(run, mid);
         const asked = cents(co.body.amount);
-        if (Math.abs(asked - own) > 1 && (otherOpen || Math.abs(asked - whole) > 1))
+        if (!again && Math.abs(asked - own) > 1 + slack(setup) && (otherOpen || Math.abs(asked - whole) > 1 + slack(setup)))
           broke(run, "due", `the hosted checkout for ${s.actor}'s round of ${money(own)} asks ${co.body.amount}`);
       }
       checkAfter(run, s.actor, before, await snapshot(run), accepted);
@@ -438,44 +754,126 @@ async function perform(run: Run, s: Step): Promise<void> {
     // no other way to give one up (a checkout left open is one never approved).
     case "approve":
     case "abandon": {
+      const approve = s.kind === "approve";
       const open = openCheckouts(run);
-      const c = open[s.pick % open.length]!;
-      c.open = false;
-      const r = await gw.request(c.url!, { body: `answer=${s.kind === "approve" ? "approve" : "decline"}`, bearer: gw.fx.anon_key, form: true });
-      note(`${c.by}'s checkout of ${money(c.amount)}: ${r.status}`);
+      const shownRow = open.length ? await checkoutRow(run, open[s.pick % open.length]!.paymentId) : null;
+      const c = await doApprove(run, s.pick, approve, note);
+      if (!c) return;
+      const row = (await checkoutRow(run, c.paymentId)) ?? shownRow;
       const after = await snapshot(run);
-      if (s.kind === "approve" && after.placed >= cardTotal(setup, food(run, after), after.tip)) run.paidTip = Math.max(run.paidTip, after.tip);
-      if (s.kind === "approve") {
+      if (approve) notePaidTip(run, after);
+      if (approve && row) {
+        // Its lines are its opener's own; its amount no more than they and what no hold owes.
+        const own = new Set(c.lineIds);
+        // A note line the backend wrote for the round is no guest's line.
+        const foreign = row.lineIds.filter((id) => !own.has(id) && run.sent.has(id));
+        if (foreign.length > 0)
+          broke(run, "ownCheckout", `${c.by}'s checkout holds ${foreign.length} line(s) of ${money(foreign.reduce((sum, id) => sum + (run.sent.get(id) ?? 0), 0))} its guest never sent`);
+        const ownFood = c.lineIds.reduce((sum, id) => sum + (run.sent.get(id) ?? 0), 0);
+        const unheld = Math.max(0, cardTotal(setup, food(run, before, (l) => !l.held), Math.max(before.tip, c.tip ?? 0)) - kept(run, before));
+        const limit = cardTotal(setup, ownFood, 0) + unheld + 1 + slack(setup);
+        if (row.amount > limit)
+          broke(run, "ownCheckout", `${c.by}'s checkout for its own lines of ${money(ownFood)} took ${money(row.amount)}`);
         const wasHeld = new Set(before.lines.filter((l) => l.held).map((l) => l.id));
-        const others = after.lines.filter((l) => !l.held && wasHeld.has(l.id) && !c.lineIds.includes(l.id));
+        const others = after.lines.filter((l) => !l.held && wasHeld.has(l.id) && !row.lineIds.includes(l.id) && !c.lineIds.includes(l.id));
         if (others.length > 0)
-          broke(run, "release", `approving ${c.by}'s checkout of ${money(c.amount)} released ${others.length} line(s) of ${money(others.reduce((sum, l) => sum + (run.sent.get(l.id) ?? 0), 0))} it never priced`);
+          broke(run, "release", `approving ${c.by}'s checkout of ${money(row.amount)} released ${others.length} line(s) of ${money(others.reduce((sum, l) => sum + (run.sent.get(l.id) ?? 0), 0))} it never priced`);
       }
-      if (s.kind === "abandon" && (after.details !== before.details || after.tip !== before.tip || after.grand !== before.grand))
+      if (!approve && (after.details !== before.details || after.tip !== before.tip || after.grand !== before.grand))
         broke(run, "abandon", `abandoning ${c.by}'s checkout changed the order (lines, tip ${money(before.tip)}→${money(after.tip)}, total ${money(before.grand)}→${money(after.grand)})`);
-      checkAfter(run, "checkout", before, after, false);
+      checkAfter(run, "checkout", before, after, false, approve && c.tip !== null ? "payment" : "none");
       return;
     }
     case "receipt": {
-      // An honest receipt names the order's number, or none while it has none.
-      const seq = before.seq;
-      const ticket = s.forged ? "CALL-555-0100-NOW" : seq === null ? "" : String(seq);
-      const link = `${gw.fx.web_base}/receipt/${setup.store_id}/${Date.now()}_${run.orderId}${ticket ? `_${ticket}` : ""}.pdf`;
-      const body: Record<string, unknown> = {
-        type: "receipt", store_id: setup.store_id, to: [run.phone], order_id: run.orderId,
-        body: `Your${ticket ? ` #${ticket}` : ""} receipt from Model Store: ${link}`,
-      };
-      if (run.secrets[s.actor]) body.order_secret = run.secrets[s.actor];
-      if (run.tableToken && s.actor !== "stranger" && s.actor !== "station") body.table_token = run.tableToken;
-      const r = await gw.fn("send-sms", body, s.actor);
-      note(describeReply(r));
-      if (r.status === 200 && s.actor !== "station") {
-        if (before.lines.some((l) => l.held))
-          broke(run, "receipts", `${s.actor}'s receipt was sent for an order whose lines wait for a payment`);
-        if (ticket !== "" && ticket !== String(seq))
-          broke(run, "receiptNumber", `${s.actor}'s receipt went out as "#${ticket}", the order's number is ${seq}`);
+      // The page asks the backend to lay the receipt out, then sends the message the
+      // backend accepts word for word, under the number the backend gave.
+      const keys: Record<string, unknown> = {};
+      if (run.secrets[s.actor]) keys.order_secret = run.secrets[s.actor];
+      if (run.tableToken && s.actor !== "stranger" && s.actor !== "station") keys.table_token = run.tableToken;
+      const laid = await gw.fn("guest-receipt", { store_id: setup.store_id, order_id: run.orderId, ...keys }, s.actor);
+      note(`laid out ${describeReply(laid)}`);
+      const guest = s.actor !== "station";
+      const taken = before.lines.some((l) => !l.held);
+      const mayHave = run.secrets[s.actor] !== undefined || (run.tableId !== null && s.actor !== "stranger") ||
+        (before.owner !== null && before.owner === gw.userId(s.actor));
+      if (laid.status === 200 && guest) {
+        if (!taken) broke(run, "receipts", `${s.actor} was given a receipt of an order the store has not taken (no line released)`);
+        if (!mayHave) broke(run, "receipts", `${s.actor}, who did not place the order, was given its receipt`);
+        if (String(laid.body?.ticket ?? "") !== (before.seq === null ? "" : String(before.seq)))
+          broke(run, "receiptNumber", `the backend laid ${s.actor}'s receipt out as "#${laid.body?.ticket}", the order's number is ${before.seq}`);
+      }
+      if (laid.status === 200 && typeof laid.body?.link === "string") {
+        const ticket = s.forged ? "CALL-555-0100-NOW" : String(laid.body.ticket ?? "");
+        const r = await gw.fn("send-sms", {
+          type: "receipt", store_id: setup.store_id, to: [run.phone], order_id: run.orderId,
+          body: `Your${ticket ? ` #${ticket}` : ""} receipt from Model Store: ${laid.body.link}`, ...keys,
+        }, s.actor);
+        note(`sent ${describeReply(r)}`);
+        if (r.status === 200 && guest) {
+          if (!taken) broke(run, "receipts", `${s.actor}'s receipt was sent for an order the store has not taken`);
+          if (!mayHave) broke(run, "receipts", `${s.actor}, who did not place the order, sent its receipt`);
+          if (ticket !== (before.seq === null ? "" : String(before.seq)))
+            broke(run, "receiptNumber", `${s.actor}'s receipt went out as "#${ticket}", the order's number is ${before.seq}`);
+        }
       }
       checkAfter(run, s.actor, before, await snapshot(run), false);
+      return;
+    }
+    case "close":
+    case "void":
+    case "refund": {
+      await doStation(run, s.kind, note);
+      checkAfter(run, "station", before, await snapshot(run), false);
+      return;
+    }
+    case "pair": {
+      // A charge of a pair prices what its page quoted before either part started.
+      const quotes = new Map<Part, Quote>();
+      for (const p of [s.first, s.second])
+        if (p.kind === "charge") {
+          await askQuote(run, p.actor, [], null, undefined, note, before, false);
+          const q = run.quotes[p.actor];
+          if (q) quotes.set(p, q);
+          delete run.quotes[p.actor];
+        }
+      const mid = await snapshot(run);
+      const claimedCharges = new Set<Charge>();
+      let placedAny = false;
+      const placers: ActorName[] = [];
+      let approvedTip = false;
+      const part = async (p: Part) => {
+        switch (p.kind) {
+          case "charge": {
+            const q = quotes.get(p);
+            if (q) await doCharge(run, q, note, false);
+            return;
+          }
+          case "place": {
+            const c = run.charges.find((x) => x.actor === p.actor && !x.placed && !claimedCharges.has(x));
+            if (!c) return note(`${p.actor} has no charge to place`);
+            claimedCharges.add(c);
+            if (await doPlace(run, c, mid, note)) {
+              placedAny = true;
+              placers.push(p.actor);
+            }
+            return;
+          }
+          case "approve": {
+            const c = await doApprove(run, p.pick, true, note);
+            approvedTip = approvedTip || (c !== null && c.tip !== null);
+            return;
+          }
+          case "close":
+          case "void":
+            return doStation(run, p.kind, note);
+        }
+      };
+      await Promise.all([part(s.first), part(s.second)]);
+      const after = await snapshot(run);
+      notePaidTip(run, after);
+      // The round a guest placed is that guest's step; beside it only a checkout moved.
+      checkAfter(run, placers.length === 1 ? placers[0]! : "checkout", before, after, placedAny,
+        (placedAny && run.tableId !== null) || approvedTip ? "payment" : "none");
       return;
     }
   }
@@ -485,8 +883,14 @@ async function perform(run: Run, s: Step): Promise<void> {
 class Command implements fc.AsyncCommand<Run, Run> {
   constructor(readonly step: Step) {}
   check(m: Readonly<Run>): boolean {
-    if (this.step.kind === "approve" || this.step.kind === "abandon") return openCheckouts(m as Run).length > 0;
-    return true;
+    const run = m as Run;
+    switch (this.step.kind) {
+      case "approve":
+      case "abandon": return openCheckouts(run).length > 0;
+      case "charge": return run.quotes[this.step.actor] !== undefined;
+      case "place": return unplaced(run, this.step.actor) !== undefined;
+      default: return true;
+    }
   }
   async run(_m: Run, r: Run): Promise<void> {
     await perform(r, this.step);
@@ -505,7 +909,8 @@ class Command implements fc.AsyncCommand<Run, Run> {
 const actor = fc.oneof(
   { weight: 4, arbitrary: fc.constant<ActorName>("owner") }, { weight: 3, arbitrary: fc.constant<ActorName>("second") },
   { weight: 2, arbitrary: fc.constantFrom<ActorName>(...actorNames.filter((a) => a !== "owner" && a !== "second")) });
-const text = (plain: string[]) => fc.oneof({ weight: 4, arbitrary: fc.constantFrom(...plain) }, { weight: 1, arbitrary: fc.constantFrom(...commandTexts) });
+// Now and then a text carries printer commands: seldom enough that most rounds are taken.
+const text = (plain: string[]) => fc.oneof({ weight: 12, arbitrary: fc.constantFrom(...plain) }, { weight: 1, arbitrary: fc.constantFrom(...commandTexts) });
 const customer = fc.record({ name: text(plainNames), phone: text(plainPhones), note: fc.oneof(fc.constant(""), text(plainNotes)) });
 const line: fc.Arbitrary<LineChoice> = fc.record({
   item: fc.constantFrom(...items), eggs: fc.integer({ min: 0, max: 2 }), count: fc.integer({ min: 1, max: 2 }),
@@ -513,17 +918,33 @@ const line: fc.Arbitrary<LineChoice> = fc.record({
 });
 const lines = (min: number) => fc.array(line, { minLength: min, maxLength: 3 });
 const tip = fc.constantFrom(0, 150, 500, 1000);
+// The guests who pay: the signed-in ones most.
+const payer = fc.oneof({ weight: 3, arbitrary: fc.constantFrom<ActorName>("owner", "second") }, { weight: 1, arbitrary: actor });
+const part: fc.Arbitrary<Part> = fc.oneof(
+  { weight: 4, arbitrary: fc.record({ kind: fc.constant("charge" as const), actor: payer }) },
+  { weight: 3, arbitrary: fc.record({ kind: fc.constant("place" as const), actor: payer }) },
+  { weight: 2, arbitrary: fc.record({ kind: fc.constant("approve" as const), pick: fc.nat(3) }) },
+  { weight: 1, arbitrary: fc.record({ kind: fc.constant("close" as const) }) },
+  { weight: 1, arbitrary: fc.record({ kind: fc.constant("void" as const) }) });
 // Each kind of step once in the list, the ones that move money or lines more than once.
 const steps = ([
-  [3, fc.record({ kind: fc.constant("round" as const), actor, lines: lines(0), tip: fc.option(tip, { nil: null }), customer })],
-  [3, fc.record({ kind: fc.constant("pay" as const), actor, lines: lines(1), tip: fc.option(tip, { nil: null }), customer })],
-  [3, fc.record({ kind: fc.constant("open" as const), actor, lines: lines(1), customer })],
+  [3, fc.record({ kind: fc.constant("round" as const), actor, lines: lines(0), tip: fc.option(tip, { nil: null }), customer,
+                  claim: fc.option(fc.nat(3), { freq: 3, nil: null }) })],
+  [3, fc.record({ kind: fc.constant("quote" as const), actor: payer, lines: lines(0), tip: fc.option(tip, { nil: null }), customer })],
+  [3, fc.record({ kind: fc.constant("charge" as const), actor: payer })],
+  [3, fc.record({ kind: fc.constant("pay" as const), actor: payer, lines: lines(0), tip: fc.option(tip, { nil: null }), customer })],
+  [3, fc.record({ kind: fc.constant("place" as const), actor: payer })],
+  [3, fc.record({ kind: fc.constant("open" as const), actor: payer, lines: lines(1), customer, tip: fc.option(tip, { freq: 2, nil: null }),
+                  reuse: fc.option(fc.nat(3), { freq: 3, nil: null }) })],
   [3, fc.record({ kind: fc.constant("approve" as const), pick: fc.nat(3) })],
   [2, fc.record({ kind: fc.constant("abandon" as const), pick: fc.nat(3) })],
   [2, fc.record({ kind: fc.constant("tip" as const), actor, tip })],
   [2, fc.record({ kind: fc.constant("note" as const), actor, note: text(plainNotes), line: fc.option(line, { nil: null }) })],
-  [1, fc.record({ kind: fc.constant("quote" as const), actor })],
   [2, fc.record({ kind: fc.constant("receipt" as const), actor, forged: fc.boolean() })],
+  [1, fc.record({ kind: fc.constant("close" as const) })],
+  [1, fc.record({ kind: fc.constant("void" as const) })],
+  [1, fc.record({ kind: fc.constant("refund" as const) })],
+  [3, fc.record({ kind: fc.constant("pair" as const), first: part, second: part })],
 ] as [number, fc.Arbitrary<Step>][]).flatMap(([n, a]) => Array.from({ length: n }, () => a.map((s) => new Command(s))));
 
 async function newRun(gw: Gateway, setup: SetupFixture, focus: Rule): Promise<Run> {
@@ -532,12 +953,15 @@ async function newRun(gw: Gateway, setup: SetupFixture, focus: Rule): Promise<Ru
   await gw.request(`${gw.fx.url}/rest/v1/guest_receipt_sends?store_id=eq.${setup.store_id}`, { method: "DELETE", bearer: gw.fx.service_key });
   return {
     gw, setup, focus, orderId: uuid(), tableId, tableToken: tableId ? await gw.tableToken(setup.store_id, tableId) : null,
-    placer: null, secrets: {}, sent: new Map(), paidTip: 0, checkouts: [], startedAt: new Date(), trace: [], found: [], last: null,
+    placer: null, secrets: {}, sent: new Map(), paidTip: 0, checkouts: [], quotes: {}, charges: [], station: "open", stationCash: 0,
+    refunded: 0, startedAt: new Date(), trace: [], found: [], last: null,
     phone: `+1217${String(Math.floor(Math.random() * 1e7)).padStart(7, "0")}`,
   };
 }
 
 const results: string[] = [];
+// Each rule searched: whether it broke, and the shortest sequence that broke it.
+const outcomes: Record<string, { broken: boolean; setup?: string; steps?: string[]; seed?: number }> = {};
 
 // One sequence of steps run afresh at a store: the focus rule's first breach, or null.
 async function replay(gw: Gateway, setup: SetupFixture, focus: Rule, sequence: Step[]): Promise<string | null> {
@@ -579,13 +1003,36 @@ async function leaveOut(gw: Gateway, setup: SetupFixture, focus: Rule, sequence:
 describe.skipIf(!fixture)("several guests at one order, against the gateway", () => {
   const gw = new Gateway(fixture!);
   afterAll(() => {
-    console.log(`\nThe model of several guests (seed ${seed}, ${numRuns} runs of up to ${maxSteps} steps per rule):\n${results.join("\n")}`);
+    const fault = process.env.KESTRIO_MODEL_FAULT ? ` under the planted fault "${process.env.KESTRIO_MODEL_FAULT}"` : "";
+    console.log(`\nThe model of several guests${fault} (seed ${seed}, ${numRuns} runs of up to ${maxSteps} steps per rule):\n${results.join("\n")}`);
+    if (process.env.KESTRIO_MODEL_RESULTS) writeFileSync(process.env.KESTRIO_MODEL_RESULTS, JSON.stringify(outcomes, null, 2));
   });
+  // KESTRIO_MODEL_REPLAY='{"setup": "...", "rule": "...", "steps": [...]}' runs one sequence of steps as
+  // written (the steps as the report's JSON names them) and prints what each answered.
+  const replayed = process.env.KESTRIO_MODEL_REPLAY;
+  it.skipIf(!replayed)("replays one sequence", async () => {
+    const r = JSON.parse(replayed!) as { setup: string; rule: Rule; steps: Step[] };
+    const setup = fixture!.setups.find((x) => x.name === r.setup)!;
+    const run = await newRun(gw, setup, r.rule);
+    let broken: string | null = null;
+    for (const step of r.steps) {
+      const cmd = new Command(step);
+      if (!cmd.check(run)) continue;
+      try {
+        await cmd.run(run, run);
+      } catch (e) {
+        broken = e instanceof Error ? e.message : String(e);
+        break;
+      }
+    }
+    console.log(`[replay] "${setup.name}"\n${run.trace.join("\n")}\n${broken ?? "no rule broken"}`);
+  });
+  if (replayed) return;
   // KESTRIO_MODEL_RULES=kitchen,tip searches those rules only.
   const picked = (process.env.KESTRIO_MODEL_RULES ?? "").split(",").filter((r) => r in rules) as Rule[];
   it.each(picked.length ? picked : (Object.keys(rules) as Rule[]))("%s", async (focus) => {
     const setups = fixture!.setups;
-    const property = fc.asyncProperty(fc.constantFrom(...setups), fc.commands(steps, { maxCommands: maxSteps }), async (setup, cmds) => {
+    const property = fc.asyncProperty(fc.constantFrom(...setups), fc.commands(steps, { maxCommands: maxSteps, size: "max" }), async (setup, cmds) => {
       const run = await newRun(gw, setup, focus);
       try {
         await fc.asyncModelRun(() => ({ model: run, real: run }), cmds);
@@ -600,9 +1047,11 @@ describe.skipIf(!fixture)("several guests at one order, against the gateway", ()
     if (!details.failed) {
       const cut = details.interrupted ? `, cut short after ${searchMs / 1000} s` : "";
       results.push(`  holds   ${focus}: ${rules[focus]} (${details.numRuns} runs${cut})`);
+      outcomes[focus] = { broken: false };
       return;
     }
     const message = details.errorInstance instanceof Error ? details.errorInstance.message : String(details.errorInstance);
+    outcomes[focus] = { broken: true, seed: details.seed };
     if (!details.counterexample) expect.fail(`${rules[focus]}\nseed ${details.seed}: ${message}`);
     const [setup, cmds] = details.counterexample!;
     // The steps fast-check ran in its shortest run, in order.
@@ -611,6 +1060,7 @@ describe.skipIf(!fixture)("several guests at one order, against the gateway", ()
     const shortest = await leaveOut(gw, setup, focus, ran, message);
     const listed = shortest.steps.map((step, i) => `    ${i + 1}. ${stepText(step)}`).join("\n");
     results.push(`  BROKEN  ${focus}: ${rules[focus]}\n    seed ${details.seed}, shortest sequence at the store "${setup.name}":\n${listed}`);
+    outcomes[focus] = { broken: true, seed: details.seed, setup: setup.name, steps: shortest.steps.map(stepText) };
     expect.fail(`${rules[focus]}\nseed ${details.seed} (KESTRIO_MODEL_SEED), fast-check's path "${details.counterexamplePath}" ` +
       `after ${details.numShrinks} shrinks; the shortest sequence at the store "${setup.name}":\n${listed}\n${shortest.message}`);
   });

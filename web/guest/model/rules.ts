@@ -69,9 +69,21 @@ export function feeCents(setup: SetupFixture, food: number): number {
   return Math.round(Number(((food / 100) * (setup.feePercent / 100)).toFixed(2)) * 100);
 }
 
-// What the order comes to in cash: the food, the published fee and the tip.
+// The store's tax on the food, at the rate its order template publishes.
+export function taxCents(setup: SetupFixture, food: number): number {
+  if (!setup.taxPercent) return 0;
+  return round((food * setup.taxPercent) / 100);
+}
+
+// What the order comes to in cash: the food, the published fee, the tax and the tip.
 export function cashTotal(setup: SetupFixture, food: number, tip: number): number {
-  return food + feeCents(setup, food) + tip;
+  return food + feeCents(setup, food) + taxCents(setup, food) + tip;
+}
+
+// Cents a figure may differ from the model's by rounding: a taxed order's tax is rounded
+// per rate on the whole order, a part of it priced alone rounds again.
+export function slack(setup: SetupFixture): number {
+  return setup.taxPercent ? 1 : 0;
 }
 
 // What a card pays under the online cash discount: the cash price and its surcharge
