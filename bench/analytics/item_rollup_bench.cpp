@@ -72,6 +72,7 @@ void BM_ItemRollupOfAMonth(benchmark::State& state) {
   }
   auto reader = analytics::makeSupabaseItemRollupReader(*f.member.client, state.range(0));
   std::size_t rows = 0;
+  Json last;
   for (auto _ : state) {
     auto read = awaitTask(reader->rangeRows(f.storeId, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-30")));
     if (!read.ok()) {
@@ -79,12 +80,14 @@ void BM_ItemRollupOfAMonth(benchmark::State& state) {
       return;
     }
     rows = read.value().size();
-    std::set<std::string> keys;
-    for (const Json& row : read.value()) keys.insert(itemRollupBenchKey(row));
-    if (keys.size() != rows || rows != f.monthRows) {
-      state.SkipWithError("the pages lost or repeated rows");
-      return;
-    }
+    last = std::move(read.value());
+  }
+  // Checked once, untimed: every row of the month, each once.
+  std::set<std::string> keys;
+  for (const Json& row : last) keys.insert(itemRollupBenchKey(row));
+  if (keys.size() != rows || rows != f.monthRows) {
+    state.SkipWithError("the pages lost or repeated rows");
+    return;
   }
   state.counters["rollup_rows"] = static_cast<double>(rows);
   state.counters["pages"] = static_cast<double>((rows + state.range(0) - 1) / state.range(0));
