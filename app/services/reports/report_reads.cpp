@@ -71,35 +71,35 @@ supabase::FilterNode pageKeyEquals(const PageKey& key, const Json& value) {
   return supabase::cond::eq(key.column, value);
 }
 
-// Rows whose `key` comes after `value`; none when the value is empty (those come last).
-std::optional<supabase::FilterNode> pageKeyAfter(const PageKey& key, const Json& value) {
-  if (value.is_null()) return std::nullopt;
-  supabase::FilterNode beyond = key.ascending ? supabase::cond::gt(key.column, value) : supabase::cond::lt(key.column, value);
-  if (!key.nullable) return beyond;
-  return supabase::cond::or_({std::move(beyond), supabase::cond::is(key.column, nullptr)});
+// The conditions of rows whose `key` comes after `value`, added to `any`; none when the
+// value is empty (those come last).
+void addPageKeyAfter(const PageKey& key, const Json& value, std::vector<supabase::FilterNode>& any) {
+  if (value.is_null()) return;
+  any.push_back(key.ascending ? supabase::cond::gt(key.column, value) : supabase::cond::lt(key.column, value));
+  if (key.nullable) any.push_back(supabase::cond::is(key.column, nullptr));
 }
 
 }  // namespace
 
 std::optional<supabase::FilterNode> rowsPast(const std::vector<PageKey>& keys, const Json& last) {
-  // (k1 after v1) or (k1 = v1 and k2 after v2) or ...
-  std::vector<supabase::FilterNode> branches;
-  std::vector<supabase::FilterNode> same;
-  for (const PageKey& key : keys) {
-    const Json value = last.is_object() && last.contains(key.column.toStdString()) ? last[key.column.toStdString()]
-                                                                                   : Json();
-    if (auto after = pageKeyAfter(key, value)) {
-      std::vector<supabase::FilterNode> branch = same;
-      branch.push_back(std::move(*after));
-      branches.push_back(branch.size() == 1 ? std::move(branch.front()) : supabase::cond::and_(std::move(branch)));
-    }
-    same.push_back(pageKeyEquals(key, value));
+  // Nested from the last key: k1 after v1, or k1 = v1 and (k2 after v2, or k2 = v2 and (...)),
+  // so that a row's every key is compared at most once.
+  std::optional<supabase::FilterNode> rest;
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+    const std::string column = key->column.toStdString();
+    const Json value = last.is_object() ? last.value(column, Json()) : Json();
+    std::vector<supabase::FilterNode> any;
+    addPageKeyAfter(*key, value, any);
+    if (rest) any.push_back(supabase::cond::and_({pageKeyEquals(*key, value), std::move(*rest)}));
+    rest.reset();
+    if (any.empty()) continue;
+    rest = any.size() == 1 ? std::move(any.front()) : supabase::cond::or_(std::move(any));
   }
-  if (branches.empty()) return std::nullopt;
-  supabase::FilterNode past = supabase::cond::or_(std::move(branches));
+  if (!rest) return std::nullopt;
+  supabase::FilterNode past = std::move(*rest);
   // A bound on the first column lets an index start at the last row's day, not the read's.
   const PageKey& first = keys.front();
-  const Json& firstValue = last[first.column.toStdString()];
+  const Json firstValue = last.is_object() ? last.value(first.column.toStdString(), Json()) : Json();
   if (first.nullable || firstValue.is_null()) return past;
   return supabase::cond::and_(
       {supabase::FilterNode::condition(first.column, first.ascending ? QStringLiteral("gte") : QStringLiteral("lte"),

@@ -140,13 +140,17 @@ TEST(ReportReads, ThePagePastTheLastRow) {
   };
   const PastCase cases[] = {
       {"every key set", {{"y_m_d", "2026-03-02"}, {"hour", 10}, {"name", "a, b"}, {"id", 7}}, "and",
-       "(y_m_d.gte.2026-03-02,or(y_m_d.gt.2026-03-02,and(y_m_d.eq.2026-03-02,or(hour.gt.10,hour.is.null)),"
-       "and(y_m_d.eq.2026-03-02,hour.eq.10,or(name.lt.\"a, b\",name.is.null)),"
-       "and(y_m_d.eq.2026-03-02,hour.eq.10,name.eq.\"a, b\",id.gt.7)))"},
+       "(y_m_d.gte.2026-03-02,or(y_m_d.gt.2026-03-02,and(y_m_d.eq.2026-03-02,"
+       "or(hour.gt.10,hour.is.null,and(hour.eq.10,"
+       "or(name.lt.\"a, b\",name.is.null,and(name.eq.\"a, b\",id.gt.7)))))))"},
+      // nothing comes after an empty hour but another empty hour
       {"an empty hour", {{"y_m_d", "2026-03-02"}, {"hour", nullptr}, {"name", "x"}, {"id", 7}}, "and",
-       "(y_m_d.gte.2026-03-02,or(y_m_d.gt.2026-03-02,"
-       "and(y_m_d.eq.2026-03-02,hour.is.null,or(name.lt.x,name.is.null)),"
-       "and(y_m_d.eq.2026-03-02,hour.is.null,name.eq.x,id.gt.7)))"},
+       "(y_m_d.gte.2026-03-02,or(y_m_d.gt.2026-03-02,and(y_m_d.eq.2026-03-02,"
+       "and(hour.is.null,or(name.lt.x,name.is.null,and(name.eq.x,id.gt.7))))))"},
+      // an empty name: only the id breaks the tie
+      {"an empty name", {{"y_m_d", "2026-03-02"}, {"hour", 9}, {"name", nullptr}, {"id", 7}}, "and",
+       "(y_m_d.gte.2026-03-02,or(y_m_d.gt.2026-03-02,and(y_m_d.eq.2026-03-02,"
+       "or(hour.gt.9,hour.is.null,and(hour.eq.9,and(name.is.null,id.gt.7))))))"},
   };
   for (const PastCase& c : cases) {
     const auto past = rowsPast(keys, c.last);
@@ -159,8 +163,8 @@ TEST(ReportReads, ThePagePastTheLastRow) {
   EXPECT_FALSE(rowsPast(nullable, Json{{"hour", nullptr}, {"station", nullptr}}));
   const auto afterStation = rowsPast(nullable, Json{{"hour", nullptr}, {"station", "bar"}});
   ASSERT_TRUE(afterStation);
-  EXPECT_EQ(afterStation->paramKey().toStdString(), "or");
-  EXPECT_EQ(afterStation->paramValue().toStdString(), "(and(hour.is.null,or(station.gt.bar,station.is.null)))");
+  EXPECT_EQ(afterStation->paramKey().toStdString(), "and");
+  EXPECT_EQ(afterStation->paramValue().toStdString(), "(hour.is.null,or(station.gt.bar,station.is.null))");
 }
 
 TEST(ReportReads, PagesAskForAStableOrder) {
@@ -174,9 +178,8 @@ TEST(ReportReads, PagesAskForAStableOrder) {
   EXPECT_TRUE(target.contains(QStringLiteral("order=order_id.asc.nullslast"))) << target.toStdString();
   EXPECT_TRUE(target.contains(QStringLiteral("store_id=eq.s1"))) << target.toStdString();
   EXPECT_TRUE(target.contains(QStringLiteral("y_m_d=eq.2026-03-10"))) << target.toStdString();
-  EXPECT_TRUE(target.contains(QStringLiteral("and=(order_id.gte.1,or(order_id.gt.1))")) ||
-              QUrlQuery(target.mid(target.indexOf('?') + 1)).queryItemValue(QStringLiteral("and"), QUrl::FullyDecoded) ==
-                  QStringLiteral("(order_id.gte.1,or(order_id.gt.1))"))
+  EXPECT_EQ(QUrlQuery(target.mid(target.indexOf('?') + 1)).queryItemValue(QStringLiteral("and"), QUrl::FullyDecoded),
+            QStringLiteral("(order_id.gte.1,order_id.gt.1)"))
       << target.toStdString();
 }
 
