@@ -1,9 +1,13 @@
 // Speed of the analytics screen's read: the item rollup of a busy store's month (30 days
-// of 300 orders, 8 lines with 2 modifiers each) read through the gateway page by page
-// (target: under 1 s on the local gateway).
+// of 300 orders, 8 lines with 2 modifiers each) read through the gateway page by page,
+// each page past the last row's keys (target: under 1 s on the local gateway, and pages
+// of any size within 20 % of one page). A read whose rows differ from the seeded month's
+// fails rather than report a figure.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/services/analytics/item_rollup_reader.h"
@@ -18,7 +22,16 @@ struct ItemRollupBenchFixture {
   bool ok = false;
   events_test::Member member;
   QString storeId;
+  std::size_t monthRows = 0;  // as the database counts them
 };
+
+// A row's grouping columns, which name it once.
+std::string itemRollupBenchKey(const Json& row) {
+  std::string key;
+  for (const char* column : {"y_m_d", "hour", "order_kind", "order_source", "cat_id", "item_id", "item_name", "mod_id"})
+    key += row.value(column, Json()).dump() + '|';
+  return key;
+}
 
 ItemRollupBenchFixture& itemRollupBenchFixture() {
   static ItemRollupBenchFixture f = [] {
@@ -41,6 +54,10 @@ ItemRollupBenchFixture& itemRollupBenchFixture() {
         "FROM generate_series(0, 29) AS d, generate_series(1, 300) AS o RETURNING id",
         {out.storeId});
     out.ok = rows.is_array() && rows.size() == 9000;
+    const Json counted = harness.query(
+        "SELECT count(*) AS n FROM app_public.item_rollup WHERE store_id = $1::uuid", {out.storeId});
+    if (out.ok && counted.is_array() && counted.size() == 1)
+      out.monthRows = static_cast<std::size_t>(counted[0]["n"].get<long long>());
     if (!out.ok) std::fprintf(stderr, "seeding failed: %s\n", rows.dump().substr(0, 300).c_str());
     return out;
   }();
@@ -55,6 +72,7 @@ void BM_ItemRollupOfAMonth(benchmark::State& state) {
   }
   auto reader = analytics::makeSupabaseItemRollupReader(*f.member.client, state.range(0));
   std::size_t rows = 0;
+  Json last;
   for (auto _ : state) {
     auto read = awaitTask(reader->rangeRows(f.storeId, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-30")));
     if (!read.ok()) {
@@ -62,8 +80,17 @@ void BM_ItemRollupOfAMonth(benchmark::State& state) {
       return;
     }
     rows = read.value().size();
+    last = std::move(read.value());
+  }
+  // Checked once, untimed: every row of the month, each once.
+  std::set<std::string> keys;
+  for (const Json& row : last) keys.insert(itemRollupBenchKey(row));
+  if (keys.size() != rows || rows != f.monthRows) {
+    state.SkipWithError("the pages lost or repeated rows");
+    return;
   }
   state.counters["rollup_rows"] = static_cast<double>(rows);
+  state.counters["pages"] = static_cast<double>((rows + state.range(0) - 1) / state.range(0));
 }
 // Rows per page: the whole month at once, the screen's pages, and the reports' pages.
 BENCHMARK(BM_ItemRollupOfAMonth)

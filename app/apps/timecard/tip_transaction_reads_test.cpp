@@ -27,7 +27,7 @@ struct TipReadCase {
 
 TEST(TipBackendReads, EveryRowOfEveryPageOnceInOrder) {
   const TipReadCase cases[] = {
-      {"order_facts", "order_id", QStringLiteral("daily_seq.asc,order_id.asc.nullslast"),
+      {"order_facts", "order_id", QStringLiteral("daily_seq.asc.nullslast,order_id.asc.nullslast"),
        [](TipBackend& b) { return b.orderFacts(QStringLiteral("st"), QStringLiteral("2026-03-14"), std::nullopt); }},
       {"order_tb by ids", "id", QStringLiteral("id.asc.nullslast"),
        [](TipBackend& b) {
@@ -35,7 +35,7 @@ TEST(TipBackendReads, EveryRowOfEveryPageOnceInOrder) {
                                QStringLiteral("o4")},
                               QStringLiteral("id,data"));
        }},
-      {"tip_payments", "id", QStringLiteral("created_at.asc,id.asc.nullslast"),
+      {"tip_payments", "id", QStringLiteral("created_at.asc.nullslast,id.asc.nullslast"),
        [](TipBackend& b) {
          return b.approvedTips(QStringLiteral("st"), QStringLiteral("2026-03-14T03:00:00+00:00"),
                                QStringLiteral("2026-03-15T03:00:00+00:00"));
@@ -43,7 +43,10 @@ TEST(TipBackendReads, EveryRowOfEveryPageOnceInOrder) {
   };
   for (const TipReadCase& c : cases) {
     reports::testing::TwoRowsAPage project;
-    for (int i = 0; i < 5; ++i) project.rows.push_back({{c.key, "o" + std::to_string(i)}, {"daily_seq", i + 1}});
+    for (int i = 0; i < 5; ++i)
+      project.rows.push_back({{c.key, "o" + std::to_string(i)},
+                              {"daily_seq", i + 1},
+                              {"created_at", "2026-03-14T1" + std::to_string(i) + ":00:00+00:00"}});
     auto client = project.client();
     auto backend = makeSupabaseTipBackend(*client);
     const TipRows rows = awaitTask(c.read(*backend));
@@ -51,6 +54,11 @@ TEST(TipBackendReads, EveryRowOfEveryPageOnceInOrder) {
     EXPECT_EQ(rows.rows, project.rows) << c.name;
     EXPECT_GE(project.server.requests().size(), 3) << c.name;
     for (const QString& order : project.orders()) EXPECT_EQ(order, c.expectedOrder) << c.name;
+    // every page after the first starts past the previous page's last row
+    const QStringList filters = project.pageFilters();
+    for (int i = 1; i < filters.size(); ++i)
+      EXPECT_TRUE(filters[i].contains(QStringLiteral("%1.gt.o%2").arg(QString::fromLatin1(c.key)).arg(2 * i - 1)))
+          << c.name << ": " << filters[i].toStdString();
   }
 }
 
@@ -60,6 +68,7 @@ struct ShortLineProject {
   static constexpr int kMaxLine = 8192;
   Json rows = Json::array();  // in id order
   int refused = 0;
+  int sent = 0;
   supabase::testing::FakeHttpServer server{[this](const supabase::testing::RecordedRequest& r) {
     supabase::testing::FakeResponse response;
     if (r.target.size() > kMaxLine) {
@@ -73,7 +82,8 @@ struct ShortLineProject {
     in = in.mid(4, in.size() - 5);  // in.(a,b,…)
     QStringList asked = in.split(u',');
     for (QString& id : asked) id.remove(u'"');
-    const int offset = q.queryItemValue(QStringLiteral("offset")).toInt();
+    // A request past a last row (an "and" page filter) continues after the rows sent.
+    const int offset = q.hasQueryItem(QStringLiteral("and")) ? sent : 0;
     const int limit = q.hasQueryItem(QStringLiteral("limit")) ? q.queryItemValue(QStringLiteral("limit")).toInt() : 1000;
     Json matched = Json::array();
     for (const Json& row : rows)
@@ -81,6 +91,7 @@ struct ShortLineProject {
     Json page = Json::array();
     const int total = static_cast<int>(matched.size());
     for (int i = offset; i < std::min(total, offset + std::min(limit, 1000)); ++i) page.push_back(matched[i]);
+    sent = offset + static_cast<int>(page.size());
     response.body = QByteArray::fromStdString(page.dump());
     const QByteArray span = page.empty() ? QByteArray("*")
                                          : QByteArray::number(offset) + "-" +

@@ -395,8 +395,11 @@ class SupabaseTipBackend final : public TipBackend {
         .not_(QStringLiteral("source"), QStringLiteral("in"),
               Json::array({"zelmora", "scanorder", "onlineorder", "thirdparty"}));
     if (serverId) query.eq(QStringLiteral("server_id"), serverId->toStdString());
-    query.order(QStringLiteral("daily_seq"), true);
-    co_return co_await runPaged(std::move(query), QStringLiteral("order_id"));
+    // Built before the co_await: the compiler mishandles a braced list across one.
+    std::vector<reports::PageKey> keys;
+    keys.push_back({QStringLiteral("daily_seq")});
+    keys.push_back({QStringLiteral("order_id"), true, false});
+    co_return co_await runPaged(std::move(query), std::move(keys));
   }
 
   // A busy day's ids in one `in.(…)` make a request line a hosted project's proxy may
@@ -408,7 +411,9 @@ class SupabaseTipBackend final : public TipBackend {
       for (const QString& id : ids.mid(from, kIdsPerRequest)) list.push_back(id.toStdString());
       auto query = client_.from(QStringLiteral("order_tb"));
       query.select(columns).in(QStringLiteral("id"), std::move(list));
-      const TipRows slice = co_await runPaged(std::move(query), QStringLiteral("id"));
+      std::vector<reports::PageKey> keys;
+      keys.push_back({QStringLiteral("id"), true, false});
+      const TipRows slice = co_await runPaged(std::move(query), std::move(keys));
       if (!slice.ok) co_return slice;
       for (const Json& row : slice.rows) all.push_back(row);
     }
@@ -417,13 +422,15 @@ class SupabaseTipBackend final : public TipBackend {
 
   QCoro::Task<TipRows> approvedTips(QString storeId, QString start, QString end) override {
     auto query = client_.from(QStringLiteral("tip_payments"));
-    query.select(QStringLiteral("id, order_id, tip_amount, gateway, last4, status, paid_at"))
+    query.select(QStringLiteral("id, order_id, tip_amount, gateway, last4, status, paid_at, created_at"))
         .eq(QStringLiteral("store_id"), storeId.toStdString())
         .eq(QStringLiteral("status"), "APPROVED")
         .gte(QStringLiteral("created_at"), start.toStdString())
-        .lt(QStringLiteral("created_at"), end.toStdString())
-        .order(QStringLiteral("created_at"), true);
-    co_return co_await runPaged(std::move(query), QStringLiteral("id"));
+        .lt(QStringLiteral("created_at"), end.toStdString());
+    std::vector<reports::PageKey> keys;
+    keys.push_back({QStringLiteral("created_at"), true, false});
+    keys.push_back({QStringLiteral("id"), true, false});
+    co_return co_await runPaged(std::move(query), std::move(keys));
   }
 
   QCoro::Task<TipRows> orderRow(QString orderId) override {
@@ -454,10 +461,8 @@ class SupabaseTipBackend final : public TipBackend {
     co_return TipRows::success(reply->data);
   }
   // A project caps the rows of one answer, so a busy day's list is read page by page,
-  // with the key after the asked order so that pages neither overlap nor skip.
-  static QCoro::Task<TipRows> runPaged(supabase::PostgrestQuery query, QString key) {
-    // Built before the co_await: the compiler mishandles a braced list across one.
-    QStringList keys(std::move(key));
+  // in `keys`' order, the asked order and then a unique key, so pages neither overlap nor skip.
+  static QCoro::Task<TipRows> runPaged(supabase::PostgrestQuery query, std::vector<reports::PageKey> keys) {
     auto rows = co_await reports::readAllPages(std::move(query), std::move(keys));
     if (!rows.ok()) co_return TipRows::failure(QString::fromStdString(rows.message()));
     co_return TipRows::success(std::move(rows.value()));

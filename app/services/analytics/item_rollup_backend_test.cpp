@@ -5,6 +5,9 @@
 
 #include <QUuid>
 #include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/services/analytics/item_rollup_reader.h"
@@ -215,6 +218,45 @@ TEST_F(ItemRollup, PagesGiveWhatOneReadGives) {
   };
   EXPECT_DOUBLE_EQ(sums(whole.value()), 300 * 2.5);
   EXPECT_DOUBLE_EQ(sums(paged.value()), sums(whole.value()));
+}
+
+// Pages start past the last row's keys: rows that share the first keys (one day, one hour,
+// one kind), rows without an hour or a modifier, and names the filter syntax reserves are
+// each read once, whatever the page size, in the rollup's key order.
+TEST_F(ItemRollup, EveryRowOnceAcrossPagesWhenKeysTie) {
+  const Json made = events_test::harness().query(
+      "INSERT INTO app_public.order_tb (id, store_id, y_m_d, kind, source, type, data) "
+      "SELECT 'ir-tie-' || $1 || '-' || i, $1::uuid, '2026-04-0' || (1 + i % 2), 'togo', 'pos', 'instore', "
+      "jsonb_build_object('facts', CASE WHEN i % 4 = 0 THEN '{}'::jsonb ELSE jsonb_build_object('hour', 11) END, "
+      "'data', jsonb_build_object('details', jsonb_build_array(jsonb_build_object('kind', 'ITEM', "
+      "'item_id', 'it-' || (i % 9), 'cat_id', 'c', 'name', (ARRAY['Tea, \"large\"', 'Tea (hot).', 'Tea'])[1 + i % 3], "
+      "'count', '1', 'sub_total', '2.50', 'subs', CASE WHEN i % 5 = 0 THEN '[]'::jsonb ELSE jsonb_build_array("
+      "jsonb_build_object('id', 'm-' || (i % 4), 'name', 'M', 'count', '1', 'sub_total', '0.50')) END))))"
+      "FROM generate_series(1, 120) AS i RETURNING id",
+      {storeId});
+  ASSERT_TRUE(made.is_array() && made.size() == 120) << made.dump().substr(0, 300);
+  auto key = [](const Json& row) {
+    std::string out;
+    for (const char* column : {"y_m_d", "hour", "order_kind", "order_source", "cat_id", "item_id", "item_name", "mod_id"})
+      out += row.value(column, Json()).dump() + '|';
+    return out;
+  };
+  auto whole = read(*manager, storeId, "2026-04-01", "2026-04-02", 100000);
+  ASSERT_TRUE(whole.ok()) << whole.message();
+  std::vector<std::string> expected;
+  for (const Json& row : whole.value()) expected.push_back(key(row));
+  ASSERT_GT(expected.size(), 50u);
+  EXPECT_EQ(std::set<std::string>(expected.begin(), expected.end()).size(), expected.size());
+  bool anyEmptyHour = false;
+  for (const Json& row : whole.value()) anyEmptyHour = anyEmptyHour || row["hour"].is_null();
+  EXPECT_TRUE(anyEmptyHour);
+  for (qint64 pageRows : {1, 2, 7, 50}) {
+    auto paged = read(*manager, storeId, "2026-04-01", "2026-04-02", pageRows);
+    ASSERT_TRUE(paged.ok()) << pageRows << ": " << paged.message();
+    std::vector<std::string> got;
+    for (const Json& row : paged.value()) got.push_back(key(row));
+    EXPECT_EQ(got, expected) << "pages of " << pageRows;
+  }
 }
 
 }  // namespace

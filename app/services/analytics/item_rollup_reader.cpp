@@ -15,10 +15,15 @@ class SupabaseItemRollupReader final : public ItemRollupReader {
         .eq(QStringLiteral("store_id"), storeId.toStdString())
         .gte(QStringLiteral("y_m_d"), start.toStdString())
         .lte(QStringLiteral("y_m_d"), end.toStdString());
-    // The rollup's grouping columns name each row once, so pages neither overlap nor skip.
-    QStringList keys = {QStringLiteral("y_m_d"),        QStringLiteral("hour"),    QStringLiteral("order_kind"),
-                        QStringLiteral("order_source"), QStringLiteral("cat_id"),  QStringLiteral("item_id"),
-                        QStringLiteral("item_name"),    QStringLiteral("mod_id")};
+    // The rollup's grouping columns name each row once, in the order of its unique index.
+    std::vector<reports::PageKey> keys;
+    for (const char* column : {"y_m_d", "hour", "order_kind", "order_source", "cat_id", "item_id", "item_name", "mod_id"})
+      keys.push_back({QString::fromLatin1(column)});
+    for (reports::PageKey& key : keys) {
+      const QString& c = key.column;
+      key.nullable = !(c == QLatin1String("y_m_d") || c == QLatin1String("cat_id") || c == QLatin1String("item_id") ||
+                       c == QLatin1String("item_name"));
+    }
     co_return co_await reports::readAllPages(std::move(query), std::move(keys), pageRows_);
   }
 

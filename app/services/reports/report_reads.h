@@ -1,11 +1,13 @@
 #pragma once
 // How the reports read the backend: every row of a query, page after page, so a
-// hosted project's cap on rows per answer cannot cut a sum short.
+// hosted project's cap on rows per answer cannot cut a sum short. Each page starts past
+// the last row's keys, so a page costs the same wherever it falls in the read.
 #include <qcoro/qcorotask.h>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,10 +23,22 @@ using ReportRowsResult = Result<ReportReadOutcome, Json>;
 
 inline constexpr qint64 kReportPageRows = 1000;
 
-// Every row of `query` (filters and selection already set), ordered by `orderBy` (which
-// must name the rows uniquely, or pages could overlap), read `pageRows` at a time.
-QCoro::Task<ReportRowsResult> readAllPages(supabase::PostgrestQuery query, QStringList orderBy,
+// One column of a paged read's order; rows without a value come after those with one.
+// `nullable` false lets the read bound the first column too, which an index can serve.
+struct PageKey {
+  QString column;
+  bool ascending = true;
+  bool nullable = true;
+};
+
+// Every row of `query` (filters and selection set, no order), ordered by `keys`, which
+// must name the rows uniquely and be selected, read `pageRows` at a time. Only the first
+// page asks for the exact count: every later one would cost the whole query again.
+QCoro::Task<ReportRowsResult> readAllPages(supabase::PostgrestQuery query, std::vector<PageKey> keys,
                                            qint64 pageRows = kReportPageRows);
+
+// The rows that follow `last` in the order of `keys`: empty when none can.
+std::optional<supabase::FilterNode> rowsPast(const std::vector<PageKey>& keys, const Json& last);
 
 // One condition of a read: `op` is a PostgREST operator ("eq", "neq", "gt", "gte", "lt",
 // "lte", "in"; an "in" value is a list).

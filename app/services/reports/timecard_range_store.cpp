@@ -12,18 +12,16 @@ class SupabaseTimecardRangeStore final : public TimecardRangeStore {
   explicit SupabaseTimecardRangeStore(supabase::SupabaseClient& client) : client_(client) {}
 
   QCoro::Task<TimecardRangeRead> readRange(QString storeId, std::string from, std::string to) override {
-    const supabase::OrderOptions newestFirst{false, false, {}};
     auto query = client_.from(QStringLiteral("timecard_day"));
     query.select(QStringLiteral("store_id,employee_id,y_m_d,data,status,source,filter_key,updated_at"))
         .eq(QStringLiteral("store_id"), storeId.toStdString())
         .gte(QStringLiteral("y_m_d"), from)
-        .lte(QStringLiteral("y_m_d"), to)
-        .order(QStringLiteral("y_m_d"), newestFirst)
-        .order(QStringLiteral("employee_id"), newestFirst);
-    // Two years of a staff's days pass any project's cap on one answer: read every page.
-    // Built before the co_await: the compiler mishandles a braced list across one.
-    QStringList keys;
-    keys << QStringLiteral("employee_id") << QStringLiteral("y_m_d");
+        .lte(QStringLiteral("y_m_d"), to);
+    // Two years of a staff's days pass any project's cap on one answer: read every page,
+    // newest day first. Built before the co_await: the compiler mishandles a braced list across one.
+    std::vector<PageKey> keys;
+    keys.push_back({QStringLiteral("y_m_d"), false, false});
+    keys.push_back({QStringLiteral("employee_id"), false, false});
     auto rows = co_await readAllPages(std::move(query), std::move(keys));
     TimecardRangeRead read;
     if (!rows.ok()) {

@@ -20,11 +20,15 @@ TEST(TimecardRangeStore, ReadsEveryPageOfTheRangeInOrder) {
   const TimecardRangeRead read = awaitTask(store->readRange(QStringLiteral("st"), "2026-03-01", "2026-03-03"));
   ASSERT_TRUE(read.ok) << read.error.toStdString();
   EXPECT_EQ(read.rows, project.rows);
-  EXPECT_GE(project.server.requests().size(), 5);
-  // The asked order, then the row's key, so pages cannot overlap.
+    // Newest day first, then the employee: together they name a row once.
   for (const QString& order : project.orders())
-    EXPECT_TRUE(order.startsWith(QStringLiteral("y_m_d.desc.nullslast,employee_id.desc.nullslast,employee_id.asc")))
-        << order.toStdString();
+    EXPECT_EQ(order, QStringLiteral("y_m_d.desc.nullslast,employee_id.desc.nullslast"));
+  // Each later page starts past the last row: its day, then its employee.
+  const QStringList filters = project.pageFilters();
+  ASSERT_EQ(filters.size(), 5);
+  EXPECT_EQ(filters[0], QString());
+  EXPECT_EQ(filters[1], QStringLiteral("(y_m_d.lte.2026-03-03,or(y_m_d.lt.2026-03-03,and(y_m_d.eq.2026-03-03,employee_id.lt.e2)))"));
+  EXPECT_EQ(filters[2], QStringLiteral("(y_m_d.lte.2026-03-02,or(y_m_d.lt.2026-03-02,and(y_m_d.eq.2026-03-02,employee_id.lt.e3)))"));
 }
 
 TEST(TimecardRangeStore, AFailedPageFailsTheRead) {
