@@ -141,13 +141,6 @@ int waitFor(int pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The gateway the harness runs: the build's own, or another build of it a test names
-// (the model's planted faults run the build with the fault switch).
-QString backendBinary() {
-  const QString other = qEnvironmentVariable("KESTRIO_HARNESS_BACKEND");
-  return other.isEmpty() ? QStringLiteral(KESTRIO_HARNESS_BACKEND_BINARY) : other;
-}
-
 QString readFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
