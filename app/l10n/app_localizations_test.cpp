@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include "kestrio/json.h"
@@ -105,6 +106,22 @@ struct FormatCase {
   const char* argument;
   const char* expected;
 };
+
+// The to-go kind reads one way in English wherever it is named: "Togo" ("togo" inside
+// a sentence), never "ToGo" or "To Go".
+TEST(AppLocalizationsTable, TheToGoKindHasOneEnglishForm) {
+  const QRegularExpression named(QStringLiteral("\\bto ?go\\b"), QRegularExpression::CaseInsensitiveOption);
+  int seen = 0;
+  for (const auto& [key, text] : rawTable(AppLanguage::en)) {
+    for (auto it = named.globalMatch(text); it.hasNext();) {
+      const QString form = it.next().captured();
+      ++seen;
+      EXPECT_TRUE(form == QStringLiteral("Togo") || form == QStringLiteral("togo"))
+          << key.toStdString() << ": " << text.toStdString();
+    }
+  }
+  EXPECT_GT(seen, 0);
+}
 
 TEST(AppLocalizationsFormat, InsertsTheArgumentBetweenTheFixedPieces) {
   const FormatCase cases[] = {

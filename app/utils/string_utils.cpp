@@ -271,4 +271,15 @@ std::string tableLabel(const std::string& name) { return tableLabel(QString::fro
 
 QString literalButtonText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
+QString formatPhoneNumber(const QString& number) {
+  QString digits;
+  for (QChar c : number)
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+  if (digits.size() == 11 && digits.startsWith(QLatin1Char('1')))
+    digits = digits.mid(1);
+  else if (digits.size() != 10)
+    return number;
+  return QStringLiteral("(%1) %2-%3").arg(digits.left(3), digits.mid(3, 3), digits.mid(6));
+}
+
 }  // namespace kestrio

@@ -51,6 +51,10 @@ QString withoutControls(const QString& text);
 QString tableLabel(const QString& name);
 std::string tableLabel(const std::string& name);
 
+// A phone's display form: ten digits as "(555) 123-4567"; eleven starting with 1 drop the
+// 1 first; anything else exactly as received.
+QString formatPhoneNumber(const QString& number);
+
 // A label's text for a button or tab, whose "&" would otherwise mark a shortcut letter
 // ("Noodles & Rice" read "Noodles _Rice").
 QString literalButtonText(QString text);

@@ -2,11 +2,9 @@
 // Display form of caller numbers and the route a call opens.
 #include <QString>
 
-namespace kestrio {
+#include "app/utils/string_utils.h"  // formatPhoneNumber, shared with the printed tickets
 
-// Ten digits as "(555) 123-4567"; eleven starting with 1 drop the 1 first; anything
-// else exactly as received.
-QString formatPhoneNumber(const QString& number);
+namespace kestrio {
 
 // "/s/<storeId>/orders/new?kind=delivery&payload=" + URI-encoded {"phone":"<number>"}.
 QString deliveryOrderRoute(const QString& storeId, const QString& phoneNumber);

@@ -556,7 +556,7 @@ std::string newOrder(const GuestRequest& req, const Taken& t, const QDateTime& n
 // The backend's record of an approved card charge: from the charge row alone, with the
 // part of it above the cash price as `cd`.
 Json chargeRecord(const std::string& orderId, const Json& charge, long long cdCents, const QDateTime& now) {
-  Json p = payTemplate(orderId, Json{{"station", ""}, {"current_user", nullptr}}, now);
+  Json p = payTemplate(orderId, guestPayContext(), now);
   const std::string amount = textOf(at(charge, "amount"));
   p["id"] = textOf(at(charge, "id"));
   p["kind"] = "magensa_manual";
@@ -580,7 +580,7 @@ Json chargeRecord(const std::string& orderId, const Json& charge, long long cdCe
 
 // A pending hosted checkout the backend settles; its amount is set once the order is priced.
 Json pendingRecord(const std::string& orderId, const std::string& id, const QDateTime& now) {
-  Json p = payTemplate(orderId, Json{{"station", ""}, {"current_user", nullptr}}, now);
+  Json p = payTemplate(orderId, guestPayContext(), now);
   p["id"] = id;
   p["kind"] = "codepay_hosted";
   p["method"] = "CREDIT";

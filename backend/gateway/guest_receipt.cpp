@@ -69,7 +69,7 @@ bool voided(const Json& entry) {
 
 QString kindLabel(const QString& kind) {
   static const std::pair<const char*, const char*> labels[] = {
-      {"pickup", "Pickup"}, {"delivery", "Delivery"}, {"dinein", "Dine In"}, {"togo", "To Go"}};
+      {"pickup", "Pickup"}, {"delivery", "Delivery"}, {"dinein", "Dine In"}, {"togo", "Togo"}};
   for (const auto& [key, label] : labels)
     if (kind == QLatin1String(key)) return QString::fromLatin1(label);
   return kind.isEmpty() ? QStringLiteral("Order") : kind.left(1).toUpper() + kind.mid(1);

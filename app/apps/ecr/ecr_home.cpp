@@ -157,7 +157,7 @@ QCoro::Task<> runNewTransaction(Shared s, QPointer<EcrHome> home, std::shared_pt
     if (EcrPaymentHelper::mayHaveCharged(result)) home->snack(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal));
     co_return;
   }
-  home->_showTransactionResultDialog(mode, recorded, result, partial, remaining);
+  home->_showTransactionResultDialog(mode, recorded, result, partial, remaining, amount);
 }
 
 QCoro::Task<> runRefund(Shared s, QPointer<EcrHome> home, std::shared_ptr<EcrOperation> op, EcrPaymentContext context,
@@ -197,7 +197,7 @@ QCoro::Task<> runRefund(Shared s, QPointer<EcrHome> home, std::shared_ptr<EcrOpe
   if (!home) co_return;
   closeProcessing(op);
   if (op->cancelled && !result.success) co_return;
-  home->_showTransactionResultDialog(EcrMode::refund, recorded, result);
+  home->_showTransactionResultDialog(EcrMode::refund, recorded, result, false, 0, amount);
 }
 
 QCoro::Task<> runVoid(Shared s, QPointer<EcrHome> home, std::shared_ptr<EcrOperation> op, EcrPaymentContext context) {
@@ -533,8 +533,9 @@ void EcrHome::afterResult(bool approved, std::optional<std::string> remainingCen
     keypad_->resetAmount();
 }
 
-void EcrHome::_showTransactionResultDialog(EcrMode, std::optional<EcrOrderResult> recorded, EcrTransactionResult r,
-                                           bool partial, std::int64_t remainingCents) {
+void EcrHome::_showTransactionResultDialog(EcrMode mode, std::optional<EcrOrderResult> recorded,
+                                           EcrTransactionResult r, bool partial, std::int64_t remainingCents,
+                                           std::int64_t amountCents) {
   QString glyph = QStringLiteral("✓"), title = QStringLiteral("Approved");
   QColor color = kEcrHomeGreen;
   if (r.success && !recorded) {
@@ -559,6 +560,13 @@ void EcrHome::_showTransactionResultDialog(EcrMode, std::optional<EcrOrderResult
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->addText(q(r.message));
   if (EcrPaymentHelper::mayHaveCharged(r)) d->addText(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal), "strong");
+  // What went back to the card: the terminal's approved amount, else the amount asked.
+  if (mode == EcrMode::refund && r.success) {
+    const std::int64_t approved = parseCents(r.approvedAmount.value_or("")).value_or(0);
+    QLabel* refunded = d->addText(QStringLiteral("Refunded: $") + q(centsToMoneyText(approved > 0 ? approved : amountCents)));
+    refunded->setObjectName(QStringLiteral("ecrRefundedAmount"));
+    refunded->setStyleSheet(QStringLiteral("font-weight:700;font-size:16px;"));
+  }
   if (recorded) {
     QLabel* ticket = d->addText(QStringLiteral("Ticket #%1").arg(recorded->dailySeq));
     ticket->setStyleSheet(QStringLiteral("font-weight:700;font-size:16px;"));

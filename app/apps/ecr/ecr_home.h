@@ -92,8 +92,10 @@ class EcrHome : public QWidget {
 
  public:
   // Shown once the terminal has answered (public for the operations that outlive the screen).
+  // `amountCents`: the amount asked of the terminal, which an approved refund shows.
   void _showTransactionResultDialog(EcrMode mode, std::optional<EcrOrderResult> recorded, EcrTransactionResult result,
-                                    bool isPartialPayment = false, std::int64_t remainingCents = 0);
+                                    bool isPartialPayment = false, std::int64_t remainingCents = 0,
+                                    std::int64_t amountCents = 0);
   void _showVoidResultDialog(int dailySeq, std::string orderId, EcrTransactionResult result);
   void _showTipAdjustResultDialog(int dailySeq, std::string orderId, EcrTransactionResult result,
                                   std::int64_t tipCents);

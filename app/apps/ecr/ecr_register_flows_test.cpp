@@ -300,6 +300,9 @@ TEST(EcrRegisterFlows, ARefundMarksTheRefundedSale) {
   s.clickRow("ecrTransactionRow", ref);
   EcrRegisterDialog* result = s.submitFor("ecrResultDialog");
   ASSERT_TRUE(titled(result, "Approved"));
+  auto* amountShown = result->findChild<QLabel*>(QStringLiteral("ecrRefundedAmount"));
+  ASSERT_NE(amountShown, nullptr) << "the refund's result shows its amount";
+  EXPECT_EQ(amountShown->text(), "Refunded: $25.00");
   const Json& request = s.peer.requests().back();
   EXPECT_EQ(request["biz_data"]["trans_type"], "3") << request.dump();
 

@@ -33,7 +33,7 @@ TEST(HandheldPayRules, TicketOrderKindLabelsMoneyAndSecondLine) {
     QString label;
   } kinds[] = {
       {"ONLINE", en.text(QStringLiteral("kind_online"))}, {"dinein", QStringLiteral("Dine-In")},
-      {"ToGo", QStringLiteral("ToGo")},                    {"catering", QStringLiteral("catering")},
+      {"ToGo", QStringLiteral("Togo")},                    {"catering", QStringLiteral("catering")},
       {"dine in", QStringLiteral("dine in")},              {"", QStringLiteral("Order")},
   };
   for (const auto& k : kinds) EXPECT_EQ(hp::kindLabel(QString::fromUtf8(k.kind), en), k.label) << k.kind;

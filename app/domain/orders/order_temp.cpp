@@ -230,6 +230,8 @@ Json detailTemplate(const std::string& orderId, const QDateTime& now) {
   return d;
 }
 
+Json guestPayContext() { return Json{{"station", ""}, {"current_user", kGuestCashier}}; }
+
 Json payTemplate(const std::string& orderId, const Json& context, const QDateTime& now) {
   const Json ctx = mapOrEmpty(context);
   std::string id = newUuid();

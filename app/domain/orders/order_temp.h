@@ -33,4 +33,11 @@ Json detailTemplate(const std::string& orderId, const QDateTime& now = QDateTime
 // `context` supplies `station` and `current_user`.
 Json payTemplate(const std::string& orderId, const Json& context, const QDateTime& now = QDateTime::currentDateTime());
 
+// The cashier of a payment a guest makes on their own (the guest site's card, the hosted
+// checkout, the backend's charge): no station or server takes it, so its record names
+// the online channel that did rather than nobody.
+inline constexpr const char* kGuestCashier = "Online";
+// The context of such a payment for payTemplate: no station, the guest cashier.
+Json guestPayContext();
+
 }  // namespace kestrio

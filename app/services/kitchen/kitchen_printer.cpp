@@ -328,7 +328,8 @@ QString KitchenPrinter::_printCustInfo(const Json& order, const KitchenConfig& c
     if (size == 2) out += fontNormal();
   };
   if (!get("name").isEmpty()) sized(get("name"), _cfgScale(config, "cust_name_size", 1));
-  if (_getBool(config, "print_phone", true) && !get("phone").isEmpty()) sized(get("phone"), _cfgScale(config, "phone_size", 1));
+  if (_getBool(config, "print_phone", true) && !get("phone").isEmpty())
+    sized(formatPhoneNumber(get("phone")), _cfgScale(config, "phone_size", 1));
   for (const char* key : {"addr1", "addr2"})
     if (!get(key).isEmpty()) out += center(get(key), w) + "\n";
   QStringList last;

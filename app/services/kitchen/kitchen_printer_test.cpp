@@ -464,5 +464,26 @@ TEST(KitchenPrinter, CustomerTextsKeepTheirLetters) {
   EXPECT_FALSE(ticket.contains(QLatin1Char('?'))) << ticket.toStdString();
 }
 
+// A stored phone and how a ticket prints it: ten digits (or eleven with the 1) as a phone,
+// anything else as stored.
+struct PrintedPhone {
+  const char* stored;
+  const char* printed;
+};
+const PrintedPhone kPrintedPhones[] = {{"7025550143", "(702) 555-0143"},
+                                       {"17025550143", "(702) 555-0143"},
+                                       {"702-555-0143", "(702) 555-0143"},
+                                       {"+44 20 7946 0018", "+44 20 7946 0018"}};
+
+TEST(KitchenPrinter, TheCustomersPhonePrintsAsAPhone) {
+  for (const PrintedPhone& c : kPrintedPhones) {
+    Json order = orderOf({line("Wings", 1)});
+    order["kind"] = "delivery";
+    order["data"]["customer"] = {{"name", "Ann"}, {"phone", c.stored}};
+    const QString ticket = KitchenPrinter().defaultText(order, KitchenConfig{{"print_store", false}});
+    EXPECT_TRUE(ticket.contains(QString::fromUtf8(c.printed))) << c.stored << "\n" << ticket.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace kestrio

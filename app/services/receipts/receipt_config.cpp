@@ -161,7 +161,8 @@ QString ReceiptPrinter::_serverName(const Json& ticket, const Json& orderData, Q
 
 ReceiptPrinter::CustomerInfo ReceiptPrinter::_customerInfo(const Json& ticket, QString (*clean)(const QString&)) {
   const Json& facts = member(ticket, "facts");
-  return {clean(textOf(member(facts, "customer_phone"))), clean(textOf(member(facts, "customer_name")))};
+  // The facts keep the digits; the ticket shows them as a phone.
+  return {clean(formatPhoneNumber(textOf(member(facts, "customer_phone")))), clean(textOf(member(facts, "customer_name")))};
 }
 
 }  // namespace kestrio

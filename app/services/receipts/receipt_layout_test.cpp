@@ -251,5 +251,28 @@ TEST(ReceiptLayout, NoTipQrWithoutAPublicWebBase) {
   EXPECT_TRUE(ReceiptPrinter()._buildTipQrUrl(baseTicket(), config).isEmpty());
 }
 
+// A stored phone and how a ticket prints it: ten digits (or eleven with the 1) as a phone,
+// anything else as stored.
+struct PrintedPhone {
+  const char* stored;
+  const char* printed;
+};
+const PrintedPhone kPrintedPhones[] = {{"7025550143", "(702) 555-0143"},
+                                       {"17025550143", "(702) 555-0143"},
+                                       {"702-555-0143", "(702) 555-0143"},
+                                       {"+44 20 7946 0018", "+44 20 7946 0018"}};
+
+// The customer's phone, kept as digits in the facts, prints as a phone on the text receipt
+// (the handheld's and the station's alike), with the name beneath it.
+TEST(ReceiptLayout, TheCustomersPhonePrintsAsAPhone) {
+  for (const PrintedPhone& c : kPrintedPhones) {
+    Json ticket = baseTicket();
+    ticket["facts"]["customer_phone"] = c.stored;
+    ticket["facts"]["customer_name"] = "Ann";
+    const QString receipt = build(ticket, baseConfig());
+    EXPECT_TRUE(receipt.contains(QString::fromUtf8(c.printed))) << c.stored << "\n" << receipt.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace kestrio

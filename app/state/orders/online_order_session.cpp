@@ -51,7 +51,7 @@ std::optional<Json> decodeEntry(const Json& entry, QString& error) {
 
 // The pending hosted-checkout record the backend settles.
 Json pendingCheckoutRecord(const std::string& orderId, const std::string& amount, const QDateTime& at) {
-  Json record = payTemplate(orderId, Json{{"station", ""}, {"current_user", ""}}, at);
+  Json record = payTemplate(orderId, guestPayContext(), at);
   record["kind"] = "codepay_hosted";
   record["method"] = "CREDIT";
   record["mode"] = "CREDIT";

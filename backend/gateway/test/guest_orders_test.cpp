@@ -444,6 +444,7 @@ TEST_F(GuestOrders, PaymentRecordsAreTheBackendsOwnWhateverTheDeviceWrites) {
                         {"tip", "0.00"},
                         {"cd", "0.00"},
                         {"last4", "1111"},
+                        {"cashier", "Online"},
                         {"trans_id", charge.json()["transaction_id"]}};
     for (const auto& [key, value] : expected.items()) EXPECT_EQ(stored[key], value) << c.key << ": " << key;
     ASSERT_TRUE(row["data"]["facts"]["credit_tip"].is_number()) << c.key << ": " << row["data"]["facts"].dump();

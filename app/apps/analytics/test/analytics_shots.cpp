@@ -116,7 +116,7 @@ int analyticsShots(const QString& out) {
     deps.now = [] { return QDateTime(QDate(2025, 3, 1), QTime(12, 0)); };
     deps.kindLabel = [](const QString& key) {
       if (key == "dinein") return QStringLiteral("Dine In");
-      if (key == "togo") return QStringLiteral("To Go");
+      if (key == "togo") return QStringLiteral("Togo");
       if (key == "delivery") return QStringLiteral("Delivery");
       return key;
     };

@@ -287,7 +287,7 @@ QCoro::Task<bool> GuestCardPayments::confirmNewTotal(double amountDue) {
 
 Json GuestCardPayments::buildApprovedPayment(const Json& reply, double amount, const std::string& orderId,
                                              const QDateTime& now) {
-  Json p = payTemplate(orderId, Json{{"station", ""}, {"current_user", ""}}, now);
+  Json p = payTemplate(orderId, guestPayContext(), now);
   const auto text = [&reply](const char* key) {
     return reply.contains(key) && reply[key].is_string() ? reply[key].get<std::string>() : std::string();
   };

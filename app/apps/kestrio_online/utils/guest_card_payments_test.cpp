@@ -337,7 +337,8 @@ TEST(GuestPayRecord, TheApprovedPaymentRecord) {
                                                                                       {"last4", "1111"},
                                                                                       {"card_holder_name", "Ada"},
                                                                                       {"order_id", "order-1"},
-                                                                                      {"station", ""}})
+                                                                                      {"station", ""},
+                                                                                      {"cashier", "Online"}})
     EXPECT_EQ(p[key], value) << key;
   EXPECT_EQ(p["ext_info"], (Json{{"auth_code", "A1"}}));
 

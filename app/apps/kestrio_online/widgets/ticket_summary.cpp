@@ -138,7 +138,7 @@ QCoro::Task<bool> ticketSummaryChargeAndRecord(TicketSummaryFlow f, double amoun
 }
 
 Json ticketSummaryPendingRecord(const std::string& orderId, double amountDue) {
-  Json p = payTemplate(orderId, Json{{"station", ""}, {"current_user", ""}});
+  Json p = payTemplate(orderId, guestPayContext());
   const std::string amount = moneyText(amountDue);
   p["kind"] = "codepay_hosted";
   p["method"] = "CREDIT";

@@ -537,7 +537,7 @@ void DeliveryCustomerInfoPage::refreshDistanceBox() {
 QString DeliveryCustomerInfoPage::_getKindLabel(const std::string& kind) {
   if (kind == "delivery") return QStringLiteral("Delivery");
   if (kind == "pickup") return QStringLiteral("Pickup");
-  if (kind == "togo") return QStringLiteral("To Go");
+  if (kind == "togo") return QStringLiteral("Togo");
   if (kind == "dinein") return QStringLiteral("Dine In");
   return q(kind);
 }

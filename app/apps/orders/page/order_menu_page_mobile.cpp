@@ -102,7 +102,7 @@ std::vector<HorizontalControl> horizontalControls(const SelectedLineFlags& f) {
           {"item_disc", "Disc", f.editable, false},
           {"item_void", "Void", f.itemLine, false},
           {"hold", "Hold", true, false},
-          {"togo", "ToGo", f.editable, f.togo},
+          {"togo", "Togo", f.editable, f.togo},
           {"item_sep", "Sep", true, false},
           {"giftcard", "Gift", true, false},
           {"coupon", "Coupon", true, false}};

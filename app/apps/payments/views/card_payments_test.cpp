@@ -1004,9 +1004,9 @@ TEST(PayPanelScreen, AuthPayMethodChecksEveryTapWhileItIsOn) {
   std::vector<QString> asked;
   bool allow = false;
   PayPanel::Access access;
-  access.authorizeMethod = [&](QString key) -> QCoro::Task<bool> {
+  access.authorizeMethod = [&](QString key) -> QCoro::Task<std::optional<QString>> {
     asked.push_back(key);
-    co_return allow;
+    co_return allow ? std::optional<QString>(QStringLiteral("e1")) : std::nullopt;
   };
   panel.setAccess(access);
   wait(panel.tapMethod(PayMethod::gift_card));
@@ -1018,6 +1018,51 @@ TEST(PayPanelScreen, AuthPayMethodChecksEveryTapWhileItIsOn) {
   s.setDocument("payment", {"data", "auth_pay_method"}, false);
   wait(panel.tapMethod(PayMethod::cash));
   EXPECT_EQ(asked.size(), 2u) << "no check when the setting is off";
+}
+
+// The cashier of a sale is who took it: the employee whose PIN authorised the tender,
+// else the station's signed-in server; a PIN asked once does not carry to the next tender.
+TEST(PayPanelScreen, TheCashierIsTheEmployeeWhoAuthorisedTheSale) {
+  struct Case {
+    const char* name;
+    const char* server;  // signed in on the station, "" for none
+    bool authPayMethod;
+    const char* pinEmployee;  // who the PIN pad names
+    const char* cashier;
+  };
+  const std::vector<Case> cases = {
+      {"a server's PIN on a station with nobody signed in", "", true, "e7", "e7"},
+      {"a server's PIN over the signed-in server", "s1", true, "e7", "e7"},
+      {"no check asked: the signed-in server", "s1", false, "e7", "s1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CardStation s;
+    if (*c.server) {
+      ASSERT_TRUE(awaitTask(s.context->setServer(QString::fromUtf8(c.server))).ok());
+    }
+    s.putPricedOrder("o1", OrderFixture().line(25.00).json());
+    s.setDocument("payment", {"data", "auth_pay_method"}, c.authPayMethod);
+    s.setDocument("payment", {"data", "one_click"}, true);
+    s.peer.script = [](const Json& r) {
+      return ScriptedCodePayPeer::approve(r, Json{{"approved_amount", "25.00"}, {"card_no", "****1234"}});
+    };
+    PayPanel panel(s.cardContext(), "o1", -1, 2500, [](Json e) -> QCoro::Task<Json> { co_return e; });
+    PayPanel::Access access;
+    const QString pin = QString::fromUtf8(c.pinEmployee);
+    access.authorizeMethod = [pin](QString) -> QCoro::Task<std::optional<QString>> { co_return pin; };
+    panel.setAccess(access);
+    panel.show();
+    wait(panel.tapMethod(PayMethod::credit_card));
+    const Json& pay = payments(s, "o1");
+    ASSERT_EQ(pay.size(), 1u) << pay.dump();
+    EXPECT_EQ(pay[0]["method"], "CREDIT");
+    EXPECT_EQ(pay[0]["cashier"], c.cashier);
+    if (!c.authPayMethod) continue;
+    // The next tender without a check is the signed-in server's again.
+    s.setDocument("payment", {"data", "auth_pay_method"}, false);
+    EXPECT_EQ(panel.logic()._createPaymentTemplate(PayMethod::cash)["cashier"], c.server);
+  }
 }
 
 TEST(CardTip, KeypadKeepsWholeCents) {

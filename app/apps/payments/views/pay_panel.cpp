@@ -88,7 +88,7 @@ PayPanel::PayPanel(PayPanelContext context, std::string orderId, int idx, std::i
     if (self) self->scheduleRefresh();
   });
   const StoreContext* store = context_.store;
-  access_.authorizeMethod = [self, store](QString key) -> QCoro::Task<bool> {
+  access_.authorizeMethod = [self, store](QString key) -> QCoro::Task<std::optional<QString>> {
     co_return co_await pay_panel_access::authorizeMethod(store, self, std::move(key));
   };
   access_.requireVoidAuth = [self, store]() -> QCoro::Task<bool> {
@@ -379,9 +379,15 @@ QWidget* PayPanel::_buildBottomPayRow(QWidget* parent) {
 }
 
 QCoro::Task<bool> PayPanel::authorized(QString permissionKey) {
+  _logic->setAuthorizedBy({});
   if (!pay_panel_access::paymentOn(context_.store, "auth_pay_method")) co_return true;
   if (!access_.authorizeMethod) co_return false;
-  co_return co_await access_.authorizeMethod(std::move(permissionKey));
+  QPointer<PayPanel> self = this;
+  const std::optional<QString> employee = co_await access_.authorizeMethod(std::move(permissionKey));
+  if (!employee || !self) co_return false;
+  // The employee who authorised the tender took it.
+  _logic->setAuthorizedBy(employee->toStdString());
+  co_return true;
 }
 
 QCoro::Task<> PayPanel::tapMethod(PayMethod method) {

@@ -22,7 +22,8 @@ class PayPanel : public QWidget {
  public:
   // How the panel asks who is tendering or voiding; the store's PIN pads by default.
   struct Access {
-    std::function<QCoro::Task<bool>(QString permissionKey)> authorizeMethod;
+    // The authorised employee; none when refused.
+    std::function<QCoro::Task<std::optional<QString>>(QString permissionKey)> authorizeMethod;
     std::function<QCoro::Task<bool>()> requireVoidAuth;
   };
 

@@ -53,17 +53,19 @@ void onFeesChanged(const StoreContext* store, QObject* receiver, std::function<v
   QObject::connect(&store->documents().fees(), &SettingSession::changed, receiver, std::move(changed));
 }
 
-QCoro::Task<bool> authorizeMethod(const StoreContext* store, QWidget* host, QString permissionKey) {
-  if (!store) co_return false;
+QCoro::Task<std::optional<QString>> authorizeMethod(const StoreContext* store, QWidget* host,
+                                                    QString permissionKey) {
+  if (!store) co_return std::nullopt;
   const Json usersData = store->documents().users().curr({"data"});
   const auto& server = store->server();
   if (server && !server->isEmpty() && auth_utils::isAuthorizedEmployee(usersData, *server, permissionKey))
-    co_return true;
+    co_return *server;
   QPointer<QWidget> guard = host;
   PinPadAccess access = padAccess(*store);
   const std::optional<QString> employee = co_await showServerPinDialog(host, std::move(access));
-  if (!guard || !employee) co_return false;
-  co_return auth_utils::isAuthorizedEmployee(usersData, *employee, permissionKey);
+  if (!guard || !employee) co_return std::nullopt;
+  if (!auth_utils::isAuthorizedEmployee(usersData, *employee, permissionKey)) co_return std::nullopt;
+  co_return employee;
 }
 
 QCoro::Task<bool> requireVoidAuth(const StoreContext* store, QWidget* host) {

@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,9 @@ std::vector<std::string> hiddenMethods(const StoreContext* store);
 // Calls `changed` (while `receiver` lives) whenever the store's fees document changes.
 void onFeesChanged(const StoreContext* store, QObject* receiver, std::function<void()> changed);
 
-// The current server when authorised for the key; otherwise the server PIN pad, whose
-// employee must be authorised too.
-QCoro::Task<bool> authorizeMethod(const StoreContext* store, QWidget* host, QString permissionKey);
+// The current server when authorised for the key; otherwise the server PIN pad's
+// employee, who must be authorised too; none when refused.
+QCoro::Task<std::optional<QString>> authorizeMethod(const StoreContext* store, QWidget* host, QString permissionKey);
 // "pay_void" through the access check.
 QCoro::Task<bool> requireVoidAuth(const StoreContext* store, QWidget* host);
 

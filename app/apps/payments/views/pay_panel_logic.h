@@ -100,6 +100,9 @@ class PayPanelLogic {
   // The tender flow. A tap while a tender runs does nothing.
   QCoro::Task<> handlePay(PayMethod method);
   Json _createPaymentTemplate(PayMethod method) const;
+  // The employee whose PIN authorised the next tender: its cashier, in place of the
+  // station's server; empty when none was asked.
+  void setAuthorizedBy(std::string employee) { authorizedBy_ = std::move(employee); }
   QCoro::Task<> _postPay(Json record, PayMethod method);
   // What follows a payment once the recorder has written it (or kept it).
   QCoro::Task<> _afterRecorded(Json record, PayMethod method, RecordedPayment done, std::shared_ptr<QString> printed);
@@ -179,6 +182,7 @@ class PayPanelLogic {
 
   PayPanelContext context_;
   std::string orderId_;
+  std::string authorizedBy_;
   int idx_;
   std::int64_t initialBalanceCents_;
   EventFn onEvent_;

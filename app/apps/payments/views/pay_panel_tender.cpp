@@ -120,6 +120,7 @@ Json PayPanelLogic::_createPaymentTemplate(PayMethod method) const {
     if (context_.store->station()) station = context_.store->station()->toStdString();
     if (context_.store->server()) cashier = context_.store->server()->toStdString();
   }
+  if (!authorizedBy_.empty()) cashier = authorizedBy_;
   return Json{{"type", "DEBIT"},
               {"kind", "pos"},
               {"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
@@ -192,6 +193,8 @@ QCoro::Task<> PayPanelLogic::handlePay(PayMethod method) {
     co_return;
   }
   Json record = _createPaymentTemplate(method);
+  // A PIN authorises one tender.
+  authorizedBy_.clear();
   switch (method) {
     case PayMethod::cash: {
       if (PaySettings(context_.store).workflowOn("cash_confirm")) {

@@ -234,7 +234,7 @@ QString statementKindLabel(const QString& key) {
   const QString trimmed = key.trimmed();
   const QString lower = trimmed.toLower();
   if (lower == QLatin1String("dinein")) return QStringLiteral("Dine In");
-  if (lower == QLatin1String("togo")) return QStringLiteral("To Go");
+  if (lower == QLatin1String("togo")) return QStringLiteral("Togo");
   if (lower == QLatin1String("pickup")) return QStringLiteral("Pickup");
   if (lower == QLatin1String("delivery")) return QStringLiteral("Delivery");
   if (trimmed.isEmpty()) return trimmed;

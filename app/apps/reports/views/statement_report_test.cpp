@@ -62,12 +62,12 @@ TEST(StatementTotals, SumsRowsIntoTheStatementLines) {
                     {{"kind", "apple"}, {"grand_total", 1000}, {"order_count", 0}},
                     {{"kind", "dinein"}, {"grand_total", 5}, {"order_count", 1}}}),
        {{"Gross Sales", "$1,012.00"}, {"Orders", "4"}},
-       {"Apple=$1,000.00", "Dine In=[1] $5.00", "To Go=[3] $7.00"}},
+       {"Apple=$1,000.00", "Dine In=[1] $5.00", "Togo=[3] $7.00"}},
       {"a kind with blanks around it is the trimmed kind",
        Json::array({{{"kind", " togo "}, {"grand_total", 5}, {"order_count", 1}},
                     {{"kind", "togo"}, {"grand_total", "3"}, {"order_count", 1}}}),
        {{"Gross Sales", "$8.00"}},
-       {"To Go=[2] $8.00"}},
+       {"Togo=[2] $8.00"}},
       {"a blank kind counts in the totals only",
        Json::array({{{"kind", "   "}, {"grand_total", 10}, {"order_count", 1}, {"source", "pos"}}}),
        {{"Gross Sales", "$10.00"}, {"Orders", "1"}},
@@ -193,7 +193,7 @@ TEST(StatementReport, PrintsTheStatementOnTheStationsPrinter) {
       "Gross Sales                               $21.65\n"
       "Liquor                                     $0.00\n"
       "\n\x1B" "E\x01< SALES BY KIND >\n\x1B" "E" + QByteArray(1, 0) + QByteArray(48, '-') + "\n"
-      "To Go                                 [2] $21.65\n"
+      "Togo                                  [2] $21.65\n"
       "\n\x1B" "E\x01< PAYMENTS >\n\x1B" "E" + QByteArray(1, 0) + QByteArray(48, '-') + "\n"
       "Paid                                      $21.65\n"
       "Refunds                                    $0.00\n"
@@ -305,7 +305,7 @@ TEST(StatementCharts, SectionsOrderColoursAndLabels) {
                     {{"kind", "togo"}, {"grand_total", 1}},
                     {{"kind", "dinein"}, {"grand_total", 1}},
                     {{"kind", "void"}, {"grand_total", 0}}}),
-       {"dinein Dine In #2196f3", "togo To Go #ffc107", "pickup Pickup #009688", "delivery Delivery #ff5252",
+       {"dinein Dine In #2196f3", "togo Togo #ffc107", "pickup Pickup #009688", "delivery Delivery #ff5252",
         "Alpha Alpha #9c27b0", "zeta Zeta #ff9800"},
        {}},
       {"sources largest first; one without a colour takes blue grey",

@@ -71,6 +71,9 @@ void applyBinding(Json& order, const std::optional<TableBinding>& binding) {
     order[key] = value;
     order["data"]["order"][key] = value;
   }
+  // The name the station's own orders keep beside their table, which the handheld, a
+  // reopened order and the printed tickets read.
+  order["table_name"] = keys["table"];
 }
 
 bool bindingApplied(const Json& order, const std::optional<TableBinding>& binding) {
@@ -79,7 +82,7 @@ bool bindingApplied(const Json& order, const std::optional<TableBinding>& bindin
   const Json keys = tableBindingKeys(binding);
   for (const auto& [key, value] : keys.items())
     if (order.value(key, Json()) != value || o.value(key, Json()) != value) return false;
-  return true;
+  return order.value("table_name", Json()) == keys["table"];
 }
 
 }  // namespace kestrio::tableside

@@ -17,6 +17,7 @@ TableSideBinding::TableSideBinding(SelfServiceOrderState& state) : QObject(&stat
     if (!binding_) return keys;
     keys["table_id"] = binding_->tableId;
     keys["table"] = binding_->tableName;
+    keys["table_name"] = binding_->tableName;
     keys["room_id"] = binding_->roomId.value_or("");
     keys["room_name"] = binding_->roomName.value_or("");
     return keys;

@@ -64,6 +64,7 @@ TEST(TableBindingRulesTest, TheSyncWritesOnlyTableAndRoom) {
   EXPECT_EQ(order["room_id"], "old") << "no room keeps the order's";
   EXPECT_EQ(order["data"]["order"]["room_id"], "old");
   EXPECT_EQ(order["table"], "Window");
+  EXPECT_EQ(order["table_name"], "Window");
   EXPECT_EQ(order["data"]["order"]["table_id"], "12");
   EXPECT_EQ(order["data"]["customer"]["phone"], "555");
   EXPECT_EQ(order["data"]["order"]["cust_phone"], "555");
@@ -71,6 +72,10 @@ TEST(TableBindingRulesTest, TheSyncWritesOnlyTableAndRoom) {
   EXPECT_EQ(order["room_name"], "r1") << "a room without name writes its id";
   EXPECT_TRUE(tableside::bindingApplied(order, TableBinding{"12", "Window", "r1", std::nullopt}));
   EXPECT_FALSE(tableside::bindingApplied(order, TableBinding{"13", "Window", "r1", std::nullopt}));
+  Json unnamed = order;
+  unnamed.erase("table_name");
+  EXPECT_FALSE(tableside::bindingApplied(unnamed, TableBinding{"12", "Window", "r1", std::nullopt}))
+      << "an order without its table's name is synced";
   Json bare = Json::object();
   tableside::applyBinding(bare, std::nullopt);
   EXPECT_EQ(bare["table_id"], "");
@@ -134,6 +139,7 @@ TEST(TableSideBindingTest, AdoptsTheTablesOrderAndSyncsItOnce) {
   const Json order = *s.stage.orders().snapshot(mine);
   EXPECT_EQ(order["room_name"], "Patio");
   EXPECT_EQ(order["data"]["order"]["table"], "Window");
+  EXPECT_EQ(order["table_name"], "Window");
   EXPECT_EQ(order["data"]["order"]["cust_phone"], "555");
   // The sync's own change notification and twenty more store notifications edit nothing now.
   const auto synced = s.rev(mine);
@@ -157,6 +163,7 @@ TEST(TableSideBindingTest, ANewDraftCarriesTheTable) {
   const Json order = *s.state->draftSnapshot();
   EXPECT_EQ(order["table_id"], "12");
   EXPECT_EQ(order["table"], "Window");
+  EXPECT_EQ(order["table_name"], "Window") << "stored with its table's name";
   EXPECT_EQ(order["room_id"], "r1");
   EXPECT_EQ(order["data"]["order"]["room_name"], "Patio");
   EXPECT_EQ(order["source"], "tableside");
