@@ -43,15 +43,28 @@ function holdsLinesFor(order: JsonMap, paymentId: string): boolean {
                                       && String(l.hold_payment ?? "") === paymentId);
 }
 
-// The checkout this guest pays the order with: its own open one, else its own declined
-// one whose lines still wait for it (opened again by its id, for those lines); null: the
-// guest adds a record of its own.
-export function ownCheckoutToPay(order: JsonMap, opened: readonly string[]): string | null {
-  const open = ownPendingCodepay(order, opened);
-  if (open) return String(open.id ?? "") || null;
+// The guest's own declined checkout whose lines still wait for it (the latest), while it
+// has no open one: paid again, it is opened again by its id for those lines.
+export function ownDeclinedCheckout(order: JsonMap, opened: readonly string[]): JsonMap | null {
+  if (ownPendingCodepay(order, opened)) return null;
   const declined = listOf(order?.data?.pay).filter((p) => isDeclinedCodepay(p) && ownRecord(order, p, opened)
                                                           && holdsLinesFor(order, String(p.id ?? "")));
-  return declined.length ? String(declined[declined.length - 1]!.id ?? "") || null : null;
+  return declined.length ? declined[declined.length - 1]! : null;
+}
+
+// The checkout this guest pays the order with: its own open one, else its own declined
+// one whose lines still wait for it; null: the guest adds a record of its own.
+export function ownCheckoutToPay(order: JsonMap, opened: readonly string[]): string | null {
+  const chosen = ownPendingCodepay(order, opened) ?? ownDeclinedCheckout(order, opened);
+  return chosen ? String(chosen.id ?? "") || null : null;
+}
+
+// What the guest's card pays: the amount due, or while the guest's declined checkout
+// still holds its lines (which the amount due leaves out, as every checkout's held lines)
+// at least what that checkout pays.
+export function amountToPay(amountDue: number, order: JsonMap | null, opened: readonly string[]): number {
+  const declined = order ? ownDeclinedCheckout(order, opened) : null;
+  return declined ? Math.max(amountDue, safeFloat(declined.amount)) : amountDue;
 }
 
 export function pendingHostedPayment(orderId: string, amount: number, now: Date): JsonMap {

@@ -11,7 +11,7 @@ import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId } from "../../order/store_context";
 import { setOnlineOrderTip, tipPercentOf } from "../../order/online_edits";
 import { cartPayOptions } from "../../order/pay_options";
-import { isPendingCodepay, ownCheckoutToPay, pendingHostedPayment } from "../../order/submission";
+import { amountToPay, isPendingCodepay, ownCheckoutToPay, pendingHostedPayment } from "../../order/submission";
 import { cartTipAmount, effectiveTipPct } from "../../order/tip_rules";
 import { detailsOf, isMap, JsonMap, lineQty, listOf } from "../../order/types";
 import { asText, fixed2, money } from "../../util/money";
@@ -290,6 +290,8 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   // A charge on its way to the order is not paid yet: the due shown is what is left after it.
   const heldId = p.session.unplacedChargeId(asText(order?.uuid));
   if (heldId) f = sendingFigures(raw, order, heldId, backendDue);
+  // The guest's declined checkout whose lines still wait is paid again.
+  f = { ...f, amountDue: amountToPay(f.amountDue, order, p.session.openedCheckoutIds(order?.uuid)) };
   useEffect(() => {
     if (order && detailsOf(order).length) p.session.scheduleQuote(0);
   }, [asText(order?.uuid)]);
@@ -330,10 +332,14 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
         return false;
       }
       const uuid = asText(o?.uuid);
-      return showHostedCheckout(url, async () => {
+      const paid = await showHostedCheckout(url, async () => {
         const s = await guestApi.paymentStatus(uuid, paymentId, p.session.secretOf(uuid), token);
         return isMap(s) ? String(s.status ?? "").toUpperCase() : typeof s === "string" ? s.toUpperCase() : null;
       }, pending, tab);
+      // Declined or left: the table's order as the backend holds it now, so the guest's
+      // declined checkout is paid again for its lines.
+      if (!paid && asText(o?.table_id)) await p.session.refreshTable();
+      return paid;
     }
     tab?.close();
     showSnack(asText(body.error) ? reasonText(body.error) : t(r.status === 200 ? "guest_checkout_creation_failed" : "guest_failed_to_create_checkout"), 4000, "red");
