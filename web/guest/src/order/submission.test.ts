@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { priceDraft } from "./pricing";
-import { markRound, newLineCount, ownCheckoutToPay, pendingCodepayId, undoRound } from "./submission";
+import { amountToPay, markRound, newLineCount, ownCheckoutToPay, pendingCodepayId, undoRound } from "./submission";
 import type { JsonMap } from "./types";
 
 const now = new Date(2026, 11, 19, 12, 30, 0);
@@ -106,4 +106,21 @@ describe("the checkout a guest pays with", () => {
     if (c.table === false) o.table_id = null;
     expect(ownCheckoutToPay(o, c.opened)).toBe(c.id);
   });
+});
+
+describe("what the guest's card pays", () => {
+  const held = (id: string, pay: string): JsonMap => ({ ...line(id, "3.00", true), status: "HOLD", hold_for: "payment", hold_payment: pay });
+  // The amount due leaves out every checkout's held lines: a declined checkout of the
+  // guest's own whose lines wait is still the guest's to pay.
+  const cases: { name: string; lines: JsonMap[]; pay: JsonMap[]; opened: string[]; due: number; pays: number }[] = [
+    { name: "its declined checkout's lines", lines: [held("a", "mine")],
+      pay: [{ id: "mine", gateway: "codepay", status: "DECLINED", amount: "3.25" }], opened: ["mine"], due: 0, pays: 3.25 },
+    { name: "another guest's declined checkout is not this guest's due", lines: [held("a", "theirs")],
+      pay: [{ id: "theirs", gateway: "codepay", status: "DECLINED", amount: "3.25" }], opened: [], due: 0, pays: 0 },
+    { name: "an open checkout of its own: the amount due", lines: [held("a", "mine")],
+      pay: [{ id: "mine", gateway: "codepay", status: "PENDING", amount: "3.25" }], opened: ["mine"], due: 3.25, pays: 3.25 },
+    { name: "a larger amount due stands", lines: [held("a", "mine"), line("b", "9.00", true)],
+      pay: [{ id: "mine", gateway: "codepay", status: "DECLINED", amount: "3.25" }], opened: ["mine"], due: 12.5, pays: 12.5 },
+  ];
+  it.each(cases)("$name", (c) => expect(amountToPay(c.due, order(c.lines, c.pay), c.opened)).toBe(c.pays));
 });
