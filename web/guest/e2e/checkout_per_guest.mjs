@@ -1,7 +1,9 @@
 // Each guest at a table pays by a hosted checkout of their own: A's checkout waits, open,
 // for A's first round; B at the same table sends a round to the same order, gets a
 // checkout of B's own for it, declines it and pays it again for the same lines; A's
-// checkout still pays A's lines only. Run by guest_site_e2e_test, which plays the station.
+// checkout still pays A's lines only. Where the table pays after its rounds, a guest who
+// pays while another guest's checkout is open pays by one of its own. Run by
+// guest_site_e2e_test, which plays the station.
 import { launch, phone, watchConsole } from "./browser.mjs";
 import { addItem, held, signInByEmail, snackSays } from "./guest_steps.mjs";
 import { ask, askJson, check, log } from "./station_link.mjs";
@@ -96,6 +98,45 @@ try {
   check((await askJson("orders")).count === 1, "one order at the table");
   await aCtx.close();
   await bCtx.close();
+
+  // Paying after the rounds: A's checkout left open, B pays the table by a checkout of
+  // B's own, never A's; A's checkout is not re-made for B's round.
+  await ask("store-setting pay_before_order false");
+  const token52 = await ask("table-token T52");
+  const link52 = `${site}/scanorder/${store}?table=T52${token52 ? `&token=${token52}` : ""}`;
+  const sendAndOpen = async (ctx, item, email) => {
+    const page = await ctx.newPage();
+    watchConsole(page, errors);
+    await page.goto(link52);
+    await page.getByTestId("menu").waitFor();
+    await addItem(page, "Starters", item);
+    await page.getByTestId("bottom-bar").click();
+    await page.getByTestId("main-action").click();
+    await signInByEmail(page, email);
+    await snackSays(page, "Order placed successfully");
+    if (!(await page.getByTestId("cart").isVisible())) await page.getByTestId("bottom-bar").click();
+    const popup = ctx.waitForEvent("page");
+    await page.getByTestId("pay-card").click();
+    return { page, hosted: await hostedPage(popup) };
+  };
+  const cCtx = await phone(browser);
+  const c = await sendAndOpen(cCtx, "itm-french-fries", "third@checkouts.test");
+  const order52 = await held(c.page, store, "current_order_id");
+  const dCtx = await phone(browser);
+  const d = await sendAndOpen(dCtx, "itm-edamame", "fourth@checkouts.test");
+  check((await held(d.page, store, "current_order_id")) === order52, "the second guest's round went to the table's order");
+  check(d.hosted.tab.url() !== c.hosted.tab.url(), "the second guest pays by a checkout of its own");
+  await d.hosted.tab.getByRole("button", { name: "Approve" }).click();
+  await snackSays(d.page, "Payment confirmed! Thank you.");
+  await c.hosted.tab.reload();
+  check(cents(await c.hosted.tab.getByRole("heading", { name: /^Pay \$/ }).textContent()) === c.hosted.amount,
+        "the first guest's open checkout still asks for the first guest's round alone");
+  const paid52 = await askJson(`paid ${order52}`);
+  const station52 = await askJson(`station-order ${order52}`);
+  check(paid52.approved === 1 && cents(paid52.amount) === d.hosted.amount && d.hosted.amount === cents(station52.data.order.grand_total),
+        `the second guest's checkout paid the table (${JSON.stringify(paid52)})`);
+  await cCtx.close();
+  await dCtx.close();
   check(errors.length === 0, `no script error and nothing refused by the policy (${errors.join("; ")})`);
 } catch (e) {
   for (const c of browser.contexts())
