@@ -386,6 +386,13 @@ TEST_F(GuestSiteEndToEnd, EveryPhoneAtATableShowsTheBackendsOrderAndAnyGuestPays
   runScript("table_between_phones.mjs", Json::object());
 }
 
+// Two guests at one table, each paying by a hosted checkout of their own: the second
+// guest's round goes to the first guest's order waiting for its checkout; a declined
+// checkout is paid again for the same lines.
+TEST_F(GuestSiteEndToEnd, EachGuestAtATablePaysByACheckoutOfTheirOwn) {
+  runScript("checkout_per_guest.mjs", Json{{"pay_before_order", true}});
+}
+
 TEST_F(GuestSiteEndToEnd, PayFirstChecksBeforeTheCard) {
   runScript("pay_first.mjs", Json{{"require_phone", true}, {"pay_before_order", true}});
   EXPECT_EQ(printed, 1u) << "one kitchen ticket for the one order placed";

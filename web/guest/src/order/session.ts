@@ -66,6 +66,9 @@ export class GuestOrderSession {
   // Orders whose send found no connection: kept per order, so a reload still shows the
   // send as pending and sends it once the phone is back online.
   pendingSends: Record<string, boolean> = {};
+  // The hosted-checkout records this browser opened, per order: at a table a checkout is
+  // its opener's, so a round or a payment names only these, never another guest's.
+  openedCheckouts: Record<string, string[]> = {};
   // The backend's latest quote per order (in this page only), and whether the backend
   // quotes at all (unknown until it answers).
   quotes: Record<string, Quote> = {};
@@ -109,6 +112,10 @@ export class GuestOrderSession {
     this.chargeAttemptAmounts = mapOf(this.box.get("charge_attempt_amounts"));
     this.unplacedCharges = mapOf(this.box.get("unplaced_charges"));
     this.pendingSends = mapOf(this.box.get("pending_sends"));
+    const opened = mapOf(this.box.get("opened_checkouts"));
+    this.openedCheckouts = {};
+    for (const [uuid, ids] of Object.entries(opened))
+      if (Array.isArray(ids)) this.openedCheckouts[uuid] = ids.filter((id): id is string => typeof id === "string");
   }
 
   save(): void {
@@ -121,6 +128,7 @@ export class GuestOrderSession {
     this.box.put("charge_attempt_amounts", this.chargeAttemptAmounts);
     this.box.put("unplaced_charges", this.unplacedCharges);
     this.box.put("pending_sends", this.pendingSends);
+    this.box.put("opened_checkouts", this.openedCheckouts);
     if (this.tableToken) {
       this.box.put("table_token", this.tableToken.token);
       this.box.put("table_token_table", this.tableToken.table);
@@ -304,7 +312,7 @@ export class GuestOrderSession {
       if (!held) return false;
       const order = deepCopy(held);
       const date = businessDate(this.now(), this.ctx.getSetting("day_start", "04:00"));
-      let mark = markRound(order, withCreditPayment, date, this.now(), true);
+      let mark = markRound(order, withCreditPayment, date, this.now(), true, this.openedCheckoutIds(order.uuid));
       // Placed before with nothing new (a hosted checkout left unpaid): placed again as it is.
       if (!mark && detailsOf(order).some((l) => l.submitted === true)) {
         mark = { flagged: [], addedPayment: null, removedPending: [],
@@ -312,6 +320,7 @@ export class GuestOrderSession {
         order.status = withCreditPayment ? "pending_payment" : "submitted";
       }
       if (!mark) return false;
+      if (mark.addedPayment) this.noteOpenedCheckout(order.uuid, mark.addedPayment);
       const info = this.ctx.storeInfo();
       if (info.name) order.data.store = info;
       let reply: JsonMap | null;
@@ -483,8 +492,9 @@ export class GuestOrderSession {
       const order = deepCopy(held);
       const hasTable = asText(order.table_id) !== "";
       const date = businessDate(this.now(), this.ctx.getSetting("day_start", "04:00"));
-      const mark = markRound(order, withCreditPayment, date, this.now(), false);
+      const mark = markRound(order, withCreditPayment, date, this.now(), false, this.openedCheckoutIds(order.uuid));
       if (!mark) return false;
+      if (mark.addedPayment) this.noteOpenedCheckout(order.uuid, mark.addedPayment);
       let reply: JsonMap | null;
       try {
         reply = await guestApi.submitOnlineOrder(order, this.linkTokenOf(order), this.placingSecret(order.uuid));
@@ -537,11 +547,31 @@ export class GuestOrderSession {
     return guestApi.orderStatus(id, this.linkTokenOf(o), this.secretOf(id));
   }
 
+  // The hosted-checkout records this browser opened for the order.
+  openedCheckoutIds(uuid: unknown): string[] {
+    return this.openedCheckouts[asText(uuid)] ?? [];
+  }
+
+  // A record this browser adds is its own checkout: kept before the round that carries it
+  // is sent, so a reload or a lost reply still knows it.
+  noteOpenedCheckout(uuid: unknown, paymentId: string): void {
+    const key = asText(uuid);
+    if (!key || !paymentId) return;
+    this.load();
+    const held = this.openedCheckouts[key] ?? [];
+    if (held.includes(paymentId)) return;
+    this.openedCheckouts[key] = [...held, paymentId];
+    // The orders of the last few visits are enough: the oldest go first.
+    const keys = Object.keys(this.openedCheckouts);
+    for (const old of keys.slice(0, Math.max(0, keys.length - historyLimit))) delete this.openedCheckouts[old];
+    this.save();
+  }
+
   // Whether the store still has the order open; a failed query counts as open.
   async isCurrentOrderOpen(): Promise<boolean> {
     if (!this.currentOrderId) return false;
     try {
-      return (await this.orderStatus()) === "submitted";
+      return openForRounds(await this.orderStatus(), this.currentOrder());
     } catch (e) {
       console.error("Error checking order status:", e);
       return true;
@@ -677,6 +707,15 @@ function readEntry(t: unknown): unknown {
   } catch {
     return null;
   }
+}
+
+// Whether a table's guests still add rounds to the order: placed ("submitted"), or a
+// table's order whose first round waits, held, for its checkout ("pending_payment" with a
+// held line): another guest's round goes to the same order.
+export function openForRounds(status: string | null, order: JsonMap | null): boolean {
+  if (status === "submitted") return true;
+  return status === "pending_payment" && asText(order?.table_id) !== ""
+    && detailsOf(order).some((l) => l.hold_for === "payment" && asText(l.status).toUpperCase() === "HOLD");
 }
 
 export function hasApprovedPayment(order: JsonMap | null): boolean {

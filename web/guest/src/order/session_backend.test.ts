@@ -10,6 +10,8 @@ let reply: unknown = null;
 let refusal: string | null = null;
 // The network fails the way fetch does.
 let offline = false;
+// The order's status as the backend stores it.
+let storedStatus = "submitted";
 // What the quote answers: a function of the order asked about, or null (no quote).
 let quote: ((order: Record<string, unknown>) => unknown) | null = null;
 const quoted: Record<string, unknown>[] = [];
@@ -32,7 +34,7 @@ vi.mock("../backend/guest_api", () => {
         quoteTokens.push(token);
         return quote ? quote(order) : null;
       },
-      orderStatus: async () => "submitted",
+      orderStatus: async () => storedStatus,
       orderForTable: async (_s: string, table: string, cutoff: string, token: string) => {
         cutoffs.push(cutoff);
         tableReads.push(`${table}/${token}`);
@@ -362,5 +364,67 @@ describe("sending to the backend", () => {
     answers[0]!(quoteOf("2.75"));
     await older;
     expect(s.quoteFor(s.currentOrder())?.amountDue).toBe(5.5);
+  });
+});
+
+describe("a table's checkouts, each its guest's", () => {
+  beforeEach(() => {
+    calls.length = 0;
+    refusal = null;
+    offline = false;
+    reply = { uuid: "x", status: "submitted" };
+    quote = null;
+    storedStatus = "submitted";
+  });
+
+  const pendingOf = (order: Record<string, unknown>) =>
+    ((order.data as { pay?: { id: string; status: string }[] }).pay ?? []).filter((p) => p.status === "PENDING").map((p) => p.id);
+
+  it("a card round beside another guest's open checkout sends one of its own, which a reload still knows as its own", async () => {
+    const { s, storage } = session();
+    s.setTableToken("T9", "tok9");
+    await oneLine(s, "T9");
+    const uuid = s.currentOrderId!;
+    // Another guest's round waits, held, for their open checkout.
+    tableOrder = { uuid, data: { table_id: "T9", status: "pending_payment", data: {
+      details: [{ id: "theirs-line", name: "Tea", count: "1", unit_price: "3.50", submitted: true, status: "HOLD", hold_for: "payment", hold_payment: "theirs" }],
+      pay: [{ id: "theirs", kind: "codepay_hosted", gateway: "codepay", status: "PENDING", amount: "3.79" }] } } };
+    await s.refreshTable();
+    tableOrder = null;
+    expect(await s.submitOrder(true)).toBe(true);
+    const sent = pendingOf(calls[0]!.order);
+    expect(sent).toHaveLength(2);
+    const mine = sent.find((id) => id !== "theirs")!;
+    expect(s.openedCheckoutIds(uuid)).toEqual([mine]);
+
+    // Reloaded, the next card round updates the guest's own checkout and adds none.
+    const again = session(storage).s;
+    expect(again.openedCheckoutIds(uuid)).toEqual([mine]);
+    await again.edit((o) => insertFromMenu(o, menu, "c", "cola", 1, "dinein", new Date()));
+    expect(await again.submitOrder(true)).toBe(true);
+    expect(pendingOf(calls[1]!.order)).toEqual(pendingOf(calls[0]!.order));
+  });
+
+  // A table's order whose first round waits, held, for its checkout is still the table's
+  // order: another guest's round goes to it.
+  const open: { name: string; status: string; held: boolean; open: boolean }[] = [
+    { name: "placed", status: "submitted", held: false, open: true },
+    { name: "its first round held for a checkout", status: "pending_payment", held: true, open: true },
+    { name: "waiting with no line held", status: "pending_payment", held: false, open: false },
+    { name: "completed", status: "completed", held: false, open: false },
+  ];
+  it.each(open)("a table's order $name is open for rounds: $open", async (c) => {
+    const { s } = session();
+    s.setTableToken("T9", "tok9");
+    await oneLine(s, "T9");
+    const uuid = s.currentOrderId!;
+    tableOrder = { uuid, data: { table_id: "T9", status: c.status, data: {
+      details: [{ id: "l0", name: "Tea", count: "1", unit_price: "3.50", submitted: true,
+                  ...(c.held ? { status: "HOLD", hold_for: "payment", hold_payment: "p1" } : { status: "PENDING" }) }],
+      pay: [] } } };
+    await s.refreshTable();
+    tableOrder = null;
+    storedStatus = c.status;
+    expect(await s.isCurrentOrderOpen()).toBe(c.open);
   });
 });

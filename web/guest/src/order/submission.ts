@@ -22,6 +22,51 @@ export function pendingCodepayId(order: JsonMap): string | null {
   return p ? String(p.id ?? "") || null : null;
 }
 
+// Whether a record is this guest's: a web order is its placer's alone; at a table a
+// checkout is its opener's, and this page knows the ones it opened.
+function ownRecord(order: JsonMap, p: JsonMap, opened: readonly string[]): boolean {
+  return !String(order?.table_id ?? "") || opened.includes(String(p.id ?? ""));
+}
+
+// The open hosted checkout of the order that this guest opened; another guest's is never
+// named (the backend refuses it).
+export function ownPendingCodepay(order: JsonMap, opened: readonly string[]): JsonMap | null {
+  return listOf(order?.data?.pay).find((p) => isPendingCodepay(p) && ownRecord(order, p, opened)) ?? null;
+}
+
+export function isDeclinedCodepay(p: unknown): boolean {
+  return isMap(p) && p.gateway === "codepay" && String(p.status ?? "").toUpperCase() === "DECLINED";
+}
+
+function holdsLinesFor(order: JsonMap, paymentId: string): boolean {
+  return detailsOf(order).some((l) => l.hold_for === "payment" && String(l.status ?? "").toUpperCase() === "HOLD"
+                                      && String(l.hold_payment ?? "") === paymentId);
+}
+
+// The guest's own declined checkout whose lines still wait for it (the latest), while it
+// has no open one: paid again, it is opened again by its id for those lines.
+export function ownDeclinedCheckout(order: JsonMap, opened: readonly string[]): JsonMap | null {
+  if (ownPendingCodepay(order, opened)) return null;
+  const declined = listOf(order?.data?.pay).filter((p) => isDeclinedCodepay(p) && ownRecord(order, p, opened)
+                                                          && holdsLinesFor(order, String(p.id ?? "")));
+  return declined.length ? declined[declined.length - 1]! : null;
+}
+
+// The checkout this guest pays the order with: its own open one, else its own declined
+// one whose lines still wait for it; null: the guest adds a record of its own.
+export function ownCheckoutToPay(order: JsonMap, opened: readonly string[]): string | null {
+  const chosen = ownPendingCodepay(order, opened) ?? ownDeclinedCheckout(order, opened);
+  return chosen ? String(chosen.id ?? "") || null : null;
+}
+
+// What the guest's card pays: the amount due, or while the guest's declined checkout
+// still holds its lines (which the amount due leaves out, as every checkout's held lines)
+// at least what that checkout pays.
+export function amountToPay(amountDue: number, order: JsonMap | null, opened: readonly string[]): number {
+  const declined = order ? ownDeclinedCheckout(order, opened) : null;
+  return declined ? Math.max(amountDue, safeFloat(declined.amount)) : amountDue;
+}
+
 export function pendingHostedPayment(orderId: string, amount: number, now: Date): JsonMap {
   return {
     type: "DEBIT", kind: "codepay_hosted", id: newPaymentId(), order_id: orderId, station: "", current_user: "",
@@ -47,9 +92,10 @@ export function newLineCount(order: JsonMap | null): number {
   return detailsOf(order).filter((l) => l.submitted !== true).length;
 }
 
-// Flags the new lines and sets what the round sets. Null when nothing is new.
+// Flags the new lines and sets what the round sets. Null when nothing is new. `opened`:
+// the pending records this page opened; at a table only those are the guest's own.
 export function markRound(order: JsonMap, withCreditPayment: boolean, businessDate: string, now: Date,
-                          web: boolean): SubmitMark | null {
+                          web: boolean, opened: readonly string[] = []): SubmitMark | null {
   const before: JsonMap = {
     status: order.status, submitted_at: order.submitted_at, y_m_d: order.y_m_d, source: order.source,
     type: order.type,
@@ -71,9 +117,10 @@ export function markRound(order: JsonMap, withCreditPayment: boolean, businessDa
   const removedPending: JsonMap[] = [];
   const total = cardAmount(order);
   if (withCreditPayment && total > 0) {
-    // One open hosted checkout per order: a later round updates the one not yet paid.
+    // One open hosted checkout per guest: a later round updates the guest's own one not
+    // yet paid; another guest's checkout is theirs, and this guest adds one of its own.
     if (!Array.isArray(order.data.pay)) order.data.pay = [];
-    const open = order.data.pay.find(isPendingCodepay);
+    const open = ownPendingCodepay(order, opened);
     if (open) {
       removedPending.push({ ...open });
       open.amount = open.total = fixed2(total);
@@ -85,7 +132,7 @@ export function markRound(order: JsonMap, withCreditPayment: boolean, businessDa
   }
   if (web) order.status = withCreditPayment ? "pending_payment" : "submitted";
   else if (withCreditPayment) order.status = "submitted";
-  else order.status = listOf(order.data?.pay).some(isPendingCodepay) ? "pending_payment" : "submitted";
+  else order.status = ownPendingCodepay(order, opened) ? "pending_payment" : "submitted";
   order.submitted_at = stamp;
   order.y_m_d = businessDate;
   return { flagged, addedPayment, removedPending, before };

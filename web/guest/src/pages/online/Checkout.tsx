@@ -10,7 +10,7 @@ import { shownFigures, type Quote } from "../../order/quote";
 import { FigureRows } from "../scan/Cart";
 import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId } from "../../order/store_context";
-import { pendingCodepayId } from "../../order/submission";
+import { ownCheckoutToPay } from "../../order/submission";
 import { detailsOf, isMap, JsonMap, lineQty, mapOf } from "../../order/types";
 import { asText, money, safeFloat } from "../../util/money";
 import { useNotifier } from "../common/hooks";
@@ -418,7 +418,8 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
         if (!(await ready())) return void tab?.close();
         await place(true);
         const o = session.currentOrder();
-        const id = o ? pendingCodepayId(o) : null;
+        // Its open checkout, or its declined one opened again for the same lines.
+        const id = o ? ownCheckoutToPay(o, session.openedCheckoutIds(o.uuid)) : null;
         if (!id) {
           tab?.close();
           return finish("card");

@@ -11,7 +11,7 @@ import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId } from "../../order/store_context";
 import { setOnlineOrderTip, tipPercentOf } from "../../order/online_edits";
 import { cartPayOptions } from "../../order/pay_options";
-import { pendingCodepayId, pendingHostedPayment } from "../../order/submission";
+import { amountToPay, isPendingCodepay, ownCheckoutToPay, pendingHostedPayment } from "../../order/submission";
 import { cartTipAmount, effectiveTipPct } from "../../order/tip_rules";
 import { detailsOf, isMap, JsonMap, lineQty, listOf } from "../../order/types";
 import { asText, fixed2, money } from "../../util/money";
@@ -290,6 +290,8 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   // A charge on its way to the order is not paid yet: the due shown is what is left after it.
   const heldId = p.session.unplacedChargeId(asText(order?.uuid));
   if (heldId) f = sendingFigures(raw, order, heldId, backendDue);
+  // The guest's declined checkout whose lines still wait is paid again.
+  f = { ...f, amountDue: amountToPay(f.amountDue, order, p.session.openedCheckoutIds(order?.uuid)) };
   useEffect(() => {
     if (order && detailsOf(order).length) p.session.scheduleQuote(0);
   }, [asText(order?.uuid)]);
@@ -330,10 +332,14 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
         return false;
       }
       const uuid = asText(o?.uuid);
-      return showHostedCheckout(url, async () => {
+      const paid = await showHostedCheckout(url, async () => {
         const s = await guestApi.paymentStatus(uuid, paymentId, p.session.secretOf(uuid), token);
         return isMap(s) ? String(s.status ?? "").toUpperCase() : typeof s === "string" ? s.toUpperCase() : null;
       }, pending, tab);
+      // Declined or left: the table's order as the backend holds it now, so the guest's
+      // declined checkout is paid again for its lines.
+      if (!paid && asText(o?.table_id)) await p.session.refreshTable();
+      return paid;
     }
     tab?.close();
     showSnack(asText(body.error) ? reasonText(body.error) : t(r.status === 200 ? "guest_checkout_creation_failed" : "guest_failed_to_create_checkout"), 4000, "red");
@@ -376,9 +382,13 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
       // The checkout's code before the order is placed: a failed load places nothing.
       await loadPayCode();
       if (!(await ready())) return void tab?.close();
-      const record = pendingHostedPayment(asText(p.session.currentOrder()?.uuid), amount, new Date());
+      const uuid = asText(p.session.currentOrder()?.uuid);
+      const record = pendingHostedPayment(uuid, amount, new Date());
+      // This guest's checkout: its new lines wait for it alone.
+      p.session.noteOpenedCheckout(uuid, record.id);
+      const opened = p.session.openedCheckoutIds(uuid);
       await p.session.edit((o) => {
-        o.data.pay = listOf(o.data.pay).filter((x) => !(isMap(x) && x.gateway === "codepay" && String(x.status).toUpperCase() === "PENDING"));
+        o.data.pay = listOf(o.data.pay).filter((x) => !(isPendingCodepay(x) && opened.includes(asText(x.id)) && x.id !== record.id));
         o.data.pay.push(record);
       });
       await submitPaid();
@@ -402,8 +412,25 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
     return run(async () => {
       if (gateway === "magensa") return byCard(amount, async () => void (await p.session.persistOrderUpdate()), readyToPay);
       if (!(await readyToPay())) return void tab?.close();
-      const id = pendingCodepayId(p.session.currentOrder() ?? {});
-      if (!id) throw new Error(t("guest_no_pending_payment"));
+      const held = p.session.currentOrder() ?? {};
+      const uuid = asText(held.uuid);
+      // This guest's own checkout (a declined one opened again for its lines); another
+      // guest's is never named: without one of its own the guest adds one.
+      let id = ownCheckoutToPay(held, p.session.openedCheckoutIds(uuid));
+      if (!id) {
+        if (!uuid) throw new Error(t("guest_no_pending_payment"));
+        const record = pendingHostedPayment(uuid, amount, new Date());
+        p.session.noteOpenedCheckout(uuid, record.id);
+        await p.session.edit((o) => void (o.data.pay = [...listOf(o.data.pay), record]), true);
+        try {
+          await p.session.persistOrderUpdate();
+        } catch (e) {
+          // Not stored: the record goes, so the next tap does not name a checkout the backend lacks.
+          await p.session.edit((o) => void (o.data.pay = listOf(o.data.pay).filter((x) => !(isMap(x) && x.id === record.id))), true);
+          throw e;
+        }
+        id = record.id as string;
+      }
       if (await checkout(id, amount, false, tab)) confirmed();
     }, tab);
   };
