@@ -100,6 +100,9 @@ const std::map<std::pair<std::string, std::string>, std::string> kAllowed = {
     {{"rpc get_service_pricing", kOtherStore}, "the platform's price list, the same for every store"},
     {{"rpc get_service_pricing", kStoreless}, "the platform's price list, the same for every store"},
     {{"rpc get_service_pricing", kRemoved}, "the platform's price list, the same for every store"},
+    {{"rpc card_sale_lease_state", kElsewhere},
+     "it names its own store, where no lease of the order is held: every store answers that alike, and no member "
+     "reads another store's leases"},
     {{"storage downloads list", kEveryCaller}, "the program's public downloads; no store writes there"},
     {{"storage downloads read", kEveryCaller}, "the program's public downloads; no store writes there"},
     {{"storage downloads public read", kEveryCaller}, "the program's public downloads; no store writes there"},
