@@ -9,41 +9,13 @@
 #include <QRegularExpression>
 
 #include "app/services/receipts/receipt_print_service.h"
+#include "app/services/receipts/test/pdf_reader.h"
 
 namespace kestrio {
 namespace {
 
-// What a reader gets of the document (poppler's pdftotext keeping the layout), one line
-// each, trimmed, runs of blanks made one.
-QStringList lines(const QByteArray& pdf) {
-  QTemporaryDir dir;
-  QFile file(dir.filePath(QStringLiteral("receipt.pdf")));
-  if (!file.open(QIODevice::WriteOnly)) return {};
-  file.write(pdf);
-  file.close();
-  QProcess reader;
-  reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file.fileName(), QStringLiteral("-")});
-  if (!reader.waitForFinished(30000)) return {};
-  QStringList out;
-  static const QRegularExpression blanks(QStringLiteral("\\s+"));
-  for (const QString& line : QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-    const QString shown = line.simplified();
-    if (!shown.isEmpty()) out << shown;
-  }
-  return out;
-}
-
-QString tool(const QString& program, const QByteArray& pdf) {
-  QTemporaryDir dir;
-  QFile file(dir.filePath(QStringLiteral("receipt.pdf")));
-  if (!file.open(QIODevice::WriteOnly)) return {};
-  file.write(pdf);
-  file.close();
-  QProcess run;
-  run.start(program, {file.fileName()});
-  run.waitForFinished(30000);
-  return QString::fromUtf8(run.readAllStandardOutput());
-}
+QStringList lines(const QByteArray& pdf) { return testing::pdfLines(pdf); }
+QString tool(const QString& program, const QByteArray& pdf) { return testing::pdfToolOutput(program, pdf); }
 
 // The page's width and height in points, as pdfinfo reads them.
 std::pair<double, double> pageSize(const QByteArray& pdf) {

@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/apps/admin/common/test/admin_page_fixture.h"
 #include "app/domain/orders/menu_insert.h"
 #include "app/domain/orders/order_pricing.h"
+#include "app/services/receipts/test/pdf_reader.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/state/printers_settings_session.h"
 #include "app/state/settings_documents.h"
@@ -42,20 +40,6 @@ class PdfPanel : public ::testing::Test {
   std::unique_ptr<PdfReceiptPanel> panel;
 };
 
-// The document's text as a reader gets it (poppler's pdftotext): the receipt writer's
-// text is set in embedded fonts, not readable in the bytes themselves.
-QString pdfText(const QByteArray& pdf) {
-  QTemporaryDir dir;
-  QFile file(dir.filePath(QStringLiteral("receipt.pdf")));
-  if (!file.open(QIODevice::WriteOnly)) return {};
-  file.write(pdf);
-  file.close();
-  QProcess reader;
-  reader.start(QStringLiteral("pdftotext"), {file.fileName(), QStringLiteral("-")});
-  if (!reader.waitForFinished(30000)) return {};
-  return QString::fromUtf8(reader.readAllStandardOutput());
-}
-
 TEST_F(PdfPanel, PreviewRendersEveryPageWithOrWithoutThePrintersDocument) {
   for (bool withPrinters : {false, true}) {
     SCOPED_TRACE(withPrinters);
@@ -73,7 +57,7 @@ TEST_F(PdfPanel, PreviewRendersEveryPageWithOrWithoutThePrintersDocument) {
     EXPECT_EQ(dialog->findChildren<QLabel*>("pdfPage").size(), dialog->pageCount());
     EXPECT_TRUE(dialog->bytes().startsWith("%PDF"));
     EXPECT_TRUE(dialog->printButton()->isEnabled());
-    EXPECT_EQ(pdfText(dialog->bytes()).contains(QStringLiteral("See you soon")), withPrinters);
+    EXPECT_EQ(testing::pdfLines(dialog->bytes()).join(' ').contains(QStringLiteral("See you soon")), withPrinters);
     EXPECT_FALSE(panel->generating());
   }
 }
