@@ -1380,7 +1380,9 @@ TEST_F(GuestOrders, APendingCheckoutsTipIsItsOwnUntilApproved) {
     EXPECT_FALSE(row["data"]["data"]["pay"][0].contains("proposed_tip")) << c.name << ": settled, the proposal goes";
     const bt::Reply after = quote(gina);
     EXPECT_EQ(after.json()["amount_due"], "7.58") << c.name;
-    if (std::string(c.answer) == "approve") EXPECT_EQ(row["data"]["data"]["pay"][0]["tip"], "1000.00");
+    if (std::string(c.answer) == "approve") {
+      EXPECT_EQ(row["data"]["data"]["pay"][0]["tip"], "1000.00");
+    }
   }
 }
 
