@@ -24,8 +24,12 @@ async function shot(page, name) {
 }
 
 // The browser's Back, as the phone's Back button gives it.
+// Given after the evaluate returns: a Back that leaves the document would otherwise
+// destroy the context the evaluate still waits in.
 async function back(page) {
-  await page.evaluate(() => history.back());
+  await page.evaluate(() => {
+    setTimeout(() => history.back(), 0);
+  });
 }
 
 const browser = await launch([`--host-resolver-rules=MAP ${lanHost} 127.0.0.1`]);
