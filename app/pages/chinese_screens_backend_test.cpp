@@ -150,19 +150,18 @@ const QStringList& sharedWords() {
 // taken out; empty when none is left.
 QString englishIn(QString text, const QStringList& names) {
   text.remove(QChar(0x2026));  // an elided name ends in "…"
+  // A name cut short.
+  const QString piece = text.trimmed();
+  for (const QString& name : names)
+    if (!piece.isEmpty() && name.startsWith(piece)) return {};
+  static const QRegularExpression kHexColour(QStringLiteral("#[0-9A-Fa-f]{3}\\b|#?[0-9A-Fa-f]{6,8}\\b"));
+  text.remove(kHexColour);
   for (const QString& name : names) text.replace(name, QStringLiteral(" "));
   static const QRegularExpression kWord(QStringLiteral("[A-Za-z][A-Za-z'.]*[A-Za-z]|[A-Za-z]{2,}"));
-  static const QRegularExpression kHexColour(QStringLiteral("#[0-9A-Fa-f]{3,8}\\b"));
-  text.remove(kHexColour);
   QStringList left;
   for (auto it = kWord.globalMatch(text); it.hasNext();) {
     const QString word = it.next().captured();
-    if (sharedWords().contains(word)) continue;
-    // A cut name: the start of a name.
-    bool partOfName = false;
-    for (const QString& name : names)
-      if (name.contains(word)) partOfName = true;
-    if (!partOfName) left << word;
+    if (!sharedWords().contains(word)) left << word;
   }
   return left.join(u' ');
 }
@@ -197,7 +196,7 @@ bool openRoute(DemoProgram& p, const QString& route) {
 }
 
 TEST(ChineseScreensBackend, IsAFilterThatFindsEnglishOutsideNames) {
-  const QStringList names = {"Spring Rolls", "Counter 1", "Demo Store"};
+  const QStringList names = {"Spring Rolls", "Counter 1", "Demo Store", "Pay Cash & Save", "5"};
   struct Case {
     const char* text;
     const char* english;
@@ -206,11 +205,15 @@ TEST(ChineseScreensBackend, IsAFilterThatFindsEnglishOutsideNames) {
       {"[2] Sub Total", "Sub Total"},
       {"Spring Rolls", ""},
       {"Spring Ro…", ""},
+      {"Save", "Save"},
+      {"💾  Save", "Save"},
       {"2 x Spring Rolls $13.00", ""},
       {"桌号 9", ""},
       {"Hold", "Hold"},
       {"KDS", ""},
       {"#ff7043", ""},
+      {"ff5500", ""},  // a colour field may draw its "#" apart
+      {"#ff5500", ""},
       {"Counter 1 · Open Bar", "Open Bar"},
       {"$28.88", ""},
       {"Grat.", "Grat"},

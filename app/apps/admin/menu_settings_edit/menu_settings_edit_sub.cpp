@@ -169,6 +169,8 @@ MenuSettingsEditSub::MenuSettingsEditSub(AdminPageContext context, MenuSession& 
     return column;
   };
   FooterTexts footer;
+  footer.save = tx("footer_save");
+  footer.saving = tx("footer_saving");
   footer.theme = tx("btn_toggle_theme");
   footer.language = tx("btn_switch_language");
   scaffold_ = new InspectorPageScaffold(tx("menu_settings"), body, {menuButton_}, footer, this);

@@ -143,6 +143,8 @@ void MenuNodeInspector::finish(const QList<QWidget*>& sections) {
   outer->addWidget(scroll, 1);
 
   FooterTexts texts;
+  texts.save = deps_.texts.text(QStringLiteral("footer_save"));
+  texts.saving = deps_.texts.text(QStringLiteral("footer_saving"));
   texts.del = deps_.texts.text(QStringLiteral("btn_delete"));
   QPointer<MenuNodeInspector> self(this);
   footer_ = new InspectorFooter(
