@@ -14,10 +14,6 @@
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
-namespace {
-const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-}
-
 ScheduleEditor::ScheduleEditor(const Json& value, const Json& baseline, QWidget* parent)
     : QWidget(parent), picker_(pickTimeDialog) {
   // The editor takes the width its pane gives and fits its rows to it.
@@ -38,6 +34,14 @@ void ScheduleEditor::setParameters(const Json& value, const Json& baseline) {
   sched_ = schedule::readScheduleList(value);
   baseline_ = schedule::readScheduleList(baseline);
   lastOutput_ = schedule::toOutput(sched_);
+  rebuild();
+}
+
+void ScheduleEditor::setWords(QStringList days, QString start, QString end) {
+  if ((days.size() != 7 || days == days_) && start == startWord_ && end == endWord_) return;
+  if (days.size() == 7) days_ = std::move(days);
+  startWord_ = std::move(start);
+  endWord_ = std::move(end);
   rebuild();
 }
 
@@ -62,7 +66,11 @@ void ScheduleEditor::emitIfChanged() {
 
 void ScheduleEditor::rebuild() {
   while (QLayoutItem* it = grid_->takeAt(0)) {
-    if (it->widget()) it->widget()->deleteLater();
+    // Hidden at once: the old lines are not drawn (nor measured) until they go.
+    if (QWidget* old = it->widget()) {
+      old->hide();
+      old->deleteLater();
+    }
     delete it;
   }
   for (int d = 0; d < 7; ++d) {
@@ -75,7 +83,7 @@ void ScheduleEditor::rebuild() {
     outer->setContentsMargins(10, 4, 6, 4);
     outer->setSpacing(4);
     auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QString::fromLatin1(kDays[d]), line);
+    auto* label = new QLabel(days_.value(d), line);
     ui::setState(label, "dirty", changedDay);
     label->setMinimumWidth(stacked_ ? 0 : 96);
     if (stacked_) {
@@ -88,7 +96,7 @@ void ScheduleEditor::rebuild() {
     for (const char* key : {"start", "end"}) {
       const QString value = QLatin1String(key) == QLatin1String("start") ? sched_[d].start : sched_[d].end;
       auto* b = new QPushButton(
-          value.isEmpty() ? (QLatin1String(key) == QLatin1String("start") ? "Start" : "End") : value, line);
+          value.isEmpty() ? (QLatin1String(key) == QLatin1String("start") ? startWord_ : endWord_) : value, line);
       ui::setRole(b, "time");
       ui::setState(b, "hasTime", !value.isEmpty());
       const QString k = QString::fromLatin1(key);

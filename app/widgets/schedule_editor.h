@@ -24,6 +24,8 @@ class ScheduleEditor : public QWidget {
   void setParameters(const Json& value, const Json& baseline);
   // The time picker (a dialog by default); tests put a scripted one in.
   void setTimePicker(TimePicker picker) { picker_ = std::move(picker); }
+  // The words it shows: the seven day names from Sunday, and the empty start and end.
+  void setWords(QStringList days, QString start, QString end);
   // Opens the picker for a day's "start" or "end".
   void pickTime(int day, const QString& key);
   const schedule::Week& week() const { return sched_; }
@@ -47,6 +49,9 @@ class ScheduleEditor : public QWidget {
   // A day's one-row width; below it each day shows its name above its times.
   int rowWidth_ = 0;
   bool stacked_ = false;
+  QStringList days_ = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  QString startWord_ = QStringLiteral("Start");
+  QString endWord_ = QStringLiteral("End");
 };
 
 // The default picker: a small dialog with a 24-hour time field.

@@ -34,7 +34,8 @@ constexpr int kAdminGridSpacing = 12;
 
 int adminGridColumns(double width) { return std::max(2, static_cast<int>(width / 220)); }
 
-AdminHome::AdminHome(AdminPageContext context, QWidget* parent) : AdminHome(std::move(context), adminTiles(), {}, parent) {}
+AdminHome::AdminHome(AdminPageContext context, QWidget* parent)
+    : AdminHome(std::move(context), adminTiles(), {}, parent) {}
 
 AdminHome::AdminHome(AdminPageContext context, std::vector<StoreTile> tiles, std::function<void()> haptic,
                      QWidget* parent)
@@ -54,9 +55,11 @@ AdminHome::AdminHome(AdminPageContext context, std::vector<StoreTile> tiles, std
     if (self) self->snack(text);
   };
   const ThemeData& theme = context_.shell->themeData();
-  bar_ = new AppBar(QStringLiteral("Admin Dashboard"), theme.components && theme.components->appBarCenteredTitle, this);
+  bar_ = new AppBar(context_.shell->localizations().text(QStringLiteral("admin_dashboard")),
+                    theme.components && theme.components->appBarCenteredTitle, this);
   bar_->showBackButton();
-  if (auto* back = bar_->findChild<QToolButton*>(QStringLiteral("appBarBack"))) back->setToolTip(QStringLiteral("Back to Store"));
+  if (auto* back = bar_->findChild<QToolButton*>(QStringLiteral("appBarBack")))
+    back->setToolTip(QStringLiteral("Back to Store"));
   connect(bar_, &AppBar::backRequested, this, [this] {
     if (context_.go) context_.go(R::store(context_.storeId));
   });
@@ -117,8 +120,7 @@ void AdminHome::buildTiles() {
 void AdminHome::layoutGrid() {
   const int width = this->width();
   const int columns = adminGridColumns(width);
-  const int side =
-      std::max(1, (width - 2 * kAdminGridMargin - (columns - 1) * kAdminGridSpacing) / columns);
+  const int side = std::max(1, (width - 2 * kAdminGridMargin - (columns - 1) * kAdminGridSpacing) / columns);
   for (MenuTile* tile : tiles_) tile->setFixedSize(side, side);
   if (columns == columns_) return;
   columns_ = columns;

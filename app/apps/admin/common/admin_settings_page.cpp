@@ -18,8 +18,8 @@
 #include "app/shell/store_shell.h"
 #include "app/shell/window_drag_area.h"
 #include "app/state/setting_session.h"
-#include "app/state/settings_sync_service.h"
 #include "app/state/settings_documents.h"
+#include "app/state/settings_sync_service.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
 #include "app/store/snack_bar_host.h"
@@ -87,10 +87,10 @@ AdminPageChrome buildAdminPageChrome(QWidget* page, const AdminPageDeps& deps, s
     chrome.bar->addAction(chrome.syncButton);
   }
   const l10n::AppLocalizations& texts = deps.shell->localizations();
-  chrome.bar->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, chrome.bar,
-                                          deps.actions));
-  chrome.bar->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, chrome.bar,
-                                           deps.actions));
+  chrome.bar->addAction(
+      new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, chrome.bar, deps.actions));
+  chrome.bar->addAction(
+      new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, chrome.bar, deps.actions));
   return chrome;
 }
 
@@ -142,10 +142,10 @@ AdminSettingsPage::AdminSettingsPage(AdminPageDeps deps, admin::SettingsTable ta
     : QWidget(parent), deps_(std::move(deps)), form_(table) {
   if (!deps_.shell || !deps_.document) throw std::logic_error("settings page built without its store document");
   QPointer<AdminSettingsPage> self(this);
-  const AdminPageChrome chrome = buildAdminPageChrome(this, deps_, std::move(documentKey), title,
-                                                      [self](const QString& message) {
-                                                        if (self) self->snack(message);
-                                                      });
+  const AdminPageChrome chrome =
+      buildAdminPageChrome(this, deps_, std::move(documentKey), title, [self](const QString& message) {
+        if (self) self->snack(message);
+      });
   column_ = chrome.column;
   bar_ = chrome.bar;
   snacks_ = chrome.snacks;
@@ -154,8 +154,7 @@ AdminSettingsPage::AdminSettingsPage(AdminPageDeps deps, admin::SettingsTable ta
 
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("settingsSearch"));
-  // The same word in every language.
-  search_->setPlaceholderText(QStringLiteral("Search"));
+  search_->setPlaceholderText(deps_.shell->localizations().text(QStringLiteral("settings_search")));
   search_->setClearButtonEnabled(true);
 
   auto* scroll = new QScrollArea(this);

@@ -37,12 +37,12 @@ QString menuEditPriceText(const Json& node) {
 }  // namespace
 
 MenuEditSub::MenuEditSub(AdminPageContext context, MenuSession& menu, QWidget* parent)
-    : NodeTreeEditor(std::move(context), menu,
-                     NodeTreeEditorLayout{QStringLiteral("menuEditSub"), QString(), 56, QStringLiteral("Add Group"),
-                                          QStringLiteral("Add Category"), QStringLiteral("Add Item"),
-                                          QStringLiteral("noCategoryText"),
-                                          QStringLiteral("Select a category to see items")},
-                     parent) {
+    : NodeTreeEditor(
+          std::move(context), menu,
+          NodeTreeEditorLayout{QStringLiteral("menuEditSub"), QString(), 56, QStringLiteral("Add Group"),
+                               QStringLiteral("Add Category"), QStringLiteral("Add Item"),
+                               QStringLiteral("noCategoryText"), QStringLiteral("Select a category to see items")},
+          parent) {
   // The item pictures go to the store's gallery storage.
   if (context_.providers) {
     if (auto* client = context_.providers->read<supabase::SupabaseClient>()) {
@@ -73,7 +73,7 @@ MenuEditSub::MenuEditSub(AdminPageContext context, MenuSession& menu, QWidget* p
   addSettingsButton();
   modifierButton_ = new QToolButton(bar_);
   modifierButton_->setObjectName(QStringLiteral("modifierButton"));
-  modifierButton_->setText(QStringLiteral("Modifier"));
+  modifierButton_->setText(inspectorDeps_.texts.text(QStringLiteral("btn_modifier")));
   modifierButton_->setIcon(QIcon(tintedGlyph(iconGlyph(QStringLiteral("tune")), 16, foreground)));
   modifierButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   modifierButton_->setAutoRaise(true);
@@ -132,8 +132,8 @@ std::pair<std::string, std::string> MenuEditSub::inspectorIds(InspectorKind kind
 
 menu_edit::MenuNodeInspector* MenuEditSub::makeInspector(InspectorKind kind, const std::string& parentId,
                                                          const std::string& nodeId, QWidget* pane) {
-  return makeNodeInspector<menu_edit::GroupInspector, menu_edit::CategoryInspector, menu_edit::ItemInspector>(inspectorDeps_, kind, parentId,
-                                                                                          nodeId, pane);
+  return makeNodeInspector<menu_edit::GroupInspector, menu_edit::CategoryInspector, menu_edit::ItemInspector>(
+      inspectorDeps_, kind, parentId, nodeId, pane);
 }
 
 void MenuEditSub::refreshTiles() {

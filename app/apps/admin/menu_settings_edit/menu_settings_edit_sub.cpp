@@ -85,16 +85,23 @@ bool menuSettingsSameEntries(const std::vector<combo_list::Entry>& a, const std:
 }  // namespace
 
 const std::vector<std::pair<const char*, long long>>& MenuSettingsEditSub::integerDefaults() {
-  static const std::vector<std::pair<const char*, long long>> kDefaults{
-      {"group_col", 3},           {"cat_col", 4},
-      {"item_col", 4},            {"mod_group_col", 3},
-      {"mod_action_col", 5},      {"mod_item_col", 5},
-      {"mod_item_height", 50},    {"cat_row", 3},
-      {"item_row", 10},           {"mod_group_row", 5},
-      {"group_font_size", 20},    {"category_font_size", 20},
-      {"item_font_size", 20},     {"mod_group_font_size", 20},
-      {"mod_action_font_size", 20}, {"mod_item_font_size", 20},
-      {"price_font_size", 12}};
+  static const std::vector<std::pair<const char*, long long>> kDefaults{{"group_col", 3},
+                                                                        {"cat_col", 4},
+                                                                        {"item_col", 4},
+                                                                        {"mod_group_col", 3},
+                                                                        {"mod_action_col", 5},
+                                                                        {"mod_item_col", 5},
+                                                                        {"mod_item_height", 50},
+                                                                        {"cat_row", 3},
+                                                                        {"item_row", 10},
+                                                                        {"mod_group_row", 5},
+                                                                        {"group_font_size", 20},
+                                                                        {"category_font_size", 20},
+                                                                        {"item_font_size", 20},
+                                                                        {"mod_group_font_size", 20},
+                                                                        {"mod_action_font_size", 20},
+                                                                        {"mod_item_font_size", 20},
+                                                                        {"price_font_size", 12}};
   return kDefaults;
 }
 
@@ -115,11 +122,11 @@ MenuSettingsEditSub::MenuSettingsEditSub(AdminPageContext context, MenuSession& 
   menuButton_->setPopupMode(QToolButton::InstantPopup);
   menu_ = new QMenu(menuButton_);
   const QColor ink = ui::paletteOf(this).onSurface;
-  QAction* importAction = menu_->addAction(QIcon(tintedGlyph(iconGlyph(QStringLiteral("download")), 18, ink)),
-                                           tx("giftcard_import"));
+  QAction* importAction =
+      menu_->addAction(QIcon(tintedGlyph(iconGlyph(QStringLiteral("download")), 18, ink)), tx("giftcard_import"));
   importAction->setData(QStringLiteral("import"));
-  QAction* exportAction = menu_->addAction(QIcon(tintedGlyph(iconGlyph(QStringLiteral("upload")), 18, ink)),
-                                           tx("giftcard_export"));
+  QAction* exportAction =
+      menu_->addAction(QIcon(tintedGlyph(iconGlyph(QStringLiteral("upload")), 18, ink)), tx("giftcard_export"));
   exportAction->setData(QStringLiteral("export"));
   menuButton_->setMenu(menu_);
   connect(importAction, &QAction::triggered, this, [this] { runDetached(_onImport()); });
@@ -130,39 +137,40 @@ MenuSettingsEditSub::MenuSettingsEditSub(AdminPageContext context, MenuSession& 
     auto* lay = new QVBoxLayout(column);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(12);
-    lay->addWidget(section(tx("section_display"), {_check(tx("show_cat_code"), "show_cat_code"),
-                                                   _check(tx("show_item_code"), "show_item_code"),
-                                                   _check(tx("show_num_on_menu"), "show_num_on_menu"),
-                                                   _check(tx("ticket_show_unit_price"), "ticket_show_up"),
-                                                   _check(tx("ticket_show_code"), "ticket_show_code")}));
+    lay->addWidget(section(
+        tx("section_display"),
+        {_check(tx("show_cat_code"), "show_cat_code"), _check(tx("show_item_code"), "show_item_code"),
+         _check(tx("show_num_on_menu"), "show_num_on_menu"), _check(tx("ticket_show_unit_price"), "ticket_show_up"),
+         _check(tx("ticket_show_code"), "ticket_show_code")}));
     lay->addWidget(section(tx("section_layout"),
                            {_num(tx("group_col"), "group_col"), _num(tx("cat_col"), "cat_col"),
                             _num(tx("item_col"), "item_col"), _num(tx("mod_group_col"), "mod_group_col"),
                             _num(tx("mod_action_col"), "mod_action_col"), _num(tx("mod_item_col"), "mod_item_col"),
                             _num(tx("mod_group_row"), "mod_group_row"), _num(tx("cat_row"), "cat_row"),
                             _num(tx("item_row"), "item_row"), _num(tx("mod_item_height"), "mod_item_height")}));
-    lay->addWidget(section(tx("section_typography"),
-                           {_num(tx("group_font_size"), "group_font_size"),
-                            _num(tx("category_font_size"), "category_font_size"),
-                            _num(tx("item_font_size"), "item_font_size"),
-                            _num(tx("mod_group_font_size"), "mod_group_font_size"),
-                            _num(tx("mod_action_font_size"), "mod_action_font_size"),
-                            _num(tx("mod_item_font_size"), "mod_item_font_size"),
-                            _num(tx("price_font_size"), "price_font_size")}));
-    lay->addWidget(section(tx("section_printers"), {_printers(tx("open_bar_printer"), "open_bar"),
-                                                    _printers(tx("open_food_printer"), "open_food"),
-                                                    _printers(tx("note_printer"), "note")}));
+    lay->addWidget(section(
+        tx("section_typography"),
+        {_num(tx("group_font_size"), "group_font_size"), _num(tx("category_font_size"), "category_font_size"),
+         _num(tx("item_font_size"), "item_font_size"), _num(tx("mod_group_font_size"), "mod_group_font_size"),
+         _num(tx("mod_action_font_size"), "mod_action_font_size"), _num(tx("mod_item_font_size"), "mod_item_font_size"),
+         _num(tx("price_font_size"), "price_font_size")}));
+    lay->addWidget(section(tx("section_printers"),
+                           {_printers(tx("open_bar_printer"), "open_bar"),
+                            _printers(tx("open_food_printer"), "open_food"), _printers(tx("note_printer"), "note")}));
     const QString kds = QStringLiteral(" KDS");
-    lay->addWidget(section(QStringLiteral("KDS Stations"), {_kdsStations(tx("open_bar_printer") + kds, "open_bar_kds"),
-                                                            _kdsStations(tx("open_food_printer") + kds, "open_food_kds"),
-                                                            _kdsStations(tx("note_printer") + kds, "note_kds")}));
-    lay->addWidget(section(QStringLiteral("Ticket Options"),
-                           {_check(tx("combined_mod"), "combined_mod"), _check(tx("combined_mod_price"), "combined_mod_price"),
-                            _check(tx("mod_show_all"), "mod_show_all"), _check(tx("mod_tabbed_layout"), "mod_tabbed_layout"),
-                            _check(tx("mod_hide_qty_bar"), "mod_hide_qty_bar")}));
+    lay->addWidget(section(tx("list_kds_stations"), {_kdsStations(tx("open_bar_printer") + kds, "open_bar_kds"),
+                                                     _kdsStations(tx("open_food_printer") + kds, "open_food_kds"),
+                                                     _kdsStations(tx("note_printer") + kds, "note_kds")}));
+    lay->addWidget(
+        section(tx("section_ticket_options"),
+                {_check(tx("combined_mod"), "combined_mod"), _check(tx("combined_mod_price"), "combined_mod_price"),
+                 _check(tx("mod_show_all"), "mod_show_all"), _check(tx("mod_tabbed_layout"), "mod_tabbed_layout"),
+                 _check(tx("mod_hide_qty_bar"), "mod_hide_qty_bar")}));
     return column;
   };
   FooterTexts footer;
+  footer.save = tx("footer_save");
+  footer.saving = tx("footer_saving");
   footer.theme = tx("btn_toggle_theme");
   footer.language = tx("btn_switch_language");
   scaffold_ = new InspectorPageScaffold(tx("menu_settings"), body, {menuButton_}, footer, this);
@@ -329,7 +337,8 @@ void MenuSettingsEditSub::onAfterHydrate() {
   bool added = false;
   for (const auto& [key, fallback] : integerDefaults()) {
     const Json value = menuSettingsAt(current(), key);
-    if (QLineEdit* f = field(key)) ControllerBinder::setTextKeepCaret(f, menuSettingsText(value.is_null() ? Json(fallback) : value));
+    if (QLineEdit* f = field(key))
+      ControllerBinder::setTextKeepCaret(f, menuSettingsText(value.is_null() ? Json(fallback) : value));
     if (!value.is_null()) continue;
     setDraftEntryQuietly(key, fallback);
     added = true;
@@ -389,7 +398,8 @@ QCoro::Task<> MenuSettingsEditSub::_onExport() {
                                                              menuSettingsTree(session_->curr({"data", "modifier"})));
     FileDialogs& files = deps_.files ? *deps_.files : systemFileDialogs();
     const QDateTime now = deps_.now ? deps_.now() : QDateTime::currentDateTime();
-    const auto chosen = files.savePath(this, QStringLiteral("Export Menu"), exportFileName(now), {QStringLiteral("xlsx")});
+    const auto chosen =
+        files.savePath(this, QStringLiteral("Export Menu"), exportFileName(now), {QStringLiteral("xlsx")});
     if (!chosen || !self) co_return;
     const QString path = exportPathFor(*chosen);
     QFile file(path);

@@ -1,8 +1,8 @@
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 
 #include <QFrame>
-#include <QPointer>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -11,22 +11,23 @@
 #include "app/l10n/app_localizations.h"
 #include "app/router/detached_task.h"
 #include "app/shell/store_shell.h"
-#include "app/utils/string_utils.h"
 #include "app/state/plain_settings_sessions.h"
 #include "app/state/store/store_providers.h"
+#include "app/utils/string_utils.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
 
 FeesSettingsPage::FeesSettingsPage(AdminPageDeps deps, QWidget* parent)
-    : AdminSettingsPage(std::move(deps), admin::feesSettingsTable(), "fees", QStringLiteral("Tax & Fee"),
+    : AdminSettingsPage(deps, admin::feesSettingsTable(), "fees",
+                        deps.shell->localizations().text(QStringLiteral("tax_and_fee")),
                         /*searchInList=*/true, parent) {
   setObjectName(QStringLiteral("feesSettingsPage"));
   auto* bar = new QFrame(this);
   ui::setRole(bar, "footer");
   auto* line = new QHBoxLayout(bar);
   line->setContentsMargins(16, 10, 16, 10);
-  save_ = new QPushButton(QStringLiteral("Save"), bar);
+  save_ = new QPushButton(this->deps().shell->localizations().text(QStringLiteral("save")), bar);
   save_->setObjectName(QStringLiteral("feesSave"));
   ui::setRole(save_, "filled");
   save_->setMinimumHeight(44);
@@ -37,8 +38,8 @@ FeesSettingsPage::FeesSettingsPage(AdminPageDeps deps, QWidget* parent)
 
 namespace {
 // The rates the store keeps as fractions: "8.25" typed for 8.25 % would charge 825 %.
-constexpr const char* kFractionRates[] = {"tax", "liquor_tax", "state_tax", "cd", "cd_effective", "auto_grat",
-                                          "dinein_grat"};
+constexpr const char* kFractionRates[] = {"tax",          "liquor_tax", "state_tax",  "cd",
+                                          "cd_effective", "auto_grat",  "dinein_grat"};
 }  // namespace
 
 const char* FeesSettingsPage::rateAboveWhole() {

@@ -74,7 +74,7 @@ QString _tableTitle(const QString& name, const l10n::AppLocalizations& l10n) {
 }
 
 QString _orderTitle(const Json* order, const l10n::AppLocalizations& l10n) {
-  if (!order || !order->is_object()) return QStringLiteral("Order");
+  if (!order || !order->is_object()) return l10n.text(QStringLiteral("order_label"));
   std::string kind = textOf(order->value("kind", Json()));
   if (kind.empty())
     kind = textOf(order->value("data", Json::object()).value("order", Json::object()).value("service_type", Json()));
@@ -92,10 +92,10 @@ QString _orderTitle(const Json* order, const l10n::AppLocalizations& l10n) {
   if (!table.empty() && known && known->key == "dinein") return _tableTitle(QString::fromStdString(table), l10n);
   if (!table.empty()) return label + QStringLiteral(" · ") + QString::fromStdString(table);
   if (!label.isEmpty()) return label;
-  return QStringLiteral("Order");
+  return l10n.text(QStringLiteral("order_label"));
 }
 
-QString _customerLabel(const Json* order) {
+QString _customerLabel(const Json* order, const l10n::AppLocalizations& l10n) {
   const Json& c = customerOf(order);
   const QString name = trimmedText(c, "name");
   if (!name.isEmpty()) return name;
@@ -103,9 +103,10 @@ QString _customerLabel(const Json* order) {
   for (const char* k : {"first_name", "last_name"})
     if (const QString p = trimmedText(c, k); !p.isEmpty()) parts << p;
   if (!parts.isEmpty()) return parts.join(' ');
-  QString phone = c.contains("phone") ? trimmedText(c, "phone") : (order ? trimmedText(*order, "cust_phone") : QString());
+  QString phone =
+      c.contains("phone") ? trimmedText(c, "phone") : (order ? trimmedText(*order, "cust_phone") : QString());
   if (!phone.isEmpty()) return phone;
-  return QStringLiteral("Customer");
+  return l10n.text(QStringLiteral("customer"));
 }
 
 std::string _normalizeKindForComparison(const std::string& kind) {
@@ -167,8 +168,8 @@ void _TicketSelector::_scrollToCurrentIdx() {
   if (current_ < 0 || current_ >= static_cast<int>(chips_.size())) return;
   QPushButton* c = chips_[static_cast<size_t>(current_)];
   QScrollBar* bar = scroll_->horizontalScrollBar();
-  const int target = std::clamp(c->geometry().center().x() - scroll_->viewport()->width() / 2, bar->minimum(),
-                                bar->maximum());
+  const int target =
+      std::clamp(c->geometry().center().x() - scroll_->viewport()->width() / 2, bar->minimum(), bar->maximum());
   auto* anim = new QPropertyAnimation(bar, "value", this);
   anim->setDuration(200);
   anim->setEasingCurve(QEasingCurve::OutCubic);
@@ -196,7 +197,11 @@ void PriceToggleBtn::refresh() {
 }
 
 OrderTopBar::OrderTopBar(OrderPageEnv env, std::string orderId, int subIdx, Actions actions, QWidget* parent)
-    : QWidget(parent), env_(std::move(env)), orderId_(std::move(orderId)), subIdx_(subIdx), actions_(std::move(actions)) {
+    : QWidget(parent),
+      env_(std::move(env)),
+      orderId_(std::move(orderId)),
+      subIdx_(subIdx),
+      actions_(std::move(actions)) {
   setObjectName(QStringLiteral("OrderTopBar"));
   setAttribute(Qt::WA_StyledBackground);
   setFixedHeight(56);
@@ -312,7 +317,8 @@ void OrderTopBar::setSubIdx(int subIdx) {
 
 void OrderTopBar::rebuild() {
   const Json* o = env_.orders ? env_.orders->getById(orderId_) : nullptr;
-  const int splits = o && o->contains("splits") && (*o)["splits"].is_array() ? static_cast<int>((*o)["splits"].size()) : 0;
+  const int splits =
+      o && o->contains("splits") && (*o)["splits"].is_array() ? static_cast<int>((*o)["splits"].size()) : 0;
   master_->setVisible(splits > 0);
   selector_->setVisible(splits > 0);
   add_->setVisible(splits > 0 && bool(actions_.addSplit));
@@ -325,7 +331,7 @@ void OrderTopBar::rebuild() {
   titleLabel_->setVisible(!actions_.changeKind);
   kind_->setText(t + QStringLiteral("  ▾"));
   titleLabel_->setText(t);
-  customer_->setText(_customerLabel(o));
+  customer_->setText(_customerLabel(o, env_.tickets().l10n()));
 }
 
 QString OrderTopBar::title() const { return titleLabel_->text(); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/apps/orders/page/order_page_env.h"
+#include "app/l10n/app_localizations.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -26,7 +27,7 @@ class AppLocalizations;
 QString _orderTitle(const Json* order, const l10n::AppLocalizations& l10n);
 // "Table 9" for table "9"; a name that already says so stays as it is.
 QString _tableTitle(const QString& name, const l10n::AppLocalizations& l10n);
-QString _customerLabel(const Json* order);
+QString _customerLabel(const Json* order, const l10n::AppLocalizations& l10n = {});
 std::string _normalizeKindForComparison(const std::string& kind);
 
 class _TicketSelector : public QWidget {
@@ -63,10 +64,10 @@ class OrderTopBar : public QWidget {
   struct Actions {
     std::function<void()> back;
     std::function<void(int)> selectTicket;
-    std::function<void()> addSplit;                  // none: no "+" chip
-    std::function<void(std::string)> changeKind;     // none: the plain title
-    std::function<void()> openFood, openBar;         // none: the buttons are disabled
-    std::function<void()> customer;                  // none: the button does nothing yet
+    std::function<void()> addSplit;               // none: no "+" chip
+    std::function<void(std::string)> changeKind;  // none: the plain title
+    std::function<void()> openFood, openBar;      // none: the buttons are disabled
+    std::function<void()> customer;               // none: the button does nothing yet
   };
   OrderTopBar(OrderPageEnv env, std::string orderId, int subIdx, Actions actions, QWidget* parent = nullptr);
   void setSubIdx(int subIdx);

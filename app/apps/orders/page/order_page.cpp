@@ -25,18 +25,24 @@ namespace kestrio {
 
 QString orderViewModeText(OrderViewMode mode) {
   switch (mode) {
-    case OrderViewMode::singlePay: return QStringLiteral("OrderViewMode.singlePay");
-    case OrderViewMode::splitOverview: return QStringLiteral("OrderViewMode.splitOverview");
-    case OrderViewMode::singleSplitMenu: return QStringLiteral("OrderViewMode.singleSplitMenu");
+    case OrderViewMode::singlePay:
+      return QStringLiteral("OrderViewMode.singlePay");
+    case OrderViewMode::splitOverview:
+      return QStringLiteral("OrderViewMode.splitOverview");
+    case OrderViewMode::singleSplitMenu:
+      return QStringLiteral("OrderViewMode.singleSplitMenu");
   }
   return {};
 }
 
 QString menuBackDecisionText(_MenuBackDecision decision) {
   switch (decision) {
-    case _MenuBackDecision::save: return QStringLiteral("_MenuBackDecision.save");
-    case _MenuBackDecision::discard: return QStringLiteral("_MenuBackDecision.discard");
-    case _MenuBackDecision::cancel: return QStringLiteral("_MenuBackDecision.cancel");
+    case _MenuBackDecision::save:
+      return QStringLiteral("_MenuBackDecision.save");
+    case _MenuBackDecision::discard:
+      return QStringLiteral("_MenuBackDecision.discard");
+    case _MenuBackDecision::cancel:
+      return QStringLiteral("_MenuBackDecision.cancel");
   }
   return {};
 }
@@ -55,8 +61,9 @@ QCoro::Task<std::optional<_MenuBackDecision>> showUnsavedOrderDialog(QWidget* ov
   layout->addWidget(text);
   auto* row = new QHBoxLayout;
   row->addStretch();
-  const std::pair<const char*, _MenuBackDecision> buttons[] = {
-      {"Discard", _MenuBackDecision::discard}, {"Save", _MenuBackDecision::save}, {"Cancel", _MenuBackDecision::cancel}};
+  const std::pair<const char*, _MenuBackDecision> buttons[] = {{"Discard", _MenuBackDecision::discard},
+                                                               {"Save", _MenuBackDecision::save},
+                                                               {"Cancel", _MenuBackDecision::cancel}};
   for (const auto& [label, answer] : buttons) {
     auto* b = new QPushButton(QString::fromLatin1(label));
     b->setObjectName(QString::fromLatin1(label));
@@ -84,9 +91,10 @@ namespace {
 QWidget* defaultScreen(const OrderPageEnv& env, OrderViewMode mode, bool wide, const std::string& orderId, int subIdx,
                        OrderEventCallback callback, QWidget* parent) {
   auto send = [callback](const char* op) {
-    return [callback, op] { runDetached([](OrderEventCallback cb, Json e) -> QCoro::Task<> {
-                              co_await cb(std::move(e));
-                            }(callback, Json{{"op", op}})); };
+    return [callback, op] {
+      runDetached([](OrderEventCallback cb, Json e) -> QCoro::Task<> { co_await cb(std::move(e)); }(callback,
+                                                                                                    Json{{"op", op}}));
+    };
   };
   switch (mode) {
     case OrderViewMode::singleSplitMenu:
@@ -279,8 +287,10 @@ QCoro::Task<Json> OrderPage::_handleUiEventPost(Json result) {
     const bool numbered = co_await _numberBeforeOpening(QStringLiteral("Split"));
     if (self && shown() && numbered) _pushMode(OrderViewMode::splitOverview);
   } else if (op == "split_back") {
-    if (env_.orders->allSplitsEmpty(orderId_)) _clearAndPushMode();
-    else co_await _syncAndExit();
+    if (env_.orders->allSplitsEmpty(orderId_))
+      _clearAndPushMode();
+    else
+      co_await _syncAndExit();
   } else if (op == "menu_back") {
     co_await _handleMenuBack();
   } else if (op == "split_menu") {
@@ -299,7 +309,8 @@ QCoro::Task<bool> OrderPage::_numberBeforeOpening(QString what) {
   const Json seq = order ? order->value("daily_seq", Json()) : Json();
   // Pay and Split wait for the ticket number; a tap that waits says so, and one whose
   // number cannot be had says why nothing opens.
-  if (!(seq.is_number() && seq.get<double>() > 0)) env_.snack(QStringLiteral("Getting a ticket number…"));
+  if (!(seq.is_number() && seq.get<double>() > 0))
+    env_.snack(env_.tickets().l10n().text(QStringLiteral("getting_ticket_number")));
   try {
     co_await env_.orders->ensureDailySeq(orderId_);
     co_return true;
@@ -318,8 +329,10 @@ QCoro::Task<> OrderPage::_handleMenuBack() {
   std::optional<std::int64_t> seq;
   if (order && order->contains("daily_seq")) {
     const Json& v = (*order)["daily_seq"];
-    if (v.is_number()) seq = safeInt(v, 0);
-    else if (!v.is_null()) seq = parseInt64(v.is_string() ? v.get<std::string>() : v.dump());
+    if (v.is_number())
+      seq = safeInt(v, 0);
+    else if (!v.is_null())
+      seq = parseInt64(v.is_string() ? v.get<std::string>() : v.dump());
   }
   const bool numbered = seq && *seq >= 1;
   const bool empty = !order || isOrderEmpty(*order);
@@ -329,8 +342,10 @@ QCoro::Task<> OrderPage::_handleMenuBack() {
   if (autoSave) co_return co_await _popMode();
   const std::optional<_MenuBackDecision> answer = co_await menuBackDialog_(this);
   if (!self || !shown() || !answer) co_return;
-  if (*answer == _MenuBackDecision::save) co_await _popMode();
-  else if (*answer == _MenuBackDecision::discard) _discardAndExit();
+  if (*answer == _MenuBackDecision::save)
+    co_await _popMode();
+  else if (*answer == _MenuBackDecision::discard)
+    _discardAndExit();
 }
 
 QCoro::Task<> OrderPage::_syncAndExit() {
@@ -350,8 +365,8 @@ void OrderPage::_navigateAfterExit() {
   if (!shown()) return;
   leaving_ = true;
   const bool goHome = env_.flag("workflow", "go_home_after_recall");
-  const QString target = (!goHome && recall_) ? QStringLiteral("/s/%1/app/recall").arg(storeId())
-                                              : QStringLiteral("/s/%1").arg(storeId());
+  const QString target =
+      (!goHome && recall_) ? QStringLiteral("/s/%1/app/recall").arg(storeId()) : QStringLiteral("/s/%1").arg(storeId());
   if (env_.go) env_.go(target, {});
 }
 

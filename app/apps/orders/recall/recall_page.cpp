@@ -3,10 +3,10 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <array>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
 
 #include "app/apps/orders/page/qr_order_scanner.h"
 #include "app/apps/orders/recall/order_conflict_review_page.h"
@@ -59,10 +59,11 @@ RecallPage::RecallPage(RecallEnv env, QWidget* parent) : QWidget(parent), env_(s
   auto* tabRow = new QHBoxLayout(tabs);
   tabRow->setContentsMargins(0, 0, 0, 0);
   tabRow->setSpacing(0);
-  const QString liveLabel = env_.page.tickets().l10n().text(QStringLiteral("recall_live"));
+  const l10n::AppLocalizations texts = env_.page.tickets().l10n();
   const std::array<std::pair<QString, QString>, 3> parts = {
-      std::pair{QStringLiteral("▶"), liveLabel}, {QStringLiteral("▦"), QStringLiteral("Today")},
-      {QStringLiteral("⌕"), QStringLiteral("Search")}};
+      std::pair{QStringLiteral("▶"), texts.text(QStringLiteral("recall_live"))},
+      {QStringLiteral("▦"), texts.text(QStringLiteral("recall_today"))},
+      {QStringLiteral("⌕"), texts.text(QStringLiteral("recall_search"))}};
   for (int i = 0; i < 3; ++i) {
     tabs_[i] = barButton(parts[i].first, parts[i].second, tabs);
     tabs_[i]->setProperty("glyph", parts[i].first);
@@ -111,8 +112,7 @@ void RecallPage::resizeEvent(QResizeEvent* event) {
 
 void RecallPage::redraw() {
   const bool small = compact();
-  static const char* kTitles[] = {nullptr, "Today", "Search"};
-  bar_->setTitle(small ? QString() : tab_ == Live ? tabs_[0]->property("label").toString() : kTitles[tab_]);
+  bar_->setTitle(small ? QString() : tabs_[tab_]->property("label").toString());
   for (int i = 0; i < 3; ++i) {
     const QString icon = tabs_[i]->property("glyph").toString();
     tabs_[i]->setText(small ? icon : icon + QLatin1Char(' ') + tabs_[i]->property("label").toString());

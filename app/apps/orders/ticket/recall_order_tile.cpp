@@ -216,8 +216,8 @@ void RecallOrderTile::paintEvent(QPaintEvent*) {
     const QString label = q(_sourceLabel(data_));
     chipWidth = std::min(96, QFontMetrics(chipFont).horizontalAdvance(label) + 14);
     p.setFont(chipFont);
-    paintChip(p, QRect(inner.right() - splitTab - chipWidth, y + 1, chipWidth, 18), label, argb(_sourceColor(data_.source)),
-              Qt::white, QColor(), 0, 9);
+    paintChip(p, QRect(inner.right() - splitTab - chipWidth, y + 1, chipWidth, 18), label,
+              argb(_sourceColor(data_.source)), Qt::white, QColor(), 0, 9);
   }
   const int titleWidth = inner.width() - chipWidth - (chipWidth ? 6 : 0) - splitTab - conflictTab;
   // Shrunk to fit, never cut.
@@ -269,7 +269,8 @@ void RecallOrderTile::paintEvent(QPaintEvent*) {
     const int createdWidth = sfm.horizontalAdvance(row.created) + 2;
     p.setFont(small);
     p.setPen(secondaryText);
-    p.drawText(QRect(inner.right() - createdWidth, y, createdWidth, 22), Qt::AlignRight | Qt::AlignVCenter, row.created);
+    p.drawText(QRect(inner.right() - createdWidth, y, createdWidth, 22), Qt::AlignRight | Qt::AlignVCenter,
+               row.created);
   }
   y += 24;
 
@@ -277,7 +278,9 @@ void RecallOrderTile::paintEvent(QPaintEvent*) {
   p.setFont(small);
   p.setPen(secondaryText);
   std::vector<QString> lines;
-  if (!data_.server_name.empty()) lines.push_back(QStringLiteral("Srv: ") + q(data_.server_name));
+  if (!data_.server_name.empty())
+    lines.push_back((l10n_ ? l10n_->text(QStringLiteral("recall_server")) : QStringLiteral("Srv:")) + u' ' +
+                    q(data_.server_name));
   if (!data_.customer_name.empty() || !data_.customer_phone.empty()) {
     QStringList who;
     if (!data_.customer_name.empty()) who << q(data_.customer_name);
@@ -337,8 +340,8 @@ void RecallOrderTile::paintEvent(QPaintEvent*) {
     p.restore();
   }
   if (data_.is_hold)
-    paintTag(p, QPoint(width() - 4, height() - 4), true, kHoldOrange, QStringLiteral("\u23F8"),
-             QStringLiteral("HOLD"), tagFont);
+    paintTag(p, QPoint(width() - 4, height() - 4), true, kHoldOrange, QStringLiteral("\u23F8"), QStringLiteral("HOLD"),
+             tagFont);
   int x = 4;
   if (data_.kitchened)
     x = paintTag(p, QPoint(x, height() - 4), false, kKitchenBlue, QStringLiteral("\U0001F374"), QStringLiteral("K"),

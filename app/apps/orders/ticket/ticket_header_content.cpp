@@ -14,7 +14,6 @@ namespace {
 using ticket_read::at;
 using ticket_read::textOf;
 
-
 // The first value that has a non-empty text form.
 std::string firstText(std::initializer_list<const Json*> values) {
   for (const Json* v : values) {
@@ -22,6 +21,14 @@ std::string firstText(std::initializer_list<const Json*> values) {
     if (!t.empty()) return t;
   }
   return {};
+}
+
+// "Table <name>" in the catalogue's words, or the name alone when it says so already.
+std::string tableTitle(const std::string& name, const l10n::AppLocalizations& l10n) {
+  const QString said = QString::fromStdString(name).trimmed();
+  const QString word = l10n.table_name_label(QString()).trimmed();
+  if (tableLabel(said) == said || (!word.isEmpty() && said.startsWith(word))) return said.toStdString();
+  return l10n.table_name_label(QString::fromStdString(name)).toStdString();
 }
 
 }  // namespace
@@ -45,14 +52,15 @@ std::optional<TicketHeaderContent> buildTicketHeader(const Json* snapshot, const
     const Json& splitIndex = at(t, "split_index");
     const Json& splitCount = at(t, "num_of_split");
     if (!splitIndex.is_null() && !splitCount.is_null() && safeInt(splitCount, 0) > 0)
-      out.title += " [" + std::to_string(safeInt(splitIndex, 0) + 1) + "/" + std::to_string(safeInt(splitCount, 0)) + "]";
+      out.title +=
+          " [" + std::to_string(safeInt(splitIndex, 0) + 1) + "/" + std::to_string(safeInt(splitCount, 0)) + "]";
   } else {
-    out.title = "New";
+    out.title = l10n.text(QStringLiteral("ticket_new")).toStdString();
   }
 
   const Json& details = at(at(t, "data"), "details");
   const std::size_t count = details.is_array() ? details.size() : 0;
-  out.lineCount = std::to_string(count) + (count == 1 ? " item" : " items");
+  out.lineCount = l10n.count(QStringLiteral("items_count"), static_cast<int>(count)).toStdString();
 
   const std::string kindText = firstText({&at(order, "service_type"), &at(t, "kind")});
   const auto kind = getOrderKind(kindText);
@@ -66,7 +74,7 @@ std::optional<TicketHeaderContent> buildTicketHeader(const Json* snapshot, const
     out.middle = khProvider.get<std::string>();
   } else if (QString::fromStdString(kindText).toLower() == QLatin1String("dinein")) {
     const std::string table = textOf(at(facts, "table_name"));
-    out.middle = table.empty() ? "No Table" : tableLabel(table);
+    out.middle = table.empty() ? l10n.text(QStringLiteral("no_table")).toStdString() : tableTitle(table, l10n);
     const Json& top = at(t, "guest_count");
     const Json& guestsValue = top.is_null() ? at(order, "guest_count") : top;
     const std::int64_t guests = guestsValue.is_number() ? safeInt(guestsValue, 0) : 0;

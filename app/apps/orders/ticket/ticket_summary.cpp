@@ -25,7 +25,7 @@ int TicketSummary::rowHeight(const SummaryRow& row) const { return row.valueEmph
 void TicketSummary::refresh() {
   const Json* order = env_.orders ? env_.orders->getById(orderId_) : nullptr;
   const Json* ticket = order ? &BaseOrderSession::ticketDataFor(*order, idx_) : nullptr;
-  rows_ = buildTicketSummary(ticket);
+  rows_ = buildTicketSummary(ticket, env_.l10n());
   int h = 0;
   for (const auto& r : rows_) h += rowHeight(r);
   setFixedHeight(rows_.empty() ? 0 : h + 2 * kPad - 4);

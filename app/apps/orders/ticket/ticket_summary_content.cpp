@@ -17,16 +17,20 @@ bool flagAt(const Json& order, const JsonPath& path) {
   return v && *v == Json(true);
 }
 
-std::string textAt(const Json& order, const char* key, const char* fallback) {
+std::string textAt(const Json& order, const char* key, const std::string& fallback) {
   const Json* v = findIn(order, {key});
   if (v && v->is_string() && !v->get<std::string>().empty()) return v->get<std::string>();
   return fallback;
 }
 
+std::string word(const l10n::AppLocalizations& l10n, const char* entry) {
+  return l10n.text(QString::fromLatin1(entry)).toStdString();
+}
+
 std::string percentText(double fraction) { return fixedText(fraction * 100, 0); }
 
 // "[$a+$b@p%] <word>", "[$a] <word>", "[@p%] <word>" or "<word>".
-std::string bracketLabel(double fixed, double percentAmount, double rate, const char* word) {
+std::string bracketLabel(double fixed, double percentAmount, double rate, const std::string& word) {
   if (fixed != 0 && percentAmount != 0)
     return "[" + money(fixed) + "+" + money(percentAmount) + "@" + percentText(rate) + "%] " + word;
   if (fixed != 0) return "[" + money(fixed) + "] " + word;
@@ -36,16 +40,20 @@ std::string bracketLabel(double fixed, double percentAmount, double rate, const 
 
 }  // namespace
 
-SummaryRow _buildTaxRow(const Json& order) {
-  std::string label = "Tax";
-  if (flagAt(order, {"tax_free"})) label += " (Free)";
-  else if (flagAt(order, {"tax_exempt", "status"})) label += " (Exempt)";
+SummaryRow _buildTaxRow(const Json& order, const l10n::AppLocalizations& l10n) {
+  std::string label = word(l10n, "tax");
+  if (flagAt(order, {"tax_free"}))
+    label = word(l10n, "tax_free_row");
+  else if (flagAt(order, {"tax_exempt", "status"}))
+    label = word(l10n, "tax_exempt_row");
   return {label, money(amountAt(order, {"tax", "total"}))};
 }
 
 double _getFeeAmount(const Json& order, const char* kind) { return amountAt(order, {"fee", "data", kind, "amount"}); }
 
-double _getDeliveryFee(const Json& order) { return _getFeeAmount(order, "delivery") + _getFeeAmount(order, "delivery2"); }
+double _getDeliveryFee(const Json& order) {
+  return _getFeeAmount(order, "delivery") + _getFeeAmount(order, "delivery2");
+}
 
 std::optional<SummaryRow> _buildOptionalRow(const std::string& label, double amount, bool negative,
                                             SummaryRow::Tone tone) {
@@ -59,46 +67,50 @@ std::optional<SummaryRow> _buildFeeRow(const std::string& label, double amount) 
   return _buildOptionalRow(label, amount);
 }
 
-std::optional<SummaryRow> _buildGratuityRow(const Json& order) {
+std::optional<SummaryRow> _buildGratuityRow(const Json& order, const l10n::AppLocalizations& l10n) {
   const double total = amountAt(order, {"grat", "total"});
   const double tip = amountAt(order, {"grat", "data", "tip", "amount"});
   const double fee = amountAt(order, {"grat", "data", "service_fee", "amount"});
   const double rate = amountAt(order, {"grat", "data", "service_fee", "value"});
   if (total == 0 && fee == 0) return std::nullopt;
   // A tip alone (a guest's, or one typed at the station) is a tip, not a gratuity.
-  if (fee == 0 && tip != 0) return SummaryRow{"Tip", money(total)};
-  return SummaryRow{bracketLabel(tip, fee, rate, "Grat."), total == 0 ? std::string() : money(total)};
+  if (fee == 0 && tip != 0) return SummaryRow{word(l10n, "tip"), money(total)};
+  return SummaryRow{bracketLabel(tip, fee, rate, word(l10n, "grat")), total == 0 ? std::string() : money(total)};
 }
 
-std::optional<SummaryRow> _buildDiscountRow(const Json& order) {
+std::optional<SummaryRow> _buildDiscountRow(const Json& order, const l10n::AppLocalizations& l10n) {
   const double total = amountAt(order, {"disc", "total"});
   if (total == 0) return std::nullopt;
   const double fixed = amountAt(order, {"disc", "data", "dollar_disc", "amount"});
   const double percent = amountAt(order, {"disc", "data", "percentage_disc", "amount"});
   const double rate = amountAt(order, {"disc", "data", "percentage_disc", "value"});
-  SummaryRow row{bracketLabel(fixed, percent, rate, "Disc."), "-" + money(total)};
+  SummaryRow row{bracketLabel(fixed, percent, rate, word(l10n, "disc")), "-" + money(total)};
   row.tone = SummaryRow::Tone::discount;
   return row;
 }
 
-std::vector<SummaryRow> _buildTotalRows(const Json& order) {
+std::vector<SummaryRow> _buildTotalRows(const Json& order, const l10n::AppLocalizations& l10n) {
   const double cd = amountAt(order, {"cd_dollar"});
   if (flagAt(order, {"enable_cd"}) && cd > 0) {
     const std::string cash = money(amountAt(order, {"pay_by_cash"}));
     const std::string credit = money(amountAt(order, {"pay_by_credit"}));
-    SummaryRow payCredit{"Pay by Credit", credit, SummaryRow::Tone::normal, true, true};
+    SummaryRow payCredit{word(l10n, "pay_by_credit"), credit, SummaryRow::Tone::normal, true, true};
     if (flagAt(order, {"is_cd2"})) {
-      return {SummaryRow{textAt(order, "cd_text", "Cash Discount"), "-" + money(cd), SummaryRow::Tone::cashDiscount},
-              SummaryRow{textAt(order, "cd_cash_text", "Pay by Cash"), cash, SummaryRow::Tone::cashDiscount, true, true},
+      return {SummaryRow{textAt(order, "cd_text", word(l10n, "cash_discount")), "-" + money(cd),
+                         SummaryRow::Tone::cashDiscount},
+              SummaryRow{textAt(order, "cd_cash_text", word(l10n, "pay_by_cash")), cash, SummaryRow::Tone::cashDiscount,
+                         true, true},
               payCredit};
     }
-    return {SummaryRow{textAt(order, "cd_cash_text", "Pay by Cash"), cash, SummaryRow::Tone::normal, true, true},
-            SummaryRow{textAt(order, "cd_fee_text", "Credit Card Fee"), money(cd)}, payCredit};
+    return {SummaryRow{textAt(order, "cd_cash_text", word(l10n, "pay_by_cash")), cash, SummaryRow::Tone::normal, true,
+                       true},
+            SummaryRow{textAt(order, "cd_fee_text", word(l10n, "credit_card_fee")), money(cd)}, payCredit};
   }
-  return {SummaryRow{"Grand Total", money(amountAt(order, {"grand_total"})), SummaryRow::Tone::normal, false, true}};
+  return {SummaryRow{word(l10n, "grand_total"), money(amountAt(order, {"grand_total"})), SummaryRow::Tone::normal,
+                     false, true}};
 }
 
-std::vector<SummaryRow> buildTicketSummary(const Json* snapshot) {
+std::vector<SummaryRow> buildTicketSummary(const Json* snapshot, const l10n::AppLocalizations& l10n) {
   std::vector<SummaryRow> rows;
   if (!snapshot || !snapshot->is_object()) return rows;
   const Json* found = findIn(*snapshot, {"data", "order"});
@@ -106,13 +118,15 @@ std::vector<SummaryRow> buildTicketSummary(const Json* snapshot) {
   const Json& o = found && found->is_object() ? *found : empty;
 
   const Json* count = findIn(o, {"item_count"});
-  rows.push_back({"[" + std::to_string(count ? safeInt(*count, 0) : 0) + "] Sub Total",
+  rows.push_back({"[" + std::to_string(count ? safeInt(*count, 0) : 0) + "] " + word(l10n, "sub_total"),
                   money(amountAt(o, {"sub_total"})), SummaryRow::Tone::normal, false, true});
-  rows.push_back(_buildTaxRow(o));
-  for (auto row : {_buildFeeRow("Delivery Fee", _getDeliveryFee(o)), _buildFeeRow("Pickup Fee", _getFeeAmount(o, "pickup")),
-                   _buildFeeRow("Online Fee", _getFeeAmount(o, "fee")), _buildGratuityRow(o), _buildDiscountRow(o)})
+  rows.push_back(_buildTaxRow(o, l10n));
+  for (auto row : {_buildFeeRow(word(l10n, "delivery_fee"), _getDeliveryFee(o)),
+                   _buildFeeRow(word(l10n, "pickup_fee"), _getFeeAmount(o, "pickup")),
+                   _buildFeeRow(word(l10n, "online_fee"), _getFeeAmount(o, "fee")), _buildGratuityRow(o, l10n),
+                   _buildDiscountRow(o, l10n)})
     if (row) rows.push_back(std::move(*row));
-  for (auto& row : _buildTotalRows(o)) rows.push_back(std::move(row));
+  for (auto& row : _buildTotalRows(o, l10n)) rows.push_back(std::move(row));
   return rows;
 }
 

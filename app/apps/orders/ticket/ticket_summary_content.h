@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
@@ -18,16 +19,17 @@ struct SummaryRow {
 };
 
 // The rows in display order; empty when there is no ticket.
-std::vector<SummaryRow> buildTicketSummary(const Json* snapshot);
+// Labels in the catalogue's language.
+std::vector<SummaryRow> buildTicketSummary(const Json* snapshot, const l10n::AppLocalizations& l10n = {});
 
 // The row builders over a ticket's data.order.
-SummaryRow _buildTaxRow(const Json& order);
+SummaryRow _buildTaxRow(const Json& order, const l10n::AppLocalizations& l10n = {});
 double _getDeliveryFee(const Json& order);
 double _getFeeAmount(const Json& order, const char* kind);
 std::optional<SummaryRow> _buildFeeRow(const std::string& label, double amount);
-std::optional<SummaryRow> _buildGratuityRow(const Json& order);
-std::optional<SummaryRow> _buildDiscountRow(const Json& order);
-std::vector<SummaryRow> _buildTotalRows(const Json& order);
+std::optional<SummaryRow> _buildGratuityRow(const Json& order, const l10n::AppLocalizations& l10n = {});
+std::optional<SummaryRow> _buildDiscountRow(const Json& order, const l10n::AppLocalizations& l10n = {});
+std::vector<SummaryRow> _buildTotalRows(const Json& order, const l10n::AppLocalizations& l10n = {});
 // Hidden (none) when the amount is 0.
 std::optional<SummaryRow> _buildOptionalRow(const std::string& label, double amount, bool negative = false,
                                             SummaryRow::Tone tone = SummaryRow::Tone::normal);

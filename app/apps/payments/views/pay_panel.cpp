@@ -19,10 +19,12 @@
 #include "app/apps/payments/views/pay_panel_settings.h"
 #include "app/apps/payments/views/payment_records_view.h"
 #include "app/apps/payments/views/payment_voids.h"
+#include "app/l10n/app_localizations.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
 #include "app/state/store/snack.h"
+#include "app/state/store/store_context.h"
 #include "app/state/store/store_task_owner.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
@@ -33,6 +35,30 @@ namespace {
 
 using settings::textOr;
 using settings::upper;
+
+// The store's language now, English outside a store.
+l10n::AppLocalizations payPanelTexts(const StoreContext* store) {
+  return l10n::localizationsForCode(store ? store->locale() : QStringLiteral("en"));
+}
+
+// The catalogue entry of a pay button's caption.
+QString payMethodEntry(PayMethod method) {
+  switch (method) {
+    case PayMethod::cash:
+      return QStringLiteral("cash");
+    case PayMethod::credit_card:
+      return QStringLiteral("credit");
+    case PayMethod::gift_card:
+      return QStringLiteral("giftcard");
+    case PayMethod::on_house:
+      return QStringLiteral("on_house");
+    case PayMethod::online_pay:
+      return QStringLiteral("online_pay");
+    case PayMethod::points:
+      return QStringLiteral("points");
+  }
+  return QStringLiteral("cash");
+}
 
 std::string payPanelText(const Json& record, const char* key, const char* fallback = "") {
   if (!record.is_object() || !record.contains(key)) return fallback;
@@ -155,12 +181,13 @@ QWidget* PayPanel::buildFields(QWidget* parent) {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(6);
   const StoreContext* store = context_.store;
-  col->addWidget(amountField(QStringLiteral("Balance"), _logic->balanceController(), false, box));
+  const l10n::AppLocalizations texts = payPanelTexts(store);
+  col->addWidget(amountField(texts.text(QStringLiteral("pay_balance")), _logic->balanceController(), false, box));
   if (pay_panel_access::feesCashDiscount(store))
-    col->addWidget(amountField(QStringLiteral("Pay Cash"), _logic->payCashController(), false, box));
-  col->addWidget(amountField(QStringLiteral("Cust. Pay"), _logic->custPayController(), true, box));
+    col->addWidget(amountField(texts.text(QStringLiteral("pay_cash_field")), _logic->payCashController(), false, box));
+  col->addWidget(amountField(texts.text(QStringLiteral("cust_pay")), _logic->custPayController(), true, box));
   if (pay_panel_access::showTender(store))
-    col->addWidget(amountField(QStringLiteral("Tender"), _logic->tenderController(), false, box));
+    col->addWidget(amountField(texts.text(QStringLiteral("pay_tender")), _logic->tenderController(), false, box));
   if (_logic->cdAmount() > 0 && pay_panel_access::paymentOn(store, "show_cd"))
     col->addWidget(amountField(pay_panel_access::cdLabel(store), _logic->cdController(), false, box));
   col->addStretch(1);
@@ -290,7 +317,8 @@ QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
     // mark it not charged.
     add(QStringLiteral("Void"), "dangerfilled", [self, id, transId, ext, gateway] {
       if (!self) return;
-      [](QPointer<PayPanel> panel, std::string id, std::string transId, Json ext, std::string gateway) -> QCoro::Task<> {
+      [](QPointer<PayPanel> panel, std::string id, std::string transId, Json ext,
+         std::string gateway) -> QCoro::Task<> {
         const bool authorized = co_await panel->access_.requireVoidAuth();
         if (!authorized || !panel) co_return;
         co_await panel->_handleCreditVoid(std::move(id), std::move(transId), std::move(ext), std::move(gateway));
@@ -332,6 +360,7 @@ QWidget* PayPanel::_buildBottomPayRow(QWidget* parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
   const auto hidden = pay_panel_access::hiddenMethods(context_.store);
+  const l10n::AppLocalizations texts = payPanelTexts(context_.store);
   auto isHidden = [&](std::string_view name) {
     return std::find(hidden.begin(), hidden.end(), std::string(name)) != hidden.end();
   };
@@ -341,7 +370,7 @@ QWidget* PayPanel::_buildBottomPayRow(QWidget* parent) {
        {PayMethod::cash, PayMethod::credit_card, PayMethod::gift_card, PayMethod::on_house, PayMethod::online_pay}) {
     const PayMethodInfo& info = payMethodInfo(method);
     if (isHidden(info.name)) continue;
-    auto* b = new QPushButton(QString::fromUtf8(info.label.data(), static_cast<int>(info.label.size())), row);
+    auto* b = new QPushButton(texts.text(payMethodEntry(method)), row);
     b->setObjectName(QString::fromUtf8(info.name.data(), static_cast<int>(info.name.size())));
     ui::setRole(b, method == _logic->method() ? "filled" : "tonal");
     b->setFixedHeight(48);
@@ -349,7 +378,8 @@ QWidget* PayPanel::_buildBottomPayRow(QWidget* parent) {
     b->setStyleSheet(QStringLiteral("padding:0 4px;"));
     int count = 0;
     for (const Json& p : payments)
-      if (upper(payPanelText(p, "status")) == "APPROVED" && upper(payPanelText(p, "method")) == info.storedWord) ++count;
+      if (upper(payPanelText(p, "status")) == "APPROVED" && upper(payPanelText(p, "method")) == info.storedWord)
+        ++count;
     b->setProperty("badge", count);
     if (count > 0) {
       auto* badge = new QLabel(QString::number(count), b);
@@ -366,7 +396,7 @@ QWidget* PayPanel::_buildBottomPayRow(QWidget* parent) {
   }
   if (!isHidden("points")) {
     layout->addSpacing(4);
-    auto* points = new QPushButton(QStringLiteral("Points"), row);
+    auto* points = new QPushButton(texts.text(payMethodEntry(PayMethod::points)), row);
     points->setObjectName(QStringLiteral("points"));
     ui::setRole(points, "tonal");
     points->setFixedSize(140, 48);
@@ -479,8 +509,8 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   const bool unanswered = result ? !result->success && result->unanswered : helper.cancelledWithoutAnswer();
   if (!orders) co_return;
   if (!result || !result->success) {
-    const auto loads = co_await payment_voids::afterFailedCardVoid(*orders, recorder, giftCards, orderId, idx, paymentId,
-                                                                   result, unanswered, earlierUnknown);
+    const auto loads = co_await payment_voids::afterFailedCardVoid(*orders, recorder, giftCards, orderId, idx,
+                                                                   paymentId, result, unanswered, earlierUnknown);
     if (loads && self) snack(loads->message, loads->success);
     co_return;
   }
@@ -509,7 +539,8 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
 
 Json PayPanel::_onlineRecord(const std::string& paymentId) const {
   const auto ticket = _logic->ticket();
-  const Json pay = ticket && ticket->is_object() ? ticket->value("data", Json::object()).value("pay", Json::array()) : Json();
+  const Json pay =
+      ticket && ticket->is_object() ? ticket->value("data", Json::object()).value("pay", Json::array()) : Json();
   if (!pay.is_array()) return nullptr;
   for (const Json& record : pay)
     if (payPanelText(record, "id") == paymentId && onlineGatewayOf(record) != OnlineGateway::none) return record;

@@ -14,17 +14,20 @@ GroupInspector::GroupInspector(InspectorDeps deps, std::string groupId, QWidget*
   setObjectName(QStringLiteral("groupInspector"));
   const auto& t = this->deps().texts;
   finish({
-      section(QStringLiteral("Basic Info"), {textRow("name", t.text(QStringLiteral("name"))),
-                                             textRow("lan2", QStringLiteral("2nd Lan")),
-                                             colorRow("bg_color", QStringLiteral("Background Color")),
-                                             colorRow("text_color", QStringLiteral("Text Color"))}),
+      section(this->deps().texts.text(QStringLiteral("section_basic_info")),
+              {textRow("name", t.text(QStringLiteral("name"))),
+               textRow("lan2", this->deps().texts.text(QStringLiteral("lan2"))),
+               colorRow("bg_color", this->deps().texts.text(QStringLiteral("bg_color"))),
+               colorRow("text_color", this->deps().texts.text(QStringLiteral("label_text_color")))}),
       section(QStringLiteral("Flags"), {flagRow("kiosk", t.text(QStringLiteral("cb_kiosk")))}),
-      section(QStringLiteral("Kiosk & Misc"),
-              {textRow("description", QStringLiteral("Description")), textRow("icon", QStringLiteral("Icon"))}),
-      section(QStringLiteral("Channel Exclusions"), {flagRow("exclude_online", QStringLiteral("Exclude From Online")),
-                                                     flagRow("exclude_dinein", QStringLiteral("Exclude From Dinein")),
-                                                     flagRow("exclude_togo", QStringLiteral("Exclude From Togo")),
-                                                     flagRow("exclude_pickup", QStringLiteral("Exclude From Pickup"))}),
+      section(this->deps().texts.text(QStringLiteral("section_kiosk_misc")),
+              {textRow("description", this->deps().texts.text(QStringLiteral("label_description"))),
+               textRow("icon", this->deps().texts.text(QStringLiteral("label_icon")))}),
+      section(this->deps().texts.text(QStringLiteral("section_channel_exclusions")),
+              {flagRow("exclude_online", this->deps().texts.text(QStringLiteral("cb_exclude_online"))),
+               flagRow("exclude_dinein", this->deps().texts.text(QStringLiteral("cb_exclude_dinein"))),
+               flagRow("exclude_togo", this->deps().texts.text(QStringLiteral("cb_exclude_togo"))),
+               flagRow("exclude_pickup", this->deps().texts.text(QStringLiteral("cb_exclude_pickup")))}),
   });
 }
 

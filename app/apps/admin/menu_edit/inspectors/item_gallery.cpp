@@ -19,8 +19,8 @@
 #include <QScrollPrepareEvent>
 #include <QTimer>
 #include <QToolButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include "app/apps/admin/gallery/gallery_model.h"
@@ -73,7 +73,8 @@ class ItemGalleryLifted : public QWidget {
     lift->setEndValue(kElevation);
     lift->setDuration(kLiftMs);
     lift->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(lift, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setElevation(value.toDouble()); });
+    connect(lift, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setElevation(value.toDouble()); });
     lift->start(QAbstractAnimation::DeleteWhenStopped);
   }
 
@@ -184,7 +185,8 @@ class ItemGalleryHandle : public QLabel {
     setCursor(Qt::OpenHandCursor);
     QWidget* row = tile_->parentWidget();
     const int x = row->mapFromGlobal(event->globalPosition().toPoint()).x();
-    const int count = static_cast<int>(row->findChildren<QWidget*>(QStringLiteral("galleryTile"), Qt::FindDirectChildrenOnly).size());
+    const int count =
+        static_cast<int>(row->findChildren<QWidget*>(QStringLiteral("galleryTile"), Qt::FindDirectChildrenOnly).size());
     const int over = std::clamp(x / kItemGalleryTileWidth, 0, std::max(0, count - 1));
     const int to = x < 0 ? 0 : (x - over * kItemGalleryTileWidth < 41 ? over : over + 1);
     // The drop rebuilds the strip and with it this handle: after the event.
@@ -244,7 +246,8 @@ QStringList ItemInspector::_gallery() const {
   const auto it = node.find("gallery");
   if (it == node.end() || !it->is_array()) return out;
   for (const Json& entry : *it) {
-    const QString text = entry.is_string() ? QString::fromStdString(entry.get<std::string>()) : QString::fromStdString(entry.dump());
+    const QString text =
+        entry.is_string() ? QString::fromStdString(entry.get<std::string>()) : QString::fromStdString(entry.dump());
     if (!text.trimmed().isEmpty()) out.append(text);
   }
   return out;
@@ -264,7 +267,8 @@ void ItemInspector::_syncGalleryIdsFor(const QStringList& urls) {
   }
   const QStringList now = _gallery();
   std::map<QString, std::vector<QString>> byUrl;
-  for (int i = 0; i < now.size(); ++i) byUrl[now[i]].push_back(i < galleryIds_.size() ? galleryIds_[i] : _newGalleryId());
+  for (int i = 0; i < now.size(); ++i)
+    byUrl[now[i]].push_back(i < galleryIds_.size() ? galleryIds_[i] : _newGalleryId());
   std::map<QString, std::size_t> taken;
   QStringList next;
   for (const QString& url : urls) {
@@ -324,12 +328,14 @@ QCoro::Task<> ItemInspector::_uploadGalleryImages() {
   if (galleryUploading_) co_return;
   QPointer<ItemInspector> self(this);
   FileDialogs& files = deps().files ? *deps().files : systemFileDialogs();
-  std::vector<PickedFile> picked = files.openFiles(this, QStringLiteral("Upload images"), itemGalleryExtensions(), true);
+  std::vector<PickedFile> picked =
+      files.openFiles(this, QStringLiteral("Upload images"), itemGalleryExtensions(), true);
   if (!self || picked.empty()) co_return;
   galleryUploading_ = true;
   refreshGallery();
   auto remote = deps().gallery;
-  const QString folder = QStringLiteral("stores/%1/menu_items/%2").arg(galleryStoreId(), QString::fromStdString(nodeId()));
+  const QString folder =
+      QStringLiteral("stores/%1/menu_items/%2").arg(galleryStoreId(), QString::fromStdString(nodeId()));
   QStringList added;
   std::optional<QString> failure;
   for (const PickedFile& file : picked) {
@@ -418,7 +424,7 @@ QWidget* ItemInspector::iconRow() {
   auto* holder = new QWidget;
   auto* column = new QVBoxLayout(holder);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(textRow("icon", QStringLiteral("Icon")));
+  column->addWidget(textRow("icon", this->deps().texts.text(QStringLiteral("label_icon"))));
   auto* extras = new QHBoxLayout;
   extras->setContentsMargins(118, 0, 0, 0);
   auto* pick = itemGalleryButton("iconPick", QStringLiteral("\U0001F5BC Pick"), holder);
@@ -459,7 +465,7 @@ QWidget* ItemInspector::gallerySection() {
   auto* column = new QVBoxLayout(galleryHolder_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
-  auto* empty = new QLabel(QStringLiteral("No images yet. Upload or add a URL to show photos for this item."), galleryHolder_);
+  auto* empty = new QLabel(this->deps().texts.text(QStringLiteral("item_gallery_empty")), galleryHolder_);
   empty->setObjectName(QStringLiteral("galleryEmptyText"));
   ui::setRole(empty, "caption");
   empty->setWordWrap(true);
@@ -479,15 +485,18 @@ QWidget* ItemInspector::gallerySection() {
   auto* buttons = new QGridLayout(galleryButtons_);
   buttons->setContentsMargins(0, 0, 0, 0);
   buttons->setSpacing(8);
-  auto* upload = itemGalleryButton("galleryUploadButton", QStringLiteral("\u2B06 Upload"), galleryButtons_);
+  auto* upload = itemGalleryButton("galleryUploadButton",
+                                   QStringLiteral("\u2B06 ") + this->deps().texts.text(QStringLiteral("footer_upload")),
+                                   galleryButtons_);
   connect(upload, &QPushButton::clicked, this, [this] { runDetached(_uploadGalleryImages()); });
-  auto* addUrl = itemGalleryButton("galleryAddUrl", QStringLiteral("Add URL"), galleryButtons_);
+  auto* addUrl =
+      itemGalleryButton("galleryAddUrl", this->deps().texts.text(QStringLiteral("add_url")), galleryButtons_);
   connect(addUrl, &QPushButton::clicked, this, [this] { runDetached(_addGalleryUrl()); });
   auto* pick = itemGalleryButton("galleryPick", QStringLiteral("Pick"), galleryButtons_);
   connect(pick, &QPushButton::clicked, this, [this] { runDetached(_pickGalleryFromStore()); });
   auto* manage = itemGalleryButton("galleryManage", QStringLiteral("Manage"), galleryButtons_);
   connect(manage, &QPushButton::clicked, this, [this] { runDetached(_openGalleryManager()); });
-  auto* clear = itemGalleryButton("galleryClear", QStringLiteral("Clear"), galleryButtons_);
+  auto* clear = itemGalleryButton("galleryClear", this->deps().texts.text(QStringLiteral("clear")), galleryButtons_);
   connect(clear, &QPushButton::clicked, this, [this] { _clearGallery(); });
   int at = 0;
   for (QPushButton* button : {upload, addUrl, pick, manage, clear}) {
@@ -506,10 +515,14 @@ void ItemInspector::refreshGallery() {
   const bool empty = urls.isEmpty();
   galleryEmpty_->setVisible(empty);
   galleryStrip_->setVisible(!empty);
-  auto button = [this](const char* name) { return galleryButtons_->findChild<QPushButton*>(QString::fromLatin1(name)); };
+  auto button = [this](const char* name) {
+    return galleryButtons_->findChild<QPushButton*>(QString::fromLatin1(name));
+  };
   button("galleryUploadButton")->setEnabled(!galleryUploading_);
-  button("galleryUploadButton")->setText(galleryUploading_ ? QStringLiteral("\u25CC Uploading\u2026")
-                                                           : QStringLiteral("\u2B06 Upload"));
+  button("galleryUploadButton")
+      ->setText(galleryUploading_
+                    ? QStringLiteral("\u25CC Uploading\u2026")
+                    : QStringLiteral("\u2B06 ") + this->deps().texts.text(QStringLiteral("footer_upload")));
   button("galleryAddUrl")->setEnabled(!galleryUploading_);
   button("galleryPick")->setEnabled(!galleryUploading_);
   button("galleryManage")->setEnabled(!empty);
@@ -536,8 +549,9 @@ void ItemInspector::refreshGallery() {
     image->setGeometry(0, 8, 74, 74);
     auto* badge = new QLabel(QString::number(i + 1), tile);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold; border-radius: 9px; padding: 0 5px;")
-                             .arg(ui::css(palette.primary), ui::css(palette.onPrimary)));
+    badge->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; font-weight: bold; border-radius: 9px; padding: 0 5px;")
+            .arg(ui::css(palette.primary), ui::css(palette.onPrimary)));
     badge->setMinimumSize(18, 18);
     badge->move(4, 12);
     auto* remove = new QToolButton(tile);

@@ -51,50 +51,63 @@ ItemInspector::ItemInspector(InspectorDeps deps, std::string categoryId, std::st
                         parent) {
   setObjectName(QStringLiteral("itemInspector"));
   const auto& t = this->deps().texts;
-  outOfStock_ = _buildOutOfStockScheduleRow(this, t.text(QStringLiteral("label_out_of_stock_schedule")), std::move(endTime));
+  outOfStock_ =
+      _buildOutOfStockScheduleRow(this, t.text(QStringLiteral("label_out_of_stock_schedule")), std::move(endTime));
+  outOfStock_->setHint(t.text(QStringLiteral("tap_to_set_end_time")));
   addRow(kOutOfStockKey, outOfStock_);
   onRefresh([this] { outOfStock_->refresh(current(), original()); });
 
-  QList<QWidget*> pricing{priceRow("unit_price", QStringLiteral("Unit Price")),
-                          flagRow("prompt_price", QStringLiteral("Prompt For Price")),
-                          flagRow("use_sub_price_name", QStringLiteral("Use Sub Price Name")),
-                          flagRow("prompt_qty", QStringLiteral("Prompt Qty")),
-                          numberRow("disc_percent", QStringLiteral("% Disc."), 100.0),
-                          flagRow("self_tax", QStringLiteral("Self Tax")),
-                          numberRow("tax_percent", QStringLiteral("Tax (%)"), 100.0),
-                          textRow("code", QStringLiteral("Code"))};
+  QList<QWidget*> pricing{
+      priceRow("unit_price", this->deps().texts.text(QStringLiteral("unitprice"))),
+      flagRow("prompt_price", this->deps().texts.text(QStringLiteral("cb_prompt_for_price"))),
+      flagRow("use_sub_price_name", this->deps().texts.text(QStringLiteral("cb_use_sub_price_name"))),
+      flagRow("prompt_qty", this->deps().texts.text(QStringLiteral("cb_prompt_qty"))),
+      numberRow("disc_percent", this->deps().texts.text(QStringLiteral("label_percent_discount")), 100.0),
+      flagRow("self_tax", this->deps().texts.text(QStringLiteral("cb_self_tax"))),
+      numberRow("tax_percent", this->deps().texts.text(QStringLiteral("label_tax_percent")), 100.0),
+      textRow("code", this->deps().texts.text(QStringLiteral("label_code")))};
   finish({
-      section(QStringLiteral("Basic Info"), {textRow("name", t.text(QStringLiteral("name"))),
-                                             textRow("lan2", QStringLiteral("2nd Lan")),
-                                             colorRow("bg_color", QStringLiteral("Background Color")),
-                                             colorRow("text_color", QStringLiteral("Text Color"))}),
-      section(QStringLiteral("Pricing"), pricing),
-      section(QStringLiteral("Availability & Flags"),
-              {flagRow("out_of_stock", QStringLiteral("Out Of Stock")), outOfStock_,
-               flagRow("blank", QStringLiteral("Blank")), flagRow("quick_group", QStringLiteral("Quick Group"))}),
-      section(QStringLiteral("Modifiers"), {modifierListRow("popup", QStringLiteral("Popup Modifiers")),
-                                            modifierListRow("kiosk", QStringLiteral("Kiosk Modifiers"))}),
+      section(this->deps().texts.text(QStringLiteral("section_basic_info")),
+              {textRow("name", t.text(QStringLiteral("name"))),
+               textRow("lan2", this->deps().texts.text(QStringLiteral("lan2"))),
+               colorRow("bg_color", this->deps().texts.text(QStringLiteral("bg_color"))),
+               colorRow("text_color", this->deps().texts.text(QStringLiteral("label_text_color")))}),
+      section(this->deps().texts.text(QStringLiteral("section_pricing")), pricing),
+      section(this->deps().texts.text(QStringLiteral("section_availability_flags")),
+              {flagRow("out_of_stock", this->deps().texts.text(QStringLiteral("cb_out_of_stock"))), outOfStock_,
+               flagRow("blank", this->deps().texts.text(QStringLiteral("cb_blank"))),
+               flagRow("quick_group", this->deps().texts.text(QStringLiteral("cb_quick_group")))}),
+      section(this->deps().texts.text(QStringLiteral("section_modifiers")),
+              {modifierListRow("popup", this->deps().texts.text(QStringLiteral("list_popup_modifiers"))),
+               modifierListRow("kiosk", this->deps().texts.text(QStringLiteral("list_kiosk_modifiers")))}),
       section(t.text(QStringLiteral("section_combo")),
-              {modifierListRow("combo", QStringLiteral("Combo Modifiers")),
-               numberRow("combo_min", QStringLiteral("Combo Min."))}),
-      section(QStringLiteral("Price by Service"), {byServiceRow()}),
-      section(QStringLiteral("Channel Exclusions"), {flagRow("exclude_online", QStringLiteral("Exclude From Online")),
-                                                     flagRow("exclude_dinein", QStringLiteral("Exclude From Dinein")),
-                                                     flagRow("exclude_togo", QStringLiteral("Exclude From Togo")),
-                                                     flagRow("exclude_pickup", QStringLiteral("Exclude From Pickup"))}),
-      section(QStringLiteral("Printing & KDS"),
-              {printerListRow("kitchen", QStringLiteral("Kitchen Printers"), [this] { return kitchenPrinterEntries(); }),
-               printerListRow("kds", QStringLiteral("KDS Stations"), [this] { return kdsStationEntries(); }),
-               flagRow("kitchen_saver", QStringLiteral("Kitchen Saver")),
-               flagRow("kitchen_base", QStringLiteral("Kitchen Base")),
-               flagRow("individually_cut", QStringLiteral("Individually Cut"))}),
-      section(QStringLiteral("Schedule"), {flagRow("use_schedule", QStringLiteral("Use Schedule")), scheduleRow()}),
-      section(QStringLiteral("Kiosk & Misc"),
-              {flagRow("kiosk", t.text(QStringLiteral("cb_kiosk"))), textRow("description", QStringLiteral("Description")),
-               flagRow("use_icon", QStringLiteral("Use Icon")), iconRow(),
-               flagRow("combined", QStringLiteral("Combined")), flagRow("hide_nav_bar", QStringLiteral("Hide Navigation Bar")),
-               flagRow("no_print_0_mod", QStringLiteral("No Print 0 Mod")), flagRow("as_mod", QStringLiteral("As Mod"))}),
-      section(QStringLiteral("Gallery"), {gallerySection()}),
+              {modifierListRow("combo", this->deps().texts.text(QStringLiteral("list_combo_modifiers"))),
+               numberRow("combo_min", this->deps().texts.text(QStringLiteral("label_combo_min")))}),
+      section(this->deps().texts.text(QStringLiteral("section_price_by_service")), {byServiceRow()}),
+      section(this->deps().texts.text(QStringLiteral("section_channel_exclusions")),
+              {flagRow("exclude_online", this->deps().texts.text(QStringLiteral("cb_exclude_online"))),
+               flagRow("exclude_dinein", this->deps().texts.text(QStringLiteral("cb_exclude_dinein"))),
+               flagRow("exclude_togo", this->deps().texts.text(QStringLiteral("cb_exclude_togo"))),
+               flagRow("exclude_pickup", this->deps().texts.text(QStringLiteral("cb_exclude_pickup")))}),
+      section(this->deps().texts.text(QStringLiteral("section_printing_kds")),
+              {printerListRow("kitchen", this->deps().texts.text(QStringLiteral("list_kitchen_printers")),
+                              [this] { return kitchenPrinterEntries(); }),
+               printerListRow("kds", this->deps().texts.text(QStringLiteral("list_kds_stations")),
+                              [this] { return kdsStationEntries(); }),
+               flagRow("kitchen_saver", this->deps().texts.text(QStringLiteral("cb_kitchen_saver"))),
+               flagRow("kitchen_base", this->deps().texts.text(QStringLiteral("cb_kitchen_base"))),
+               flagRow("individually_cut", this->deps().texts.text(QStringLiteral("cb_individually_cut")))}),
+      section(this->deps().texts.text(QStringLiteral("section_schedule")),
+              {flagRow("use_schedule", this->deps().texts.text(QStringLiteral("cb_use_schedule"))), scheduleRow()}),
+      section(this->deps().texts.text(QStringLiteral("section_kiosk_misc")),
+              {flagRow("kiosk", t.text(QStringLiteral("cb_kiosk"))),
+               textRow("description", this->deps().texts.text(QStringLiteral("label_description"))),
+               flagRow("use_icon", this->deps().texts.text(QStringLiteral("cb_use_icon"))), iconRow(),
+               flagRow("combined", this->deps().texts.text(QStringLiteral("cb_combined"))),
+               flagRow("hide_nav_bar", this->deps().texts.text(QStringLiteral("cb_hide_nav_bar"))),
+               flagRow("no_print_0_mod", this->deps().texts.text(QStringLiteral("cb_no_print_0_mod"))),
+               flagRow("as_mod", this->deps().texts.text(QStringLiteral("cb_as_mod")))}),
+      section(this->deps().texts.text(QStringLiteral("gallery")), {gallerySection()}),
   });
 }
 
@@ -137,7 +150,7 @@ QWidget* ItemInspector::byServiceRow() {
   auto* holder = new QWidget;
   auto* column = new QVBoxLayout(holder);
   column->setContentsMargins(0, 0, 0, 0);
-  auto* flag = new CheckboxRow(QStringLiteral("Price By Service"), false, false, [this] {
+  auto* flag = new CheckboxRow(this->deps().texts.text(QStringLiteral("cb_price_by_service")), false, false, [this] {
     // Only the flag goes back; the item's other prices stay.
     const Json saved = getIn(original(), {"prices", "by_service"});
     Json prices = itemInspectorPrices(current());
@@ -160,8 +173,9 @@ QWidget* ItemInspector::byServiceRow() {
   auto* services = new QVBoxLayout(servicePrices_);
   services->setContentsMargins(0, 0, 0, 0);
   const auto& t = deps().texts;
-  const QString labels[] = {QStringLiteral("Dine In"), t.text(QStringLiteral("pickup")), t.text(QStringLiteral("togo")),
-                            t.text(QStringLiteral("delivery")), QStringLiteral("Online"), t.text(QStringLiteral("ecr"))};
+  const QString labels[] = {t.text(QStringLiteral("dinein")), t.text(QStringLiteral("pickup")),
+                            t.text(QStringLiteral("togo")),   t.text(QStringLiteral("delivery")),
+                            t.text(QStringLiteral("online")), t.text(QStringLiteral("ecr"))};
   for (std::size_t i = 0; i < std::size(kItemServices); ++i) services->addWidget(priceRow(kItemServices[i], labels[i]));
   column->addWidget(servicePrices_);
   onRefresh([this, flag] {

@@ -143,12 +143,17 @@ void MenuNodeInspector::finish(const QList<QWidget*>& sections) {
   outer->addWidget(scroll, 1);
 
   FooterTexts texts;
+  texts.save = deps_.texts.text(QStringLiteral("footer_save"));
+  texts.saving = deps_.texts.text(QStringLiteral("footer_saving"));
   texts.del = deps_.texts.text(QStringLiteral("btn_delete"));
   QPointer<MenuNodeInspector> self(this);
-  footer_ = new InspectorFooter(texts, true, [self]() -> QCoro::Task<bool> {
-    if (!self) co_return false;
-    co_return co_await self->_confirmDelete();
-  }, this);
+  footer_ = new InspectorFooter(
+      texts, true,
+      [self]() -> QCoro::Task<bool> {
+        if (!self) co_return false;
+        co_return co_await self->_confirmDelete();
+      },
+      this);
   outer->addWidget(footer_);
   connect(footer_, &InspectorFooter::saveRequested, this, [this] { runDetached(save()); });
   connect(footer_, &InspectorFooter::deleteConfirmed, this, [this] { runDetached(deleteIt()); });
@@ -194,7 +199,8 @@ QCoro::Task<bool> MenuNodeInspector::_confirmDelete() {
 QCoro::Task<> MenuNodeInspector::deleteIt() {
   QPointer<MenuNodeInspector> self(this);
   try {
-    if (menu_ && !parentId_.empty() && !nodeId_.empty()) menu_->deleteFromSubs(deps_.section, parentId_, nodeId_, names_.listName);
+    if (menu_ && !parentId_.empty() && !nodeId_.empty())
+      menu_->deleteFromSubs(deps_.section, parentId_, nodeId_, names_.listName);
     if (deps_.onChanged) deps_.onChanged();
     if (self) showSnack(names_.deleted);
   } catch (const std::exception& e) {
@@ -329,7 +335,8 @@ void MenuNodeInspector::revertKey(const std::string& key) {
 void MenuNodeInspector::revertNested(const JsonPath& path) {
   if (path.empty()) return;
   const Json saved = getIn(original(), path);
-  const Json entry = menuNodeWithPath(menuNodeValueAt(current(), path[0]), JsonPath(path.begin() + 1, path.end()), saved);
+  const Json entry =
+      menuNodeWithPath(menuNodeValueAt(current(), path[0]), JsonPath(path.begin() + 1, path.end()), saved);
   replaceEntry(path[0], entry);
 }
 
@@ -338,7 +345,9 @@ FieldRow* MenuNodeInspector::textRow(const std::string& key, const QString& labe
   edit->setObjectName(QString::fromStdString("field_" + key));
   fields_[key] = edit;
   auto* row = new FieldRow(label, edit, false, 110, [this, key] { revertKey(key); });
-  connect(edit, &QLineEdit::textEdited, this, [this, key](const QString& text) { applyPatch(Json{{key, text.toStdString()}}); });
+  connect(edit, &QLineEdit::textEdited, this, [this, key](const QString& text) {
+    applyPatch(Json{{key, text.toStdString()}});
+  });
   onRefresh([this, row, key] { row->setDirty(menuNodeValueAt(current(), key) != menuNodeValueAt(original(), key)); });
   addRow(key, row);
   return row;
@@ -365,7 +374,9 @@ ColorRow* MenuNodeInspector::colorRow(const std::string& key, const QString& lab
   auto* row = new ColorRow(label, QString(), false, preferencesRecentColors());
   row->edit()->setObjectName(QString::fromStdString("field_" + key));
   fields_[key] = row->edit();
-  connect(row, &ColorRow::changed, this, [this, key](const QString& hex) { applyPatch(Json{{key, hex.toStdString()}}); });
+  connect(row, &ColorRow::changed, this, [this, key](const QString& hex) {
+    applyPatch(Json{{key, hex.toStdString()}});
+  });
   onRefresh([this, row, key] {
     const Json now = menuNodeValueAt(current(), key);
     row->setValue(now.is_string() ? QString::fromStdString(now.get<std::string>()) : QStringLiteral("#000000"));
@@ -395,15 +406,16 @@ QWidget* MenuNodeInspector::modifierListRow(const std::string& kind, const QStri
   const JsonPath enablePath{"modifier", kind, "enable"};
   const JsonPath dataPath{"modifier", kind, "data"};
   auto setPath = [this](const JsonPath& path, Json value) {
-    replaceEntry(path[0], menuNodeWithPath(menuNodeValueAt(current(), path[0]), JsonPath(path.begin() + 1, path.end()),
-                                           value));
+    replaceEntry(path[0],
+                 menuNodeWithPath(menuNodeValueAt(current(), path[0]), JsonPath(path.begin() + 1, path.end()), value));
   };
   auto build = [this, state, line, label, enablePath, dataPath, setPath] {
     delete state->field;
     state->field = new ComboListField(label, state->entries, false, true, state->holder);
     line->addWidget(state->field);
     state->lastShown = Json();
-    connect(state->field, &ComboListField::enabledChanged, this, [setPath, enablePath](bool on) { setPath(enablePath, on); });
+    connect(state->field, &ComboListField::enabledChanged, this,
+            [setPath, enablePath](bool on) { setPath(enablePath, on); });
     connect(state->field, &ComboListField::changed, this,
             [setPath, dataPath](const QStringList& values) { setPath(dataPath, menuNodeJsonList(values)); });
     connect(state->field, &ComboListField::revertRequested, this, [this, enablePath, dataPath] {
@@ -448,7 +460,8 @@ QWidget* MenuNodeInspector::printerListRow(const std::string& list, const QStrin
     line->addWidget(state->field);
     state->lastShown = Json();
     connect(state->field, &ComboListField::changed, this, [this, path](const QStringList& values) {
-      replaceEntry("printer", menuNodeWithPath(menuNodeValueAt(current(), "printer"), {path[1]}, menuNodeJsonList(values)));
+      replaceEntry("printer",
+                   menuNodeWithPath(menuNodeValueAt(current(), "printer"), {path[1]}, menuNodeJsonList(values)));
     });
     connect(state->field, &ComboListField::revertRequested, this, [this, path] { revertNested(path); });
   };
@@ -473,6 +486,11 @@ QWidget* MenuNodeInspector::scheduleRow() {
   // The editor fits its rows to the pane's width (a day's times go under its name when
   // narrow), so it needs no scroller of its own.
   auto* editor = new ScheduleEditor(Json(), Json());
+  const auto& t = deps().texts;
+  QStringList days;
+  for (const char* day : {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"})
+    days << t.text(QString::fromLatin1(day));
+  editor->setWords(days, t.text(QStringLiteral("label_start")), t.text(QStringLiteral("label_end")));
   schedule_ = editor;
   editor->setObjectName(QStringLiteral("scheduleEditor"));
   connect(editor, &ScheduleEditor::changed, this, [this](const Json& schedule) {

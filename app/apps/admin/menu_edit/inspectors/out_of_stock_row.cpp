@@ -32,9 +32,7 @@ std::optional<QDateTime> readEndTime(const QString& stored) {
   return at.toLocalTime();
 }
 
-QString writeEndTime(const QDateTime& at) {
-  return at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:00.000"));
-}
+QString writeEndTime(const QDateTime& at) { return at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:00.000")); }
 
 QString showEndTime(const QDateTime& at) {
   return QLocale(QLocale::English, QLocale::UnitedStates).toString(at, QStringLiteral("MMM d, yyyy h:mm AP"));
@@ -63,7 +61,7 @@ OutOfStockScheduleRow::OutOfStockScheduleRow(const QString& label, std::function
 void OutOfStockScheduleRow::refresh(const Json& current, const Json& original) {
   const QString stored = outOfStockStored(current);
   const auto at = readEndTime(stored);
-  box_->setText(at ? showEndTime(*at) : QStringLiteral("Tap to set end time"));
+  box_->setText(at ? showEndTime(*at) : hint_);
   ui::setState(box_, "hint", !at);
   clear_->setVisible(!stored.isEmpty());
   setDirty(stored != outOfStockStored(original));
@@ -74,13 +72,14 @@ OutOfStockScheduleRow* _buildOutOfStockScheduleRow(InspectorBase* inspector, con
   auto* row = new OutOfStockScheduleRow(label, [owner] {
     if (owner) owner->applyPatch(Json{{kOutOfStockKey, outOfStockStored(owner->original()).toStdString()}});
   });
-  QObject::connect(row, &OutOfStockScheduleRow::clearRequested, inspector,
-                   [owner] { if (owner) owner->applyPatch(Json{{kOutOfStockKey, ""}}); });
+  QObject::connect(row, &OutOfStockScheduleRow::clearRequested, inspector, [owner] {
+    if (owner) owner->applyPatch(Json{{kOutOfStockKey, ""}});
+  });
   QObject::connect(row, &OutOfStockScheduleRow::tapped, inspector, [owner, env] {
     if (!owner) return;
     runDetached([](QPointer<InspectorBase> who, EndTimeEnv e) -> QCoro::Task<> {
-      const auto picked = co_await _pickOutOfStockEndTime(QPointer<QWidget>(who.data()),
-                                                          outOfStockStored(who->current()), e);
+      const auto picked =
+          co_await _pickOutOfStockEndTime(QPointer<QWidget>(who.data()), outOfStockStored(who->current()), e);
       if (picked && who) who->applyPatch(Json{{kOutOfStockKey, picked->toStdString()}});
     }(owner, env));
   });

@@ -43,6 +43,8 @@ class OutOfStockScheduleRow : public FieldRow {
   void refresh(const Json& current, const Json& original);
   QPushButton* box() const { return box_; }
   QToolButton* clearButton() const { return clear_; }
+  // What the box says while no end time is set.
+  void setHint(const QString& hint) { hint_ = hint; }
 
  signals:
   void tapped();
@@ -51,6 +53,7 @@ class OutOfStockScheduleRow : public FieldRow {
  private:
   QPushButton* box_;
   QToolButton* clear_;
+  QString hint_ = QStringLiteral("Tap to set end time");
 };
 
 // The row over an inspector's drafts: a tap picks, Clear and Revert patch.

@@ -8,16 +8,18 @@ namespace kestrio::mod_edit {
 CategoryInspector::CategoryInspector(InspectorDeps deps, std::string groupId, std::string actionId, QWidget* parent)
     : ModNodeInspector(deps, std::move(groupId), std::move(actionId),
                        {deps.texts.text(QStringLiteral("dialog_delete_category_title")),
-                        deps.texts.text(QStringLiteral("dialog_delete_category_body")), QStringLiteral("Category Deleted"),
-                        QString(), "actions"},
+                        deps.texts.text(QStringLiteral("dialog_delete_category_body")),
+                        QStringLiteral("Category Deleted"), QString(), "actions"},
                        parent) {
   setObjectName(QStringLiteral("modCategoryInspector"));
   const auto& t = this->deps().texts;
   finish({
-      section(QStringLiteral("Basic Info"),
-              {textRow("name", t.text(QStringLiteral("name"))), textRow("lan2", QStringLiteral("2nd Lan")),
-               colorRow("bg_color", QStringLiteral("Background Color")),
-               colorRow("text_color", QStringLiteral("Text Color")), textRow("icon", QStringLiteral("Icon"))}),
+      section(this->deps().texts.text(QStringLiteral("section_basic_info")),
+              {textRow("name", t.text(QStringLiteral("name"))),
+               textRow("lan2", this->deps().texts.text(QStringLiteral("lan2"))),
+               colorRow("bg_color", this->deps().texts.text(QStringLiteral("bg_color"))),
+               colorRow("text_color", this->deps().texts.text(QStringLiteral("label_text_color"))),
+               textRow("icon", this->deps().texts.text(QStringLiteral("label_icon")))}),
       section(t.text(QStringLiteral("section_flags")), {flagRow("no_price", QStringLiteral("No Price")),
                                                         flagRow("as_mod", t.text(QStringLiteral("label_as_mod")))}),
   });

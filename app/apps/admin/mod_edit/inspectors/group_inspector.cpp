@@ -15,12 +15,16 @@ GroupInspector::GroupInspector(InspectorDeps deps, std::string groupId, QWidget*
   const auto& t = this->deps().texts;
   finish({
       section(t.text(QStringLiteral("section_basic_info")),
-              {textRow("name", t.text(QStringLiteral("name"))), textRow("lan2", QStringLiteral("2nd Lan")),
-               colorRow("bg_color", QStringLiteral("Background Color")),
-               colorRow("text_color", QStringLiteral("Text Color")), textRow("icon", QStringLiteral("Icon"))}),
+              {textRow("name", t.text(QStringLiteral("name"))),
+               textRow("lan2", this->deps().texts.text(QStringLiteral("lan2"))),
+               colorRow("bg_color", this->deps().texts.text(QStringLiteral("bg_color"))),
+               colorRow("text_color", this->deps().texts.text(QStringLiteral("label_text_color"))),
+               textRow("icon", this->deps().texts.text(QStringLiteral("label_icon")))}),
       section(t.text(QStringLiteral("section_selection_rules")),
-              {integerRow("min", QStringLiteral("Min."), -1, true), integerRow("max", QStringLiteral("Max."), 1, true),
-               flagRow("choose_one", QStringLiteral("Choose One")), flagRow("hide", QStringLiteral("Hide"))}),
+              {integerRow("min", this->deps().texts.text(QStringLiteral("label_min")), -1, true),
+               integerRow("max", this->deps().texts.text(QStringLiteral("label_max")), 1, true),
+               flagRow("choose_one", this->deps().texts.text(QStringLiteral("label_choose_one"))),
+               flagRow("hide", this->deps().texts.text(QStringLiteral("label_hide")))}),
   });
 }
 

@@ -5,8 +5,8 @@
 
 namespace kestrio::mod_edit {
 
-ItemInspector::ItemInspector(InspectorDeps deps, std::string groupId, std::string itemId,
-                             menu_edit::EndTimeEnv endTime, QWidget* parent)
+ItemInspector::ItemInspector(InspectorDeps deps, std::string groupId, std::string itemId, menu_edit::EndTimeEnv endTime,
+                             QWidget* parent)
     : ModNodeInspector(deps, std::move(groupId), std::move(itemId),
                        {deps.texts.text(QStringLiteral("dialog_delete_item_title")),
                         deps.texts.text(QStringLiteral("dialog_delete_item_body")), QStringLiteral("Item Deleted"),
@@ -19,20 +19,26 @@ ItemInspector::ItemInspector(InspectorDeps deps, std::string groupId, std::strin
   addRow(menu_edit::kOutOfStockKey, outOfStock_);
   onRefresh([this] { outOfStock_->refresh(current(), original()); });
   finish({
-      section(QStringLiteral("Basic Info"),
-              {textRow("name", t.text(QStringLiteral("name"))), textRow("lan2", QStringLiteral("2nd Lan")),
-               colorRow("bg_color", QStringLiteral("Background Color")),
-               colorRow("text_color", QStringLiteral("Text Color")), unitPriceRow(QStringLiteral("Unit Price"))}),
+      section(this->deps().texts.text(QStringLiteral("section_basic_info")),
+              {textRow("name", t.text(QStringLiteral("name"))),
+               textRow("lan2", this->deps().texts.text(QStringLiteral("lan2"))),
+               colorRow("bg_color", this->deps().texts.text(QStringLiteral("bg_color"))),
+               colorRow("text_color", this->deps().texts.text(QStringLiteral("label_text_color"))),
+               unitPriceRow(this->deps().texts.text(QStringLiteral("unitprice")))}),
       section(QStringLiteral("Flags"),
-              {flagRow("sticky_top", QStringLiteral("Sticky Top")), integerRow("max", QStringLiteral("Max."), -1, false),
+              {flagRow("sticky_top", QStringLiteral("Sticky Top")),
+               integerRow("max", this->deps().texts.text(QStringLiteral("label_max")), -1, false),
                flagRow("by_service", QStringLiteral("By Service")), textRow("doordash", QStringLiteral("DoorDash")),
                textRow("ubereats", QStringLiteral("UberEats")), textRow("grabhub", QStringLiteral("GrabHub"))}),
       section(t.text(QStringLiteral("section_modifiers")),
-              {flagRow("popup_modifiers", QStringLiteral("Popup Modifiers")), flagRow("toggle", QStringLiteral("Toggle")),
-               printerListRow("kitchen", QStringLiteral("Kitchen Printers"), [this] { return kitchenPrinterEntries(); }),
-               printerListRow("kds", QStringLiteral("KDS Stations"), [this] { return kdsStationEntries(); })}),
+              {flagRow("popup_modifiers", this->deps().texts.text(QStringLiteral("list_popup_modifiers"))),
+               flagRow("toggle", QStringLiteral("Toggle")),
+               printerListRow("kitchen", this->deps().texts.text(QStringLiteral("list_kitchen_printers")),
+                              [this] { return kitchenPrinterEntries(); }),
+               printerListRow("kds", this->deps().texts.text(QStringLiteral("list_kds_stations")),
+                              [this] { return kdsStationEntries(); })}),
       section(t.text(QStringLiteral("section_availability_flags")),
-              {flagRow("out_of_stock", QStringLiteral("Out Of Stock")), outOfStock_}),
+              {flagRow("out_of_stock", this->deps().texts.text(QStringLiteral("cb_out_of_stock"))), outOfStock_}),
   });
 }
 

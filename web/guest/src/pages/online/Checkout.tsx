@@ -26,6 +26,7 @@ import { sendPublicEmailReceipt, sendPublicTextReceipt, withDomain } from "../..
 import { placeAddress, readSuggestions, type Suggestion } from "./address_search";
 import { deliveryAddressOf, orderTimeText, stepHoursLines } from "./online_format";
 import { placedReceipt } from "./placed_receipt";
+import { lineName } from "../scan/cart_lines";
 import { OIcon } from "./online_icons";
 import { methodAfterGateway, payButton, paymentParts, startMethod, type PayMethod } from "./payment_rules";
 import { headingTakesFocus } from "./step_focus";
@@ -486,7 +487,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
         </div>
         {kind === "delivery" && deliveryAddress && <div class="muted online-small online-indent">{deliveryAddress}</div>}
         <div class="summary">
-          {itemLines(order).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${asText(l.name)}`}</span><span>{money(lineTotal(l))}</span></div>)}
+          {itemLines(order).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${lineName(l, ctx.isLan2())}`}</span><span>{money(lineTotal(l))}</span></div>)}
           <FigureRows f={shown} totalTestId="pay-total" />
         </div>
       </div>
@@ -589,9 +590,9 @@ function ReceiptSection({ receipt, storeId, storeName, emailReceipt, textReceipt
   );
 }
 
-export function ReceiptView({ receipt, storeId, storeName, emailReceipt, textReceipt, customerEmail, locale, onBack }: {
+export function ReceiptView({ receipt, storeId, storeName, emailReceipt, textReceipt, customerEmail, locale, useLan2, onBack }: {
   receipt: Receipt; storeId: string; storeName: string; emailReceipt: boolean; textReceipt: boolean;
-  customerEmail: string; locale: string; onBack: () => void;
+  customerEmail: string; locale: string; useLan2: boolean; onBack: () => void;
 }) {
   const o = receipt.order;
   // The order's total and what was paid, not what is left.
@@ -626,7 +627,7 @@ export function ReceiptView({ receipt, storeId, storeName, emailReceipt, textRec
       <div class="summary">
         {itemLines(o).map((l) => (
           <div class="row" key={asText(l.id)}>
-            <span><b class="online-qty">{`${lineQty(l)}x`}</b> {asText(l.name) || asText(l.item_name)}</span><span>{money(lineTotal(l))}</span>
+            <span><b class="online-qty">{`${lineQty(l)}x`}</b> {lineName(l, useLan2) || asText(l.item_name)}</span><span>{money(lineTotal(l))}</span>
           </div>
         ))}
         <FigureRows f={f} totalTestId="receipt-total" paidAsTotal />

@@ -508,7 +508,7 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
               payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} tipPresets={tipPresets} />
   );
   const { CheckoutPanel, ReceiptView } = checkoutCode ?? {};
-  const side = receipt && ReceiptView ? <ReceiptView receipt={receipt} locale={ctx.locale} storeId={ctx.storeId} storeName={ctx.storeName}
+  const side = receipt && ReceiptView ? <ReceiptView receipt={receipt} locale={ctx.locale} useLan2={useLan2} storeId={ctx.storeId} storeName={ctx.storeName}
                                        emailReceipt={ctx.getSetting<unknown>("email_receipt", true) === true}
                                        textReceipt={ctx.getSetting<unknown>("text_receipt", true) === true}
                                        customerEmail={who?.email ?? ""} onBack={() => setReceipt(null)} />

@@ -1,0 +1,296 @@
+// The demo store in its second language, Chinese: the order page of a dine-in order, its
+// pay panel, Recall, Admin's home and its menu, Tax & Fee and hours sections (the menu
+// editor with an item's inspector open) are drawn and every text they draw is read back. A text with a Latin
+// word fails unless the word belongs to a name: the store's, a menu node's, an employee's,
+// a table's, a station's or a printer's, as the seed holds them.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSet>
+#include <QTextItem>
+#include <algorithm>
+#include <iostream>
+
+#include "app/apps/admin/admin_dynamic/admin_sections.h"
+#include "app/apps/admin/menu_edit/menu_edit_sub.h"
+#include "app/apps/orders/entry/table_select_page.h"
+#include "app/apps/orders/page/order_menu_page.h"
+#include "app/apps/orders/page/order_menu_panel.h"
+#include "app/apps/payments/views/pay_panel.h"
+#include "app/pages/test/demo_program.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/router/router.h"
+#include "app/shell/app_frame.h"
+#include "app/state/store/store_context.h"
+#include "app/store/store_boundary.h"
+
+namespace kestrio {
+namespace {
+
+using testing::DemoProgram;
+using testing::seedData;
+using testing::settled;
+using testing::tap;
+using testing::waitUntil;
+
+// A paint device that keeps the text each draw puts on it and draws nothing else.
+class TextRecorder : public QPaintEngine {
+ public:
+  TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState&) override {}
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+  void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+  void drawPath(const QPainterPath&) override {}
+  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+  void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+  void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+  Type type() const override { return QPaintEngine::User; }
+  QStringList texts;
+};
+
+class TextDevice : public QPaintDevice {
+ public:
+  explicit TextDevice(QSize size) : size_(size) {}
+  QPaintEngine* paintEngine() const override { return &engine_; }
+  QStringList texts() const { return engine_.texts; }
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth:
+        return size_.width();
+      case PdmHeight:
+        return size_.height();
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY:
+        return 96;
+      case PdmDevicePixelRatio:
+        return 1;
+      case PdmDevicePixelRatioScaled:
+        return int(devicePixelRatioFScale());
+      case PdmDepth:
+        return 32;
+      case PdmNumColors:
+        return INT_MAX;
+      default:
+        return 0;
+    }
+  }
+
+ private:
+  QSize size_;
+  mutable TextRecorder engine_;
+};
+
+// What a widget draws of text, its children included.
+QStringList drawnTexts(QWidget* widget) {
+  TextDevice device(widget->size());
+  QPainter painter(&device);
+  widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+  painter.end();
+  return device.texts();
+}
+
+// The texts the window draws now, and what the scrolling parts hold beyond their view
+// (a long inspector's lower sections).
+QStringList visibleTexts(QWidget* window) {
+  QStringList texts = drawnTexts(window);
+  for (QScrollArea* scroll : window->findChildren<QScrollArea*>())
+    if (scroll->isVisible() && scroll->widget() && scroll->window() == window) texts << drawnTexts(scroll->widget());
+  return texts;
+}
+
+// The seed's names: every text under a key that names something.
+void collectNames(const Json& value, const std::string& key, QStringList& names) {
+  // The cash-discount texts are the store's own words for its prices.
+  static const QSet<QString> kNameKeys = {
+      "name",  "lan2", "size",  "first_name", "last_name",   "station",      "first_open_station", "desc",
+      "addr1", "city", "state", "cd_text",    "cd_fee_text", "cd_cash_text", "cd_cc_text"};
+  if (value.is_object()) {
+    for (const auto& [k, v] : value.items()) collectNames(v, k, names);
+  } else if (value.is_array()) {
+    for (const Json& v : value) collectNames(v, key, names);
+  } else if (value.is_string() && kNameKeys.contains(QString::fromStdString(key))) {
+    const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+    if (!text.isEmpty()) names << text;
+  }
+}
+
+QStringList seedNames() {
+  QStringList names;
+  for (const char* doc : {"menu", "users", "store", "house", "printers", "kds", "fees"})
+    collectNames(seedData(doc), {}, names);
+  // The stations of the store and its terminal's kind, as the demo names them.
+  names << QStringLiteral("Counter 1") << QStringLiteral("Kitchen") << QStringLiteral("Demo Store");
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  names.removeDuplicates();
+  return names;
+}
+
+// Words that read the same in every language: the catalogue's language-independent
+// entries, brands, the acronyms the screens show as they are and the keypad's clear key.
+const QStringList& sharedWords() {
+  static const QStringList words = {"KDS", "VIP", "Zelmora", "Kestrio", "Online", "Instagram", "PIN",
+                                    "PAX", "SMS", "QR",      "CD",      "ID",     "IP",        "USB",
+                                    "ECR", "POS", "AM",      "PM",      "CC",     "URL"};
+  return words;
+}
+
+// The English left in a drawn text once names, money, numbers and shared words are
+// taken out; empty when none is left.
+QString englishIn(QString text, const QStringList& names) {
+  text.remove(QChar(0x2026));  // an elided name ends in "…"
+  // A name cut short.
+  const QString piece = text.trimmed();
+  for (const QString& name : names)
+    if (!piece.isEmpty() && name.startsWith(piece)) return {};
+  static const QRegularExpression kHexColour(QStringLiteral("#[0-9A-Fa-f]{3}\\b|#?[0-9A-Fa-f]{6,8}\\b"));
+  text.remove(kHexColour);
+  for (const QString& name : names) text.replace(name, QStringLiteral(" "));
+  static const QRegularExpression kWord(QStringLiteral("[A-Za-z][A-Za-z'.]*[A-Za-z]|[A-Za-z]{2,}"));
+  QStringList left;
+  for (auto it = kWord.globalMatch(text); it.hasNext();) {
+    const QString word = it.next().captured();
+    if (!sharedWords().contains(word)) left << word;
+  }
+  return left.join(u' ');
+}
+
+struct Screen {
+  QString name;
+  QStringList english;  // the drawn texts that keep English
+};
+
+Screen readScreen(DemoProgram& p, const QString& name, const QStringList& names) {
+  Screen screen{name, {}};
+  for (const QString& text : visibleTexts(p.frame->window())) {
+    if (englishIn(text, names).isEmpty()) continue;
+    if (!screen.english.contains(text)) screen.english << text;
+  }
+  return screen;
+}
+
+// With KESTRIO_SHOTS naming a folder, the window as drawn now, to look at.
+void keepShot(DemoProgram& p, const char* name) {
+  const QString folder = qEnvironmentVariable("KESTRIO_SHOTS");
+  if (!folder.isEmpty())
+    p.frame->window()->grab().save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+// The route opened with its page drawn and settled.
+bool openRoute(DemoProgram& p, const QString& route) {
+  p.router->go(route);
+  const bool opened = waitUntil([&] { return p.router->location() == route && settled(p.frame.get()); }, 20000);
+  QTest::qWait(600);  // late redraws: a page that loads its rows after it is shown
+  return opened && settled(p.frame.get());
+}
+
+TEST(ChineseScreensBackend, IsAFilterThatFindsEnglishOutsideNames) {
+  const QStringList names = {"Spring Rolls", "Counter 1", "Demo Store", "Pay Cash & Save", "5"};
+  struct Case {
+    const char* text;
+    const char* english;
+  } cases[] = {
+      {"小计", ""},
+      {"[2] Sub Total", "Sub Total"},
+      {"Spring Rolls", ""},
+      {"Spring Ro…", ""},
+      {"Save", "Save"},
+      {"💾  Save", "Save"},
+      {"2 x Spring Rolls $13.00", ""},
+      {"桌号 9", ""},
+      {"Hold", "Hold"},
+      {"KDS", ""},
+      {"#ff7043", ""},
+      {"ff5500", ""},  // a colour field may draw its "#" apart
+      {"#ff5500", ""},
+      {"Counter 1 · Open Bar", "Open Bar"},
+      {"$28.88", ""},
+      {"Grat.", "Grat"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(englishIn(QString::fromUtf8(c.text), names).toStdString(), c.english) << c.text;
+}
+
+TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  StoreContext* context = boundary->session()->context();
+  ASSERT_TRUE(awaitTask(context->setLocale(QStringLiteral("zh"))).ok());
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  const QStringList names = seedNames();
+  std::vector<Screen> screens;
+
+  // A dine-in order at table 1 with a starter and a drink.
+  ASSERT_TRUE(p.tapTile("dinein"));
+  TableSelectPage* tables = p.find<TableSelectPage>();
+  ASSERT_NE(tables, nullptr);
+  if (!tables->nodeButton("table-1")) tap(tables->nodeButton("room-main"));
+  ASSERT_TRUE(waitUntil([&] { return tables->nodeButton("table-1") != nullptr; }));
+  tap(tables->nodeButton("table-1"));
+  ASSERT_TRUE(p.enterPin("3333"));
+  OrderMenuPage* menu = p.find<OrderMenuPage>();
+  ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  OrderMenuPanel* panel = menu->pane()->panel();
+  QCoro::waitFor(panel->tapCategory("cat-starters"));
+  QCoro::waitFor(panel->tapItem("itm-spring-rolls"));
+  panel->tapGroup("grp-drinks");
+  QCoro::waitFor(panel->tapCategory("cat-soft"));
+  QCoro::waitFor(panel->tapItem("itm-iced-tea"));
+  QTest::qWait(600);
+  screens.push_back(readScreen(p, QStringLiteral("order page"), names));
+  keepShot(p, "order_page_zh");
+
+  ASSERT_TRUE(p.tapAction("pay"));
+  p.enterPin(QStringLiteral("1111"));  // when the demo asks for it
+  ASSERT_NE(p.find<PayPanel>(), nullptr) << p.router->location().toStdString();
+  QTest::qWait(600);
+  screens.push_back(readScreen(p, QStringLiteral("pay panel"), names));
+  keepShot(p, "pay_panel_zh");
+
+  const QString root = QStringLiteral("/s/") + p.storeId;
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("/app/recall"))) << p.router->location().toStdString();
+  screens.push_back(readScreen(p, QStringLiteral("recall"), names));
+  keepShot(p, "recall_zh");
+
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin"))) << p.router->location().toStdString();
+  screens.push_back(readScreen(p, QStringLiteral("admin"), names));
+  // The menu's editors and settings, Tax & Fee and the store's hours.
+  for (const char* section : {"menu", "mod", "menu_settings", "tax_and_fee", "store_hours"}) {
+    const QString key = QString::fromLatin1(section);
+    ASSERT_NE(findAdminSection(key + QStringLiteral("_edit_sub")), nullptr) << section;
+    const QString route = root + QStringLiteral("/admin/") + key;
+    if (!openRoute(p, route)) {
+      ADD_FAILURE() << "did not open " << route.toStdString() << " (opened " << p.router->location().toStdString()
+                    << ")";
+      continue;
+    }
+    if (auto* editor = p.find<MenuEditSub>({}, 1000)) {
+      // The inspector of an item, below its category.
+      editor->tapCategory(QStringLiteral("cat-starters"));
+      editor->tapItem(QStringLiteral("itm-spring-rolls"));
+      QTest::qWait(600);
+    }
+    screens.push_back(readScreen(p, QStringLiteral("admin/") + key, names));
+    keepShot(p, ("admin_" + key.toStdString() + "_zh").c_str());
+  }
+
+  QStringList report;
+  for (const Screen& s : screens)
+    for (const QString& text : s.english) report << s.name + QStringLiteral(": ") + text;
+  EXPECT_TRUE(report.isEmpty()) << report.size() << " texts keep English:\n" << report.join(u'\n').toStdString();
+}
+
+}  // namespace
+}  // namespace kestrio
