@@ -253,8 +253,10 @@ void Builder::totals(const Json& ord, const Json& details) {
   const double cdDollar = moneyNum(at(ord, "cd_dollar"));
   if (at(ord, "enable_cd") == Json(true) && cdDollar > 0) {
     receipt_.rule(0.3);
+    // A label stored empty stays empty; one the order never set (null) takes the default.
     auto labelOr = [&](const char* key, const char* fallback) {
-      return ord.is_object() && ord.contains(key) ? textOf(ord.at(key)) : QString::fromLatin1(fallback);
+      const Json& label = at(ord, key);
+      return label.is_null() ? QString::fromLatin1(fallback) : textOf(label);
     };
     const QString cash = labelOr("cd_cash_text", "Pay by Cash");
     if (at(ord, "is_cd2") == Json(true)) {
