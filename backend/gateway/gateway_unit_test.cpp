@@ -616,11 +616,21 @@ TEST(GuestReceipt, LaysOutTheStoredOrderWithItsTextsCleaned) {
   Json order{{"kind", "delivery"},
              {"daily_seq", 604},
              {"service_kind", "ASAP"},
-             {"facts", {{"customer_name", "Ann\x1b" "d\xc3\xbf"}, {"customer_phone", "5550100\x7f"}, {"unpaid", false}}},
+             {"facts",
+              {{"customer_name",
+                "Ann\x1b"
+                "d\xc3\xbf"},
+               {"customer_phone", "5550100\x7f"},
+               {"unpaid", false}}},
              {"data",
               {{"store", {{"phone", "555-0100"}}},
                {"customer",
-                {{"name", "Ann\x1b" "d\xc3\xbf"}, {"phone", "5550100\x7f"}, {"addr1", "1 Main\x1bp"}, {"city", "Hilo"}}},
+                {{"name",
+                  "Ann\x1b"
+                  "d\xc3\xbf"},
+                 {"phone", "5550100\x7f"},
+                 {"addr1", "1 Main\x1bp"},
+                 {"city", "Hilo"}}},
                {"details",
                 {{{"name", "Ramen"},
                   {"count", "2"},
@@ -634,7 +644,10 @@ TEST(GuestReceipt, LaysOutTheStoredOrderWithItsTextsCleaned) {
                  {"grand_total", "20.36"},
                  {"remaining", "0.00"}}},
                {"pay",
-                {{{"method", "CREDIT"}, {"action", "SALE"}, {"status", "APPROVED"}, {"amount", "20.36"},
+                {{{"method", "CREDIT"},
+                  {"action", "SALE"},
+                  {"status", "APPROVED"},
+                  {"amount", "20.36"},
                   {"last4", "1111"}}}}}}};
   struct Case {
     const char* name;
@@ -643,10 +656,11 @@ TEST(GuestReceipt, LaysOutTheStoredOrderWithItsTextsCleaned) {
     std::vector<std::string> shown;
   };
   const Case cases[] = {
-      {"paid in full", "0.00", "20.36",
-       {"Delivery # 604", "Paid", "5550100?", "Ann?d\xc3\xbf", "1 Main?p, Hilo", "Ramen", "Soft Egg", "[ 2 ] Subtotal",
-        "$16.50", "Fee", "$0.50", "Tax", "$1.36", "Gratuity", "$2.00", "Grand Total", "$20.36", "Paid", "$20.36",
-        "CREDIT"}},
+      {"paid in full", "0.00", "20.36", {"Delivery # 604", "Paid",     "5550100?", "Ann?d\xc3\xbf",
+                                         "1 Main?p, Hilo", "Ramen",    "Soft Egg", "[ 2 ] Subtotal",
+                                         "$16.50",         "Fee",      "$0.50",    "Tax",
+                                         "$1.36",          "Gratuity", "$2.00",    "Grand Total",
+                                         "$20.36",         "Paid",     "$20.36",   "CREDIT"}},
       {"partly paid", "5.36", "15.00", {"UnPaid", "Paid", "$15.00", "Amount Due", "$5.36"}},
   };
   for (const Case& c : cases) {
@@ -680,8 +694,9 @@ TEST(GuestReceipt, EveryScriptReadsBackFromThePdf) {
                    {"facts", {{"customer_name", "김민수"}, {"customer_phone", "5550100"}, {"unpaid", true}}},
                    {"data",
                     {{"customer", {{"name", "김민수"}, {"phone", "5550100"}}},
-                     {"details", {{{"name", "Phở bò"}, {"count", "1"}, {"unit_price", "12.00"}},
-                                  {{"name", "ラーメン"}, {"count", "1"}, {"unit_price", "9.00"}}}},
+                     {"details",
+                      {{{"name", "Phở bò"}, {"count", "1"}, {"unit_price", "12.00"}},
+                       {{"name", "ラーメン"}, {"count", "1"}, {"unit_price", "9.00"}}}},
                      {"order", {{"sub_total", "21.00"}, {"grand_total", "21.00"}, {"remaining", "21.00"}}}}}};
   const QByteArray pdf = guestReceiptPdf(order, "和食 Kiko", QDateTime::currentDateTime());
   QTemporaryDir dir;
