@@ -74,5 +74,30 @@ TEST(GuestReceipt, ReadsAsTheStationsReceiptOfTheSameOrder) {
   }
 }
 
+// A guest's online charge holds the order's tip inside its amount, a station's card sale
+// beside it: both print what the card paid for the food, the tip, and what was charged.
+TEST(GuestReceipt, ACardPaymentsTipIsPrintedOnceWhereverTheRecordKeepsIt) {
+  const struct {
+    const char* name;
+    const char* kind;
+    double amount;
+  } cases[] = {{"a station's card sale", "", 9.43},
+               {"a guest's card charge", "magensa_manual", 11.43},
+               {"a guest's hosted checkout", "codepay_hosted", 11.43}};
+  const QDateTime now(QDate(2026, 3, 14), QTime(19, 5, 30));
+  for (const auto& c : cases) {
+    OrderFixture f("pickup");
+    f.top("daily_seq", 7).line(9.43, "0.00", 1, {{"name", "Pho"}});
+    // A guest's tip is the order's gratuity, which its charge pays with the food.
+    if (*c.kind) f.charge("grat", "tip", "$", 2.00);
+    Json extra = {{"tip", "2.00"}, {"last4", "1111"}};
+    if (*c.kind) extra["kind"] = c.kind;
+    f.payment("CREDIT", c.amount, extra);
+    const QString all = testing::pdfLines(gateway::guestReceiptPdf(f.priced(), "Kiko", now)).join(u'|');
+    for (const char* text : {"CREDIT $9.43", "+ Tip $2.00", "= Total $11.43"})
+      EXPECT_TRUE(all.contains(QString::fromLatin1(text))) << c.name << ": " << text << " in " << all.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace kestrio

@@ -299,10 +299,15 @@ void Builder::payments(const Json& pays) {
     const double tip = moneyNum(at(pay, "tip"));
     if (amount == 0 && !voided) continue;
     const QString label = voided ? QStringLiteral("[VOID]: ") + method : method;
+    // A guest's online card charge carries the order's tip inside its amount (the tip is
+    // the order's gratuity, charged with the food); a station's card sale keeps it beside.
+    const std::string kind = textOf(at(pay, "kind")).toStdString();
+    const bool tipWithin = kind == "magensa_manual" || kind == "codepay_hosted";
     if (tip > 0) {
-      pair(QStringLiteral("  ") + label, money(amount));
+      const double charged = tipWithin ? amount : amount + tip;
+      pair(QStringLiteral("  ") + label, money(charged - tip));
       pair(QStringLiteral("    + Tip"), money(tip));
-      pair(QStringLiteral("    = Total"), money(amount + tip));
+      pair(QStringLiteral("    = Total"), money(charged));
     } else {
       pair(label, money(amount));
     }
