@@ -609,16 +609,28 @@ TEST(ReceiptEmail, IsTheSharedTablesTextByteForByte) {
 }
 
 // The receipt the backend lays out reads the stored order: its own figures, its lines with
-// their modifiers, and the customer's texts without control characters, also when they
-// were stored before control characters were refused.
+// their modifiers, its paid state and the customer its pricing summed up, and the
+// customer's texts without control characters, also when they were stored before control
+// characters were refused.
 TEST(GuestReceipt, LaysOutTheStoredOrderWithItsTextsCleaned) {
   Json order{{"kind", "delivery"},
              {"daily_seq", 604},
              {"service_kind", "ASAP"},
+             {"facts",
+              {{"customer_name",
+                "Ann\x1b"
+                "d\xc3\xbf"},
+               {"customer_phone", "5550100\x7f"},
+               {"unpaid", false}}},
              {"data",
               {{"store", {{"phone", "555-0100"}}},
                {"customer",
-                {{"name", "Ann\x1b" "d\xc3\xbf"}, {"phone", "5550100\x7f"}, {"addr1", "1 Main\x1bp"}, {"city", "Hilo"}}},
+                {{"name",
+                  "Ann\x1b"
+                  "d\xc3\xbf"},
+                 {"phone", "5550100\x7f"},
+                 {"addr1", "1 Main\x1bp"},
+                 {"city", "Hilo"}}},
                {"details",
                 {{{"name", "Ramen"},
                   {"count", "2"},
@@ -626,13 +638,16 @@ TEST(GuestReceipt, LaysOutTheStoredOrderWithItsTextsCleaned) {
                   {"subs", {{{"name", "Soft Egg"}, {"unit_price", "1.00"}}}}}}},
                {"order",
                 {{"sub_total", "16.50"},
-                 {"fee", {{"data", {{"online_fee_0", {{"name", "Service"}, {"amount", "0.50"}}}}}}},
+                 {"fee", {{"total", "0.50"}, {"data", {{"online_fee_0", {{"name", "Service"}, {"amount", "0.50"}}}}}}},
                  {"tax", {{"total", "1.36"}}},
                  {"grat", {{"total", "2.00"}, {"data", {{"tip", {{"amount", "2.00"}}}}}}},
                  {"grand_total", "20.36"},
                  {"remaining", "0.00"}}},
                {"pay",
-                {{{"method", "CREDIT"}, {"action", "SALE"}, {"status", "APPROVED"}, {"amount", "20.36"},
+                {{{"method", "CREDIT"},
+                  {"action", "SALE"},
+                  {"status", "APPROVED"},
+                  {"amount", "20.36"},
                   {"last4", "1111"}}}}}}};
   struct Case {
     const char* name;
@@ -641,14 +656,16 @@ TEST(GuestReceipt, LaysOutTheStoredOrderWithItsTextsCleaned) {
     std::vector<std::string> shown;
   };
   const Case cases[] = {
-      {"paid in full", "0.00", "20.36",
-       {"Delivery # 604", "PAID", "5550100?", "Ann?d\xc3\xbf", "1 Main?p, Hilo", "Ramen", "Soft Egg", "[ 2 ] Subtotal",
-        "$16.50", "Service", "$0.50", "Tax", "$1.36", "Tip", "$2.00", "Grand Total", "$20.36", "Paid", "$20.36",
-        "  CREDIT ****1111"}},
-      {"partly paid", "5.36", "15.00", {"UNPAID", "Paid", "$15.00", "Amount Due", "$5.36"}},
+      {"paid in full", "0.00", "20.36", {"Delivery # 604", "Paid",     "5550100?", "Ann?d\xc3\xbf",
+                                         "1 Main?p, Hilo", "Ramen",    "Soft Egg", "[ 2 ] Subtotal",
+                                         "$16.50",         "Fee",      "$0.50",    "Tax",
+                                         "$1.36",          "Gratuity", "$2.00",    "Grand Total",
+                                         "$20.36",         "Paid",     "$20.36",   "CREDIT"}},
+      {"partly paid", "5.36", "15.00", {"UnPaid", "Paid", "$15.00", "Amount Due", "$5.36"}},
   };
   for (const Case& c : cases) {
     order["data"]["order"]["remaining"] = c.remaining;
+    order["facts"]["unpaid"] = std::string(c.remaining) != "0.00";
     order["data"]["pay"][0]["amount"] = c.paid;
     std::vector<std::string> texts;
     for (const GuestReceiptText& t : guestReceiptTexts(order, "Noodle Bar", QDateTime::currentDateTime()))
@@ -674,10 +691,12 @@ TEST(GuestReceipt, LaysOutTheStoredOrderWithItsTextsCleaned) {
 TEST(GuestReceipt, EveryScriptReadsBackFromThePdf) {
   const Json order{{"kind", "pickup"},
                    {"daily_seq", 12},
+                   {"facts", {{"customer_name", "김민수"}, {"customer_phone", "5550100"}, {"unpaid", true}}},
                    {"data",
                     {{"customer", {{"name", "김민수"}, {"phone", "5550100"}}},
-                     {"details", {{{"name", "Phở bò"}, {"count", "1"}, {"unit_price", "12.00"}},
-                                  {{"name", "ラーメン"}, {"count", "1"}, {"unit_price", "9.00"}}}},
+                     {"details",
+                      {{{"name", "Phở bò"}, {"count", "1"}, {"unit_price", "12.00"}},
+                       {{"name", "ラーメン"}, {"count", "1"}, {"unit_price", "9.00"}}}},
                      {"order", {{"sub_total", "21.00"}, {"grand_total", "21.00"}, {"remaining", "21.00"}}}}}};
   const QByteArray pdf = guestReceiptPdf(order, "和食 Kiko", QDateTime::currentDateTime());
   QTemporaryDir dir;

@@ -3,20 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringList>
 #include <QTimeZone>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <memory>
 #include <regex>
 
-#include "app/domain/orders/guest_order_pricing.h"
-#include "app/domain/orders/order_kinds.h"
 #include "app/domain/orders/order_pricing.h"
 #include "app/domain/orders/ticket_json_read.h"
-#include "app/utils/money.h"
-#include "app/utils/string_utils.h"
+#include "app/domain/receipts/receipt_lines.h"
 #include "backend/gateway/function_kit.h"
 #include "backend/gateway/guest_orders.h"
 #include "backend/gateway/storage_handler.h"
@@ -30,12 +24,6 @@ namespace guest_receipt_layout {
 
 using ticket_read::at;
 
-using receipt_pdf::kBold;
-using receipt_pdf::kHeader;
-using receipt_pdf::kMedium;
-using receipt_pdf::kNormal;
-using receipt_pdf::Style;
-
 QString qtext(const Json& v) {
   if (v.is_string()) return QString::fromStdString(v.get<std::string>());
   if (v.is_null()) return {};
@@ -43,196 +31,10 @@ QString qtext(const Json& v) {
   return QString::fromStdString(v.dump());
 }
 
-// Every text of the order as the PDF shows it: every script kept, a stored control
-// character as "?".
-QString clean(const Json& v) { return withoutControls(qtext(v)).trimmed(); }
-
-std::int64_t cents(const Json& v) { return recordMoneyToCents(v); }
-QString money(std::int64_t c) {
-  return (c < 0 ? QStringLiteral("-$") : QStringLiteral("$")) + QString::fromStdString(centsToMoneyText(std::llabs(c)));
-}
-
-QString quantity(const Json& count) {
-  const double value = count.is_null() ? 1 : parseDouble(qtext(count).toStdString()).value_or(1);
-  const double r = std::round(value);
-  if (std::abs(value - r) < 0.001) return QString::number(static_cast<long long>(r));
-  QString out = QString::number(value, 'f', 2);
-  while (out.endsWith(QLatin1Char('0'))) out.chop(1);
-  if (out.endsWith(QLatin1Char('.'))) out.chop(1);
-  return out;
-}
-
-bool voided(const Json& entry) {
-  const QString s = qtext(at(entry, "status")).toUpper();
-  return s == "VOID" || s == "DELETE" || s == "TO_VOID" || s == "TO_DELETE";
-}
-
-QString kindLabel(const QString& kind) {
-  static const std::pair<const char*, const char*> labels[] = {
-      {"pickup", "Pickup"}, {"delivery", "Delivery"}, {"dinein", "Dine In"}, {"togo", "Togo"}};
-  for (const auto& [key, label] : labels)
-    if (kind == QLatin1String(key)) return QString::fromLatin1(label);
-  return kind.isEmpty() ? QStringLiteral("Order") : kind.left(1).toUpper() + kind.mid(1);
-}
-
-// The stations' receipt writer, in the texts of this file.
-class Layout {
- public:
-  void gap(double h) { receipt_->gap(h); }
-  void centered(const QString& text, const Style& s) { receipt_->centred(text.toStdString(), s); }
-  void left(const QString& text, const Style& s) { receipt_->left(text.toStdString(), s); }
-  void sum(const QString& label, const QString& value, const Style& s = kNormal) {
-    receipt_->pair(label.toStdString(), value.toStdString(), s);
-  }
-  void rule(double thickness) { receipt_->rule(thickness); }
-  void row(double indent, double qtyBox, const QString& qty, const QString& label, const QString& price) {
-    receipt_->row(indent, qtyBox, qty.toStdString(), label.toStdString(), price.toStdString(), false, false);
-  }
-
-  const receipt_pdf::Receipt& receipt() const { return *receipt_; }
-
- private:
-  std::unique_ptr<receipt_pdf::Receipt> receipt_ = std::make_unique<receipt_pdf::Receipt>();
-};
-
-// The order's receipt, in the blocks of the stations' PDF receipt, with the figures the
-// backend priced: subtotal, each fee row, tax, service charge, tip, total, paid, due.
-Layout layOut(const Json& order, const std::string& storeName, const QDateTime& now) {
-  Layout out;
-  const Json& data = at(order, "data");
-  const Json& block = at(data, "order");
-  const Json& customer = at(data, "customer");
-  const Json& store = at(data, "store");
-
-  out.centered(withoutControls(QString::fromStdString(storeName)), kHeader);
-  if (const QString phone = clean(at(store, "phone")); !phone.isEmpty()) out.centered("Tel: " + phone, kNormal);
-  const auto joined = [&](std::initializer_list<const char*> keys) {
-    QStringList parts;
-    for (const char* k : keys)
-      if (const QString p = clean(at(store, k)); !p.isEmpty()) parts << p;
-    return parts.join(QLatin1Char(' '));
-  };
-  if (const QString street = joined({"addr1", "addr2"}); !street.isEmpty()) out.centered(street, kNormal);
-  if (const QString place = joined({"city", "state", "zip"}); !place.isEmpty()) out.centered(place, kNormal);
-  out.gap(4);
-
-  const QString kind = clean(at(order, "kind"));
-  const QString seq = clean(at(order, "daily_seq"));
-  const bool numbered = !seq.isEmpty() && seq != "-1" && seq != "0";
-  out.centered(numbered ? kindLabel(kind) + " # " + seq : kindLabel(kind), kHeader);
-  out.gap(2);
-
-  const std::int64_t grand = cents(at(block, "grand_total"));
-  const std::int64_t remaining = cents(at(block, "remaining"));
-  // Paid is what the approved sales took, as the cards were charged.
-  const kestrio::guest_order::GuestPaidFigures paidFigures = kestrio::guest_order::guestPaidFigures(order);
-  const std::int64_t paid = paidFigures.paidCents;
-  const std::int64_t due = std::max<std::int64_t>(0, remaining);
-  out.centered(due == 0 && grand > 0 ? QStringLiteral("PAID") : QStringLiteral("UNPAID"), kMedium);
-  out.gap(2);
-
-  const QString phone = clean(at(customer, "phone"));
-  const QString name = clean(at(customer, "name"));
-  if (!phone.isEmpty()) out.centered(phone, kBold);
-  if (!name.isEmpty()) out.centered(name, kNormal);
-  if (const QString note = clean(at(customer, "cust_msg")); !note.isEmpty()) {
-    out.gap(2);
-    out.centered("Note: " + note, kBold);
-  }
-  const QString serviceKind = qtext(at(order, "service_kind")).toUpper();
-  if (namesServiceTime(serviceKind.toStdString(), kind.toStdString())) {
-    QString when = QStringLiteral("ASAP");
-    if (serviceKind != QLatin1String("ASAP")) {
-      const QDateTime t = QDateTime::fromString(qtext(at(order, "service_time")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-      when = t.isValid() ? "Scheduled: " + t.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("Scheduled");
-    }
-    out.centered(when, kBold);
-  }
-  if (kind == QLatin1String("delivery")) {
-    QStringList parts;
-    for (const char* key : {"addr1", "addr2", "city"})
-      if (const QString p = clean(at(customer, key)); !p.isEmpty()) parts << p;
-    const QString stateZip = (clean(at(customer, "state")) + ' ' + clean(at(customer, "zip"))).trimmed();
-    if (!stateZip.isEmpty()) parts << stateZip;
-    if (!parts.isEmpty()) out.centered(parts.join(QStringLiteral(", ")), kNormal);
-  }
-  out.gap(4);
-  out.sum(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString());
-  out.rule(0.5);
-
-  int items = 0;
-  for (const Json& line : at(data, "details")) {
-    if (!line.is_object() || voided(line)) continue;
-    const QString lineKind = qtext(at(line, "kind"));
-    if (lineKind == QLatin1String("SEPARATOR")) continue;
-    QString label = (lineKind == QLatin1String("NOTE") ? QStringLiteral("[Note] ") : QString()) + clean(at(line, "name"));
-    if (at(line, "togo") == Json(true)) label += QStringLiteral(" [togo]");
-    const std::int64_t unit = cents(at(line, "unit_price"));
-    if (lineKind != QLatin1String("NOTE")) items += std::max(1, static_cast<int>(std::lround(
-                                                        parseDouble(qtext(at(line, "count")).toStdString()).value_or(1))));
-    out.row(0, 20, quantity(at(line, "count")), label,
-            lineKind == QLatin1String("NOTE") ? QString() : QString::fromStdString(centsToMoneyText(unit)));
-    const Json& mods = at(line, "mods").is_array() && !at(line, "mods").empty() ? at(line, "mods") : at(line, "subs");
-    for (const Json& entry : mods) {
-      if (!entry.is_object()) continue;
-      const Json& mod = at(entry, "node").is_object() ? entry["node"] : entry;
-      if (voided(mod)) continue;
-      const Json& prices = at(at(mod, "prices"), "unit_price");
-      const std::int64_t price = cents(at(prices, "price").is_null() ? at(mod, "unit_price") : at(prices, "price"));
-      const Json& count = at(mod, "count");
-      const bool several = parseDouble(qtext(count).toStdString()).value_or(1) > 1;
-      out.row(24, 16, several ? quantity(count) : QString(), clean(at(mod, "name")),
-              price > 0 ? QString::fromStdString(centsToMoneyText(price)) : QString());
-    }
-  }
-  out.rule(0.5);
-
-  out.sum(items >= 1 ? QStringLiteral("[ %1 ] Subtotal").arg(items) : QStringLiteral("Subtotal"),
-          money(cents(at(block, "sub_total"))));
-  const std::int64_t discount = std::llabs(cents(at(at(block, "disc"), "total"))) + std::llabs(cents(at(block, "food_disc")));
-  if (discount != 0) out.sum(QStringLiteral("Discount"), "-" + money(discount));
-  const Json& feeRows = at(at(block, "fee"), "data");
-  if (feeRows.is_object())
-    for (const auto& [key, row] : feeRows.items()) {
-      const std::int64_t amount = cents(at(row, "amount"));
-      if (!row.is_object() || amount == 0) continue;
-      const QString label = clean(at(row, "name"));
-      out.sum(label.isEmpty() ? QStringLiteral("Fee") : label, money(amount));
-    }
-  if (const std::int64_t tax = cents(at(at(block, "tax"), "total")); tax != 0) out.sum(QStringLiteral("Tax"), money(tax));
-  const std::int64_t tip = cents(at(at(at(at(block, "grat"), "data"), "tip"), "amount"));
-  const std::int64_t service = cents(at(at(block, "grat"), "total")) - tip;
-  if (service != 0) out.sum(QStringLiteral("Service Charge"), money(service));
-  if (tip != 0) out.sum(QStringLiteral("Tip"), money(tip));
-  const std::int64_t cd = cents(at(block, "cd_dollar"));
-  if (at(block, "enable_cd") == Json(true) && cd > 0) {
-    out.rule(0.3);
-    const QString cdLabel = clean(at(block, "cd_text"));
-    out.sum(cdLabel.isEmpty() ? QStringLiteral("Cash Discount") : cdLabel, money(cd));
-    out.sum(QStringLiteral("Pay by Cash"), money(cents(at(block, "pay_by_cash"))), kBold);
-    out.sum(QStringLiteral("Pay by Credit"), money(cents(at(block, "pay_by_credit"))), kBold);
-  }
-  out.sum(QStringLiteral("Grand Total"), money(grand), kMedium);
-  out.rule(1);
-  out.sum(QStringLiteral("Paid"), money(paid));
-  if (paidFigures.surchargeCents > 0) {
-    const QString name = clean(at(block, "cd_text"));
-    out.sum("  incl. " + (name.isEmpty() ? QStringLiteral("Card Surcharge") : name), money(paidFigures.surchargeCents));
-  }
-  if (due > 0) out.sum(QStringLiteral("Amount Due"), money(due), kBold);
-  bool listed = false;
-  for (const Json& pay : at(data, "pay")) {
-    const QString status = qtext(at(pay, "status")).toUpper();
-    if (!pay.is_object() || status != QLatin1String("APPROVED") || at(pay, "voided") == Json(true)) continue;
-    if (!listed) out.left(QStringLiteral("Payments:"), kNormal), listed = true;
-    QString method = clean(at(pay, "method"));
-    if (const QString last4 = clean(at(pay, "last4")); !last4.isEmpty()) method += " ****" + last4;
-    out.sum("  " + method, money(cents(at(pay, "amount"))));
-  }
-  out.gap(8);
-  out.centered(QStringLiteral("Thank You Very Much!"), kNormal);
-  out.gap(8);
-  return out;
+// The receipt configuration a guest's receipt is laid out with: the store's name over the
+// store fields the order carries, no fee list and no station.
+Json guestConfig(const std::string& storeName) {
+  return Json{{"store", {{"name", storeName}}}, {"fees", Json::object()}, {"station_id", ""}};
 }
 
 HttpResponse refused(int status, const std::string& message) {
@@ -265,23 +67,23 @@ Json takenLinesOnly(Json order) {
 
 std::vector<GuestReceiptText> guestReceiptTexts(const Json& order, const std::string& storeName, const QDateTime& now) {
   std::vector<GuestReceiptText> out;
-  const layout::Layout laid = layout::layOut(order, storeName, now);
-  for (const receipt_pdf::Piece& piece : laid.receipt().pieces())
+  receipt_pdf::Receipt laid;
+  receipt_lines::layOut(laid, layout::guestConfig(storeName), order, now);
+  for (const receipt_pdf::Piece& piece : laid.pieces())
     if (piece.kind == receipt_pdf::Piece::text && !piece.content.empty())
       out.push_back({piece.content, piece.style.bold, piece.style.size});
   return out;
 }
 
 QByteArray guestReceiptPdf(const Json& order, const std::string& storeName, const QDateTime& now) {
-  const std::string pdf = layout::layOut(order, storeName, now).receipt().pdf();
+  const std::string pdf = receipt_lines::receiptPdf(layout::guestConfig(storeName), order, now);
   return QByteArray(pdf.data(), static_cast<qsizetype>(pdf.size()));
 }
 
 std::string guestReceiptObjectName(const std::string& storeId, qint64 ms, const Json& order) {
   std::string name = storeId + "/" + std::to_string(ms);
   for (const char* key : {"uuid", "daily_seq"})
-    if (const std::string part = layout::qtext(layout::at(order, key)).toStdString(); !part.empty())
-      name += "_" + part;
+    if (const std::string part = layout::qtext(layout::at(order, key)).toStdString(); !part.empty()) name += "_" + part;
   return name + ".pdf";
 }
 
@@ -337,7 +139,8 @@ HttpResponse guestReceipt(Gateway& gw, const Caller& caller, const Json& body) {
   if (r.isNull(0, 0)) return layout::refused(403, "no such store");
   if (r.text(0, 4) == "t") return layout::refused(409, "the order is not taken yet: its receipt follows its payment");
   if (r.isNull(0, 1)) return layout::refused(403, "no such order of yours at this store");
-  if (r.text(0, 6) != "t" && std::stoll(r.text(0, 5)) >= layout::kMaxReceiptFilesPerOrder) return layout::refused(429, "too many receipts for this order");
+  if (r.text(0, 6) != "t" && std::stoll(r.text(0, 5)) >= layout::kMaxReceiptFilesPerOrder)
+    return layout::refused(429, "too many receipts for this order");
   const Json order = takenLinesOnly(Json::parse(r.text(0, 1), nullptr, false));
   const std::string ticket = r.text(0, 2);
   QDateTime now = QDateTime::currentDateTime();

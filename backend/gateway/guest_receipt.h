@@ -1,8 +1,8 @@
 #pragma once
 // A guest's receipt as the store sends it: a PDF the backend lays out itself from the
-// order the store took (its own figures, lines and modifiers), stored in the "receipts"
-// bucket under the order's id and backend number. A guest's message may link only such
-// a file.
+// order the store took, with the receipt lines the stations use (so it reads as the
+// station's receipt of that order), stored in the "receipts" bucket under the order's id
+// and backend number. A guest's message may link only such a file.
 #include <QByteArray>
 #include <QDateTime>
 #include <string>
@@ -22,7 +22,7 @@ struct GuestReceiptText {
 // The receipt's texts for an order record (the stations' copy), the store's name and the
 // store's clock.
 std::vector<GuestReceiptText> guestReceiptTexts(const Json& order, const std::string& storeName, const QDateTime& now);
-// The receipt as a one-page PDF of receipt-roll width in the standard Courier fonts.
+// The receipt as a one-page PDF of receipt-roll width.
 QByteArray guestReceiptPdf(const Json& order, const std::string& storeName, const QDateTime& now);
 
 // The receipt's object name in the bucket: "<store>/<ms>[_<order uuid>][_<ticket>].pdf",

@@ -118,6 +118,8 @@ bool applyCashDiscount(Json& order, const Json& onlineCd) {
   block["cd_rate"] = shortestNumberText(fraction);
   block["cd_rate_v"] = fraction;
   block["cd_text"] = textOr(at(onlineCd, "name"), "Convenience Fee");
+  // A surcharge's line on the receipt reads this name.
+  block["cd_fee_text"] = block["cd_text"];
   return true;
 }
 

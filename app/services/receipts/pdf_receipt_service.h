@@ -1,6 +1,6 @@
 #pragma once
 // The customer receipt as a PDF document: one page of receipt-roll width (226 pt) whose
-// height follows its content, set in the standard Courier fonts.
+// height follows its content, with the lines the backend's guest receipt has too.
 #include <QByteArray>
 
 #include "app/services/receipts/receipt_printer.h"

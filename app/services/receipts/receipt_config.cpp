@@ -2,12 +2,11 @@
 // they share (order title, paid and void status, server, customer).
 #include <cmath>
 
-#include "app/domain/orders/order_kinds.h"
-#include "app/extensions/store_tile_l10n_ext.h"
+#include "app/domain/receipts/receipt_rules.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/receipts/receipt_printer.h"
-#include "app/utils/string_utils.h"
 #include "app/state/settings_values.h"
+#include "app/utils/string_utils.h"
 
 namespace kestrio {
 
@@ -20,11 +19,6 @@ const Json& overrideEntry(const ReceiptConfig& config) {
   return entry.is_object() ? entry : empty;
 }
 
-QString lan2Code(const ReceiptConfig& config) {
-  const QString code = ReceiptPrinter::textOf(member(config, "lan2_code"));
-  return code.isEmpty() ? QStringLiteral("zh") : code;
-}
-
 }  // namespace
 
 QString ReceiptPrinter::sizeCommand(int size) {
@@ -33,26 +27,14 @@ QString ReceiptPrinter::sizeCommand(int size) {
   return text;
 }
 
-QString ReceiptPrinter::textOf(const Json& value) {
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-  if (value.is_number()) return QString::fromStdString(numberText(value));
-  if (value.is_boolean()) return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-  if (value.is_null()) return {};
-  return QString::fromStdString(value.dump());
-}
+QString ReceiptPrinter::textOf(const Json& value) { return receipt_rules::textOf(value); }
 
 QString ReceiptPrinter::_cfgStr(const ReceiptConfig& config, const std::string& key, const QString& fallback) {
-  const QString entry = textOf(member(overrideEntry(config), key));
-  if (!entry.isEmpty()) return entry;
-  const QString top = textOf(member(config, key));
-  return top.isEmpty() ? fallback : top;
+  return receipt_rules::cfgStr(config, key, fallback);
 }
 
 bool ReceiptPrinter::_cfgBool(const ReceiptConfig& config, const std::string& key, bool fallback) {
-  const Json& entry = overrideEntry(config);
-  if (entry.contains(key)) return entry.at(key) == Json(true);
-  if (config.is_object() && config.contains(key)) return config.at(key) == Json(true);
-  return fallback;
+  return receipt_rules::cfgBool(config, key, fallback);
 }
 
 int ReceiptPrinter::_cfgInt(const ReceiptConfig& config, const std::string& key, int fallback) {
@@ -66,16 +48,11 @@ int ReceiptPrinter::_cfgInt(const ReceiptConfig& config, const std::string& key,
   return ok ? value : fallback;
 }
 
-QString ReceiptPrinter::_cfgFont(const ReceiptConfig& config) { return fontScale(_cfgInt(config, "cc_amount_size", 1)); }
-
-std::optional<double> ReceiptPrinter::_numOrNull(const Json& value) {
-  if (value.is_number()) return value.get<double>();
-  if (value.is_string()) {
-    const auto parsed = parseDouble(value.get<std::string>());
-    if (parsed && std::isfinite(*parsed)) return parsed;
-  }
-  return std::nullopt;
+QString ReceiptPrinter::_cfgFont(const ReceiptConfig& config) {
+  return fontScale(_cfgInt(config, "cc_amount_size", 1));
 }
+
+std::optional<double> ReceiptPrinter::_numOrNull(const Json& value) { return receipt_rules::numOrNull(value); }
 
 std::vector<double> ReceiptPrinter::_tipPresetPercents(const ReceiptConfig& config) {
   std::vector<double> presets;
@@ -98,25 +75,16 @@ std::vector<double> ReceiptPrinter::_gratPercents(const ReceiptConfig& config) {
   return out;
 }
 
-QString ReceiptPrinter::_titleCase(const QString& text) {
-  const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty()) return trimmed;
-  QString lower = trimmed.toLower();
-  lower[0] = lower[0].toUpper();
-  return lower;
-}
+QString ReceiptPrinter::_titleCase(const QString& text) { return receipt_rules::titleCase(text); }
 
 QString ReceiptPrinter::_serviceLabelForLocale(const QString& kind, const l10n::AppLocalizations& l10n) {
-  const QString trimmed = kind.trimmed();
-  if (trimmed.isEmpty()) return {};
-  const auto known = getOrderKind(trimmed.toStdString());
-  return known ? tileLabel(l10n, QString::fromStdString(known->key)) : _titleCase(trimmed);
+  return receipt_rules::serviceLabelForLocale(kind, l10n);
 }
 
 QString ReceiptPrinter::orderTitle(const QString& kind, const ReceiptConfig& config) {
   QString english = _serviceLabelForLocale(kind, l10n::AppLocalizations(l10n::AppLanguage::en));
   if (english.isEmpty()) english = QStringLiteral("ORDER");
-  QString second = _serviceLabelForLocale(kind, l10n::localizationsForCode(lan2Code(config)));
+  QString second = _serviceLabelForLocale(kind, l10n::localizationsForCode(receipt_rules::lan2Code(config)));
   if (second.isEmpty()) second = english;
   if (_cfgBool(config, "lan2_only", false) && !second.isEmpty()) return second;
   if (_cfgBool(config, "dual_lan", false)) return english == second ? english : second + QLatin1Char(' ') + english;
@@ -124,45 +92,22 @@ QString ReceiptPrinter::orderTitle(const QString& kind, const ReceiptConfig& con
 }
 
 QString ReceiptPrinter::_paidLabelForLocale(bool unpaid, const l10n::AppLocalizations& l10n) {
-  return l10n.text(unpaid ? QStringLiteral("recall_unpaid") : QStringLiteral("recall_paid"));
+  return receipt_rules::paidLabelForLocale(unpaid, l10n);
 }
 
-QString ReceiptPrinter::_statusLabel(const QString& status) {
-  const QString trimmed = status.trimmed();
-  if (trimmed.isEmpty()) return {};
-  if (trimmed.toUpper() == QLatin1String("UNPAID")) return QStringLiteral("UnPaid");
-  if (trimmed.toUpper() == QLatin1String("PAID")) return QStringLiteral("Paid");
-  return _titleCase(trimmed);
-}
+QString ReceiptPrinter::_statusLabel(const QString& status) { return receipt_rules::statusLabel(status); }
 
 QString ReceiptPrinter::_statusLabelFromFacts(const Json& ticket, const ReceiptConfig& config, const QString& status) {
-  const Json& facts = member(ticket, "facts");
-  if (member(facts, "order_voided") == Json(true) || member(ticket, "voided") == Json(true)) return QStringLiteral("** VOID **");
-  if (!facts.is_object() || !facts.contains("unpaid")) return _statusLabel(status);
-  const bool unpaid = facts.at("unpaid") == Json(true);
-  const QString english = _paidLabelForLocale(unpaid, l10n::AppLocalizations(l10n::AppLanguage::en));
-  const QString second = _paidLabelForLocale(unpaid, l10n::localizationsForCode(lan2Code(config)));
-  if (_cfgBool(config, "lan2_only", false) && !second.isEmpty()) return second;
-  if (!_cfgBool(config, "dual_lan", false)) return english;
-  return second.isEmpty() || second == english ? english : english + QLatin1Char(' ') + second;
+  return receipt_rules::statusLabelFromFacts(ticket, config, status);
 }
 
 QString ReceiptPrinter::_serverName(const Json& ticket, const Json& orderData, QString (*clean)(const QString&)) {
-  const Json* candidates[] = {&member(member(ticket, "facts"), "server_name"), &member(ticket, "server_name"), &member(ticket, "server"),
-                              &member(ticket, "cashier"),   &member(ticket, "server_id"),   &member(orderData, "server_name"),
-                              &member(orderData, "server_id")};
-  for (const Json* value : candidates) {
-    if (value->is_null()) continue;
-    // An empty name stops the search: the ticket says it has no server.
-    return clean(textOf(*value));
-  }
-  return {};
+  return receipt_rules::serverName(ticket, orderData, clean);
 }
 
 ReceiptPrinter::CustomerInfo ReceiptPrinter::_customerInfo(const Json& ticket, QString (*clean)(const QString&)) {
-  const Json& facts = member(ticket, "facts");
-  // The facts keep the digits; the ticket shows them as a phone.
-  return {clean(formatPhoneNumber(textOf(member(facts, "customer_phone")))), clean(textOf(member(facts, "customer_name")))};
+  const receipt_rules::CustomerInfo info = receipt_rules::customerInfo(ticket, clean);
+  return {info.phone, info.name};
 }
 
 }  // namespace kestrio

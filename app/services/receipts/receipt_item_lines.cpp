@@ -3,9 +3,10 @@
 // money rules the receipt layouts share.
 #include <cmath>
 
+#include "app/domain/receipts/receipt_rules.h"
 #include "app/services/receipts/receipt_printer.h"
-#include "app/utils/string_utils.h"
 #include "app/state/settings_values.h"
+#include "app/utils/string_utils.h"
 
 namespace kestrio {
 
@@ -33,7 +34,7 @@ QString secondName(const Json& entry, const QString& primary) {
 
 QString ReceiptPrinter::_s(const Json& value) { return value.is_null() ? QString() : sanitizePrintable(textOf(value)); }
 
-double ReceiptPrinter::_moneyNum(const Json& value) { return _numOrNull(value).value_or(0); }
+double ReceiptPrinter::_moneyNum(const Json& value) { return receipt_rules::moneyNum(value); }
 
 QString ReceiptPrinter::_fmt(const QString& prefix, double amount) {
   // "$-1.00": the minus after the sign.
@@ -51,70 +52,22 @@ QString ReceiptPrinter::_fmtQty(const Json& count) {
     if (out.endsWith(QLatin1Char('.'))) out.chop(1);
     return out;
   }
-  static const std::pair<double, const char*> kFractions[] = {{0.5, "1/2"},  {0.333, "1/3"}, {0.667, "2/3"},
-                                                              {0.25, "1/4"}, {0.75, "3/4"},  {0.2, "1/5"},
-                                                              {0.167, "1/6"}};
+  static const std::pair<double, const char*> kFractions[] = {
+      {0.5, "1/2"}, {0.333, "1/3"}, {0.667, "2/3"}, {0.25, "1/4"}, {0.75, "3/4"}, {0.2, "1/5"}, {0.167, "1/6"}};
   for (const auto& [fraction, label] : kFractions)
     if (std::abs(value - fraction) < 0.01) return QString::fromLatin1(label);
   return fixed2(value);
 }
 
-bool ReceiptPrinter::_isDeleteOrVoid(const QString& status) {
-  return status == QLatin1String("VOID") || status == QLatin1String("DELETE") || status == QLatin1String("TO_VOID") ||
-         status == QLatin1String("TO_DELETE");
-}
+bool ReceiptPrinter::_isDeleteOrVoid(const QString& status) { return receipt_rules::isDeleteOrVoid(status); }
 
-int ReceiptPrinter::_itemCount(const Json& details) {
-  if (!details.is_array()) return 0;
-  double total = 0;
-  for (const Json& line : details) {
-    if (!line.is_object()) continue;
-    const QString kind = textOf(member(line, "kind")).toUpper();
-    if (kind == QLatin1String("NOTE") || kind == QLatin1String("SEPARATOR")) continue;
-    const Json& count = member(line, "count");
-    const std::string text = (count.is_null() ? QStringLiteral("1") : textOf(count).trimmed()).toStdString();
-    double value = 1;
-    if (const auto whole = parseInt64(text)) {
-      value = static_cast<double>(*whole);
-    } else if (const auto real = parseDouble(text)) {
-      value = *real;
-    }
-    total += roundHalfAway(value);
-  }
-  return static_cast<int>(total);
-}
+int ReceiptPrinter::_itemCount(const Json& details) { return receipt_rules::itemCount(details); }
 
-QString ReceiptPrinter::_extraDollar(const Json& entry) {
-  const QString text = textOf(member(entry, "extra_dollar"));
-  const auto value = parseDouble(text.toStdString());
-  return value && *value != 0 ? QStringLiteral("+$") + text : QString();
-}
+QString ReceiptPrinter::_extraDollar(const Json& entry) { return receipt_rules::extraDollar(entry); }
 
-QString ReceiptPrinter::_buildItemDiscountLabel(const Json& detail) {
-  const auto percent = numberOf(member(detail, "perc_disc"));
-  if (percent && *percent > 0) {
-    const double r = roundHalfAway(*percent);
-    const QString shown =
-        std::abs(*percent - r) < 0.001 ? QString::number(static_cast<long long>(r)) : QString::number(*percent, 'f', 1);
-    return QStringLiteral(" [") + shown + QStringLiteral("% OFF]");
-  }
-  const Json& subs = member(detail, "subs");
-  if (subs.is_array()) {
-    for (const Json& sub : subs) {
-      if (!sub.is_object() || textOf(member(sub, "kind")) != QLatin1String("DISC") ||
-          textOf(member(sub, "type")) != QLatin1String("CREDIT"))
-        continue;
-      const double amount = _moneyNum(member(sub, "unit_price"));
-      if (amount > 0) return QStringLiteral(" [$") + fixed2(amount) + QStringLiteral(" OFF]");
-    }
-  }
-  return {};
-}
+QString ReceiptPrinter::_buildItemDiscountLabel(const Json& detail) { return receipt_rules::itemDiscountLabel(detail); }
 
-double ReceiptPrinter::_modUnitPrice(const Json& mod) {
-  const auto price = numberOf(member(member(member(mod, "prices"), "unit_price"), "price"));
-  return price ? *price : _moneyNum(member(mod, "unit_price"));
-}
+double ReceiptPrinter::_modUnitPrice(const Json& mod) { return receipt_rules::modUnitPrice(mod); }
 
 void ReceiptPrinter::_buildDetailLines(QString& out, const Json& detail, const ReceiptConfig& config, int width) {
   if (!detail.is_object()) return;
@@ -241,7 +194,8 @@ void ReceiptPrinter::_buildSingleModLine(QString& out, const Json& mod, const Re
   // item gets the width of its size and no quantity or price column.
   const int k = m / n;
   const int modWidth = m == n ? width : width * m / n;
-  const LineFormatter f = lineFormatter(3 * k, 8 * k, modWidth, std::clamp(_cfgInt(config, "mod_item_indent", 2), 0, 8));
+  const LineFormatter f =
+      lineFormatter(3 * k, 8 * k, modWidth, std::clamp(_cfgInt(config, "mod_item_indent", 2), 0, 8));
   out += sizeCommand(n);
   out += f.lineMaybeOverprint(k > 0 ? qty : QString(), text, k > 0 ? priceText : QString(), voided,
                               _cfgBool(config, "void_overprint", false));

@@ -443,12 +443,13 @@ TEST_F(GuestStoreRules, TheReceiptShowsWhatTheStoreTookAndPaid) {
   const auto money = [](const Json& v) { return "$" + v.get<std::string>(); };
   const std::string shown = ::testing::PrintToString(lines);
   EXPECT_TRUE(has("Pickup # " + ticket)) << shown;
-  EXPECT_TRUE(has("PAID")) << shown;
+  EXPECT_TRUE(has("Paid")) << shown;
   EXPECT_TRUE(has("1 Ramen 7.25")) << shown;
   EXPECT_TRUE(has("Soft Egg 1.00")) << "the modifier: " << shown;
   EXPECT_TRUE(has("Tax " + money(block["tax"]["total"]))) << "the backend's tax: " << shown;
-  EXPECT_TRUE(has("Tip $2.00")) << shown;
-  EXPECT_TRUE(has("Service $0.50")) << "a fee row by its name: " << shown;
+  EXPECT_TRUE(has("Gratuity $2.00")) << "the guest's tip: " << shown;
+  EXPECT_TRUE(has("Fee " + money(block["fee"]["total"]))) << "the fees, as the station's receipt shows them: " << shown;
+  EXPECT_EQ(block["fee"]["total"], "0.50");
   EXPECT_TRUE(has("Grand Total " + money(block["grand_total"]))) << "the station's grand total: " << shown;
   EXPECT_TRUE(has("Paid " + money(block["grand_total"]))) << shown;
   EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Amount Due", 0) == 0; }))
@@ -516,11 +517,13 @@ TEST_F(GuestStoreRules, PaidIsWhatTheCardWasChargedUnderTheCashDiscount) {
   ASSERT_FALSE(lines.empty()) << "pdftotext reads the receipt";
   auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
   const std::string shown = ::testing::PrintToString(lines);
-  EXPECT_TRUE(has("Grand Total $" + grand)) << shown;
+  EXPECT_TRUE(has("Pay by Cash $" + grand)) << "the cash price: " << shown;
+  EXPECT_TRUE(has("Card Fee $" + surcharge)) << shown;
+  EXPECT_TRUE(has("Pay by Credit $" + due)) << "the card price: " << shown;
   EXPECT_TRUE(has("Paid $" + due)) << "what the card statement says: " << shown;
   EXPECT_TRUE(has("incl. Card Fee $" + surcharge)) << "the surcharge collected, named: " << shown;
-  EXPECT_TRUE(has("CREDIT ****1111 $" + due)) << shown;
-  EXPECT_TRUE(has("PAID")) << shown;
+  EXPECT_TRUE(has("CREDIT $" + due)) << shown;
+  EXPECT_TRUE(has("Paid")) << shown;
 }
 
 TEST_F(GuestStoreRules, OnlyAnOrderTheStoreTookHasAReceiptAndOnlyItsOwnFileIsLinked) {
