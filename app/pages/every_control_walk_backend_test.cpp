@@ -238,7 +238,9 @@ struct Walk {
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(control, &wheel);
       }
-      if (control) EXPECT_EQ(valueOf(control).toStdString(), before.toStdString()) << "the wheel edited " << key.toStdString();
+      if (control) {
+        EXPECT_EQ(valueOf(control).toStdString(), before.toStdString()) << "the wheel edited " << key.toStdString();
+      }
     }
   }
 
