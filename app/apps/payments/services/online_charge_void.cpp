@@ -111,6 +111,8 @@ QCoro::Task<OnlineVoidEnd> giveOnlinePaymentBack(PaymentRecorder& recorder, std:
   Json keys = onlineVoidKeys(gateway, reference);
   keys.update(stamp);
   PaymentRecorder::Mark mark{std::move(orderId), idx, paymentId, std::move(keys), std::nullopt};
+  // The money is back at the gateway already; a mark the order cannot take now is kept in
+  // the box and written at the next flush.
   (void)co_await PaymentRecorder::outcome(recorder.markPayment(std::move(mark)));
   end.voided = true;
   end.message = onlineGatewayVoids(gateway) ? QStringLiteral("Online card payment voided")
