@@ -9,17 +9,15 @@
 
 namespace kestrio {
 
-PullToRefresh::PullToRefresh(QAbstractScrollArea* list) : QObject(list), list_(list) {
-  list_->viewport()->installEventFilter(this);
+PullToRefresh::PullToRefresh(QAbstractScrollArea* list)
+    : QObject(list), viewport_(list->viewport()), bar_(list->verticalScrollBar()) {
+  viewport_->installEventFilter(this);
 }
 
-bool PullToRefresh::atTop() const {
-  const QScrollBar* bar = list_->verticalScrollBar();
-  return bar->value() == bar->minimum();
-}
+bool PullToRefresh::atTop() const { return bar_ && bar_->value() == bar_->minimum(); }
 
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != list_->viewport()) return false;
+  if (!viewport_ || watched != viewport_.data()) return false;
   switch (event->type()) {
     case QEvent::Wheel:
       if (!busy_ && atTop() && static_cast<QWheelEvent*>(event)->angleDelta().y() > 0) emit refreshRequested();

@@ -3,10 +3,12 @@
 // top and goes past a threshold, or the wheel turned upwards there, asks for a refresh.
 // While the owner loads, it says so with setBusy and pulls are ignored.
 #include <QObject>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWidget>
 
 class QAbstractScrollArea;
 class QProgressBar;
-class QWidget;
 
 namespace kestrio {
 
@@ -27,7 +29,10 @@ class PullToRefresh : public QObject {
  private:
   bool atTop() const;
 
-  QAbstractScrollArea* list_;
+  // The list's viewport and scroll bar, not the list: the viewport's events still come
+  // while the list is being destroyed, when it is no longer a scroll area.
+  QPointer<QWidget> viewport_;
+  QPointer<QScrollBar> bar_;
   int pressY_ = -1;
   bool busy_ = false;
 };

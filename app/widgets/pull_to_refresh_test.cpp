@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -39,6 +40,18 @@ TEST(PullToRefresh, APullPastTheTopAsksForARefresh) {
   list.verticalScrollBar()->setValue(500);
   drag(10, 200);
   EXPECT_EQ(asked.size(), 1) << "the list is not at its top";
+}
+
+// A shown list that goes with its pull attached: its viewport's last events reach the
+// pull while the list is no longer a scroll area (the sanitizer build catches a use of it).
+TEST(PullToRefresh, AListDestroyedWithItsPullIsNotUsedAsItGoes) {
+  auto* list = new QScrollArea;
+  list->setWidget(new QLabel(QStringLiteral("rows")));
+  list->show();
+  auto* pull = new PullToRefresh(list);
+  QPointer<PullToRefresh> kept(pull);
+  delete list;
+  EXPECT_TRUE(kept.isNull()) << "the pull goes with its list";
 }
 
 }  // namespace
