@@ -54,7 +54,8 @@ fi
 set +e
 if [ ${#ctest_args[@]} -eq 0 ] && [ "$build_type" != Tsan ]; then
   # The walk that presses every control of every screen runs in the address and
-  # undefined-behaviour build: a use after free or a bad cast there ends the run. Its
+  # undefined-behaviour build, in three parts side by side: a use after free or a bad
+  # cast there ends the run. Its
   # build starts beside the suite, at low priority and with its jobs capped so the
   # suite's tests keep their cores and the memory holds; the walk follows its build, still
   # beside the suite when the build was quick. A build still running when the suite ends
@@ -71,7 +72,7 @@ if [ ${#ctest_args[@]} -eq 0 ] && [ "$build_type" != Tsan ]; then
       nice -n 10 cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize >/dev/null &&
         nice -n 10 cmake --build "$2" -j"$3" --target every_control_walk_backend_test kestrio-backend &&
         touch "$4" &&
-        cd "$2" && ctest --output-on-failure -R "^every_control_walk_backend_test\$"
+        cd "$2" && ctest --output-on-failure -j3 -R "^every_control_walk_backend_test"
     ' walk "$root" "$walk_dir" "$walk_jobs" "$walk_built" >"$walk_log" 2>&1 &
     walk_pid=$!
   fi
@@ -86,7 +87,7 @@ if [ ${#ctest_args[@]} -eq 0 ] && [ "$build_type" != Tsan ]; then
       echo "== every-control walk: its build goes on with every core"
       cmake -S "$root" -B "$walk_dir" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize >/dev/null &&
         cmake --build "$walk_dir" --target every_control_walk_backend_test kestrio-backend &&
-        (cd "$walk_dir" && ctest --output-on-failure -R '^every_control_walk_backend_test$')
+        (cd "$walk_dir" && ctest --output-on-failure -j3 -R '^every_control_walk_backend_test')
       walk_rc=$?
     else
       wait "$walk_pid"
@@ -99,11 +100,11 @@ if [ ${#ctest_args[@]} -eq 0 ] && [ "$build_type" != Tsan ]; then
   fi
   # The crash-safety runs kill and restart stations on tight timings, so they run after
   # the rest, one at a time, on an otherwise idle machine.
-  (cd "$build_dir" && ctest --output-on-failure -L chaos -E '^every_control_walk_backend_test$')
+  (cd "$build_dir" && ctest --output-on-failure -L chaos -E '^every_control_walk_backend_test')
   chaos_rc=$?
   [ $rc -eq 0 ] && rc=$chaos_rc
   if [ -z "$walk_pid" ]; then
-    (cd "$build_dir" && ctest --output-on-failure -R '^every_control_walk_backend_test$')
+    (cd "$build_dir" && ctest --output-on-failure -j3 -R '^every_control_walk_backend_test')
     walk_rc=$?
   fi
   [ $rc -eq 0 ] && rc=$walk_rc

@@ -4,15 +4,22 @@
 // toggle, tile and tab on it pressed once. After each press the program must still
 // answer; a dialog, sheet or menu a press opens is closed again, and a PIN pad is given
 // the owner's PIN once. A crash ends the run; the screens it could not reach are listed.
+//
+// KESTRIO_WALK_SHARD="k/n" walks the k-th of n parts: every part walks the home and
+// Admin's home, and takes the routes those open by a hash of their shape, with all
+// that lies below them; CTest runs the parts side by side. Each part writes what it
+// walked to KESTRIO_WALK_PARTS_DIR, and a last test reads the parts together.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
@@ -58,6 +65,32 @@ QString shapeOf(const QString& location) {
   return shape;
 }
 
+// The part of the walk this run takes: {k, n} from KESTRIO_WALK_SHARD="k/n", else {0, 1}.
+std::pair<int, int> walkShard() {
+  const QStringList parts = qEnvironmentVariable("KESTRIO_WALK_SHARD").split(u'/');
+  bool okK = false, okN = false;
+  const int k = parts.value(0).toInt(&okK);
+  const int n = parts.size() == 2 ? parts.value(1).toInt(&okN) : 0;
+  if (okK && okN && n > 0 && k >= 0 && k < n) return {k, n};
+  return {0, 1};
+}
+
+// Where part k of n writes what it walked.
+QString partReport(int k, int n) {
+  return QDir(qEnvironmentVariable("KESTRIO_WALK_PARTS_DIR"))
+      .filePath(QStringLiteral("part-%1-of-%2.txt").arg(k).arg(n));
+}
+
+// A hash of a route's shape that every run and part computes alike (FNV-1a).
+quint32 stableHash(const QString& shape) {
+  quint32 h = 2166136261u;
+  for (const char c : shape.toUtf8()) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
 // What a press opened over the screen is closed again: menus, dialogs and sheets; a PIN
 // pad first gets the owner's PIN, once, and is closed when it stays.
 class Closer : public QObject {
@@ -72,8 +105,10 @@ class Closer : public QObject {
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (!top->isVisible()) continue;
-      if (auto* dialog = qobject_cast<QDialog*>(top)) dialog->reject();
-      else if (auto* menu = qobject_cast<QMenu*>(top)) menu->close();
+      if (auto* dialog = qobject_cast<QDialog*>(top))
+        dialog->reject();
+      else if (auto* menu = qobject_cast<QMenu*>(top))
+        menu->close();
     }
     if (!frame_) return;
     for (QDialog* dialog : frame_->findChildren<QDialog*>())
@@ -119,6 +154,12 @@ struct Walk {
   int presses = 0;
   // Combo boxes, spin boxes and sliders the wheel has passed over, by screen and key.
   QSet<QString> wheeled;
+  // This run's part of the walk, and whether the screen walked now is one every part
+  // walks (the home, Admin's home): the routes it opens are shared out by shape.
+  std::pair<int, int> shard = walkShard();
+  bool atHub = false;
+  QString adminShape;  // a hub itself: every part walks it
+  QStringList othersParts;
 
   // The controls the screen shows now, each under a key that finds it again after the
   // screen is opened anew.
@@ -163,6 +204,11 @@ struct Walk {
     const QString shape = shapeOf(location);
     if (queued.contains(shape)) return;
     queued.insert(shape);
+    if (atHub && shard.second > 1 && shape != adminShape &&
+        static_cast<int>(stableHash(shape) % shard.second) != shard.first) {
+      othersParts << shape;
+      return;
+    }
     routes.push_back(location);
   }
 
@@ -212,7 +258,8 @@ struct Walk {
 
   // What a value control shows: the wheel must leave it as it is.
   static QString valueOf(QWidget* w) {
-    if (auto* combo = qobject_cast<QComboBox*>(w)) return QString::number(combo->currentIndex()) + u'|' + combo->currentText();
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+      return QString::number(combo->currentIndex()) + u'|' + combo->currentText();
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->text();
     if (auto* slider = qobject_cast<QAbstractSlider*>(w)) return QString::number(slider->value());
     return {};
@@ -277,11 +324,9 @@ struct Walk {
       SCOPED_TRACE((shapeOf(route) + QStringLiteral(" → ") + next->key).toStdString());
       std::cout << "press " << shapeOf(route).toStdString() << " " << next->key.toStdString() << std::endl;
       press(*next);
-      ASSERT_TRUE(answers()) << "no answer after pressing " << next->key.toStdString() << " on "
-                             << route.toStdString();
+      ASSERT_TRUE(answers()) << "no answer after pressing " << next->key.toStdString() << " on " << route.toStdString();
       settle();
-      ASSERT_TRUE(answers()) << "no answer after pressing " << next->key.toStdString() << " on "
-                             << route.toStdString();
+      ASSERT_TRUE(answers()) << "no answer after pressing " << next->key.toStdString() << " on " << route.toStdString();
       if (p.router->location() == route) wheelOverValueControls(route);
       note(p.router->location());
     }
@@ -289,6 +334,9 @@ struct Walk {
 };
 
 TEST(EveryControlWalkBackend, EveryScreenOfTheStoreAndAdminTakesEveryPressOnce) {
+  const auto [part, parts] = walkShard();
+  // A part that stops before its end leaves no report for the parts' test to read.
+  if (parts > 1) QFile::remove(partReport(part, parts));
   DemoProgram p;
   ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
   ASSERT_NE(p.openStore(QStringLiteral("Counter 1")), nullptr) << p.router->location().toStdString();
@@ -299,15 +347,20 @@ TEST(EveryControlWalkBackend, EveryScreenOfTheStoreAndAdminTakesEveryPressOnce) 
   // The home first: its tiles open the screens; then Admin's home, whose tiles open its
   // sections; then every route those presses opened, each once.
   walk.queued.insert(shapeOf(home));
-  walk.walkScreen(home);
-  if (HasFatalFailure()) return;
   const QString admin = walk.storeRoot + QStringLiteral("/admin");
+  walk.adminShape = shapeOf(admin);
+  walk.atHub = true;
+  walk.walkScreen(home);
+  walk.atHub = false;
+  if (HasFatalFailure()) return;
   walk.note(admin);
   auto drain = [&] {
     while (!walk.routes.empty()) {
       const QString route = walk.routes.front();
       walk.routes.pop_front();
+      walk.atHub = shapeOf(route) == shapeOf(admin);
       walk.walkScreen(route);
+      walk.atHub = false;
       if (HasFatalFailure()) return;
     }
   };
@@ -316,20 +369,57 @@ TEST(EveryControlWalkBackend, EveryScreenOfTheStoreAndAdminTakesEveryPressOnce) 
   // The home's apps once more, whatever an earlier press left the home showing, and the
   // apps other stations of the store open (no tile on this station's home), last: the
   // self-service covers take the window over.
+  walk.atHub = true;
   for (const char* app : {"recall", "report", "time_card", "kds", "ecr", "wait_cust", "waitinglist", "all_time_card",
                           "analytics", "vip_info", "cust_disp", "handheld_pay", "kiosk", "table_side"})
     walk.note(walk.storeRoot + QStringLiteral("/app/") + QString::fromLatin1(app));
   walk.note(QStringLiteral("/scanorder/") + p.storeId);
+  walk.atHub = false;
   drain();
   if (HasFatalFailure()) return;
 
-  std::cout << "walked " << walk.walked.size() << " screens, " << walk.presses << " presses, the wheel over "
-            << walk.wheeled.size() << " value controls\n";
+  std::cout << "part " << walk.shard.first + 1 << " of " << walk.shard.second << ": walked " << walk.walked.size()
+            << " screens, " << walk.presses << " presses, the wheel over " << walk.wheeled.size()
+            << " value controls\n";
+  for (const QString& s : walk.othersParts) std::cout << "  another part's " << s.toStdString() << "\n";
   for (const QString& s : walk.walked) std::cout << "  screen " << s.toStdString() << "\n";
   for (const QString& s : walk.notPressed) std::cout << "  not pressed (leaves the store) " << s.toStdString() << "\n";
   for (const QString& s : walk.unreachable) std::cout << "  unreachable " << s.toStdString() << "\n";
-  EXPECT_GT(walk.walked.size(), 10) << "the home's tiles opened too few screens";
-  EXPECT_GT(walk.wheeled.size(), 10) << "the wheel passed over too few combo boxes, spin boxes and sliders";
+  if (parts == 1) {
+    EXPECT_GT(walk.walked.size(), 10) << "the home's tiles opened too few screens";
+    EXPECT_GT(walk.wheeled.size(), 10) << "the wheel passed over too few combo boxes, spin boxes and sliders";
+    return;
+  }
+  // The parts are judged together (below).
+  QDir().mkpath(QFileInfo(partReport(part, parts)).path());
+  QFile report(partReport(part, parts));
+  ASSERT_TRUE(report.open(QIODevice::WriteOnly | QIODevice::Truncate)) << report.fileName().toStdString();
+  QStringList lines;
+  for (const QString& s : walk.walked) lines << QStringLiteral("screen ") + s;
+  for (const QString& s : walk.othersParts) lines << QStringLiteral("other ") + s;
+  for (const QString& s : walk.wheeled) lines << QStringLiteral("wheeled ") + s;
+  report.write((lines.join(u'\n') + u'\n').toUtf8());
+}
+
+// The parts of one walk together, once each has run (KESTRIO_WALK_PARTS=n): every part
+// finished, a route one part left to another was walked by one, and together they walked
+// more than ten screens and passed the wheel over more than ten value controls.
+TEST(EveryControlWalkBackend, ThePartsTogetherLeaveNoScreenOut) {
+  const int parts = qEnvironmentVariableIntValue("KESTRIO_WALK_PARTS");
+  if (parts < 2) GTEST_SKIP() << "not a walk in parts";
+  QSet<QString> walked, others, wheeled;
+  for (int k = 0; k < parts; ++k) {
+    QFile report(partReport(k, parts));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly))
+        << "part " << k + 1 << " of " << parts << " did not finish (" << report.fileName().toStdString() << ")";
+    for (const QString& line : QString::fromUtf8(report.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+      const QString kind = line.section(u' ', 0, 0), what = line.section(u' ', 1);
+      (kind == u"screen" ? walked : kind == u"other" ? others : wheeled).insert(what);
+    }
+  }
+  for (const QString& s : others) EXPECT_TRUE(walked.contains(s)) << "no part walked " << s.toStdString();
+  EXPECT_GT(walked.size(), 10) << "the home's tiles opened too few screens";
+  EXPECT_GT(wheeled.size(), 10) << "the wheel passed over too few combo boxes, spin boxes and sliders";
 }
 
 }  // namespace
