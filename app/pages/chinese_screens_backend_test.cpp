@@ -1,6 +1,6 @@
 // The demo store in its second language, Chinese: the order page of a dine-in order, its
-// pay panel, Recall, Admin's home and its menu, Tax & Fee and hours sections (the menu
-// editor with an item's inspector open) are drawn and every text they draw is read back. A text with a Latin
+// pay panel, Recall, Admin's home and its sections (the menu editor with an item's
+// inspector open) are drawn and every text they draw is read back. A text with a Latin
 // word fails unless the word belongs to a name: the store's, a menu node's, an employee's,
 // a table's, a station's or a printer's, as the seed holds them.
 #include <gtest/gtest.h>
@@ -266,8 +266,8 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
 
   ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin"))) << p.router->location().toStdString();
   screens.push_back(readScreen(p, QStringLiteral("admin"), names));
-  // The menu's editors and settings, Tax & Fee and the store's hours.
-  for (const char* section : {"menu", "mod", "menu_settings", "tax_and_fee", "store_hours"}) {
+  for (const char* section :
+       {"menu", "mod", "menu_settings", "tax_and_fee", "store_hours", "workflow", "customer", "report", "payment"}) {
     const QString key = QString::fromLatin1(section);
     ASSERT_NE(findAdminSection(key + QStringLiteral("_edit_sub")), nullptr) << section;
     const QString route = root + QStringLiteral("/admin/") + key;
