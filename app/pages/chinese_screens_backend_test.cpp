@@ -112,10 +112,12 @@ QStringList visibleTexts(QWidget* window) {
 
 // The seed's names: every text under a key that names something.
 void collectNames(const Json& value, const std::string& key, QStringList& names) {
-  // The cash-discount texts are the store's own words for its prices.
+  // The cash-discount texts are the store's own words for its prices; the delivery
+  // partners' keys, ids and addresses are what the store typed in.
   static const QSet<QString> kNameKeys = {
-      "name",  "lan2", "size",  "first_name", "last_name",   "station",      "first_open_station", "desc",
-      "addr1", "city", "state", "cd_text",    "cd_fee_text", "cd_cash_text", "cd_cc_text"};
+      "street",     "zip",       "api_key",     "restaurant_id",      "name",      "lan2",  "size",
+      "first_name", "last_name", "station",     "first_open_station", "desc",      "addr1", "city",
+      "state",      "cd_text",   "cd_fee_text", "cd_cash_text",       "cd_cc_text"};
   if (value.is_object()) {
     for (const auto& [k, v] : value.items()) collectNames(v, k, names);
   } else if (value.is_array()) {
@@ -128,7 +130,7 @@ void collectNames(const Json& value, const std::string& key, QStringList& names)
 
 QStringList seedNames() {
   QStringList names;
-  for (const char* doc : {"menu", "users", "store", "house", "printers", "kds", "fees"})
+  for (const char* doc : {"menu", "users", "store", "house", "printers", "kds", "fees", "zelmora", "thirdparty"})
     collectNames(seedData(doc), {}, names);
   // The stations of the store and its terminal's kind, as the demo names them.
   names << QStringLiteral("Counter 1") << QStringLiteral("Kitchen") << QStringLiteral("Demo Store");
@@ -142,7 +144,7 @@ QStringList seedNames() {
 const QStringList& sharedWords() {
   static const QStringList words = {"KDS", "VIP", "Zelmora", "Kestrio", "Online", "Instagram", "PIN",
                                     "PAX", "SMS", "QR",      "CD",      "ID",     "IP",        "USB",
-                                    "ECR", "POS", "AM",      "PM",      "CC",     "URL"};
+                                    "ECR", "POS", "AM",      "PM",      "CC",     "URL",       "API"};
   return words;
 }
 
@@ -266,8 +268,8 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
 
   ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin"))) << p.router->location().toStdString();
   screens.push_back(readScreen(p, QStringLiteral("admin"), names));
-  for (const char* section :
-       {"menu", "mod", "menu_settings", "tax_and_fee", "store_hours", "workflow", "customer", "report", "payment"}) {
+  for (const char* section : {"menu", "mod", "menu_settings", "tax_and_fee", "store_hours", "workflow", "customer",
+                              "report", "payment", "giftcard", "gallery", "layout", "instagram", "zelmora"}) {
     const QString key = QString::fromLatin1(section);
     ASSERT_NE(findAdminSection(key + QStringLiteral("_edit_sub")), nullptr) << section;
     const QString route = root + QStringLiteral("/admin/") + key;
