@@ -148,6 +148,12 @@ const QStringList& sharedWords() {
   return words;
 }
 
+// Codes the server sends that the screens show as they are: a wallet's type.
+const QStringList& serverCodes() {
+  static const QStringList codes = {"POINTS", "PROMOTIONAL", "REFERRAL", "CASHBACK"};
+  return codes;
+}
+
 // The English left in a drawn text once names, money, numbers and shared words are
 // taken out; empty when none is left.
 QString englishIn(QString text, const QStringList& names) {
@@ -163,7 +169,7 @@ QString englishIn(QString text, const QStringList& names) {
   QStringList left;
   for (auto it = kWord.globalMatch(text); it.hasNext();) {
     const QString word = it.next().captured();
-    if (!sharedWords().contains(word)) left << word;
+    if (!sharedWords().contains(word) && !serverCodes().contains(word)) left << word;
   }
   return left.join(u' ');
 }
@@ -269,7 +275,7 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
   ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin"))) << p.router->location().toStdString();
   screens.push_back(readScreen(p, QStringLiteral("admin"), names));
   for (const char* section : {"menu", "mod", "menu_settings", "tax_and_fee", "store_hours", "workflow", "customer",
-                              "report", "payment", "giftcard", "gallery", "layout", "instagram", "zelmora"}) {
+                              "report", "payment", "giftcard", "gallery", "layout", "instagram", "zelmora", "wallet"}) {
     const QString key = QString::fromLatin1(section);
     ASSERT_NE(findAdminSection(key + QStringLiteral("_edit_sub")), nullptr) << section;
     const QString route = root + QStringLiteral("/admin/") + key;
