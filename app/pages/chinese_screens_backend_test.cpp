@@ -132,6 +132,9 @@ QStringList seedNames() {
   QStringList names;
   for (const char* doc : {"menu", "users", "store", "house", "printers", "kds", "fees", "zelmora", "thirdparty"})
     collectNames(seedData(doc), {}, names);
+  // The ids the store gave its people, groups and stations.
+  const Json users = seedData("users");
+  for (const auto& [id, record] : users.items()) names << QString::fromStdString(id);
   // The stations of the store and its terminal's kind, as the demo names them.
   names << QStringLiteral("Counter 1") << QStringLiteral("Kitchen") << QStringLiteral("Demo Store");
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
@@ -274,8 +277,9 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
 
   ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin"))) << p.router->location().toStdString();
   screens.push_back(readScreen(p, QStringLiteral("admin"), names));
-  for (const char* section : {"menu", "mod", "menu_settings", "tax_and_fee", "store_hours", "workflow", "customer",
-                              "report", "payment", "giftcard", "gallery", "layout", "instagram", "zelmora", "wallet"}) {
+  for (const char* section :
+       {"menu", "mod", "menu_settings", "tax_and_fee", "store_hours", "workflow", "customer", "report", "payment",
+        "giftcard", "gallery", "layout", "instagram", "zelmora", "wallet", "user"}) {
     const QString key = QString::fromLatin1(section);
     ASSERT_NE(findAdminSection(key + QStringLiteral("_edit_sub")), nullptr) << section;
     const QString route = root + QStringLiteral("/admin/") + key;
