@@ -145,9 +145,10 @@ QStringList seedNames() {
 // Words that read the same in every language: the catalogue's language-independent
 // entries, brands, the acronyms the screens show as they are and the keypad's clear key.
 const QStringList& sharedWords() {
-  static const QStringList words = {"KDS", "VIP", "Zelmora", "Kestrio", "Online", "Instagram", "PIN",
-                                    "PAX", "SMS", "QR",      "CD",      "ID",     "IP",        "USB",
-                                    "ECR", "POS", "AM",      "PM",      "CC",     "URL",       "API"};
+  static const QStringList words = {"KDS", "VIP", "Zelmora", "Kestrio", "Online", "Instagram", "PIN", "PAX", "SMS",
+                                    "QR", "CD", "ID", "IP", "USB", "ECR", "POS", "AM", "PM", "CC", "URL", "API", "PDF",
+                                    // a terminal maker's name as its rail shows it, and network kinds
+                                    "Pax", "CodePay", "WLAN", "LAN"};
   return words;
 }
 
@@ -279,7 +280,7 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
   screens.push_back(readScreen(p, QStringLiteral("admin"), names));
   for (const char* section :
        {"menu", "mod", "menu_settings", "tax_and_fee", "store_hours", "workflow", "customer", "report", "payment",
-        "giftcard", "gallery", "layout", "instagram", "zelmora", "wallet", "user"}) {
+        "giftcard", "gallery", "layout", "instagram", "zelmora", "wallet", "user", "hardware"}) {
     const QString key = QString::fromLatin1(section);
     ASSERT_NE(findAdminSection(key + QStringLiteral("_edit_sub")), nullptr) << section;
     const QString route = root + QStringLiteral("/admin/") + key;
