@@ -135,6 +135,11 @@ QStringList seedNames() {
   // The ids the store gave its people, groups and stations.
   const Json users = seedData("users");
   for (const auto& [id, record] : users.items()) names << QString::fromStdString(id);
+  // The store's own names for the second languages it offers.
+  const Json store = seedData("store");
+  if (store.contains("supported_languages"))
+    for (const auto& [code, name] : store["supported_languages"].items())
+      if (name.is_string()) names << QString::fromStdString(name.get<std::string>());
   // The stations of the store and its terminal's kind, as the demo names them.
   names << QStringLiteral("Counter 1") << QStringLiteral("Kitchen") << QStringLiteral("Demo Store");
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
@@ -152,9 +157,10 @@ const QStringList& sharedWords() {
   return words;
 }
 
-// Codes the server sends that the screens show as they are: a wallet's type.
-const QStringList& serverCodes() {
-  static const QStringList codes = {"POINTS", "PROMOTIONAL", "REFERRAL", "CASHBACK"};
+// Codes the screens show as they are: a wallet's type as the server sends it, a
+// language's code beside its name.
+const QStringList& shownCodes() {
+  static const QStringList codes = {"POINTS", "PROMOTIONAL", "REFERRAL", "CASHBACK", "en", "zh", "ja", "ko", "vi"};
   return codes;
 }
 
@@ -173,7 +179,7 @@ QString englishIn(QString text, const QStringList& names) {
   QStringList left;
   for (auto it = kWord.globalMatch(text); it.hasNext();) {
     const QString word = it.next().captured();
-    if (!sharedWords().contains(word) && !serverCodes().contains(word)) left << word;
+    if (!sharedWords().contains(word) && !shownCodes().contains(word)) left << word;
   }
   return left.join(u' ');
 }
@@ -280,7 +286,7 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
   screens.push_back(readScreen(p, QStringLiteral("admin"), names));
   for (const char* section :
        {"menu", "mod", "menu_settings", "tax_and_fee", "store_hours", "workflow", "customer", "report", "payment",
-        "giftcard", "gallery", "layout", "instagram", "zelmora", "wallet", "user", "hardware"}) {
+        "giftcard", "gallery", "layout", "instagram", "zelmora", "wallet", "user", "hardware", "restaurant"}) {
     const QString key = QString::fromLatin1(section);
     ASSERT_NE(findAdminSection(key + QStringLiteral("_edit_sub")), nullptr) << section;
     const QString route = root + QStringLiteral("/admin/") + key;
