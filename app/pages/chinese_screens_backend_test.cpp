@@ -284,9 +284,9 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
 
   ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin"))) << p.router->location().toStdString();
   screens.push_back(readScreen(p, QStringLiteral("admin"), names));
-  for (const char* section :
-       {"menu", "mod", "menu_settings", "tax_and_fee", "store_hours", "workflow", "customer", "report", "payment",
-        "giftcard", "gallery", "layout", "instagram", "zelmora", "wallet", "user", "hardware", "restaurant"}) {
+  for (const char* section : {"menu", "mod", "menu_settings", "tax_and_fee", "store_hours", "workflow", "customer",
+                              "report", "payment", "giftcard", "gallery", "layout", "instagram", "zelmora", "wallet",
+                              "user", "hardware", "restaurant", "coupon"}) {
     const QString key = QString::fromLatin1(section);
     ASSERT_NE(findAdminSection(key + QStringLiteral("_edit_sub")), nullptr) << section;
     const QString route = root + QStringLiteral("/admin/") + key;
