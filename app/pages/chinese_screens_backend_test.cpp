@@ -21,6 +21,7 @@
 #include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/orders/page/order_menu_page.h"
 #include "app/apps/orders/page/order_menu_panel.h"
+#include "app/apps/orders/recall/recall_page.h"
 #include "app/apps/payments/views/pay_panel.h"
 #include "app/pages/test/demo_program.h"
 #include "app/platform/await_task_for_test.h"
@@ -281,6 +282,17 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
   ASSERT_TRUE(openRoute(p, root + QStringLiteral("/app/recall"))) << p.router->location().toStdString();
   screens.push_back(readScreen(p, QStringLiteral("recall"), names));
   keepShot(p, "recall_zh");
+  // Its Today list and its Search filters.
+  RecallPage* recall = p.find<RecallPage>();
+  ASSERT_NE(recall, nullptr);
+  for (const auto& [tab, name] :
+       {std::pair{RecallPage::Today, "recall/today"}, {RecallPage::Search, "recall/search"}}) {
+    recall->selectTab(tab);
+    ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+    QTest::qWait(600);
+    screens.push_back(readScreen(p, QString::fromLatin1(name), names));
+    keepShot(p, (QString::fromLatin1(name).replace(u'/', u'_') + QStringLiteral("_zh")).toLatin1().constData());
+  }
 
   ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin"))) << p.router->location().toStdString();
   screens.push_back(readScreen(p, QStringLiteral("admin"), names));
