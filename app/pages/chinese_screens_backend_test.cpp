@@ -133,9 +133,11 @@ QStringList seedNames() {
   QStringList names;
   for (const char* doc : {"menu", "users", "store", "house", "printers", "kds", "fees", "zelmora", "thirdparty"})
     collectNames(seedData(doc), {}, names);
-  // The ids the store gave its people, groups and stations.
-  const Json users = seedData("users");
-  for (const auto& [id, record] : users.items()) names << QString::fromStdString(id);
+  // The ids the store gave its people, groups, stations, rooms and tables.
+  for (const char* doc : {"users", "house"}) {
+    const Json records = seedData(doc);
+    for (const auto& [id, record] : records.items()) names << QString::fromStdString(id);
+  }
   // The store's own names for the second languages it offers.
   const Json store = seedData("store");
   if (store.contains("supported_languages"))
@@ -296,9 +298,28 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
 
   ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin"))) << p.router->location().toStdString();
   screens.push_back(readScreen(p, QStringLiteral("admin"), names));
-  for (const char* section : {"menu", "mod", "menu_settings", "tax_and_fee", "store_hours", "workflow", "customer",
-                              "report", "payment", "giftcard", "gallery", "layout", "instagram", "zelmora", "wallet",
-                              "user", "hardware", "restaurant", "coupon"}) {
+  for (const char* section : {"menu",
+                              "mod",
+                              "menu_settings",
+                              "tax_and_fee",
+                              "store_hours",
+                              "workflow",
+                              "customer",
+                              "report",
+                              "payment",
+                              "giftcard",
+                              "gallery",
+                              "layout",
+                              "instagram",
+                              "zelmora",
+                              "wallet",
+                              "user",
+                              "hardware",
+                              "restaurant",
+                              "coupon",
+                              "kiosk_admin",
+                              "table_side_admin",
+                              "handheld_pay_admin"}) {
     const QString key = QString::fromLatin1(section);
     ASSERT_NE(findAdminSection(key + QStringLiteral("_edit_sub")), nullptr) << section;
     const QString route = root + QStringLiteral("/admin/") + key;
