@@ -177,6 +177,8 @@ QString englishIn(QString text, const QStringList& names) {
     if (!piece.isEmpty() && name.startsWith(piece)) return {};
   static const QRegularExpression kHexColour(QStringLiteral("#[0-9A-Fa-f]{3}\\b|#?[0-9A-Fa-f]{6,8}\\b"));
   text.remove(kHexColour);
+  static const QRegularExpression kEmail(QStringLiteral("[\\w.+-]+@[\\w-]+(\\.[\\w-]+)+"));
+  text.remove(kEmail);  // an example address in a field's hint
   for (const QString& name : names) text.replace(name, QStringLiteral(" "));
   static const QRegularExpression kWord(QStringLiteral("[A-Za-z][A-Za-z'.]*[A-Za-z]|[A-Za-z]{2,}"));
   QStringList left;
@@ -238,6 +240,8 @@ TEST(ChineseScreensBackend, IsAFilterThatFindsEnglishOutsideNames) {
       {"Counter 1 · Open Bar", "Open Bar"},
       {"$28.88", ""},
       {"Grat.", "Grat"},
+      {"收件邮箱 — manager@example.com", ""},
+      {"Recipient Email — manager@example.com", "Recipient Email"},
   };
   for (const auto& c : cases) EXPECT_EQ(englishIn(QString::fromUtf8(c.text), names).toStdString(), c.english) << c.text;
 }
@@ -319,7 +323,9 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
                               "coupon",
                               "kiosk_admin",
                               "table_side_admin",
-                              "handheld_pay_admin"}) {
+                              "handheld_pay_admin",
+                              "messaging",
+                              "kestrio_online_admin"}) {
     const QString key = QString::fromLatin1(section);
     ASSERT_NE(findAdminSection(key + QStringLiteral("_edit_sub")), nullptr) << section;
     const QString route = root + QStringLiteral("/admin/") + key;
