@@ -325,7 +325,8 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
                               "table_side_admin",
                               "handheld_pay_admin",
                               "messaging",
-                              "kestrio_online_admin"}) {
+                              "kestrio_online_admin",
+                              "thirdparty"}) {
     const QString key = QString::fromLatin1(section);
     ASSERT_NE(findAdminSection(key + QStringLiteral("_edit_sub")), nullptr) << section;
     const QString route = root + QStringLiteral("/admin/") + key;
