@@ -156,7 +156,9 @@ const QStringList& sharedWords() {
   static const QStringList words = {"KDS", "VIP", "Zelmora", "Kestrio", "Online", "Instagram", "PIN", "PAX", "SMS",
                                     "QR", "CD", "ID", "IP", "USB", "ECR", "POS", "AM", "PM", "CC", "URL", "API", "PDF",
                                     // a terminal maker's name as its rail shows it, and network kinds
-                                    "Pax", "CodePay", "WLAN", "LAN"};
+                                    "Pax", "CodePay", "WLAN", "LAN",
+                                    // the version page's platform as the system names it
+                                    "Linux", "Windows", "macOS"};
   return words;
 }
 
@@ -326,7 +328,8 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
                               "handheld_pay_admin",
                               "messaging",
                               "kestrio_online_admin",
-                              "thirdparty"}) {
+                              "thirdparty",
+                              "version"}) {
     const QString key = QString::fromLatin1(section);
     ASSERT_NE(findAdminSection(key + QStringLiteral("_edit_sub")), nullptr) << section;
     const QString route = root + QStringLiteral("/admin/") + key;
