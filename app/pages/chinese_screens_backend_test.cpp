@@ -1,6 +1,6 @@
 // The demo store in its second language, Chinese: the order page of a dine-in order, its
-// pay panel, Recall, Admin's home and its menu, Tax & Fee and hours sections (the menu
-// editor with an item's inspector open) are drawn and every text they draw is read back. A text with a Latin
+// pay panel, Recall, Admin's home and its sections (the menu editor with an item's
+// inspector open) are drawn and every text they draw is read back. A text with a Latin
 // word fails unless the word belongs to a name: the store's, a menu node's, an employee's,
 // a table's, a station's or a printer's, as the seed holds them.
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/orders/page/order_menu_page.h"
 #include "app/apps/orders/page/order_menu_panel.h"
+#include "app/apps/orders/recall/recall_page.h"
 #include "app/apps/payments/views/pay_panel.h"
 #include "app/pages/test/demo_program.h"
 #include "app/platform/await_task_for_test.h"
@@ -112,10 +113,12 @@ QStringList visibleTexts(QWidget* window) {
 
 // The seed's names: every text under a key that names something.
 void collectNames(const Json& value, const std::string& key, QStringList& names) {
-  // The cash-discount texts are the store's own words for its prices.
+  // The cash-discount texts are the store's own words for its prices; the delivery
+  // partners' keys, ids and addresses are what the store typed in.
   static const QSet<QString> kNameKeys = {
-      "name",  "lan2", "size",  "first_name", "last_name",   "station",      "first_open_station", "desc",
-      "addr1", "city", "state", "cd_text",    "cd_fee_text", "cd_cash_text", "cd_cc_text"};
+      "street",     "zip",       "api_key",     "restaurant_id",      "name",      "lan2",  "size",
+      "first_name", "last_name", "station",     "first_open_station", "desc",      "addr1", "city",
+      "state",      "cd_text",   "cd_fee_text", "cd_cash_text",       "cd_cc_text"};
   if (value.is_object()) {
     for (const auto& [k, v] : value.items()) collectNames(v, k, names);
   } else if (value.is_array()) {
@@ -128,8 +131,18 @@ void collectNames(const Json& value, const std::string& key, QStringList& names)
 
 QStringList seedNames() {
   QStringList names;
-  for (const char* doc : {"menu", "users", "store", "house", "printers", "kds", "fees"})
+  for (const char* doc : {"menu", "users", "store", "house", "printers", "kds", "fees", "zelmora", "thirdparty"})
     collectNames(seedData(doc), {}, names);
+  // The ids the store gave its people, groups, stations, rooms and tables.
+  for (const char* doc : {"users", "house"}) {
+    const Json records = seedData(doc);
+    for (const auto& [id, record] : records.items()) names << QString::fromStdString(id);
+  }
+  // The store's own names for the second languages it offers.
+  const Json store = seedData("store");
+  if (store.contains("supported_languages"))
+    for (const auto& [code, name] : store["supported_languages"].items())
+      if (name.is_string()) names << QString::fromStdString(name.get<std::string>());
   // The stations of the store and its terminal's kind, as the demo names them.
   names << QStringLiteral("Counter 1") << QStringLiteral("Kitchen") << QStringLiteral("Demo Store");
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
@@ -140,10 +153,20 @@ QStringList seedNames() {
 // Words that read the same in every language: the catalogue's language-independent
 // entries, brands, the acronyms the screens show as they are and the keypad's clear key.
 const QStringList& sharedWords() {
-  static const QStringList words = {"KDS", "VIP", "Zelmora", "Kestrio", "Online", "Instagram", "PIN",
-                                    "PAX", "SMS", "QR",      "CD",      "ID",     "IP",        "USB",
-                                    "ECR", "POS", "AM",      "PM",      "CC",     "URL"};
+  static const QStringList words = {"KDS", "VIP", "Zelmora", "Kestrio", "Online", "Instagram", "PIN", "PAX", "SMS",
+                                    "QR", "CD", "ID", "IP", "USB", "ECR", "POS", "AM", "PM", "CC", "URL", "API", "PDF",
+                                    // a terminal maker's name as its rail shows it, and network kinds
+                                    "Pax", "CodePay", "WLAN", "LAN",
+                                    // the version page's platform as the system names it
+                                    "Linux", "Windows", "macOS"};
   return words;
+}
+
+// Codes the screens show as they are: a wallet's type as the server sends it, a
+// language's code beside its name.
+const QStringList& shownCodes() {
+  static const QStringList codes = {"POINTS", "PROMOTIONAL", "REFERRAL", "CASHBACK", "en", "zh", "ja", "ko", "vi"};
+  return codes;
 }
 
 // The English left in a drawn text once names, money, numbers and shared words are
@@ -156,12 +179,14 @@ QString englishIn(QString text, const QStringList& names) {
     if (!piece.isEmpty() && name.startsWith(piece)) return {};
   static const QRegularExpression kHexColour(QStringLiteral("#[0-9A-Fa-f]{3}\\b|#?[0-9A-Fa-f]{6,8}\\b"));
   text.remove(kHexColour);
+  static const QRegularExpression kEmail(QStringLiteral("[\\w.+-]+@[\\w-]+(\\.[\\w-]+)+"));
+  text.remove(kEmail);  // an example address in a field's hint
   for (const QString& name : names) text.replace(name, QStringLiteral(" "));
   static const QRegularExpression kWord(QStringLiteral("[A-Za-z][A-Za-z'.]*[A-Za-z]|[A-Za-z]{2,}"));
   QStringList left;
   for (auto it = kWord.globalMatch(text); it.hasNext();) {
     const QString word = it.next().captured();
-    if (!sharedWords().contains(word)) left << word;
+    if (!sharedWords().contains(word) && !shownCodes().contains(word)) left << word;
   }
   return left.join(u' ');
 }
@@ -217,6 +242,8 @@ TEST(ChineseScreensBackend, IsAFilterThatFindsEnglishOutsideNames) {
       {"Counter 1 · Open Bar", "Open Bar"},
       {"$28.88", ""},
       {"Grat.", "Grat"},
+      {"收件邮箱 — manager@example.com", ""},
+      {"Recipient Email — manager@example.com", "Recipient Email"},
   };
   for (const auto& c : cases) EXPECT_EQ(englishIn(QString::fromUtf8(c.text), names).toStdString(), c.english) << c.text;
 }
@@ -263,11 +290,46 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
   ASSERT_TRUE(openRoute(p, root + QStringLiteral("/app/recall"))) << p.router->location().toStdString();
   screens.push_back(readScreen(p, QStringLiteral("recall"), names));
   keepShot(p, "recall_zh");
+  // Its Today list and its Search filters.
+  RecallPage* recall = p.find<RecallPage>();
+  ASSERT_NE(recall, nullptr);
+  for (const auto& [tab, name] :
+       {std::pair{RecallPage::Today, "recall/today"}, {RecallPage::Search, "recall/search"}}) {
+    recall->selectTab(tab);
+    ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+    QTest::qWait(600);
+    screens.push_back(readScreen(p, QString::fromLatin1(name), names));
+    keepShot(p, (QString::fromLatin1(name).replace(u'/', u'_') + QStringLiteral("_zh")).toLatin1().constData());
+  }
 
   ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin"))) << p.router->location().toStdString();
   screens.push_back(readScreen(p, QStringLiteral("admin"), names));
-  // The menu's editors and settings, Tax & Fee and the store's hours.
-  for (const char* section : {"menu", "mod", "menu_settings", "tax_and_fee", "store_hours"}) {
+  for (const char* section : {"menu",
+                              "mod",
+                              "menu_settings",
+                              "tax_and_fee",
+                              "store_hours",
+                              "workflow",
+                              "customer",
+                              "report",
+                              "payment",
+                              "giftcard",
+                              "gallery",
+                              "layout",
+                              "instagram",
+                              "zelmora",
+                              "wallet",
+                              "user",
+                              "hardware",
+                              "restaurant",
+                              "coupon",
+                              "kiosk_admin",
+                              "table_side_admin",
+                              "handheld_pay_admin",
+                              "messaging",
+                              "kestrio_online_admin",
+                              "thirdparty",
+                              "version"}) {
     const QString key = QString::fromLatin1(section);
     ASSERT_NE(findAdminSection(key + QStringLiteral("_edit_sub")), nullptr) << section;
     const QString route = root + QStringLiteral("/admin/") + key;

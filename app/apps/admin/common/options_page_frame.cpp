@@ -24,21 +24,22 @@
 
 namespace kestrio {
 
-OptionsPageFrame::OptionsPageFrame(AdminPageDeps deps, std::string documentKey, const QString& title,
-                                   QWidget* parent)
+OptionsPageFrame::OptionsPageFrame(AdminPageDeps deps, std::string documentKey, const QString& title, QWidget* parent)
     : QWidget(parent), deps_(std::move(deps)) {
   if (!deps_.shell || !deps_.document) throw std::logic_error("options page built without its store document");
   QPointer<OptionsPageFrame> self(this);
-  const AdminPageChrome chrome = buildAdminPageChrome(this, deps_, std::move(documentKey), title,
-                                                      [self](const QString& message) {
-                                                        if (self) self->snack(message);
-                                                      });
+  const AdminPageChrome chrome =
+      buildAdminPageChrome(this, deps_, std::move(documentKey), title, [self](const QString& message) {
+        if (self) self->snack(message);
+      });
   column_ = chrome.column;
   bar_ = chrome.bar;
   snacks_ = chrome.snacks;
   sync_ = chrome.sync;
   syncButton_ = chrome.syncButton;
 }
+
+const l10n::AppLocalizations& OptionsPageFrame::texts() const { return deps_.shell->localizations(); }
 
 OptionsPageFrame::~OptionsPageFrame() = default;
 
@@ -55,7 +56,9 @@ QCoro::Task<bool> OptionsPageFrame::saveKeys(Json keys, QString savedText) {
   // The document is marked for sync either way (the edits stay in it); the button shows so.
   sync_->markDirtyAndNotify();
   if (!saved.ok()) {
-    snack(QStringLiteral("Save failed: %1").arg(QString::fromStdString(saved.message())),
+    snack(texts()
+              .text(QStringLiteral("user_save_failed"))
+              .replace(QStringLiteral("{}"), QString::fromStdString(saved.message())),
           ui::paletteFor(deps_.shell->themeData()).error);
     co_return false;
   }
@@ -95,7 +98,7 @@ void OptionsPageFrame::addSaveBar(QVBoxLayout* body, std::function<void()> save)
 }
 
 QPushButton* OptionsPageFrame::makeSaveButton(QWidget* parent) {
-  auto* save = new QPushButton(QStringLiteral("💾  Save Settings"), parent);
+  auto* save = new QPushButton(QStringLiteral("💾  ") + texts().text(QStringLiteral("save_settings")), parent);
   save->setObjectName(QStringLiteral("saveSettings"));
   ui::setRole(save, "filled");
   save->setFixedSize(200, 48);

@@ -3,8 +3,8 @@
 // Settings" button: the app bar with the document's sync button and the toggles, the
 // snacks, and the save that lays the page's keys over the document's data. The snack
 // follows the finished write, so a failed one is said as such.
-#include <QCoro/QCoroTask>
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/apps/admin/common/admin_settings_page.h"
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 class QCheckBox;
@@ -47,6 +48,7 @@ class OptionsPageFrame : public QWidget {
 
   QVBoxLayout* column() const { return column_; }
   const AdminPageDeps& deps() const { return deps_; }
+  const l10n::AppLocalizations& texts() const;
   // "Save Settings" with its save icon, 200 by 48.
   QPushButton* makeSaveButton(QWidget* parent);
   // A bottom bar with the save button at the right.

@@ -2,21 +2,21 @@
 #include "app/apps/admin/coupon/coupon_admin_page.h"
 
 #include <QFrame>
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QStyle>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/gallery/gallery_model.h"
@@ -58,7 +58,6 @@ QString couponAdminPageId(const Json& row) {
   return id.is_null() ? QString() : QString::fromStdString(id.dump());
 }
 
-
 QString couponAdminPageViewSheet(const QWidget* page) {
   const ui::Palette& p = ui::paletteOf(page);
   return QStringLiteral(
@@ -87,7 +86,8 @@ CouponAdminPage::CouponAdminPage(CouponAdminPageDeps deps, QWidget* parent) : QW
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  bar_ = new AppBar(QStringLiteral("Coupon Management"), theme.components && theme.components->appBarCenteredTitle, this);
+  bar_ = new AppBar(t.text(QStringLiteral("coupon_title")), theme.components && theme.components->appBarCenteredTitle,
+                    this);
   bar_->showBackButton();
   connect(bar_, &AppBar::backRequested, this, [this] {
     if (deps_.back) deps_.back();
@@ -109,11 +109,11 @@ CouponAdminPage::CouponAdminPage(CouponAdminPageDeps deps, QWidget* parent) : QW
   search_ = new QLineEdit(this);
   search_->setObjectName(QStringLiteral("couponSearch"));
   search_->setFixedWidth(240);
-  search_->setPlaceholderText(QStringLiteral("Search code or name"));
+  search_->setPlaceholderText(t.text(QStringLiteral("coupon_search")));
   addSearchIcon(search_);
   tools->addWidget(search_);
   tools->addStretch(1);
-  new_ = new QPushButton(QStringLiteral("＋ New Coupon"), this);
+  new_ = new QPushButton(QStringLiteral("＋ ") + t.text(QStringLiteral("coupon_new")), this);
   new_->setObjectName(QStringLiteral("couponNew"));
   ui::setRole(new_, "filled");
   tools->addWidget(new_);
@@ -127,7 +127,7 @@ CouponAdminPage::CouponAdminPage(CouponAdminPageDeps deps, QWidget* parent) : QW
   grid_ = new QTableWidget(0, coupon::kCouponColumns, this);
   grid_->setObjectName(QStringLiteral("couponTable"));
   QStringList headings;
-  for (const char* heading : coupon::kCouponHeadings) headings << QString::fromLatin1(heading);
+  for (const char* heading : coupon::kCouponHeadings) headings << t.text(QString::fromLatin1(heading));
   grid_->setHorizontalHeaderLabels(headings);
   for (int c : {4, 6}) grid_->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
   grid_->verticalHeader()->hide();
@@ -191,7 +191,7 @@ CouponAdminPage::CouponAdminPage(CouponAdminPageDeps deps, QWidget* parent) : QW
   ui::setRole(rule, "divider");
   rule->setFixedHeight(1);
   panel->addWidget(rule);
-  auto* historyHeading = new QLabel(QStringLiteral("Transaction History"), detail_);
+  auto* historyHeading = new QLabel(t.text(QStringLiteral("coupon_history")), detail_);
   ui::setRole(historyHeading, "caption");
   QFont headingFont = historyHeading->font();
   headingFont.setBold(true);
@@ -201,7 +201,7 @@ CouponAdminPage::CouponAdminPage(CouponAdminPageDeps deps, QWidget* parent) : QW
   history_->setObjectName(QStringLiteral("couponHistory"));
   history_->setFrameShape(QFrame::NoFrame);
   panel->addWidget(history_, 1);
-  noHistory_ = new QLabel(QStringLiteral("No transactions yet"), detail_);
+  noHistory_ = new QLabel(t.text(QStringLiteral("wallet_no_transactions")), detail_);
   noHistory_->setAlignment(Qt::AlignCenter);
   ui::setRole(noHistory_, "caption");
   panel->addWidget(noHistory_, 1);
@@ -218,11 +218,13 @@ CouponAdminPage::CouponAdminPage(CouponAdminPageDeps deps, QWidget* parent) : QW
     if (row >= 0 && row < static_cast<int>(shown_.size())) _selectCoupon(shown_[static_cast<std::size_t>(row)]);
   });
   connect(previous_, &QToolButton::clicked, this, [this] {
-    table_.setPage(table_.page(table_.filtered(deps_.coupons ? deps_.coupons->coupons() : std::vector<Json>{}).size()) - 1);
+    table_.setPage(table_.page(table_.filtered(deps_.coupons ? deps_.coupons->coupons() : std::vector<Json>{}).size()) -
+                   1);
     refresh();
   });
   connect(next_, &QToolButton::clicked, this, [this] {
-    table_.setPage(table_.page(table_.filtered(deps_.coupons ? deps_.coupons->coupons() : std::vector<Json>{}).size()) + 1);
+    table_.setPage(table_.page(table_.filtered(deps_.coupons ? deps_.coupons->coupons() : std::vector<Json>{}).size()) +
+                   1);
     refresh();
   });
   connect(close, &QToolButton::clicked, this, &CouponAdminPage::clearSelection);
@@ -275,9 +277,10 @@ void CouponAdminPage::refresh() {
   const ui::Palette& palette = ui::paletteOf(this);
   for (int r = 0; r < static_cast<int>(shown_.size()); ++r) {
     const Json& row = shown_[static_cast<std::size_t>(r)];
-    const QString cells[] = {coupon::rowText(row, "code"),   coupon::rowText(row, "name"), coupon::typeLabel(row),
-                             coupon::scopeLabel(row),        coupon::valueText(row),       coupon::itemText(row),
-                             coupon::usedText(row),          coupon::dateText(row.value("expires_at", Json()))};
+    const QString cells[] = {coupon::rowText(row, "code"), coupon::rowText(row, "name"),
+                             coupon::typeLabel(row),       coupon::scopeLabel(row),
+                             coupon::valueText(row),       coupon::itemText(row),
+                             coupon::usedText(row),        coupon::dateText(row.value("expires_at", Json()))};
     for (int c = 0; c < 8; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
       if (c == 4 || c == 6) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -302,11 +305,11 @@ void CouponAdminPage::refresh() {
     auto* edit = new QToolButton(actions);
     edit->setObjectName(QStringLiteral("couponEdit"));
     edit->setText(QStringLiteral("✎"));
-    edit->setToolTip(QStringLiteral("Edit"));
+    edit->setToolTip(texts().text(QStringLiteral("edit")));
     auto* remove = new QToolButton(actions);
     remove->setObjectName(QStringLiteral("couponDelete"));
     remove->setText(QStringLiteral("🗑"));
-    remove->setToolTip(QStringLiteral("Delete"));
+    remove->setToolTip(texts().text(QStringLiteral("dialog_delete")));
     line->addWidget(edit);
     line->addWidget(remove);
     line->addStretch(1);
@@ -352,7 +355,9 @@ void CouponAdminPage::clearSelection() {
 
 QCoro::Task<> CouponAdminPage::_deleteCoupon(Json coupon) {
   const QString code = coupon::rowText(coupon, "code");
-  if (!deps_.confirm(this, QStringLiteral("Delete Coupon"), QStringLiteral("Delete coupon \"%1\"?").arg(code))) co_return;
+  if (!deps_.confirm(this, texts().text(QStringLiteral("coupon_delete_title")),
+                     texts().text(QStringLiteral("coupon_delete_ask")).replace(QStringLiteral("{}"), code)))
+    co_return;
   if (!deps_.coupons) co_return;
   QPointer<CouponAdminPage> self(this);
   const QString id = couponAdminPageId(coupon);
@@ -360,7 +365,9 @@ QCoro::Task<> CouponAdminPage::_deleteCoupon(Json coupon) {
   if (!self) co_return;
   // A refused delete leaves the coupon redeemable: say so, and keep its panel open.
   if (!deleted) {
-    self->snack(QStringLiteral("Failed to delete coupon: %1").arg(self->deps_.coupons->error().value_or(QString())));
+    self->snack(self->texts()
+                    .text(QStringLiteral("coupon_delete_failed"))
+                    .replace(QStringLiteral("{}"), self->deps_.coupons->error().value_or(QString())));
     co_return;
   }
   if (self->selected_ && couponAdminPageId(*self->selected_) == id) self->clearSelection();
@@ -390,27 +397,32 @@ QCoro::Task<> CouponAdminPage::_showEditDialog(Json coupon) {
   editor->deleteLater();
 }
 
+const l10n::AppLocalizations& CouponAdminPage::texts() const { return deps_.shell->localizations(); }
+
 std::vector<std::pair<QString, QString>> CouponAdminPage::detailLines() const {
   std::vector<std::pair<QString, QString>> lines;
   if (!selected_) return lines;
   const Json& row = *selected_;
-  lines.emplace_back(QStringLiteral("Type"), coupon::typeLabel(row));
-  lines.emplace_back(QStringLiteral("Scope"), coupon::scopeLabel(row));
-  lines.emplace_back(QStringLiteral("Value"), coupon::valueText(row));
+  const l10n::AppLocalizations& t = texts();
+  const auto label = [&t](const char* key) { return t.text(QString::fromLatin1(key)); };
+  lines.emplace_back(label("coupon_type"), coupon::typeLabel(row));
+  lines.emplace_back(label("coupon_scope"), coupon::scopeLabel(row));
+  lines.emplace_back(label("coupon_value"), coupon::valueText(row));
   const Json& data = row.value("data", Json());
   if (coupon::rowText(row, "scope") == QLatin1String("item") && data.is_object() && data.contains("item_name"))
-    lines.emplace_back(QStringLiteral("Item"), coupon::itemText(row));
-  lines.emplace_back(QStringLiteral("Used"), coupon::usedDetail(row));
+    lines.emplace_back(label("coupon_item"), coupon::itemText(row));
+  lines.emplace_back(label("coupon_used"), coupon::usedDetail(row));
   const Json& orgWide = row.value("org_wide", Json());
-  lines.emplace_back(QStringLiteral("Stores"), orgWide.is_boolean() && orgWide.get<bool>() ? QStringLiteral("All stores")
-                                                                                           : QStringLiteral("This store"));
+  lines.emplace_back(label("coupon_stores"), orgWide.is_boolean() && orgWide.get<bool>() ? label("coupon_all_stores")
+                                                                                         : label("coupon_this_store"));
   const Json& active = row.value("active", Json());
-  lines.emplace_back(QStringLiteral("Active"), active.is_boolean() && active.get<bool>() ? QStringLiteral("Yes") : QStringLiteral("No"));
-  lines.emplace_back(QStringLiteral("Starts"), coupon::dateText(row.value("starts_at", Json())));
-  lines.emplace_back(QStringLiteral("Expires"), coupon::dateText(row.value("expires_at", Json())));
-  lines.emplace_back(QStringLiteral("Created"), coupon::dateText(row.value("created_at", Json())));
+  lines.emplace_back(label("coupon_active"),
+                     active.is_boolean() && active.get<bool>() ? label("coupon_yes") : label("coupon_no"));
+  lines.emplace_back(label("coupon_starts"), coupon::dateText(row.value("starts_at", Json())));
+  lines.emplace_back(label("coupon_expires"), coupon::dateText(row.value("expires_at", Json())));
+  lines.emplace_back(label("coupon_created"), coupon::dateText(row.value("created_at", Json())));
   const QString description = coupon::rowText(row, "description");
-  if (!description.isEmpty()) lines.emplace_back(QStringLiteral("Desc."), description);
+  if (!description.isEmpty()) lines.emplace_back(label("coupon_desc_label"), description);
   return lines;
 }
 
@@ -447,7 +459,8 @@ void CouponAdminPage::fillDetail() {
   history_->clear();
   std::vector<const Json*> entries;
   for (const Json& row : redemptions_)
-    if (coupon::rowText(row, "coupon_id").isEmpty() || coupon::rowText(row, "coupon_id") == couponAdminPageId(*selected_))
+    if (coupon::rowText(row, "coupon_id").isEmpty() ||
+        coupon::rowText(row, "coupon_id") == couponAdminPageId(*selected_))
       entries.push_back(&row);
   // Newest first, whatever order the answer came in.
   std::stable_sort(entries.begin(), entries.end(), [](const Json* a, const Json* b) {
@@ -473,7 +486,7 @@ void CouponAdminPage::fillDetail() {
     line->addLayout(texts, 1);
     const Json& voided = row->value("voided", Json());
     if (voided.is_boolean() && voided.get<bool>()) {
-      auto* mark = new QLabel(QStringLiteral("VOIDED"), entry);
+      auto* mark = new QLabel(this->texts().text(QStringLiteral("coupon_voided")), entry);
       mark->setObjectName(QStringLiteral("couponVoided"));
       mark->setFont(small);
       mark->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(palette.error)));

@@ -10,6 +10,7 @@
 
 #include "app/apps/admin/coupon/coupon_editor.h"
 #include "app/apps/admin/coupon/coupon_table.h"
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 class QEvent;
@@ -34,7 +35,7 @@ struct CouponAdminPageDeps {
   StoreShell* shell = nullptr;
   CouponService* coupons = nullptr;  // none: an empty table and edits do nothing
   QString storeId;
-  std::function<void()> back;        // to the store home
+  std::function<void()> back;  // to the store home
   std::shared_ptr<AppBarActions> actions;
   // Asks yes or no; the default asks in a dialog over the page.
   std::function<bool(QWidget* page, const QString& title, const QString& text)> confirm;
@@ -80,6 +81,7 @@ class CouponAdminPage : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  const l10n::AppLocalizations& texts() const;
   void refresh();
   void fillDetail();
   void snack(const QString& text);

@@ -27,9 +27,12 @@ std::optional<QDateTime> couponTableInstant(const Json& value) {
   if (text.isEmpty()) return std::nullopt;
   QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
   // The backend writes "2025-12-31 00:00:00+00" as well as the T form.
-  if (!parsed.isValid()) parsed = QDateTime::fromString(QString(text).replace(10, 1, QLatin1Char('T')), Qt::ISODateWithMs);
-  if (!parsed.isValid() && text.size() > 3 && (text.right(3).startsWith(QLatin1Char('+')) || text.right(3).startsWith(QLatin1Char('-'))))
-    parsed = QDateTime::fromString(QString(text).replace(10, 1, QLatin1Char('T')) + QStringLiteral(":00"), Qt::ISODateWithMs);
+  if (!parsed.isValid())
+    parsed = QDateTime::fromString(QString(text).replace(10, 1, QLatin1Char('T')), Qt::ISODateWithMs);
+  if (!parsed.isValid() && text.size() > 3 &&
+      (text.right(3).startsWith(QLatin1Char('+')) || text.right(3).startsWith(QLatin1Char('-'))))
+    parsed = QDateTime::fromString(QString(text).replace(10, 1, QLatin1Char('T')) + QStringLiteral(":00"),
+                                   Qt::ISODateWithMs);
   if (!parsed.isValid()) return std::nullopt;
   return parsed;
 }
@@ -111,7 +114,8 @@ QString dateTimeText(const Json& value) {
 }
 
 const std::array<const char*, kCouponColumns> kCouponHeadings = {
-    "Code", "Name", "Type", "Scope", "Value", "Item", "Used", "Expires", "Active", "Actions"};
+    "label_code",  "name",        "coupon_type",    "coupon_scope",  "coupon_value",
+    "coupon_item", "coupon_used", "coupon_expires", "coupon_active", "coupon_actions"};
 
 bool couponColumnSortable(int column) {
   return column >= 0 && column < kCouponColumns && column != kCouponItemColumn && column != kCouponActionsColumn;
@@ -233,13 +237,19 @@ Json itemData(const std::string& itemId, const Json& node) {
   const Json& pictures = jsonField(node, "gallery");
   if (pictures.is_array()) {
     for (const Json& picture : pictures) {
-      const std::string entry = picture.is_string() ? picture.get<std::string>() : picture.is_null() ? "" : picture.dump();
+      const std::string entry = picture.is_string() ? picture.get<std::string>()
+                                : picture.is_null() ? ""
+                                                    : picture.dump();
       if (!entry.empty()) gallery.push_back(entry);
     }
   }
-  return Json{{"item_id", itemId},          {"item_name", text("name")}, {"item_lan2", text("lan2")},
-              {"item_description", text("description")}, {"item_price", nodePrice(node)},
-              {"icon", text("icon")},       {"gallery", std::move(gallery)}};
+  return Json{{"item_id", itemId},
+              {"item_name", text("name")},
+              {"item_lan2", text("lan2")},
+              {"item_description", text("description")},
+              {"item_price", nodePrice(node)},
+              {"icon", text("icon")},
+              {"gallery", std::move(gallery)}};
 }
 
 Json keptItem(const Json& data) {

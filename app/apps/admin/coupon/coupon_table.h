@@ -36,6 +36,7 @@ constexpr int kCouponColumns = 10;
 constexpr int kCouponPageSize = 10;
 constexpr int kCouponItemColumn = 5;
 constexpr int kCouponActionsColumn = 9;
+// The columns' headings as catalogue entries.
 extern const std::array<const char*, kCouponColumns> kCouponHeadings;
 bool couponColumnSortable(int column);
 

@@ -20,8 +20,9 @@ namespace kestrio::customer {
 namespace {
 
 // The inspector's order; the add dialog's differs only by the balance line.
-constexpr const char* kCustomerInspectorOrder[] = {"phone", "email", "name", "point", "ticket", "checkin", "spending",
-                                           "street", "city", "state", "zip", "pvt", "last_visit"};
+constexpr const char* kCustomerInspectorOrder[] = {"phone",   "email",    "name",      "point", "ticket",
+                                                   "checkin", "spending", "street",    "city",  "state",
+                                                   "zip",     "pvt",      "last_visit"};
 
 QLineEdit* customerInspectorField(const std::string& key, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
@@ -32,14 +33,20 @@ QLineEdit* customerInspectorField(const std::string& key, QWidget* parent) {
   return edit;
 }
 
+// "Balance (Points ÷ 10)": the balance's label with the rate it is worked out at.
+QString balanceWithRate(const l10n::AppLocalizations& texts, std::int64_t rate) {
+  return texts.text(QStringLiteral("customer_balance")) + u' ' +
+         texts.text(QStringLiteral("customer_points_per_rate")).replace(QStringLiteral("{}"), QString::number(rate));
+}
+
 }  // namespace
 
 const char* customerFieldLabelKey(const std::string& key) {
   static const std::map<std::string, const char*> labels = {
-      {"phone", "customer_phone_label"}, {"email", "customer_email"},      {"name", "customer_name"},
-      {"point", "customer_point"},       {"ticket", "customer_ticket"},    {"checkin", "customer_checkin"},
-      {"spending", "customer_spending"}, {"street", "customer_street"},    {"city", "customer_city"},
-      {"state", "customer_state"},       {"zip", "customer_zip"},          {"pvt", "customer_private_msg"},
+      {"phone", "customer_phone_label"},    {"email", "customer_email"},   {"name", "customer_name"},
+      {"point", "customer_point"},          {"ticket", "customer_ticket"}, {"checkin", "customer_checkin"},
+      {"spending", "customer_spending"},    {"street", "customer_street"}, {"city", "customer_city"},
+      {"state", "customer_state"},          {"zip", "customer_zip"},       {"pvt", "customer_private_msg"},
       {"last_visit", "customer_last_visit"}};
   const auto it = labels.find(key);
   return it == labels.end() ? "" : it->second;
@@ -155,7 +162,7 @@ void CustomerInspector::showState(const std::map<std::string, bool>& dirty, bool
   cancel_->setEnabled(anyDirty);
   delete_->setVisible(selected);
   rate_ = rate;
-  balanceLabel_->setText(texts_->text(QStringLiteral("customer_balance")) + QStringLiteral(" (Points ÷ %1)").arg(rate));
+  balanceLabel_->setText(balanceWithRate(*texts_, rate));
   showBalance();
 }
 
@@ -165,10 +172,12 @@ void CustomerInspector::retranslate(const l10n::AppLocalizations& texts) {
   for (const auto& [key, button] : restores_) button->setToolTip(texts.text(QStringLiteral("dialog_cancel")));
   update_->setText(texts.text(QStringLiteral("customer_update")));
   cancel_->setText(texts.text(QStringLiteral("dialog_cancel")));
-  balanceLabel_->setText(texts.text(QStringLiteral("customer_balance")) + QStringLiteral(" (Points ÷ %1)").arg(rate_));
+  balanceLabel_->setText(balanceWithRate(texts, rate_));
 }
 
-void CustomerInspector::showBalance() { balance_->setText(balanceText(typedInteger(fields_.at("point")->text()), rate_)); }
+void CustomerInspector::showBalance() {
+  balance_->setText(balanceText(typedInteger(fields_.at("point")->text()), rate_));
+}
 
 _AddCustomerDialog::_AddCustomerDialog(const l10n::AppLocalizations& texts, const Json& initial,
                                        std::function<void(const QString&)> snack, QWidget* parent)

@@ -74,8 +74,8 @@ GalleryAdminPage::GalleryAdminPage(AdminPageContext context, GalleryPageDeps dep
 
   const ThemeData* theme = context_.shell ? &context_.shell->themeData() : nullptr;
   const l10n::AppLocalizations texts = context_.shell ? context_.shell->localizations() : l10n::AppLocalizations();
-  bar_ = new AppBar(texts.text(QStringLiteral("gallery")), theme && theme->components && theme->components->appBarCenteredTitle,
-                    this);
+  bar_ = new AppBar(texts.text(QStringLiteral("gallery")),
+                    theme && theme->components && theme->components->appBarCenteredTitle, this);
   bar_->showBackButton();
   connect(bar_, &AppBar::backRequested, this, [this] {
     if (context_.go) context_.go(adminHomeLocation(context_.storeId));
@@ -85,7 +85,8 @@ GalleryAdminPage::GalleryAdminPage(AdminPageContext context, GalleryPageDeps dep
   connect(refresh_, &QToolButton::clicked, this, [this] { runDetached(_refresh()); });
   uploadButton_ = galleryPageBarButton("galleryUpload", QStringLiteral("\u2B06"), QStringLiteral("Upload"), bar_);
   connect(uploadButton_, &QToolButton::clicked, this, [this] { runDetached(_upload()); });
-  deleteButton_ = galleryPageBarButton("galleryDelete", QStringLiteral("\U0001F5D1"), QStringLiteral("Delete selected"), bar_);
+  deleteButton_ =
+      galleryPageBarButton("galleryDelete", QStringLiteral("\U0001F5D1"), QStringLiteral("Delete selected"), bar_);
   connect(deleteButton_, &QToolButton::clicked, this, [this] { runDetached(_deleteSelected()); });
   bar_->addAction(refresh_);
   bar_->addAction(uploadButton_);
@@ -254,11 +255,12 @@ QCoro::Task<> GalleryAdminPage::_refresh() {
         const QString name = it.key().section(QLatin1Char('/'), -1);
         tiles.push_back({name, it.key(), remote->publicUrl(it.key()), std::nullopt, it.value(), false});
       }
-      std::stable_sort(tiles.begin(), tiles.end(), [](const gallery::GalleryObject& a, const gallery::GalleryObject& b) {
-        if (a.updatedAt.has_value() != b.updatedAt.has_value()) return a.updatedAt.has_value();
-        if (a.updatedAt) return *a.updatedAt > *b.updatedAt;
-        return a.name < b.name;
-      });
+      std::stable_sort(tiles.begin(), tiles.end(),
+                       [](const gallery::GalleryObject& a, const gallery::GalleryObject& b) {
+                         if (a.updatedAt.has_value() != b.updatedAt.has_value()) return a.updatedAt.has_value();
+                         if (a.updatedAt) return *a.updatedAt > *b.updatedAt;
+                         return a.name < b.name;
+                       });
       pictures_ = std::move(tiles);
       meta_ = std::move(meta);
       QSet<QString> kept;
@@ -287,7 +289,8 @@ QCoro::Task<supabase::ApiResult<Json>> GalleryAdminPage::_upsertMetaSafe(Json ro
 QCoro::Task<> GalleryAdminPage::_upload() {
   if (uploading_) co_return;
   QPointer<GalleryAdminPage> self(this);
-  std::vector<PickedFile> picked = files().openFiles(this, QStringLiteral("Upload images"), galleryPageExtensions(), true);
+  std::vector<PickedFile> picked =
+      files().openFiles(this, QStringLiteral("Upload images"), galleryPageExtensions(), true);
   if (!self || picked.empty()) co_return;
   uploading_ = true;
   error_.reset();
@@ -307,9 +310,13 @@ QCoro::Task<> GalleryAdminPage::_upload() {
       const QString safe = gallery::safeName(file.name);
       const QString path = gallery::objectPath(folder, gallery::nowMicros(), file.name);
       const std::string key = path.toStdString();
-      Json pending{{"object_path", key}, {"store_id", store},
+      Json pending{{"object_path", key},
+                   {"store_id", store},
                    {"title", safe.isEmpty() ? Json() : Json(safe.toStdString())},
-                   {"status", "pending"}, {"error", nullptr}, {"thumb_status", "none"}, {"thumb_error", nullptr},
+                   {"status", "pending"},
+                   {"error", nullptr},
+                   {"thumb_status", "none"},
+                   {"thumb_error", nullptr},
                    {"updated_at", gallery::nowIso().toStdString()}};
       // Without its row a picture would be stored unlisted: it is not sent.
       const auto listed = co_await gallery::upsertMetaSafe(*remote, pending);
@@ -319,19 +326,27 @@ QCoro::Task<> GalleryAdminPage::_upload() {
       }
       auto sent = co_await remote->upload(path, *file.bytes, gallery::contentTypeForFileName(file.name));
       if (!sent) {
-        Json row{{"object_path", key}, {"store_id", store}, {"status", "failed"},
-                 {"error", sent.error().toString().toStdString()}, {"updated_at", gallery::nowIso().toStdString()}};
+        Json row{{"object_path", key},
+                 {"store_id", store},
+                 {"status", "failed"},
+                 {"error", sent.error().toString().toStdString()},
+                 {"updated_at", gallery::nowIso().toStdString()}};
         // Counted as failed either way; the row only tells why.
         (void)co_await gallery::upsertMetaSafe(*remote, row);
         ++failed;
         continue;
       }
-      Json ready{{"object_path", key}, {"store_id", store}, {"status", "ready"}, {"error", nullptr},
+      Json ready{{"object_path", key},
+                 {"store_id", store},
+                 {"status", "ready"},
+                 {"error", nullptr},
                  {"updated_at", gallery::nowIso().toStdString()}};
       // Stored, but its row still says pending: not yet usable, so not counted as uploaded.
       const auto marked = co_await gallery::upsertMetaSafe(*remote, ready);
-      if (marked) ++uploaded;
-      else ++failed;
+      if (marked)
+        ++uploaded;
+      else
+        ++failed;
     }
     if (!self) co_return;
     snack(failed == 0 ? QStringLiteral("Uploaded %1 image(s)").arg(uploaded)
@@ -426,8 +441,10 @@ QCoro::Task<> GalleryAdminPage::_deleteSelected() {
 }
 
 void GalleryAdminPage::_toggleSelected(const QString& path) {
-  if (selection_.contains(path)) selection_.remove(path);
-  else selection_.insert(path);
+  if (selection_.contains(path))
+    selection_.remove(path);
+  else
+    selection_.insert(path);
   redraw();
 }
 
@@ -465,7 +482,9 @@ void GalleryAdminPage::redraw() {
   bannerText_->setText(QStringLiteral("Storage error: ") + error_.value_or(QString()));
   banner_->setStyleSheet(QStringLiteral("#galleryBanner { background: %1; } #galleryBanner QLabel { color: %2; }")
                              .arg(ui::css(palette.errorContainer), ui::css(palette.onErrorContainer)));
-  count_->setText(QStringLiteral("%1 images").arg(pictures_.size()));
+  const l10n::AppLocalizations texts = context_.shell ? context_.shell->localizations() : l10n::AppLocalizations();
+  count_->setText(texts.text(QStringLiteral("gallery_image_count"))
+                      .replace(QStringLiteral("{}"), QString::number(pictures_.size())));
   selectedCount_->setVisible(!selection_.isEmpty());
   selectedCount_->setText(QStringLiteral("%1 selected").arg(selection_.size()));
   selectedCount_->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(ui::css(palette.primary)));
@@ -486,7 +505,8 @@ void GalleryAdminPage::layoutGrid() {
   columns_ = columnsFor(available);
   if (pictures_.empty() && !loading_) {
     auto* box = new QVBoxLayout(body);
-    auto* empty = new QLabel(QStringLiteral("No images yet. Upload images to build a store gallery."), body);
+    const l10n::AppLocalizations texts = context_.shell ? context_.shell->localizations() : l10n::AppLocalizations();
+    auto* empty = new QLabel(texts.text(QStringLiteral("gallery_empty")), body);
     empty->setObjectName(QStringLiteral("galleryEmpty"));
     box->addWidget(empty, 0, Qt::AlignCenter);
   } else {
@@ -552,7 +572,8 @@ QWidget* buildGalleryAdminPage(const AdminPageContext& context) {
   if (!context.shell) return nullptr;
   GalleryPageDeps deps;
   if (context.providers) {
-    if (auto* client = context.providers->read<supabase::SupabaseClient>()) deps.remote = gallery::makeSupabaseGalleryRemote(*client);
+    if (auto* client = context.providers->read<supabase::SupabaseClient>())
+      deps.remote = gallery::makeSupabaseGalleryRemote(*client);
   }
   return new GalleryAdminPage(context, std::move(deps));
 }

@@ -17,9 +17,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -100,7 +100,6 @@ Json giftCardAdminPageNullable(const QLineEdit* field) {
   const QString text = field->text().trimmed();
   return text.isEmpty() ? Json(nullptr) : Json(text.toStdString());
 }
-
 
 QString giftCardAdminPageViewSheet(const QWidget* page) {
   const ui::Palette& p = ui::paletteOf(page);
@@ -194,7 +193,8 @@ QCoro::Task<> GiftCardAddDialog::create() {
       snack_(QStringLiteral("Card already exists (org-wide)"));
     } else {
       const QString store = fieldText(existing, "store_id");
-      snack_(QStringLiteral("Card already exists in store %1").arg(store.isEmpty() ? QStringLiteral("unknown") : store));
+      snack_(
+          QStringLiteral("Card already exists in store %1").arg(store.isEmpty() ? QStringLiteral("unknown") : store));
     }
     co_return;
   }
@@ -202,8 +202,8 @@ QCoro::Task<> GiftCardAddDialog::create() {
   details.phone = giftCardAdminPageOptional(phone_);
   details.code = giftCardAdminPageOptional(code_);
   details.customerName = giftCardAdminPageOptional(name_);
-  const Json created =
-      co_await cards->createCard(number.toStdString(), orgWide_->isChecked(), initialBalance(balance_->text()), details);
+  const Json created = co_await cards->createCard(number.toStdString(), orgWide_->isChecked(),
+                                                  initialBalance(balance_->text()), details);
   if (!self) co_return;
   create_->setEnabled(true);
   if (created.is_null()) {
@@ -315,7 +315,8 @@ GiftCardAdminPage::GiftCardAdminPage(GiftCardAdminPageDeps deps, QWidget* parent
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  bar_ = new AppBar(t.text(QStringLiteral("giftcard")), theme.components && theme.components->appBarCenteredTitle, this);
+  bar_ =
+      new AppBar(t.text(QStringLiteral("giftcard")), theme.components && theme.components->appBarCenteredTitle, this);
   bar_->showBackButton();
   connect(bar_, &AppBar::backRequested, this, [this] {
     if (deps_.back) deps_.back();
@@ -358,7 +359,8 @@ GiftCardAdminPage::GiftCardAdminPage(GiftCardAdminPageDeps deps, QWidget* parent
   listPane->addLayout(top);
   table_ = new QTableWidget(0, giftcard::kGiftCardColumns, this);
   table_->setObjectName(QStringLiteral("giftCardTable"));
-  table_->setHorizontalHeaderLabels({t.text(QStringLiteral("giftcard_card_number")), t.text(QStringLiteral("giftcard_balance")),
+  table_->setHorizontalHeaderLabels({t.text(QStringLiteral("giftcard_card_number")),
+                                     t.text(QStringLiteral("giftcard_balance")),
                                      t.text(QStringLiteral("giftcard_phone")), t.text(QStringLiteral("giftcard_code")),
                                      t.text(QStringLiteral("giftcard_exp"))});
   table_->horizontalHeaderItem(giftcard::kGiftCardBalanceColumn)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -410,12 +412,12 @@ GiftCardAdminPage::GiftCardAdminPage(GiftCardAdminPageDeps deps, QWidget* parent
   phone_ = giftCardAdminPageField(t.text(QStringLiteral("giftcard_phone")), inspector, form);
   code_ = giftCardAdminPageField(t.text(QStringLiteral("giftcard_code")), inspector, form);
   expiry_ = giftCardAdminPageField(t.text(QStringLiteral("giftcard_exp")), inspector, form);
-  orgWide_ = new QCheckBox(QStringLiteral("Org-wide (usable at all stores)"), inspector);
+  orgWide_ = new QCheckBox(t.text(QStringLiteral("giftcard_org_wide")), inspector);
   form->addWidget(orgWide_);
   auto* buttons = new QGridLayout;
   update_ = new QPushButton(t.text(QStringLiteral("giftcard_update")), inspector);
-  adjust_ = new QPushButton(QStringLiteral("Adjust Balance"), inspector);
-  print_ = new QPushButton(QStringLiteral("Print"), inspector);
+  adjust_ = new QPushButton(t.text(QStringLiteral("giftcard_adjust_balance")), inspector);
+  print_ = new QPushButton(t.text(QStringLiteral("pay_print")), inspector);
   delete_ = new QPushButton(t.text(QStringLiteral("giftcard_delete")), inspector);
   ui::setRole(delete_, "dangertext");
   buttons->addWidget(update_, 0, 0);
@@ -451,7 +453,8 @@ GiftCardAdminPage::GiftCardAdminPage(GiftCardAdminPageDeps deps, QWidget* parent
   connect(next_, &QToolButton::clicked, this, [this] {
     setPage(list_.page(list_.filtered(deps_.cards ? deps_.cards->cards() : std::vector<Json>{}).size()) + 1);
   });
-  connect(pageSize_, &QComboBox::activated, this, [this](int index) { setPageSize(pageSize_->itemData(index).toInt()); });
+  connect(pageSize_, &QComboBox::activated, this,
+          [this](int index) { setPageSize(pageSize_->itemData(index).toInt()); });
   connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, &GiftCardAdminPage::_sort);
   connect(table_, &QTableWidget::cellClicked, this, [this](int row, int) {
     if (row >= 0 && row < static_cast<int>(shown_.size())) _select(shown_[static_cast<std::size_t>(row)]);
@@ -560,9 +563,8 @@ void GiftCardAdminPage::refresh() {
     toggle->setToolTip(codeTip);
     line->addWidget(toggle);
     line->addStretch(1);
-    connect(toggle, &QToolButton::clicked, this, [this, shownCode, number] {
-      reveal(shownCode ? std::nullopt : std::optional<QString>(number));
-    });
+    connect(toggle, &QToolButton::clicked, this,
+            [this, shownCode, number] { reveal(shownCode ? std::nullopt : std::optional<QString>(number)); });
     table_->setCellWidget(r, 3, cell);
     table_->setItem(r, 4, new QTableWidgetItem(giftcard::expDate(card.value("expires_at", Json()))));
     if (isSelected) table_->selectRow(r);
@@ -588,7 +590,8 @@ void GiftCardAdminPage::fillInspector(const Json& card) {
 void GiftCardAdminPage::fillHistory() {
   historyList_->clear();
   for (const Json& tx : history_) {
-    auto* item = new QListWidgetItem(giftcard::txTitle(tx) + QLatin1Char('\n') + giftcard::txSubtitle(tx), historyList_);
+    auto* item =
+        new QListWidgetItem(giftcard::txTitle(tx) + QLatin1Char('\n') + giftcard::txSubtitle(tx), historyList_);
     item->setData(Qt::UserRole, giftcard::txTitle(tx));
   }
 }
@@ -602,7 +605,8 @@ QCoro::Task<> GiftCardAdminPage::_select(Json card) {
   QPointer<GiftCardAdminPage> self(this);
   std::vector<Json> rows = co_await deps_.cards->getTransactions(id.get<std::string>());
   // A late answer for a card no longer selected is dropped.
-  if (!self || !self->selected_ || giftcard::fieldText(*self->selected_, "id") != QString::fromStdString(id.get<std::string>()))
+  if (!self || !self->selected_ ||
+      giftcard::fieldText(*self->selected_, "id") != QString::fromStdString(id.get<std::string>()))
     co_return;
   self->history_ = std::move(rows);
   self->fillHistory();
@@ -613,9 +617,12 @@ void GiftCardAdminPage::_onExport() { snack(QStringLiteral("TODO: export gift ca
 
 void GiftCardAdminPage::_onAdd() {
   QPointer<GiftCardAdminPage> self(this);
-  auto* dialog = new giftcard::GiftCardAddDialog(deps_.cards, texts(), [self](const QString& text) {
-    if (self) self->snack(text);
-  }, this);
+  auto* dialog = new giftcard::GiftCardAddDialog(
+      deps_.cards, texts(),
+      [self](const QString& text) {
+        if (self) self->snack(text);
+      },
+      this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::finished, this, [this](int result) {
     if (result == QDialog::Accepted) snack(QStringLiteral("Gift card created"));
@@ -634,7 +641,8 @@ QCoro::Task<> GiftCardAdminPage::_onUpdate() {
   Json changes{{"card_number", number_->text().trimmed().toStdString()},
                {"phone", giftCardAdminPageNullable(phone_)},
                {"code", giftCardAdminPageNullable(code_)},
-               {"customer_name", customerName_.trimmed().isEmpty() ? Json(nullptr) : Json(customerName_.trimmed().toStdString())},
+               {"customer_name",
+                customerName_.trimmed().isEmpty() ? Json(nullptr) : Json(customerName_.trimmed().toStdString())},
                {"expires_at", std::get<Json>(expiry)},
                {"org_wide", orgWide_->isChecked()}};
   QPointer<GiftCardAdminPage> self(this);
@@ -653,9 +661,12 @@ QCoro::Task<> GiftCardAdminPage::_onUpdate() {
 void GiftCardAdminPage::_onAdjustBalance() {
   if (!selected_) return;
   QPointer<GiftCardAdminPage> self(this);
-  auto* dialog = new giftcard::GiftCardAdjustDialog(deps_.cards, *selected_, [self](const QString& text) {
-    if (self) self->snack(text);
-  }, this);
+  auto* dialog = new giftcard::GiftCardAdjustDialog(
+      deps_.cards, *selected_,
+      [self](const QString& text) {
+        if (self) self->snack(text);
+      },
+      this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   const std::string number = giftcard::fieldText(*selected_, "card_number").toStdString();
   connect(dialog, &QDialog::finished, this, [this, self, number](int result) -> void {
@@ -685,14 +696,16 @@ QCoro::Task<> GiftCardAdminPage::_onPrint() {
   QPointer<GiftCardAdminPage> self(this);
   const PrintResult result = co_await printer->printer.sendRawText(text);
   if (!self) co_return;
-  snack(result.ok() ? QStringLiteral("Gift card slip printed") : QStringLiteral("Print failed: %1").arg(QString::fromStdString(result.message())));
+  snack(result.ok() ? QStringLiteral("Gift card slip printed")
+                    : QStringLiteral("Print failed: %1").arg(QString::fromStdString(result.message())));
 }
 
 QCoro::Task<> GiftCardAdminPage::_onDelete() {
   if (!selected_ || !deps_.cards) co_return;
   // The stored number of the card that goes, whatever the field holds now.
   const QString number = giftcard::fieldText(*selected_, "card_number");
-  if (!deps_.confirm(this, QStringLiteral("Delete Gift Card"), QStringLiteral("Are you sure you want to delete %1?").arg(number)))
+  if (!deps_.confirm(this, QStringLiteral("Delete Gift Card"),
+                     QStringLiteral("Are you sure you want to delete %1?").arg(number)))
     co_return;
   QPointer<GiftCardAdminPage> self(this);
   GiftCardService* cards = deps_.cards;

@@ -6,6 +6,7 @@
 
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/common/typed_setting.h"
+#include "app/shell/store_shell.h"
 #include "app/state/setting_session.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
@@ -16,33 +17,35 @@ namespace {
 
 struct HandheldPaySwitch {
   const char* key;
-  const char* title;
+  const char* title;  // catalogue entries
   const char* subtitle;
   bool fallback;
 };
 // In the card's order; a divider follows the second and the fourth.
 constexpr HandheldPaySwitch kHandheldPaySwitches[] = {
-    {"prompt_tip", "Prompt for Tip", "Show tip selection before payment", true},
-    {"prompt_tip_after_pay", "Prompt Tip After Pay", "Show tip selection after payment completes", true},
-    {"allow_cash", "Allow Cash Payment", "Enable cash as a payment option", false},
-    {"allow_giftcard", "Allow Gift Card Payment", "Enable gift card as a payment option", false},
-    {"email_receipt", "Email Receipt", "Offer to email receipt to customer", true},
-    {"text_receipt", "Text Receipt", "Offer to text receipt to customer", true},
+    {"prompt_tip", "opt_prompt_tip", "opt_prompt_tip_desc", true},
+    {"prompt_tip_after_pay", "opt_prompt_tip_after_pay", "opt_prompt_tip_after_pay_desc", true},
+    {"allow_cash", "opt_allow_cash", "opt_allow_cash_desc", false},
+    {"allow_giftcard", "opt_allow_giftcard", "opt_allow_giftcard_desc", false},
+    {"email_receipt", "opt_email_receipt", "opt_email_receipt_desc", true},
+    {"text_receipt", "opt_text_receipt", "opt_text_receipt_desc", true},
 };
 
 }  // namespace
 
 HandheldPayAdminPage::HandheldPayAdminPage(AdminPageDeps deps, QWidget* parent)
-    : OptionsPageFrame(std::move(deps), "handheld_pay_admin", QStringLiteral("Handheld Pay Settings"), parent) {
+    : OptionsPageFrame(deps, "handheld_pay_admin",
+                       deps.shell->localizations().text(QStringLiteral("handheld_settings_title")), parent) {
   setObjectName(QStringLiteral("handheldPayAdminPage"));
   QVBoxLayout* body = addScrollBody();
   QWidget* content = body->parentWidget();
-  QVBoxLayout* card =
-      admin::optionsCard(content, body, QStringLiteral("💳"), QStringLiteral("Payment Settings"), "handheldPaymentCard");
+  QVBoxLayout* card = admin::optionsCard(content, body, QStringLiteral("💳"),
+                                         texts().text(QStringLiteral("payment_settings_title")), "handheldPaymentCard");
   int placed = 0;
   for (const HandheldPaySwitch& s : kHandheldPaySwitches) {
     if (placed == 2 || placed == 4) card->addWidget(admin::optionsDivider(content));
-    admin::optionsSwitch(content, card, QString::fromUtf8(s.title), QString::fromUtf8(s.subtitle), s.key);
+    admin::optionsSwitch(content, card, texts().text(QString::fromLatin1(s.title)),
+                         texts().text(QString::fromLatin1(s.subtitle)), s.key);
     ++placed;
   }
   addSaveBar(body, [this] { (void)_save(); });
@@ -62,7 +65,7 @@ void HandheldPayAdminPage::_hydrate() {
 QCoro::Task<bool> HandheldPayAdminPage::_save() {
   Json keys = Json::object();
   for (const HandheldPaySwitch& s : kHandheldPaySwitches) keys[s.key] = option(s.key)->isChecked();
-  QString saved = QStringLiteral("Handheld Pay settings saved");
+  QString saved = texts().text(QStringLiteral("handheld_saved"));
   co_return co_await saveKeys(std::move(keys), std::move(saved));
 }
 

@@ -55,46 +55,69 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
       return make(deviceDeps());
     };
   };
-  const QString hardware = QStringLiteral("Hardware");
+  const l10n::AppLocalizations& texts = deps_.printers.texts;
+  const auto t = [&texts](const char* key) { return texts.text(QString::fromLatin1(key)); };
+  const QString hardware = t("hardware");
   std::vector<MasterDetailItem> items{
-      {QStringLiteral("🗂"), QStringLiteral("Printer Pool"),
-       printerPanel(QStringLiteral("Printer Pool"), [](const PrinterPanelDeps& d) { return new PrintersPoolPanel(d); }),
-       hardware, {}},
-      {QStringLiteral("🖨"), QStringLiteral("Receipt Printer"),
-       printerPanel(QStringLiteral("Receipt Printer"),
-                    [](const PrinterPanelDeps& d) { return new PrintersReceiptPanel(d); }),
-       hardware, {}},
-      {QStringLiteral("🏪"), QStringLiteral("Kitchen Printer"),
-       printerPanel(QStringLiteral("Kitchen Printer"),
-                    [](const PrinterPanelDeps& d) { return new KitchenPrintersPanel(d); }),
-       hardware, {}},
-      {QStringLiteral("📦"), QStringLiteral("Package Printer"),
-       printerPanel(QStringLiteral("Package Printer"),
-                    [](const PrinterPanelDeps& d) { return new PackagePrintersPanel(d); }),
-       hardware, {}},
-      {QStringLiteral("📄"), QStringLiteral("PDF Receipt"),
-       [this]() -> QWidget* {
+      {QStringLiteral("🗂"),
+       t("hw_printer_pool"),
+       printerPanel(t("hw_printer_pool"), [](const PrinterPanelDeps& d) { return new PrintersPoolPanel(d); }),
+       hardware,
+       {}},
+      {QStringLiteral("🖨"),
+       t("hw_receipt_printer"),
+       printerPanel(t("hw_receipt_printer"), [](const PrinterPanelDeps& d) { return new PrintersReceiptPanel(d); }),
+       hardware,
+       {}},
+      {QStringLiteral("🏪"),
+       t("hw_kitchen_printer"),
+       printerPanel(t("hw_kitchen_printer"), [](const PrinterPanelDeps& d) { return new KitchenPrintersPanel(d); }),
+       hardware,
+       {}},
+      {QStringLiteral("📦"),
+       t("hw_package_printer"),
+       printerPanel(t("hw_package_printer"), [](const PrinterPanelDeps& d) { return new PackagePrintersPanel(d); }),
+       hardware,
+       {}},
+      {QStringLiteral("📄"),
+       t("hw_pdf_receipt"),
+       [this, label = t("hw_pdf_receipt")]() -> QWidget* {
          // The preview works without the printers document, with the layout's defaults.
-         if (!deps_.printers.context) return unavailable(QStringLiteral("PDF Receipt"));
+         if (!deps_.printers.context) return unavailable(label);
          return new PdfReceiptPanel(deps_.printers);
        },
-       QStringLiteral("PDF Receipt (Email / Text)"), {}},
-      {QStringLiteral("🍳"), QStringLiteral("KDS"), devicePanel(QStringLiteral("KDS"), [](const DevicePanelDeps& d) { return new KdsSettingsPanel(d); }), QStringLiteral("Kitchen Display System"),
+       t("hw_pdf_receipt_title"),
        {}},
-      {QStringLiteral("💳"), QStringLiteral("Pax"), devicePanel(QStringLiteral("Pax"), [](const DevicePanelDeps& d) { return new PaxPanel(d); }), QStringLiteral("PAX Terminal"),
+      {QStringLiteral("🍳"),
+       QStringLiteral("KDS"),
+       devicePanel(QStringLiteral("KDS"), [](const DevicePanelDeps& d) { return new KdsSettingsPanel(d); }),
+       t("hw_kds_title"),
+       {}},
+      {QStringLiteral("💳"), QStringLiteral("Pax"),
+       devicePanel(QStringLiteral("Pax"), [](const DevicePanelDeps& d) { return new PaxPanel(d); }), t("hw_pax_title"),
        [this] { return buildPaxActions(); }},
       {QStringLiteral("📶"), QStringLiteral("CodePay WLAN"),
        devicePanel(QStringLiteral("CodePay WLAN"),
                    [this](const DevicePanelDeps& d) { return new CodePayWlanPanel(d, deps_.platformSetting); }),
-       QStringLiteral("CodePay WLAN/LAN"), [this] { return buildCodePayWlanActions(); }},
-      {QStringLiteral("💵"), QStringLiteral("Cash Drawer"), devicePanel(QStringLiteral("Cash Drawer"), [](const DevicePanelDeps& d) { return new CashDrawerPanel(d); }), hardware, {}},
-      {QStringLiteral("☎"), QStringLiteral("Caller ID"), [this]() -> QWidget* {
+       t("hw_codepay_title"), [this] { return buildCodePayWlanActions(); }},
+      {QStringLiteral("💵"),
+       t("cash_drawer"),
+       devicePanel(t("cash_drawer"), [](const DevicePanelDeps& d) { return new CashDrawerPanel(d); }),
+       hardware,
+       {}},
+      {QStringLiteral("☎"),
+       t("hw_caller_id"),
+       [this, label = t("hw_caller_id")]() -> QWidget* {
          // Over the program's one reader; without it there is nothing to set up.
-         if (!deps_.callerId) return unavailable(QStringLiteral("Caller ID"));
+         if (!deps_.callerId) return unavailable(label);
          return new CallerIdPanel(deviceDeps());
-       }, hardware, {}},
-      {QStringLiteral("🖥"), QStringLiteral("Customer Display"), devicePanel(QStringLiteral("Customer Display"),
-                   [](const DevicePanelDeps& d) { return new CustDispPanel(d); }), hardware,
+       },
+       hardware,
+       {}},
+      {QStringLiteral("🖥"),
+       t("cust_disp"),
+       devicePanel(t("cust_disp"), [](const DevicePanelDeps& d) { return new CustDispPanel(d); }),
+       hardware,
        {}},
   };
   shell_ = new MasterDetailShell(hardware, std::move(items), 0, this, deps_.actions);
@@ -131,7 +154,8 @@ QWidget* HardwareEditSub::unavailable(const QString& label) const {
   auto* panel = new QWidget;
   panel->setObjectName(QStringLiteral("hardwareUnavailable"));
   auto* col = new QVBoxLayout(panel);
-  auto* text = new QLabel(QStringLiteral("%1 is not available yet").arg(label), panel);
+  auto* text = new QLabel(
+      deps_.printers.texts.text(QStringLiteral("hw_unavailable")).replace(QStringLiteral("{}"), label), panel);
   text->setObjectName(QStringLiteral("hardwareUnavailableText"));
   text->setAlignment(Qt::AlignCenter);
   ui::setRole(text, "caption");
@@ -143,7 +167,7 @@ QList<QWidget*> HardwareEditSub::buildPaxActions() {
   auto* configure = new QToolButton;
   configure->setObjectName(QStringLiteral("configureCurrentStation"));
   configure->setText(QStringLiteral("⚙"));
-  configure->setToolTip(QStringLiteral("Configure Current Station"));
+  configure->setToolTip(deps_.printers.texts.text(QStringLiteral("hw_configure_station")));
   configure->setStyleSheet(QStringLiteral("font-size:22px;"));
   configure->setAutoRaise(true);
   configure->setEnabled(deps_.commSettings != nullptr && deps_.preferences != nullptr);
@@ -184,10 +208,17 @@ void HardwareEditSub::snack(const QString& message, DeviceMessageKind kind) {
   SnackOptions options;
   // Material's green, red and orange, as the device panels' messages have them.
   switch (kind) {
-    case DeviceMessageKind::plain: break;
-    case DeviceMessageKind::success: options.background = QColor(0x4C, 0xAF, 0x50); break;
-    case DeviceMessageKind::failure: options.background = QColor(0xF4, 0x43, 0x36); break;
-    case DeviceMessageKind::warning: options.background = QColor(0xFF, 0x98, 0x00); break;
+    case DeviceMessageKind::plain:
+      break;
+    case DeviceMessageKind::success:
+      options.background = QColor(0x4C, 0xAF, 0x50);
+      break;
+    case DeviceMessageKind::failure:
+      options.background = QColor(0xF4, 0x43, 0x36);
+      break;
+    case DeviceMessageKind::warning:
+      options.background = QColor(0xFF, 0x98, 0x00);
+      break;
   }
   showSnack(*snacks_, deps_.storeSettings, message, options);
 }

@@ -8,10 +8,11 @@
 #include "app/platform/supabase/supabase_client.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/services/caller_id/caller_id_service.h"
-#include "app/shell/dotenv.h"
-#include "app/shell/startup.h"
 #include "app/services/kitchen/auto_kitchen_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
+#include "app/shell/dotenv.h"
+#include "app/shell/startup.h"
+#include "app/shell/store_shell.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_sync_service.h"
 #include "app/state/store/store_context.h"
@@ -42,6 +43,7 @@ QWidget* createHardwareRoute(const AdminPageContext& page) {
   deps.printers.users = &documents.users();
   deps.printers.sync = providers.read<SettingsSyncService>();
   deps.printers.context = page.context;
+  if (page.shell) deps.printers.texts = page.shell->localizations();
   deps.printers.receipts = providers.read<StoreReceiptPrinting>();
   deps.printers.client = providers.read<supabase::SupabaseClient>();
   if (KitchenWork* work = providers.read<KitchenWork>()) deps.printers.kitchenStation = work->deps().station;

@@ -66,8 +66,8 @@ bool instagramPageAskAuthorization(QWidget* page) {
   auto* column = new QVBoxLayout(&dialog);
   column->addWidget(instagramPageLabel(QStringLiteral("Complete Authorization"), "title", &dialog));
   column->addWidget(instagramPageLabel(QStringLiteral("Complete the Instagram authorization in your browser, then tap "
-                                                  "Refresh to update the connection status."),
-                                   "text", &dialog));
+                                                      "Refresh to update the connection status."),
+                                       "text", &dialog));
   auto* refresh = new QPushButton(QStringLiteral("Refresh"), &dialog);
   ui::setRole(refresh, "filled");
   QObject::connect(refresh, &QPushButton::clicked, &dialog, &QDialog::accept);
@@ -111,11 +111,11 @@ InstagramAdminPage::InstagramAdminPage(InstagramAdminPageDeps deps, QWidget* par
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   QPointer<InstagramAdminPage> self(this);
-  const AdminRefreshBar made = buildAdminRefreshBar(this, column, *deps_.shell, QStringLiteral("Instagram"),
-                                                    QStringLiteral("instagramRefresh"), deps_.back, deps_.actions,
-                                                    [self](const QString& text) {
-                                                      if (self) self->_showSnack(text);
-                                                    });
+  const AdminRefreshBar made =
+      buildAdminRefreshBar(this, column, *deps_.shell, QStringLiteral("Instagram"), QStringLiteral("instagramRefresh"),
+                           deps_.back, deps_.actions, [self](const QString& text) {
+                             if (self) self->_showSnack(text);
+                           });
   bar_ = made.bar;
   refresh_ = made.refresh;
   snacks_ = new SnackBarHost(this);
@@ -167,7 +167,11 @@ InstagramAdminPage::InstagramAdminPage(InstagramAdminPageDeps deps, QWidget* par
   });
   render();
   QMetaObject::invokeMethod(
-      this, [self] { if (self) self->_refresh(); }, Qt::QueuedConnection);
+      this,
+      [self] {
+        if (self) self->_refresh();
+      },
+      Qt::QueuedConnection);
 }
 
 InstagramAdminPage::~InstagramAdminPage() {
@@ -211,7 +215,9 @@ QCoro::Task<> InstagramAdminPage::_refresh() {
     supabase::OrderOptions order;
     order.ascending = false;
     order.nullsFirst = false;
-    query.select().eq(QStringLiteral("store_id"), deps_.storeId.toStdString()).order(QStringLiteral("created_at"), order)
+    query.select()
+        .eq(QStringLiteral("store_id"), deps_.storeId.toStdString())
+        .order(QStringLiteral("created_at"), order)
         .limit(instagram::kPostLogMax);
     auto reply = co_await query.execute();
     if (!self) co_return;
@@ -252,7 +258,8 @@ QCoro::Task<> InstagramAdminPage::_loadGalleryImages() {
     logd(kInstagramPageTag, QStringLiteral("Could not load gallery: %1").arg(instagramPageError(reply.error())));
     co_return;
   }
-  for (const QString& name : instagram::galleryNames(*reply)) gallery_ << bucket.publicUrl(folder + QLatin1Char('/') + name);
+  for (const QString& name : instagram::galleryNames(*reply))
+    gallery_ << bucket.publicUrl(folder + QLatin1Char('/') + name);
 }
 
 QCoro::Task<> InstagramAdminPage::_connectInstagram() {
@@ -278,11 +285,13 @@ QCoro::Task<> InstagramAdminPage::_connectInstagram() {
   auto begun = co_await beginQuery.execute();
   if (!self) co_return;
   if (!begun.ok() || !begun->data.is_string()) {
-    _showSnack(QStringLiteral("Error: %1").arg(begun.ok() ? QStringLiteral("no login state") : instagramPageError(begun.error())));
+    _showSnack(QStringLiteral("Error: %1")
+                   .arg(begun.ok() ? QStringLiteral("no login state") : instagramPageError(begun.error())));
     co_return;
   }
   const QString state = QString::fromStdString(begun->data.get<std::string>());
-  const QUrl url(instagram::loginUrl(deps_.facebookHost, appId, QString::fromUtf8(deps_.client->functionsUrl()), state));
+  const QUrl url(
+      instagram::loginUrl(deps_.facebookHost, appId, QString::fromUtf8(deps_.client->functionsUrl()), state));
   UrlLauncher& launcher = deps_.launcher ? *deps_.launcher : systemUrlLauncher();
   if (!launcher.canLaunchUrl(url)) co_return;
   launcher.launchUrl(url);
@@ -403,16 +412,17 @@ QWidget* InstagramAdminPage::_buildConnectionSection() {
   auto* icon = instagramPageLabel(on ? QStringLiteral("✔") : QStringLiteral("⛓"), on ? "success" : "caption", card);
   icon->setWordWrap(false);
   status->addWidget(icon);
-  auto* title = instagramPageLabel(on ? QStringLiteral("Connected") : QStringLiteral("Not Connected"), "heading", card,
-                               "instagramStatus");
+  const l10n::AppLocalizations& texts = deps_.shell->localizations();
+  auto* title = instagramPageLabel(
+      texts.text(on ? QStringLiteral("instagram_connected") : QStringLiteral("instagram_not_connected")), "heading",
+      card, "instagramStatus");
   title->setWordWrap(false);
   status->addWidget(title);
   status->addStretch(1);
   column->addLayout(status);
   if (!on) {
-    column->addWidget(instagramPageLabel(
-        QStringLiteral("Connect your Instagram Business account to publish posts directly from Kestrio."), "text", card));
-    connect_ = new QPushButton(QStringLiteral("🔗  Connect Instagram"), card);
+    column->addWidget(instagramPageLabel(texts.text(QStringLiteral("instagram_connect_hint")), "text", card));
+    connect_ = new QPushButton(QStringLiteral("🔗  ") + texts.text(QStringLiteral("instagram_connect")), card);
     connect_->setObjectName(QStringLiteral("instagramConnect"));
     ui::setRole(connect_, "filled");
     connect(connect_, &QPushButton::clicked, this, [this] { _connectInstagram(); });
@@ -437,9 +447,9 @@ QWidget* InstagramAdminPage::_buildPublishSection() {
   column->addWidget(instagramPageLabel(QStringLiteral("Publish Post"), "heading", card));
   column->addWidget(instagramPageLabel(QStringLiteral("Select Image"), "fieldlabel", card));
   if (gallery_.isEmpty()) {
-    column->addWidget(instagramPageLabel(
-        QStringLiteral("No images in store gallery. Upload images in Gallery admin first."), "error", card,
-        "instagramNoImages"));
+    column->addWidget(
+        instagramPageLabel(QStringLiteral("No images in store gallery. Upload images in Gallery admin first."), "error",
+                           card, "instagramNoImages"));
   } else {
     auto* strip = new QScrollArea(card);
     strip->setObjectName(QStringLiteral("instagramStrip"));
@@ -478,11 +488,11 @@ QWidget* InstagramAdminPage::_buildPublishSection() {
   caption_->setParent(card);
   // The shared style sheet has no rules for a multi-line field; it takes the theme here.
   const ui::Palette& tones = ui::paletteFor(deps_.shell->themeData());
-  caption_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
-                                         " border-radius: %4px; padding: 4px; }")
-                              .arg(ui::css(tones.surfaceContainerHighest), ui::css(tones.onSurface),
-                                   ui::css(tones.outlineVariant))
-                              .arg(ui::metrics::radiusField));
+  caption_->setStyleSheet(
+      QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
+                     " border-radius: %4px; padding: 4px; }")
+          .arg(ui::css(tones.surfaceContainerHighest), ui::css(tones.onSurface), ui::css(tones.outlineVariant))
+          .arg(ui::metrics::radiusField));
   caption_->show();
   column->addWidget(caption_);
   counter_->setParent(card);

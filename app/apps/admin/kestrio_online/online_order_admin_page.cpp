@@ -1,5 +1,6 @@
 #include "app/apps/admin/kestrio_online/online_order_admin_page.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -17,20 +18,19 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QAbstractTextDocumentLayout>
 #include <QTabWidget>
 #include <QTextEdit>
-#include <QtMath>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/common/typed_setting.h"
-#include "app/apps/admin/kestrio_online/publish_dialog.h"
-#include "app/apps/admin/kestrio_online/table_order_links.h"
 #include "app/apps/admin/gallery/gallery_model.h"
 #include "app/apps/admin/gallery/store_gallery_picker_dialog.h"
+#include "app/apps/admin/kestrio_online/publish_dialog.h"
+#include "app/apps/admin/kestrio_online/table_order_links.h"
 #include "app/platform/supabase/postgrest_query.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/shell/store_shell.h"
@@ -43,8 +43,8 @@
 #include "app/state/users_settings_session.h"
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_notifier.h"
-#include "app/widgets/ui_style.h"
 #include "app/utils/string_utils.h"
+#include "app/widgets/ui_style.h"
 
 namespace kestrio {
 namespace {
@@ -157,7 +157,8 @@ class OnlineOrderTableCard : public QFrame {
 }  // namespace
 
 OnlineOrderAdminPage::OnlineOrderAdminPage(OnlineOrderAdminPageDeps deps, QWidget* parent)
-    : OptionsPageFrame(deps.page, "scan_and_order_admin", QStringLiteral("Kestrio Online"), parent),
+    : OptionsPageFrame(deps.page, "scan_and_order_admin",
+                       deps.page.shell->localizations().text(QStringLiteral("kestrio_online_admin")), parent),
       deps_(std::move(deps)) {
   setObjectName(QStringLiteral("onlineOrderAdminPage"));
   if (!deps_.confirm) deps_.confirm = onlineOrderConfirmDialog;
@@ -171,16 +172,18 @@ OnlineOrderAdminPage::OnlineOrderAdminPage(OnlineOrderAdminPageDeps deps, QWidge
   column()->addWidget(tabs_, 1);
   const auto styleTabs = [this] {
     const ui::Palette& palette = ui::paletteFor(deps_.page.shell->themeData());
-    tabs_->setStyleSheet(QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }"
-                                        "QTabBar::tab { color: %2; background: transparent; padding: 10px 22px;"
-                                        " border: none; border-bottom: 2px solid transparent; }"
-                                        "QTabBar::tab:selected { color: %3; border-bottom: 2px solid %3; }")
-                             .arg(ui::css(palette.outlineVariant), ui::css(palette.onSurfaceVariant),
-                                  ui::css(palette.primary)));
+    tabs_->setStyleSheet(
+        QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }"
+                       "QTabBar::tab { color: %2; background: transparent; padding: 10px 22px;"
+                       " border: none; border-bottom: 2px solid transparent; }"
+                       "QTabBar::tab:selected { color: %3; border-bottom: 2px solid %3; }")
+            .arg(ui::css(palette.outlineVariant), ui::css(palette.onSurfaceVariant), ui::css(palette.primary)));
     showChannels();
   };
-  tabs_->addTab(buildOnlineOrderTab(), QStringLiteral("🌐  Online Order"));
-  tabs_->addTab(buildScanAndOrderTab(), QStringLiteral("⌗  Scan && Order"));
+  tabs_->addTab(buildOnlineOrderTab(), QStringLiteral("🌐  ") + texts().text(QStringLiteral("online_order_channel")));
+  tabs_->addTab(
+      buildScanAndOrderTab(),
+      QStringLiteral("⌗  ") + texts().text(QStringLiteral("scan_order_channel")).replace(u'&', QStringLiteral("&&")));
   styleTabs();
   connect(&deps_.page.shell->themeNotifier(), &ThemeNotifier::changed, this, [styleTabs] { styleTabs(); });
 
@@ -225,7 +228,8 @@ QWidget* OnlineOrderAdminPage::buildChannelCard(QWidget* parent, const std::stri
   icon->setObjectName(QStringLiteral("channelIcon"));
   line->addWidget(icon);
   auto* texts = new QVBoxLayout;
-  auto* title = new QLabel(online ? QStringLiteral("Online Order") : QStringLiteral("Scan & Order"), row);
+  auto* title = new QLabel(
+      this->texts().text(online ? QStringLiteral("online_order_channel") : QStringLiteral("scan_order_channel")), row);
   ui::setRole(title, "strong");
   texts->addWidget(title);
   auto* subtitle = new QLabel(row);
@@ -270,10 +274,10 @@ void OnlineOrderAdminPage::showChannels() {
     if (auto* icon = row->findChild<QLabel*>(QStringLiteral("channelIcon")))
       icon->setStyleSheet(QStringLiteral("color: %1; font-size: 22px;").arg(ui::css(open ? green : palette.outline)));
   };
-  show(onlineOpen_, onlineSwitch_, onlineSubtitle_, onlineRow_, onlineSpinner_, QStringLiteral("Accepting online orders"),
-       QStringLiteral("Online orders paused"));
-  show(scanOrderOpen_, scanSwitch_, scanSubtitle_, scanRow_, scanSpinner_, QStringLiteral("Accepting scan & order"),
-       QStringLiteral("Scan & order paused"));
+  show(onlineOpen_, onlineSwitch_, onlineSubtitle_, onlineRow_, onlineSpinner_,
+       texts().text(QStringLiteral("online_accepting")), texts().text(QStringLiteral("online_paused")));
+  show(scanOrderOpen_, scanSwitch_, scanSubtitle_, scanRow_, scanSpinner_,
+       texts().text(QStringLiteral("scan_accepting")), texts().text(QStringLiteral("scan_paused")));
 }
 
 QWidget* OnlineOrderAdminPage::buildOnlineOrderTab() {
@@ -301,10 +305,10 @@ QWidget* OnlineOrderAdminPage::buildOnlineOrderTab() {
   cloud->setStyleSheet(QStringLiteral("font-size: 24px;"));
   publishLine->addWidget(cloud);
   auto* publishTexts = new QVBoxLayout;
-  auto* publishTitle = new QLabel(QStringLiteral("Publish to Online"), publish);
+  auto* publishTitle = new QLabel(texts().text(QStringLiteral("online_publish")), publish);
   ui::setRole(publishTitle, "strong");
   publishTexts->addWidget(publishTitle);
-  auto* publishLineText = new QLabel(QStringLiteral("Publish menu, order templates, and public settings for online ordering"), publish);
+  auto* publishLineText = new QLabel(texts().text(QStringLiteral("online_publish_desc")), publish);
   publishLineText->setWordWrap(true);
   publishTexts->addWidget(publishLineText);
   publishLine->addLayout(publishTexts, 1);
@@ -319,30 +323,26 @@ QWidget* OnlineOrderAdminPage::buildOnlineOrderTab() {
   });
   body->addWidget(publish);
 
-  QVBoxLayout* auto_ = admin::optionsCard(content, body, QStringLiteral("🖥"), QStringLiteral("Auto Processing Station"),
-                                          "autoProcessingCard");
-  auto* explain = new QLabel(QStringLiteral("Select the station that will automatically process online and scan & order "
-                                            "requests. When this station receives an order, it will automatically send "
-                                            "the order to the kitchen."),
-                             content);
+  QVBoxLayout* auto_ = admin::optionsCard(content, body, QStringLiteral("🖥"),
+                                          texts().text(QStringLiteral("online_auto_processing")), "autoProcessingCard");
+  auto* explain = new QLabel(texts().text(QStringLiteral("online_auto_processing_desc")), content);
   explain->setWordWrap(true);
   auto_->addWidget(explain);
   auto_->addWidget(admin::optionsDivider(content));
-  QHBoxLayout* stationLine = onlineOrderRow(content, auto_, QStringLiteral("Auto Station"));
+  QHBoxLayout* stationLine = onlineOrderRow(content, auto_, texts().text(QStringLiteral("online_auto_station")));
   stationBox_ = new QComboBox(content);
   stationBox_->setObjectName(QStringLiteral("autoStation"));
   stationBox_->setMinimumWidth(240);
-  stationBox_->addItem(QStringLiteral("None (disabled)"), QString());
+  stationBox_->addItem(texts().text(QStringLiteral("online_station_none")), QString());
   for (const std::string& id : stationIds_) stationBox_->addItem(onlineOrderText(id), onlineOrderText(id));
-  stationBox_->setPlaceholderText(QStringLiteral("Select station..."));
+  stationBox_->setPlaceholderText(texts().text(QStringLiteral("online_select_station")));
   // Only a pick changes the value: a stored station no longer listed stays until then.
-  connect(stationBox_, &QComboBox::activated, this, [this](int index) {
-    autoStation_ = index < 0 ? QString() : stationBox_->itemData(index).toString();
-  });
+  connect(stationBox_, &QComboBox::activated, this,
+          [this](int index) { autoStation_ = index < 0 ? QString() : stationBox_->itemData(index).toString(); });
   stationLine->addWidget(stationBox_);
   stationLine->addStretch(1);
 
-  QHBoxLayout* prepLine = onlineOrderRow(content, auto_, QStringLiteral("Prep Time"));
+  QHBoxLayout* prepLine = onlineOrderRow(content, auto_, texts().text(QStringLiteral("online_prep_time")));
   prepField_ = new QLineEdit(content);
   prepField_->setObjectName(QStringLiteral("prepTime"));
   prepField_->setFixedWidth(120);
@@ -354,26 +354,24 @@ QWidget* OnlineOrderAdminPage::buildOnlineOrderTab() {
     prepTime_ = ok ? minutes : kOnlineOrderPrepDefault;
   });
   prepLine->addWidget(prepField_);
-  prepLine->addWidget(new QLabel(QStringLiteral("min"), content));
+  prepLine->addWidget(new QLabel(texts().text(QStringLiteral("online_minutes_short")), content));
   prepLine->addStretch(1);
 
-  QHBoxLayout* receiptLine = onlineOrderRow(content, auto_, QStringLiteral("Auto Receipt"));
+  QHBoxLayout* receiptLine = onlineOrderRow(content, auto_, texts().text(QStringLiteral("online_auto_receipt")));
   autoReceipt_ = new QCheckBox(content);
   autoReceipt_->setObjectName(QStringLiteral("autoReceipt"));
   connect(autoReceipt_, &QCheckBox::toggled, this, [this](bool on) { autoReceiptOn_ = on; });
   receiptLine->addWidget(autoReceipt_);
   receiptLine->addStretch(1);
-  QHBoxLayout* deliveryLine = onlineOrderRow(content, auto_, QStringLiteral("Auto Delivery Receipt"));
+  QHBoxLayout* deliveryLine =
+      onlineOrderRow(content, auto_, texts().text(QStringLiteral("online_auto_delivery_receipt")));
   autoDeliveryReceipt_ = new QCheckBox(content);
   autoDeliveryReceipt_->setObjectName(QStringLiteral("autoDeliveryReceipt"));
   connect(autoDeliveryReceipt_, &QCheckBox::toggled, this, [this](bool on) { autoDeliveryReceiptOn_ = on; });
   deliveryLine->addWidget(autoDeliveryReceipt_);
   deliveryLine->addStretch(1);
 
-  auto* note = new QLabel(QStringLiteral("ⓘ  When an online order is received and this station is logged in, the order will "
-                                         "automatically be sent to the kitchen printer without manual intervention. "
-                                         "Scheduled orders will be held until prep time before the service time."),
-                          content);
+  auto* note = new QLabel(QStringLiteral("ⓘ  ") + texts().text(QStringLiteral("online_auto_note")), content);
   note->setWordWrap(true);
   ui::setRole(note, "banner");
   auto_->addWidget(note);
@@ -398,15 +396,14 @@ QWidget* OnlineOrderAdminPage::buildScanAndOrderTab() {
   body->setSpacing(12);
   body->addWidget(buildChannelCard(content, "scan_order_open"));
 
-  QVBoxLayout* settings = admin::optionsCard(content, body, QStringLiteral("⚙"), QStringLiteral("Scan & Order Settings"),
-                                             "scanSettingsCard");
+  QVBoxLayout* settings = admin::optionsCard(content, body, QStringLiteral("⚙"),
+                                             texts().text(QStringLiteral("scan_order_settings")), "scanSettingsCard");
   auto* holdLine = new QHBoxLayout;
   auto* holdTexts = new QVBoxLayout;
-  auto* holdLabel = new QLabel(QStringLiteral("Hold Time (minutes)"), content);
+  auto* holdLabel = new QLabel(texts().text(QStringLiteral("scan_hold_time")), content);
   ui::setRole(holdLabel, "strong");
   holdTexts->addWidget(holdLabel);
-  auto* holdExplain =
-      new QLabel(QStringLiteral("When > 0, incoming scan orders are held for this duration before sending to kitchen."), content);
+  auto* holdExplain = new QLabel(texts().text(QStringLiteral("scan_hold_time_desc")), content);
   holdExplain->setWordWrap(true);
   ui::setRole(holdExplain, "caption");
   holdTexts->addWidget(holdExplain);
@@ -425,18 +422,18 @@ QWidget* OnlineOrderAdminPage::buildScanAndOrderTab() {
   holdLine->addWidget(holdField_);
   holdLine->addWidget(new QLabel(QStringLiteral("min"), content));
   settings->addLayout(holdLine);
-  alert_ = admin::optionsSwitch(content, settings, QStringLiteral("Alert on Incoming Order"),
-                                QStringLiteral("Mark attention on table when a scan order arrives, alerting the cashier."),
-                                "scanOrderAlert");
+  alert_ = admin::optionsSwitch(content, settings, texts().text(QStringLiteral("scan_alert")),
+                                texts().text(QStringLiteral("scan_alert_desc")), "scanOrderAlert");
   connect(alert_, &QCheckBox::toggled, this, [this](bool on) { alertOn_ = on; });
 
   QPushButton* save = makeSaveButton(content);
   connect(save, &QPushButton::clicked, this, [this] { (void)_save(); });
   body->addWidget(save, 0, Qt::AlignRight);
 
-  QVBoxLayout* codes = admin::optionsCard(content, body, QStringLiteral("▦"), QStringLiteral("Table QR Codes"), "tableQrCard");
+  QVBoxLayout* codes = admin::optionsCard(content, body, QStringLiteral("▦"),
+                                          texts().text(QStringLiteral("scan_table_qr")), "tableQrCard");
   qrSection_ = codes->parentWidget();
-  auto* codesLine = new QLabel(QStringLiteral("Generate and print QR codes for each table"), content);
+  auto* codesLine = new QLabel(texts().text(QStringLiteral("scan_table_qr_desc")), content);
   ui::setRole(codesLine, "caption");
   codes->addWidget(codesLine);
   codes->addWidget(admin::optionsDivider(content));
@@ -446,7 +443,7 @@ QWidget* OnlineOrderAdminPage::buildScanAndOrderTab() {
   counter->add(buildCounterCard(counter));
   codes->addWidget(counter);
   if (tableIds_.empty()) {
-    auto* none = new QLabel(QStringLiteral("No tables configured. Please configure tables in House Layout."), content);
+    auto* none = new QLabel(texts().text(QStringLiteral("scan_no_tables")), content);
     none->setObjectName(QStringLiteral("noTables"));
     none->setAlignment(Qt::AlignCenter);
     codes->addWidget(none);
@@ -536,9 +533,9 @@ QCoro::Task<> OnlineOrderAdminPage::_fetchTableTokens() {
     auto reply = co_await call.execute();
     if (!self) co_return;
     if (!reply.ok() || !reply->data.is_string()) {
-      logw("OnlineOrderAdmin", QStringLiteral("Could not get the link token of table %1: %2")
-                                   .arg(onlineOrderText(id), reply.ok() ? QStringLiteral("no token")
-                                                                        : reply.error().toString()));
+      logw("OnlineOrderAdmin",
+           QStringLiteral("Could not get the link token of table %1: %2")
+               .arg(onlineOrderText(id), reply.ok() ? QStringLiteral("no token") : reply.error().toString()));
       continue;
     }
     const QString tableId = onlineOrderText(id);
@@ -811,7 +808,8 @@ void OnlineOrderAdminPage::_hydrate() {
   const int listed = autoStation_.isEmpty() ? -1 : stationBox_->findData(autoStation_);
   stationBox_->setCurrentIndex(listed);
   // A stored station that is not listed shows as itself until another is picked.
-  stationBox_->setPlaceholderText(listed < 0 && !autoStation_.isEmpty() ? autoStation_ : QStringLiteral("Select station..."));
+  stationBox_->setPlaceholderText(listed < 0 && !autoStation_.isEmpty() ? autoStation_
+                                                                        : QStringLiteral("Select station..."));
   prepField_->setText(QString::number(prepTime_));
   holdField_->setText(QString::number(holdTime_));
   autoReceipt_->setChecked(autoReceiptOn_);
@@ -854,8 +852,9 @@ QCoro::Task<> OnlineOrderAdminPage::_confirmToggle(std::string key, bool current
   QPointer<OnlineOrderAdminPage> self(this);
   const QString label = key == "online_open" ? QStringLiteral("Online Order") : QStringLiteral("Scan & Order");
   const QString title = (current ? QStringLiteral("Close ") : QStringLiteral("Open ")) + label + QStringLiteral("?");
-  const QString text = current ? QStringLiteral("Customers will not be able to place %1 orders until you turn it back on.").arg(label)
-                               : QStringLiteral("%1 ordering will be available to customers immediately.").arg(label);
+  const QString text =
+      current ? QStringLiteral("Customers will not be able to place %1 orders until you turn it back on.").arg(label)
+              : QStringLiteral("%1 ordering will be available to customers immediately.").arg(label);
   const bool go = deps_.confirm(this, title, text, current ? QStringLiteral("Turn Off") : QStringLiteral("Turn On"));
   if (!go || !self) co_return;
   const bool next = !current;

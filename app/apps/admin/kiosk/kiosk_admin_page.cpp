@@ -10,6 +10,7 @@
 
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/common/typed_setting.h"
+#include "app/shell/store_shell.h"
 #include "app/state/setting_session.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
@@ -20,16 +21,16 @@ namespace {
 
 struct KioskAdminSwitch {
   const char* key;
-  const char* title;
+  const char* title;  // catalogue entries
   const char* subtitle;
   bool fallback;
 };
 constexpr KioskAdminSwitch kKioskAdminSwitches[] = {
-    {"prompt_tip", "Prompt for Tip", "Show tip selection on screen before payment", true},
-    {"prompt_tip_after_pay", "Prompt Tip After Pay", "Show tip selection after payment completes", false},
-    {"email_receipt", "Email Receipt", "Offer to email receipt to customer", false},
-    {"text_receipt", "Text Receipt", "Offer to text receipt to customer", false},
-    {"auto_receipt", "Auto Print Receipt", "Automatically print receipt with merchant copy after payment", false},
+    {"prompt_tip", "opt_prompt_tip", "opt_prompt_tip_on_screen_desc", true},
+    {"prompt_tip_after_pay", "opt_prompt_tip_after_pay", "opt_prompt_tip_after_pay_desc", false},
+    {"email_receipt", "opt_email_receipt", "opt_email_receipt_desc", false},
+    {"text_receipt", "opt_text_receipt", "opt_text_receipt_desc", false},
+    {"auto_receipt", "opt_auto_receipt", "opt_auto_receipt_desc", false},
 };
 
 QComboBox* kioskAdminDropdown(QWidget* parent, QVBoxLayout* into, const QString& label, const QString& note,
@@ -54,45 +55,45 @@ QComboBox* kioskAdminDropdown(QWidget* parent, QVBoxLayout* into, const QString&
 }  // namespace
 
 KioskAdminPage::KioskAdminPage(AdminPageDeps deps, QWidget* parent)
-    : OptionsPageFrame(std::move(deps), "kiosk_admin", QStringLiteral("Kiosk Settings"), parent) {
+    : OptionsPageFrame(deps, "kiosk_admin", deps.shell->localizations().text(QStringLiteral("kiosk_settings_title")),
+                       parent) {
   setObjectName(QStringLiteral("kioskAdminPage"));
   QVBoxLayout* body = addScrollBody();
   QWidget* content = body->parentWidget();
   body->setSpacing(12);
 
-  QVBoxLayout* mode = admin::optionsCard(content, body, QStringLiteral("🖥"), QStringLiteral("Kiosk Mode"), "kioskModeCard");
-  auto* modeText = new QLabel(QStringLiteral("Kiosk mode is optimized for large portrait touch screens (27\"). Customers "
-                                             "can browse the menu and pay with credit card only."),
-                              content);
+  QVBoxLayout* mode = admin::optionsCard(content, body, QStringLiteral("🖥"),
+                                         texts().text(QStringLiteral("kiosk_mode")), "kioskModeCard");
+  auto* modeText = new QLabel(texts().text(QStringLiteral("kiosk_mode_desc")), content);
   modeText->setWordWrap(true);
   mode->addWidget(modeText);
-  auto* info = new QLabel(QStringLiteral("ⓘ  No table assignment required. Orders are created as pickup orders."), content);
+  auto* info = new QLabel(QStringLiteral("ⓘ  ") + texts().text(QStringLiteral("kiosk_no_table")), content);
   info->setWordWrap(true);
   ui::setRole(info, "banner");
   mode->addWidget(info);
 
-  QVBoxLayout* session =
-      admin::optionsCard(content, body, QStringLiteral("⏱"), QStringLiteral("Session Settings"), "kioskSessionCard");
-  autoExitBox_ = kioskAdminDropdown(content, session, QStringLiteral("Auto exit (minutes)"),
-                                    QStringLiteral("Automatically returns to the cover screen after this period of inactivity."),
-                                    "autoExitMinutes");
+  QVBoxLayout* session = admin::optionsCard(content, body, QStringLiteral("⏱"),
+                                            texts().text(QStringLiteral("kiosk_session_settings")), "kioskSessionCard");
+  autoExitBox_ = kioskAdminDropdown(content, session, texts().text(QStringLiteral("kiosk_auto_exit")),
+                                    texts().text(QStringLiteral("kiosk_auto_exit_desc")), "autoExitMinutes");
   for (int minutes : kAutoExitOptions) autoExitBox_->addItem(QString::number(minutes), minutes);
   connect(autoExitBox_, &QComboBox::activated, this,
           [this](int index) { autoExit_ = autoExitBox_->itemData(index).toInt(); });
 
-  QVBoxLayout* display =
-      admin::optionsCard(content, body, QStringLiteral("▦"), QStringLiteral("Display Settings"), "kioskDisplayCard");
-  columnsBox_ = kioskAdminDropdown(content, display, QStringLiteral("Menu columns"),
-                                   QStringLiteral("Number of columns for menu items grid. Default is 2 for portrait displays."),
-                                   "menuColumns");
+  QVBoxLayout* display = admin::optionsCard(content, body, QStringLiteral("▦"),
+                                            texts().text(QStringLiteral("kiosk_display_settings")), "kioskDisplayCard");
+  columnsBox_ = kioskAdminDropdown(content, display, texts().text(QStringLiteral("kiosk_menu_columns")),
+                                   texts().text(QStringLiteral("kiosk_menu_columns_desc")), "menuColumns");
   for (int n = 1; n <= 4; ++n) columnsBox_->addItem(QString::number(n), n);
-  connect(columnsBox_, &QComboBox::activated, this, [this](int index) { columns_ = columnsBox_->itemData(index).toInt(); });
+  connect(columnsBox_, &QComboBox::activated, this,
+          [this](int index) { columns_ = columnsBox_->itemData(index).toInt(); });
 
-  QVBoxLayout* payment =
-      admin::optionsCard(content, body, QStringLiteral("💳"), QStringLiteral("Payment Settings"), "kioskPaymentCard");
+  QVBoxLayout* payment = admin::optionsCard(content, body, QStringLiteral("💳"),
+                                            texts().text(QStringLiteral("payment_settings_title")), "kioskPaymentCard");
   for (const KioskAdminSwitch& s : kKioskAdminSwitches) {
     if (std::string_view(s.key) == "auto_receipt") payment->addWidget(admin::optionsDivider(content));
-    admin::optionsSwitch(content, payment, QString::fromUtf8(s.title), QString::fromUtf8(s.subtitle), s.key);
+    admin::optionsSwitch(content, payment, texts().text(QString::fromLatin1(s.title)),
+                         texts().text(QString::fromLatin1(s.subtitle)), s.key);
   }
   addSaveBar(body, [this] { (void)_save(); });
   _hydrate();
@@ -109,13 +110,14 @@ void KioskAdminPage::_hydrate() {
   // A stored value between the offered ones shows as itself and stays until a pick.
   autoExitBox_->setPlaceholderText(QString::number(autoExit_));
   columnsBox_->setCurrentIndex(columnsBox_->findData(columns_));
-  for (const KioskAdminSwitch& s : kKioskAdminSwitches) option(s.key)->setChecked(admin::_get<bool>(data, s.key, s.fallback));
+  for (const KioskAdminSwitch& s : kKioskAdminSwitches)
+    option(s.key)->setChecked(admin::_get<bool>(data, s.key, s.fallback));
 }
 
 QCoro::Task<bool> KioskAdminPage::_save() {
   Json keys{{"auto_exit_minutes", std::clamp(autoExit_, 1, 30)}, {"num_of_column", std::clamp(columns_, 1, 4)}};
   for (const KioskAdminSwitch& s : kKioskAdminSwitches) keys[s.key] = option(s.key)->isChecked();
-  QString saved = QStringLiteral("Kiosk settings saved");
+  QString saved = texts().text(QStringLiteral("kiosk_saved"));
   co_return co_await saveKeys(std::move(keys), std::move(saved));
 }
 

@@ -39,7 +39,8 @@ HouseLayoutEditor::HouseLayoutEditor(AdminPageDeps deps, QWidget* parent)
   column->setSpacing(0);
 
   const ThemeData& theme = deps_.shell->themeData();
-  bar_ = new AppBar(QStringLiteral("House layout"), theme.components && theme.components->appBarCenteredTitle, this);
+  bar_ = new AppBar(deps_.shell->localizations().text(QStringLiteral("layout_house_title")),
+                    theme.components && theme.components->appBarCenteredTitle, this);
   bar_->showBackButton();
   connect(bar_, &AppBar::backRequested, this, &HouseLayoutEditor::goBack);
   makeWindowDragArea(bar_);
@@ -62,10 +63,9 @@ HouseLayoutEditor::HouseLayoutEditor(AdminPageDeps deps, QWidget* parent)
     bar_->addAction(syncButton_);
   }
   const l10n::AppLocalizations& texts = deps_.shell->localizations();
-  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_,
-                                    deps_.actions));
-  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_,
-                                     deps_.actions));
+  bar_->addAction(
+      new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions));
+  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions));
   save_ = new QToolButton(bar_);
   save_->setObjectName(QStringLiteral("saveLayout"));
   save_->setText(iconGlyph(QStringLiteral("save")));
@@ -85,7 +85,7 @@ HouseLayoutEditor::HouseLayoutEditor(AdminPageDeps deps, QWidget* parent)
   auto* divider = new QFrame(body);
   ui::setRole(divider, "vdivider");
   body_->addWidget(divider);
-  panel_ = new HouseInspectorPanel(state_, body);
+  panel_ = new HouseInspectorPanel(state_, deps_.shell->localizations(), body);
   body_->addWidget(panel_);
   column->addWidget(body, 1);
 
@@ -98,7 +98,8 @@ HouseLayoutEditor::~HouseLayoutEditor() { state_.setOnStateChanged({}); }
 
 void HouseLayoutEditor::refresh() {
   const bool house = state_.viewMode() == HouseViewMode::house;
-  bar_->setTitle(house ? QStringLiteral("House layout") : QStringLiteral("Room layout"));
+  const l10n::AppLocalizations& texts = deps_.shell->localizations();
+  bar_->setTitle(texts.text(house ? QStringLiteral("layout_house_title") : QStringLiteral("layout_room_title")));
   save_->setEnabled(deps_.document->dirty() && !saving_);
   // The glyph keeps its colours when disabled, so the button fades instead.
   saveFade_->setOpacity(save_->isEnabled() ? 1.0 : 0.38);

@@ -1,7 +1,7 @@
 #include "app/apps/admin/layout/house_layout_inspector.h"
 
-#include <QCheckBox>
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -134,8 +134,8 @@ struct InspectorSwatch {
   std::uint32_t argb;
 };
 constexpr InspectorSwatch kInspectorSwatches[] = {
-    {"blue", 0xFF2196F3},  {"green", 0xFF4CAF50}, {"orange", 0xFFFF9800}, {"purple", 0xFF9C27B0},
-    {"red", 0xFFF44336},   {"brown", 0xFF795548}, {"teal", 0xFF009688},   {"grey", 0xFF9E9E9E},
+    {"blue", 0xFF2196F3}, {"green", 0xFF4CAF50}, {"orange", 0xFFFF9800}, {"purple", 0xFF9C27B0},
+    {"red", 0xFFF44336},  {"brown", 0xFF795548}, {"teal", 0xFF009688},   {"grey", 0xFF9E9E9E},
 };
 
 // A colour circle of 22 px with a thin translucent black border.
@@ -335,7 +335,8 @@ ElementInspector::ElementInspector(HouseLayoutState& state, std::string id, QWid
     button->setObjectName(QStringLiteral("swatch-%1").arg(QLatin1String(swatch.name)));
     button->setToolTip(QString::fromLatin1(swatch.name));
     const QString stored = QStringLiteral("#%1").arg(swatch.argb, 8, 16, QLatin1Char('0')).toUpper();
-    connect(button, &QAbstractButton::clicked, this, [this, stored] { state_._set_field(id_, "color", stored.toStdString()); });
+    connect(button, &QAbstractButton::clicked, this,
+            [this, stored] { state_._set_field(id_, "color", stored.toStdString()); });
     swatches_ << button;
     swatchLine->addWidget(button);
   }
@@ -498,8 +499,7 @@ MultiElementInspector::MultiElementInspector(HouseLayoutState& state, QWidget* p
             state_._set_field_for_elements_batch(ids, k, *v);
           break;
         case Reads::text:
-          if (!typed.trimmed().isEmpty())
-            state_._set_field_for_elements_batch(ids, k, typed.trimmed().toStdString());
+          if (!typed.trimmed().isEmpty()) state_._set_field_for_elements_batch(ids, k, typed.trimmed().toStdString());
           break;
       }
     });
@@ -540,13 +540,12 @@ void MultiElementInspector::refresh() {
   title_->setText(QStringLiteral("%1 items selected").arg(state_.selectedElementIds().size()));
 }
 
-LayoutField* MultiElementInspector::field(const QString& identity) const {
-  return findChild<LayoutField*>(identity);
-}
+LayoutField* MultiElementInspector::field(const QString& identity) const { return findChild<LayoutField*>(identity); }
 
 // ---- HouseInspectorPanel
 
-HouseInspectorPanel::HouseInspectorPanel(HouseLayoutState& state, QWidget* parent) : QWidget(parent), state_(state) {
+HouseInspectorPanel::HouseInspectorPanel(HouseLayoutState& state, l10n::AppLocalizations texts, QWidget* parent)
+    : QWidget(parent), state_(state), texts_(texts) {
   setObjectName(QStringLiteral("houseInspectorPanel"));
   setFixedWidth(320);
   auto* outer = new QVBoxLayout(this);
@@ -571,16 +570,17 @@ HouseInspectorPanel::HouseInspectorPanel(HouseLayoutState& state, QWidget* paren
   {
     auto* c = new QVBoxLayout(houseControls_);
     c->setContentsMargins(0, 0, 0, 0);
-    addRooms_ = new QPushButton(QStringLiteral("🚪  Add rooms"), houseControls_);
+    addRooms_ =
+        new QPushButton(QStringLiteral("🚪  ") + texts_.text(QStringLiteral("layout_add_rooms")), houseControls_);
     addRooms_->setObjectName(QStringLiteral("addRooms"));
     ui::setRole(addRooms_, "tonal");
     connect(addRooms_, &QPushButton::clicked, this, [this] { openAddRoomsDialog(); });
     c->addWidget(addRooms_);
-    roomBatch_ = new QCheckBox(QStringLiteral("Batch rooms"), houseControls_);
+    roomBatch_ = new QCheckBox(texts_.text(QStringLiteral("layout_batch_rooms")), houseControls_);
     roomBatch_->setObjectName(QStringLiteral("batchRooms"));
     connect(roomBatch_, &QCheckBox::clicked, this, [this](bool on) { state_._set_room_batch_mode(on); });
     c->addWidget(roomBatch_);
-    auto* sub = new QLabel(QStringLiteral("Select multiple rooms to batch edit"), houseControls_);
+    auto* sub = new QLabel(texts_.text(QStringLiteral("layout_batch_rooms_hint")), houseControls_);
     ui::setRole(sub, "caption");
     c->addWidget(sub);
   }
@@ -591,10 +591,10 @@ HouseInspectorPanel::HouseInspectorPanel(HouseLayoutState& state, QWidget* paren
     auto* c = new QVBoxLayout(roomControls_);
     c->setContentsMargins(0, 0, 0, 0);
     auto* buttons = new QHBoxLayout;
-    auto* addTable = new QPushButton(QStringLiteral("Add table"), roomControls_);
+    auto* addTable = new QPushButton(texts_.text(QStringLiteral("layout_add_table")), roomControls_);
     addTable->setObjectName(QStringLiteral("addTable"));
     ui::setRole(addTable, "tonal");
-    auto* addWall = new QPushButton(QStringLiteral("Add wall"), roomControls_);
+    auto* addWall = new QPushButton(texts_.text(QStringLiteral("layout_add_wall")), roomControls_);
     addWall->setObjectName(QStringLiteral("addWall"));
     ui::setRole(addWall, "tonal");
     connect(addTable, &QPushButton::clicked, this, [this] { state_._add_element_to_room("TABLE"); });
@@ -602,11 +602,11 @@ HouseInspectorPanel::HouseInspectorPanel(HouseLayoutState& state, QWidget* paren
     buttons->addWidget(addTable);
     buttons->addWidget(addWall);
     c->addLayout(buttons);
-    tableBatch_ = new QCheckBox(QStringLiteral("Batch tables"), roomControls_);
+    tableBatch_ = new QCheckBox(texts_.text(QStringLiteral("layout_batch_tables")), roomControls_);
     tableBatch_->setObjectName(QStringLiteral("batchTables"));
     connect(tableBatch_, &QCheckBox::clicked, this, [this](bool on) { state_._set_table_batch_mode(on); });
     c->addWidget(tableBatch_);
-    auto* sub = new QLabel(QStringLiteral("Select multiple tables/walls to batch edit"), roomControls_);
+    auto* sub = new QLabel(texts_.text(QStringLiteral("layout_batch_tables_hint")), roomControls_);
     ui::setRole(sub, "caption");
     c->addWidget(sub);
   }
@@ -635,7 +635,7 @@ void HouseInspectorPanel::refresh() {
   const QString name = root && root->contains("name") && (*root)["name"].is_string()
                            ? QString::fromStdString((*root)["name"].get<std::string>())
                            : QString();
-  title_->setText(root && root->contains("name") ? name : QStringLiteral("House"));
+  title_->setText(root && root->contains("name") ? name : texts_.text(QStringLiteral("layout_house")));
   const bool house = state_.viewMode() == HouseViewMode::house;
   houseControls_->setVisible(house);
   roomControls_->setVisible(!house);
@@ -652,24 +652,24 @@ void HouseInspectorPanel::showSelection() {
   if (state_.viewMode() == HouseViewMode::house) {
     const std::vector<std::string>& rooms = state_.selectedRoomIds();
     if (rooms.empty()) {
-      hint = state_.roomBatchMode() ? QStringLiteral("Batch mode is on. Click rooms on the canvas to select them.")
-                                    : QStringLiteral("Click a room on the canvas to select it.");
+      hint = state_.roomBatchMode() ? texts_.text(QStringLiteral("layout_hint_batch_rooms"))
+                                    : texts_.text(QStringLiteral("layout_hint_room"));
     } else if (state_.roomBatchMode() && rooms.size() != 1) {
       key = QStringLiteral("multi-room");
     } else if (selectedNode && selected == rooms.front()) {
       key = QStringLiteral("room:") + QString::fromStdString(rooms.front());
     } else {
-      hint = QStringLiteral("Room selected, but data not available.");
+      hint = texts_.text(QStringLiteral("layout_hint_room_missing"));
     }
   } else {
     const std::vector<std::string>& elements = state_.selectedElementIds();
     if (state_.tableBatchMode()) {
       if (elements.empty())
-        hint = QStringLiteral("Batch mode is on. Click tables/walls on the canvas to select them.");
+        hint = texts_.text(QStringLiteral("layout_hint_batch_tables"));
       else if (elements.size() == 1 && selectedNode && selected == elements.front())
         key = QStringLiteral("elem:") + QString::fromStdString(elements.front());
       else if (elements.size() == 1)
-        hint = QStringLiteral("Element selected, but data not available.");
+        hint = texts_.text(QStringLiteral("layout_hint_element_missing"));
       else
         key = QStringLiteral("multi-elem");
     } else {
@@ -677,7 +677,7 @@ void HouseInspectorPanel::showSelection() {
       if (selected && (kind == QStringLiteral("TABLE") || kind == QStringLiteral("WALL")))
         key = QStringLiteral("elem:") + QString::fromStdString(*selected);
       else
-        hint = QStringLiteral("Select a table or wall on the canvas to edit it.");
+        hint = texts_.text(QStringLiteral("layout_hint_element"));
     }
   }
 

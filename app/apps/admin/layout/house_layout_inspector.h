@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/l10n/app_localizations.h"
+
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
@@ -121,7 +123,7 @@ class MultiElementInspector : public QWidget {
 class HouseInspectorPanel : public QWidget {
   Q_OBJECT
  public:
-  explicit HouseInspectorPanel(HouseLayoutState& state, QWidget* parent = nullptr);
+  HouseInspectorPanel(HouseLayoutState& state, l10n::AppLocalizations texts, QWidget* parent = nullptr);
   // Brings the panel up to the editor's state and document.
   void refresh();
   // The inspector shown now; null while a hint text stands in its place.
@@ -137,6 +139,7 @@ class HouseInspectorPanel : public QWidget {
   void showSelection();
 
   HouseLayoutState& state_;
+  l10n::AppLocalizations texts_;
   QLabel* title_;
   QWidget* houseControls_;
   QWidget* roomControls_;

@@ -53,7 +53,6 @@ QString messagingPageText(const Json& map, const char* key) {
                               : QString::fromStdString(map[key].dump());
 }
 
-
 // A scrolling tab whose content column is rebuilt in place.
 QScrollArea* messagingPageTab(QWidget* parent, QWidget** content, QVBoxLayout** column) {
   auto* scroll = new QScrollArea(parent);
@@ -105,7 +104,8 @@ std::optional<std::pair<QString, QString>> messagingPageEditor(QWidget* page, co
   body->setFixedHeight(body->fontMetrics().lineSpacing() * 8 + 16);
   column->addWidget(body);
   auto* hint = new QLabel(
-      QStringLiteral("Placeholders: {{customer_name}}, {{daily_seq}}, {{store_name}}, {{grand_total}}, {{kind}}"), &dialog);
+      QStringLiteral("Placeholders: {{customer_name}}, {{daily_seq}}, {{store_name}}, {{grand_total}}, {{kind}}"),
+      &dialog);
   ui::setRole(hint, "caption");
   column->addWidget(hint);
   auto* buttons = new QDialogButtonBox(&dialog);
@@ -135,7 +135,8 @@ MessagingAdminPage::MessagingAdminPage(MessagingAdminPageDeps deps, QWidget* par
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   const ThemeData& theme = deps_.shell->themeData();
-  bar_ = new AppBar(QStringLiteral("Messaging"), theme.components && theme.components->appBarCenteredTitle, this);
+  bar_ = new AppBar(texts.text(QStringLiteral("messaging")), theme.components && theme.components->appBarCenteredTitle,
+                    this);
   bar_->showBackButton();
   connect(bar_, &AppBar::backRequested, this, [this] {
     if (deps_.back) deps_.back();
@@ -159,27 +160,31 @@ MessagingAdminPage::MessagingAdminPage(MessagingAdminPageDeps deps, QWidget* par
   auto* refresh = new QToolButton(bar_);
   refresh->setObjectName(QStringLiteral("messagingRefresh"));
   refresh->setText(QStringLiteral("⟳"));
-  refresh->setToolTip(QStringLiteral("Refresh"));
+  refresh->setToolTip(texts.text(QStringLiteral("messaging_refresh")));
   bar_->addAction(refresh);
-  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions));
+  bar_->addAction(
+      new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions));
   bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions));
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("messagingTabs"));
-  tabs_->addTab(messagingPageTab(tabs_, &settingsContent_, &settingsColumn_), QStringLiteral("⚙  Settings"));
-  tabs_->addTab(messagingPageTab(tabs_, &templatesContent_, &templatesColumn_), QStringLiteral("📄  Templates"));
-  tabs_->addTab(messagingPageTab(tabs_, &logsContent_, &logsColumn_), QStringLiteral("🕘  Logs"));
+  tabs_->addTab(messagingPageTab(tabs_, &settingsContent_, &settingsColumn_),
+                QStringLiteral("⚙  ") + texts.text(QStringLiteral("messaging_settings_tab")));
+  tabs_->addTab(messagingPageTab(tabs_, &templatesContent_, &templatesColumn_),
+                QStringLiteral("📄  ") + texts.text(QStringLiteral("messaging_templates_tab")));
+  tabs_->addTab(messagingPageTab(tabs_, &logsContent_, &logsColumn_),
+                QStringLiteral("🕘  ") + texts.text(QStringLiteral("messaging_logs_tab")));
   column->addWidget(tabs_, 1);
 
   // The tabs take the theme's colours; the shared style sheet has no tab bar.
   const auto styleTabs = [this] {
     const ui::Palette& palette = ui::paletteFor(deps_.shell->themeData());
-    tabs_->setStyleSheet(QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }"
-                                        "QTabBar::tab { color: %2; background: transparent; padding: 10px 22px;"
-                                        " border: none; border-bottom: 2px solid transparent; }"
-                                        "QTabBar::tab:selected { color: %3; border-bottom: 2px solid %3; }")
-                             .arg(ui::css(palette.outlineVariant), ui::css(palette.onSurfaceVariant),
-                                  ui::css(palette.primary)));
+    tabs_->setStyleSheet(
+        QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }"
+                       "QTabBar::tab { color: %2; background: transparent; padding: 10px 22px;"
+                       " border: none; border-bottom: 2px solid transparent; }"
+                       "QTabBar::tab:selected { color: %3; border-bottom: 2px solid %3; }")
+            .arg(ui::css(palette.outlineVariant), ui::css(palette.onSurfaceVariant), ui::css(palette.primary)));
   };
   styleTabs();
   connect(&deps_.shell->themeNotifier(), &ThemeNotifier::changed, this, [styleTabs] { styleTabs(); });
@@ -288,19 +293,27 @@ void MessagingAdminPage::_onTabChanged(int index) {
 
 void MessagingAdminPage::refreshSelectedTab() {
   switch (tabs_->currentIndex()) {
-    case kMessagingSettingsTab: _loadSettings(); break;
-    case kMessagingTemplatesTab: _hydrateTemplates(); break;
-    case kMessagingLogsTab: _loadLogs(); break;
-    default: break;
+    case kMessagingSettingsTab:
+      _loadSettings();
+      break;
+    case kMessagingTemplatesTab:
+      _hydrateTemplates();
+      break;
+    case kMessagingLogsTab:
+      _loadLogs();
+      break;
+    default:
+      break;
   }
 }
 
 void MessagingAdminPage::_onOperationChanged() {
   if (hydrating_) return;
   for (const OperationControls* c : {&void_, &refund_})
-    whenSaved(deps_.document->setOperation(c->name, c->email->isChecked(), c->emailTo->text().trimmed().toStdString(),
-                                           c->phoneTo->text().trimmed().toStdString(), c->sms->isChecked()),
-              this, [this](const QString& failed) { snack(failed); }, [this] { sync_->markDirtyAndNotify(); });
+    whenSaved(
+        deps_.document->setOperation(c->name, c->email->isChecked(), c->emailTo->text().trimmed().toStdString(),
+                                     c->phoneTo->text().trimmed().toStdString(), c->sms->isChecked()),
+        this, [this](const QString& failed) { snack(failed); }, [this] { sync_->markDirtyAndNotify(); });
   showSending();
 }
 
@@ -322,8 +335,10 @@ QCoro::Task<> MessagingAdminPage::_sendTestEmail(std::string operation, QString 
   const QString function = QStringLiteral("send-email");
   auto reply = co_await deps_.client->functions().invoke(function, body);
   if (!self) co_return;
-  if (!reply.ok()) snack(QStringLiteral("Test failed: %1").arg(reply.error().toString()));
-  else snack(messaging::testReplyText(reply->json, QStringLiteral("Test email sent to %1").arg(recipient)));
+  if (!reply.ok())
+    snack(QStringLiteral("Test failed: %1").arg(reply.error().toString()));
+  else
+    snack(messaging::testReplyText(reply->json, QStringLiteral("Test email sent to %1").arg(recipient)));
   testSending_ = false;
   showSending();
 }
@@ -345,8 +360,10 @@ QCoro::Task<> MessagingAdminPage::_sendTestSms(std::string operation, QString ph
   const QString function = QStringLiteral("send-sms");
   auto reply = co_await deps_.client->functions().invoke(function, body);
   if (!self) co_return;
-  if (!reply.ok()) snack(QStringLiteral("Test failed: %1").arg(reply.error().toString()));
-  else snack(messaging::testReplyText(reply->json, QStringLiteral("Test SMS sent to %1").arg(phone)));
+  if (!reply.ok())
+    snack(QStringLiteral("Test failed: %1").arg(reply.error().toString()));
+  else
+    snack(messaging::testReplyText(reply->json, QStringLiteral("Test SMS sent to %1").arg(phone)));
   testSending_ = false;
   showSending();
 }
@@ -390,7 +407,8 @@ void MessagingAdminPage::_loadDefaultTemplates() {
   for (auto it = templates->begin(); it != templates->end(); ++it)
     if (it.value().is_object()) all[it.key()] = it.value();
   whenSaved(
-      deps_.document->set_curr_and_save({"data", "templates"}, std::move(all)), this, [this](const QString& failed) { snack(failed); },
+      deps_.document->set_curr_and_save({"data", "templates"}, std::move(all)), this,
+      [this](const QString& failed) { snack(failed); },
       [this] {
         sync_->markDirtyAndNotify();
         snack(QStringLiteral("Default templates loaded"));
@@ -444,11 +462,11 @@ QWidget* MessagingAdminPage::_buildOperationBlock(OperationControls& c, const QS
   emailLine->addWidget(name);
   c.emailTo = new QLineEdit(block);
   c.emailTo->setObjectName(prefix + QStringLiteral("Email"));
-  c.emailTo->setPlaceholderText(QStringLiteral("Recipient Email — manager@example.com"));
+  c.emailTo->setPlaceholderText(texts().text(QStringLiteral("messaging_recipient_email")));
   emailLine->addWidget(c.emailTo, 1);
   c.sendEmail = new QToolButton(block);
   c.sendEmail->setObjectName(prefix + QStringLiteral("SendEmail"));
-  c.sendEmail->setToolTip(QStringLiteral("Send test email"));
+  c.sendEmail->setToolTip(texts().text(QStringLiteral("messaging_send_test_email")));
   emailLine->addWidget(c.sendEmail);
   rows->addLayout(emailLine);
   auto* smsLine = new QHBoxLayout;
@@ -458,12 +476,12 @@ QWidget* MessagingAdminPage::_buildOperationBlock(OperationControls& c, const QS
   smsLine->addSpacing(120 + smsLine->spacing());
   c.phoneTo = new QLineEdit(block);
   c.phoneTo->setObjectName(prefix + QStringLiteral("Phone"));
-  c.phoneTo->setPlaceholderText(QStringLiteral("📱 Recipient Phone — +1234567890"));
+  c.phoneTo->setPlaceholderText(QStringLiteral("📱 ") + texts().text(QStringLiteral("messaging_recipient_phone")));
   c.phoneTo->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   smsLine->addWidget(c.phoneTo, 1);
   c.sendSms = new QToolButton(block);
   c.sendSms->setObjectName(prefix + QStringLiteral("SendSms"));
-  c.sendSms->setToolTip(QStringLiteral("Send test SMS"));
+  c.sendSms->setToolTip(texts().text(QStringLiteral("messaging_send_test_sms")));
   smsLine->addWidget(c.sendSms);
   rows->addLayout(smsLine);
 
@@ -484,11 +502,13 @@ QWidget* MessagingAdminPage::_buildOperationSubList() {
   list->setObjectName(QStringLiteral("operationSettings"));
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(24, 0, 0, 8);
-  column->addWidget(_buildOperationBlock(void_, QStringLiteral("Order Void")));
+  column->addWidget(_buildOperationBlock(void_, texts().text(QStringLiteral("messaging_order_void"))));
   column->addSpacing(12);
-  column->addWidget(_buildOperationBlock(refund_, QStringLiteral("Order Refund")));
+  column->addWidget(_buildOperationBlock(refund_, texts().text(QStringLiteral("messaging_order_refund"))));
   return list;
 }
+
+const l10n::AppLocalizations& MessagingAdminPage::texts() const { return deps_.shell->localizations(); }
 
 void MessagingAdminPage::_buildSettingsTab() {
   messagingPageClear(settingsColumn_, operations_);
@@ -504,19 +524,24 @@ void MessagingAdminPage::_buildSettingsTab() {
   ui::setRole(card, "card");
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(16, 12, 16, 12);
-  auto* heading = new QLabel(QStringLiteral("Notifications"), card);
+  auto* heading = new QLabel(texts().text(QStringLiteral("messaging_notifications")), card);
   ui::setRole(heading, "heading");
   column->addWidget(heading);
-  column->addWidget(_buildPricingRow(QStringLiteral("Order State"),
-                                     QStringLiteral("Notifications to customers (confirmed, ready, etc.)"),
-                                     QStringLiteral("FREE"), true));
+  column->addWidget(_buildPricingRow(texts().text(QStringLiteral("messaging_order_state")),
+                                     texts().text(QStringLiteral("messaging_order_state_desc")),
+                                     texts().text(QStringLiteral("wallet_free")), true));
   for (const Json& price : prices_) {
     auto* divider = new QFrame(card);
     ui::setRole(divider, "divider");
     divider->setFixedHeight(1);
     column->addWidget(divider);
-    column->addWidget(_buildPricingRow(messaging::priceTitle(price), messagingPageText(price, "description"),
-                                       messaging::priceBadge(price), false));
+    // The server names its services in English; the catalogue has the known ones in the other languages.
+    const QString service = QStringLiteral("messaging_service_") + messagingPageText(price, "id");
+    const bool named = texts().language() != l10n::AppLanguage::en && texts().contains(service);
+    column->addWidget(_buildPricingRow(
+        named ? texts().text(service) : messaging::priceTitle(price),
+        named ? texts().text(service + QStringLiteral("_desc")) : messagingPageText(price, "description"),
+        messaging::priceBadge(price, texts()), false));
     if (messagingPageText(price, "id") == QStringLiteral("email_transactional")) {
       operations_->setParent(card);
       column->addWidget(operations_);
@@ -554,7 +579,8 @@ QWidget* MessagingAdminPage::_buildTemplateCard(const std::string& id, const Jso
     auto* subjectLine = new QLabel(card);
     subjectLine->setObjectName(QStringLiteral("templateSubject"));
     ui::setRole(subjectLine, "caption");
-    subjectLine->setText(subjectLine->fontMetrics().elidedText(QStringLiteral("Subject: ") + subject, Qt::ElideRight, 520));
+    subjectLine->setText(
+        subjectLine->fontMetrics().elidedText(QStringLiteral("Subject: ") + subject, Qt::ElideRight, 520));
     texts->addWidget(subjectLine);
   }
   const QString preview = messaging::templatePreview(messagingPageText(templ, "body"));
@@ -577,12 +603,10 @@ QWidget* MessagingAdminPage::_buildTemplateCard(const std::string& id, const Jso
   edit->setToolTip(QStringLiteral("Edit template"));
   line->addWidget(edit);
   // Queued: the card goes with the rebuild its own click starts.
-  connect(toggle, &QCheckBox::toggled, this, [this, id](bool on) {
-    QTimer::singleShot(0, this, [this, id, on] { _toggleTemplate(id, on); });
-  });
-  connect(edit, &QToolButton::clicked, this, [this, id, templ] {
-    QTimer::singleShot(0, this, [this, id, templ] { _editTemplate(id, templ); });
-  });
+  connect(toggle, &QCheckBox::toggled, this,
+          [this, id](bool on) { QTimer::singleShot(0, this, [this, id, on] { _toggleTemplate(id, on); }); });
+  connect(edit, &QToolButton::clicked, this,
+          [this, id, templ] { QTimer::singleShot(0, this, [this, id, templ] { _editTemplate(id, templ); }); });
   return card;
 }
 
@@ -604,9 +628,8 @@ void MessagingAdminPage::_buildTemplatesTab() {
     ui::setRole(load, "filled");
     templatesColumn_->addWidget(load, 0, Qt::AlignHCenter);
     templatesColumn_->addStretch(1);
-    connect(load, &QPushButton::clicked, this, [this] {
-      QTimer::singleShot(0, this, &MessagingAdminPage::_loadDefaultTemplates);
-    });
+    connect(load, &QPushButton::clicked, this,
+            [this] { QTimer::singleShot(0, this, &MessagingAdminPage::_loadDefaultTemplates); });
     return;
   }
   const std::pair<const char*, const char*> groups[] = {{"email", "✉  Email Templates"}, {"sms", "💬  SMS Templates"}};
@@ -649,7 +672,8 @@ QWidget* MessagingAdminPage::_buildLogCard(const Json& row) {
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(new QLabel(messagingPageText(row, "email_type"), card));
   const Json points = row.value("points_used", Json());
-  if (points.is_number() && points.get<double>() > 0) bottom->addWidget(new QLabel(QString::fromStdString(points.dump()) + " pts", card));
+  if (points.is_number() && points.get<double>() > 0)
+    bottom->addWidget(new QLabel(QString::fromStdString(points.dump()) + " pts", card));
   bottom->addStretch(1);
   auto* time = new QLabel(messaging::logTime(row.value("created_at", Json())), card);
   time->setObjectName(QStringLiteral("logTime"));

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 class QCheckBox;
@@ -93,6 +94,7 @@ class MessagingAdminPage : public QWidget {
   QWidget* logsContent() const { return logsContent_; }
 
  private:
+  const l10n::AppLocalizations& texts() const;
   void _buildSettingsTab();
   QWidget* _buildPricingRow(const QString& title, const QString& subtitle, const QString& badge, bool free);
   QWidget* _buildOperationSubList();

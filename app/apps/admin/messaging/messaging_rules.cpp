@@ -27,9 +27,10 @@ QString priceTitle(const Json& price) {
   return label.isEmpty() ? messagingText(price, "id") : label;
 }
 
-QString priceBadge(const Json& price) {
+QString priceBadge(const Json& price, const l10n::AppLocalizations& texts) {
   const QString cost = messagingText(price, "points_cost");
-  return (cost.isEmpty() ? QStringLiteral("0") : cost) + QStringLiteral(" pts");
+  return texts.text(QStringLiteral("wallet_points_amount"))
+      .replace(QStringLiteral("{}"), cost.isEmpty() ? QStringLiteral("0") : cost);
 }
 
 std::vector<std::pair<std::string, Json>> templatesOf(const std::vector<std::pair<std::string, Json>>& all,
@@ -49,9 +50,7 @@ QString templatePreview(const QString& body) {
   return text.trimmed();
 }
 
-bool templateActive(const Json& templ) {
-  return templ.is_object() && templ.value("is_active", Json()) == Json(true);
-}
+bool templateActive(const Json& templ) { return templ.is_object() && templ.value("is_active", Json()) == Json(true); }
 
 Json editedTemplate(Json templ, const QString& subject, const QString& body) {
   if (!templ.is_object()) templ = Json::object();
@@ -70,7 +69,9 @@ Json testEmailRequest(const std::string& storeId, const std::string& operation, 
   body["to"] = recipient.trimmed().toStdString();
   body["order_id"] = "test_" + std::to_string(nowMs);
   body["operation"] = QString::fromStdString(operation).toUpper().toStdString();
-  body["order_data"] = Json{{"daily_seq", 999}, {"grand_total", 12.5}, {"reason", "Test — sent from admin panel"},
+  body["order_data"] = Json{{"daily_seq", 999},
+                            {"grand_total", 12.5},
+                            {"reason", "Test — sent from admin panel"},
                             {"store_name", "Test Store"}};
   return body;
 }
@@ -79,8 +80,8 @@ Json testSmsRequest(const std::string& storeId, const std::string& operation, co
   Json body = Json::object();
   body["store_id"] = storeId;
   body["to"] = Json::array({phone.trimmed().toStdString()});
-  body["body"] = "Test " + QString::fromStdString(operation).toUpper().toStdString() +
-                 " notification — Order #999, $12.50";
+  body["body"] =
+      "Test " + QString::fromStdString(operation).toUpper().toStdString() + " notification — Order #999, $12.50";
   body["type"] = "receipt";
   return body;
 }

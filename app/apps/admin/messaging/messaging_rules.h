@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 namespace kestrio::messaging {
@@ -14,7 +15,7 @@ namespace kestrio::messaging {
 std::vector<Json> emailPrices(const Json& rows);
 // A price line's title: its label, else its id, else empty; and its badge "<cost> pts".
 QString priceTitle(const Json& price);
-QString priceBadge(const Json& price);
+QString priceBadge(const Json& price, const l10n::AppLocalizations& texts);
 
 // The (id, template) pairs of one channel ("email" or "sms"), in the document's order;
 // a template without a known channel is in neither.
@@ -29,8 +30,7 @@ bool templateActive(const Json& templ);
 Json editedTemplate(Json templ, const QString& subject, const QString& body);
 
 // The test e-mail's and SMS's requests.
-Json testEmailRequest(const std::string& storeId, const std::string& operation, const QString& recipient,
-                      qint64 nowMs);
+Json testEmailRequest(const std::string& storeId, const std::string& operation, const QString& recipient, qint64 nowMs);
 Json testSmsRequest(const std::string& storeId, const std::string& operation, const QString& phone);
 // The snack of a test's reply data: `sent` when it says success, else "Failed: <error>".
 QString testReplyText(const Json& reply, const QString& sent);

@@ -21,15 +21,17 @@ TEST(MessagingPrices, OnlyEmailPricesAreListedWithTheirTitleAndCost) {
   const Case expected[] = {{"Transactional", "2 pts"}, {"email_campaign", "0 pts"}, {"email_bare", "0 pts"}};
   for (std::size_t i = 0; i < prices.size(); ++i) {
     EXPECT_EQ(priceTitle(prices[i]), expected[i].title);
-    EXPECT_EQ(priceBadge(prices[i]), expected[i].badge);
+    EXPECT_EQ(priceBadge(prices[i], l10n::AppLocalizations()), expected[i].badge);
   }
   EXPECT_TRUE(emailPrices(Json()).empty()) << "a null reply is no prices";
 }
 
 TEST(MessagingTemplates, GroupsPreviewsAndTheActiveSwitch) {
-  const std::vector<std::pair<std::string, Json>> all = {
-      {"a", Json{{"channel", "email"}}}, {"b", Json{{"channel", "sms"}}}, {"c", Json::object()},
-      {"d", Json{{"channel", "fax"}}},   {"e", Json{{"channel", "email"}}}};
+  const std::vector<std::pair<std::string, Json>> all = {{"a", Json{{"channel", "email"}}},
+                                                         {"b", Json{{"channel", "sms"}}},
+                                                         {"c", Json::object()},
+                                                         {"d", Json{{"channel", "fax"}}},
+                                                         {"e", Json{{"channel", "email"}}}};
   std::vector<std::string> email, sms;
   for (const auto& [id, t] : templatesOf(all, "email")) email.push_back(id);
   for (const auto& [id, t] : templatesOf(all, "sms")) sms.push_back(id);
@@ -78,9 +80,12 @@ TEST(MessagingLog, TimesShowInUtc) {
     QString shown;
   };
   const Case cases[] = {
-      {"2025-03-04T05:06:07+00:00", "2025-03-04 05:06"}, {"2025-03-04T05:06:07-05:00", "2025-03-04 10:06"},
-      {"2025-03-04 23:06:07.123+02", "2025-03-04 21:06"}, {"2025-03-04T05:06:07Z", "2025-03-04 05:06"},
-      {"not a time", ""},                                 {Json(), ""},
+      {"2025-03-04T05:06:07+00:00", "2025-03-04 05:06"},
+      {"2025-03-04T05:06:07-05:00", "2025-03-04 10:06"},
+      {"2025-03-04 23:06:07.123+02", "2025-03-04 21:06"},
+      {"2025-03-04T05:06:07Z", "2025-03-04 05:06"},
+      {"not a time", ""},
+      {Json(), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(logTime(c.stored), c.shown) << c.stored.dump();
 }

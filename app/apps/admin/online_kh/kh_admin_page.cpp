@@ -24,7 +24,7 @@ PartnerPageDescription khPageDescription(const KhPageDeps& deps) {
   d.tilesName = QStringLiteral("khTiles");
   d.title = texts.text(QStringLiteral("thirdparty"));
   d.settingsTile = texts.text(QStringLiteral("online_settings"));
-  d.menuTile = QStringLiteral("Menu");
+  d.menuTile = texts.text(QStringLiteral("kh_tab_menu"));
   d.makeSettings = [panes](QWidget* parent) { return new KhSettingsPane(panes, parent); };
   d.makeMenu = [panes](QWidget* parent) { return new KhMenuAdmin(panes, parent); };
   d.syncButton = [](QWidget* pane, QWidget* parent) {
@@ -32,9 +32,9 @@ PartnerPageDescription khPageDescription(const KhPageDeps& deps) {
     return static_cast<KhMenuAdmin*>(pane)->buildSyncButton(parent);
   };
   d.menuActions = {
-      {QStringLiteral("khSelectAll"), QStringLiteral("\u2611"), QStringLiteral("Select All"),
+      {QStringLiteral("khSelectAll"), QStringLiteral("\u2611"), texts.text(QStringLiteral("kh_select_all")),
        [](QWidget* pane) { static_cast<KhMenuAdmin*>(pane)->selectAll(); }},
-      {QStringLiteral("khClearAll"), QStringLiteral("\u2610"), QStringLiteral("Clear All"),
+      {QStringLiteral("khClearAll"), QStringLiteral("\u2610"), texts.text(QStringLiteral("kh_clear_all")),
        [](QWidget* pane) { static_cast<KhMenuAdmin*>(pane)->clearAll(); }},
       {QStringLiteral("khFetchMenu"), QStringLiteral("\u27F3"), texts.text(QStringLiteral("fetch_menu")),
        [](QWidget* pane) { (void)static_cast<KhMenuAdmin*>(pane)->fetchMenu(); }},

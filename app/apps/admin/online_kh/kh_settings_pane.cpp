@@ -47,8 +47,8 @@ QFrame* khPaneDivider(QWidget* parent) {
 
 }  // namespace
 
-const char* const KhSettingsPane::kKeys[12] = {"api_key", "prep_time", "station", "name",     "email",   "phone",
-                                               "street",  "city",      "state",   "zip",      "latitude", "longitude"};
+const char* const KhSettingsPane::kKeys[12] = {"api_key", "prep_time", "station", "name", "email",    "phone",
+                                               "street",  "city",      "state",   "zip",  "latitude", "longitude"};
 
 KhSettingsPane::KhSettingsPane(KhPaneDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(deps)) {
   if (!deps_.shell || !deps_.document || !deps_.api) throw std::logic_error("KitchenHub pane built without its store");
@@ -76,20 +76,23 @@ KhSettingsPane::KhSettingsPane(KhPaneDeps deps, QWidget* parent) : QWidget(paren
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(12);
   grid->setVerticalSpacing(10);
-  auto* keyLabel = khPaneLabel(QStringLiteral("Api Key"), "fieldlabel", content);
+  auto* keyLabel =
+      khPaneLabel(deps_.shell->localizations().text(QStringLiteral("online_api_key")), "fieldlabel", content);
   keyLabel->setMinimumWidth(140);
   grid->addWidget(keyLabel, 0, 0);
   key_ = new QLineEdit(content);
   key_->setObjectName(QStringLiteral("khApiKey"));
   grid->addWidget(key_, 0, 1);
-  grid->addWidget(khPaneLabel(QStringLiteral("Auto Station"), "fieldlabel", content), 1, 0);
+  grid->addWidget(
+      khPaneLabel(deps_.shell->localizations().text(QStringLiteral("online_auto_station")), "fieldlabel", content), 1,
+      0);
   stations_ = new QComboBox(content);
   stations_->setObjectName(QStringLiteral("khStation"));
   if (deps_.users)
     for (const std::string& id : deps_.users->station_ids()) stations_->addItem(QString::fromStdString(id));
   grid->addWidget(stations_, 1, 1);
   keyBlock->addLayout(grid, 1);
-  init_ = new QPushButton(QStringLiteral("Init"), content);
+  init_ = new QPushButton(deps_.shell->localizations().text(QStringLiteral("kh_init")), content);
   init_->setObjectName(QStringLiteral("khInit"));
   ui::setRole(init_, "filled");
   init_->setMinimumWidth(120);
@@ -114,7 +117,8 @@ KhSettingsPane::KhSettingsPane(KhPaneDeps deps, QWidget* parent) : QWidget(paren
   list->addWidget(khPaneDivider(content));
 
   auto* prepRow = new QHBoxLayout;
-  auto* prepLabel = khPaneLabel(QStringLiteral("Prep. Time"), "fieldlabel", content);
+  auto* prepLabel =
+      khPaneLabel(deps_.shell->localizations().text(QStringLiteral("kh_prep_time")), "fieldlabel", content);
   prepLabel->setMinimumWidth(140);
   prepRow->addWidget(prepLabel);
   prep_ = new QLineEdit(content);
@@ -124,8 +128,7 @@ KhSettingsPane::KhSettingsPane(KhPaneDeps deps, QWidget* parent) : QWidget(paren
   prepRow->addWidget(prep_);
   prepRow->addStretch(1);
   list->addLayout(prepRow);
-  list->addWidget(khPaneLabel(QStringLiteral("For kitchen hold settings, refer to Online Order settings."), "caption",
-                              content));
+  list->addWidget(khPaneLabel(deps_.shell->localizations().text(QStringLiteral("kh_hold_note")), "caption", content));
   list->addWidget(khPaneDivider(content));
   cardSlot_ = new QVBoxLayout;
   list->addLayout(cardSlot_);
@@ -165,7 +168,8 @@ void KhSettingsPane::setMessageLifetimes(int initMs, int clearedMs) {
 void KhSettingsPane::_hydrate() {
   const Json& stored = deps_.document->curr({"data", "settings"});
   for (const char* key : kKeys) fields_[key] = khPaneText(stored, key);
-  if (!stored.is_object() || !stored.contains("prep_time") || stored["prep_time"].is_null()) fields_["prep_time"] = "15";
+  if (!stored.is_object() || !stored.contains("prep_time") || stored["prep_time"].is_null())
+    fields_["prep_time"] = "15";
   key_->setText(fields_["api_key"]);
   prep_->setText(fields_["prep_time"]);
   const QString station = fields_["station"];
@@ -200,7 +204,7 @@ QCoro::Task<> KhSettingsPane::_applyApiKey() {
     for (const char* store : {"name", "email", "phone", "street", "city", "state", "zip", "latitude", "longitude"})
       fields_[store].clear();
     error_.clear();
-    showSuccess(QStringLiteral("Settings cleared"), clearedLifetimeMs_);
+    showSuccess(deps_.shell->localizations().text(QStringLiteral("kh_settings_cleared")), clearedLifetimeMs_);
     refresh();
     co_await _persist();
     co_return;
@@ -216,8 +220,8 @@ QCoro::Task<> KhSettingsPane::_applyApiKey() {
     if (!self) co_return;
     const Json& result = reply.is_object() && reply.contains("result") ? reply["result"] : Json();
     const Json record = result.is_object() ? result : reply;
-    const std::pair<const char*, const char*> from[] = {{"name", "name"},   {"street", "street"}, {"city", "city"},
-                                                        {"state", "state"}, {"zip", "zipcode"},   {"latitude", "lat"},
+    const std::pair<const char*, const char*> from[] = {{"name", "name"},    {"street", "street"}, {"city", "city"},
+                                                        {"state", "state"},  {"zip", "zipcode"},   {"latitude", "lat"},
                                                         {"longitude", "lon"}};
     for (const auto& [field, source] : from) fields_[field] = khPaneText(record, source);
     co_await _persist();
@@ -244,7 +248,7 @@ QCoro::Task<> KhSettingsPane::_applyApiKey() {
 
 void KhSettingsPane::refresh() {
   init_->setEnabled(!applying_);
-  init_->setText(applying_ ? QString() : QStringLiteral("Init"));
+  init_->setText(applying_ ? QString() : deps_.shell->localizations().text(QStringLiteral("kh_init")));
   busy_->setVisible(applying_);
   errorLabel_->setText(error_);
   errorLabel_->setVisible(!error_.isEmpty());
@@ -265,23 +269,27 @@ void KhSettingsPane::rebuildCard() {
   col->setContentsMargins(16, 12, 16, 14);
   col->setSpacing(6);
   if (fields_["name"].isEmpty()) {
-    col->addWidget(khPaneLabel(QStringLiteral("\u24D8  No store info. Enter an API key and click Init."), "caption", card));
+    col->addWidget(
+        khPaneLabel(QStringLiteral("\u24D8  ") + deps_.shell->localizations().text(QStringLiteral("kh_no_store_info")),
+                    "caption", card));
   } else {
-    col->addWidget(khPaneLabel(QStringLiteral("Restaurant Information"), "heading", card));
+    col->addWidget(
+        khPaneLabel(deps_.shell->localizations().text(QStringLiteral("kh_restaurant_info")), "heading", card));
     auto* rows = new QGridLayout;
     rows->setHorizontalSpacing(12);
     int at = 0;
     const auto row = [&](const char* label, const QString& value) {
-      rows->addWidget(khPaneLabel(QString::fromLatin1(label), "fieldlabel", card), at, 0);
+      rows->addWidget(khPaneLabel(deps_.shell->localizations().text(QString::fromLatin1(label)), "fieldlabel", card),
+                      at, 0);
       rows->addWidget(new QLabel(value, card), at++, 1);
     };
-    row("Name:", fields_["name"]);
-    if (!fields_["email"].isEmpty()) row("Email:", fields_["email"]);
-    if (!fields_["phone"].isEmpty()) row("Phone:", fields_["phone"]);
+    row("kh_name_row", fields_["name"]);
+    if (!fields_["email"].isEmpty()) row("kh_email_row", fields_["email"]);
+    if (!fields_["phone"].isEmpty()) row("kh_phone_row", fields_["phone"]);
     QStringList parts;
     for (const char* key : {"street", "city", "state", "zip"})
       if (!fields_[key].isEmpty()) parts << fields_[key];
-    if (!parts.isEmpty()) row("Address:", parts.join(QStringLiteral(", ")));
+    if (!parts.isEmpty()) row("kh_address_row", parts.join(QStringLiteral(", ")));
     rows->setColumnStretch(1, 1);
     col->addLayout(rows);
   }

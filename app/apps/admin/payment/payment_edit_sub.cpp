@@ -62,14 +62,16 @@ PaymentSettingsPage::PaymentSettingsPage(PaymentPanelDeps deps, std::shared_ptr<
   column->setContentsMargins(0, 0, 0, 0);
   const PaymentPanelDeps panelDeps = deps_;
   const auto syncAction = [panelDeps] { return QList<QWidget*>{new PaymentSyncButton(panelDeps)}; };
+  const l10n::AppLocalizations texts = deps_.shell->localizations();
   std::vector<MasterDetailItem> items;
-  items.push_back(MasterDetailItem{QStringLiteral("\U0001F3EA"), QStringLiteral("Store-Wide"),
+  items.push_back(MasterDetailItem{QStringLiteral("\U0001F3EA"), texts.text(QStringLiteral("payment_store_wide")),
                                    [panelDeps] { return new StoreWidePaymentPanel(panelDeps); }, std::nullopt,
                                    syncAction});
-  items.push_back(MasterDetailItem{QStringLiteral("\U0001F5A5"), QStringLiteral("Per-Station"),
+  items.push_back(MasterDetailItem{QStringLiteral("\U0001F5A5"), texts.text(QStringLiteral("payment_per_station")),
                                    [panelDeps] { return new StationPaymentPanel(panelDeps); }, std::nullopt,
                                    syncAction});
-  frame_ = new MasterDetailShell(QStringLiteral("Payment Settings"), std::move(items), 0, this, actions_);
+  frame_ =
+      new MasterDetailShell(texts.text(QStringLiteral("payment_settings_title")), std::move(items), 0, this, actions_);
   column->addWidget(frame_);
   snacks_ = new SnackBarHost(this);
 }

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "app/l10n/app_localizations.h"
-#include "app/router/detached_task.h"
 #include "app/mixins/settings_sync_mixin.h"
+#include "app/router/detached_task.h"
 #include "app/shell/store_shell.h"
 #include "app/state/station_settings_sessions.h"
 #include "app/widgets/ui_style.h"
@@ -81,7 +81,7 @@ StoreWidePaymentPanel::StoreWidePaymentPanel(PaymentPanelDeps deps, QWidget* par
   auto* col = new QVBoxLayout(content);
   col->setContentsMargins(16, 16, 16, 16);
   col->setSpacing(2);
-  auto* heading = new QLabel(QStringLiteral("Store-Wide Payment Settings"), content);
+  auto* heading = new QLabel(deps_.shell->localizations().text(QStringLiteral("payment_store_wide_title")), content);
   ui::setRole(heading, "heading");
   col->addWidget(heading);
   col->addSpacing(8);

@@ -56,7 +56,7 @@ PrinterPanelFrame::PrinterPanelFrame(PrinterPanelDeps deps, Parts parts, QWidget
 }
 
 QWidget* PrinterPanelFrame::makeUploadButton(bool floating) {
-  auto* button = new QPushButton(QStringLiteral("☁  Upload"), this);
+  auto* button = new QPushButton(QStringLiteral("☁  ") + deps_.texts.text(QStringLiteral("footer_upload")), this);
   button->setCursor(Qt::PointingHandCursor);
   if (floating) {
     ui::setRole(button, "filled");

@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/l10n/app_localizations.h"
+
 class QScrollArea;
 class QVBoxLayout;
 
@@ -35,8 +37,8 @@ struct PrinterPanelDeps {
   // A failure staff must read (a test print that did not print): kept until dismissed;
   // none: the short message.
   std::function<void(const QString&)> keptSnack;
-  std::function<QDateTime()> clock;             // local time; now when empty
-  IoPrinterTransport* transport = nullptr;      // the shared transport when null
+  std::function<QDateTime()> clock;         // local time; now when empty
+  IoPrinterTransport* transport = nullptr;  // the shared transport when null
   // The store's receipt printing with its remote print queue; none: this station only.
   const StoreReceiptPrinting* receipts = nullptr;
   // The kitchen and packing-slip prints' view of this station, with its remote print
@@ -44,6 +46,7 @@ struct PrinterPanelDeps {
   std::function<KitchenStation()> kitchenStation;
   // The backend for the PDF receipt's test delivery; none: delivery reports it cannot send.
   supabase::SupabaseClient* client = nullptr;
+  l10n::AppLocalizations texts;  // the store's language
 
   std::optional<QString> station() const;
   QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }

@@ -96,12 +96,12 @@ QLabel* printerPoolCaption(const QString& text, QWidget* parent) {
 
 const std::vector<PoolLabelField>& poolLabelFields() {
   static const std::vector<PoolLabelField> fields{
-      {"width", "Width", "2.0", true, "[0-9.]*"},          {"height", "Height", "1.0", true, "[0-9.]*"},
-      {"gap_m", "Gap m", "0.08", true, "[0-9.]*"},         {"gap_n", "Gap n", "0", true, "[0-9.\\-]*"},
-      {"offset", "Offset", "0", true, "[0-9.]*"},          {"shift", "Shift", "0", false, "[0-9\\-]*"},
-      {"direction", "Direction", "1", false, "[0-9]*"},    {"reference_x", "Ref X", "0", false, "[0-9]*"},
-      {"reference_y", "Ref Y", "0", false, "[0-9]*"},      {"speed", "Speed", "4.0", true, "[0-9.]*"},
-      {"density", "Density", "8", false, "[0-9]*"},        {"backfeed", "Backfeed (dots)", "0", false, "[0-9]*"},
+      {"width", "Width", "2.0", true, "[0-9.]*"},       {"height", "Height", "1.0", true, "[0-9.]*"},
+      {"gap_m", "Gap m", "0.08", true, "[0-9.]*"},      {"gap_n", "Gap n", "0", true, "[0-9.\\-]*"},
+      {"offset", "Offset", "0", true, "[0-9.]*"},       {"shift", "Shift", "0", false, "[0-9\\-]*"},
+      {"direction", "Direction", "1", false, "[0-9]*"}, {"reference_x", "Ref X", "0", false, "[0-9]*"},
+      {"reference_y", "Ref Y", "0", false, "[0-9]*"},   {"speed", "Speed", "4.0", true, "[0-9.]*"},
+      {"density", "Density", "8", false, "[0-9]*"},     {"backfeed", "Backfeed (dots)", "0", false, "[0-9]*"},
   };
   return fields;
 }
@@ -123,7 +123,7 @@ QString printerPoolTitle(const Json& entry) {
   return ip.isEmpty() ? QStringLiteral("(IP)") : ip;
 }
 
-QString _subtitleFor(const Json& entry) {
+QString _subtitleFor(const Json& entry, const l10n::AppLocalizations& texts) {
   QString station = printerPoolText(entry, "station");
   if (station.isEmpty()) station = QStringLiteral("-");
   const QString tag = printerPoolIsTspl(entry) ? QStringLiteral(" [TSPL]") : QString();
@@ -139,13 +139,14 @@ QString _subtitleFor(const Json& entry) {
     const QString ip = printerPoolText(entry, "ip");
     auto port = entry.is_object() ? entry.find("port") : entry.end();
     if (!ip.isEmpty() && port != entry.end() && port->is_number_integer()) {
-      return QStringLiteral("Network") + sep + ip + QStringLiteral(":") + QString::number(port->get<long long>()) +
-             sep + station + tag;
+      return texts.text(QStringLiteral("hw_network")) + sep + ip + QStringLiteral(":") +
+             QString::number(port->get<long long>()) + sep + station + tag;
     }
-    return QStringLiteral("Network") + sep + QStringLiteral("(not configured)") + sep + station + tag;
+    return texts.text(QStringLiteral("hw_network")) + sep + texts.text(QStringLiteral("hw_not_configured")) + sep +
+           station + tag;
   }
   QString name = printerPoolText(entry, "name");
-  if (name.isEmpty()) name = QStringLiteral("(device)");
+  if (name.isEmpty()) name = texts.text(QStringLiteral("hw_device"));
   return name + sep + station + tag;
 }
 
@@ -273,7 +274,8 @@ PrinterPoolDialog::PrinterPoolDialog(PrintersSettingsSession& printers, std::vec
   protocol_->addItem(QStringLiteral("ESC/POS"), QStringLiteral("escpos"));
   protocol_->addItem(QStringLiteral("TSPL"), QStringLiteral("tspl"));
   const QString protocol = printerPoolText(entry, "protocol");
-  protocol_->setCurrentIndex(std::max(0, protocol_->findData(protocol.isEmpty() ? QStringLiteral("escpos") : protocol)));
+  protocol_->setCurrentIndex(
+      std::max(0, protocol_->findData(protocol.isEmpty() ? QStringLiteral("escpos") : protocol)));
   protocolRow->addWidget(protocol_, 1);
   col->addLayout(protocolRow);
 
@@ -331,9 +333,7 @@ void PrinterPoolDialog::refreshRows() {
   adjustSize();
 }
 
-QString PrinterPoolDialog::station() const {
-  return (stationField_ ? stationField_->text() : stationText_).trimmed();
-}
+QString PrinterPoolDialog::station() const { return (stationField_ ? stationField_->text() : stationText_).trimmed(); }
 
 QString PrinterPoolDialog::refusal() const { return refusal_->isVisible() ? refusal_->text() : QString(); }
 
@@ -393,9 +393,9 @@ QCoro::Task<> PrinterPoolDialog::_submit() {
   save_->setEnabled(false);
   Json entry = buildEntry();
   // One named task: g++ 12 mishandles a co_await inside a conditional expression.
-  QCoro::Task<PrinterEditResult> edit = editing_
-                                            ? printers_.update_printer(editId_.value_or(std::string()), std::move(entry))
-                                            : printers_.add_printer(std::move(entry));
+  QCoro::Task<PrinterEditResult> edit =
+      editing_ ? printers_.update_printer(editId_.value_or(std::string()), std::move(entry))
+               : printers_.add_printer(std::move(entry));
   PrinterEditResult result = co_await std::move(edit);
   if (!self) co_return;
   submitting_ = false;
@@ -446,8 +446,10 @@ void PrintersPoolPanel::message(const QString& text) {
 }
 
 void PrintersPoolPanel::failure(const QString& text) {
-  if (deps_.keptSnack) deps_.keptSnack(text);
-  else message(text);
+  if (deps_.keptSnack)
+    deps_.keptSnack(text);
+  else
+    message(text);
 }
 
 QString PrintersPoolPanel::flagKey(const Json& entry, int index) {
@@ -503,7 +505,7 @@ QWidget* PrintersPoolPanel::makeCard(const Json& entry, int index) {
   auto* title = new QLabel(printerPoolTitle(entry), card);
   title->setObjectName(QStringLiteral("poolTitle"));
   title->setStyleSheet(QStringLiteral("font-weight:600;font-size:15px;"));
-  auto* subtitle = new QLabel(_subtitleFor(entry), card);
+  auto* subtitle = new QLabel(_subtitleFor(entry, deps_.texts), card);
   subtitle->setObjectName(QStringLiteral("poolSubtitle"));
   ui::setRole(subtitle, "caption");
   // A narrow pane wraps the name and the address rather than pushing the buttons out.

@@ -21,7 +21,7 @@ namespace kestrio {
 // The card's title: the name, else the USB printer name or "(USB)", else the address or "(IP)".
 QString printerPoolTitle(const Json& entry);
 // "USB • <printer> • <station>", "Network • <ip>:<port> • <station>" and so on, with " [TSPL]".
-QString _subtitleFor(const Json& entry);
+QString _subtitleFor(const Json& entry, const l10n::AppLocalizations& texts);
 // How the test page and label name the printer.
 QString printerPoolDisplayName(const Json& entry);
 // The test page's text with its commands, as the printer object sends it.

@@ -8,18 +8,18 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/apps/admin/common/test/admin_page_fixture.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/services/printing/printer_transport_io.h"
-#include "app/services/printing/tspl_label_printer.h"
 #include "app/services/printing/test/private_cups_scheduler.h"
+#include "app/services/printing/tspl_label_printer.h"
 #include "app/state/printers_settings_session.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
@@ -76,19 +76,18 @@ TEST(PrinterPoolDisplay, TitlesAndSubtitlesOfEveryKindOfEntry) {
       {R"({"type":"usb","usb_name":"EPSON","station":"s1"})", "EPSON", "USB • EPSON • s1"},
       {R"({"type":"usb","name":"Bar","station":"s1"})", "Bar", "USB • Bar • s1"},
       {R"({"type":"network","station":"s2"})", "(IP)", "Network • (not configured) • s2"},
-      {R"({"type":"network","ip":"10.0.0.5","port":9100,"station":"s2"})", "10.0.0.5",
-       "Network • 10.0.0.5:9100 • s2"},
+      {R"({"type":"network","ip":"10.0.0.5","port":9100,"station":"s2"})", "10.0.0.5", "Network • 10.0.0.5:9100 • s2"},
       {R"({"type":"network","ip":"10.0.0.5","port":"9100","station":"s2"})", "10.0.0.5",
        "Network • (not configured) • s2"},
       {R"({"type":"network","ip":"10.0.0.5"})", "10.0.0.5", "Network • (not configured) • -"},
-      {R"({"type":"network","name":"Labels","ip":"10.0.0.9","port":9100,"station":"s1","protocol":"tspl"})",
-       "Labels", "Network • 10.0.0.9:9100 • s1 [TSPL]"},
+      {R"({"type":"network","name":"Labels","ip":"10.0.0.9","port":9100,"station":"s1","protocol":"tspl"})", "Labels",
+       "Network • 10.0.0.9:9100 • s1 [TSPL]"},
       {R"({"type":"serial","station":"s1"})", "(IP)", "(device) • s1"},
   };
   for (const Case& c : cases) {
     const Json entry = Json::parse(c.entry);
     EXPECT_EQ(printerPoolTitle(entry), QString::fromUtf8(c.title)) << c.entry;
-    EXPECT_EQ(_subtitleFor(entry), QString::fromUtf8(c.subtitle)) << c.entry;
+    EXPECT_EQ(_subtitleFor(entry, l10n::AppLocalizations()), QString::fromUtf8(c.subtitle)) << c.entry;
   }
 }
 
@@ -118,7 +117,15 @@ TEST_F(PrinterPool, DialogChecksAndTheEntryItSaves) {
       {"emptied port", "network", "s1", "", "10.0.0.5", "", "escpos", {}, "Port (int) is required", ""},
       {"port past 16 bits", "network", "s1", "", "10.0.0.5", "91000", "escpos", {}, "Port (int) is required", ""},
       {"port zero", "network", "s1", "", "10.0.0.5", "0", "escpos", {}, "Port (int) is required", ""},
-      {"network", "network", " s1 ", "", " 10.0.0.5 ", "9101", "escpos", {}, nullptr,
+      {"network",
+       "network",
+       " s1 ",
+       "",
+       " 10.0.0.5 ",
+       "9101",
+       "escpos",
+       {},
+       nullptr,
        R"({"type":"network","protocol":"escpos","name":null,"station":"s1","ip":"10.0.0.5","port":9101})"},
       {"label fields",
        "usb",
@@ -173,9 +180,9 @@ TEST_F(PrinterPool, WhatTheFieldsAcceptWhileTyping) {
     const char* typed;
     const char* kept;
   } cases[] = {
-      {d->portField(), "91a0-", "910"},           {d->labelField("width"), "1.5-x", "1.5"},
-      {d->labelField("gap_n"), "-0.5", "-0.5"},   {d->labelField("shift"), "-3.5", "-35"},
-      {d->labelField("density"), "-8.", "8"},     {d->labelField("backfeed"), "12", "12"},
+      {d->portField(), "91a0-", "910"},         {d->labelField("width"), "1.5-x", "1.5"},
+      {d->labelField("gap_n"), "-0.5", "-0.5"}, {d->labelField("shift"), "-3.5", "-35"},
+      {d->labelField("density"), "-8.", "8"},   {d->labelField("backfeed"), "12", "12"},
   };
   for (const Case& c : cases) {
     c.field->clear();
@@ -252,16 +259,16 @@ TEST_F(PrinterPool, TheTestPageArrivesByteForByte) {
   ASSERT_TRUE(printer.listening());
   const QString port = QString::number(printer.port());
   open(Json::parse(QStringLiteral(R"([{"id":"a","type":"network","name":"Bar","ip":"127.0.0.1","port":%1,
-      "station":"s1"}])").arg(port).toStdString()));
+      "station":"s1"}])")
+                       .arg(port)
+                       .toStdString()));
   run(panel->_testPrint(pool()[0]));
   const QByteArray rule(32, '=');
-  const QByteArray expected = QByteArray("\x1B\x40\x1D\x21\x11\x1B\x45\x01", 8) + " TEST PRINT\n" +
-                              QByteArray("\x1D\x21\x00\x1B\x45\x00", 6) + "        " + rule +
-                              "\nPrinter: Bar\nStation: s1\nType: network\nIP: 127.0.0.1:" + port.toLatin1() +
-                              "\nTime: 2025-03-07 09:05:02\n" + "        " + rule + "\n" +
-                              QByteArray("\x1D\x21\x11\x1B\x45\x01", 6) + "     OK\n" +
-                              QByteArray("\x1D\x21\x00\x1B\x45\x00", 6) + "\n" + "\n\n\n\n\n" +
-                              QByteArray("\x1D\x56\x42\x00", 4);
+  const QByteArray expected =
+      QByteArray("\x1B\x40\x1D\x21\x11\x1B\x45\x01", 8) + " TEST PRINT\n" + QByteArray("\x1D\x21\x00\x1B\x45\x00", 6) +
+      "        " + rule + "\nPrinter: Bar\nStation: s1\nType: network\nIP: 127.0.0.1:" + port.toLatin1() +
+      "\nTime: 2025-03-07 09:05:02\n" + "        " + rule + "\n" + QByteArray("\x1D\x21\x11\x1B\x45\x01", 6) +
+      "     OK\n" + QByteArray("\x1D\x21\x00\x1B\x45\x00", 6) + "\n" + "\n\n\n\n\n" + QByteArray("\x1D\x56\x42\x00", 4);
   EXPECT_EQ(waitForPrint(printer), expected);
   EXPECT_EQ(messages, QStringList{"Test print sent to Bar"});
 }

@@ -35,26 +35,25 @@ ReportSettingsPage::ReportSettingsPage(AdminPageContext context, ReportSettingsS
   setObjectName(QStringLiteral("reportSettingsPage"));
   auto go = context_.go;
   const QString home = adminHomeLocation(context_.storeId);
+  const l10n::AppLocalizations texts = context_.shell ? context_.shell->localizations() : l10n::AppLocalizations();
   frame_ = buildAdminCardFrame(
-      this, context_, QStringLiteral("Report Settings"), 800,
+      this, context_, texts.text(QStringLiteral("report_settings_title")), 800,
       [go, home] {
         if (go) go(home);
       },
       /*toggles=*/true);
 
   // No sync button here: the status is kept so a save marks the document for the push.
-  const l10n::AppLocalizations texts = context_.shell ? context_.shell->localizations() : l10n::AppLocalizations();
   sync_ = new SettingsSyncMixin(this, "report", texts, {});
   sync_->initSync(sync);
 
   AdminCard card = adminCard({}, this);
   card.frame->setObjectName(QStringLiteral("dailyDashboardCard"));
-  QLabel* heading = adminLabel(QStringLiteral("Daily Dashboard"), "title", card.frame);
+  QLabel* heading = adminLabel(texts.text(QStringLiteral("daily_dashboard")), "title", card.frame);
   card.column->addWidget(heading);
   card.column->addWidget(adminDivider(card.frame));
-  card.column->addWidget(_toggleRow(QStringLiteral("Exclude Tip from Sales"),
-                                    QStringLiteral("When enabled, tip amounts will be excluded from total sales in reports"),
-                                    card.frame));
+  card.column->addWidget(_toggleRow(texts.text(QStringLiteral("report_exclude_tip")),
+                                    texts.text(QStringLiteral("report_exclude_tip_desc")), card.frame));
   frame_.column->addWidget(card.frame);
   frame_.column->addStretch(1);
 
@@ -73,10 +72,11 @@ QWidget* ReportSettingsPage::_toggleRow(const QString& title, const QString& sub
   texts->addWidget(name);
   texts->addWidget(hint);
   line->addLayout(texts, 1);
-  revert_ = new QPushButton(QStringLiteral("\u21BA Revert"), row);
+  const l10n::AppLocalizations words = context_.shell ? context_.shell->localizations() : l10n::AppLocalizations();
+  revert_ = new QPushButton(QStringLiteral("\u21BA ") + words.text(QStringLiteral("report_revert")), row);
   revert_->setObjectName(QStringLiteral("reportRevert"));
   ui::setRole(revert_, "text");
-  save_ = new QPushButton(QStringLiteral("\U0001F4BE Save"), row);
+  save_ = new QPushButton(QStringLiteral("\U0001F4BE ") + words.text(QStringLiteral("save")), row);
   save_->setObjectName(QStringLiteral("reportSave"));
   ui::setRole(save_, "tonal");
   switch_ = new QCheckBox(row);
@@ -94,8 +94,7 @@ QWidget* ReportSettingsPage::_toggleRow(const QString& title, const QString& sub
 Json ReportSettingsPage::_get(Json::value_t wanted, const Json& data, const std::string& key, Json fallback) {
   const Json& value = getIn(data, {key});
   if (value.is_null()) return fallback;
-  const bool sameKind = value.type() == wanted ||
-                        (wanted == Json::value_t::number_float && value.is_number()) ||
+  const bool sameKind = value.type() == wanted || (wanted == Json::value_t::number_float && value.is_number()) ||
                         (wanted == Json::value_t::number_integer && value.is_number_integer());
   if (sameKind) return value;
   if (wanted == Json::value_t::string) return Json(value.is_string() ? value.get<std::string>() : value.dump());

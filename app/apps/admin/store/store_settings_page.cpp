@@ -104,8 +104,8 @@ StoreSettingsPage::StoreSettingsPage(StoreSettingsDeps deps, QWidget* parent)
 
   const ThemeData& theme = page.shell->themeData();
   const l10n::AppLocalizations& texts = page.shell->localizations();
-  auto* bar =
-      new AppBar(QStringLiteral("Store Settings"), theme.components && theme.components->appBarCenteredTitle, this);
+  auto* bar = new AppBar(texts.text(QStringLiteral("store_settings_title")),
+                         theme.components && theme.components->appBarCenteredTitle, this);
   bar->showBackButton();
   connect(bar, &AppBar::backRequested, this, [this] {
     if (deps_.page.back) deps_.page.back();
@@ -143,17 +143,20 @@ StoreSettingsPage::StoreSettingsPage(StoreSettingsDeps deps, QWidget* parent)
       connect(field, &QLineEdit::textEdited, this, &StoreSettingsPage::_onChanged);
     }
   }
-  fields_[kStoreFieldAddr1]->setPlaceholderText(QStringLiteral("Start typing to search..."));
+  fields_[kStoreFieldAddr1]->setPlaceholderText(texts.text(QStringLiteral("store_address_search_hint")));
 
   QVBoxLayout* body = nullptr;
-  cards->addWidget(storeSettingsCard(QStringLiteral("Basic Info"), content, &body));
-  body->addWidget(storeSettingsLabelled(QStringLiteral("Store Name"), fields_[kStoreFieldName], content));
-  body->addWidget(storeSettingsLabelled(QStringLiteral("Phone"), fields_[kStoreFieldPhone], content));
-  body->addWidget(storeSettingsLabelled(QStringLiteral("Email"), fields_[kStoreFieldEmail], content));
+  cards->addWidget(storeSettingsCard(texts.text(QStringLiteral("section_basic_info")), content, &body));
+  body->addWidget(
+      storeSettingsLabelled(texts.text(QStringLiteral("store_name_label")), fields_[kStoreFieldName], content));
+  body->addWidget(
+      storeSettingsLabelled(texts.text(QStringLiteral("customer_phone_label")), fields_[kStoreFieldPhone], content));
+  body->addWidget(storeSettingsLabelled(texts.text(QStringLiteral("email_label")), fields_[kStoreFieldEmail], content));
 
-  cards->addWidget(storeSettingsCard(QStringLiteral("Address"), content, &body));
+  cards->addWidget(storeSettingsCard(texts.text(QStringLiteral("online_address")), content, &body));
   auto* addrLine = new QHBoxLayout;
-  addrLine->addWidget(storeSettingsLabelled(QStringLiteral("Address 1"), fields_[kStoreFieldAddr1], content), 1);
+  addrLine->addWidget(
+      storeSettingsLabelled(texts.text(QStringLiteral("store_address_1")), fields_[kStoreFieldAddr1], content), 1);
   searchSpinner_ = new QLabel(QStringLiteral("\u23F3"), content);
   searchSpinner_->setObjectName(QStringLiteral("addressSearching"));
   searchSpinner_->hide();
@@ -169,21 +172,26 @@ StoreSettingsPage::StoreSettingsPage(StoreSettingsDeps deps, QWidget* parent)
     runDetached(_onPlaceSelected(suggestions_[static_cast<std::size_t>(row)]));
   });
   body->addWidget(suggestionList_);
-  body->addWidget(storeSettingsLabelled(QStringLiteral("Address 2"), fields_[kStoreFieldAddr2], content));
+  body->addWidget(
+      storeSettingsLabelled(texts.text(QStringLiteral("store_address_2")), fields_[kStoreFieldAddr2], content));
   auto* cityLine = new QHBoxLayout;
-  cityLine->addWidget(storeSettingsLabelled(QStringLiteral("City"), fields_[kStoreFieldCity], content), 1);
-  auto* stateBox = storeSettingsLabelled(QStringLiteral("State"), fields_[kStoreFieldState], content);
+  cityLine->addWidget(
+      storeSettingsLabelled(texts.text(QStringLiteral("customer_city")), fields_[kStoreFieldCity], content), 1);
+  auto* stateBox =
+      storeSettingsLabelled(texts.text(QStringLiteral("customer_state")), fields_[kStoreFieldState], content);
   stateBox->setFixedWidth(90);
   cityLine->addWidget(stateBox);
-  auto* zipBox = storeSettingsLabelled(QStringLiteral("Zip"), fields_[kStoreFieldZip], content);
+  auto* zipBox = storeSettingsLabelled(texts.text(QStringLiteral("customer_zip")), fields_[kStoreFieldZip], content);
   zipBox->setFixedWidth(120);
   cityLine->addWidget(zipBox);
   body->addLayout(cityLine);
 
-  cards->addWidget(storeSettingsCard(QStringLiteral("Geo (optional)"), content, &body));
+  cards->addWidget(storeSettingsCard(texts.text(QStringLiteral("store_geo_optional")), content, &body));
   auto* geoLine = new QHBoxLayout;
-  geoLine->addWidget(storeSettingsLabelled(QStringLiteral("Latitude"), fields_[kStoreFieldLat], content), 1);
-  geoLine->addWidget(storeSettingsLabelled(QStringLiteral("Longitude"), fields_[kStoreFieldLong], content), 1);
+  geoLine->addWidget(
+      storeSettingsLabelled(texts.text(QStringLiteral("store_latitude")), fields_[kStoreFieldLat], content), 1);
+  geoLine->addWidget(
+      storeSettingsLabelled(texts.text(QStringLiteral("store_longitude")), fields_[kStoreFieldLong], content), 1);
   geo_ = new QPushButton(content);
   geo_->setObjectName(QStringLiteral("getGeo"));
   ui::setRole(geo_, "tonal");
@@ -191,12 +199,11 @@ StoreSettingsPage::StoreSettingsPage(StoreSettingsDeps deps, QWidget* parent)
   geoLine->addWidget(geo_, 0, Qt::AlignBottom);
   body->addLayout(geoLine);
 
-  cards->addWidget(storeSettingsCard(QStringLiteral("Language Settings"), content, &body));
-  auto* lan2Title = new QLabel(QStringLiteral("Second Language (lan2)"), content);
+  cards->addWidget(storeSettingsCard(texts.text(QStringLiteral("store_language_settings")), content, &body));
+  auto* lan2Title = new QLabel(texts.text(QStringLiteral("store_second_language")), content);
   ui::setRole(lan2Title, "strong");
   body->addWidget(lan2Title);
-  auto* note =
-      new QLabel(QStringLiteral("Select the language to use when toggling to the second language view."), content);
+  auto* note = new QLabel(texts.text(QStringLiteral("store_second_language_hint")), content);
   ui::setRole(note, "caption");
   note->setWordWrap(true);
   body->addWidget(note);
@@ -355,11 +362,11 @@ QCoro::Task<> StoreSettingsPage::_geocodeAddress() {
   if (geocoding_) co_return;
   // A tap that looks nothing up says why.
   if (addr1.isEmpty() || city.isEmpty()) {
-    snack(QStringLiteral("Enter the address and city first"));
+    snack(deps_.page.shell->localizations().text(QStringLiteral("store_address_first")));
     co_return;
   }
   if (!deps_.places) {
-    snack(QStringLiteral("Address lookup is not available"));
+    snack(deps_.page.shell->localizations().text(QStringLiteral("store_lookup_unavailable")));
     co_return;
   }
   geocoding_ = true;
@@ -372,7 +379,9 @@ QCoro::Task<> StoreSettingsPage::_geocodeAddress() {
   geocoding_ = false;
   showBusy();
   if (!answer.ok()) {
-    snack(QStringLiteral("Geocode error: ") + QString::fromStdString(answer.message()));
+    snack(deps_.page.shell->localizations()
+              .text(QStringLiteral("store_geocode_error"))
+              .replace(QStringLiteral("{}"), QString::fromStdString(answer.message())));
     co_return;
   }
   const GeocodeResult result = geocodeResult(answer->body);
@@ -399,7 +408,9 @@ void StoreSettingsPage::selectLanguage(const QString& code) {
       [this](const QString& failed) { snack(failed); },
       [this, language] {
         sync_->markDirtyAndNotify();
-        snack(QStringLiteral("Second language set to ") + language);
+        snack(deps_.page.shell->localizations()
+                  .text(QStringLiteral("store_lan2_set"))
+                  .replace(QStringLiteral("{}"), language));
       });
 }
 
@@ -420,7 +431,8 @@ void StoreSettingsPage::showSuggestions() {
 void StoreSettingsPage::showBusy() {
   searchSpinner_->setVisible(searching_);
   geo_->setEnabled(!geocoding_);
-  geo_->setText((geocoding_ ? QStringLiteral("\u23F3  ") : QStringLiteral("\U0001F4CD  ")) + QStringLiteral("Get Geo"));
+  geo_->setText((geocoding_ ? QStringLiteral("\u23F3  ") : QStringLiteral("\U0001F4CD  ")) +
+                deps_.page.shell->localizations().text(QStringLiteral("store_get_geo")));
 }
 
 void StoreSettingsPage::snack(const QString& message) {

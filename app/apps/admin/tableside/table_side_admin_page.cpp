@@ -13,6 +13,7 @@
 
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/common/typed_setting.h"
+#include "app/shell/store_shell.h"
 #include "app/state/house_settings_session.h"
 #include "app/state/setting_session.h"
 #include "app/state/settings_documents.h"
@@ -25,16 +26,16 @@ namespace {
 
 struct TableSideSwitch {
   const char* key;
-  const char* title;
+  const char* title;  // catalogue entries
   const char* subtitle;
   bool fallback;
 };
 constexpr TableSideSwitch kTableSideSwitches[] = {
-    {"credit_pay", "Enable Credit Card Payment", "Allow credit card payments at table-side", false},
-    {"prompt_tip", "Prompt for Tip", "Show tip selection before payment", true},
-    {"prompt_tip_after_pay", "Prompt Tip After Pay", "Show tip selection after payment completes", false},
-    {"email_receipt", "Email Receipt", "Offer to email receipt to customer", false},
-    {"text_receipt", "Text Receipt", "Offer to text receipt to customer", false},
+    {"credit_pay", "opt_credit_pay", "opt_credit_pay_desc", false},
+    {"prompt_tip", "opt_prompt_tip", "opt_prompt_tip_desc", true},
+    {"prompt_tip_after_pay", "opt_prompt_tip_after_pay", "opt_prompt_tip_after_pay_desc", false},
+    {"email_receipt", "opt_email_receipt", "opt_email_receipt_desc", false},
+    {"text_receipt", "opt_text_receipt", "opt_text_receipt_desc", false},
 };
 
 std::string tableSideText(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
@@ -44,7 +45,8 @@ std::string tableSideFirst(const std::vector<std::string>& ids) { return ids.emp
 }  // namespace
 
 TableSideAdminPage::TableSideAdminPage(TableSideAdminPageDeps deps, QWidget* parent)
-    : OptionsPageFrame(deps.page, "table_side_admin", QStringLiteral("Table-Side Settings"), parent),
+    : OptionsPageFrame(deps.page, "table_side_admin",
+                       deps.page.shell->localizations().text(QStringLiteral("tableside_settings_title")), parent),
       deps_(std::move(deps)) {
   setObjectName(QStringLiteral("tableSideAdminPage"));
   if (deps_.users) stationIds_ = deps_.users->station_ids();
@@ -53,9 +55,9 @@ TableSideAdminPage::TableSideAdminPage(TableSideAdminPageDeps deps, QWidget* par
   QWidget* content = body->parentWidget();
   body->setSpacing(12);
 
-  QVBoxLayout* map = admin::optionsCard(content, body, QStringLiteral("▤"), QStringLiteral("Station to Table Mapping"),
-                                        "tableMapCard");
-  auto* line = new QLabel(QStringLiteral("Map station IDs to table numbers for table-side ordering"), content);
+  QVBoxLayout* map = admin::optionsCard(content, body, QStringLiteral("▤"),
+                                        texts().text(QStringLiteral("tableside_mapping")), "tableMapCard");
+  auto* line = new QLabel(texts().text(QStringLiteral("tableside_mapping_desc")), content);
   ui::setRole(line, "caption");
   map->addWidget(line);
   map->addWidget(admin::optionsDivider(content));
@@ -64,32 +66,36 @@ TableSideAdminPage::TableSideAdminPage(TableSideAdminPageDeps deps, QWidget* par
   auto* rows = new QVBoxLayout(mapRows_);
   rows->setContentsMargins(0, 0, 0, 0);
   map->addWidget(mapRows_);
-  auto* add = new QPushButton(QStringLiteral("＋  Add Station Mapping"), content);
+  auto* add = new QPushButton(QStringLiteral("＋  ") + texts().text(QStringLiteral("tableside_add_mapping")), content);
   add->setObjectName(QStringLiteral("addStationMapping"));
   connect(add, &QPushButton::clicked, this, &TableSideAdminPage::_addTableMapEntry);
   map->addWidget(add, 0, Qt::AlignLeft);
 
   QVBoxLayout* payment =
-      admin::optionsCard(content, body, QStringLiteral("💳"), QStringLiteral("Payment Settings"), "tableSidePaymentCard");
+      admin::optionsCard(content, body, QStringLiteral("💳"), texts().text(QStringLiteral("payment_settings_title")),
+                         "tableSidePaymentCard");
   for (const TableSideSwitch& s : kTableSideSwitches) {
-    QCheckBox* toggle =
-        admin::optionsSwitch(content, payment, QString::fromUtf8(s.title), QString::fromUtf8(s.subtitle), s.key);
-    if (std::string_view(s.key) == "credit_pay") connect(toggle, &QCheckBox::toggled, this, &TableSideAdminPage::enableTips);
+    QCheckBox* toggle = admin::optionsSwitch(content, payment, texts().text(QString::fromLatin1(s.title)),
+                                             texts().text(QString::fromLatin1(s.subtitle)), s.key);
+    if (std::string_view(s.key) == "credit_pay")
+      connect(toggle, &QCheckBox::toggled, this, &TableSideAdminPage::enableTips);
   }
   payment->addWidget(admin::optionsDivider(content));
   auto* columnsLine = new QHBoxLayout;
-  auto* columnsLabel = new QLabel(QStringLiteral("▦  Menu columns (customer UI)"), content);
+  auto* columnsLabel =
+      new QLabel(QStringLiteral("▦  ") + texts().text(QStringLiteral("tableside_menu_columns")), content);
   ui::setRole(columnsLabel, "strong");
   columnsLine->addWidget(columnsLabel);
   columnsBox_ = new QComboBox(content);
   columnsBox_->setObjectName(QStringLiteral("menuColumns"));
   columnsBox_->setMinimumWidth(120);
   for (int n = 1; n <= 6; ++n) columnsBox_->addItem(QString::number(n), n);
-  connect(columnsBox_, &QComboBox::activated, this, [this](int index) { columns_ = columnsBox_->itemData(index).toInt(); });
+  connect(columnsBox_, &QComboBox::activated, this,
+          [this](int index) { columns_ = columnsBox_->itemData(index).toInt(); });
   columnsLine->addWidget(columnsBox_);
   columnsLine->addStretch(1);
   payment->addLayout(columnsLine);
-  auto* note = new QLabel(QStringLiteral("Controls how many menu tiles show per row on the table-side ordering screen."), content);
+  auto* note = new QLabel(texts().text(QStringLiteral("tableside_menu_columns_desc")), content);
   note->setWordWrap(true);
   ui::setRole(note, "caption");
   payment->addWidget(note);
@@ -115,7 +121,8 @@ void TableSideAdminPage::_hydrate() {
     for (const auto& [station, table] : map.items()) entries_.push_back({station, tableSideText(table)});
   }
   if (entries_.empty()) entries_.push_back({tableSideFirst(stationIds_), tableSideFirst(tableIds_)});
-  for (const TableSideSwitch& s : kTableSideSwitches) option(s.key)->setChecked(admin::_get<bool>(data, s.key, s.fallback));
+  for (const TableSideSwitch& s : kTableSideSwitches)
+    option(s.key)->setChecked(admin::_get<bool>(data, s.key, s.fallback));
   enableTips();
   columns_ = std::clamp(admin::_get<int>(data, "num_of_column", 3), 1, 6);
   columnsBox_->setCurrentIndex(columnsBox_->findData(columns_));
@@ -133,7 +140,8 @@ void TableSideAdminPage::_removeTableMapEntry(int index) {
   rebuildRows();
 }
 
-void TableSideAdminPage::_updateEntry(int index, std::optional<std::string> stationId, std::optional<std::string> tableId) {
+void TableSideAdminPage::_updateEntry(int index, std::optional<std::string> stationId,
+                                      std::optional<std::string> tableId) {
   if (index < 0 || index >= static_cast<int>(entries_.size())) return;
   _TableMapEntry next = entries_[static_cast<std::size_t>(index)];
   if (stationId) next.stationId = *stationId;
@@ -167,7 +175,8 @@ void TableSideAdminPage::rebuildRows() {
     for (const std::string& id : ids) {
       QString shown = QString::fromStdString(id);
       if (tables && deps_.house) {
-        if (const auto name = deps_.house->getTableName(id)) shown += QStringLiteral(" (%1)").arg(QString::fromStdString(*name));
+        if (const auto name = deps_.house->getTableName(id))
+          shown += QStringLiteral(" (%1)").arg(QString::fromStdString(*name));
       }
       box->addItem(shown, QString::fromStdString(id));
     }
@@ -182,10 +191,11 @@ void TableSideAdminPage::rebuildRows() {
     row->setObjectName(QStringLiteral("tableMapRow"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
-    QWidget* station = pick(row, stationIds_, entries_[i].stationId, QStringLiteral("Station ID"),
-                            QStringLiteral("No stations configured"), false);
-    QWidget* table = pick(row, tableIds_, entries_[i].tableId, QStringLiteral("Table ID"),
-                          QStringLiteral("No tables configured"), true);
+    QWidget* station =
+        pick(row, stationIds_, entries_[i].stationId, texts().text(QStringLiteral("tableside_station_id")),
+             texts().text(QStringLiteral("tableside_no_stations")), false);
+    QWidget* table = pick(row, tableIds_, entries_[i].tableId, texts().text(QStringLiteral("tableside_table_id")),
+                          texts().text(QStringLiteral("tableside_no_tables")), true);
     if (auto* box = qobject_cast<QComboBox*>(station)) {
       connect(box, &QComboBox::activated, this, [this, box, index](int at) {
         _updateEntry(index, box->itemData(at).toString().toStdString(), std::nullopt);
@@ -202,7 +212,7 @@ void TableSideAdminPage::rebuildRows() {
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("removeMapping"));
     remove->setText(QStringLiteral("🗑"));
-    remove->setToolTip(QStringLiteral("Remove mapping"));
+    remove->setToolTip(texts().text(QStringLiteral("tableside_remove_mapping")));
     remove->setEnabled(entries_.size() >= 2);
     // After this click's handling: the rebuild deletes the button.
     connect(remove, &QToolButton::clicked, this,
@@ -219,7 +229,7 @@ QCoro::Task<bool> TableSideAdminPage::_save() {
   }
   Json keys{{"table_map", std::move(map)}, {"num_of_column", std::clamp(columns_, 1, 6)}};
   for (const TableSideSwitch& s : kTableSideSwitches) keys[s.key] = option(s.key)->isChecked();
-  QString saved = QStringLiteral("Table-Side settings saved");
+  QString saved = texts().text(QStringLiteral("tableside_saved"));
   co_return co_await saveKeys(std::move(keys), std::move(saved));
 }
 

@@ -11,6 +11,6 @@ class AdminInspectorPanel : public PersonInspectorPanel {
   AdminInspectorPanel(UserEditEnv env, QString id, QWidget* parent = nullptr);
 };
 
-RecordKindTexts adminTexts();
+RecordKindTexts adminTexts(const l10n::AppLocalizations& texts);
 
 }  // namespace kestrio::user_edit

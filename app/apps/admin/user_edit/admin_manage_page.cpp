@@ -7,14 +7,15 @@
 
 namespace kestrio::user_edit {
 
-RecordKindTable adminKindTable() {
+RecordKindTable adminKindTable(const l10n::AppLocalizations& texts) {
   RecordKindTable kindTable;
-  kindTable.texts = adminTexts();
+  kindTable.texts = adminTexts(texts);
   kindTable.columns = {
       {QStringLiteral("ID"), 120, true, [](const RecordRow& r) { return Json(r.id.toStdString()); }},
-      {QStringLiteral("Name"), 0, true, [](const RecordRow& r) { return Json(joinedName(r.record).toStdString()); }},
+      {texts.text(QStringLiteral("customer_name")), 0, true,
+       [](const RecordRow& r) { return Json(joinedName(r.record).toStdString()); }},
       // Sorts by whether a code is set: the code itself is a hash.
-      {QStringLiteral("Code"), 110, true,
+      {texts.text(QStringLiteral("label_code")), 110, true,
        [](const RecordRow& r) { return Json(secretSet(settings::member(r.record, "code"))); }, &secretCell,
        Qt::AlignRight | Qt::AlignVCenter},
   };
@@ -42,7 +43,7 @@ RecordKindTable adminKindTable() {
 
 AdminPage::AdminPage(UserEditEnv env, QWidget* parent)
     : RecordPage(
-          env, adminKindTable(),
+          env, adminKindTable(env.texts),
           [](RecordPage& page, const QString& id) -> QWidget* { return new AdminInspectorPanel(page.env(), id); }, 520,
           520, parent) {
   setMinPaneShare(0.45);

@@ -5,7 +5,7 @@
 
 namespace kestrio::user_edit {
 
-RecordKindTable adminKindTable();
+RecordKindTable adminKindTable(const l10n::AppLocalizations& texts);
 
 class AdminPage : public RecordPage {
   Q_OBJECT

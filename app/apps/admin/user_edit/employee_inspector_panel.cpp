@@ -25,24 +25,24 @@ const QString kEmployeePanelSetHint = QStringLiteral("\u2022\u2022\u2022\u2022 (
 
 struct EmployeePanelField {
   const char* key;
-  const char* label;
+  const char* label;  // its catalogue entry
 };
 
 // The text rows in their order; code and card go through their own checks.
 constexpr EmployeePanelField kEmployeePanelFields[] = {
-    {"first_name", "First Name"},
-    {"last_name", "Last Name"},
-    {"email", "Email"},
-    {"phone", "Phone"},
-    {"code", "Code"},
-    {"card", "Card"},
-    {"ssn", "SSN"},
-    {"fingerprint", "Fingerprint"},
-    {"driver", "Driver"},
-    {"street", "Street"},
-    {"city", "City"},
-    {"state", "State"},
-    {"zip", "Zip"},
+    {"first_name", "user_first_name"},
+    {"last_name", "user_last_name"},
+    {"email", "email_label"},
+    {"phone", "customer_phone_label"},
+    {"code", "label_code"},
+    {"card", "user_card"},
+    {"ssn", "user_ssn"},
+    {"fingerprint", "user_fingerprint"},
+    {"driver", "driver"},
+    {"street", "customer_street"},
+    {"city", "customer_city"},
+    {"state", "customer_state"},
+    {"zip", "customer_zip"},
 };
 
 QLabel* employeePanelErrorLabel(QWidget* parent) {
@@ -54,13 +54,13 @@ QLabel* employeePanelErrorLabel(QWidget* parent) {
 
 }  // namespace
 
-RecordKindTexts employeeTexts() {
-  return {QStringLiteral("Employee"),
-          QStringLiteral("Employees"),
-          QStringLiteral("New Employee ID"),
+RecordKindTexts employeeTexts(const l10n::AppLocalizations& texts) {
+  return {texts.text(QStringLiteral("employee")),
+          texts.text(QStringLiteral("user_employees")),
+          texts.text(QStringLiteral("user_new_employee_id")),
           QStringLiteral("emp1"),
-          QStringLiteral("Employee ID already exists"),
-          QStringLiteral("Select an employee")};
+          texts.text(QStringLiteral("user_employee_id_exists")),
+          texts.text(QStringLiteral("user_select_employee"))};
 }
 
 PersonInspectorPanel::PersonInspectorPanel(UserEditEnv env, RecordKindTexts texts, QString id, bool employee,
@@ -74,14 +74,14 @@ PersonInspectorPanel::PersonInspectorPanel(UserEditEnv env, RecordKindTexts text
   auto* headerRow = new QWidget(this);
   auto* headerLine = new QHBoxLayout(headerRow);
   headerLine->setContentsMargins(16, 12, 16, 8);
-  headerLine->addWidget(buildHeader(texts_.kind == QStringLiteral("Admin") ? QStringLiteral("Admin: ") + id_
-                                                                           : QStringLiteral("Employee: ") + id_),
-                        1);
+  const QString header =
+      env_.texts.text(employee_ ? QStringLiteral("user_employee_header") : QStringLiteral("user_admin_header"));
+  headerLine->addWidget(buildHeader(QString(header).replace(QStringLiteral("{}"), id_)), 1);
   column_->addWidget(headerRow);
   if (!employee_) {
     deleteButton_ = new QToolButton(headerRow);
     deleteButton_->setObjectName(QStringLiteral("recordDelete"));
-    deleteButton_->setText(QStringLiteral("\U0001F5D1 Delete"));
+    deleteButton_->setText(QStringLiteral("\U0001F5D1 ") + env_.texts.text(QStringLiteral("dialog_delete")));
     deleteButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     deleteButton_->setStyleSheet(
         QStringLiteral("QToolButton { color: white; background: #d32f2f; border-radius: 4px; "
@@ -105,7 +105,7 @@ PersonInspectorPanel::PersonInspectorPanel(UserEditEnv env, RecordKindTexts text
   }
   for (const EmployeePanelField& f : kEmployeePanelFields) {
     const std::string key = f.key;
-    const QString label = QString::fromLatin1(f.label);
+    const QString label = env_.texts.text(QString::fromLatin1(f.label));
     if (key == "driver") {
       driver_ = new QCheckBox(body);
       driver_->setChecked(settings::isTrue(settings::member(record, "driver")));
@@ -122,7 +122,7 @@ PersonInspectorPanel::PersonInspectorPanel(UserEditEnv env, RecordKindTexts text
       if (secretSet(settings::member(record, key))) {
         edit->setPlaceholderText(kEmployeePanelSetHint);
       } else if (key == "card" && employee_) {
-        edit->setPlaceholderText(QStringLiteral("Swipe card or type"));
+        edit->setPlaceholderText(env_.texts.text(QStringLiteral("user_swipe_card")));
       }
       if (key == "card" && employee_) edit->setFixedWidth(150);
     } else {
@@ -190,9 +190,9 @@ void PersonInspectorPanel::showError(QLabel* label, const QString& text) {
 void PersonInspectorPanel::codeEdited(const QString& text) {
   const std::string kind = employee_ ? "EMPLOYEE" : "";
   const bool used = users().isCodeUsed(text.toStdString(), id_.toStdString(), kind);
-  showError(
-      codeError_,
-      used ? (employee_ ? QStringLiteral("Code already exists") : QStringLiteral("Code already exists!")) : QString());
+  showError(codeError_, used ? env_.texts.text(employee_ ? QStringLiteral("user_code_exists")
+                                                         : QStringLiteral("user_code_exists_admin"))
+                             : QString());
   if (used) {
     updateSave();
     return;
@@ -224,9 +224,9 @@ void PersonInspectorPanel::cardEdited(const QString& text) {
   }
   const std::string kind = employee_ ? "EMPLOYEE" : "";
   const bool used = users().isCardUsed(card.toStdString(), id_.toStdString(), kind);
-  showError(
-      cardError_,
-      used ? (employee_ ? QStringLiteral("Card already exists") : QStringLiteral("Card already exists!")) : QString());
+  showError(cardError_, used ? env_.texts.text(employee_ ? QStringLiteral("user_card_exists")
+                                                         : QStringLiteral("user_card_exists_admin"))
+                             : QString());
   if (used) {
     updateSave();
     return;
@@ -237,7 +237,7 @@ void PersonInspectorPanel::cardEdited(const QString& text) {
 // The employee panel.
 
 EmployeeInspectorPanel::EmployeeInspectorPanel(UserEditEnv env, QString id, QWidget* parent)
-    : PersonInspectorPanel(std::move(env), employeeTexts(), std::move(id), true, parent) {
+    : PersonInspectorPanel(std::move(env), employeeTexts(env.texts), std::move(id), true, parent) {
   auto* divider = new QFrame(this);
   divider->setFixedHeight(1);
   divider->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 90);"));
@@ -250,7 +250,7 @@ EmployeeInspectorPanel::EmployeeInspectorPanel(UserEditEnv env, QString id, QWid
   section->setStyleSheet(QStringLiteral("#employeeGroups { background: %1; }").arg(tint.name(QColor::HexArgb)));
   auto* sectionColumn = new QVBoxLayout(section);
   sectionColumn->setContentsMargins(16, 8, 16, 8);
-  auto* title = new QLabel(QStringLiteral("Groups for this employee"), section);
+  auto* title = new QLabel(env_.texts.text(QStringLiteral("user_employee_groups")), section);
   title->setStyleSheet(QStringLiteral("font-weight: 600;"));
   sectionColumn->addWidget(title);
   auto* scroll = new QScrollArea(section);

@@ -74,6 +74,6 @@ class EmployeeInspectorPanel : public PersonInspectorPanel {
 };
 
 // Employee rows: every EMPLOYEE record, administrators included.
-RecordKindTexts employeeTexts();
+RecordKindTexts employeeTexts(const l10n::AppLocalizations& texts);
 
 }  // namespace kestrio::user_edit

@@ -12,13 +12,14 @@ QString joinedName(const Json& record) {
   return (first + QLatin1Char(' ') + last).trimmed();
 }
 
-RecordKindTable employeeKindTable() {
+RecordKindTable employeeKindTable(const l10n::AppLocalizations& texts) {
   RecordKindTable kindTable;
-  kindTable.texts = employeeTexts();
+  kindTable.texts = employeeTexts(texts);
   kindTable.columns = {
       {QStringLiteral("ID"), 90, true, [](const RecordRow& r) { return Json(r.id.toStdString()); }},
-      {QStringLiteral("Name"), 90, true, [](const RecordRow& r) { return Json(joinedName(r.record).toStdString()); }},
-      {QStringLiteral("Code"), 0, false,
+      {texts.text(QStringLiteral("customer_name")), 90, true,
+       [](const RecordRow& r) { return Json(joinedName(r.record).toStdString()); }},
+      {texts.text(QStringLiteral("label_code")), 0, false,
        [](const RecordRow& r) { return Json(secretSet(settings::member(r.record, "code"))); }, &secretCell},
   };
   kindTable.rows = [](const UsersSettingsSession& users) { return rowsOfKind(users, "EMPLOYEE"); };
@@ -38,7 +39,7 @@ RecordKindTable employeeKindTable() {
 
 EmployeePage::EmployeePage(UserEditEnv env, QWidget* parent)
     : RecordPage(
-          env, employeeKindTable(),
+          env, employeeKindTable(env.texts),
           [](RecordPage& page, const QString& id) -> QWidget* { return new EmployeeInspectorPanel(page.env(), id); },
           520, 680, parent) {}
 

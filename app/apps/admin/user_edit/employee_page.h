@@ -5,7 +5,7 @@
 namespace kestrio::user_edit {
 
 // ID and Name sort after the rows are put in id order; Code shows only whether one is set.
-RecordKindTable employeeKindTable();
+RecordKindTable employeeKindTable(const l10n::AppLocalizations& texts);
 
 class EmployeePage : public RecordPage {
   Q_OBJECT

@@ -221,7 +221,7 @@ void _LeftGroupList::refresh(const std::optional<QString>& selected) {
 _SelectedAppsPane::_SelectedAppsPane(const UserEditEnv& env) : env_(env) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 8, 8, 8);
-  title_ = groupAuthTitle(QStringLiteral("Selected apps"), this);
+  title_ = groupAuthTitle(env_.texts.text(QStringLiteral("user_selected_apps")), this);
   column->addWidget(title_);
   auto* content = new QWidget;
   list_ = new QVBoxLayout(content);
@@ -260,7 +260,7 @@ void _SelectedAppsPane::refresh(const std::optional<QString>& group) {
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("removeApp"));
     remove->setText(QStringLiteral("\u2715"));
-    remove->setToolTip(QStringLiteral("Remove"));
+    remove->setToolTip(env_.texts.text(QStringLiteral("user_remove")));
     line->addWidget(remove);
     const QString groupId = *group;
     const QString key = app.key;
@@ -285,20 +285,20 @@ QWidget* _SelectedAppsPane::removeButton(const QString& key) const {
 _AllAppsPane::_AllAppsPane(const UserEditEnv& env) : env_(env), offered_(offeredAppRows()) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 8, 8, 8);
-  empty_ = new QLabel(QStringLiteral("Select a group"), this);
+  empty_ = new QLabel(env_.texts.text(QStringLiteral("user_select_group")), this);
   empty_->setAlignment(Qt::AlignCenter);
   column->addWidget(empty_, 1);
   header_ = new QWidget(this);
   auto* headerLine = new QHBoxLayout(header_);
   headerLine->setContentsMargins(0, 0, 0, 0);
-  headerLine->addWidget(groupAuthTitle(QStringLiteral("Apps in group"), header_));
+  headerLine->addWidget(groupAuthTitle(env_.texts.text(QStringLiteral("user_apps_in_group")), header_));
   headerLine->addStretch();
   search_ = new QLineEdit(header_);
   search_->setObjectName(QStringLiteral("appSearch"));
   // The search icon stands beside the hint, so it stays when the hint gives way to text.
   search_->addAction(QIcon(tintedGlyph(iconGlyph(QStringLiteral("search")), 16, env_.onSurface)),
                      QLineEdit::LeadingPosition);
-  search_->setPlaceholderText(QStringLiteral("Search apps\u2026"));
+  search_->setPlaceholderText(env_.texts.text(QStringLiteral("user_search_apps")));
   search_->setFixedWidth(240);
   headerLine->addWidget(search_);
   column->addWidget(header_);
@@ -385,7 +385,8 @@ GroupAuthorizationPage::GroupAuthorizationPage(UserEditEnv env, QWidget* parent)
   connect(all_->search(), &QLineEdit::textChanged, this, [this] { all_->refresh(selected_); });
   connect(env_.users, &SettingSession::changed, this, &GroupAuthorizationPage::refresh);
   connect(env_.users, &SettingSession::saveFailed, this, [this](const QString& error) {
-    if (env_.snack) env_.snack(QStringLiteral("Save failed: ") + error);
+    if (env_.snack)
+      env_.snack(env_.texts.text(QStringLiteral("user_save_failed")).replace(QStringLiteral("{}"), error));
   });
   refresh();
 }
@@ -415,7 +416,7 @@ QCoro::Task<> GroupAuthorizationPage::save() {
   UsersSettingsSession* session = env_.users;
   const SettingSaveResult result = co_await session->save();
   if (!self || !result.ok()) co_return;
-  if (self->env_.snack) self->env_.snack(QStringLiteral("Authorization saved"));
+  if (self->env_.snack) self->env_.snack(self->env_.texts.text(QStringLiteral("user_auth_saved")));
 }
 
 }  // namespace kestrio::user_edit

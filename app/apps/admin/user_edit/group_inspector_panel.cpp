@@ -22,30 +22,27 @@ namespace {
 
 struct GroupPanelNumber {
   const char* key;
-  const char* label;
+  const char* label;  // its catalogue entry
 };
 
 constexpr GroupPanelNumber kGroupPanelNumbers[] = {
-    {"rate", "Rate"},
-    {"disc_cap_amount", "$ Disc Cap"},
-    {"disc_cap_percent", "% Disc Cap"},
-    {"grat_cap_percent", "% Grat Cap"},
-    {"grat_cap_amount", "$ Grat Cap"},
+    {"rate", "user_rate"},
+    {"disc_cap_amount", "user_disc_cap_amount"},
+    {"disc_cap_percent", "user_disc_cap_percent"},
+    {"grat_cap_percent", "user_grat_cap_percent"},
+    {"grat_cap_amount", "user_grat_cap_amount"},
 };
 
 }  // namespace
 
-RecordKindTexts groupTexts() {
-  return {QStringLiteral("Group"),
-          QStringLiteral("Groups"),
-          QStringLiteral("New Group ID"),
-          QStringLiteral("g1"),
-          QStringLiteral("Group ID already exists"),
-          QStringLiteral("Select a group")};
+RecordKindTexts groupTexts(const l10n::AppLocalizations& texts) {
+  return {texts.text(QStringLiteral("user_group")),           texts.text(QStringLiteral("user_groups")),
+          texts.text(QStringLiteral("user_new_group_id")),    QStringLiteral("g1"),
+          texts.text(QStringLiteral("user_group_id_exists")), texts.text(QStringLiteral("user_select_group"))};
 }
 
 GroupInspectorPanel::GroupInspectorPanel(UserEditEnv env, QString id, std::function<void()> onDeleted, QWidget* parent)
-    : RecordInspector(std::move(env), groupTexts(), std::move(id), parent), onDeleted_(std::move(onDeleted)) {
+    : RecordInspector(std::move(env), groupTexts(env.texts), std::move(id), parent), onDeleted_(std::move(onDeleted)) {
   const Json* stored = users().getGroup(id_.toStdString());
   const Json record = stored ? *stored : Json::object();
   for (const std::string& sub :
@@ -58,7 +55,8 @@ GroupInspectorPanel::GroupInspectorPanel(UserEditEnv env, QString id, std::funct
   auto* headerRow = new QWidget(this);
   auto* headerLine = new QHBoxLayout(headerRow);
   headerLine->setContentsMargins(16, 12, 16, 8);
-  headerLine->addWidget(buildHeader(QStringLiteral("Group: ") + id_), 1);
+  headerLine->addWidget(
+      buildHeader(env_.texts.text(QStringLiteral("user_group_header")).replace(QStringLiteral("{}"), id_)), 1);
   column->addWidget(headerRow);
 
   auto* scroll = new QScrollArea(this);
@@ -70,7 +68,7 @@ GroupInspectorPanel::GroupInspectorPanel(UserEditEnv env, QString id, std::funct
   rows->setSpacing(6);
   auto* name = new QLineEdit(QString::fromStdString(settings::textOr(settings::member(record, "name"))), body);
   fields_["name"] = name;
-  rows->addWidget(new FieldRow(QStringLiteral("Name"), name, false, 110));
+  rows->addWidget(new FieldRow(env_.texts.text(QStringLiteral("name")), name, false, 110));
   connect(name, &QLineEdit::textEdited, this, [this](const QString& text) { _patchGroup("name", text.toStdString()); });
   for (const GroupPanelNumber& n : kGroupPanelNumbers) {
     const std::string key = n.key;
@@ -78,7 +76,7 @@ GroupInspectorPanel::GroupInspectorPanel(UserEditEnv env, QString id, std::funct
     auto* edit = new QLineEdit(value.is_null() ? QStringLiteral("0") : printNumber(value), body);
     edit->setObjectName(QString::fromStdString(key));
     fields_[key] = edit;
-    rows->addWidget(new FieldRow(QString::fromLatin1(n.label), edit, false, 110));
+    rows->addWidget(new FieldRow(env_.texts.text(QString::fromLatin1(n.label)), edit, false, 110));
     connect(edit, &QLineEdit::textEdited, this, [this, key](const QString& text) {
       // What is not a finite decimal counts as 0; the field keeps what was typed.
       _patchGroup(key, Json(parseDecimal(text).value_or(0.0)));
@@ -86,7 +84,7 @@ GroupInspectorPanel::GroupInspectorPanel(UserEditEnv env, QString id, std::funct
   }
   ticket_ = new QCheckBox(body);
   ticket_->setChecked(settings::isTrue(settings::member(record, "can_ticket")));
-  rows->addWidget(new FieldRow(QStringLiteral("Can Ticket"), ticket_, false, 110));
+  rows->addWidget(new FieldRow(env_.texts.text(QStringLiteral("user_can_ticket")), ticket_, false, 110));
   connect(ticket_, &QCheckBox::toggled, this, [this](bool on) { _patchGroup("can_ticket", on); });
 
   auto* members = new QWidget(body);
@@ -97,7 +95,7 @@ GroupInspectorPanel::GroupInspectorPanel(UserEditEnv env, QString id, std::funct
   members->setStyleSheet(
       QStringLiteral("#groupMembers { background: %1; border-radius: 6px; }").arg(tint.name(QColor::HexArgb)));
   auto* membersColumn = new QVBoxLayout(members);
-  auto* title = new QLabel(QStringLiteral("Employees in this group"), members);
+  auto* title = new QLabel(env_.texts.text(QStringLiteral("user_group_members")), members);
   title->setStyleSheet(QStringLiteral("font-weight: 600;"));
   membersColumn->addWidget(title);
   const Json employees = users().employees();
@@ -137,8 +135,8 @@ void GroupInspectorPanel::_toggleEmployee(const QString& employeeId, bool member
 }
 
 QCoro::Task<> GroupInspectorPanel::_deleteGroup() {
-  if (!ask(QStringLiteral("Delete group?"),
-           QStringLiteral("This will permanently remove the group. This cannot be undone."), true)) {
+  if (!ask(env_.texts.text(QStringLiteral("user_delete_group_ask")),
+           env_.texts.text(QStringLiteral("user_delete_group_body")), true)) {
     co_return;
   }
   QPointer<GroupInspectorPanel> self(this);
@@ -146,7 +144,7 @@ QCoro::Task<> GroupInspectorPanel::_deleteGroup() {
   session->deleteGroup(id_.toStdString());
   const SettingSaveResult result = co_await session->save();
   if (!self || !result.ok()) co_return;
-  self->snack(QStringLiteral("Group deleted"));
+  self->snack(self->env_.texts.text(QStringLiteral("user_group_deleted")));
   if (self->onDeleted_) self->onDeleted_();
 }
 

@@ -36,6 +36,6 @@ class GroupInspectorPanel : public RecordInspector {
   std::vector<std::pair<QString, QCheckBox*>> memberBoxes_;
 };
 
-RecordKindTexts groupTexts();
+RecordKindTexts groupTexts(const l10n::AppLocalizations& texts);
 
 }  // namespace kestrio::user_edit

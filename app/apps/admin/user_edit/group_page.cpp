@@ -19,19 +19,21 @@ QString groupPagePercent(const Json& value) { return printNumber(value) + QStrin
 
 }  // namespace
 
-RecordKindTable groupKindTable() {
+RecordKindTable groupKindTable(const l10n::AppLocalizations& texts) {
   RecordKindTable kindTable;
-  kindTable.texts = groupTexts();
+  kindTable.texts = groupTexts(texts);
   kindTable.columns = {
       {QStringLiteral("ID"), 0, true, [](const RecordRow& r) { return Json(r.id.toStdString()); }},
-      {QStringLiteral("Name"), 0, true,
+      {texts.text(QStringLiteral("name")), 0, true,
        [](const RecordRow& r) { return Json(settings::textOr(settings::member(r.record, "name"))); }},
-      {QStringLiteral("Rate"), 0, true, groupPageNumber("rate"), &printNumber},
-      {QStringLiteral("$ Disc Cap"), 0, true, groupPageNumber("disc_cap_amount"), &printNumber},
-      {QStringLiteral("% Disc Cap"), 0, true, groupPageNumber("disc_cap_percent"), &groupPagePercent},
-      {QStringLiteral("% Grat Cap"), 0, true, groupPageNumber("grat_cap_percent"), &groupPagePercent},
-      {QStringLiteral("$ Grat Cap"), 0, true, groupPageNumber("grat_cap_amount"), &printNumber},
-      {QStringLiteral("Ticket"), 0, false,
+      {texts.text(QStringLiteral("user_rate")), 0, true, groupPageNumber("rate"), &printNumber},
+      {texts.text(QStringLiteral("user_disc_cap_amount")), 0, true, groupPageNumber("disc_cap_amount"), &printNumber},
+      {texts.text(QStringLiteral("user_disc_cap_percent")), 0, true, groupPageNumber("disc_cap_percent"),
+       &groupPagePercent},
+      {texts.text(QStringLiteral("user_grat_cap_percent")), 0, true, groupPageNumber("grat_cap_percent"),
+       &groupPagePercent},
+      {texts.text(QStringLiteral("user_grat_cap_amount")), 0, true, groupPageNumber("grat_cap_amount"), &printNumber},
+      {texts.text(QStringLiteral("user_ticket")), 0, false,
        [](const RecordRow& r) { return Json(settings::isTrue(settings::member(r.record, "can_ticket"))); }, &checkCell,
        Qt::AlignCenter},
   };
@@ -64,7 +66,7 @@ RecordKindTable groupKindTable() {
 
 GroupPage::GroupPage(UserEditEnv env, QWidget* parent)
     : RecordPage(
-          env, groupKindTable(),
+          env, groupKindTable(env.texts),
           [](RecordPage& page, const QString& id) -> QWidget* {
             QPointer<RecordPage> host(&page);
             return new GroupInspectorPanel(page.env(), id, [host] {

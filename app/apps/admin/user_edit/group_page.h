@@ -5,7 +5,7 @@
 namespace kestrio::user_edit {
 
 // Numbers compare as numbers only when both values are numbers.
-RecordKindTable groupKindTable();
+RecordKindTable groupKindTable(const l10n::AppLocalizations& texts);
 
 class GroupPage : public RecordPage {
   Q_OBJECT

@@ -212,7 +212,7 @@ RecordTablePane::RecordTablePane(UserEditEnv env, const RecordKindTable& kindTab
   auto* add = new QToolButton(this);
   add->setObjectName(QStringLiteral("recordAdd"));
   add->setText(QStringLiteral("+"));
-  add->setToolTip(QStringLiteral("Add"));
+  add->setToolTip(env_.texts.text(QStringLiteral("customer_add")));
   add->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
   header->addWidget(add);
   column->addLayout(header);
@@ -373,8 +373,9 @@ void RecordTablePane::addCandidate(const std::optional<QString>& candidate) {
 RecordInspector::RecordInspector(UserEditEnv env, RecordKindTexts texts, QString id, QWidget* parent)
     : QWidget(parent), env_(std::move(env)), texts_(std::move(texts)), id_(std::move(id)) {
   // A failed local write says so, whichever of this panel's writes it was.
-  connect(env_.users, &SettingSession::saveFailed, this,
-          [this](const QString& error) { snack(QStringLiteral("Save failed: ") + error); });
+  connect(env_.users, &SettingSession::saveFailed, this, [this](const QString& error) {
+    snack(env_.texts.text(QStringLiteral("user_save_failed")).replace(QStringLiteral("{}"), error));
+  });
 }
 
 UsersSettingsSession& RecordInspector::users() const { return *env_.users; }
@@ -403,12 +404,14 @@ QCoro::Task<> RecordInspector::save() {
   const SettingSaveResult result = co_await session->save();
   if (!self || !result.ok()) co_return;
   self->setChanged(false);
-  self->snack(self->texts_.kind + QStringLiteral(" saved"));
+  self->snack(
+      self->env_.texts.text(QStringLiteral("user_kind_saved")).replace(QStringLiteral("{}"), self->texts_.kind));
 }
 
 QString recordDeleteButtonStyle(bool filled) {
-  return filled ? QStringLiteral("background: #d32f2f; color: #ffffff; font-weight: 600; padding: 6px 14px; "
-                                 "border: none; border-radius: 4px;")
+  return filled ? QStringLiteral(
+                      "background: #d32f2f; color: #ffffff; font-weight: 600; padding: 6px 14px; "
+                      "border: none; border-radius: 4px;")
                 : QStringLiteral("color: #d32f2f;");
 }
 
@@ -417,15 +420,16 @@ bool RecordInspector::ask(const QString& title, const QString& text, bool filled
   QMessageBox box(this);
   box.setWindowTitle(title);
   box.setText(text);
-  box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-  QPushButton* remove = box.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+  box.addButton(env_.texts.text(QStringLiteral("dialog_cancel")), QMessageBox::RejectRole);
+  QPushButton* remove = box.addButton(env_.texts.text(QStringLiteral("dialog_delete")), QMessageBox::DestructiveRole);
   remove->setStyleSheet(recordDeleteButtonStyle(filledDelete));
   box.exec();
   return box.clickedButton() == remove;
 }
 
 void RecordInspector::_confirmDelete() {
-  if (!ask(QStringLiteral("Delete ") + texts_.kind, QStringLiteral("Are you sure you want to delete '%1'?").arg(id_))) {
+  if (!ask(env_.texts.text(QStringLiteral("user_delete_kind")).replace(QStringLiteral("{}"), texts_.kind),
+           env_.texts.text(QStringLiteral("user_delete_ask")).replace(QStringLiteral("{}"), id_))) {
     return;
   }
   cleanUpBeforeDelete();
@@ -433,7 +437,9 @@ void RecordInspector::_confirmDelete() {
   // Said once the write ends: the deletion, or why it was not stored (saveFailed says
   // the failure to this page).
   // The inspector may go with the record before the write ends; the page's snack stays.
-  const QString deleted = QStringLiteral("%1 '%2' deleted").arg(texts_.kind, id_);
+  QString deleted = env_.texts.text(QStringLiteral("user_kind_deleted"));
+  deleted.replace(deleted.indexOf(QLatin1String("{}")), 2, texts_.kind);
+  deleted.replace(deleted.lastIndexOf(QLatin1String("{}")), 2, id_);
   QCoro::connect(env_.users->save(), env_.users, [snack = env_.snack, deleted](const SettingSaveResult& saved) {
     if (saved.ok() && snack) snack(deleted);
   });
@@ -454,12 +460,12 @@ QWidget* RecordInspector::buildBottomRow() {
   deleteButton_ = new QToolButton(row);
   deleteButton_->setObjectName(QStringLiteral("recordDelete"));
   deleteButton_->setText(QStringLiteral("\U0001F5D1"));
-  deleteButton_->setToolTip(QStringLiteral("Delete"));
+  deleteButton_->setToolTip(env_.texts.text(QStringLiteral("dialog_delete")));
   deleteButton_->setStyleSheet(QStringLiteral("QToolButton { color: #d32f2f; font-size: 20px; }"));
   saveButton_ = new QToolButton(row);
   saveButton_->setObjectName(QStringLiteral("recordSave"));
   saveButton_->setText(QStringLiteral("\U0001F4BE"));
-  saveButton_->setToolTip(QStringLiteral("Save"));
+  saveButton_->setToolTip(env_.texts.text(QStringLiteral("save")));
   saveButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; } QToolButton:disabled { color: "
                                             "#9e9e9e; }")
                                  .arg(env_.primary.name()));

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 class QLabel;
@@ -29,6 +30,7 @@ namespace user_edit {
 // What every page of the "User" page needs of the open store.
 struct UserEditEnv {
   UsersSettingsSession* users = nullptr;
+  l10n::AppLocalizations texts;               // the store's language
   std::function<void(const QString&)> snack;  // a 4 s message at the bottom of the page
   QColor primary = QColor(0x3b, 0x5b, 0xdb);
   QColor muted = QColor(0x70, 0x70, 0x70);

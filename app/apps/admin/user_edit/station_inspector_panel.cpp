@@ -18,29 +18,26 @@ namespace {
 
 struct StationPanelFlag {
   const char* key;
-  const char* label;
+  const char* label;  // its catalogue entry
 };
 
 constexpr StationPanelFlag kStationPanelFlags[] = {
-    {"caller_id", "Caller Id"},
-    {"online", "Online"},
-    {"batch", "Cash Drawer"},
-    {"release_order", "Release Order"},
+    {"caller_id", "user_caller_id"},
+    {"online", "online"},
+    {"batch", "cash_drawer"},
+    {"release_order", "user_release_order"},
 };
 
 }  // namespace
 
-RecordKindTexts stationTexts() {
-  return {QStringLiteral("Station"),
-          QStringLiteral("Stations"),
-          QStringLiteral("New Station ID"),
-          QStringLiteral("station1"),
-          QStringLiteral("Station ID already exists"),
-          QStringLiteral("Select a station")};
+RecordKindTexts stationTexts(const l10n::AppLocalizations& texts) {
+  return {texts.text(QStringLiteral("user_station")),           texts.text(QStringLiteral("user_stations")),
+          texts.text(QStringLiteral("user_new_station_id")),    QStringLiteral("station1"),
+          texts.text(QStringLiteral("user_station_id_exists")), texts.text(QStringLiteral("user_select_station"))};
 }
 
 StationInspectorPanel::StationInspectorPanel(UserEditEnv env, QString id, QWidget* parent)
-    : RecordInspector(std::move(env), stationTexts(), std::move(id), parent) {
+    : RecordInspector(std::move(env), stationTexts(env.texts), std::move(id), parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -64,13 +61,13 @@ StationInspectorPanel::StationInspectorPanel(UserEditEnv env, QString id, QWidge
   rows->addWidget(new FieldRow(QStringLiteral("ID"), idField_, false, 110));
   code_ = new QLineEdit(body);
   code_->setObjectName(QStringLiteral("code"));
-  rows->addWidget(new FieldRow(QStringLiteral("Code"), code_, false, 110));
+  rows->addWidget(new FieldRow(env_.texts.text(QStringLiteral("label_code")), code_, false, 110));
   connect(code_, &QLineEdit::textEdited, this, [this](const QString& text) { _patch("code", text.toStdString()); });
   for (const StationPanelFlag& f : kStationPanelFlags) {
     const std::string key = f.key;
     auto* box = new QCheckBox(body);
     flags_[key] = box;
-    rows->addWidget(new FieldRow(QString::fromLatin1(f.label), box, false, 110));
+    rows->addWidget(new FieldRow(env_.texts.text(QString::fromLatin1(f.label)), box, false, 110));
     connect(box, &QCheckBox::toggled, this, [this, key](bool on) { _patch(key, on); });
   }
   rows->addStretch();
@@ -88,7 +85,7 @@ void StationInspectorPanel::setStationId(const QString& id) {
 
 void StationInspectorPanel::load() {
   const Json record = users().getUser(id_.toStdString());
-  const QString title = QStringLiteral("Station: ") + id_;
+  const QString title = env_.texts.text(QStringLiteral("user_station_header")).replace(QStringLiteral("{}"), id_);
   header_->setToolTip(title);
   header_->setText(header_->fontMetrics().elidedText(title, Qt::ElideRight, 420));
   idField_->setText(id_);

@@ -30,6 +30,6 @@ class StationInspectorPanel : public RecordInspector {
   std::map<std::string, QCheckBox*> flags_;
 };
 
-RecordKindTexts stationTexts();
+RecordKindTexts stationTexts(const l10n::AppLocalizations& texts);
 
 }  // namespace kestrio::user_edit

@@ -13,17 +13,18 @@ std::function<Json(const RecordRow&)> stationPageFlag(const char* key) {
 
 }  // namespace
 
-RecordKindTable stationKindTable() {
+RecordKindTable stationKindTable(const l10n::AppLocalizations& texts) {
   RecordKindTable kindTable;
-  kindTable.texts = stationTexts();
+  kindTable.texts = stationTexts(texts);
   kindTable.columns = {
       {QStringLiteral("ID"), 110, true, [](const RecordRow& r) { return Json(r.id.toStdString()); }},
       // Sorts by whether a code is set (false before true): the code itself is a hash.
-      {QStringLiteral("Code"), 140, true,
+      {texts.text(QStringLiteral("label_code")), 140, true,
        [](const RecordRow& r) { return Json(secretSet(settings::member(r.record, "code"))); }, &secretCell},
-      {QStringLiteral("Caller Id"), 0, true, stationPageFlag("caller_id"), &checkCell, Qt::AlignCenter},
-      {QStringLiteral("Online"), 0, true, stationPageFlag("online"), &checkCell, Qt::AlignCenter},
-      {QStringLiteral("Cash Drawer"), 0, true, stationPageFlag("batch"), &checkCell, Qt::AlignCenter},
+      {texts.text(QStringLiteral("user_caller_id")), 0, true, stationPageFlag("caller_id"), &checkCell,
+       Qt::AlignCenter},
+      {texts.text(QStringLiteral("online")), 0, true, stationPageFlag("online"), &checkCell, Qt::AlignCenter},
+      {texts.text(QStringLiteral("cash_drawer")), 0, true, stationPageFlag("batch"), &checkCell, Qt::AlignCenter},
   };
   kindTable.rows = [](const UsersSettingsSession& users) { return rowsOfKind(users, "STATION"); };
   kindTable.compare = &compareTexts;
@@ -39,7 +40,7 @@ RecordKindTable stationKindTable() {
 
 StationPage::StationPage(UserEditEnv env, QWidget* parent)
     : RecordPage(
-          env, stationKindTable(),
+          env, stationKindTable(env.texts),
           [](RecordPage& page, const QString& id) -> QWidget* { return new StationInspectorPanel(page.env(), id); },
           520, 680, parent) {}
 

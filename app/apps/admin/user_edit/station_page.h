@@ -4,7 +4,7 @@
 
 namespace kestrio::user_edit {
 
-RecordKindTable stationKindTable();
+RecordKindTable stationKindTable(const l10n::AppLocalizations& texts);
 
 class StationPage : public RecordPage {
   Q_OBJECT

@@ -26,7 +26,7 @@ namespace kestrio {
 
 UserSyncButton::UserSyncButton(SettingsSyncService* sync, l10n::AppLocalizations texts,
                                std::function<void(const QString&)> snack, QWidget* parent)
-    : QWidget(parent), sync_(sync), snack_(std::move(snack)) {
+    : QWidget(parent), sync_(sync), texts_(texts), snack_(std::move(snack)) {
   auto* line = new QHBoxLayout(this);
   line->setContentsMargins(0, 0, 0, 0);
   button_ = new SettingsSyncButton(texts, QColor(Qt::white), this);
@@ -70,11 +70,12 @@ QCoro::Task<> UserSyncButton::upload() {
   }
   if (!snack_) co_return;
   if (failed) {
-    snack_(QStringLiteral("Sync error: ") + thrown);
+    snack_(texts_.text(QStringLiteral("user_sync_error")).replace(QStringLiteral("{}"), thrown));
   } else if (status == SyncStatus::clean) {
-    snack_(QStringLiteral("User settings synced successfully"));
+    snack_(texts_.text(QStringLiteral("user_synced")));
   } else {
-    snack_(QStringLiteral("Sync error: Sync failed with status: ") + syncStatusText(status));
+    snack_(
+        texts_.text(QStringLiteral("user_sync_failed_status")).replace(QStringLiteral("{}"), syncStatusText(status)));
   }
 }
 
@@ -86,6 +87,7 @@ UserEditSub::UserEditSub(Deps deps, QWidget* parent) : QWidget(parent), deps_(st
   snacks_ = new SnackBarHost(this);
   QPointer<UserEditSub> self(this);
   env_.users = deps_.users;
+  env_.texts = deps_.texts;
   env_.snack = [self](const QString& message) {
     if (self) self->snack(message);
   };
@@ -101,18 +103,19 @@ UserEditSub::UserEditSub(Deps deps, QWidget* parent) : QWidget(parent), deps_(st
   using namespace user_edit;
   const UserEditEnv env = env_;
   auto actions = [self]() -> QList<QWidget*> { return self ? self->_buildActions() : QList<QWidget*>{}; };
+  const l10n::AppLocalizations& texts = env.texts;
   std::vector<MasterDetailItem> items;
-  items.push_back({QStringLiteral("\u2630"), QStringLiteral("Admin List"), [env] { return new AdminPage(env); },
-                   std::nullopt, actions});
-  items.push_back({QStringLiteral("\U0001F465"), QStringLiteral("Group"), [env] { return new GroupPage(env); },
-                   std::nullopt, actions});
-  items.push_back({QStringLiteral("\U0001F6E1"), QStringLiteral("Group Authorization"),
+  items.push_back({QStringLiteral("\u2630"), texts.text(QStringLiteral("user_tab_admins")),
+                   [env] { return new AdminPage(env); }, std::nullopt, actions});
+  items.push_back({QStringLiteral("\U0001F465"), texts.text(QStringLiteral("user_group")),
+                   [env] { return new GroupPage(env); }, std::nullopt, actions});
+  items.push_back({QStringLiteral("\U0001F6E1"), texts.text(QStringLiteral("user_tab_group_auth")),
                    [env] { return new GroupAuthorizationPage(env); }, std::nullopt, actions});
-  items.push_back({QStringLiteral("\U0001F464"), QStringLiteral("Employee"), [env] { return new EmployeePage(env); },
-                   std::nullopt, actions});
-  items.push_back({QStringLiteral("\U0001F3EA"), QStringLiteral("Station"), [env] { return new StationPage(env); },
-                   std::nullopt, actions});
-  shell_ = new MasterDetailShell(QStringLiteral("User"), std::move(items), 0, this, deps_.actions);
+  items.push_back({QStringLiteral("\U0001F464"), texts.text(QStringLiteral("employee")),
+                   [env] { return new EmployeePage(env); }, std::nullopt, actions});
+  items.push_back({QStringLiteral("\U0001F3EA"), texts.text(QStringLiteral("user_station")),
+                   [env] { return new StationPage(env); }, std::nullopt, actions});
+  shell_ = new MasterDetailShell(texts.text(QStringLiteral("user")), std::move(items), 0, this, deps_.actions);
   column->addWidget(shell_);
   snacks_->raise();
 }

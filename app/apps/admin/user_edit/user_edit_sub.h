@@ -34,6 +34,7 @@ class UserSyncButton : public QWidget {
   void follow();
 
   QPointer<SettingsSyncService> sync_;
+  l10n::AppLocalizations texts_;
   std::function<void(const QString&)> snack_;
   SettingsSyncButton* button_;
   bool busy_ = false;

@@ -270,7 +270,7 @@ TEST_F(UserEditSubTest, RecordPagesRefuseADeleteNotConfirmed) {
 
 struct UserEditSubSortCase {
   const char* name;
-  std::function<RecordKindTable()> kindTable;
+  RecordKindTable (*kindTable)(const l10n::AppLocalizations&);
   Json data;
   std::vector<int> taps;  // header taps in order
   QStringList expected;
@@ -342,7 +342,7 @@ TEST_F(UserEditSubTest, TablesSortByTheirOwnRules) {
   for (const UserEditSubSortCase& c : cases) {
     SCOPED_TRACE(c.name);
     load(c.data);
-    const RecordKindTable kindTable = c.kindTable();
+    const RecordKindTable kindTable = c.kindTable(l10n::AppLocalizations());
     RecordTablePane pane(env, kindTable, {}, {});
     for (int tap : c.taps) pane._sortable(tap);
     EXPECT_EQ(pane.ids(), c.expected);
@@ -351,7 +351,7 @@ TEST_F(UserEditSubTest, TablesSortByTheirOwnRules) {
 
 TEST_F(UserEditSubTest, SortDirectionFlipsAndRestartsOnAnotherHeader) {
   load(Json{{"b", {{"kind", "EMPLOYEE"}, {"first_name", "x"}}}, {"a", {{"kind", "EMPLOYEE"}, {"first_name", "y"}}}});
-  const RecordKindTable kindTable = employeeKindTable();
+  const RecordKindTable kindTable = employeeKindTable(l10n::AppLocalizations());
   RecordTablePane pane(env, kindTable, {}, {});
   EXPECT_EQ(pane.title(), QStringLiteral("Employees (2)"));
   pane._sortable(0);
@@ -367,7 +367,7 @@ TEST_F(UserEditSubTest, SortDirectionFlipsAndRestartsOnAnotherHeader) {
   EXPECT_EQ(pane.ids(), (QStringList{"b", "a"}));
   // A new administrator comes last while no column is chosen.
   load(Json{{"z", {{"type", "ADMIN"}, {"kind", "EMPLOYEE"}}}});
-  const RecordKindTable admins = adminKindTable();
+  const RecordKindTable admins = adminKindTable(l10n::AppLocalizations());
   RecordTablePane adminPane(env, admins, {}, {});
   adminPane.addCandidate(QStringLiteral("a"));
   EXPECT_EQ(adminPane.ids(), (QStringList{"z", "a"}));
@@ -526,8 +526,8 @@ QStringList namesCutWithRoomToSpare(EmployeePage& page, const QStringList& ids) 
 TEST_F(UserEditSubTest, EmployeeNamesAreNotCutWhileTheTableHasRoom) {
   Json data = userEditSubData();
   data["m1"] = Json{{"kind", "EMPLOYEE"}, {"first_name", "Max"}, {"last_name", "Manager"}, {"code", ""}};
-  data["m2"] = Json{{"kind", "EMPLOYEE"}, {"first_name", "Maximiliana"}, {"last_name", "Montgomery-Fairweather"},
-                    {"code", ""}};
+  data["m2"] =
+      Json{{"kind", "EMPLOYEE"}, {"first_name", "Maximiliana"}, {"last_name", "Montgomery-Fairweather"}, {"code", ""}};
   load(data);
   EmployeePage page(env);
   page.resize(1280, 760);
@@ -557,8 +557,9 @@ TEST_F(UserEditSubTest, EmployeeNamesStayWholeWhenThePageTakesTheFramesFont) {
   QCoreApplication::processEvents();
   QApplication::setFont(appFont);
   ASSERT_GT(QFontInfo(page->tablePane()->table()->font()).pixelSize(), QFontInfo(desktop).pixelSize());
-  EXPECT_EQ(namesCutWithRoomToSpare(*page, {QStringLiteral("owner"), QStringLiteral("manager")}).join(u',').toStdString(),
-            "");
+  EXPECT_EQ(
+      namesCutWithRoomToSpare(*page, {QStringLiteral("owner"), QStringLiteral("manager")}).join(u',').toStdString(),
+      "");
 }
 
 TEST_F(UserEditSubTest, SsnAndFingerprintShowOnlyWhileFocused) {
@@ -636,7 +637,7 @@ TEST_F(UserEditSubTest, GroupNumbersMembersAndPrinting) {
   EXPECT_EQ(record("g1")["subs"], Json::array({"e1", "boss"}));
 
   // The table prints the record's numbers, missing ones as 0.0.
-  const RecordKindTable kindTable = groupKindTable();
+  const RecordKindTable kindTable = groupKindTable(l10n::AppLocalizations());
   RecordTablePane pane(env, kindTable, {}, {});
   EXPECT_EQ(pane.model()->index(0, 2).data().toString(), QStringLiteral("0.0"));
   EXPECT_EQ(pane.model()->index(0, 4).data().toString(), QStringLiteral("0.0%"));
@@ -851,8 +852,8 @@ TEST_F(UserEditSubTest, EveryTabAndTheNewIdDialogFitAtTheWideAndTheNarrowWidth) 
   const struct {
     const char* tab;
     const char* record;
-  } tabs[] = {{"Admin List", "boss"}, {"Group", "g1"}, {"Group Authorization", "g1"}, {"Employee", "e1"},
-              {"Station", "s1"}};
+  } tabs[] = {
+      {"Admin List", "boss"}, {"Group", "g1"}, {"Group Authorization", "g1"}, {"Employee", "e1"}, {"Station", "s1"}};
   for (const QSize size : {QSize(1280, 800), QSize(560, 800)}) {
     int index = 0;
     for (const auto& t : tabs) {

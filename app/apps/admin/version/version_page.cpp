@@ -13,6 +13,7 @@
 
 #include "app/router/app_paths.h"
 #include "app/router/detached_task.h"
+#include "app/shell/store_shell.h"
 #include "app/widgets/glyph_icon.h"
 #include "app/widgets/icon_glyphs.h"
 #include "app/widgets/ui_style.h"
@@ -20,12 +21,10 @@
 namespace kestrio {
 namespace {
 
-const QString kVersionUnknown = QStringLiteral("Unknown");
-
-QString versionOr(const std::optional<PackageInfo>& info, QString PackageInfo::*field) {
-  if (!info) return kVersionUnknown;
+QString versionOr(const std::optional<PackageInfo>& info, QString PackageInfo::*field, const QString& unknown) {
+  if (!info) return unknown;
   const QString& value = (*info).*field;
-  return value.isEmpty() ? kVersionUnknown : value;
+  return value.isEmpty() ? unknown : value;
 }
 
 // A list entry that leads somewhere: title, subtitle and a chevron; the whole line taps.
@@ -36,8 +35,8 @@ class VersionLinkEntry : public QFrame {
     setCursor(Qt::PointingHandCursor);
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(4, 6, 4, 6);
-    line->addWidget(new GlyphIcon(iconGlyph(QStringLiteral("article")), 20,
-                                  [](const ui::Palette& p) { return p.primary; }, this));
+    line->addWidget(new GlyphIcon(
+        iconGlyph(QStringLiteral("article")), 20, [](const ui::Palette& p) { return p.primary; }, this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(adminLabel(title, "strong", this));
@@ -57,13 +56,17 @@ class VersionLinkEntry : public QFrame {
 
 }  // namespace
 
+l10n::AppLocalizations VersionPage::texts() const {
+  return context_.shell ? context_.shell->localizations() : l10n::AppLocalizations();
+}
+
 VersionPage::VersionPage(AdminPageContext context, PackageInfoLoader loader, QWidget* parent)
     : QWidget(parent), context_(std::move(context)) {
   setObjectName(QStringLiteral("versionPage"));
   auto go = context_.go;
   const QString home = adminHomeLocation(context_.storeId);
   frame_ = buildAdminCardFrame(
-      this, context_, QStringLiteral("Version Information"), 800,
+      this, context_, texts().text(QStringLiteral("version_info")), 800,
       [go, home] {
         if (go) go(home);
       },
@@ -87,6 +90,8 @@ QCoro::Task<> VersionPage::_loadPackageInfo(PackageInfoLoader loader) {
 
 void VersionPage::build() {
   delete body_;
+  const l10n::AppLocalizations t = texts();
+  const QString unknown = t.text(QStringLiteral("version_unknown"));
   body_ = new QWidget;
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -107,72 +112,72 @@ void VersionPage::build() {
   auto* header = new QWidget(body_);
   auto* headerColumn = new QVBoxLayout(header);
   headerColumn->setSpacing(6);
-  headerColumn->addWidget(new GlyphIcon(iconGlyph(QStringLiteral("restaurant")), 80,
-                                        [](const ui::Palette& p) { return p.primary; }, header),
-                          0, Qt::AlignHCenter);
+  headerColumn->addWidget(
+      new GlyphIcon(
+          iconGlyph(QStringLiteral("restaurant")), 80, [](const ui::Palette& p) { return p.primary; }, header),
+      0, Qt::AlignHCenter);
   const QString name = info_ && !info_->appName.isEmpty() ? info_->appName : QStringLiteral("Kestrio");
   QLabel* title = adminLabel(name, "bignumber", header);
   title->setObjectName(QStringLiteral("versionAppName"));
   headerColumn->addWidget(title, 0, Qt::AlignHCenter);
-  headerColumn->addWidget(adminLabel(QStringLiteral("Point of Sale System"), "caption", header), 0, Qt::AlignHCenter);
+  headerColumn->addWidget(adminLabel(t.text(QStringLiteral("version_pos_system")), "caption", header), 0,
+                          Qt::AlignHCenter);
   column->addWidget(header);
 
-  AdminCard versions = adminCard(QStringLiteral("Version Information"), body_);
-  versions.column->addWidget(
-      _buildInfoRow(QStringLiteral("Version"), versionOr(info_, &PackageInfo::version), QStringLiteral("\u24D8"),
-                    versions.frame));
-  versions.column->addWidget(adminDivider(versions.frame));
-  versions.column->addWidget(_buildInfoRow(QStringLiteral("Build Number"),
-                                           versionOr(info_, &PackageInfo::buildNumber), QStringLiteral("#"),
+  AdminCard versions = adminCard(t.text(QStringLiteral("version_info")), body_);
+  versions.column->addWidget(_buildInfoRow(t.text(QStringLiteral("version_version")),
+                                           versionOr(info_, &PackageInfo::version, unknown), QStringLiteral("\u24D8"),
                                            versions.frame));
   versions.column->addWidget(adminDivider(versions.frame));
-  versions.column->addWidget(_buildInfoRow(QStringLiteral("Package Name"),
-                                           versionOr(info_, &PackageInfo::packageName),
+  versions.column->addWidget(_buildInfoRow(t.text(QStringLiteral("version_build_number")),
+                                           versionOr(info_, &PackageInfo::buildNumber, unknown), QStringLiteral("#"),
+                                           versions.frame));
+  versions.column->addWidget(adminDivider(versions.frame));
+  versions.column->addWidget(_buildInfoRow(t.text(QStringLiteral("version_package_name")),
+                                           versionOr(info_, &PackageInfo::packageName, unknown),
                                            iconGlyph(QStringLiteral("inventory")), versions.frame));
   column->addWidget(versions.frame);
 
-  AdminCard system = adminCard(QStringLiteral("System Information"), body_);
-  QString software = kVersionUnknown;
+  AdminCard system = adminCard(t.text(QStringLiteral("version_system_info")), body_);
+  QString software = unknown;
   if (info_) {
     // A build number without its "+<build>" part is all version.
     software = info_->buildNumber.isEmpty() ? info_->version : info_->version + QLatin1Char('+') + info_->buildNumber;
   }
   system.column->addWidget(
-      _buildInfoRow(QStringLiteral("Software Version"), software, QStringLiteral("</>"), system.frame));
+      _buildInfoRow(t.text(QStringLiteral("version_software")), software, QStringLiteral("</>"), system.frame));
   system.column->addWidget(adminDivider(system.frame));
-  system.column->addWidget(
-      _buildInfoRow(QStringLiteral("Platform"), runningPlatformName(), QStringLiteral("\U0001F5A5"), system.frame));
+  system.column->addWidget(_buildInfoRow(t.text(QStringLiteral("version_platform")), runningPlatformName(),
+                                         QStringLiteral("\U0001F5A5"), system.frame));
   column->addWidget(system.frame);
 
-  AdminCard tools = adminCard(QStringLiteral("Developer Tools"), body_);
+  AdminCard tools = adminCard(t.text(QStringLiteral("version_developer_tools")), body_);
   auto go = context_.go;
   const QString logs = R::store(context_.storeId) + QStringLiteral("/admin/logs");
-  auto* entry = new VersionLinkEntry(QStringLiteral("Application Logs"),
-                                     QStringLiteral("View, manage, and upload diagnostic logs"),
-                                     [go, logs] {
-                                       if (go) go(logs);
-                                     },
-                                     tools.frame);
+  auto* entry = new VersionLinkEntry(
+      t.text(QStringLiteral("version_app_logs")), t.text(QStringLiteral("version_app_logs_desc")),
+      [go, logs] {
+        if (go) go(logs);
+      },
+      tools.frame);
   entry->setObjectName(QStringLiteral("applicationLogsEntry"));
   tools.column->addWidget(entry);
   column->addWidget(tools.frame);
 
-  AdminCard about = adminCard(QStringLiteral("About"), body_);
-  QLabel* text = adminLabel(
-      QStringLiteral("Kestrio is a comprehensive point of sale system designed for restaurants and retail businesses."),
-      nullptr, about.frame);
+  AdminCard about = adminCard(t.text(QStringLiteral("version_about")), body_);
+  QLabel* text = adminLabel(t.text(QStringLiteral("version_about_text")), nullptr, about.frame);
   text->setWordWrap(true);
   about.column->addWidget(text);
   QLabel* notice = adminLabel(
-      QStringLiteral("\u00A9 %1 Kestrio. All rights reserved.").arg(QDate::currentDate().year()), "caption",
-      about.frame);
+      QStringLiteral("\u00A9 ") + t.text(QStringLiteral("version_rights"))
+                                      .replace(QStringLiteral("{}"), QString::number(QDate::currentDate().year())),
+      "caption", about.frame);
   notice->setObjectName(QStringLiteral("versionNotice"));
   about.column->addWidget(notice);
   column->addWidget(about.frame);
 }
 
-QWidget* VersionPage::_buildInfoRow(const QString& label, const QString& value, const QString& icon,
-                                    QWidget* parent) {
+QWidget* VersionPage::_buildInfoRow(const QString& label, const QString& value, const QString& icon, QWidget* parent) {
   auto* row = new QWidget(parent);
   row->setObjectName(QStringLiteral("infoRow:") + label);
   auto* line = new QHBoxLayout(row);
@@ -193,7 +198,7 @@ QWidget* VersionPage::_buildInfoRow(const QString& label, const QString& value, 
   auto* copy = new QToolButton(row);
   copy->setObjectName(QStringLiteral("infoCopy"));
   copy->setText(QStringLiteral("\u2398"));
-  copy->setToolTip(QStringLiteral("Copy to clipboard"));
+  copy->setToolTip(this->texts().text(QStringLiteral("version_copy")));
   ui::setRole(copy, "icon");
   connect(copy, &QToolButton::clicked, this, [this, value] { _copyToClipboard(value); });
   line->addWidget(copy);
@@ -202,7 +207,7 @@ QWidget* VersionPage::_buildInfoRow(const QString& label, const QString& value, 
 
 void VersionPage::_copyToClipboard(const QString& value) {
   QGuiApplication::clipboard()->setText(value);
-  lastSnack_ = QStringLiteral("Copied to clipboard");
+  lastSnack_ = texts().text(QStringLiteral("version_copied"));
   showAdminSnack(*frame_.snacks, lastSnack_, std::nullopt, 2000);
 }
 

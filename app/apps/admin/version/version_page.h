@@ -9,6 +9,7 @@
 #include "app/apps/admin/card_frame/admin_card_frame.h"
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/version/package_info.h"
+#include "app/l10n/app_localizations.h"
 
 class QLabel;
 
@@ -37,6 +38,7 @@ class VersionPage : public QWidget {
   void build();
   QWidget* _buildInfoRow(const QString& label, const QString& value, const QString& icon, QWidget* parent);
 
+  l10n::AppLocalizations texts() const;
   AdminPageContext context_;
   AdminCardFrame frame_;
   QWidget* body_ = nullptr;

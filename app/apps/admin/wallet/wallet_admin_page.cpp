@@ -1,7 +1,7 @@
 #include "app/apps/admin/wallet/wallet_admin_page.h"
 
-#include <QCoro/QCoroSignal>
 #include <QComboBox>
+#include <QCoro/QCoroSignal>
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
 #include <QFrame>
@@ -24,7 +24,6 @@
 #include "app/platform/supabase/postgrest_query.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/shell/app_bar.h"
-#include "app/utils/money.h"
 #include "app/shell/store_shell.h"
 #include "app/shell/window_drag_area.h"
 #include "app/state/settings_documents.h"
@@ -35,6 +34,7 @@
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_notifier.h"
 #include "app/utils/log.h"
+#include "app/utils/money.h"
 #include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/ui_style.h"
 
@@ -87,7 +87,8 @@ QLabel* walletPageLabel(const QString& text, const char* role, QWidget* parent, 
 
 QLabel* walletPageColored(const QString& text, const QString& color, QWidget* parent, bool bold = false) {
   auto* label = new QLabel(text, parent);
-  label->setStyleSheet(QStringLiteral("color: %1;%2").arg(color, bold ? QStringLiteral(" font-weight: 600;") : QString()));
+  label->setStyleSheet(
+      QStringLiteral("color: %1;%2").arg(color, bold ? QStringLiteral(" font-weight: 600;") : QString()));
   return label;
 }
 
@@ -206,7 +207,8 @@ WalletBuyPointsDialog::WalletBuyPointsDialog(QWidget* parent) : QDialog(parent) 
   });
   // Every change of the text, cleared or typed, is the amount: the field never shows one
   // figure while Pay charges another.
-  connect(field_, &QLineEdit::textChanged, this, [this](const QString& typed) { setAmount(wallet::parseAmount(typed)); });
+  connect(field_, &QLineEdit::textChanged, this,
+          [this](const QString& typed) { setAmount(wallet::parseAmount(typed)); });
   setAmount(1);
 }
 
@@ -264,8 +266,7 @@ WalletManualCredit WalletAddPointsDialog::credit() const {
 
 // ---------------------------------------------------------------------------------------
 
-WalletAdminPage::WalletAdminPage(WalletAdminPageDeps deps, QWidget* parent)
-    : QWidget(parent), deps_(std::move(deps)) {
+WalletAdminPage::WalletAdminPage(WalletAdminPageDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(deps)) {
   if (!deps_.shell) throw std::logic_error("wallet page built without its store frame");
   setObjectName(QStringLiteral("walletAdminPage"));
   ui::setRole(this, "page");
@@ -282,11 +283,11 @@ WalletAdminPage::WalletAdminPage(WalletAdminPageDeps deps, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   QPointer<WalletAdminPage> self(this);
-  const AdminRefreshBar made = buildAdminRefreshBar(this, column, *deps_.shell, QStringLiteral("Store Wallet"),
-                                                    QStringLiteral("walletRefresh"), deps_.back, deps_.actions,
-                                                    [self](const QString& text) {
-                                                      if (self) self->_showSnack(text);
-                                                    });
+  const AdminRefreshBar made =
+      buildAdminRefreshBar(this, column, *deps_.shell, texts().text(QStringLiteral("wallet_title")),
+                           QStringLiteral("walletRefresh"), deps_.back, deps_.actions, [self](const QString& text) {
+                             if (self) self->_showSnack(text);
+                           });
   bar_ = made.bar;
   refresh_ = made.refresh;
   snacks_ = new SnackBarHost(this);
@@ -305,7 +306,7 @@ WalletAdminPage::WalletAdminPage(WalletAdminPageDeps deps, QWidget* parent)
   errorLabel_->setWordWrap(true);
   errorLabel_->setAlignment(Qt::AlignCenter);
   failedColumn->addWidget(errorLabel_);
-  retry_ = new QPushButton(QStringLiteral("Retry"), failed);
+  retry_ = new QPushButton(texts().text(QStringLiteral("wallet_retry")), failed);
   ui::setRole(retry_, "filled");
   failedColumn->addWidget(retry_, 0, Qt::AlignCenter);
   failedColumn->addStretch(1);
@@ -314,30 +315,39 @@ WalletAdminPage::WalletAdminPage(WalletAdminPageDeps deps, QWidget* parent)
 
   tabs_ = new QTabWidget(stack_);
   tabs_->setObjectName(QStringLiteral("walletTabs"));
-  tabs_->addTab(walletPageTab(tabs_, &balanceContent_, &balanceColumn_), QStringLiteral("👛  Balance"));
-  tabs_->addTab(walletPageTab(tabs_, &transactionsContent_, &transactionsColumn_), QStringLiteral("🧾  Transactions"));
-  tabs_->addTab(walletPageTab(tabs_, &servicesContent_, &servicesColumn_), QStringLiteral("🏷  Services"));
+  tabs_->addTab(walletPageTab(tabs_, &balanceContent_, &balanceColumn_),
+                QStringLiteral("👛  ") + texts().text(QStringLiteral("pay_balance")));
+  tabs_->addTab(walletPageTab(tabs_, &transactionsContent_, &transactionsColumn_),
+                QStringLiteral("🧾  ") + texts().text(QStringLiteral("wallet_transactions")));
+  tabs_->addTab(walletPageTab(tabs_, &servicesContent_, &servicesColumn_),
+                QStringLiteral("🏷  ") + texts().text(QStringLiteral("wallet_services")));
   stack_->addWidget(tabs_);
   column->addWidget(stack_, 1);
 
   const auto styleTabs = [this] {
     const ui::Palette& palette = ui::paletteFor(deps_.shell->themeData());
-    tabs_->setStyleSheet(QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }"
-                                        "QTabBar::tab { color: %2; background: transparent; padding: 10px 22px;"
-                                        " border: none; border-bottom: 2px solid transparent; }"
-                                        "QTabBar::tab:selected { color: %3; border-bottom: 2px solid %3; }")
-                             .arg(ui::css(palette.outlineVariant), ui::css(palette.onSurfaceVariant),
-                                  ui::css(palette.primary)));
+    tabs_->setStyleSheet(
+        QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }"
+                       "QTabBar::tab { color: %2; background: transparent; padding: 10px 22px;"
+                       " border: none; border-bottom: 2px solid transparent; }"
+                       "QTabBar::tab:selected { color: %3; border-bottom: 2px solid %3; }")
+            .arg(ui::css(palette.outlineVariant), ui::css(palette.onSurfaceVariant), ui::css(palette.primary)));
   };
   styleTabs();
   connect(&deps_.shell->themeNotifier(), &ThemeNotifier::changed, this, [styleTabs] { styleTabs(); });
   render();
   // The first load runs once the page is on screen.
   QMetaObject::invokeMethod(
-      this, [self] { if (self) self->_loadData(); }, Qt::QueuedConnection);
+      this,
+      [self] {
+        if (self) self->_loadData();
+      },
+      Qt::QueuedConnection);
 }
 
 WalletAdminPage::~WalletAdminPage() = default;
+
+const l10n::AppLocalizations& WalletAdminPage::texts() const { return deps_.shell->localizations(); }
 
 void WalletAdminPage::_showSnack(const QString& text) {
   if (!isVisible()) return;
@@ -375,8 +385,10 @@ QCoro::Task<> WalletAdminPage::_loadData() {
     auto query = deps_.client->rpc(fn, store);
     auto reply = co_await query.execute();
     if (!self) co_return;
-    if (!reply.ok()) failure = walletPageError(reply.error());
-    else balance = reply->data;
+    if (!reply.ok())
+      failure = walletPageError(reply.error());
+    else
+      balance = reply->data;
   }
   if (!failure) {
     const QString fn = QStringLiteral("get_wallet_transactions");
@@ -386,8 +398,10 @@ QCoro::Task<> WalletAdminPage::_loadData() {
     auto query = deps_.client->rpc(fn, args);
     auto reply = co_await query.execute();
     if (!self) co_return;
-    if (!reply.ok()) failure = walletPageError(reply.error());
-    else txs = reply->data;
+    if (!reply.ok())
+      failure = walletPageError(reply.error());
+    else
+      txs = reply->data;
   }
   if (!failure) {
     const QString fn = QStringLiteral("get_service_pricing");
@@ -395,8 +409,10 @@ QCoro::Task<> WalletAdminPage::_loadData() {
     auto query = deps_.client->rpc(fn, args);
     auto reply = co_await query.execute();
     if (!self) co_return;
-    if (!reply.ok()) failure = walletPageError(reply.error());
-    else services = reply->data;
+    if (!reply.ok())
+      failure = walletPageError(reply.error());
+    else
+      services = reply->data;
   }
   if (failure) {
     error_ = *failure;
@@ -477,10 +493,8 @@ QCoro::Task<> WalletAdminPage::_processPayment(double amount) {
   const std::int64_t points = wallet::purchaseCents(amount);
   amount = centsToDollars(points);
   const QString tag = QStringLiteral("WalletPayment");
-  logd(tag, QStringLiteral("Starting checkout: store=%1, amount=$%2, points=%3")
-                .arg(deps_.storeId)
-                .arg(amount)
-                .arg(points));
+  logd(tag,
+       QStringLiteral("Starting checkout: store=%1, amount=$%2, points=%3").arg(deps_.storeId).arg(amount).arg(points));
   const auto fail = [self, tag](const QString& error) {
     logw(tag, QStringLiteral("Error: %1").arg(error));
     if (self) self->_showSnack(QStringLiteral("Payment failed: %1").arg(error));
@@ -502,9 +516,8 @@ QCoro::Task<> WalletAdminPage::_processPayment(double amount) {
     co_return;
   }
   const QString checkoutFn = QStringLiteral("wallet-checkout");
-  const Json checkoutBody{{"store_id", deps_.storeId.toStdString()},
-                          {"amount", amount},
-                          {"payment_id", paymentId.toStdString()}};
+  const Json checkoutBody{
+      {"store_id", deps_.storeId.toStdString()}, {"amount", amount}, {"payment_id", paymentId.toStdString()}};
   auto reply = co_await deps_.client->functions().invoke(checkoutFn, checkoutBody);
   if (!self) co_return;
   int status = 0;
@@ -522,7 +535,8 @@ QCoro::Task<> WalletAdminPage::_processPayment(double amount) {
     fail(walletPageError(reply.error()));
     co_return;
   }
-  logd(tag, QStringLiteral("Checkout response: status=%1, data=%2").arg(status).arg(QString::fromStdString(body.dump())));
+  logd(tag,
+       QStringLiteral("Checkout response: status=%1, data=%2").arg(status).arg(QString::fromStdString(body.dump())));
   if (!isVisible()) co_return;
   const wallet::CheckoutOutcome outcome = wallet::checkoutOutcome(status, body);
   if (outcome.url.isEmpty()) {
@@ -624,21 +638,23 @@ void WalletAdminPage::_buildBalanceTab() {
   auto* head = new QHBoxLayout;
   head->addWidget(walletPageIcon(QStringLiteral("👛"), QStringLiteral("#1E88E5"), total, 48));
   auto* headTexts = new QVBoxLayout;
-  headTexts->addWidget(walletPageLabel(QStringLiteral("Total Balance"), "caption", total));
-  totalBalance_ = walletPageLabel(QStringLiteral("%1 pts").arg(wallet::points(balance, "total_balance")), "bignumber",
-                                  total, "walletTotalBalance");
+  const l10n::AppLocalizations t = texts();
+  headTexts->addWidget(walletPageLabel(t.text(QStringLiteral("wallet_total_balance")), "caption", total));
+  totalBalance_ = walletPageLabel(wallet::filledIn(t.text(QStringLiteral("wallet_points_amount")),
+                                                   {QString::number(wallet::points(balance, "total_balance"))}),
+                                  "bignumber", total, "walletTotalBalance");
   headTexts->addWidget(totalBalance_);
   head->addLayout(headTexts, 1);
   totalColumn->addLayout(head);
   auto* actions = new QHBoxLayout;
-  buy_ = new QPushButton(QStringLiteral("🛒  Buy Points"), total);
+  buy_ = new QPushButton(QStringLiteral("🛒  ") + t.text(QStringLiteral("wallet_buy_points")), total);
   buy_->setObjectName(QStringLiteral("walletBuy"));
   ui::setRole(buy_, "filled");
   connect(buy_, &QPushButton::clicked, this, [this] { _showBuyPointsDialog(); });
   actions->addWidget(buy_);
   manualAdd_ = nullptr;
   if (superAdmin_) {
-    manualAdd_ = new QPushButton(QStringLiteral("＋  Manual Add"), total);
+    manualAdd_ = new QPushButton(QStringLiteral("＋  ") + t.text(QStringLiteral("wallet_manual_add")), total);
     manualAdd_->setObjectName(QStringLiteral("walletManualAdd"));
     ui::setRole(manualAdd_, "tonal");
     connect(manualAdd_, &QPushButton::clicked, this, [this] { _showAddPointsDialog(); });
@@ -648,12 +664,13 @@ void WalletAdminPage::_buildBalanceTab() {
   totalColumn->addLayout(actions);
   balanceColumn_->addWidget(total);
 
-  balanceColumn_->addWidget(walletPageLabel(QStringLiteral("Wallets"), "heading", balanceContent_));
-  const Json wallets = balance.contains("wallets") && balance["wallets"].is_array() ? balance["wallets"] : Json::array();
+  balanceColumn_->addWidget(walletPageLabel(t.text(QStringLiteral("wallet_wallets")), "heading", balanceContent_));
+  const Json wallets =
+      balance.contains("wallets") && balance["wallets"].is_array() ? balance["wallets"] : Json::array();
   if (wallets.empty()) {
     auto* none = walletPageCard("walletNone");
     auto* row = new QHBoxLayout(none);
-    row->addWidget(walletPageLabel(QStringLiteral("No wallets found"), "caption", none));
+    row->addWidget(walletPageLabel(t.text(QStringLiteral("wallet_none")), "caption", none));
     balanceColumn_->addWidget(none);
   }
   for (const Json& w : wallets) balanceColumn_->addWidget(_buildWalletCard(w));
@@ -672,10 +689,13 @@ QWidget* WalletAdminPage::_buildWalletCard(const Json& wallet) {
   texts->addWidget(walletPageLabel(type, "strong", card, "walletType"));
   const QString expires = wallet::text(wallet, "expires_at");
   if (!expires.isEmpty())
-    texts->addWidget(walletPageLabel(QStringLiteral("Expires: %1").arg(wallet::formatDateTime(wallet["expires_at"])),
+    texts->addWidget(walletPageLabel(wallet::filledIn(this->texts().text(QStringLiteral("wallet_expires")),
+                                                      {wallet::formatDateTime(wallet["expires_at"])}),
                                      "error", card));
   row->addLayout(texts, 1);
-  auto* amount = walletPageColored(QStringLiteral("%1 pts").arg(wallet::points(wallet, "balance")), look.color, card, true);
+  auto* amount = walletPageColored(wallet::filledIn(this->texts().text(QStringLiteral("wallet_points_amount")),
+                                                    {QString::number(wallet::points(wallet, "balance"))}),
+                                   look.color, card, true);
   amount->setObjectName(QStringLiteral("walletBalance"));
   row->addWidget(amount);
   return card;
@@ -684,7 +704,8 @@ QWidget* WalletAdminPage::_buildWalletCard(const Json& wallet) {
 void WalletAdminPage::updatePager() {
   if (!pageLabel_) return;
   const int pages = wallet::pageCount(total_);
-  pageLabel_->setText(QStringLiteral("Page %1 of %2").arg(pageIndex_ + 1).arg(pages));
+  pageLabel_->setText(wallet::filledIn(texts().text(QStringLiteral("wallet_page_of")),
+                                       {QString::number(pageIndex_ + 1), QString::number(pages)}));
   previous_->setEnabled(pageIndex_ >= 1);
   next_->setEnabled(pageIndex_ < pages - 1);
 }
@@ -692,8 +713,9 @@ void WalletAdminPage::updatePager() {
 void WalletAdminPage::_buildTransactionsTab() {
   walletPageClear(transactionsColumn_);
   auto* header = new QHBoxLayout;
-  totalLabel_ = walletPageLabel(QStringLiteral("Total: %1 transactions").arg(total_), "strong", transactionsContent_,
-                                "walletTotal");
+  totalLabel_ = walletPageLabel(
+      wallet::filledIn(texts().text(QStringLiteral("wallet_total_transactions")), {QString::number(total_)}), "strong",
+      transactionsContent_, "walletTotal");
   header->addWidget(totalLabel_);
   header->addStretch(1);
   pageLabel_ = walletPageLabel(QString(), "text", transactionsContent_, "walletPage");
@@ -719,8 +741,8 @@ void WalletAdminPage::_buildTransactionsTab() {
     auto* icon = walletPageLabel(QStringLiteral("🧾"), "caption", transactionsContent_);
     icon->setStyleSheet(QStringLiteral("font-size: 48px;"));
     transactionsColumn_->addWidget(icon, 0, Qt::AlignCenter);
-    transactionsColumn_->addWidget(walletPageLabel(QStringLiteral("No transactions yet"), "caption", transactionsContent_,
-                                                   "walletNoTransactions"),
+    transactionsColumn_->addWidget(walletPageLabel(texts().text(QStringLiteral("wallet_no_transactions")), "caption",
+                                                   transactionsContent_, "walletNoTransactions"),
                                    0, Qt::AlignCenter);
   }
   for (const Json& tx : transactions_) transactionsColumn_->addWidget(_buildTransactionCard(tx));
@@ -742,13 +764,13 @@ QWidget* WalletAdminPage::_buildTransactionCard(const Json& tx) {
   texts->addWidget(title);
   const QString category = wallet::text(tx, "category");
   const QString walletType = wallet::text(tx, "wallet_type");
-  texts->addWidget(walletPageLabel(QStringLiteral("%1 %2    %3 %4")
-                                       .arg(wallet::categoryIcon(category), category,
-                                            wallet::walletTypeLook(walletType).icon, walletType),
-                                   "caption", card));
-  texts->addWidget(walletPageLabel(wallet::transactionBalance(tx), "caption", card, "walletTxBalance"));
+  texts->addWidget(walletPageLabel(
+      QStringLiteral("%1 %2    %3 %4")
+          .arg(wallet::categoryIcon(category), category, wallet::walletTypeLook(walletType).icon, walletType),
+      "caption", card));
+  texts->addWidget(walletPageLabel(wallet::transactionBalance(tx, this->texts()), "caption", card, "walletTxBalance"));
   row->addLayout(texts, 1);
-  auto* amount = walletPageColored(wallet::transactionAmount(tx), look.color, card, true);
+  auto* amount = walletPageColored(wallet::transactionAmount(tx, this->texts()), look.color, card, true);
   amount->setObjectName(QStringLiteral("walletTxAmount"));
   row->addWidget(amount, 0, Qt::AlignTop);
   return card;
@@ -756,21 +778,22 @@ QWidget* WalletAdminPage::_buildTransactionCard(const Json& tx) {
 
 void WalletAdminPage::_buildServicesTab() {
   walletPageClear(servicesColumn_);
-  servicesColumn_->addWidget(walletPageLabel(QStringLiteral("Available Services"), "heading", servicesContent_));
   servicesColumn_->addWidget(
-      walletPageLabel(QStringLiteral("Services that can be used with your wallet points"), "caption", servicesContent_));
+      walletPageLabel(texts().text(QStringLiteral("wallet_available_services")), "heading", servicesContent_));
+  servicesColumn_->addWidget(
+      walletPageLabel(texts().text(QStringLiteral("wallet_services_hint")), "caption", servicesContent_));
   Json list = Json::array();
   for (const Json& s : services_) list.push_back(s);
   const auto groups = wallet::serviceGroups(list);
   if (groups.empty()) {
     auto* none = walletPageCard("walletNoServices");
     auto* row = new QHBoxLayout(none);
-    row->addWidget(walletPageLabel(QStringLiteral("No services available"), "caption", none));
+    row->addWidget(walletPageLabel(texts().text(QStringLiteral("wallet_no_services")), "caption", none));
     servicesColumn_->addWidget(none);
   }
   for (const auto& [category, services] : groups) {
-    servicesColumn_->addWidget(walletPageLabel(wallet::categoryIcon(category) + QStringLiteral("  ") + category, "section",
-                                               servicesContent_, "walletServiceGroup"));
+    servicesColumn_->addWidget(walletPageLabel(wallet::categoryIcon(category) + QStringLiteral("  ") + category,
+                                               "section", servicesContent_, "walletServiceGroup"));
     for (const Json& s : services) servicesColumn_->addWidget(_buildServiceCard(s));
   }
   servicesColumn_->addStretch(1);
@@ -794,9 +817,10 @@ QWidget* WalletAdminPage::_buildServiceCard(const Json& service) {
   id->setStyleSheet(QStringLiteral("font-family: monospace;"));
   texts->addWidget(id);
   row->addLayout(texts, 1);
-  const QString badge = wallet::serviceBadge(service);
-  auto* price = walletPageColored(badge, badge == QStringLiteral("FREE") ? QStringLiteral("#43A047") : ui::css(palette.primary),
-                                  card, true);
+  const QString badge = wallet::serviceBadge(service, this->texts());
+  auto* price = walletPageColored(
+      badge, wallet::points(service, "points_cost") == 0 ? QStringLiteral("#43A047") : ui::css(palette.primary), card,
+      true);
   price->setObjectName(QStringLiteral("walletServiceBadge"));
   row->addWidget(price);
   return card;

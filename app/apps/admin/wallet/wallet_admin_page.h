@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/apps/kestrio_online/widgets/codepay_checkout_dialog.h"
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 class QComboBox;
@@ -158,6 +159,7 @@ class WalletAdminPage : public QWidget {
   void updatePager();
   void _showSnack(const QString& text);
   QCoro::Task<> wait(int ms);
+  const l10n::AppLocalizations& texts() const;
 
   WalletAdminPageDeps deps_;
   bool loading_ = true;

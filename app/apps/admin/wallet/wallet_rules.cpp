@@ -58,7 +58,9 @@ WalletLook txTypeLook(const QString& txType) {
   return {QStringLiteral("#1E88E5"), QStringLiteral("⇄")};
 }
 
-QString txSign(const QString& txType) { return txType == QLatin1String("CREDIT") ? QStringLiteral("+") : QStringLiteral("-"); }
+QString txSign(const QString& txType) {
+  return txType == QLatin1String("CREDIT") ? QStringLiteral("+") : QStringLiteral("-");
+}
 
 QString categoryIcon(const QString& category) {
   struct Row {
@@ -66,9 +68,9 @@ QString categoryIcon(const QString& category) {
     const char* icon;
   };
   static const Row rows[] = {
-      {"SMS", "💬"},      {"EMAIL", "✉"},     {"REPORT_GEN", "📊"}, {"RECEIPT_PRINT", "🧾"},
-      {"API_CALL", "🔌"}, {"STORAGE", "☁"},  {"PURCHASE", "🛒"},   {"BONUS", "✨"},
-      {"REFUND", "↺"},    {"PROMOTIONAL", "🎉"}, {"ADMIN_ADJUSTMENT", "🛡"},
+      {"SMS", "💬"},      {"EMAIL", "✉"},       {"REPORT_GEN", "📊"},          {"RECEIPT_PRINT", "🧾"},
+      {"API_CALL", "🔌"}, {"STORAGE", "☁"},     {"PURCHASE", "🛒"},         {"BONUS", "✨"},
+      {"REFUND", "↺"},   {"PROMOTIONAL", "🎉"}, {"ADMIN_ADJUSTMENT", "🛡"},
   };
   for (const Row& r : rows)
     if (category == QLatin1String(r.category)) return QString::fromUtf8(r.icon);
@@ -148,20 +150,32 @@ QString transactionTitle(const Json& tx) {
   return description.isEmpty() ? text(tx, "category") : description;
 }
 
-QString transactionAmount(const Json& tx) {
-  return txSign(text(tx, "tx_type")) + QString::number(points(tx, "amount")) + QStringLiteral(" pts");
+QString filledIn(QString pattern, std::initializer_list<QString> values) {
+  qsizetype at = 0;
+  for (const QString& value : values) {
+    at = pattern.indexOf(QLatin1String("{}"), at);
+    if (at < 0) break;
+    pattern.replace(at, 2, value);
+    at += value.size();
+  }
+  return pattern;
 }
 
-QString transactionBalance(const Json& tx) {
-  return QStringLiteral("Balance: %1 → %2 • %3")
-      .arg(points(tx, "balance_before"))
-      .arg(points(tx, "balance_after"))
-      .arg(formatDateTime(tx.is_object() ? tx.value("created_at", Json()) : Json()));
+QString transactionAmount(const Json& tx, const l10n::AppLocalizations& texts) {
+  return txSign(text(tx, "tx_type")) +
+         filledIn(texts.text(QStringLiteral("wallet_points_amount")), {QString::number(points(tx, "amount"))});
 }
 
-QString serviceBadge(const Json& service) {
+QString transactionBalance(const Json& tx, const l10n::AppLocalizations& texts) {
+  return filledIn(texts.text(QStringLiteral("wallet_tx_balance")),
+                  {QString::number(points(tx, "balance_before")), QString::number(points(tx, "balance_after")),
+                   formatDateTime(tx.is_object() ? tx.value("created_at", Json()) : Json())});
+}
+
+QString serviceBadge(const Json& service, const l10n::AppLocalizations& texts) {
   const std::int64_t cost = points(service, "points_cost");
-  return cost == 0 ? QStringLiteral("FREE") : QStringLiteral("%1 pts").arg(cost);
+  return cost == 0 ? texts.text(QStringLiteral("wallet_free"))
+                   : filledIn(texts.text(QStringLiteral("wallet_points_amount")), {QString::number(cost)});
 }
 
 bool serviceActive(const Json& service) {

@@ -4,10 +4,12 @@
 // points, and what the backend's answers mean to the page.
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 namespace kestrio::wallet {
@@ -59,11 +61,14 @@ std::optional<int> manualAmount(const QString& typed);
 
 // A transaction card's parts.
 QString transactionTitle(const Json& tx);
-QString transactionAmount(const Json& tx);   // "+50 pts", "-50 pts"
-QString transactionBalance(const Json& tx);  // "Balance: 100 → 150 • 2026-03-07 18:04"
+QString transactionAmount(const Json& tx, const l10n::AppLocalizations& texts);  // "+50 pts", "-50 pts"
+QString transactionBalance(const Json& tx,
+                           const l10n::AppLocalizations& texts);  // "Balance: 100 → 150 • 2026-03-07 18:04"
 
 // A service's badge: "FREE" for 0 or none, else "<points_cost> pts".
-QString serviceBadge(const Json& service);
+QString serviceBadge(const Json& service, const l10n::AppLocalizations& texts);
+// The catalogue's pattern with its "{}" holes filled in order.
+QString filledIn(QString pattern, std::initializer_list<QString> values);
 bool serviceActive(const Json& service);
 // Services by category ("OTHER" when missing), groups in the order of their first
 // service, services in list order.

@@ -10,7 +10,7 @@ namespace kestrio::wallet {
 namespace {
 
 TEST(WalletRules, PagesAreTheTotalOverTwentyRoundedUpAndHeld) {
-  const std::pair<std::int64_t, int> cases[] = {{0, 1},  {-5, 1}, {1, 1},   {20, 1},        {21, 2},
+  const std::pair<std::int64_t, int> cases[] = {{0, 1},  {-5, 1}, {1, 1},         {20, 1},         {21, 2},
                                                 {40, 2}, {41, 3}, {199980, 9999}, {10000000, 9999}};
   for (auto [total, pages] : cases) EXPECT_EQ(pageCount(total), pages) << total;
 }
@@ -74,7 +74,7 @@ TEST(WalletRules, PaymentIdsAreThirtyTwoFreshHexDigits) {
 
 TEST(WalletRules, AManualAmountIsAWholeNumberOfAtLeastOne) {
   const std::pair<const char*, std::optional<int>> cases[] = {
-      {"1", 1}, {" 250 ", 250}, {"0", std::nullopt}, {"-4", std::nullopt}, {"1.5", std::nullopt},
+      {"1", 1},           {" 250 ", 250},       {"0", std::nullopt}, {"-4", std::nullopt}, {"1.5", std::nullopt},
       {"", std::nullopt}, {"ten", std::nullopt}};
   for (const auto& [typed, expected] : cases) EXPECT_EQ(manualAmount(QString::fromUtf8(typed)), expected) << typed;
 }
@@ -87,19 +87,29 @@ TEST(WalletRules, TransactionCardsSignOnlyCreditsWithPlus) {
     const char* balance;
   };
   const Case cases[] = {
-      {{{"tx_type", "DEBIT"}, {"amount", 50}, {"category", "EMAIL"}, {"balance_before", 100}, {"balance_after", 50},
+      {{{"tx_type", "DEBIT"},
+        {"amount", 50},
+        {"category", "EMAIL"},
+        {"balance_before", 100},
+        {"balance_after", 50},
         {"created_at", "2026-03-07T18:04:58+00:00"}},
-       "EMAIL", "-50 pts", "Balance: 100 → 50 • 2026-03-07 18:04"},
+       "EMAIL",
+       "-50 pts",
+       "Balance: 100 → 50 • 2026-03-07 18:04"},
       {{{"tx_type", "CREDIT"}, {"amount", 1234}, {"description", "Purchased"}, {"category", "PURCHASE"}},
-       "Purchased", "+1234 pts", "Balance: 0 → 0 • "},
+       "Purchased",
+       "+1234 pts",
+       "Balance: 0 → 0 • "},
       {{{"tx_type", "ADJUSTMENT"}, {"amount", 7}}, "", "-7 pts", "Balance: 0 → 0 • "},
-      {{{"tx_type", "GIFT"}, {"amount", 2.9}, {"description", nullptr}, {"category", "BONUS"}}, "BONUS", "-2 pts",
+      {{{"tx_type", "GIFT"}, {"amount", 2.9}, {"description", nullptr}, {"category", "BONUS"}},
+       "BONUS",
+       "-2 pts",
        "Balance: 0 → 0 • "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(transactionTitle(c.tx), QString::fromUtf8(c.title)) << c.tx.dump();
-    EXPECT_EQ(transactionAmount(c.tx), QString::fromUtf8(c.amount)) << c.tx.dump();
-    EXPECT_EQ(transactionBalance(c.tx), QString::fromUtf8(c.balance)) << c.tx.dump();
+    EXPECT_EQ(transactionAmount(c.tx, l10n::AppLocalizations()), QString::fromUtf8(c.amount)) << c.tx.dump();
+    EXPECT_EQ(transactionBalance(c.tx, l10n::AppLocalizations()), QString::fromUtf8(c.balance)) << c.tx.dump();
   }
 }
 
@@ -107,9 +117,9 @@ TEST(WalletRules, LooksComeFromTheirTablesAndUnknownsTakeTheNeutralOne) {
   EXPECT_EQ(walletTypeChoices().size(), 4u);
   EXPECT_EQ(walletTypeChoices()[0].first, "POINTS");
   EXPECT_EQ(walletTypeChoices()[3].second, "Cashback");
-  const std::pair<const char*, const char*> wallets[] = {
-      {"POINTS", "#1E88E5"}, {"PROMOTIONAL", "#8E24AA"}, {"REFERRAL", "#00897B"}, {"CASHBACK", "#43A047"},
-      {"GOLD", "#757575"}, {"", "#757575"}};
+  const std::pair<const char*, const char*> wallets[] = {{"POINTS", "#1E88E5"},   {"PROMOTIONAL", "#8E24AA"},
+                                                         {"REFERRAL", "#00897B"}, {"CASHBACK", "#43A047"},
+                                                         {"GOLD", "#757575"},     {"", "#757575"}};
   for (auto [code, color] : wallets) EXPECT_EQ(walletTypeLook(code).color, color) << code;
   const std::pair<const char*, const char*> txs[] = {
       {"CREDIT", "#43A047"}, {"DEBIT", "#E53935"}, {"ADJUSTMENT", "#FB8C00"}, {"EXPIRE", "#757575"}, {"X", "#1E88E5"}};
@@ -134,9 +144,9 @@ TEST(WalletRules, ServicesGroupByFirstCategoryAndFreeShowsFree) {
   EXPECT_EQ(groups[1].first, "OTHER");
   EXPECT_EQ(groups[2].first, "EMAIL");
   EXPECT_TRUE(serviceGroups(nullptr).empty());
-  const std::pair<Json, const char*> badges[] = {{services[0], "2 pts"}, {services[1], "FREE"}, {services[2], "FREE"},
-                                                 {services[3], "5 pts"}};
-  for (const auto& [s, badge] : badges) EXPECT_EQ(serviceBadge(s), badge) << s.dump();
+  const std::pair<Json, const char*> badges[] = {
+      {services[0], "2 pts"}, {services[1], "FREE"}, {services[2], "FREE"}, {services[3], "5 pts"}};
+  for (const auto& [s, badge] : badges) EXPECT_EQ(serviceBadge(s, l10n::AppLocalizations()), badge) << s.dump();
   EXPECT_FALSE(serviceActive(services[1]));
   EXPECT_TRUE(serviceActive(services[2]));
 }

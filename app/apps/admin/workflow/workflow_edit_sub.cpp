@@ -3,13 +3,15 @@
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/workflow/workflow_keys.h"
 #include "app/router/detached_task.h"
+#include "app/shell/store_shell.h"
 #include "app/state/plain_settings_sessions.h"
 #include "app/state/store/store_providers.h"
 
 namespace kestrio {
 
 WorkflowSettingsPage::WorkflowSettingsPage(AdminPageDeps deps, QWidget* parent)
-    : AdminSettingsPage(std::move(deps), admin::workflowSettingsTable(), "workflow", QStringLiteral("Workflow"),
+    : AdminSettingsPage(deps, admin::workflowSettingsTable(), "workflow",
+                        deps.shell->localizations().text(QStringLiteral("workflow")),
                         /*searchInList=*/false, parent) {
   setObjectName(QStringLiteral("workflowSettingsPage"));
 }

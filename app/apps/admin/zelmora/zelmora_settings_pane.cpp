@@ -20,9 +20,9 @@
 #include "app/mixins/settings_sync_mixin.h"
 #include "app/services/delivery/zelmora_admin_api.h"
 #include "app/shell/store_shell.h"
-#include "app/theme/theme_data.h"
 #include "app/state/setting_session.h"
 #include "app/state/users_settings_session.h"
+#include "app/theme/theme_data.h"
 #include "app/utils/log.h"
 #include "app/widgets/ui_style.h"
 
@@ -73,8 +73,7 @@ Json zelmoraSettingValue(const Json& settings, const char* key, const Json& fall
   auto it = settings.find(key);
   if (it == settings.end() || it->is_null()) return fallback;
   const Json& value = *it;
-  const bool sameKind = value.type() == fallback.type() ||
-                        (value.is_number_integer() && fallback.is_number_integer());
+  const bool sameKind = value.type() == fallback.type() || (value.is_number_integer() && fallback.is_number_integer());
   if (sameKind) return value;
   if (fallback.is_string()) return value.dump();
   return fallback;
@@ -123,7 +122,8 @@ QString zelmoraRestaurantName(const Json& record) {
   return at->is_string() ? QString::fromStdString(at->get<std::string>()) : QStringLiteral("Unknown");
 }
 
-ZelmoraSettingsPane::ZelmoraSettingsPane(ZelmoraPaneDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(deps)) {
+ZelmoraSettingsPane::ZelmoraSettingsPane(ZelmoraPaneDeps deps, QWidget* parent)
+    : QWidget(parent), deps_(std::move(deps)) {
   if (!deps_.shell || !deps_.document || !deps_.api) throw std::logic_error("Zelmora pane built without its store");
   setObjectName(QStringLiteral("zelmoraSettingsPane"));
   ui::setRole(this, "page");
@@ -155,7 +155,7 @@ ZelmoraSettingsPane::ZelmoraSettingsPane(ZelmoraPaneDeps deps, QWidget* parent) 
   demoStatus_ = new QLabel(content);
   demoStatus_->setObjectName(QStringLiteral("zelmoraDemoStatus"));
   demoRow->addWidget(demoStatus_, 1);
-  useDemo_ = new QPushButton(QStringLiteral("Use Demo"), content);
+  useDemo_ = new QPushButton(texts.text(QStringLiteral("zelmora_use_demo")), content);
   useDemo_->setObjectName(QStringLiteral("zelmoraUseDemo"));
   ui::setRole(useDemo_, "tonal");
   connect(useDemo_, &QPushButton::clicked, this, &ZelmoraSettingsPane::useDemo);
@@ -180,7 +180,7 @@ ZelmoraSettingsPane::ZelmoraSettingsPane(ZelmoraPaneDeps deps, QWidget* parent) 
   row(0, texts.text(QStringLiteral("online_api_key")), key_);
   restaurant_ = new QLineEdit(content);
   restaurant_->setObjectName(QStringLiteral("zelmoraRestaurantId"));
-  row(1, QStringLiteral("Restaurant ID"), restaurant_);
+  row(1, texts.text(QStringLiteral("zelmora_restaurant_id")), restaurant_);
   stations_ = new QComboBox(content);
   stations_->setObjectName(QStringLiteral("zelmoraStation"));
   if (deps_.users)
@@ -188,7 +188,7 @@ ZelmoraSettingsPane::ZelmoraSettingsPane(ZelmoraPaneDeps deps, QWidget* parent) 
   connect(stations_, &QComboBox::activated, this, [this](int index) { station_ = stations_->itemText(index); });
   row(2, texts.text(QStringLiteral("online_auto_station")), stations_);
   keyBlock->addLayout(grid, 1);
-  apply_ = new QPushButton(QStringLiteral("Apply"), content);
+  apply_ = new QPushButton(texts.text(QStringLiteral("guest_apply")), content);
   apply_->setObjectName(QStringLiteral("zelmoraApply"));
   ui::setRole(apply_, "filled");
   apply_->setMinimumWidth(120);
@@ -378,15 +378,16 @@ void ZelmoraSettingsPane::useDemo() {
 
 void ZelmoraSettingsPane::refresh() {
   const QString demoKey = deps_.api->demoKey();
-  demoStatus_->setText(demo_ ? QStringLiteral("Demo Mode (using demo key)") : QStringLiteral("Live Mode"));
+  const l10n::AppLocalizations& texts = deps_.shell->localizations();
+  demoStatus_->setText(texts.text(demo_ ? QStringLiteral("zelmora_demo_mode") : QStringLiteral("zelmora_live_mode")));
   const ui::Palette& palette = ui::paletteOf(this);
   demoStatus_->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: 600; }")
                                  .arg(demo_ ? QStringLiteral("#ef6c00") : ui::css(palette.success)));
   // A deployment without a demonstration restaurant offers none.
   useDemo_->setEnabled(!demoKey.isEmpty());
-  useDemo_->setToolTip(demoKey.isEmpty() ? QStringLiteral("No demo restaurant is configured") : QString());
+  useDemo_->setToolTip(demoKey.isEmpty() ? texts.text(QStringLiteral("zelmora_no_demo")) : QString());
   apply_->setEnabled(!applying_);
-  apply_->setText(applying_ ? QString() : QStringLiteral("Apply"));
+  apply_->setText(applying_ ? QString() : texts.text(QStringLiteral("guest_apply")));
   applyBusy_->setVisible(applying_);
   successLabel_->setText(success_);
   successLabel_->setVisible(!success_.isEmpty());
@@ -442,7 +443,9 @@ void ZelmoraSettingsPane::changeEvent(QEvent* event) {
   // The demo status takes its green from the palette the pane lands in.
   if (event->type() == QEvent::PaletteChange && demoStatus_) {
     const ui::Palette& palette = ui::paletteOf(this);
-    if (!demo_) demoStatus_->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: 600; }").arg(ui::css(palette.success)));
+    if (!demo_)
+      demoStatus_->setStyleSheet(
+          QStringLiteral("QLabel { color: %1; font-weight: 600; }").arg(ui::css(palette.success)));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -50,9 +51,12 @@ QWidget* _buildFilterGrid(const std::vector<GridItem>& items, const std::functio
   int n = 0;
   for (const GridItem& item : items) {
     const std::string key = item.key;
-    auto* b = new _FilterButton(item.label, item.color, selected && *selected == key, [onTap, key] {
-      if (onTap) onTap(key);
-    }, block);
+    auto* b = new _FilterButton(
+        item.label, item.color, selected && *selected == key,
+        [onTap, key] {
+          if (onTap) onTap(key);
+        },
+        block);
     b->setObjectName(QStringLiteral("filter_") + q(key));
     grid->addWidget(b, n / 3, n % 3);
     ++n;
@@ -64,8 +68,9 @@ QWidget* _buildFilterGrid(const std::vector<GridItem>& items, const std::functio
 QWidget* fieldBox(QWidget* owner, const QString& shown, bool empty, const QString& icon, QLabel** label) {
   owner->setObjectName(QStringLiteral("searchField"));
   owner->setAttribute(Qt::WA_StyledBackground);
-  owner->setStyleSheet(QStringLiteral("#searchField { background: #f5f5f5; border: 1px solid #9e9e9e;"
-                                      " border-radius: 6px; }"));
+  owner->setStyleSheet(
+      QStringLiteral("#searchField { background: #f5f5f5; border: 1px solid #9e9e9e;"
+                     " border-radius: 6px; }"));
   owner->setCursor(Qt::PointingHandCursor);
   auto* row = new QHBoxLayout(owner);
   row->setContentsMargins(10, 8, 10, 8);
@@ -137,11 +142,15 @@ QWidget* _NumericInputDialog::_buildKeypad() {
   };
   for (int i = 1; i <= 9; ++i) {
     const QString d = QString::number(i);
-    key(d, QStringLiteral("#eeeeee"), 20, [this, d] { _press(d); }, (i - 1) / 3, (i - 1) % 3);
+    key(
+        d, QStringLiteral("#eeeeee"), 20, [this, d] { _press(d); }, (i - 1) / 3, (i - 1) % 3);
   }
-  key(QStringLiteral("C"), QStringLiteral("#ffe0b2"), 18, [this] { _clear(); }, 3, 0);
-  key(QStringLiteral("0"), QStringLiteral("#eeeeee"), 20, [this] { _press(QStringLiteral("0")); }, 3, 1);
-  key(QStringLiteral("⌫"), QStringLiteral("#e0e0e0"), 18, [this] { _back(); }, 3, 2);
+  key(
+      QStringLiteral("C"), QStringLiteral("#ffe0b2"), 18, [this] { _clear(); }, 3, 0);
+  key(
+      QStringLiteral("0"), QStringLiteral("#eeeeee"), 20, [this] { _press(QStringLiteral("0")); }, 3, 1);
+  key(
+      QStringLiteral("⌫"), QStringLiteral("#e0e0e0"), 18, [this] { _back(); }, 3, 2);
   return pad;
 }
 
@@ -342,24 +351,35 @@ QWidget* _FilterPanel::buildContent(const FilterPanelInputs& in, const l10n::App
   auto* prev = new QPushButton(QStringLiteral("‹"), card);
   prev->setObjectName(QStringLiteral("prevDay"));
   prev->setFixedSize(36, 36);
-  auto* date = new QPushButton(in.selectedDate.toString(QStringLiteral("ddd MMM d, yyyy")), card);
+  const QLocale locale(l10n.languageCode());
+  auto* date = new QPushButton(locale.toString(in.selectedDate, QStringLiteral("ddd MMM d, yyyy")), card);
   date->setObjectName(QStringLiteral("dateText"));
   date->setFlat(true);
   date->setStyleSheet(QStringLiteral("font-weight: bold; border: none;"));
   auto* next = new QPushButton(QStringLiteral("›"), card);
   next->setObjectName(QStringLiteral("nextDay"));
   next->setFixedSize(36, 36);
-  QObject::connect(prev, &QPushButton::clicked, content, [f = in.prevDay] { if (f) f(); });
-  QObject::connect(date, &QPushButton::clicked, content, [f = in.pickDate] { if (f) f(); });
-  QObject::connect(next, &QPushButton::clicked, content, [f = in.nextDay] { if (f) f(); });
+  QObject::connect(prev, &QPushButton::clicked, content, [f = in.prevDay] {
+    if (f) f();
+  });
+  QObject::connect(date, &QPushButton::clicked, content, [f = in.pickDate] {
+    if (f) f();
+  });
+  QObject::connect(next, &QPushButton::clicked, content, [f = in.nextDay] {
+    if (f) f();
+  });
   dateRow->addWidget(prev);
   dateRow->addWidget(date, 1);
   dateRow->addWidget(next);
   col->addWidget(card);
 
-  col->addWidget(heading(QStringLiteral("By Source"), content));
+  col->addWidget(heading(l10n.text(QStringLiteral("recall_by_source")), content));
   std::vector<GridItem> sources;
-  for (const OrderKind& s : orderSources()) sources.push_back({s.key, q(sourceLabel(s.key)), QColor::fromRgba(s.color)});
+  for (const OrderKind& s : orderSources()) {
+    const QString entry = QStringLiteral("source_") + QString::fromStdString(s.key);
+    sources.push_back(
+        {s.key, l10n.contains(entry) ? l10n.text(entry) : q(sourceLabel(s.key)), QColor::fromRgba(s.color)});
+  }
   col->addWidget(_buildFilterGrid(sources, in.toggleSource, in.selectedSource, content));
 
   col->addWidget(heading(tileLabel(l10n, QStringLiteral("order_kind")), content));
@@ -371,16 +391,25 @@ QWidget* _FilterPanel::buildContent(const FilterPanelInputs& in, const l10n::App
   }
   col->addWidget(_buildFilterGrid(kinds, in.toggleKind, in.selectedKind, content));
 
-  col->addWidget(heading(QStringLiteral("By Payment Method"), content));
+  col->addWidget(heading(l10n.text(QStringLiteral("recall_by_payment")), content));
   auto* pays = new QWidget(content);
   auto* payGrid = new QGridLayout(pays);
   payGrid->setContentsMargins(0, 0, 0, 0);
   payGrid->setSpacing(8);
   int n = 0;
-  for (const char* label : {"Cash", "Credit Card", "Gift Card", "On House", "Online Pay"}) {
+  // Each method with its catalogue entry.
+  for (const auto& [label, entry] : {std::pair{"Cash", "cash"},
+                                     {"Credit Card", "credit"},
+                                     {"Gift Card", "giftcard"},
+                                     {"On House", "on_house"},
+                                     {"Online Pay", "online_pay"}}) {
     const std::string l = label;
-    auto* b = new _FilterButton(QString::fromLatin1(label), QColor(0x616161), in.selectedPayment == l,
-                                [f = in.togglePayment, l] { if (f) f(l); }, pays);
+    auto* b = new _FilterButton(
+        l10n.text(QString::fromLatin1(entry)), QColor(0x616161), in.selectedPayment == l,
+        [f = in.togglePayment, l] {
+          if (f) f(l);
+        },
+        pays);
     b->setObjectName(QStringLiteral("pay_") + QString::fromLatin1(label));
     b->setFixedWidth(98);
     payGrid->addWidget(b, n / 3, n % 3);
@@ -388,12 +417,15 @@ QWidget* _FilterPanel::buildContent(const FilterPanelInputs& in, const l10n::App
   }
   col->addWidget(pays);
 
-  auto* search = new QPushButton(QStringLiteral("Search"), content);
+  auto* search = new QPushButton(l10n.text(QStringLiteral("recall_search")), content);
   search->setObjectName(QStringLiteral("searchButton"));
   search->setMinimumHeight(44);
-  search->setStyleSheet(QStringLiteral("QPushButton { background: #0d47a1; color: white; font-weight: bold;"
-                                       " border: none; border-radius: 8px; }"));
-  QObject::connect(search, &QPushButton::clicked, content, [f = in.search] { if (f) f(); });
+  search->setStyleSheet(
+      QStringLiteral("QPushButton { background: #0d47a1; color: white; font-weight: bold;"
+                     " border: none; border-radius: 8px; }"));
+  QObject::connect(search, &QPushButton::clicked, content, [f = in.search] {
+    if (f) f();
+  });
   col->addWidget(search);
 
   auto byField = [f = in.searchByField](const std::string& field) {
@@ -401,25 +433,39 @@ QWidget* _FilterPanel::buildContent(const FilterPanelInputs& in, const l10n::App
       if (f) f(field, value.toStdString());
     };
   };
-  col->addWidget(new _NumericSearchField(q(in.orderNumber), QStringLiteral("Order #"), false, byField("order"), content));
-  col->addWidget(
-      new _PickerSearchField(q(in.server), QStringLiteral("Server"), in.serverChoices, byField("server"), content));
-  col->addWidget(new _NumericSearchField(q(in.card), QStringLiteral("Card #"), false, byField("card"), content));
-  col->addWidget(new _NumericSearchField(q(in.phone), QStringLiteral("Phone"), true, byField("phone"), content));
-  col->addWidget(
-      new _PickerSearchField(q(in.table), QStringLiteral("Table"), in.tableChoices, byField("table"), content));
+  col->addWidget(new _NumericSearchField(q(in.orderNumber), l10n.text(QStringLiteral("recall_order_number")), false,
+                                         byField("order"), content));
+  col->addWidget(new _PickerSearchField(q(in.server), l10n.text(QStringLiteral("recall_server_field")),
+                                        in.serverChoices, byField("server"), content));
+  col->addWidget(new _NumericSearchField(q(in.card), l10n.text(QStringLiteral("giftcard_card_number")), false,
+                                         byField("card"), content));
+  col->addWidget(new _NumericSearchField(q(in.phone), l10n.text(QStringLiteral("customer_phone_label")), true,
+                                         byField("phone"), content));
+  col->addWidget(new _PickerSearchField(q(in.table), l10n.text(QStringLiteral("recall_table_field")), in.tableChoices,
+                                        byField("table"), content));
 
   auto* statuses = new QWidget(content);
   auto* statusGrid = new QGridLayout(statuses);
   statusGrid->setContentsMargins(0, 0, 0, 0);
   statusGrid->setSpacing(8);
   n = 0;
-  for (const char* label : {"Order Voided", "Refunded", "Discounted", "UnPaid", "Pay Voided", "Splitted", "Offline",
-                            "Scheduled", "UnKitchened"}) {
+  for (const auto& [label, entry] : {std::pair{"Order Voided", "search_voided"},
+                                     {"Refunded", "search_refunded"},
+                                     {"Discounted", "search_disc"},
+                                     {"UnPaid", "search_unpaid"},
+                                     {"Pay Voided", "search_pay_voided"},
+                                     {"Splitted", "search_splitted"},
+                                     {"Offline", "search_offline"},
+                                     {"Scheduled", "search_scheduled"},
+                                     {"UnKitchened", "unkitchened"}}) {
     const std::string l = label;
     const bool on = in.selectedStatuses.count(l) > 0;
-    auto* b = new _FilterButton(QString::fromLatin1(label), QColor(0x424242), on,
-                                [f = in.searchByStatus, l, on] { if (f) f(on ? std::string() : l); }, statuses);
+    auto* b = new _FilterButton(
+        l10n.text(QString::fromLatin1(entry)), QColor(0x424242), on,
+        [f = in.searchByStatus, l, on] {
+          if (f) f(on ? std::string() : l);
+        },
+        statuses);
     b->setObjectName(QStringLiteral("status_") + QString::fromLatin1(label));
     b->setFixedWidth(150);
     statusGrid->addWidget(b, n / 2, n % 2);

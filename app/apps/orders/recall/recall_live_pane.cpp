@@ -103,7 +103,8 @@ void RecallLivePane::ordersChanged() {
   const std::string shown = model_.shownSelection();
   const bool gridMoved = shown != builtShown_ || pageCount() != builtPageCount_ || pageTiles() != builtPage_;
   const bool sideMoved = shown != builtShown_ || model_.sourceCounts() != builtSourceCounts_ ||
-                         model_.kindCounts() != builtKindCounts_ || std::binary_search(changed.begin(), changed.end(), shown);
+                         model_.kindCounts() != builtKindCounts_ ||
+                         std::binary_search(changed.begin(), changed.end(), shown);
   if (gridMoved) buildGrid();
   if (sideMoved && !builtCompact_) buildSidePanel();
 }
@@ -144,7 +145,8 @@ void RecallLivePane::buildGrid() {
 
   const int rows = model_.rowCount();
   if (rows == 0) {
-    empty_ = new QLabel(inputs_.showAllToday ? QStringLiteral("No orders today") : QStringLiteral("No live orders yet"),
+    empty_ = new QLabel(env_.page.tickets().l10n().text(inputs_.showAllToday ? QStringLiteral("recall_no_orders_today")
+                                                                             : QStringLiteral("recall_no_live_orders")),
                         gridArea_);
     empty_->setObjectName(QStringLiteral("recallEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
@@ -169,7 +171,8 @@ void RecallLivePane::buildGrid() {
     tile->show();
     tiles_.push_back(tile);
   }
-  pageBar_ = new _PageBar(page_, pageCount(), [this](int p) { setPage(p); }, gridArea_);
+  pageBar_ = new _PageBar(
+      page_, pageCount(), [this](int p) { setPage(p); }, gridArea_);
   pageBar_->show();
   placeTiles();
 }
@@ -204,7 +207,7 @@ void RecallLivePane::buildSidePanel() {
   sideLayout_->addWidget(hline(side_));
   const std::string shown = model_.shownSelection();
   if (shown.empty()) {
-    auto* none = new QLabel(QStringLiteral("Select an order"), side_);
+    auto* none = new QLabel(env_.page.tickets().l10n().text(QStringLiteral("recall_select_order")), side_);
     none->setAlignment(Qt::AlignCenter);
     sideLayout_->addWidget(none, 1);
     return;

@@ -48,7 +48,8 @@ std::vector<supabase::FilterNode> buildOrderSearchFilters(const OrderSearchCrite
   const auto like = [&](const char* column, const std::string& value) {
     const std::string t = trimmed(value);
     if (!t.empty())
-      out.push_back(cond::ilike(QString::fromLatin1(column), QStringLiteral("%") + supabase::escapeLikePattern(recallSearchPaneQ(t)) + "%"));
+      out.push_back(cond::ilike(QString::fromLatin1(column),
+                                QStringLiteral("%") + supabase::escapeLikePattern(recallSearchPaneQ(t)) + "%"));
   };
   like("server_name", c.server);
   if (const std::string card = trimmed(c.card); !card.empty())
@@ -180,7 +181,7 @@ QCoro::Task<> RecallSearchPane::_pickDate() {
   calendar->setSelectedDate(_selectedDate());
   col->addWidget(calendar);
   QObject::connect(calendar, &QCalendarWidget::activated, frame, [frame](QDate d) { frame->finish(d); });
-  frame->addActions(col, QStringLiteral("OK"));
+  frame->addActions(col, env_.page.tickets().l10n().text(QStringLiteral("guest_ok")));
   auto* ok = frame->card()->findChildren<QPushButton*>().last();
   QObject::connect(ok, &QPushButton::clicked, frame, [frame, calendar] { frame->finish(calendar->selectedDate()); });
   const std::any value = co_await OrderDialogFrame::run(frame);
@@ -240,11 +241,11 @@ QCoro::Task<> RecallSearchPane::_showDetails(RecallTileData record) {
   Json fact = recall::factForTile(results_, record.order_id);
   OrderSession* orders = env.page.orders;
   if (!orders) {
-    env.page.snack(QStringLiteral("Order session unavailable"));
+    env.page.snack(env.page.tickets().l10n().text(QStringLiteral("recall_session_unavailable")));
     co_return;
   }
   if (!env.backend) {
-    env.page.snack(QStringLiteral("Order not found"));
+    env.page.snack(env.page.tickets().l10n().text(QStringLiteral("recall_order_not_found")));
     co_return;
   }
   // A second tap while the order is still being read would open a second dialog over the first.
@@ -258,13 +259,16 @@ QCoro::Task<> RecallSearchPane::_showDetails(RecallTileData record) {
   if (!self) co_return;
   if (!row) {
     openingDetails_ = false;
-    env.page.snack(QStringLiteral("Failed to load order: ") + recallSearchPaneQ(row.message()));
+    env.page.snack(env.page.tickets()
+                       .l10n()
+                       .text(QStringLiteral("recall_load_failed"))
+                       .replace(QStringLiteral("{}"), recallSearchPaneQ(row.message())));
     co_return;
   }
   const Json& value = row.value();
   if (!value.is_object() || !value.contains("data") || value["data"].is_null()) {
     openingDetails_ = false;
-    env.page.snack(QStringLiteral("Order not found"));
+    env.page.snack(env.page.tickets().l10n().text(QStringLiteral("recall_order_not_found")));
     co_return;
   }
   co_await orders->addToSynced(id, value["data"]);
@@ -277,15 +281,27 @@ FilterPanelInputs RecallSearchPane::panelInputs() {
   FilterPanelInputs in;
   QPointer<RecallSearchPane> self(this);
   in.selectedDate = _selectedDate();
-  in.pickDate = [self] { if (self) runDetached(self->_pickDate()); };
-  in.prevDay = [self] { if (self) self->_prevDay(); };
-  in.nextDay = [self] { if (self) self->_nextDay(); };
+  in.pickDate = [self] {
+    if (self) runDetached(self->_pickDate());
+  };
+  in.prevDay = [self] {
+    if (self) self->_prevDay();
+  };
+  in.nextDay = [self] {
+    if (self) self->_nextDay();
+  };
   in.selectedKind = kind_;
   in.selectedSource = source_;
   in.selectedPayment = payment_;
-  in.toggleKind = [self](const std::string& k) { if (self) self->_toggleKind(k); };
-  in.toggleSource = [self](const std::string& k) { if (self) self->_toggleSource(k); };
-  in.togglePayment = [self](const std::string& k) { if (self) self->_togglePayment(k); };
+  in.toggleKind = [self](const std::string& k) {
+    if (self) self->_toggleKind(k);
+  };
+  in.toggleSource = [self](const std::string& k) {
+    if (self) self->_toggleSource(k);
+  };
+  in.togglePayment = [self](const std::string& k) {
+    if (self) self->_togglePayment(k);
+  };
   in.selectedStatuses = statuses_;
   in.orderNumber = orderNumber_;
   in.server = server_;
@@ -294,11 +310,15 @@ FilterPanelInputs RecallSearchPane::panelInputs() {
   in.table = table_;
   in.serverChoices = recallServerChoices(env_.page.store);
   in.tableChoices = recallTableChoices(env_.page.store);
-  in.search = [self] { if (self) runDetached(self->_search()); };
+  in.search = [self] {
+    if (self) runDetached(self->_search());
+  };
   in.searchByField = [self](const std::string& f, const std::string& v) {
     if (self) runDetached(self->_searchByField(f, v));
   };
-  in.searchByStatus = [self](const std::string& l) { if (self) runDetached(self->_searchByStatus(l)); };
+  in.searchByStatus = [self](const std::string& l) {
+    if (self) runDetached(self->_searchByStatus(l));
+  };
   return in;
 }
 
@@ -342,10 +362,13 @@ void RecallSearchPane::redraw() {
     auto* fab = new QPushButton(QStringLiteral("🔍"), results_area_);
     fab->setObjectName(QStringLiteral("searchFab"));
     fab->setFixedSize(56, 56);
-    fab->setStyleSheet(QStringLiteral("QPushButton { background: #0d47a1; color: white; border-radius: 28px;"
-                                      " font-size: 20px; }"));
+    fab->setStyleSheet(
+        QStringLiteral("QPushButton { background: #0d47a1; color: white; border-radius: 28px;"
+                       " font-size: 20px; }"));
     QPointer<RecallSearchPane> self(this);
-    connect(fab, &QPushButton::clicked, this, [self] { if (self) runDetached(self->_showFilterSheet()); });
+    connect(fab, &QPushButton::clicked, this, [self] {
+      if (self) runDetached(self->_showFilterSheet());
+    });
     fab->show();
     fab_ = fab;
   }
@@ -371,7 +394,8 @@ void RecallSearchPane::redraw() {
   } else if (error_) {
     stateText(*error_, QStringLiteral("color: #d32f2f;"));
   } else if (records.empty()) {
-    stateText(QStringLiteral("No results. Adjust filters and search."), QStringLiteral("color: #9e9e9e; font-size: 16px;"));
+    stateText(env_.page.tickets().l10n().text(QStringLiteral("recall_no_results")),
+              QStringLiteral("color: #9e9e9e; font-size: 16px;"));
   } else {
     const int size = builtCompact_ ? 8 : 20;
     const int from = page_ * size;
@@ -385,7 +409,8 @@ void RecallSearchPane::redraw() {
       tile->show();
       tiles_.push_back(tile);
     }
-    pageBar_ = new _PageBar(page_, pageCount(), [this](int p) { setPage(p); }, results_area_);
+    pageBar_ = new _PageBar(
+        page_, pageCount(), [this](int p) { setPage(p); }, results_area_);
     pageBar_->show();
   }
   placeTiles();
