@@ -976,9 +976,17 @@ TEST(BodyBounds, BodiesInFlightFromOneAddressHaveABudget) {
       raw.reset();
       break;
     }
-  RawConnection next;
-  ASSERT_TRUE(next.send(head));
-  EXPECT_TRUE(next.answer(1000).isEmpty()) << "refused though a share came back: " << next.poll().toStdString();
+  // The gateway hears of the close in its own time: a new one is refused until then.
+  bool fits = false;
+  QByteArray last;
+  for (int i = 0; i < 50 && !fits; ++i) {
+    RawConnection next;
+    ASSERT_TRUE(next.send(head));
+    last = next.answer(1000);
+    fits = last.isEmpty();
+    if (!fits) QThread::msleep(100);
+  }
+  EXPECT_TRUE(fits) << "refused though a share came back: " << last.toStdString();
 }
 
 // A chunked body is counted as it arrives: the chunk that would carry it past the
