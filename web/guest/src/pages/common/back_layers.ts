@@ -4,9 +4,11 @@
 // page's entry and closes the top layer; the entry is written again while layers remain.
 // A layer the page closes itself leaves the entry where it is, and the next layer takes
 // it again: the page never steps the history back itself, so no navigation of the guest's
-// (a reload, a link) is ever cut off by one.
+// (a reload, a link) is ever cut off by one. A layer that stays open after a Back (a
+// checkout going one step back) says so by returning true, and its entry is written again
+// at once, before a second quick Back could leave the page.
 interface Layer {
-  onBack: () => void;
+  onBack: () => boolean | void;
 }
 
 let layers: Layer[] = [];
@@ -24,13 +26,13 @@ function onPop(): void {
   // An entry of ours still shown (Back from a page of the site above it): nothing to close.
   if (onOurEntry() || !layers.length) return;
   const top = layers.pop()!;
-  top.onBack();
+  if (top.onBack() === true) layers.push(top);
   if (layers.length) guard();
 }
 
 // Opens a layer; Back calls `onBack`. The returned release is called when the page
 // closes the layer itself.
-export function pushLayer(onBack: () => void): () => void {
+export function pushLayer(onBack: () => boolean | void): () => void {
   if (typeof window === "undefined" || typeof history === "undefined") return () => undefined;
   if (!listening) {
     window.addEventListener("popstate", onPop);

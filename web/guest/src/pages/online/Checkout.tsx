@@ -119,8 +119,25 @@ export function CheckoutPanel({ session, storeId, name, email, profile, onBack, 
     setAt(at + 1);
   };
   const back = () => (at === 0 ? onBack() : setAt(n - 1));
-  // The phone's Back goes one step back, from the first step back to the cart.
-  useEffect(() => pushLayer(() => (at === 0 ? onBack() : setAt(at - 1))), [at]);
+  // The phone's Back goes one step back, from the first step back to the cart: one layer
+  // for the whole checkout, reading the step it is on when Back comes.
+  const atNow = useRef(at);
+  atNow.current = at;
+  const leave = useRef(onBack);
+  leave.current = onBack;
+  useEffect(
+    () =>
+      pushLayer(() => {
+        if (atNow.current === 0) {
+          leave.current();
+          return false;
+        }
+        atNow.current -= 1;
+        setAt(atNow.current);
+        return true;
+      }),
+    [],
+  );
 
   return (
     <div class="cart online-checkout" data-testid="checkout">
