@@ -1,5 +1,11 @@
 #include "backend/gateway/pg.h"
 
+#include <sched.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace kestrio::gateway {
 
 PgResult& PgResult::operator=(PgResult&& o) noexcept {
@@ -50,6 +56,27 @@ void PgConn::fillError(PGresult* r, PGconn* c, PgError* err) {
   if (err->message.empty()) err->message = c ? PQerrorMessage(c) : "database error";
   if (err->sqlstate.empty() && (!c || PQstatus(c) != CONNECTION_OK)) err->sqlstate = "08006";
 }
+
+namespace {
+
+// A read's answer takes the database a few hundred microseconds. A thread that sleeps
+// through them runs again late on a virtual machine, whose idle CPUs are slow to wake:
+// later than the answer took. So it waits awake first, a bounded while, leaving its CPU
+// to anything else ready to run. A quarter of the CPUs at most wait so at once (none on
+// fewer than four): the rest are the database's.
+constexpr auto kAwakeWait = std::chrono::microseconds(1000);
+const int kAwakeAtOnce = static_cast<int>(std::thread::hardware_concurrency() / 4);
+std::atomic<int> awakeNow{0};
+
+void waitAwake(PGconn* c) {
+  if (awakeNow.fetch_add(1, std::memory_order_relaxed) < kAwakeAtOnce) {
+    const auto until = std::chrono::steady_clock::now() + kAwakeWait;
+    while (PQconsumeInput(c) && PQisBusy(c) && std::chrono::steady_clock::now() < until) sched_yield();
+  }
+  awakeNow.fetch_sub(1, std::memory_order_relaxed);
+}
+
+}  // namespace
 
 bool PgConn::dropKept(PgError* err) {
   if (kept_.empty() || PQtransactionStatus(c_) != PQTRANS_IDLE) return true;
@@ -175,8 +202,7 @@ bool PgConn::pipelineSplit(const std::vector<Statement>& stmts, size_t own, std:
     }
     std::vector<const char*> values(s.params.size());
     for (size_t i = 0; i < s.params.size(); ++i) values[i] = s.params[i] ? s.params[i]->c_str() : nullptr;
-    if (!PQsendQueryPrepared(c_, name.c_str(), static_cast<int>(s.params.size()), values.data(), nullptr, nullptr,
-                             0)) {
+    if (!PQsendQueryPrepared(c_, name.c_str(), static_cast<int>(s.params.size()), values.data(), nullptr, nullptr, 0)) {
       fillError(nullptr, c_, err);
       PQexitPipelineMode(c_);
       return false;
@@ -185,6 +211,7 @@ bool PgConn::pipelineSplit(const std::vector<Statement>& stmts, size_t own, std:
     if (own > 0 && &s == &stmts[own - 1]) PQpipelineSync(c_);
   }
   PQpipelineSync(c_);
+  waitAwake(c_);
   int syncsLeft = own > 0 ? 2 : 1;
   bool good = true;
   std::vector<bool> preparedOk(items.size(), false);
