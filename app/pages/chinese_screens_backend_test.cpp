@@ -329,7 +329,8 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
                               "messaging",
                               "kestrio_online_admin",
                               "thirdparty",
-                              "version"}) {
+                              "version",
+                              "customization"}) {
     const QString key = QString::fromLatin1(section);
     ASSERT_NE(findAdminSection(key + QStringLiteral("_edit_sub")), nullptr) << section;
     const QString route = root + QStringLiteral("/admin/") + key;
