@@ -35,6 +35,7 @@
 #include "app/shell/app_frame.h"
 #include "app/state/store/store_context.h"
 #include "app/store/store_boundary.h"
+#include "app/widgets/master_detail_scaffold.h"
 
 namespace kestrio {
 namespace {
@@ -397,6 +398,18 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
     }
     screens.push_back(readScreen(p, QStringLiteral("admin/") + key, shown));
     keepShot(p, ("admin_" + key.toStdString() + "_zh").c_str());
+    // The tabs behind the first, where a section has them guarded too.
+    static const QMap<QString, QList<int>> kMoreTabs = {{QStringLiteral("payment"), {1}}};
+    for (int tab : kMoreTabs.value(key)) {
+      auto* shell = p.find<MasterDetailShell>({}, 1000);
+      ASSERT_NE(shell, nullptr) << section;
+      shell->select(tab);
+      ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+      QTest::qWait(600);
+      const QString name = QStringLiteral("admin/%1/%2").arg(key).arg(tab);
+      screens.push_back(readScreen(p, name, names));
+      keepShot(p, ("admin_" + key.toStdString() + "_" + std::to_string(tab) + "_zh").c_str());
+    }
   }
 
   QStringList report;
