@@ -399,7 +399,9 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
     screens.push_back(readScreen(p, QStringLiteral("admin/") + key, shown));
     keepShot(p, ("admin_" + key.toStdString() + "_zh").c_str());
     // The tabs behind the first, where a section has them guarded too.
-    static const QMap<QString, QList<int>> kMoreTabs = {{QStringLiteral("payment"), {1}}};
+    // Customization's Share and Fetch tabs are not yet.
+    static const QMap<QString, QList<int>> kMoreTabs = {{QStringLiteral("payment"), {1}},
+                                                        {QStringLiteral("customization"), {1, 2, 3}}};
     for (int tab : kMoreTabs.value(key)) {
       auto* shell = p.find<MasterDetailShell>({}, 1000);
       ASSERT_NE(shell, nullptr) << section;
