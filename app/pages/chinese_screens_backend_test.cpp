@@ -6,17 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QLabel>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSet>
 #include <QTextItem>
+#include <QToolButton>
 #include <algorithm>
 #include <iostream>
 
 #include "app/apps/admin/admin_dynamic/admin_sections.h"
+#include "app/apps/admin/logs/log_admin_page.h"
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
 #include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/orders/page/order_menu_page.h"
@@ -26,9 +31,11 @@
 #include "app/pages/test/demo_program.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/router/router.h"
+#include "app/services/logging/file_logger_service.h"
 #include "app/shell/app_frame.h"
 #include "app/state/store/store_context.h"
 #include "app/store/store_boundary.h"
+#include "app/widgets/master_detail_scaffold.h"
 
 namespace kestrio {
 namespace {
@@ -165,7 +172,9 @@ const QStringList& sharedWords() {
 // Codes the screens show as they are: a wallet's type as the server sends it, a
 // language's code beside its name.
 const QStringList& shownCodes() {
-  static const QStringList codes = {"POINTS", "PROMOTIONAL", "REFERRAL", "CASHBACK", "en", "zh", "ja", "ko", "vi"};
+  static const QStringList codes = {"POINTS", "PROMOTIONAL", "REFERRAL", "CASHBACK", "en", "zh", "ja", "ko", "vi",
+                                    // a log level as the log lines write it, and a file's size unit
+                                    "DEBUG", "INFO", "WARN", "ERROR", "KB", "MB"};
   return codes;
 }
 
@@ -213,6 +222,40 @@ void keepShot(DemoProgram& p, const char* name) {
 }
 
 // The route opened with its page drawn and settled.
+// With this station logging to a file, the page's list holds that file and its viewer
+// shows it. What the page shows of it (the file's name, size and time, the lines the
+// program logged) is data, not the page's words: it comes back to be taken as names.
+QStringList openALogFile(DemoProgram& p, LogAdminPage* page) {
+  FileLoggerService& logger = FileLoggerService::instance();
+  FileLoggerUpdate on;
+  on.enabled = true;
+  QCoro::waitFor(logger.updateSettings(on));
+  logger.info(QStringLiteral("Router"), QStringLiteral("go: /admin/logs"));
+  QCoro::waitFor(logger.flushNow());
+  tap(page->findChild<QToolButton*>(QStringLiteral("refreshFiles")));
+  // Tapped once the list is drawn: a row tapped while the list redraws is gone.
+  QPushButton* view = nullptr;
+  waitUntil([&] {
+    view = page->findChild<QPushButton*>(QStringLiteral("view"));
+    return view && view->isVisible() && settled(p.frame.get());
+  });
+  if (!view) return {};
+  tap(view);
+  waitUntil([&] { return page->findChild<QPlainTextEdit*>(QStringLiteral("viewerText")) != nullptr; });
+  waitUntil([&] { return settled(p.frame.get()); });
+  QTest::qWait(600);  // the redrawn page's cards are shown at the next turn
+  QStringList data;
+  for (const char* name : {"fileName", "fileMeta"})
+    for (QLabel* label : page->findChildren<QLabel*>(QString::fromLatin1(name))) data << label->text();
+  if (auto* viewer = page->findChild<QPlainTextEdit*>(QStringLiteral("viewerText")))
+    for (const QString& line : viewer->toPlainText().split(u'\n')) data << line.trimmed();
+  data.removeAll(QString());
+  FileLoggerUpdate off;
+  off.enabled = false;
+  QCoro::waitFor(logger.updateSettings(off));
+  return data;
+}
+
 bool openRoute(DemoProgram& p, const QString& route) {
   p.router->go(route);
   const bool opened = waitUntil([&] { return p.router->location() == route && settled(p.frame.get()); }, 20000);
@@ -329,7 +372,9 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
                               "messaging",
                               "kestrio_online_admin",
                               "thirdparty",
-                              "version"}) {
+                              "version",
+                              "customization",
+                              "logs"}) {
     const QString key = QString::fromLatin1(section);
     ASSERT_NE(findAdminSection(key + QStringLiteral("_edit_sub")), nullptr) << section;
     const QString route = root + QStringLiteral("/admin/") + key;
@@ -344,8 +389,29 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
       editor->tapItem(QStringLiteral("itm-spring-rolls"));
       QTest::qWait(600);
     }
-    screens.push_back(readScreen(p, QStringLiteral("admin/") + key, names));
+    QStringList shown = names;
+    if (auto* logs = p.find<LogAdminPage>({}, 1000)) {
+      const QStringList data = openALogFile(p, logs);
+      EXPECT_NE(logs->findChild<QPlainTextEdit*>(QStringLiteral("viewerText")), nullptr) << "no log file to view";
+      shown << data;
+      std::sort(shown.begin(), shown.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    }
+    screens.push_back(readScreen(p, QStringLiteral("admin/") + key, shown));
     keepShot(p, ("admin_" + key.toStdString() + "_zh").c_str());
+    // The tabs behind the first, where a section has them guarded too.
+    // Customization's Share and Fetch tabs are not yet.
+    static const QMap<QString, QList<int>> kMoreTabs = {{QStringLiteral("payment"), {1}},
+                                                        {QStringLiteral("customization"), {1, 2, 3}}};
+    for (int tab : kMoreTabs.value(key)) {
+      auto* shell = p.find<MasterDetailShell>({}, 1000);
+      ASSERT_NE(shell, nullptr) << section;
+      shell->select(tab);
+      ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+      QTest::qWait(600);
+      const QString name = QStringLiteral("admin/%1/%2").arg(key).arg(tab);
+      screens.push_back(readScreen(p, name, names));
+      keepShot(p, ("admin_" + key.toStdString() + "_" + std::to_string(tab) + "_zh").c_str());
+    }
   }
 
   QStringList report;

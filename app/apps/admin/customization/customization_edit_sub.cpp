@@ -46,13 +46,18 @@ _SyncButton::_SyncButton(std::string settingId, CustomizationEnv env, QWidget* p
 QCoro::Task<> _SyncButton::press() {
   if (!env_.sync) co_return;
   const CustomizationEnv env = env_;
-  auto failed = [env](const QString& why) { customization::plainSnack(env, QStringLiteral("Sync error: ") + why); };
-  auto done = [env](SyncStatus) { customization::plainSnack(env, QStringLiteral("Settings synced successfully")); };
+  auto failed = [env](const QString& why) {
+    customization::plainSnack(env, customization::text(env, QStringLiteral("user_sync_error"), why));
+  };
+  auto done = [env](SyncStatus) {
+    customization::plainSnack(env, customization::texts(env).text(QStringLiteral("custom_synced")));
+  };
   QCoro::Task<> run = mixin_->syncToCloud(failed, done);
   co_await std::move(run);
 }
 
-CustomizationEditSub::CustomizationEditSub(CustomizationEnv env, std::shared_ptr<const AppBarActions> actions, QWidget* parent)
+CustomizationEditSub::CustomizationEditSub(CustomizationEnv env, std::shared_ptr<const AppBarActions> actions,
+                                           QWidget* parent)
     : QWidget(parent), env_(std::move(env)) {
   setObjectName(QStringLiteral("customizationEditSub"));
   auto* column = new QVBoxLayout(this);
@@ -66,20 +71,30 @@ CustomizationEditSub::CustomizationEditSub(CustomizationEnv env, std::shared_ptr
       return {new _SyncButton(key, env_)};
     };
   };
+  const l10n::AppLocalizations t = customization::texts(env_);
   std::vector<MasterDetailItem> items;
-  items.push_back({QStringLiteral("▦"), QStringLiteral("Store-Wide Apps"),
+  items.push_back({QStringLiteral("▦"), t.text(QStringLiteral("custom_store_wide_apps")),
                    [e] { return static_cast<QWidget*>(new StoreWideAppsPanel(e)); }, std::nullopt, sync("store")});
-  items.push_back({QStringLiteral("🖥"), QStringLiteral("Per-Station Apps"),
+  items.push_back({QStringLiteral("🖥"), t.text(QStringLiteral("custom_per_station_apps")),
                    [e] { return static_cast<QWidget*>(new StationAppsPanel(e)); }, std::nullopt, sync("users")});
-  items.push_back({QStringLiteral("🖵"), QStringLiteral("Display"),
+  items.push_back({QStringLiteral("🖵"), t.text(QStringLiteral("custom_display")),
                    [e] { return static_cast<QWidget*>(new DisplayPanel(e)); }, std::nullopt, sync("store")});
-  items.push_back({QStringLiteral("◫"), QStringLiteral("Presets"),
-                   [e] { return static_cast<QWidget*>(new PresetsPanel(e)); }, std::nullopt, {}});
-  items.push_back({QStringLiteral("⇪"), QStringLiteral("Share"),
-                   [e] { return static_cast<QWidget*>(new SharePanel(e)); }, std::nullopt, {}});
-  items.push_back({QStringLiteral("⇩"), QStringLiteral("Fetch"),
-                   [e] { return static_cast<QWidget*>(new FetchPanel(e)); }, std::nullopt, {}});
-  shell_ = new MasterDetailShell(QStringLiteral("Customization"), std::move(items), 0, this, actions);
+  items.push_back({QStringLiteral("◫"),
+                   t.text(QStringLiteral("custom_presets")),
+                   [e] { return static_cast<QWidget*>(new PresetsPanel(e)); },
+                   std::nullopt,
+                   {}});
+  items.push_back({QStringLiteral("⇪"),
+                   t.text(QStringLiteral("custom_share")),
+                   [e] { return static_cast<QWidget*>(new SharePanel(e)); },
+                   std::nullopt,
+                   {}});
+  items.push_back({QStringLiteral("⇩"),
+                   t.text(QStringLiteral("custom_fetch")),
+                   [e] { return static_cast<QWidget*>(new FetchPanel(e)); },
+                   std::nullopt,
+                   {}});
+  shell_ = new MasterDetailShell(t.text(QStringLiteral("customization")), std::move(items), 0, this, actions);
   column->addWidget(shell_);
   snacks_->raise();
 }

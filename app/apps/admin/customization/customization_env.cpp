@@ -9,10 +9,19 @@
 #include <QVBoxLayout>
 
 #include "app/apps/admin/store_share/otp_verify_dialog.h"
+#include "app/shell/store_shell.h"
 #include "app/state/store/snack.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio::customization {
+
+l10n::AppLocalizations texts(const CustomizationEnv& env) {
+  return env.shell ? env.shell->localizations() : l10n::AppLocalizations();
+}
+
+QString text(const CustomizationEnv& env, const QString& name, const QString& argument) {
+  return texts(env).text(name).replace(QStringLiteral("{}"), argument);
+}
 
 void plainSnack(const CustomizationEnv& env, const QString& message, std::optional<QColor> background) {
   if (!env.snacks) return;
@@ -28,7 +37,7 @@ QColor failureColor() { return QColor(0xc6, 0x28, 0x28); }
 
 namespace {
 
-QCoro::Task<bool> customizationAskInDialog(QWidget* over, ConfirmText text) {
+QCoro::Task<bool> customizationAskInDialog(QWidget* over, ConfirmText text, QString cancelText) {
   QPointer<QDialog> dialog = new QDialog(over);
   dialog->setModal(true);
   dialog->setWindowTitle(text.title);
@@ -43,7 +52,7 @@ QCoro::Task<bool> customizationAskInDialog(QWidget* over, ConfirmText text) {
   column->addWidget(body);
   auto* row = new QHBoxLayout;
   row->addStretch();
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+  auto* cancel = new QPushButton(cancelText, dialog);
   ui::setRole(cancel, "text");
   auto* accept = new QPushButton(text.accept, dialog);
   ui::setRole(accept, text.danger ? "dangerfilled" : "filled");
@@ -66,7 +75,7 @@ QCoro::Task<bool> customizationAskInDialog(QWidget* over, ConfirmText text) {
 QCoro::Task<bool> confirm(const CustomizationEnv& env, QWidget* over, ConfirmText text) {
   // Copies: the panel holding env may go while the question is open.
   if (auto ask = env.confirm) co_return co_await ask(over, std::move(text));
-  co_return co_await customizationAskInDialog(over, std::move(text));
+  co_return co_await customizationAskInDialog(over, std::move(text), texts(env).text(QStringLiteral("dialog_cancel")));
 }
 
 QCoro::Task<bool> reverify(const CustomizationEnv& env, QWidget* over) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "app/l10n/app_localizations.h"
+
 class QWidget;
 
 namespace kestrio {
@@ -22,8 +24,8 @@ class StoreShell;
 struct ConfirmText {
   QString title;
   QString body;
-  QString accept;         // the button that answers yes
-  bool danger = false;    // the accept button in red
+  QString accept;       // the button that answers yes
+  bool danger = false;  // the accept button in red
 };
 
 struct CustomizationEnv {
@@ -31,7 +33,7 @@ struct CustomizationEnv {
   StoreContext* store = nullptr;
   SettingsSyncService* sync = nullptr;  // none: saves skip the sync mark, no sync buttons
   SnackSink* snacks = nullptr;
-  StoreShareRemote* shares = nullptr;   // none: the share tabs say the backend is missing
+  StoreShareRemote* shares = nullptr;  // none: the share tabs say the backend is missing
   OneTimeCodeClient* otp = nullptr;
   // Yes or no over the panel; the default asks in a modal dialog.
   std::function<QCoro::Task<bool>(QWidget* over, ConfirmText text)> confirm;
@@ -40,6 +42,11 @@ struct CustomizationEnv {
 };
 
 namespace customization {
+
+// The store's texts; English without a shell.
+l10n::AppLocalizations texts(const CustomizationEnv& env);
+// A catalogue text with its "{}" filled.
+QString text(const CustomizationEnv& env, const QString& name, const QString& argument);
 
 // A message that lasts 4 s whatever the store's snack duration; optional background.
 void plainSnack(const CustomizationEnv& env, const QString& message, std::optional<QColor> background = {});

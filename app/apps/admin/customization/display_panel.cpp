@@ -17,24 +17,26 @@
 
 namespace kestrio {
 
-QString snackDurationText(int seconds) {
-  return seconds == 0 ? QStringLiteral("Hidden") : QStringLiteral("%1 sec").arg(seconds);
+QString snackDurationText(int seconds, const l10n::AppLocalizations& texts) {
+  return seconds == 0
+             ? texts.text(QStringLiteral("custom_hidden"))
+             : texts.text(QStringLiteral("custom_seconds")).replace(QStringLiteral("{}"), QString::number(seconds));
 }
 
 DisplayPanel::DisplayPanel(CustomizationEnv env, QWidget* parent) : QWidget(parent), env_(std::move(env)) {
   setObjectName(QStringLiteral("displayPanel"));
   if (env_.store) store_ = &env_.store->documents().store();
+  const l10n::AppLocalizations t = customization::texts(env_);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(10);
-  auto* headline = new QLabel(QStringLiteral("Display"), this);
+  auto* headline = new QLabel(t.text(QStringLiteral("custom_display")), this);
   ui::setRole(headline, "title");
   column->addWidget(headline);
-  auto* name = new QLabel(QStringLiteral("Snackbar Duration"), this);
+  auto* name = new QLabel(t.text(QStringLiteral("custom_snackbar_duration")), this);
   ui::setRole(name, "strong");
   column->addWidget(name);
-  auto* help =
-      new QLabel(QStringLiteral("How long notification messages stay on screen. Set to 0 to hide them entirely."), this);
+  auto* help = new QLabel(t.text(QStringLiteral("custom_snackbar_help")), this);
   ui::setRole(help, "caption");
   help->setWordWrap(true);
   column->addWidget(help);
@@ -74,8 +76,9 @@ DisplayPanel::DisplayPanel(CustomizationEnv env, QWidget* parent) : QWidget(pare
 }
 
 void DisplayPanel::redraw() {
-  label_->setText(snackDurationText(value_));
-  slider_->setToolTip(snackDurationText(slider_->value()));
+  const l10n::AppLocalizations t = customization::texts(env_);
+  label_->setText(snackDurationText(value_, t));
+  slider_->setToolTip(snackDurationText(slider_->value(), t));
 }
 
 void DisplayPanel::_onChanged(int value) {
@@ -93,11 +96,13 @@ void DisplayPanel::_onChangeEnd(int value) {
     if (!self) co_return;
     // A refused write must not read as a new duration.
     if (!saved.ok()) {
-      customization::plainSnack(env, QStringLiteral("Save failed: ") + QString::fromStdString(saved.message()));
+      customization::plainSnack(
+          env, customization::text(env, QStringLiteral("user_save_failed"), QString::fromStdString(saved.message())));
       co_return;
     }
     if (seconds > 0 && env.snacks)
-      showSnack(*env.snacks, store, QStringLiteral("Snackbar duration: %1 sec").arg(seconds),
+      showSnack(*env.snacks, store,
+                customization::text(env, QStringLiteral("custom_snackbar_set"), QString::number(seconds)),
                 SnackOptions{std::nullopt, seconds * 1000});
   }(QPointer<DisplayPanel>(this), store_, env_, value));
 }

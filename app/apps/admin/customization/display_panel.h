@@ -36,6 +36,6 @@ class DisplayPanel : public QWidget {
 };
 
 // "Hidden" for 0, "<n> sec" otherwise.
-QString snackDurationText(int seconds);
+QString snackDurationText(int seconds, const l10n::AppLocalizations& texts);
 
 }  // namespace kestrio

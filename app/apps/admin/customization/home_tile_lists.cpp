@@ -10,6 +10,7 @@
 
 #include "app/data/app_utils.h"
 #include "app/extensions/store_tile_l10n_ext.h"
+#include "app/l10n/app_localizations.h"
 #include "app/widgets/icon_glyphs.h"
 #include "app/widgets/ui_style.h"
 
@@ -41,7 +42,8 @@ namespace {
 QLabel* homeTileIcon(const QString& key, QWidget* parent) {
   const AppRecord& record = getApp(key);
   const QColor colour = record.color ? QColor::fromRgba(record.color) : QColor(Qt::gray);
-  QString glyph = record.icon.empty() ? QString() : iconGlyph(QString::fromUtf8(record.icon.data(), qsizetype(record.icon.size())));
+  QString glyph =
+      record.icon.empty() ? QString() : iconGlyph(QString::fromUtf8(record.icon.data(), qsizetype(record.icon.size())));
   if (glyph.isEmpty()) glyph = iconGlyph(QStringLiteral("block"));
   if (glyph.isEmpty()) glyph = QStringLiteral("⊘");
   auto* icon = new QLabel(glyph, parent);
@@ -62,8 +64,7 @@ QToolButton* homeTileButton(const QString& glyph, const QString& tip, const QCol
   return button;
 }
 
-QWidget* homeTileRow(const QString& key, const QString& label, const QString& position, QWidget* lead,
-                     QWidget* trail) {
+QWidget* homeTileRow(const QString& key, const QString& label, const QString& position, QWidget* lead, QWidget* trail) {
   auto* row = new QWidget;
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(6, 4, 8, 4);
@@ -91,9 +92,10 @@ QListWidget* homeTileListWidget(QWidget* parent) {
   list->setSpacing(2);
   list->setFrameShape(QFrame::NoFrame);
   // The rows sit on the card's own surface in every theme.
-  list->setStyleSheet(QStringLiteral("QListWidget{background:transparent;border:none;}"
-                                     "QListWidget::item{background:transparent;}"
-                                     "QListWidget::item:selected{background:rgba(127,127,127,0.15);border-radius:8px;}"));
+  list->setStyleSheet(
+      QStringLiteral("QListWidget{background:transparent;border:none;}"
+                     "QListWidget::item{background:transparent;}"
+                     "QListWidget::item:selected{background:rgba(127,127,127,0.15);border-radius:8px;}"));
   list->viewport()->setAutoFillBackground(false);
   return list;
 }
@@ -117,13 +119,12 @@ SelectedAppsList::SelectedAppsList(QWidget* parent) : QFrame(parent) {
   ui::setRole(heading_, "heading");
   head->addWidget(heading_, 1);
   hint_ = new QLabel(QStringLiteral("⠿"), this);
-  hint_->setToolTip(QStringLiteral("Drag to reorder"));
   head->addWidget(hint_);
   column->addLayout(head);
   list_ = homeTileListWidget(this);
   list_->setObjectName(QStringLiteral("selectedList"));
   column->addWidget(list_, 1);
-  empty_ = homeTileEmpty(QStringLiteral("No apps selected"), this);
+  empty_ = homeTileEmpty(QString(), this);
   column->addWidget(empty_, 1);
   // The drop reports the gap in the list as it was; the panel redraws from its own list.
   connect(list_->model(), &QAbstractItemModel::rowsMoved, this,
@@ -134,7 +135,10 @@ SelectedAppsList::SelectedAppsList(QWidget* parent) : QFrame(parent) {
 
 void SelectedAppsList::present(const QStringList& keys, bool editable, const l10n::AppLocalizations& texts) {
   editable_ = editable;
-  heading_->setText(QStringLiteral("Selected Apps (%1)").arg(keys.size()));
+  heading_->setText(
+      texts.text(QStringLiteral("custom_selected_apps")).replace(QStringLiteral("{}"), QString::number(keys.size())));
+  hint_->setToolTip(texts.text(QStringLiteral("custom_drag_reorder")));
+  empty_->setText(texts.text(QStringLiteral("custom_no_apps_selected")));
   hint_->setVisible(editable);
   list_->clear();
   list_->setDragDropMode(editable ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
@@ -146,7 +150,8 @@ void SelectedAppsList::present(const QStringList& keys, bool editable, const l10
     QWidget* lead = nullptr;
     QWidget* trail = nullptr;
     if (editable) {
-      auto* remove = homeTileButton(QStringLiteral("⊖"), QStringLiteral("Remove"), QColor(0xd3, 0x2f, 0x2f), nullptr);
+      auto* remove = homeTileButton(QStringLiteral("⊖"), texts.text(QStringLiteral("user_remove")),
+                                    QColor(0xd3, 0x2f, 0x2f), nullptr);
       remove->setObjectName(QStringLiteral("remove_") + key);
       connect(remove, &QToolButton::clicked, this, [this, key] { emit removeRequested(key); });
       lead = remove;
@@ -159,7 +164,10 @@ void SelectedAppsList::present(const QStringList& keys, bool editable, const l10
       lock->setFixedWidth(24);
       lead = lock;
     }
-    QWidget* row = homeTileRow(key, tileLabel(texts, key), QStringLiteral("Position %1").arg(i + 1), lead, trail);
+    QWidget* row =
+        homeTileRow(key, tileLabel(texts, key),
+                    texts.text(QStringLiteral("custom_position")).replace(QStringLiteral("{}"), QString::number(i + 1)),
+                    lead, trail);
     item->setSizeHint(row->sizeHint());
     list_->setItemWidget(item, row);
   }
@@ -177,17 +185,20 @@ AvailableAppsList::AvailableAppsList(QWidget* parent) : QFrame(parent) {
   list_ = homeTileListWidget(this);
   list_->setObjectName(QStringLiteral("availableList"));
   column->addWidget(list_, 1);
-  empty_ = homeTileEmpty(QStringLiteral("All apps selected"), this);
+  empty_ = homeTileEmpty(QString(), this);
   column->addWidget(empty_, 1);
 }
 
 void AvailableAppsList::present(const QStringList& keys, const l10n::AppLocalizations& texts) {
-  heading_->setText(QStringLiteral("Available Apps (%1)").arg(keys.size()));
+  heading_->setText(
+      texts.text(QStringLiteral("custom_available_apps")).replace(QStringLiteral("{}"), QString::number(keys.size())));
+  empty_->setText(texts.text(QStringLiteral("custom_all_apps_selected")));
   list_->clear();
   for (const QString& key : keys) {
     auto* item = new QListWidgetItem(list_);
     item->setData(Qt::UserRole, key);
-    auto* add = homeTileButton(QStringLiteral("⊕"), QStringLiteral("Add"), QColor(0x2e, 0x7d, 0x32), nullptr);
+    auto* add = homeTileButton(QStringLiteral("⊕"), texts.text(QStringLiteral("customer_add")),
+                               QColor(0x2e, 0x7d, 0x32), nullptr);
     add->setObjectName(QStringLiteral("add_") + key);
     connect(add, &QToolButton::clicked, this, [this, key] { emit addRequested(key); });
     QWidget* row = homeTileRow(key, tileLabel(texts, key), QString(), nullptr, add);

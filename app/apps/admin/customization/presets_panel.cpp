@@ -20,20 +20,19 @@ static void presetsPanelInitAssets() { Q_INIT_RESOURCE(settings_assets); }
 
 namespace kestrio {
 
-const std::vector<_Preset>& menuPresets() {
-  static const std::vector<_Preset> presets{
-      {QStringLiteral("Japanese Cuisine"), QStringLiteral("Japanese restaurant with sushi, ramen, appetizers, and drinks."),
-       QStringLiteral("🍽"), QStringLiteral(":/assets/demo/menu_japanese.json")},
-      {QStringLiteral("Blank"), QStringLiteral("Empty menu — start from scratch."), QStringLiteral("📝"), QString()},
+std::vector<_Preset> menuPresets(const l10n::AppLocalizations& texts) {
+  const auto text = [&](const char* name) { return texts.text(QString::fromLatin1(name)); };
+  return {
+      {text("custom_preset_japanese"), text("custom_preset_japanese_desc"), QStringLiteral("🍽"),
+       QStringLiteral(":/assets/demo/menu_japanese.json")},
+      {text("custom_preset_blank"), text("custom_preset_blank_desc"), QStringLiteral("📝"), QString()},
   };
-  return presets;
 }
 
 Json blankMenuData() {
-  return Json{{"menu",
-               {{"POS",
-                 {{"type", "POS"}, {"kind", "ROOT"}, {"name", "POS"}, {"lan2", ""}, {"subs", Json::array()}}}}},
-              {"modifier", Json::object()}};
+  return Json{
+      {"menu", {{"POS", {{"type", "POS"}, {"kind", "ROOT"}, {"name", "POS"}, {"lan2", ""}, {"subs", Json::array()}}}}},
+      {"modifier", Json::object()}};
 }
 
 QCoro::Task<Json> _resolveMenuData(_Preset preset) {
@@ -75,7 +74,7 @@ _PresetCard::_PresetCard(_Preset preset, CustomizationEnv env, QWidget* parent)
   foot->addStretch();
   ring_ = new QLabel(QStringLiteral("⏳"), this);
   foot->addWidget(ring_);
-  load_ = new QPushButton(QStringLiteral("Load"), this);
+  load_ = new QPushButton(customization::texts(env_).text(QStringLiteral("dialog_load")), this);
   ui::setRole(load_, "tonal");
   connect(load_, &QPushButton::clicked, this, [this] { (void)_load(); });
   foot->addWidget(load_);
@@ -94,9 +93,9 @@ QCoro::Task<> _PresetCard::_load() {
   const CustomizationEnv env = env_;
   const _Preset preset = preset_;
   ConfirmText question;
-  question.title = QStringLiteral("Load \"%1\"?").arg(preset.name);
-  question.body = QStringLiteral("This will replace the current menu. This cannot be undone.");
-  question.accept = QStringLiteral("Load");
+  question.title = customization::text(env, QStringLiteral("custom_load_title"), preset.name);
+  question.body = customization::texts(env).text(QStringLiteral("custom_load_body"));
+  question.accept = customization::texts(env).text(QStringLiteral("dialog_load"));
   const bool yes = co_await customization::confirm(env, this, std::move(question));
   if (!yes || !self || !env.store) co_return;
   busy_ = true;
@@ -118,9 +117,9 @@ QCoro::Task<> _PresetCard::_load() {
     failure = QString::fromUtf8(e.what());
   }
   if (failure.isEmpty())
-    customization::plainSnack(env, QStringLiteral("\"%1\" menu loaded.").arg(preset.name));
+    customization::plainSnack(env, customization::text(env, QStringLiteral("custom_menu_loaded"), preset.name));
   else
-    customization::plainSnack(env, QStringLiteral("Failed to load menu: ") + failure);
+    customization::plainSnack(env, customization::text(env, QStringLiteral("custom_load_failed"), failure));
   if (!self) co_return;
   busy_ = false;
   redraw();
@@ -128,19 +127,20 @@ QCoro::Task<> _PresetCard::_load() {
 
 PresetsPanel::PresetsPanel(CustomizationEnv env, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("presetsPanel"));
+  const l10n::AppLocalizations t = customization::texts(env);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 20);
   column->setSpacing(8);
-  auto* heading = new QLabel(QStringLiteral("Demo Menus"), this);
+  auto* heading = new QLabel(t.text(QStringLiteral("custom_demo_menus")), this);
   ui::setRole(heading, "title");
   column->addWidget(heading);
-  auto* line = new QLabel(QStringLiteral("Load a preset menu to replace the current menu data."), this);
+  auto* line = new QLabel(t.text(QStringLiteral("custom_presets_line")), this);
   ui::setRole(line, "caption");
   column->addWidget(line);
   auto* grid = new QGridLayout;
   grid->setSpacing(16);
   int i = 0;
-  for (const _Preset& preset : menuPresets()) {
+  for (const _Preset& preset : menuPresets(t)) {
     auto* card = new _PresetCard(preset, env, this);
     cards_.push_back(card);
     grid->addWidget(card, i / 3, i % 3);

@@ -20,8 +20,8 @@ struct _Preset {
   QString assetPath;  // a JSON file of menu data; empty: the blank menu
 };
 
-// The two offered presets, Japanese Cuisine first.
-const std::vector<_Preset>& menuPresets();
+// The two offered presets, Japanese Cuisine first, named in the given language.
+std::vector<_Preset> menuPresets(const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 // The blank menu data: the root "POS" alone, no modifiers.
 Json blankMenuData();
 

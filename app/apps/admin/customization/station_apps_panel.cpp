@@ -39,6 +39,7 @@ QString stationAppsTint(const QString& rgb, const char* name) {
 StationAppsPanel::StationAppsPanel(CustomizationEnv env, QWidget* parent) : QWidget(parent), env_(std::move(env)) {
   setObjectName(QStringLiteral("stationAppsPanel"));
   sync_ = new SettingsSyncMixin(this, "users", env_.shell->localizations(), {});
+  const l10n::AppLocalizations t = customization::texts(env_);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 16, 20, 16);
   column->setSpacing(12);
@@ -47,9 +48,9 @@ StationAppsPanel::StationAppsPanel(CustomizationEnv env, QWidget* parent) : QWid
   notice_->setObjectName(QStringLiteral("noStations"));
   auto* noticeColumn = new QVBoxLayout(notice_);
   noticeColumn->addStretch();
-  for (const auto& [text, role] :
-       {std::pair{QStringLiteral("🖥"), "bignumber"}, std::pair{QStringLiteral("No stations configured"), "title"},
-        std::pair{QStringLiteral("Configure stations in User Management first"), "caption"}}) {
+  for (const auto& [text, role] : {std::pair{QStringLiteral("🖥"), "bignumber"},
+                                   std::pair{t.text(QStringLiteral("custom_no_stations")), "title"},
+                                   std::pair{t.text(QStringLiteral("custom_no_stations_hint")), "caption"}}) {
     auto* label = new QLabel(text, notice_);
     label->setAlignment(Qt::AlignCenter);
     ui::setRole(label, role);
@@ -65,7 +66,7 @@ StationAppsPanel::StationAppsPanel(CustomizationEnv env, QWidget* parent) : QWid
   auto* head = new QHBoxLayout;
   auto* icon = new QLabel(QStringLiteral("🖥"), body_);
   head->addWidget(icon);
-  auto* label = new QLabel(QStringLiteral("Station:"), body_);
+  auto* label = new QLabel(t.text(QStringLiteral("custom_station_label")), body_);
   ui::setRole(label, "strong");
   head->addWidget(label);
   picker_ = new QComboBox(body_);
@@ -79,15 +80,15 @@ StationAppsPanel::StationAppsPanel(CustomizationEnv env, QWidget* parent) : QWid
   chip_->setObjectName(QStringLiteral("modeChip"));
   head->addWidget(chip_);
   head->addStretch();
-  customize_ = new QPushButton(QStringLiteral("✎  Customize"), body_);
+  customize_ = new QPushButton(QStringLiteral("✎  ") + t.text(QStringLiteral("custom_customize")), body_);
   ui::setRole(customize_, "tonal");
   connect(customize_, &QPushButton::clicked, this, &StationAppsPanel::_enableCustom);
   head->addWidget(customize_);
-  reset_ = new QPushButton(QStringLiteral("↺  Reset to Store Default"), body_);
+  reset_ = new QPushButton(QStringLiteral("↺  ") + t.text(QStringLiteral("custom_reset_store_default")), body_);
   ui::setRole(reset_, "tonal");
   connect(reset_, &QPushButton::clicked, this, &StationAppsPanel::_resetToStoreDefault);
   head->addWidget(reset_);
-  save_ = new QPushButton(QStringLiteral("💾  Save"), body_);
+  save_ = new QPushButton(QStringLiteral("💾  ") + t.text(QStringLiteral("save")), body_);
   ui::setRole(save_, "filled");
   connect(save_, &QPushButton::clicked, this, [this] { runDetached(_saveSettings()); });
   head->addWidget(save_);
@@ -154,17 +155,15 @@ void StationAppsPanel::rebuild() {
     }
     picker_->setCurrentIndex(station_ ? int(stations_.indexOf(*station_)) : -1);
   }
-  chip_->setText(followsDefault_ ? QStringLiteral("ⓘ Using Store Default") : QStringLiteral("✎ Custom Settings"));
+  const l10n::AppLocalizations& texts = env_.shell->localizations();
+  chip_->setText(followsDefault_ ? QStringLiteral("ⓘ ") + texts.text(QStringLiteral("custom_using_default"))
+                                 : QStringLiteral("✎ ") + texts.text(QStringLiteral("custom_custom_settings")));
   chip_->setStyleSheet(stationAppsTint(followsDefault_ ? kStationAppsBlue : kStationAppsOrange, "modeChip"));
-  strip_->setText(followsDefault_
-                      ? QStringLiteral("This station is using the store-wide default app ordering. Click \"Customize\" "
-                                       "to override for this station only.")
-                      : QStringLiteral("This station has custom app ordering. Changes only affect this station. Click "
-                                       "\"Reset to Store Default\" to use store-wide settings."));
+  strip_->setText(
+      texts.text(followsDefault_ ? QStringLiteral("custom_default_strip") : QStringLiteral("custom_custom_strip")));
   strip_->setStyleSheet(stationAppsTint(followsDefault_ ? kStationAppsBlue : kStationAppsOrange, "modeStrip"));
   customize_->setVisible(followsDefault_);
   reset_->setVisible(!followsDefault_);
-  const l10n::AppLocalizations& texts = env_.shell->localizations();
   selectedList_->present(selected_, !followsDefault_, texts);
   availableList_->setVisible(!followsDefault_);
   if (!followsDefault_) availableList_->present(availableKeys(), texts);
@@ -227,7 +226,7 @@ QCoro::Task<> StationAppsPanel::_saveSettings() {
   if (!saved) co_return;
   sync_->markDirtyAndNotify();
   rebuild();
-  customization::plainSnack(env_, QStringLiteral("Settings saved for station ") + station,
+  customization::plainSnack(env_, customization::text(env_, QStringLiteral("custom_station_saved"), station),
                             customization::successColor());
 }
 

@@ -47,7 +47,8 @@ QCoro::Task<bool> saveTileList(QPointer<QWidget> panel, QPushButton* save, bool&
   saving = false;
   save->setEnabled(true);
   if (!result.ok()) {
-    customization::plainSnack(env, QStringLiteral("Save failed: ") + QString::fromStdString(result.message()));
+    customization::plainSnack(
+        env, customization::text(env, QStringLiteral("user_save_failed"), QString::fromStdString(result.message())));
     co_return false;
   }
   co_return true;
@@ -58,6 +59,7 @@ QCoro::Task<bool> saveTileList(QPointer<QWidget> panel, QPushButton* save, bool&
 StoreWideAppsPanel::StoreWideAppsPanel(CustomizationEnv env, QWidget* parent) : QWidget(parent), env_(std::move(env)) {
   setObjectName(QStringLiteral("storeWideAppsPanel"));
   sync_ = new SettingsSyncMixin(this, "store", env_.shell->localizations(), {});
+  const l10n::AppLocalizations t = customization::texts(env_);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 16, 20, 16);
   column->setSpacing(12);
@@ -66,23 +68,20 @@ StoreWideAppsPanel::StoreWideAppsPanel(CustomizationEnv env, QWidget* parent) : 
   auto* icon = new QLabel(QStringLiteral("▦"), this);
   ui::setRole(icon, "icon");
   head->addWidget(icon);
-  auto* title = new QLabel(QStringLiteral("Store-Wide App Ordering"), this);
+  auto* title = new QLabel(t.text(QStringLiteral("custom_store_wide_ordering")), this);
   ui::setRole(title, "title");
   head->addWidget(title, 1);
-  reset_ = new QPushButton(QStringLiteral("⟳  Reset to Default"), this);
+  reset_ = new QPushButton(QStringLiteral("⟳  ") + t.text(QStringLiteral("custom_reset_default")), this);
   ui::setRole(reset_, "tonal");
   connect(reset_, &QPushButton::clicked, this, &StoreWideAppsPanel::_resetToDefault);
   head->addWidget(reset_);
-  save_ = new QPushButton(QStringLiteral("💾  Save"), this);
+  save_ = new QPushButton(QStringLiteral("💾  ") + t.text(QStringLiteral("save")), this);
   ui::setRole(save_, "filled");
   connect(save_, &QPushButton::clicked, this, [this] { runDetached(_saveSettings()); });
   head->addWidget(save_);
   column->addLayout(head);
 
-  auto* strip = new QLabel(
-      QStringLiteral("Drag and drop to reorder apps. Add or remove apps using the buttons below. This ordering "
-                     "applies to all stations unless overridden per-station."),
-      this);
+  auto* strip = new QLabel(t.text(QStringLiteral("custom_store_wide_strip")), this);
   strip->setWordWrap(true);
   strip->setObjectName(QStringLiteral("infoStrip"));
   strip->setStyleSheet(
@@ -162,7 +161,7 @@ QCoro::Task<> StoreWideAppsPanel::_saveSettings() {
   if (!saved) co_return;
   sync_->markDirtyAndNotify();
   rebuild();
-  customization::plainSnack(env_, QStringLiteral("Store-wide app settings saved successfully"),
+  customization::plainSnack(env_, customization::texts(env_).text(QStringLiteral("custom_store_wide_saved")),
                             customization::successColor());
 }
 

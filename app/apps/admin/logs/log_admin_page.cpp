@@ -21,6 +21,7 @@
 #include "app/router/app_paths.h"
 #include "app/router/detached_task.h"
 #include "app/shell/app_bar.h"
+#include "app/shell/store_shell.h"
 #include "app/state/debug_settings_session.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_sync_service.h"
@@ -67,7 +68,7 @@ bool askWithLogAdminDialog(QWidget* page, const LogAdminQuestion& question) {
   column->addWidget(text);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  auto* no = new QPushButton(QStringLiteral("Cancel"), &dialog);
+  auto* no = new QPushButton(question.no, &dialog);
   ui::setRole(no, "text");
   auto* yes = new QPushButton(question.yes, &dialog);
   yes->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; font-weight: 600; }")
@@ -125,6 +126,14 @@ QWidget* logAdminBusy(const char* name, QWidget* parent) {
 
 }  // namespace
 
+l10n::AppLocalizations LogAdminPage::texts() const {
+  return context_.shell ? context_.shell->localizations() : l10n::AppLocalizations();
+}
+
+QString LogAdminPage::text(const QString& name, const QString& argument) const {
+  return texts().text(name).replace(QStringLiteral("{}"), argument);
+}
+
 LogAdminPage::LogAdminPage(AdminPageContext context, LogAdminDeps deps, QWidget* parent)
     : QWidget(parent), context_(std::move(context)), deps_(std::move(deps)) {
   if (!deps_.logger) deps_.logger = &FileLoggerService::instance();
@@ -134,7 +143,7 @@ LogAdminPage::LogAdminPage(AdminPageContext context, LogAdminDeps deps, QWidget*
   auto go = context_.go;
   const QString version = R::store(context_.storeId) + QStringLiteral("/admin/version");
   frame_ = buildAdminCardFrame(
-      this, context_, QStringLiteral("Logs"), 1000,
+      this, context_, texts().text(QStringLiteral("log_title")), 1000,
       [go, version] {
         if (go) go(version);
       },
@@ -142,7 +151,7 @@ LogAdminPage::LogAdminPage(AdminPageContext context, LogAdminDeps deps, QWidget*
   auto* refresh = new QToolButton(frame_.bar);
   refresh->setObjectName(QStringLiteral("refreshFiles"));
   refresh->setText(QStringLiteral("\u21BB"));
-  refresh->setToolTip(QStringLiteral("Refresh"));
+  refresh->setToolTip(texts().text(QStringLiteral("messaging_refresh")));
   ui::setRole(refresh, "icon");
   connect(refresh, &QToolButton::clicked, this, [this] { runDetached(_loadLogFiles()); });
   frame_.bar->addAction(refresh);
@@ -239,20 +248,20 @@ QCoro::Task<> LogAdminPage::syncSettings() {
   const SettingSaveResult saved = co_await debug->save();
   if (!self || !debug) co_return;
   if (!saved.ok()) {
-    snack(QStringLiteral("Save failed: %1").arg(QString::fromStdString(saved.message())), kLogAdminRed);
+    snack(text(QStringLiteral("user_save_failed"), QString::fromStdString(saved.message())), kLogAdminRed);
     co_return;
   }
   auto* sync = dynamic_cast<SettingsSyncService*>(debug->syncService());
   if (!sync) {
-    snack(QStringLiteral("Sync service not available"), kLogAdminOrange);
+    snack(texts().text(QStringLiteral("log_sync_unavailable")), kLogAdminOrange);
     co_return;
   }
   const SyncStatus status = co_await sync->pushOne("debug");
   if (!self) co_return;
   if (status == SyncStatus::clean) {
-    snack(QStringLiteral("Settings synced to server"), kLogAdminGreen);
+    snack(texts().text(QStringLiteral("log_synced")), kLogAdminGreen);
   } else {
-    snack(QStringLiteral("Failed to sync settings"), kLogAdminRed);
+    snack(texts().text(QStringLiteral("log_sync_failed")), kLogAdminRed);
   }
 }
 
@@ -275,9 +284,10 @@ void LogAdminPage::setSelected(const QString& path, bool selected) {
 }
 
 QCoro::Task<> LogAdminPage::_deleteLog(QString path) {
-  const bool yes = deps_.ask(this, {QStringLiteral("Delete Log"),
-                                    QStringLiteral("Are you sure you want to delete this log file?"),
-                                    QStringLiteral("Delete"), kLogAdminRed});
+  const l10n::AppLocalizations t = texts();
+  const bool yes =
+      deps_.ask(this, {t.text(QStringLiteral("log_delete_title")), t.text(QStringLiteral("log_delete_text")),
+                       t.text(QStringLiteral("dialog_delete")), kLogAdminRed, t.text(QStringLiteral("dialog_cancel"))});
   if (!yes) co_return;
   deps_.logger->deleteLogFile(path);
   // The selection keeps the path: an upload skips files that are gone.
@@ -286,9 +296,10 @@ QCoro::Task<> LogAdminPage::_deleteLog(QString path) {
 }
 
 QCoro::Task<> LogAdminPage::_deleteAllLogs() {
-  const bool yes = deps_.ask(this, {QStringLiteral("Delete All Logs"),
-                                    QStringLiteral("Are you sure you want to delete all log files?"),
-                                    QStringLiteral("Delete All"), kLogAdminRed});
+  const l10n::AppLocalizations t = texts();
+  const bool yes = deps_.ask(
+      this, {t.text(QStringLiteral("log_delete_all_title")), t.text(QStringLiteral("log_delete_all_text")),
+             t.text(QStringLiteral("log_delete_all")), kLogAdminRed, t.text(QStringLiteral("dialog_cancel"))});
   if (!yes) co_return;
   deps_.logger->deleteAllLogs();
   selection_.clear();
@@ -298,7 +309,7 @@ QCoro::Task<> LogAdminPage::_deleteAllLogs() {
 
 QCoro::Task<> LogAdminPage::_uploadSelectedLogs() {
   if (selection_.isEmpty()) {
-    snack(QStringLiteral("Please select logs to upload"));
+    snack(texts().text(QStringLiteral("log_select_to_upload")));
     co_return;
   }
   QPointer<LogAdminPage> self(this);
@@ -307,56 +318,57 @@ QCoro::Task<> LogAdminPage::_uploadSelectedLogs() {
   ringTimer_->start();
   requestRedraw();
   const QString station = thisStation();
-  std::optional<QString> failure = co_await deps_.logger->uploadLogs(
-      selection_, station.isEmpty() ? std::nullopt : std::optional<QString>(station));
+  std::optional<QString> failure =
+      co_await deps_.logger->uploadLogs(selection_, station.isEmpty() ? std::nullopt : std::optional<QString>(station));
   if (!self) co_return;
   uploading_ = false;
   ringTimer_->stop();
   requestRedraw();
   if (!failure) {
-    snack(QStringLiteral("Logs uploaded successfully"), kLogAdminGreen);
+    snack(texts().text(QStringLiteral("log_uploaded")), kLogAdminGreen);
     selection_.clear();
     co_await _loadServerLogs();
   } else {
-    snack(QStringLiteral("Upload failed: ") + *failure, kLogAdminRed);
+    snack(text(QStringLiteral("log_upload_failed"), *failure), kLogAdminRed);
   }
 }
 
 QCoro::Task<> LogAdminPage::_downloadServerLog(ServerLogInfo info) {
   QPointer<LogAdminPage> self(this);
-  snack(QStringLiteral("Getting download link..."));
+  snack(texts().text(QStringLiteral("log_getting_link")));
   UrlLauncher* launcher = deps_.launcher;
   std::optional<QString> url = co_await deps_.logger->getServerLogDownloadUrl(info.path);
   if (!self) co_return;
   if (!url) {
-    snack(QStringLiteral("Failed to get download URL"), kLogAdminRed);
+    snack(texts().text(QStringLiteral("log_no_download_url")), kLogAdminRed);
     co_return;
   }
   const QUrl link(*url);
   if (!launcher->canLaunchUrl(link) || !launcher->launchUrl(link)) {
-    snack(QStringLiteral("Could not open download URL"), kLogAdminRed);
+    snack(texts().text(QStringLiteral("log_cannot_open_url")), kLogAdminRed);
   }
 }
 
 QCoro::Task<> LogAdminPage::_deleteServerLog(ServerLogInfo info) {
+  const l10n::AppLocalizations t = texts();
   const bool yes = deps_.ask(
-      this, {QStringLiteral("Archive Server Log"),
-             QStringLiteral("Move %1 to archived folder?\n\nYou can restore it later if needed.").arg(info.fileName),
-             QStringLiteral("Archive"), kLogAdminOrange});
+      this, {t.text(QStringLiteral("log_archive_title")), text(QStringLiteral("log_archive_text"), info.fileName),
+             t.text(QStringLiteral("log_archive")), kLogAdminOrange, t.text(QStringLiteral("dialog_cancel"))});
   if (!yes) co_return;
   QPointer<LogAdminPage> self(this);
   std::optional<QString> failure = co_await deps_.logger->deleteServerLog(info.path);
   if (!self) co_return;
   if (!failure) {
-    snack(QStringLiteral("Log archived"), kLogAdminGreen);
+    snack(texts().text(QStringLiteral("log_archived")), kLogAdminGreen);
     co_await _loadServerLogs();
   } else {
-    snack(QStringLiteral("Archive failed: ") + *failure, kLogAdminRed);
+    snack(text(QStringLiteral("log_archive_failed"), *failure), kLogAdminRed);
   }
 }
 
 void LogAdminPage::tellRefusedWrite(const SettingSaveResult& saved) {
-  if (!saved.ok()) snack(QStringLiteral("Save failed: ") + QString::fromStdString(saved.message()), kLogAdminRed);
+  if (!saved.ok())
+    snack(text(QStringLiteral("user_save_failed"), QString::fromStdString(saved.message())), kLogAdminRed);
 }
 
 void LogAdminPage::snack(const QString& message, std::optional<QColor> colour) {
@@ -397,9 +409,11 @@ void LogAdminPage::redraw() {
 }
 
 void LogAdminPage::buildStationCard(QVBoxLayout* column) {
-  AdminCard card = adminCard(QStringLiteral("Station Logging"), body_);
+  const l10n::AppLocalizations t = texts();
+  AdminCard card = adminCard(t.text(QStringLiteral("log_station_logging")), body_);
   card.frame->setObjectName(QStringLiteral("stationLoggingCard"));
-  QPushButton* sync = logAdminButton(QStringLiteral("\u2601 Sync"), "syncButton", "tonal", card.frame);
+  QPushButton* sync =
+      logAdminButton(QStringLiteral("\u2601 ") + t.text(QStringLiteral("log_sync")), "syncButton", "tonal", card.frame);
   connect(sync, &QPushButton::clicked, this, [this] { runDetached(syncSettings()); });
   card.header->addWidget(sync);
 
@@ -407,24 +421,22 @@ void LogAdminPage::buildStationCard(QVBoxLayout* column) {
   ui::setRole(strip, "banner");
   auto* stripLine = new QHBoxLayout(strip);
   stripLine->setContentsMargins(12, 8, 12, 8);
-  stripLine->addWidget(
-      adminLabel(QStringLiteral("Enable file logging for each station. Settings sync to all devices."), nullptr, strip),
-      1);
+  stripLine->addWidget(adminLabel(t.text(QStringLiteral("log_station_strip")), nullptr, strip), 1);
   card.column->addWidget(strip);
 
   const std::vector<std::string> stations =
       context_.context ? context_.context->documents().users().station_ids() : std::vector<std::string>();
   if (stations.empty()) {
-    QLabel* none = adminLabel(QStringLiteral("No stations configured"), "caption", card.frame);
+    QLabel* none = adminLabel(t.text(QStringLiteral("custom_no_stations")), "caption", card.frame);
     none->setObjectName(QStringLiteral("noStations"));
     card.column->addWidget(none);
     column->addWidget(card.frame);
     return;
   }
   auto* head = new QHBoxLayout;
-  head->addWidget(adminLabel(QStringLiteral("Station"), "fieldlabel", card.frame), 3);
-  head->addWidget(adminLabel(QStringLiteral("Logging"), "fieldlabel", card.frame), 2);
-  head->addWidget(adminLabel(QStringLiteral("Auto Upload"), "fieldlabel", card.frame), 2);
+  head->addWidget(adminLabel(t.text(QStringLiteral("user_station")), "fieldlabel", card.frame), 3);
+  head->addWidget(adminLabel(t.text(QStringLiteral("log_logging")), "fieldlabel", card.frame), 2);
+  head->addWidget(adminLabel(t.text(QStringLiteral("log_auto_upload")), "fieldlabel", card.frame), 2);
   card.column->addLayout(head);
 
   const Json settings = debug_->getAllStationLoggingSettings();
@@ -447,7 +459,7 @@ void LogAdminPage::buildStationCard(QVBoxLayout* column) {
       row->setProperty("currentStation", true);
       row->setStyleSheet(QStringLiteral("QFrame[currentStation=\"true\"] { background: %1; border-radius: 8px; }")
                              .arg(ui::css(ui::withAlpha(palette.primary, 0.08))));
-      QLabel* badge = adminLabel(QStringLiteral("current"), "chip", row);
+      QLabel* badge = adminLabel(t.text(QStringLiteral("log_current")), "chip", row);
       badge->setObjectName(QStringLiteral("currentBadge"));
       name->addWidget(badge);
     }
@@ -469,7 +481,8 @@ void LogAdminPage::buildStationCard(QVBoxLayout* column) {
                                 .arg(ui::css(palette.outlineVariant)));
     }
     line->addWidget(upload, 2);
-    connect(logging, &QCheckBox::clicked, this, [this, station](bool on) { runDetached(setStationLogging(station, on)); });
+    connect(logging, &QCheckBox::clicked, this,
+            [this, station](bool on) { runDetached(setStationLogging(station, on)); });
     connect(upload, &QCheckBox::clicked, this,
             [this, station](bool on) { runDetached(setStationAutoUpload(station, on)); });
     card.column->addWidget(row);
@@ -478,9 +491,10 @@ void LogAdminPage::buildStationCard(QVBoxLayout* column) {
 }
 
 void LogAdminPage::buildSettingsCard(QVBoxLayout* column) {
-  AdminCard card = adminCard(QStringLiteral("Global Log Settings"), body_);
+  const l10n::AppLocalizations t = texts();
+  AdminCard card = adminCard(t.text(QStringLiteral("log_global_settings")), body_);
   card.frame->setObjectName(QStringLiteral("globalLogSettingsCard"));
-  card.column->addWidget(adminLabel(QStringLiteral("These settings apply to all stations"), "caption", card.frame));
+  card.column->addWidget(adminLabel(t.text(QStringLiteral("log_global_hint")), "caption", card.frame));
 
   auto settingLine = [&card](const QString& title, const QString& hint, QComboBox* box) {
     auto* line = new QHBoxLayout;
@@ -498,25 +512,27 @@ void LogAdminPage::buildSettingsCard(QVBoxLayout* column) {
   level->setObjectName(QStringLiteral("logLevel"));
   for (LogLevel choice : kLogLevelChoices) level->addItem(logLevelCaption(choice), static_cast<int>(choice));
   level->setCurrentIndex(level->findData(static_cast<int>(debug_->logLevel())));
-  settingLine(QStringLiteral("Log Level"), QStringLiteral("Minimum level of logs to capture"), level);
+  settingLine(t.text(QStringLiteral("log_level")), t.text(QStringLiteral("log_level_hint")), level);
   card.column->addWidget(adminDivider(card.frame));
 
   auto* retention = new QComboBox(card.frame);
   retention->setObjectName(QStringLiteral("logRetention"));
-  for (int days : kLogRetentionChoices) retention->addItem(QStringLiteral("%1 days").arg(days), days);
+  for (int days : kLogRetentionChoices)
+    retention->addItem(text(QStringLiteral("log_days"), QString::number(days)), days);
   // A stored value outside the choices shows none until one is picked.
   retention->setCurrentIndex(retention->findData(debug_->logRetentionDays()));
-  settingLine(QStringLiteral("Log Retention"), QStringLiteral("Days to keep log files before auto-cleanup"), retention);
+  settingLine(t.text(QStringLiteral("log_retention")), t.text(QStringLiteral("log_retention_hint")), retention);
 
   QPointer<DebugSettingsSession> debug = debug_;
   QPointer<LogAdminPage> self(this);
   connect(level, &QComboBox::activated, this, [debug, self, level](int index) {
     if (!debug || index < 0) return;
-    runDetached([](QPointer<DebugSettingsSession> session, QPointer<LogAdminPage> page, LogLevel chosen) -> QCoro::Task<> {
-      if (!session) co_return;
-      const SettingSaveResult saved = co_await session->setLogLevel(chosen);
-      if (page) page->tellRefusedWrite(saved);
-    }(debug, self, static_cast<LogLevel>(level->itemData(index).toInt())));
+    runDetached(
+        [](QPointer<DebugSettingsSession> session, QPointer<LogAdminPage> page, LogLevel chosen) -> QCoro::Task<> {
+          if (!session) co_return;
+          const SettingSaveResult saved = co_await session->setLogLevel(chosen);
+          if (page) page->tellRefusedWrite(saved);
+        }(debug, self, static_cast<LogLevel>(level->itemData(index).toInt())));
   });
   connect(retention, &QComboBox::activated, this, [debug, self, retention](int index) {
     if (!debug || index < 0) return;
@@ -530,12 +546,14 @@ void LogAdminPage::buildSettingsCard(QVBoxLayout* column) {
 }
 
 void LogAdminPage::buildFilesCard(QVBoxLayout* column) {
-  AdminCard card = adminCard(QStringLiteral("Log Files"), body_);
+  const l10n::AppLocalizations t = texts();
+  AdminCard card = adminCard(t.text(QStringLiteral("log_files")), body_);
   card.frame->setObjectName(QStringLiteral("logFilesCard"));
-  const QString uploadText = selection_.isEmpty() ? QStringLiteral("Upload")
-                                                  : QStringLiteral("Upload (%1)").arg(selection_.size());
-  QPushButton* upload = logAdminButton(uploading_ ? uploadText : QStringLiteral("\u2601 ") + uploadText,
-                                       "uploadButton", "filled", card.frame);
+  const QString uploadText = selection_.isEmpty()
+                                 ? t.text(QStringLiteral("footer_upload"))
+                                 : text(QStringLiteral("log_upload_count"), QString::number(selection_.size()));
+  QPushButton* upload = logAdminButton(uploading_ ? uploadText : QStringLiteral("\u2601 ") + uploadText, "uploadButton",
+                                       "filled", card.frame);
   upload->setEnabled(!uploading_ && !selection_.isEmpty());
   if (uploading_) {
     upload->setIcon(logAdminRing(ui::paletteOf(this).onSurfaceVariant, ringAngle_));
@@ -544,8 +562,8 @@ void LogAdminPage::buildFilesCard(QVBoxLayout* column) {
   connect(upload, &QPushButton::clicked, this, [this] { runDetached(_uploadSelectedLogs()); });
   card.header->addWidget(upload);
   if (!localFiles_.isEmpty()) {
-    QPushButton* all = logAdminButton(QStringLiteral("\U0001F5D1 Delete All"), "deleteAllButton", "dangertext",
-                                      card.frame);
+    QPushButton* all = logAdminButton(QStringLiteral("\U0001F5D1 ") + t.text(QStringLiteral("log_delete_all")),
+                                      "deleteAllButton", "dangertext", card.frame);
     connect(all, &QPushButton::clicked, this, [this] { runDetached(_deleteAllLogs()); });
     card.header->addWidget(all);
   }
@@ -556,12 +574,12 @@ void LogAdminPage::buildFilesCard(QVBoxLayout* column) {
     auto* empty = new QWidget(card.frame);
     empty->setObjectName(QStringLiteral("noLogFiles"));
     auto* lines = new QVBoxLayout(empty);
-    lines->addWidget(new GlyphIcon(iconGlyph(QStringLiteral("article")), 36,
-                                   [](const ui::Palette& p) { return p.onSurfaceVariant; }, empty),
-                     0, Qt::AlignHCenter);
-    lines->addWidget(adminLabel(QStringLiteral("No log files yet"), "strong", empty), 0, Qt::AlignHCenter);
-    lines->addWidget(adminLabel(QStringLiteral("Enable logging for this station to generate logs"), "caption", empty),
-                     0, Qt::AlignHCenter);
+    lines->addWidget(
+        new GlyphIcon(
+            iconGlyph(QStringLiteral("article")), 36, [](const ui::Palette& p) { return p.onSurfaceVariant; }, empty),
+        0, Qt::AlignHCenter);
+    lines->addWidget(adminLabel(t.text(QStringLiteral("log_no_files")), "strong", empty), 0, Qt::AlignHCenter);
+    lines->addWidget(adminLabel(t.text(QStringLiteral("log_no_files_hint")), "caption", empty), 0, Qt::AlignHCenter);
     card.column->addWidget(empty);
   } else {
     const ui::Palette& palette = ui::paletteOf(this);
@@ -592,15 +610,15 @@ void LogAdminPage::buildFilesCard(QVBoxLayout* column) {
       texts->addWidget(name);
       const QFileInfo file(path);
       const QString when = file.exists() ? _formatDateTime(file.lastModified().toLocalTime()) : QString();
-      QLabel* meta = adminLabel(_formatFileSize(file.exists() ? file.size() : 0) + QStringLiteral(" - ") + when,
-                                "caption", row);
+      QLabel* meta =
+          adminLabel(_formatFileSize(file.exists() ? file.size() : 0) + QStringLiteral(" - ") + when, "caption", row);
       meta->setObjectName(QStringLiteral("fileMeta"));
       texts->addWidget(meta);
       line->addLayout(texts, 1);
-      QPushButton* view = logAdminButton(QStringLiteral("View"), "view", "text", row);
+      QPushButton* view = logAdminButton(t.text(QStringLiteral("log_view")), "view", "text", row);
       connect(view, &QPushButton::clicked, this, [this, path] { _viewLog(path); });
       line->addWidget(view);
-      QPushButton* remove = logAdminButton(QStringLiteral("Delete"), "delete", "dangertext", row);
+      QPushButton* remove = logAdminButton(t.text(QStringLiteral("dialog_delete")), "delete", "dangertext", row);
       connect(remove, &QPushButton::clicked, this, [this, path] { runDetached(_deleteLog(path)); });
       line->addWidget(remove);
       card.column->addWidget(row);
@@ -610,12 +628,13 @@ void LogAdminPage::buildFilesCard(QVBoxLayout* column) {
 }
 
 void LogAdminPage::buildViewerCard(QVBoxLayout* column) {
-  AdminCard card = adminCard(QStringLiteral("Log Content: ") + _getFileName(*viewerPath_), body_);
+  const l10n::AppLocalizations t = texts();
+  AdminCard card = adminCard(text(QStringLiteral("log_content"), _getFileName(*viewerPath_)), body_);
   card.frame->setObjectName(QStringLiteral("viewerCard"));
   auto* close = new QToolButton(card.frame);
   close->setObjectName(QStringLiteral("closeViewer"));
   close->setText(QStringLiteral("\u2715"));
-  close->setToolTip(QStringLiteral("Close"));
+  close->setToolTip(t.text(QStringLiteral("close")));
   ui::setRole(close, "icon");
   connect(close, &QToolButton::clicked, this, &LogAdminPage::closeViewer);
   card.header->addWidget(close);
@@ -624,17 +643,17 @@ void LogAdminPage::buildViewerCard(QVBoxLayout* column) {
   text->setReadOnly(true);
   text->setLineWrapMode(QPlainTextEdit::NoWrap);
   const ui::Palette& palette = ui::paletteOf(this);
-  text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
-                                     "border-radius: 8px; padding: 4px; }")
-                          .arg(ui::css(palette.surfaceContainerHighest), ui::css(palette.onSurface),
-                               ui::css(palette.outlineVariant)));
+  text->setStyleSheet(
+      QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
+                     "border-radius: 8px; padding: 4px; }")
+          .arg(ui::css(palette.surfaceContainerHighest), ui::css(palette.onSurface), ui::css(palette.outlineVariant)));
   text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   QFont mono(QStringLiteral("monospace"));
   mono.setStyleHint(QFont::Monospace);
   mono.setPixelSize(12);
   text->setFont(mono);
   const QString content = viewerText_.value_or(QString());
-  text->setPlainText(content.isEmpty() ? QStringLiteral("(Empty log file)") : content);
+  text->setPlainText(content.isEmpty() ? t.text(QStringLiteral("log_empty_file")) : content);
   text->setMaximumHeight(400);
   text->setMinimumHeight(std::min(400, 40 + 16 * std::max(1, static_cast<int>(content.count(QLatin1Char('\n'))))));
   card.column->addWidget(text);
@@ -642,16 +661,17 @@ void LogAdminPage::buildViewerCard(QVBoxLayout* column) {
 }
 
 void LogAdminPage::buildServerCard(QVBoxLayout* column) {
-  AdminCard card = adminCard(QStringLiteral("Server Logs"), body_);
+  const l10n::AppLocalizations t = texts();
+  AdminCard card = adminCard(t.text(QStringLiteral("log_server_logs")), body_);
   card.frame->setObjectName(QStringLiteral("serverLogsCard"));
   auto* refresh = new QToolButton(card.frame);
   refresh->setObjectName(QStringLiteral("refreshServer"));
   refresh->setText(QStringLiteral("\u21BB"));
-  refresh->setToolTip(QStringLiteral("Refresh"));
+  refresh->setToolTip(texts().text(QStringLiteral("messaging_refresh")));
   ui::setRole(refresh, "icon");
   connect(refresh, &QToolButton::clicked, this, [this] { runDetached(_loadServerLogs()); });
   card.header->addWidget(refresh);
-  card.column->addWidget(adminLabel(QStringLiteral("Logs uploaded to server from all devices"), "caption", card.frame));
+  card.column->addWidget(adminLabel(t.text(QStringLiteral("log_server_hint")), "caption", card.frame));
 
   if (loadingServer_) {
     card.column->addWidget(logAdminBusy("serverLoading", card.frame), 0, Qt::AlignCenter);
@@ -660,7 +680,7 @@ void LogAdminPage::buildServerCard(QVBoxLayout* column) {
     empty->setObjectName(QStringLiteral("noServerLogs"));
     auto* lines = new QVBoxLayout(empty);
     lines->addWidget(adminLabel(QStringLiteral("\u2601\u0338"), "heading", empty), 0, Qt::AlignHCenter);
-    lines->addWidget(adminLabel(QStringLiteral("No logs uploaded yet"), "caption", empty), 0, Qt::AlignHCenter);
+    lines->addWidget(adminLabel(t.text(QStringLiteral("log_no_server_logs")), "caption", empty), 0, Qt::AlignHCenter);
     card.column->addWidget(empty);
   } else {
     bool first = true;
@@ -679,16 +699,16 @@ void LogAdminPage::buildServerCard(QVBoxLayout* column) {
       QLabel* name = adminLabel(info.fileName, nullptr, row);
       name->setObjectName(QStringLiteral("serverName"));
       texts->addWidget(name);
-      QString device = QStringLiteral("Device: ") + info.folder;
+      QString device = text(QStringLiteral("log_device"), info.folder);
       if (info.createdAt) device += QStringLiteral(" - ") + formatArchiveTime(*info.createdAt);
       QLabel* meta = adminLabel(device, "caption", row);
       meta->setObjectName(QStringLiteral("serverMeta"));
       texts->addWidget(meta);
       line->addLayout(texts, 1);
-      QPushButton* download = logAdminButton(QStringLiteral("Download"), "download", "text", row);
+      QPushButton* download = logAdminButton(t.text(QStringLiteral("log_download")), "download", "text", row);
       connect(download, &QPushButton::clicked, this, [this, info] { runDetached(_downloadServerLog(info)); });
       line->addWidget(download);
-      QPushButton* archive = logAdminButton(QStringLiteral("Archive"), "archive", "text", row);
+      QPushButton* archive = logAdminButton(t.text(QStringLiteral("log_archive")), "archive", "text", row);
       archive->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(kLogAdminOrange.name()));
       connect(archive, &QPushButton::clicked, this, [this, info] { runDetached(_deleteServerLog(info)); });
       line->addWidget(archive);

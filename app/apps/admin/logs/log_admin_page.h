@@ -12,6 +12,7 @@
 
 #include "app/apps/admin/card_frame/admin_card_frame.h"
 #include "app/apps/admin/common/admin_page_context.h"
+#include "app/l10n/app_localizations.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/state/debug_settings_session.h"
 #include "app/state/setting_session.h"
@@ -32,6 +33,7 @@ struct LogAdminQuestion {
   QString text;
   QString yes;
   QColor yesColour;
+  QString no;  // the button that answers no
 };
 
 struct LogAdminDeps {
@@ -77,6 +79,9 @@ class LogAdminPage : public QWidget {
   void redrawNow();
 
  private:
+  l10n::AppLocalizations texts() const;
+  // A catalogue text with its "{}" filled.
+  QString text(const QString& name, const QString& argument) const;
   void attachDebugSession();
   void requestRedraw();
   void redraw();

@@ -21,7 +21,10 @@
 namespace kestrio {
 
 PaymentSyncButton::PaymentSyncButton(const PaymentPanelDeps& deps, QWidget* parent)
-    : SettingsSyncButton(deps.shell->localizations(), QColor(Qt::white), parent), sync_(deps.sync), snack_(deps.snack) {
+    : SettingsSyncButton(deps.shell->localizations(), QColor(Qt::white), parent),
+      sync_(deps.sync),
+      snack_(deps.snack),
+      texts_(deps.shell->localizations()) {
   setObjectName(QStringLiteral("paymentSyncButton"));
   mixin_ = new SettingsSyncMixin(this, "payment", deps.shell->localizations(), {});
   mixin_->initSync(sync_);
@@ -38,12 +41,13 @@ PaymentSyncButton::PaymentSyncButton(const PaymentPanelDeps& deps, QWidget* pare
 void PaymentSyncButton::push() {
   if (!sync_) return;
   auto snack = snack_;
+  const l10n::AppLocalizations texts = texts_;
   mixin_->syncToCloud(
-      [snack](const QString& error) {
-        if (snack) snack(QStringLiteral("Sync error: ") + error, 4000);
+      [snack, texts](const QString& error) {
+        if (snack) snack(texts.text(QStringLiteral("user_sync_error")).replace(QStringLiteral("{}"), error), 4000);
       },
-      [snack](SyncStatus) {
-        if (snack) snack(QStringLiteral("Payment settings synced successfully"), 4000);
+      [snack, texts](SyncStatus) {
+        if (snack) snack(texts.text(QStringLiteral("payment_synced")), 4000);
       });
 }
 

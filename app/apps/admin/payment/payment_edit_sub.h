@@ -25,6 +25,7 @@ class PaymentSyncButton : public SettingsSyncButton {
  private:
   SettingsSyncService* sync_;
   std::function<void(const QString&, int)> snack_;
+  l10n::AppLocalizations texts_;
   SettingsSyncMixin* mixin_;
 };
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/shell/store_shell.h"
 #include "app/state/station_settings_sessions.h"
 #include "app/state/users_settings_session.h"
 #include "app/widgets/ui_style.h"
@@ -18,8 +19,8 @@
 namespace kestrio {
 
 const PaymentTender kPaymentTenders[6] = {
-    {"cash", "Cash"},         {"credit_card", "Credit Card"}, {"gift_card", "Gift Card"},
-    {"on_house", "On House"}, {"online_pay", "Online Pay"},   {"points", "Points"},
+    {"cash", "cash"},         {"credit_card", "credit"},    {"gift_card", "giftcard"},
+    {"on_house", "on_house"}, {"online_pay", "online_pay"}, {"points", "points"},
 };
 
 namespace {
@@ -49,14 +50,23 @@ bool stationPaymentFlag(const Json& entry, const char* key) {
   return it != entry.end() && *it == Json(true);
 }
 
-QCoro::Task<SettingSaveResult> stationPaymentWrite(PaymentSettingsSession* document, std::string stationId, Json entry) {
+QCoro::Task<SettingSaveResult> stationPaymentWrite(PaymentSettingsSession* document, std::string stationId,
+                                                   Json entry) {
   JsonPath path{"data", std::move(stationId)};
   co_return co_await document->set_curr_and_save(std::move(path), std::move(entry));
 }
 
 }  // namespace
 
-QString paymentMethodLabel(_PaymentMethod method) { return QString::fromUtf8(stationPaymentInfo(method).label); }
+l10n::AppLocalizations StationPaymentPanel::texts() const {
+  return deps_.shell ? deps_.shell->localizations() : l10n::AppLocalizations();
+}
+
+QString paymentMethodLabel(_PaymentMethod method, const l10n::AppLocalizations& texts) {
+  // The gateways go by their makers' names; only their absence is a word.
+  if (method == _PaymentMethod::noGateway) return texts.text(QStringLiteral("payment_no_gateway"));
+  return QString::fromUtf8(stationPaymentInfo(method).label);
+}
 
 QString paymentMethodText(_PaymentMethod method) {
   return QStringLiteral("_PaymentMethod.") + QString::fromLatin1(stationPaymentInfo(method).name);
@@ -75,9 +85,10 @@ Json paymentMethodEntry(_PaymentMethod chosen) {
   return entry;
 }
 
-_PaymentDropdown::_PaymentDropdown(_PaymentMethod value, QWidget* parent) : QComboBox(parent) {
+_PaymentDropdown::_PaymentDropdown(_PaymentMethod value, const l10n::AppLocalizations& texts, QWidget* parent)
+    : QComboBox(parent) {
   for (const StationPaymentMethodInfo& info : kStationPaymentMethodInfo) {
-    addItem(QString::fromUtf8(info.glyph) + QStringLiteral("  ") + QString::fromUtf8(info.label),
+    addItem(QString::fromUtf8(info.glyph) + QStringLiteral("  ") + paymentMethodLabel(info.method, texts),
             static_cast<int>(info.method));
   }
   setCurrentIndex(static_cast<int>(value));
@@ -111,8 +122,11 @@ StationPaymentPanel::StationPaymentPanel(PaymentPanelDeps deps, QWidget* parent)
 
 void StationPaymentPanel::chooseGateway(const std::string& stationId, _PaymentMethod method) {
   // The entry is replaced whole, so a gateway change also clears the hidden methods.
+  const l10n::AppLocalizations t = texts();
   const QString saved =
-      QStringLiteral("Saved: %1 \u2192 %2").arg(QString::fromStdString(stationId), paymentMethodLabel(method));
+      t.text(QStringLiteral("payment_station_saved"))
+          .replace(QStringLiteral("{}"),
+                   QString::fromStdString(stationId) + QStringLiteral(" \u2192 ") + paymentMethodLabel(method, t));
   whenSaved(
       stationPaymentWrite(deps_.payment, stationId, paymentMethodEntry(method)), this,
       [this](const QString& failed) {
@@ -152,6 +166,7 @@ void StationPaymentPanel::rebuildLater() {
 
 void StationPaymentPanel::rebuild() {
   rebuildPending_ = false;
+  const l10n::AppLocalizations t = texts();
   auto* content = new QWidget;
   ui::setRole(content, "page");
   auto* col = new QVBoxLayout(content);
@@ -164,14 +179,14 @@ void StationPaymentPanel::rebuild() {
   auto* bannerLine = new QHBoxLayout(banner);
   bannerLine->setContentsMargins(14, 10, 14, 10);
   bannerLine->addWidget(new QLabel(QStringLiteral("\u2139"), banner));
-  bannerLine->addWidget(new QLabel(QStringLiteral("Configure payment gateway for each station"), banner), 1);
+  bannerLine->addWidget(new QLabel(t.text(QStringLiteral("payment_station_banner")), banner), 1);
   col->addWidget(banner);
   col->addSpacing(12);
 
   auto* header = new QHBoxLayout;
   header->setContentsMargins(12, 6, 12, 6);
-  auto* stationHead = new QLabel(QStringLiteral("Station"), content);
-  auto* methodHead = new QLabel(QStringLiteral("Payment Method"), content);
+  auto* stationHead = new QLabel(t.text(QStringLiteral("user_station")), content);
+  auto* methodHead = new QLabel(t.text(QStringLiteral("online_payment_method")), content);
   ui::setRole(stationHead, "strong");
   ui::setRole(methodHead, "strong");
   header->addWidget(stationHead, 2);
@@ -183,7 +198,7 @@ void StationPaymentPanel::rebuild() {
 
   const std::vector<std::string> ids = deps_.users ? deps_.users->station_ids() : std::vector<std::string>{};
   if (ids.empty()) {
-    auto* none = new QLabel(QStringLiteral("No stations configured"), content);
+    auto* none = new QLabel(t.text(QStringLiteral("custom_no_stations")), content);
     none->setObjectName(QStringLiteral("noStations"));
     none->setAlignment(Qt::AlignCenter);
     ui::setRole(none, "caption");
@@ -210,6 +225,7 @@ QWidget* StationPaymentPanel::buildRow(const std::string& stationId, QWidget* pa
   const Json entry = deps_.payment->getStationSettings(stationId);
   const std::vector<std::string> hidden = deps_.payment->getHiddenMethods(stationId);
   const ui::Palette& palette = ui::paletteOf(this);
+  const l10n::AppLocalizations t = texts();
 
   auto* row = new QFrame(parent);
   row->setObjectName(QStringLiteral("stationRow_") + id);
@@ -228,14 +244,14 @@ QWidget* StationPaymentPanel::buildRow(const std::string& stationId, QWidget* pa
   if (current) ui::setRole(name, "strong");
   nameBox->addWidget(name);
   if (current) {
-    auto* badge = new QLabel(QStringLiteral("current"), row);
+    auto* badge = new QLabel(t.text(QStringLiteral("log_current")), row);
     badge->setObjectName(QStringLiteral("current_") + id);
     ui::setRole(badge, "chip");
     nameBox->addWidget(badge);
   }
   nameBox->addStretch(1);
   line->addLayout(nameBox, 2);
-  auto* menu = new _PaymentDropdown(paymentMethodOf(entry), row);
+  auto* menu = new _PaymentDropdown(paymentMethodOf(entry), t, row);
   menu->setObjectName(QStringLiteral("gateway_") + id);
   connect(menu, &_PaymentDropdown::methodChosen, this,
           [this, stationId](_PaymentMethod method) { chooseGateway(stationId, method); });
@@ -250,7 +266,7 @@ QWidget* StationPaymentPanel::buildRow(const std::string& stationId, QWidget* pa
     chip->setObjectName(QStringLiteral("chip_%1_%2").arg(id, QLatin1String(tender.name)));
     chip->setCheckable(true);
     chip->setChecked(shown);
-    chip->setText((shown ? QStringLiteral("\u2713 ") : QString()) + QString::fromUtf8(tender.label));
+    chip->setText((shown ? QStringLiteral("\u2713 ") : QString()) + t.text(QString::fromLatin1(tender.label)));
     chip->setStyleSheet(
         shown ? QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; padding: 4px 10px; }")
                     .arg(ui::css(palette.secondaryContainer), ui::css(palette.onSecondaryContainer))

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/apps/admin/payment/payment_panel_deps.h"
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 class QScrollArea;
@@ -18,7 +19,7 @@ enum class _PaymentMethod { noGateway, pax, codepay, codepayWlan };
 inline constexpr _PaymentMethod kPaymentMethods[] = {_PaymentMethod::noGateway, _PaymentMethod::pax,
                                                      _PaymentMethod::codepay, _PaymentMethod::codepayWlan};
 
-QString paymentMethodLabel(_PaymentMethod method);
+QString paymentMethodLabel(_PaymentMethod method, const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 // "_PaymentMethod.<name>".
 QString paymentMethodText(_PaymentMethod method);
 // pax wins over codepay, codepay over codepay_wlan; no flag set (or no entry) is no gateway.
@@ -29,7 +30,7 @@ Json paymentMethodEntry(_PaymentMethod method);
 // The tender methods a station can hide, in chip order: stored name and label.
 struct PaymentTender {
   const char* name;
-  const char* label;
+  const char* label;  // the catalogue entry of its name
 };
 extern const PaymentTender kPaymentTenders[6];
 
@@ -37,7 +38,7 @@ extern const PaymentTender kPaymentTenders[6];
 class _PaymentDropdown : public QComboBox {
   Q_OBJECT
  public:
-  explicit _PaymentDropdown(_PaymentMethod value, QWidget* parent = nullptr);
+  _PaymentDropdown(_PaymentMethod value, const l10n::AppLocalizations& texts, QWidget* parent = nullptr);
   _PaymentMethod value() const;
   void choose(_PaymentMethod method);  // as the user would
 
@@ -59,6 +60,7 @@ class StationPaymentPanel : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  l10n::AppLocalizations texts() const;
   void rebuild();
   void rebuildLater();
   QWidget* buildRow(const std::string& stationId, QWidget* parent);

@@ -124,7 +124,7 @@ StoreWidePaymentPanel::StoreWidePaymentPanel(PaymentPanelDeps deps, QWidget* par
     row.undo = new QToolButton(row.shell);
     row.undo->setObjectName(QStringLiteral("undo_") + QString::fromLatin1(def.key));
     row.undo->setText(QStringLiteral("\u21BA"));
-    row.undo->setToolTip(QStringLiteral("Undo"));
+    row.undo->setToolTip(texts.text(QStringLiteral("payment_undo")));
     row.undo->setFixedSize(28, 28);
     ui::setRole(row.undo, "icon");
     const bool check = def.control == admin::RowControl::check;
@@ -180,11 +180,15 @@ QCoro::Task<> StoreWidePaymentPanel::_on_save() {
   save_->setEnabled(true);
   if (!result.ok()) {
     // The form keeps the edits, so Save can be tried again.
-    if (deps_.snack) deps_.snack(QStringLiteral("Save failed: ") + QString::fromStdString(result.message()), 4000);
+    if (deps_.snack)
+      deps_.snack(deps_.shell->localizations()
+                      .text(QStringLiteral("user_save_failed"))
+                      .replace(QStringLiteral("{}"), QString::fromStdString(result.message())),
+                  4000);
     co_return;
   }
   sync_->markDirtyAndNotify();
-  if (deps_.snack) deps_.snack(QStringLiteral("Store-wide payment settings saved"), 4000);
+  if (deps_.snack) deps_.snack(deps_.shell->localizations().text(QStringLiteral("payment_store_wide_saved")), 4000);
   _hydrate_from_cache();
 }
 
