@@ -301,10 +301,11 @@ bool namesUnplacedCharge(PgConn& conn, const GuestRequest& req, const HttpRespon
   if (!body.is_object() || body.value("message", Json()) != Json("a payment record is not accepted from a guest"))
     return false;
   PgResult r;
-  return conn.exec("SELECT EXISTS (SELECT 1 FROM app_public.online_card_charges WHERE order_uuid = $1 AND kind = 'order' "
-                   "AND used_by IS NULL AND unplaced_at IS NOT NULL "
-                   "AND payment_id IN (SELECT jsonb_array_elements_text($2::jsonb)))",
-                   {req.uuid, arrayParam(req.chargeIds)}, &r, nullptr) &&
+  return conn.exec(
+             "SELECT EXISTS (SELECT 1 FROM app_public.online_card_charges WHERE order_uuid = $1 AND kind = 'order' "
+             "AND used_by IS NULL AND unplaced_at IS NOT NULL "
+             "AND payment_id IN (SELECT jsonb_array_elements_text($2::jsonb)))",
+             {req.uuid, arrayParam(req.chargeIds)}, &r, nullptr) &&
          r.rows() == 1 && r.text(0, 0) == "t";
 }
 
@@ -598,6 +599,11 @@ bool isOpenCheckout(const Json& p) {
   return p.is_object() && textOf(at(p, "kind")) == "codepay_hosted" && upper(textOf(at(p, "status"))) == "PENDING";
 }
 
+// A hosted checkout declined or abandoned: its guest may open it again for its lines.
+bool isDeclinedCheckout(const Json& p) {
+  return p.is_object() && textOf(at(p, "kind")) == "codepay_hosted" && upper(textOf(at(p, "status"))) == "DECLINED";
+}
+
 bool heldForPayment(const Json& line) {
   return line.is_object() && textOf(at(line, "hold_for")) == "payment" && textOf(at(line, "status")) == "HOLD";
 }
@@ -823,14 +829,15 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   const long long coveredTip = fresh || plantedFault("tip") ? 0 : paidTipCents(order);
   out.fresh.insert(t.newLines.begin(), t.newLines.end());
   // The checkout this caller's lines wait for: the one the request adds, else the last open
-  // one of the order the request names that this caller opened. Another guest's open
-  // checkout the request echoes is not the caller's to add lines to.
+  // one of the order the request names that this caller opened, or its own declined one it
+  // is about to open again (its lines then wait for that one, which prices them). Another
+  // guest's checkout the request echoes is not the caller's to add lines to.
   std::string ownPending = t.pending.empty() ? std::string() : t.pending[0].get<std::string>();
   std::string othersPending;
   if (ownPending.empty())
     for (const std::string& id : req.pendingIds)
       for (const Json& p : order["data"]["pay"])
-        if (isOpenCheckout(p) && textOf(at(p, "id")) == id)
+        if ((isOpenCheckout(p) || isDeclinedCheckout(p)) && textOf(at(p, "id")) == id)
           (checkoutOpenedByCaller(conn, caller, req.uuid, id) ? ownPending : othersPending) = id;
   const bool hold = req.status == "pending_payment";
   if (hold && ownPending.empty() && !othersPending.empty() && !t.newLines.empty()) {
@@ -891,8 +898,8 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   // lowers the part of the tip the approved payments already cover.
   // At a table a round whose only payment is a new pending checkout proposes its tip for
   // that checkout alone: a checkout not yet paid sets no tip the next guest would pay.
-  const bool proposesTip = req.tableId && purpose == Purpose::submit && t.charges.empty() && !t.pending.empty() &&
-                           !plantedFault("tipGuest");
+  const bool proposesTip =
+      req.tableId && purpose == Purpose::submit && t.charges.empty() && !t.pending.empty() && !plantedFault("tipGuest");
   const bool pays = !t.charges.empty() || !t.pending.empty() || purpose != Purpose::submit;
   std::string proposedTip;
   if (req.tipCents && proposesTip)
@@ -1105,12 +1112,11 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
   }
   // The row's name and phone: the store keeps them for the first guest or the owner only.
   PgResult stored;
-  if (!conn->exec(
-          "SELECT app_public.guest_order_store($1::uuid, $2, $3, $4, $5, $6::jsonb, $7, $8)::text",
-          {guestUserId(caller), req.uuid, req.storeId, req.tableId, keptStatus(built.status, req.status),
-           built.order.dump(),
-           req.phone.empty() ? PgParam() : PgParam(req.phone), req.name.empty() ? PgParam() : PgParam(req.name)},
-          &stored, &err) ||
+  if (!conn->exec("SELECT app_public.guest_order_store($1::uuid, $2, $3, $4, $5, $6::jsonb, $7, $8)::text",
+                  {guestUserId(caller), req.uuid, req.storeId, req.tableId, keptStatus(built.status, req.status),
+                   built.order.dump(), req.phone.empty() ? PgParam() : PgParam(req.phone),
+                   req.name.empty() ? PgParam() : PgParam(req.name)},
+                  &stored, &err) ||
       stored.rows() != 1) {
     rollback();
     return pgErrorResponse(err, caller.hadJwt);
@@ -1290,8 +1296,7 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
   return due;
 }
 
-std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& session, bool approved,
-                                               bool* refunded) {
+std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& session, bool approved, bool* refunded) {
   PgError err;
   PgConn* conn = gw.connection(&err);
   if (!conn || !conn->exec("BEGIN ISOLATION LEVEL READ COMMITTED", &err)) return std::nullopt;

@@ -103,9 +103,10 @@ class GuestModel : public events_test::BackendTest {
         const char* const row =
             "INSERT INTO app_public.org_store_settings (store_id, id, label, value) VALUES ($1, $2, $2, $3)";
         harness().query(row, {storeId, "payment_gateway", "magensa"});
-        harness().query(row, {storeId, "magensa_credentials",
-                              QString::fromStdString(
-                                  Json{{"active_id", "m1"}, {"records", Json::array({Json{{"id", "m1"}}})}}.dump())});
+        harness().query(
+            row,
+            {storeId, "magensa_credentials",
+             QString::fromStdString(Json{{"active_id", "m1"}, {"records", Json::array({Json{{"id", "m1"}}})}}.dump())});
       }
       Json s = setup;
       s["store_id"] = storeId.toStdString();
@@ -120,8 +121,8 @@ class GuestModel : public events_test::BackendTest {
       ASSERT_TRUE(session.contains("access_token") && session.contains("user")) << who << ": " << session.dump();
       guests[who] = Json{{"token", session["access_token"]}, {"user_id", session["user"]["id"]}};
     }
-    guests["station"] = Json{{"token", harness().accessToken(staff.userId).toStdString()},
-                             {"user_id", staff.userId.toStdString()}};
+    guests["station"] =
+        Json{{"token", harness().accessToken(staff.userId).toStdString()}, {"user_id", staff.userId.toStdString()}};
 
     ASSERT_TRUE(dir_.isValid());
     const Json fixture{{"url", harness().url().toStdString()},
@@ -155,8 +156,8 @@ class GuestModel : public events_test::BackendTest {
       return -1;
     }
     // The model bounds its own runs; this only catches a hang.
-    if (!model.waitForFinished(840000)) {
-      ADD_FAILURE() << "the model did not finish in fourteen minutes";
+    if (!model.waitForFinished(2340000)) {
+      ADD_FAILURE() << "the model did not finish in 39 minutes";
       model.kill();
       model.waitForFinished(5000);
       return -1;
@@ -258,8 +259,11 @@ TEST_F(GuestModel, EveryRuleFailsUnderItsPlantedFault) {
     // Caught only when the model says the fault's own rule broke, never by a crash.
     const Json found = readJson(results);
     const bool broken = found.is_object() && found.value(rule, Json()).value("broken", false);
-    if (fault.contains("switch")) writeSwitch("");
-    else EXPECT_TRUE(harness().query(QString::fromStdString(original)).is_array()) << "app_public." << function << " was not put back";
+    if (fault.contains("switch"))
+      writeSwitch("");
+    else
+      EXPECT_TRUE(harness().query(QString::fromStdString(original)).is_array())
+          << "app_public." << function << " was not put back";
     (broken ? caught : missed).push_back(rule + ": " + what);
   }
   std::string summary;

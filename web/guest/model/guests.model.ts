@@ -21,10 +21,12 @@ import {
 
 const fixture: Fixture | null = loadFixture();
 const seed = Number(process.env.KESTRIO_MODEL_SEED ?? 20261);
-const numRuns = Number(process.env.KESTRIO_MODEL_RUNS ?? 1000);
+const numRuns = Number(process.env.KESTRIO_MODEL_RUNS ?? 300);
 const maxSteps = Number(process.env.KESTRIO_MODEL_STEPS ?? 16);
-// Each rule's search, shrinking included, stops after this long with what it found.
-const searchMs = Number(process.env.KESTRIO_MODEL_SEARCH_MS ?? 30_000);
+// Each rule's search runs all its runs, so its verdict never depends on how fast the
+// machine is; a search asked to stop after a while (the planted faults', which end at
+// their first breach) stops then with what it found.
+const searchMs = process.env.KESTRIO_MODEL_SEARCH_MS ? Number(process.env.KESTRIO_MODEL_SEARCH_MS) : Infinity;
 
 // The rules, each searched on its own so that each gets its own shortest sequence.
 export const rules = {
@@ -1041,7 +1043,8 @@ describe.skipIf(!fixture)("several guests at one order, against the gateway", ()
       }
     });
     const windowedBefore = gw.windowed;
-    const details = await fc.check(property, { seed, numRuns, interruptAfterTimeLimit: searchMs, markInterruptAsFailure: false });
+    const limit = Number.isFinite(searchMs) ? { interruptAfterTimeLimit: searchMs, markInterruptAsFailure: false } : {};
+    const details = await fc.check(property, { seed, numRuns, ...limit });
     const windowed = gw.windowed - windowedBefore;
     if (windowed > 0) results.push(`  note    ${focus}: ${windowed} replies were a window's "wait a moment"`);
     if (!details.failed) {
