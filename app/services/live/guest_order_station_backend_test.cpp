@@ -140,10 +140,14 @@ TEST_F(GuestOrderStation, TheBackendsTotalOfALineSetIsTheStationsOwn) {
                             nullptr,
                             nullptr,
                             {},
-                            [&menu](const std::string& section, const std::string& id) {
-                              const Json& node =
-                                  menu["data"][section].contains(id) ? menu["data"][section][id] : Json();
-                              return node.is_object() ? node : Json::object();
+                            // A section the menu lacks is asked too: a const Json's
+                            // operator[] on a missing key is undefined, so look first.
+                            [&menu](const std::string& section, const std::string& id) -> Json {
+                              const Json& data = menu.at("data");
+                              const auto part = data.find(section);
+                              if (part == data.end() || !part->is_object()) return Json::object();
+                              const auto node = part->find(id);
+                              return node != part->end() && node->is_object() ? *node : Json::object();
                             }};
     OrderSession station(LocalBox::openFile(dir.filePath(QString::fromLatin1(t.name).left(12) + ".db"), "station"),
                          storeId.toStdString(), std::move(deps));
