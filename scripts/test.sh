@@ -52,6 +52,7 @@ if [ "$build_type" = Tsan ]; then
   fi
 fi
 set +e
+failure_logs=("$build_dir/Testing/Temporary/LastTest.log")
 if [ ${#ctest_args[@]} -eq 0 ] && [ "$build_type" != Tsan ]; then
   # The walk that presses every control of every screen runs in the address and
   # undefined-behaviour build, in three parts side by side: a use after free or a bad
@@ -78,6 +79,9 @@ if [ ${#ctest_args[@]} -eq 0 ] && [ "$build_type" != Tsan ]; then
   fi
   (cd "$build_dir" && ctest --output-on-failure -j"$(nproc)" -LE chaos)
   rc=$?
+  cp "$build_dir/Testing/Temporary/LastTest.log" "$build_dir/suite-last-test.log" 2>/dev/null
+  failure_logs=("$build_dir/suite-last-test.log" "$build_dir/Testing/Temporary/LastTest.log")
+  [ -n "$walk_pid" ] && failure_logs+=("$walk_dir/Testing/Temporary/LastTest.log")
   echo "suite: $(($(date +%s) - t2)) s"
   if [ -n "$walk_pid" ]; then
     if [ ! -e "$walk_built" ] && kill -0 "$walk_pid" 2>/dev/null; then
@@ -114,6 +118,13 @@ else
 fi
 set -e
 t3=$(date +%s)
+
+# The failures again at the end, where a reader of the run's last lines finds them.
+if [ $rc -ne 0 ]; then
+  for log in "${failure_logs[@]}"; do
+    bash "$root/scripts/failed-output.sh" "$log" || true
+  done
+fi
 
 echo "times: setup $((t1 - t0)) s, build $((t2 - t1)) s, tests $((t3 - t2)) s"
 exit $rc

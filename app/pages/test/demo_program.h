@@ -27,8 +27,9 @@ class StoreBoundary;
 namespace testing {
 
 // Spins the event loop as the program's own does, deferred deletes included, until the
-// condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
+// condition holds or the time is up. The default bound is generous: these programs run a
+// gateway and a database beside a busy test run, and a wait that holds returns at once.
+inline bool waitUntil(const std::function<bool()>& condition, int ms = 20000) { return QTest::qWaitFor(condition, ms); }
 
 // No page is fading out: a tap then reaches the page shown, as a finger's would.
 bool settled(QWidget* root);
