@@ -159,21 +159,24 @@ TEST(TokenVerifier, ThreadsSideBySideSeeTheChangedSecret) {
 TEST(AwakeWait, FollowsTheIdleCpus) {
   struct Case {
     int allowed;
+    bool refused;  // a thread found no room since the last look
     double idle;
     int next;
   };
   const Case cases[] = {
-      {3, 10.0, 4},                    // room: one more
-      {12, 10.0, 13}, {13, 10.0, 13},  // never past most
-      {8, 2.5, 8},                     // between the reserve and one more: stays
-      {8, 1.5, 7},                     // below the reserve: one fewer
-      {4, 1.0, 3},    {3, 1.0, 3},     // never below the floor
-      {9, 0.2, 3},                     // the machine full: the floor at once
-      {20, 2.5, 13},  {1, 2.5, 3},     // outside the bounds: brought inside
+      {3, true, 10.0, 4},                          // room, and asked for: one more
+      {3, false, 10.0, 3},                         // room nobody asked for is not kept
+      {12, true, 10.0, 13}, {13, true, 10.0, 13},  // never past most
+      {8, true, 2.5, 8},                           // between the reserve and one more: stays
+      {8, false, 1.5, 7},   {8, true, 1.5, 7},     // below the reserve: one fewer
+      {4, true, 1.0, 3},    {3, true, 1.0, 3},     // never below the floor
+      {9, true, 0.2, 3},                           // the machine full: the floor at once
+      {20, false, 2.5, 13}, {1, false, 2.5, 3},    // outside the bounds: brought inside
   };
   for (const Case& c : cases)
-    EXPECT_EQ(nextAwakeAllowed(c.allowed, c.idle, 3, 13, 2), c.next) << c.allowed << " with " << c.idle << " idle";
-  EXPECT_EQ(nextAwakeAllowed(0, 14.0, 0, 0, 2), 0) << "none on a small machine";
+    EXPECT_EQ(nextAwakeAllowed(c.allowed, c.refused, c.idle, 3, 13, 2), c.next)
+        << c.allowed << (c.refused ? " refused" : "") << " with " << c.idle << " idle";
+  EXPECT_EQ(nextAwakeAllowed(0, true, 14.0, 0, 0, 2), 0) << "none on a small machine";
 }
 
 // The gateway's own request reader: what it reads, what it waits for and what it leaves

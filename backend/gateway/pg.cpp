@@ -86,6 +86,7 @@ class AwakeBudget {
     lookIfDue();
     if (waiting_.fetch_add(1, std::memory_order_relaxed) < allowed_.load(std::memory_order_relaxed)) return true;
     waiting_.fetch_sub(1, std::memory_order_relaxed);
+    if (!refused_.load(std::memory_order_relaxed)) refused_.store(true, std::memory_order_relaxed);
     return false;
   }
   void done() { waiting_.fetch_sub(1, std::memory_order_relaxed); }
@@ -105,7 +106,8 @@ class AwakeBudget {
     const double seconds = std::chrono::duration<double>(now - lastLook_).count();
     if (lastIdle_ > 0 && seconds > 0 && idle >= lastIdle_) {
       const double idleCpus = static_cast<double>(idle - lastIdle_) / static_cast<double>(ticksPerSecond_) / seconds;
-      allowed_.store(nextAwakeAllowed(allowed_.load(std::memory_order_relaxed), idleCpus, floor_, most_, kIdleReserve),
+      allowed_.store(nextAwakeAllowed(allowed_.load(std::memory_order_relaxed), refused_.exchange(false), idleCpus,
+                                      floor_, most_, kIdleReserve),
                      std::memory_order_relaxed);
     }
     lastIdle_ = idle;
@@ -131,6 +133,7 @@ class AwakeBudget {
   const long ticksPerSecond_ = std::max(1L, ::sysconf(_SC_CLK_TCK));
   std::atomic<int> allowed_;
   std::atomic<int> waiting_{0};
+  std::atomic<bool> refused_{false};  // a thread slept for want of room since the last look
   std::atomic<Clock::rep> nextLook_{0};
   std::mutex lookMu_;
   std::uint64_t lastIdle_ = 0;
@@ -365,10 +368,10 @@ void PgConn::forgetStatements() {
   uses_.clear();
 }
 
-int nextAwakeAllowed(int allowed, double idleCpus, int floor, int most, int reserve) {
+int nextAwakeAllowed(int allowed, bool refused, double idleCpus, int floor, int most, int reserve) {
   if (idleCpus < 0.5) return floor;
   if (idleCpus < reserve) return std::max(floor, allowed - 1);
-  if (idleCpus >= reserve + 1) return std::min(most, allowed + 1);
+  if (refused && idleCpus >= reserve + 1) return std::min(most, allowed + 1);
   return std::clamp(allowed, floor, most);
 }
 
