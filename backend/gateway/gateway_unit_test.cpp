@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "backend/gateway/body_budget.h"
 #include "backend/gateway/client_address.h"
@@ -20,6 +23,7 @@
 #include "backend/gateway/http_types.h"
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/multipart.h"
+#include "backend/gateway/pg.h"
 #include "backend/gateway/realtime.h"
 #include "backend/gateway/request_head.h"
 #include "backend/gateway/request_stream.h"
@@ -109,6 +113,70 @@ TEST(TokenVerifier, ARememberedTokenStillExpires) {
   tampered.back() = tampered.back() == 'A' ? 'B' : 'A';
   EXPECT_TRUE(v.verify(tampered, 1000, &e, false).is_null());
   EXPECT_EQ(e, JwtError::BadSignature);
+}
+
+// Threads verifying side by side while the secret changes: once the change is seen, no
+// thread takes a token of the old secret, remembered or not.
+TEST(TokenVerifier, ThreadsSideBySideSeeTheChangedSecret) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("jwt_secret");
+  const QByteArray oldSecret = "old-secret-old-secret-old-secret-0001";
+  const QByteArray newSecret = "new-secret-new-secret-new-secret-new-secret-02";
+  ASSERT_TRUE(tokenVerifierWriteSecret(file, oldSecret + "\n"));
+  TokenVerifier v(oldSecret, file, 0);
+  const std::string oldKey = signJwt(Json{{"role", "anon"}, {"exp", 5000}}, oldSecret).toStdString();
+  const std::string newKey = signJwt(Json{{"role", "anon"}, {"exp", 5000}}, newSecret).toStdString();
+  std::atomic<bool> changed{false};
+  std::atomic<int> oldTakenAfter{0}, newRefusedAfter{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&]() {
+      JwtError e;
+      for (int i = 0; i < 2000; ++i) {
+        const bool after = changed.load();
+        const bool oldTaken = !v.verify(oldKey, 1000, &e, true).is_null();
+        const bool newTaken = !v.verify(newKey, 1000, &e, true).is_null();
+        if (after && oldTaken) ++oldTakenAfter;
+        if (after && !newTaken) ++newRefusedAfter;
+      }
+    });
+  ASSERT_TRUE(tokenVerifierWriteSecret(file, newSecret + "\n"));
+  // A look lost to another thread's goes on with the secret as it is; that look reads it.
+  bool seen = false;
+  for (int i = 0; i < 1000000 && !seen; ++i) seen = v.secret() == newSecret;
+  ASSERT_TRUE(seen);
+  changed = true;
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(oldTakenAfter.load(), 0);
+  EXPECT_EQ(newRefusedAfter.load(), 0);
+  JwtError e;
+  EXPECT_TRUE(v.verify(oldKey, 1000, &e, true).is_null());
+  EXPECT_EQ(e, JwtError::BadSignature);
+}
+
+// How many threads may wait awake for the database after a look at the machine's idle
+// CPUs (floor 3, most 13, two CPUs kept idle).
+TEST(AwakeWait, FollowsTheIdleCpus) {
+  struct Case {
+    int allowed;
+    bool refused;  // a thread found no room since the last look
+    double idle;
+    int next;
+  };
+  const Case cases[] = {
+      {3, true, 10.0, 4},                          // room, and asked for: one more
+      {3, false, 10.0, 3},                         // room nobody asked for is not kept
+      {12, true, 10.0, 13}, {13, true, 10.0, 13},  // never past most
+      {8, true, 2.5, 8},                           // between the reserve and one more: stays
+      {8, false, 1.5, 7},   {8, true, 1.5, 7},     // below the reserve: one fewer
+      {4, true, 1.0, 3},    {3, true, 1.0, 3},     // never below the floor
+      {9, true, 0.2, 3},                           // the machine full: the floor at once
+      {20, false, 2.5, 13}, {1, false, 2.5, 3},    // outside the bounds: brought inside
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(nextAwakeAllowed(c.allowed, c.refused, c.idle, 3, 13, 2), c.next)
+        << c.allowed << (c.refused ? " refused" : "") << " with " << c.idle << " idle";
+  EXPECT_EQ(nextAwakeAllowed(0, true, 14.0, 0, 0, 2), 0) << "none on a small machine";
 }
 
 // The gateway's own request reader: what it reads, what it waits for and what it leaves

@@ -1,9 +1,14 @@
 #include "backend/gateway/pg.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <mutex>
 #include <thread>
 
 namespace kestrio::gateway {
@@ -62,18 +67,90 @@ namespace {
 // A read's answer takes the database a few hundred microseconds. A thread that sleeps
 // through them runs again late on a virtual machine, whose idle CPUs are slow to wake:
 // later than the answer took. So it waits awake first, a bounded while, leaving its CPU
-// to anything else ready to run. A quarter of the CPUs at most wait so at once (none on
-// fewer than four): the rest are the database's.
+// to anything else ready to run. A quarter of the CPUs may always wait so at once (none
+// on fewer than four); more while the machine has CPUs idle, looked at every 200 ms, not
+// per request: with more work than CPUs the waits would take the database's.
 constexpr auto kAwakeWait = std::chrono::microseconds(1000);
-const int kAwakeAtOnce = static_cast<int>(std::thread::hardware_concurrency() / 4);
-std::atomic<int> awakeNow{0};
+constexpr auto kLookEvery = std::chrono::milliseconds(200);
+constexpr int kIdleReserve = 2;
+
+class AwakeBudget {
+ public:
+  AwakeBudget()
+      : cpus_(static_cast<int>(std::thread::hardware_concurrency())),
+        floor_(cpus_ / 4),
+        most_(floor_ > 0 ? std::max(floor_, cpus_ - kIdleReserve) : 0),
+        allowed_(floor_) {}
+
+  bool take() {
+    lookIfDue();
+    if (waiting_.fetch_add(1, std::memory_order_relaxed) < allowed_.load(std::memory_order_relaxed)) return true;
+    waiting_.fetch_sub(1, std::memory_order_relaxed);
+    if (!refused_.load(std::memory_order_relaxed)) refused_.store(true, std::memory_order_relaxed);
+    return false;
+  }
+  void done() { waiting_.fetch_sub(1, std::memory_order_relaxed); }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void lookIfDue() {
+    if (most_ == floor_) return;
+    const auto now = Clock::now();
+    if (now.time_since_epoch().count() < nextLook_.load(std::memory_order_relaxed)) return;
+    std::unique_lock lock(lookMu_, std::try_to_lock);
+    if (!lock || now.time_since_epoch().count() < nextLook_.load(std::memory_order_relaxed)) return;
+    nextLook_.store((now + kLookEvery).time_since_epoch().count(), std::memory_order_relaxed);
+    std::uint64_t idle = 0;
+    if (!readIdleTicks(&idle)) return;
+    const double seconds = std::chrono::duration<double>(now - lastLook_).count();
+    if (lastIdle_ > 0 && seconds > 0 && idle >= lastIdle_) {
+      const double idleCpus = static_cast<double>(idle - lastIdle_) / static_cast<double>(ticksPerSecond_) / seconds;
+      allowed_.store(nextAwakeAllowed(allowed_.load(std::memory_order_relaxed), refused_.exchange(false), idleCpus,
+                                      floor_, most_, kIdleReserve),
+                     std::memory_order_relaxed);
+    }
+    lastIdle_ = idle;
+    lastLook_ = now;
+  }
+
+  // Idle and I/O wait of all CPUs together, in clock ticks, from /proc/stat's first line.
+  static bool readIdleTicks(std::uint64_t* idle) {
+    const int fd = ::open("/proc/stat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[256];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) return false;
+    buf[n] = 0;
+    unsigned long long user, nice, system, idleTicks, iowait;
+    if (std::sscanf(buf, "cpu %llu %llu %llu %llu %llu", &user, &nice, &system, &idleTicks, &iowait) != 5) return false;
+    *idle = idleTicks + iowait;
+    return true;
+  }
+
+  const int cpus_, floor_, most_;
+  const long ticksPerSecond_ = std::max(1L, ::sysconf(_SC_CLK_TCK));
+  std::atomic<int> allowed_;
+  std::atomic<int> waiting_{0};
+  std::atomic<bool> refused_{false};  // a thread slept for want of room since the last look
+  std::atomic<Clock::rep> nextLook_{0};
+  std::mutex lookMu_;
+  std::uint64_t lastIdle_ = 0;
+  Clock::time_point lastLook_;
+};
+
+AwakeBudget& awakeBudget() {
+  static AwakeBudget budget;
+  return budget;
+}
 
 void waitAwake(PGconn* c) {
-  if (awakeNow.fetch_add(1, std::memory_order_relaxed) < kAwakeAtOnce) {
-    const auto until = std::chrono::steady_clock::now() + kAwakeWait;
-    while (PQconsumeInput(c) && PQisBusy(c) && std::chrono::steady_clock::now() < until) sched_yield();
-  }
-  awakeNow.fetch_sub(1, std::memory_order_relaxed);
+  AwakeBudget& budget = awakeBudget();
+  if (!budget.take()) return;
+  const auto until = std::chrono::steady_clock::now() + kAwakeWait;
+  while (PQconsumeInput(c) && PQisBusy(c) && std::chrono::steady_clock::now() < until) sched_yield();
+  budget.done();
 }
 
 }  // namespace
@@ -289,6 +366,13 @@ void PgConn::syncStatements(std::uint64_t generation) {
 void PgConn::forgetStatements() {
   prepared_.clear();
   uses_.clear();
+}
+
+int nextAwakeAllowed(int allowed, bool refused, double idleCpus, int floor, int most, int reserve) {
+  if (idleCpus < 0.5) return floor;
+  if (idleCpus < reserve) return std::max(floor, allowed - 1);
+  if (refused && idleCpus >= reserve + 1) return std::min(most, allowed + 1);
+  return std::clamp(allowed, floor, most);
 }
 
 std::string quoteIdent(const std::string& name) {

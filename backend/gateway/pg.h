@@ -107,6 +107,13 @@ class PgConn {
   Statement reset_;
 };
 
+// How many threads may wait awake for the database's answer after a look that found
+// idleCpus CPUs idle on average: one more while reserve + 1 were and a thread was
+// refused since the last look (no room is kept that nobody asked for), one fewer below
+// reserve, and floor at once with the machine all but full; never below floor or past
+// most.
+int nextAwakeAllowed(int allowed, bool refused, double idleCpus, int floor, int most, int reserve);
+
 // "x" with embedded quotes doubled: for names that were checked against the catalogue.
 std::string quoteIdent(const std::string& name);
 

@@ -33,8 +33,9 @@ TokenVerifier::Stamp TokenVerifier::stampOf(const QString& file) {
 void TokenVerifier::followFile() {
   if (file_.isEmpty()) return;
   const qint64 now = steadyMs();
-  if (now - lastCheckMs_ < recheckMs_) return;
-  lastCheckMs_ = now;
+  qint64 last = lastCheckMs_.load(std::memory_order_relaxed);
+  if (now - last < recheckMs_ || !lastCheckMs_.compare_exchange_strong(last, now)) return;
+  std::unique_lock lock(mu_);
   Stamp stamp = stampOf(file_);
   if (!(stamp != stamp_)) return;
   stamp_ = stamp;
@@ -52,34 +53,35 @@ void TokenVerifier::followFile() {
 }
 
 QByteArray TokenVerifier::secret() {
-  std::lock_guard lock(mu_);
   followFile();
+  std::shared_lock lock(mu_);
   return secret_;
 }
 
 Json TokenVerifier::verify(const std::string& token, qint64 now, JwtError* error, bool remember) {
+  followFile();
   QByteArray secret;
   quint64 generation = 0;
+  std::shared_ptr<const Json> known;
   {
-    std::lock_guard lock(mu_);
-    followFile();
+    std::shared_lock lock(mu_);
     if (remember) {
       auto it = remembered_.find(token);
-      if (it != remembered_.end()) {
-        Json claims = it->second;
-        *error = checkJwtTimes(claims, now);
-        return *error == JwtError::None ? claims : Json();
-      }
+      if (it != remembered_.end()) known = it->second;
     }
     secret = secret_;
     generation = generation_;
   }
+  if (known) {
+    *error = checkJwtTimes(*known, now);
+    return *error == JwtError::None ? *known : Json();
+  }
   Json claims = verifyJwt(QByteArray::fromStdString(token), secret, now, error);
   if (remember && *error == JwtError::None) {
-    std::lock_guard lock(mu_);
+    std::unique_lock lock(mu_);
     if (generation == generation_) {
       if (remembered_.size() >= kRememberedTokenLimit) remembered_.clear();
-      remembered_[token] = claims;
+      remembered_[token] = std::make_shared<const Json>(claims);
     }
   }
   return claims;

@@ -7,7 +7,10 @@
 // are checked again.
 #include <QByteArray>
 #include <QString>
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -33,16 +36,19 @@ class TokenVerifier {
     bool operator!=(const Stamp& o) const { return modifiedNs != o.modifiedNs || size != o.size || inode != o.inode; }
   };
   static Stamp stampOf(const QString& file);
-  void followFile();  // with mu_ held
+  // Reads the file again when a look is due; one thread looks, the others go on.
+  void followFile();
 
-  std::mutex mu_;
+  // Every request verifies its keys: they only read, side by side.
+  std::shared_mutex mu_;
   QByteArray secret_;
   QString file_;
   Stamp stamp_;
   qint64 recheckMs_;
-  qint64 lastCheckMs_ = 0;
+  std::atomic<qint64> lastCheckMs_{0};
   quint64 generation_ = 0;  // counts secret changes
-  std::unordered_map<std::string, Json> remembered_;
+  // Shared, so a remembered token's claims are copied outside the lock.
+  std::unordered_map<std::string, std::shared_ptr<const Json>> remembered_;
 };
 
 }  // namespace kestrio::gateway
