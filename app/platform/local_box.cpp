@@ -248,15 +248,20 @@ void LocalBox::enqueue(Queue& queue, const std::string& key, Value value) {
   }
 }
 
-void LocalBox::applyInMemory(const std::string& key, const Value& value) {
+LocalBox::Value LocalBox::applyInMemory(const std::string& key, const Value& value) {
   auto held = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == key; });
+  Value replaced;
   if (!value) {
-    if (held != entries_.end()) entries_.erase(held);
+    if (held != entries_.end()) {
+      replaced = std::move(held->second);
+      entries_.erase(held);
+    }
   } else if (held != entries_.end()) {
-    held->second = value;
+    replaced = std::exchange(held->second, value);
   } else {
     entries_.emplace_back(key, value);
   }
+  return replaced;
 }
 
 StorageResult LocalBox::commit(const Queue& queue,
@@ -355,7 +360,7 @@ StorageResult LocalBox::writeSync(std::vector<BoxChange> changes) {
   return result;
 }
 
-std::uint64_t LocalBox::writeLater(std::vector<BoxChange> changes) {
+std::uint64_t LocalBox::writeLater(std::vector<BoxChange> changes, std::vector<Json> release) {
   if (!db_) return 0;
   std::lock_guard queue(queueMutex_);
   const std::uint64_t ticket = ++nextTicket_;
@@ -363,9 +368,10 @@ std::uint64_t LocalBox::writeLater(std::vector<BoxChange> changes) {
   queue_.lastTicket = ticket;
   for (auto& c : changes) {
     Value value = c.value ? std::make_shared<const Json>(std::move(*c.value)) : Value();
-    applyInMemory(c.key, value);
+    if (Value replaced = applyInMemory(c.key, value)) queue_.retired.push_back(std::move(replaced));
     enqueue(queue_, c.key, std::move(value));
   }
+  for (Json& r : release) queue_.retired.push_back(std::make_shared<const Json>(std::move(r)));
   if (!writer_.joinable()) writer_ = std::thread([this] { writerLoop(); });
   queueChanged_.notify_all();
   return ticket;
@@ -405,6 +411,9 @@ void LocalBox::writerLoop() {
       }
       result = commit(batch, {});
     }
+    // Out of every lock: the screen's thread may write or wait meanwhile.
+    batch.retired.clear();
+    batch.changes.clear();
     if (!result) {
       // Logged from the screen's thread, where the log's file sink lives.
       const QString what = "Box " + name_ + ": a later write failed";

@@ -78,8 +78,10 @@ class LocalBox {
   StorageResult writeSync(std::vector<BoxChange> changes);
   // The changes are in memory at once and written on the box's writer thread: behind
   // every earlier write, a key's changes since the last commit written as one. The
-  // ticket is for waitFor.
-  std::uint64_t writeLater(std::vector<BoxChange> changes);
+  // ticket is for waitFor. `release`: the caller's values that the change replaced, freed
+  // on the writer thread with the values the box held before (a long order's tree takes a
+  // while to free).
+  std::uint64_t writeLater(std::vector<BoxChange> changes, std::vector<Json> release = {});
   // Waits until the writeLater of that ticket is committed: the caller can go on with
   // other work while the writer serialises and syncs. Its failure, or the box's.
   StorageResult waitFor(std::uint64_t ticket);
@@ -108,11 +110,13 @@ class LocalBox {
     std::vector<std::string> order;  // the keys by when their rows are written
     std::map<std::string, Pending> changes;
     std::uint64_t firstTicket = 0, lastTicket = 0;  // of the writeLater calls it holds; 0: none
+    std::vector<Value> retired;                     // freed by the writer after the commit
   };
   // Under queueMutex_: the queue's tickets are written (or failed with `problem`).
   void settled(const Queue& queue, const StorageResult& result);
   static void enqueue(Queue& queue, const std::string& key, Value value);
-  void applyInMemory(const std::string& key, const Value& value);
+  // The value it replaced, if any.
+  Value applyInMemory(const std::string& key, const Value& value);
   // Under writeMutex_: the queue's changes and then `more` in one transaction.
   StorageResult commit(const Queue& queue, const std::vector<std::pair<std::string, std::optional<std::string>>>& more);
   void writerLoop();

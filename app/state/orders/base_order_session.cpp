@@ -165,7 +165,7 @@ void BaseOrderSession::replaceOrder(const std::string& id, Json order) {
   const std::int64_t current = rev != order.end() && rev->is_number() ? rev->get<std::int64_t>() : 0;
   order["local_rev"] = current + 1;
   updateOrderTimestamp(order);
-  dirtyOrders_[id] = std::move(order);
+  Json replaced = std::exchange(dirtyOrders_[id], std::move(order));
   dirtyRows_.stored(id);
   if (!box_) return notify();
   // The writer serialises and syncs the row while the screens are told; it is on disk
@@ -173,7 +173,9 @@ void BaseOrderSession::replaceOrder(const std::string& id, Json order) {
   const RowNotes noted = dirtyRows_;
   std::vector<BoxChange> changes;
   dirtyRows_.takeInto("dirty", dirtyOrders_, changes);
-  const std::uint64_t ticket = box_->writeLater(std::move(changes));
+  std::vector<Json> release;
+  release.push_back(std::move(replaced));
+  const std::uint64_t ticket = box_->writeLater(std::move(changes), std::move(release));
   notify();
   const StorageResult written = box_->waitFor(ticket);
   // Written with the next save, then.

@@ -56,6 +56,10 @@ QPushButton* chip(const QString& label, QWidget* parent) {
 }
 
 void setSelected(QPushButton* b, bool on) {
+  // Polishing again under a style sheet restyles the chip (fonts, palette, rules): not on
+  // every edit of the order when its state is the same.
+  const QVariant held = b->property("selected");
+  if (held.isValid() && held.toBool() == on) return;
   b->setProperty("selected", on);
   b->style()->unpolish(b);
   b->style()->polish(b);

@@ -24,11 +24,20 @@ OrderActionButton::OrderActionButton(ActionButtonSpec spec, std::string orderId,
   setCursor(Qt::PointingHandCursor);
 }
 
+namespace {
+// What paintEvent draws of a button: most buttons carry the subtotal without showing it.
+bool drawnAlike(const ActionButtonSpec& a, const QString& labelA, const ActionButtonSpec& b, const QString& labelB) {
+  return a.release == b.release && a.primary == b.primary && a.badges == b.badges && a.paymentCount == b.paymentCount &&
+         labelA == labelB && actionAmountSuffix(a) == actionAmountSuffix(b) && actionSummary(a) == actionSummary(b);
+}
+}  // namespace
+
 void OrderActionButton::setContent(ActionButtonSpec spec, QString label) {
   if (spec == spec_ && label == label_) return;
+  const bool repaint = !drawnAlike(spec, label, spec_, label_);
   spec_ = std::move(spec);
   label_ = std::move(label);
-  update();
+  if (repaint) update();
 }
 
 QString OrderActionButton::caption() const {

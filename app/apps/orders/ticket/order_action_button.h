@@ -18,7 +18,7 @@ class OrderActionButton : public QWidget {
                     QWidget* parent = nullptr);
 
   const ActionButtonSpec& spec() const { return spec_; }
-  // New content for the same place in the bar; repaints only when it differs.
+  // New content for the same place in the bar; repaints only when what it draws differs.
   void setContent(ActionButtonSpec spec, QString label);
   QString caption() const;
   std::optional<std::string> summary() const { return actionSummary(spec_); }

@@ -252,7 +252,7 @@ void TicketBody::refresh() {
   in.display = menuDisplayFrom(menu ? *menu : kNoMenu);
   in.useLan2 = env_.useLan2();
   const std::string before = selectedIdOf(content_);
-  content_ = buildTicketBody(in);
+  content_ = lineCache_.build(in);
   selectedModId_ = in.selectedModId;
   const std::string after = selectedIdOf(content_);
   if (before != after && isVisible()) {

@@ -89,6 +89,7 @@ class TicketBody : public QWidget {
   Json lines_ = Json::array();
   bool ticketLines_ = false;
   TicketBodyContent content_;
+  TicketLineCache lineCache_;  // the rows of lines the last edit left alone
   std::optional<std::string> selectedModId_;
   TicketLineModel* model_;
   TicketLineDelegate* delegate_;

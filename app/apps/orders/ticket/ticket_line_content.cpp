@@ -160,8 +160,8 @@ TicketLineContent buildTicketLine(const Json& line, int position, const TicketBo
   return out;
 }
 
-TicketBodyContent buildTicketBody(const TicketBodyInput& input) {
-  TicketBodyContent out;
+namespace {
+void readBanners(const TicketBodyInput& input, TicketBodyContent& out) {
   if (input.snapshot && input.snapshot->is_object()) {
     const Json& snap = *input.snapshot;
     const Json& facts = at(snap, "facts");
@@ -171,11 +171,50 @@ TicketBodyContent buildTicketBody(const TicketBodyInput& input) {
     const bool isVoid = at(facts, "order_voided") == Json(true) || at(snap, "voided") == Json(true);
     out.stamp = isVoid ? "VOID" : input.paid ? "PAID" : "";
   }
+}
+}  // namespace
+
+TicketBodyContent buildTicketBody(const TicketBodyInput& input) {
+  TicketBodyContent out;
+  readBanners(input, out);
   if (input.lines && input.lines->is_array()) {
     out.lines.reserve(input.lines->size());
     int position = 0;
     for (const auto& line : *input.lines) out.lines.push_back(buildTicketLine(line, position++, input));
   }
+  return out;
+}
+
+TicketBodyContent TicketLineCache::build(const TicketBodyInput& input) {
+  TicketBodyContent out;
+  readBanners(input, out);
+  if (!(input.display == display_) || input.useLan2 != useLan2_) held_.clear();
+  display_ = input.display;
+  useLan2_ = input.useLan2;
+  std::unordered_map<std::string, Held> next;
+  if (input.lines && input.lines->is_array()) {
+    out.lines.reserve(input.lines->size());
+    next.reserve(input.lines->size());
+    int position = 0;
+    for (const auto& line : *input.lines) {
+      const std::string id = textOf(at(line, "id"));
+      const bool selected = !id.empty() && input.selectedDetailId && *input.selectedDetailId == id;
+      if (id.empty() || selected) {
+        out.lines.push_back(buildTicketLine(line, position++, input));
+        continue;
+      }
+      auto found = held_.find(id);
+      if (found != held_.end() && found->second.line == line) {
+        out.lines.push_back(found->second.row);
+        out.lines.back().position = position++;
+        next.insert(held_.extract(found));
+        continue;
+      }
+      out.lines.push_back(buildTicketLine(line, position++, input));
+      next.try_emplace(id, Held{line, out.lines.back()});
+    }
+  }
+  held_ = std::move(next);
   return out;
 }
 

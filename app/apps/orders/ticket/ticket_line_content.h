@@ -4,6 +4,7 @@
 // from a snapshot, so the views only draw and hit-test.
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kestrio/json.h"
@@ -40,6 +41,7 @@ struct MenuDisplay {
   bool combinedModPrice = false;
   bool showCode = false;
   bool showUnitPrice = false;
+  bool operator==(const MenuDisplay&) const = default;
 };
 MenuDisplay menuDisplayFrom(const Json& menuDocument);
 
@@ -99,6 +101,23 @@ struct TicketBodyContent {
 };
 
 TicketBodyContent buildTicketBody(const TicketBodyInput& input);
+
+// buildTicketBody for a body that is built again on every edit: a line that is the same as
+// last time, and neither selected now nor then, keeps its row (only its position is set
+// again), so an edit builds the lines it changed. The result is buildTicketBody's.
+class TicketLineCache {
+ public:
+  TicketBodyContent build(const TicketBodyInput& input);
+
+ private:
+  struct Held {
+    Json line;
+    TicketLineContent row;
+  };
+  std::unordered_map<std::string, Held> held_;  // by line id; unselected lines only
+  MenuDisplay display_;
+  bool useLan2_ = false;
+};
 TicketLineContent buildTicketLine(const Json& line, int position, const TicketBodyInput& input);
 
 // The tap map of a line or modifier: detailId, detailIdx, modId, modIdx.

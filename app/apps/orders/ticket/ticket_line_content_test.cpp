@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/apps/orders/ticket/qty_format.h"
 
 namespace kestrio {
@@ -229,6 +231,75 @@ TEST(TicketBodyContent, MenuDisplayNeedsLiteralTrue) {
   EXPECT_TRUE(d.showUnitPrice);
   const MenuDisplay none = menuDisplayFrom(Json());
   EXPECT_FALSE(none.combinedMod || none.combinedModPrice || none.showCode || none.showUnitPrice);
+}
+
+// The cache hands back what a fresh build gives after each step of an edit session: lines
+// edited, inserted in the middle, selected and left, the display and language switched.
+TEST(TicketLineCache, BuildsWhatAFreshBuildDoes) {
+  Json a = burger();
+  Json b = burger();
+  b["id"] = "d2";
+  b["code"] = "B7";
+  b["lan2"] = "汉堡";
+  b["sub_price_id"] = "sp1";
+  b["sub_prices"] = Json::array({Json{{"id", "sp1"}, {"size", "Small"}, {"price", "3.5"}}});
+  Json c = burger();
+  c["id"] = "d3";
+  c.erase("subs");
+  Json noId = burger();
+  noId.erase("id");
+  struct Step {
+    const char* name;
+    std::function<void(Json& lines, TicketBodyInput& in)> change;
+  };
+  Json lines = Json::array({a, b, c});
+  TicketBodyInput in = inputFor(lines);
+  const std::vector<Step> steps = {
+      {"first build", [](Json&, TicketBodyInput&) {}},
+      {"the same again", [](Json&, TicketBodyInput&) {}},
+      {"an unselected line's count", [](Json& l, TicketBodyInput&) { l[2]["count"] = "5"; }},
+      {"a line selected with its sub-prices", [](Json&, TicketBodyInput& i) { i.selectedDetailId = "d2"; }},
+      {"a modifier of it selected", [](Json&, TicketBodyInput& i) { i.selectedModId = "m1"; }},
+      {"the selection moved on",
+       [](Json&, TicketBodyInput& i) {
+         i.selectedDetailId = "d1";
+         i.selectedModId.reset();
+       }},
+      {"a line inserted in the middle",
+       [&](Json& l, TicketBodyInput&) {
+         Json d = c;
+         d["id"] = "d4";
+         l.insert(l.begin() + 1, d);
+       }},
+      {"a line without an id and a second of one id",
+       [&](Json& l, TicketBodyInput&) {
+         l.push_back(noId);
+         Json twin = a;
+         twin["count"] = "9";
+         l.push_back(twin);
+       }},
+      {"codes shown", [](Json&, TicketBodyInput& i) { i.display.showCode = true; }},
+      {"the second language", [](Json&, TicketBodyInput& i) { i.useLan2 = true; }},
+      {"a modifier voided", [](Json& l, TicketBodyInput&) { l[0]["subs"][1]["status"] = "VOID"; }},
+      {"a line removed", [](Json& l, TicketBodyInput&) { l.erase(l.begin() + 2); }},
+      {"paid, nothing selected",
+       [](Json&, TicketBodyInput& i) {
+         i.paid = true;
+         i.selectedDetailId.reset();
+       }},
+  };
+  TicketLineCache cache;
+  for (const Step& step : steps) {
+    step.change(lines, in);
+    in.lines = &lines;
+    const TicketBodyContent fresh = buildTicketBody(in);
+    const TicketBodyContent cached = cache.build(in);
+    EXPECT_EQ(cached.stamp, fresh.stamp) << step.name;
+    EXPECT_EQ(cached.onHold, fresh.onHold) << step.name;
+    ASSERT_EQ(cached.lines.size(), fresh.lines.size()) << step.name;
+    for (std::size_t i = 0; i < fresh.lines.size(); ++i)
+      EXPECT_TRUE(cached.lines[i] == fresh.lines[i]) << step.name << ": line " << i << " (" << fresh.lines[i].id << ")";
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <map>
 
 #include "app/apps/orders/ticket/order_action_button.h"
 #include "app/apps/orders/ticket/recall_order_tile.h"
@@ -344,6 +345,37 @@ TEST_F(TicketViewsTest, TicketControlsFollowHoldsWorkflowAndWindow) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["op"], "pay");
   EXPECT_EQ(events[0]["amount"], Json(3.0));
+}
+
+// An edit that moves only the subtotal repaints the button that shows it; the others
+// still carry the new amount in their events.
+TEST_F(TicketViewsTest, APriceEditRepaintsOnlyTheButtonsThatShowIt) {
+  const std::string id = put(lines(2));
+  QWidget window;
+  window.resize(480, 900);
+  auto* bar = new TicketControls(env, id, record, &window);
+  bar->setGeometry(0, 0, 480, 200);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_EQ(bar->buttons().size(), 8u);
+  struct PaintCount : QObject {
+    std::map<QObject*, int> paints;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints[o];
+      return false;
+    }
+  } counter;
+  for (auto* b : bar->buttons()) b->installEventFilter(&counter);
+  const QString payBefore = bar->buttons()[7]->caption();
+  edit(id, [](Json& o) { o["data"]["details"][0]["unit_price"] = "7.25"; });
+  ASSERT_TRUE(
+      waitUntil([&] { return bar->buttons()[7]->caption() != payBefore && counter.paints[bar->buttons()[7]] > 0; }));
+  QTest::qWait(20);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(counter.paints[bar->buttons()[i]], 0) << bar->buttons()[i]->spec().op;
+  EXPECT_EQ(bar->buttons()[7]->caption(), "Pay $9.25");
+  QTest::mouseClick(bar->buttons()[0], Qt::LeftButton);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["amount"], Json(9.25));
 }
 
 TEST_F(TicketViewsTest, SplitBarsAndBlankButtons) {
