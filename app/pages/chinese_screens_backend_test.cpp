@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -16,6 +19,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTextItem>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <iostream>
@@ -23,6 +27,10 @@
 #include "app/apps/admin/admin_dynamic/admin_sections.h"
 #include "app/apps/admin/logs/log_admin_page.h"
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
+#include "app/apps/admin/store_share/fetch_panel.h"
+#include "app/apps/admin/store_share/otp_verify_dialog.h"
+#include "app/apps/admin/store_share/share_panel.h"
+#include "app/apps/admin/user_edit/record_page.h"
 #include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/orders/page/order_menu_page.h"
 #include "app/apps/orders/page/order_menu_panel.h"
@@ -36,6 +44,8 @@
 #include "app/state/store/store_context.h"
 #include "app/store/store_boundary.h"
 #include "app/widgets/master_detail_scaffold.h"
+#include "app/widgets/otp_code_flow.h"
+#include "backend/harness/backend_harness.h"
 
 namespace kestrio {
 namespace {
@@ -399,7 +409,7 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
     screens.push_back(readScreen(p, QStringLiteral("admin/") + key, shown));
     keepShot(p, ("admin_" + key.toStdString() + "_zh").c_str());
     // The tabs behind the first, where a section has them guarded too.
-    // Customization's Share and Fetch tabs are not yet.
+    // Customization's Share and Fetch tabs are read, filled in, by a test of their own.
     static const QMap<QString, QList<int>> kMoreTabs = {{QStringLiteral("payment"), {1}},
                                                         {QStringLiteral("customization"), {1, 2, 3}}};
     for (int tab : kMoreTabs.value(key)) {
@@ -418,6 +428,172 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
   for (const Screen& s : screens)
     for (const QString& text : s.english) report << s.name + QStringLiteral(": ") + text;
   EXPECT_TRUE(report.isEmpty()) << report.size() << " texts keep English:\n" << report.join(u'\n').toStdString();
+}
+
+// A dialog open over the window: its own top-level window, not a child of the frame.
+template <typename D>
+D* openDialog(int ms = 5000) {
+  D* found = nullptr;
+  waitUntil(
+      [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (auto* dialog = qobject_cast<D*>(top); dialog && dialog->isVisible()) found = dialog;
+        return found != nullptr;
+      },
+      ms);
+  return found;
+}
+
+// What a window of its own (a dialog) draws that keeps English. A text drawn in runs
+// splits a typed id where the script changes ("来自“5" then "be1c…”"): a run that is
+// part of one of the data texts is data too.
+Screen readWindow(QWidget* window, const QString& name, const QStringList& names, const QStringList& data = {}) {
+  Screen screen{name, {}};
+  for (const QString& text : visibleTexts(window)) {
+    if (englishIn(text, names).isEmpty()) continue;
+    QString piece = text.trimmed();
+    piece.remove(QRegularExpression(QStringLiteral("[\"“”「」]")));
+    if (std::any_of(data.begin(), data.end(), [&](const QString& d) { return d.contains(piece); })) continue;
+    if (!screen.english.contains(text)) screen.english << text;
+  }
+  return screen;
+}
+
+void keepWindowShot(QWidget* window, const char* name) {
+  const QString folder = qEnvironmentVariable("KESTRIO_SHOTS");
+  if (!folder.isEmpty()) window->grab().save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+void expectNoEnglish(const std::vector<Screen>& screens) {
+  QStringList report;
+  for (const Screen& s : screens)
+    for (const QString& text : s.english) report << s.name + QStringLiteral(": ") + text;
+  EXPECT_TRUE(report.isEmpty()) << report.size() << " texts keep English:\n" << report.join(u'\n').toStdString();
+}
+
+// Customization's Share tab through a publish (the code check included) and its
+// withdraw question, its Fetch tab through the preview of that share and its import
+// question, and the new-ID dialog of Users.
+TEST(ChineseScreensBackend, ShareFetchTheirDialogsAndTheNewIdDialogShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  StoreContext* context = boundary->session()->context();
+  ASSERT_TRUE(awaitTask(context->setLocale(QStringLiteral("zh"))).ok());
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  // The chips and rows are the documents' keys, as the system names them; the store's
+  // id shows on its share and the fetch form's hint gives an example id.
+  QStringList names = seedNames();
+  names << store_share::shareableKeys() << p.storeId << QStringLiteral("pizza-main");
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  std::vector<Screen> screens;
+
+  const QString root = QStringLiteral("/s/") + p.storeId;
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin/customization"))) << p.router->location().toStdString();
+  auto* shell = p.find<MasterDetailShell>({}, 1000);
+  ASSERT_NE(shell, nullptr);
+  auto showTab = [&](int tab) {
+    shell->select(tab);
+    waitUntil([&] { return settled(p.frame.get()); });
+    QTest::qWait(600);
+  };
+  showTab(4);
+  auto* share = p.find<SharePanel>();
+  ASSERT_NE(share, nullptr);
+  screens.push_back(readScreen(p, QStringLiteral("share"), names));
+  keepShot(p, "admin_customization_share_zh");
+  // Publish with nothing typed: the panel says what it needs.
+  tap(share->findChild<QPushButton*>(QStringLiteral("sharePublish")));
+  QTest::qWait(300);
+  screens.push_back(readScreen(p, QStringLiteral("share/required"), names));
+
+  share->findChild<QLineEdit*>(QStringLiteral("shareName"))->setText(QStringLiteral("午市菜单"));
+  share->findChild<QLineEdit*>(QStringLiteral("sharePasscode"))->setText(QStringLiteral("2468"));
+  tap(share->findChild<QPushButton*>(QStringLiteral("sharePublish")));
+  auto* otp = openDialog<_OtpVerifyDialog>();
+  ASSERT_NE(otp, nullptr) << "no code check before publishing";
+  screens.push_back(readWindow(otp, QStringLiteral("share/code check"), names));
+  keepWindowShot(otp, "otp_verify_zh");
+  // The sign-in code was just sent; the service holds a new one back for a while.
+  backend::BackendHarness& h = backend::BackendHarness::shared();
+  h.query(
+      "UPDATE auth.one_time_codes SET sent_at = sent_at - interval '10 minutes' "
+      "WHERE user_id = (SELECT id FROM auth.users WHERE email = $1)",
+      {p.email});
+  tap(otp->findChild<QPushButton*>(QStringLiteral("otpSend")));
+  ASSERT_TRUE(waitUntil([&] { return otp->flow()->sent() && !otp->flow()->busy(); }))
+      << otp->flow()->error().toStdString();
+  // Verify with no code typed: the code line says so under the field.
+  tap(otp->findChild<QPushButton*>(QStringLiteral("otpVerify")));
+  QTest::qWait(300);
+  screens.push_back(readWindow(otp, QStringLiteral("share/code sent"), names));
+  keepWindowShot(otp, "otp_verify_sent_zh");
+  otp->flow()->widgets().code->setText(h.latestCode(p.email));
+  tap(otp->findChild<QPushButton*>(QStringLiteral("otpVerify")));
+  auto* withdraw = share->findChild<QPushButton*>(QStringLiteral("shareWithdraw"));
+  ASSERT_TRUE(waitUntil([&] { return withdraw->isVisible() && withdraw->isEnabled(); }, 20000)) << "not published";
+  QTest::qWait(300);
+  screens.push_back(readScreen(p, QStringLiteral("share/published"), names));
+  keepShot(p, "admin_customization_share_published_zh");
+  tap(withdraw);
+  auto* question = openDialog<QDialog>();
+  ASSERT_NE(question, nullptr) << "no withdraw question";
+  screens.push_back(readWindow(question, QStringLiteral("share/withdraw question"), names));
+  keepWindowShot(question, "share_withdraw_question_zh");
+  question->reject();
+  waitUntil([&] { return !question->isVisible(); });
+
+  showTab(5);
+  auto* fetch = p.find<FetchPanel>();
+  ASSERT_NE(fetch, nullptr);
+  screens.push_back(readScreen(p, QStringLiteral("fetch"), names));
+  keepShot(p, "admin_customization_fetch_zh");
+  tap(fetch->findChild<QPushButton*>(QStringLiteral("fetchButton")));
+  QTest::qWait(300);
+  screens.push_back(readScreen(p, QStringLiteral("fetch/required"), names));
+  fetch->findChild<QLineEdit*>(QStringLiteral("fetchStoreId"))->setText(p.storeId);
+  fetch->findChild<QLineEdit*>(QStringLiteral("fetchPasscode"))->setText(QStringLiteral("1357"));
+  tap(fetch->findChild<QPushButton*>(QStringLiteral("fetchButton")));
+  auto* error = fetch->findChild<QLabel*>(QStringLiteral("fetchError"));
+  ASSERT_TRUE(waitUntil(
+      [&] { return error->isVisible() && fetch->findChild<QPushButton*>(QStringLiteral("fetchButton"))->isEnabled(); },
+      20000));
+  screens.push_back(readScreen(p, QStringLiteral("fetch/not found"), names));
+  fetch->findChild<QLineEdit*>(QStringLiteral("fetchPasscode"))->setText(QStringLiteral("2468"));
+  tap(fetch->findChild<QPushButton*>(QStringLiteral("fetchButton")));
+  auto* import = fetch->findChild<QPushButton*>(QStringLiteral("importButton"));
+  ASSERT_TRUE(waitUntil([&] { return import->isVisible(); }, 20000)) << error->text().toStdString();
+  QTest::qWait(300);
+  screens.push_back(readWindow(p.frame->window(), QStringLiteral("fetch/preview"), names, {p.storeId}));
+  keepShot(p, "admin_customization_fetch_preview_zh");
+  tap(import);
+  question = openDialog<QDialog>();
+  ASSERT_NE(question, nullptr) << "no import question";
+  screens.push_back(readWindow(question, QStringLiteral("fetch/import question"), names));
+  keepWindowShot(question, "fetch_import_question_zh");
+  question->reject();
+  waitUntil([&] { return !question->isVisible(); });
+
+  // The new-ID dialog runs its own loop: it is read from inside it, then dismissed.
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin/user"))) << p.router->location().toStdString();
+  auto* add = p.find<QToolButton>([](QToolButton* b) { return b->objectName() == QLatin1String("recordAdd"); });
+  ASSERT_NE(add, nullptr);
+  bool asked = false;
+  QTimer::singleShot(300, add, [&] {
+    auto* dialog = openDialog<user_edit::NewRecordIdDialog>(3000);
+    if (!dialog) return;
+    asked = true;
+    // Its hint is an example id, not a word.
+    screens.push_back(readWindow(dialog, QStringLiteral("user/new id"), names, {dialog->field()->placeholderText()}));
+    keepWindowShot(dialog, "user_new_id_dialog_zh");
+    dialog->reject();
+  });
+  tap(add);
+  waitUntil([&] { return asked; }, 5000);
+  EXPECT_TRUE(asked) << "no new-ID dialog";
+
+  expectNoEnglish(screens);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ QCoro::Task<bool> OtpCodeFlow::verify() {
   if (busy_) co_return false;
   const QString code = ui_.code->text().trimmed();
   if (code.isEmpty()) {
-    error_ = QStringLiteral("Please enter the verification code");
+    error_ = texts_.text(QStringLiteral("otp_code_missing"));
     emit changed();
     co_return false;
   }
@@ -120,7 +120,8 @@ void OtpCodeFlow::present() const {
   ui_.code->setEnabled(!busy_);
   ui_.codeError->setText(error_);
   ui_.cooldown->setVisible(cooldown_ > 0);
-  ui_.cooldown->setText(QStringLiteral("Resend code in %1s").arg(cooldown_));
+  ui_.cooldown->setText(
+      texts_.text(QStringLiteral("otp_resend_in")).replace(QStringLiteral("{}"), QString::number(cooldown_)));
   ui_.resend->setEnabled(!busy_);
   ui_.verify->setEnabled(!busy_);
 }
