@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,9 +32,11 @@
 #include "app/apps/admin/store_share/otp_verify_dialog.h"
 #include "app/apps/admin/store_share/share_panel.h"
 #include "app/apps/admin/user_edit/record_page.h"
+#include "app/apps/orders/dispatcher/order_dialog_frame.h"
 #include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/orders/page/order_menu_page.h"
 #include "app/apps/orders/page/order_menu_panel.h"
+#include "app/apps/orders/recall/recall_filter_panel.h"
 #include "app/apps/orders/recall/recall_page.h"
 #include "app/apps/payments/views/pay_panel.h"
 #include "app/pages/test/demo_program.h"
@@ -592,6 +595,75 @@ TEST(ChineseScreensBackend, ShareFetchTheirDialogsAndTheNewIdDialogShowNoEnglish
   tap(add);
   waitUntil([&] { return asked; }, 5000);
   EXPECT_TRUE(asked) << "no new-ID dialog";
+
+  expectNoEnglish(screens);
+}
+
+// The dialogs Recall's search fields and date line open: the keypad of a number field,
+// the choice list of a server, that list with nothing to offer, and the calendar.
+TEST(ChineseScreensBackend, RecallsKeypadChoiceAndDateDialogsShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  StoreContext* context = boundary->session()->context();
+  ASSERT_TRUE(awaitTask(context->setLocale(QStringLiteral("zh"))).ok());
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  const QStringList names = seedNames();
+  std::vector<Screen> screens;
+
+  const QString root = QStringLiteral("/s/") + p.storeId;
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("/app/recall"))) << p.router->location().toStdString();
+  RecallPage* recall = p.find<RecallPage>();
+  ASSERT_NE(recall, nullptr);
+  recall->selectTab(RecallPage::Search);
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  QWidget* window = p.frame->window();
+  auto* number = p.find<_NumericSearchField>();
+  ASSERT_NE(number, nullptr);
+  QTest::mouseClick(number, Qt::LeftButton);
+  auto* keypad = p.find<_NumericInputDialog>({}, 5000);
+  ASSERT_NE(keypad, nullptr) << "no keypad";
+  QTest::qWait(300);
+  screens.push_back(readWindow(keypad, QStringLiteral("recall/keypad"), names));
+  keepShot(p, "recall_keypad_zh");
+  keypad->cancel();
+  ASSERT_TRUE(waitUntil([&] { return window->findChildren<_NumericInputDialog*>().isEmpty(); }));
+
+  auto* server = p.find<_PickerSearchField>();
+  ASSERT_NE(server, nullptr);
+  QTest::mouseClick(server, Qt::LeftButton);
+  auto* picker = p.find<_PickerDialog>({}, 5000);
+  ASSERT_NE(picker, nullptr) << "no choice list";
+  QTest::qWait(300);
+  screens.push_back(readWindow(picker, QStringLiteral("recall/choices"), names));
+  keepShot(p, "recall_choices_zh");
+  picker->cancel();
+  ASSERT_TRUE(waitUntil([&] { return window->findChildren<_PickerDialog*>().isEmpty(); }));
+  // A list with no choices says so.
+  QCoro::Task<std::optional<QString>> none =
+      _PickerDialog::show(recall, QStringLiteral("桌号"), {}, {}, l10n::localizationsForCode(QStringLiteral("zh")));
+  auto* empty = p.find<_PickerDialog>({}, 5000);
+  ASSERT_NE(empty, nullptr);
+  ASSERT_NE(empty->emptyLabel(), nullptr);
+  QTest::qWait(300);
+  screens.push_back(readWindow(empty, QStringLiteral("recall/no choices"), names));
+  keepShot(p, "recall_no_choices_zh");
+  empty->cancel();
+  EXPECT_EQ(QCoro::waitFor(std::move(none)), std::nullopt);
+
+  auto* date = p.find<QPushButton>([](QPushButton* b) { return b->objectName() == QLatin1String("dateText"); });
+  ASSERT_NE(date, nullptr);
+  date->click();
+  auto* calendar = p.find<QCalendarWidget>({}, 5000);
+  ASSERT_NE(calendar, nullptr) << "no calendar";
+  QTest::qWait(300);
+  OrderDialogFrame* dateDialog = nullptr;
+  for (QWidget* w = calendar; w && !dateDialog; w = w->parentWidget()) dateDialog = qobject_cast<OrderDialogFrame*>(w);
+  ASSERT_NE(dateDialog, nullptr);
+  screens.push_back(readWindow(dateDialog, QStringLiteral("recall/date"), names));
+  keepShot(p, "recall_date_zh");
+  dateDialog->finish();
 
   expectNoEnglish(screens);
 }
