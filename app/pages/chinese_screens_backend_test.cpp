@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSet>
+#include <QTabWidget>
 #include <QTextItem>
 #include <QTimer>
 #include <QToolButton>
@@ -28,6 +29,8 @@
 #include "app/apps/admin/admin_dynamic/admin_sections.h"
 #include "app/apps/admin/logs/log_admin_page.h"
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
+#include "app/apps/admin/messaging/messaging_admin_page.h"
+#include "app/apps/admin/messaging/messaging_rules.h"
 #include "app/apps/admin/store_share/fetch_panel.h"
 #include "app/apps/admin/store_share/otp_verify_dialog.h"
 #include "app/apps/admin/store_share/share_panel.h"
@@ -44,6 +47,8 @@
 #include "app/router/router.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/shell/app_frame.h"
+#include "app/state/settings_documents.h"
+#include "app/state/station_settings_sessions.h"
 #include "app/state/store/store_context.h"
 #include "app/store/store_boundary.h"
 #include "app/widgets/master_detail_scaffold.h"
@@ -455,7 +460,7 @@ Screen readWindow(QWidget* window, const QString& name, const QStringList& names
   for (const QString& text : visibleTexts(window)) {
     if (englishIn(text, names).isEmpty()) continue;
     QString piece = text.trimmed();
-    piece.remove(QRegularExpression(QStringLiteral("[\"“”「」]")));
+    piece.remove(QRegularExpression(QStringLiteral("[\"“”「」…]")));
     if (std::any_of(data.begin(), data.end(), [&](const QString& d) { return d.contains(piece); })) continue;
     if (!screen.english.contains(text)) screen.english << text;
   }
@@ -664,6 +669,101 @@ TEST(ChineseScreensBackend, RecallsKeypadChoiceAndDateDialogsShowNoEnglishOutsid
   screens.push_back(readWindow(dateDialog, QStringLiteral("recall/date"), names));
   keepShot(p, "recall_date_zh");
   dateDialog->finish();
+
+  expectNoEnglish(screens);
+}
+
+// The texts a store's message templates hold, as the cards, the editor and the previews
+// show them: the store's own words, not the page's.
+QStringList templateTexts(const Json& templates) {
+  QStringList data;
+  if (!templates.is_object()) return data;
+  for (const auto& [id, templ] : templates.items()) {
+    data << QString::fromStdString(id);
+    for (const char* key : {"label", "subject", "body"})
+      if (templ.contains(key) && templ[key].is_string()) {
+        const QString text = QString::fromStdString(templ[key].get<std::string>());
+        data << text;
+        if (QLatin1String(key) == QLatin1String("body")) data << messaging::templatePreview(text);
+      }
+  }
+  return data;
+}
+
+// Messaging's Templates tab, empty and then with the default templates, its template
+// editor, and its Logs tab with a sent and a failed message.
+TEST(ChineseScreensBackend, MessagingTemplatesLogsAndTheTemplateEditorShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  StoreContext* context = boundary->session()->context();
+  ASSERT_TRUE(awaitTask(context->setLocale(QStringLiteral("zh"))).ok());
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  backend::BackendHarness::shared().query(
+      "INSERT INTO app_public.email_log (store_id, status, email_type, recipient, points_used) VALUES "
+      "($1::uuid, 'sent', 'order_state', 'guest@example.com', 2), ($1::uuid, 'failed', 'operation', "
+      "'guest@example.com', 0)",
+      {p.storeId});
+  // The placeholders are the names the backend fills in, HTML an acronym shown as it is,
+  // a message's type and status the codes the server wrote.
+  QStringList names = seedNames();
+  names << QStringLiteral("{{customer_name}}") << QStringLiteral("{{daily_seq}}") << QStringLiteral("{{store_name}}")
+        << QStringLiteral("{{grand_total}}") << QStringLiteral("{{kind}}") << QStringLiteral("</div>")
+        << QStringLiteral("<div>") << QStringLiteral("HTML") << QStringLiteral("order_state")
+        << QStringLiteral("operation") << QStringLiteral("SENT") << QStringLiteral("FAILED");
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  std::vector<Screen> screens;
+
+  const QString root = QStringLiteral("/s/") + p.storeId;
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin/messaging"))) << p.router->location().toStdString();
+  auto* page = p.find<MessagingAdminPage>();
+  ASSERT_NE(page, nullptr);
+  MessagingSettingsSession& document = context->documents().messaging();
+  page->tabs()->setCurrentIndex(1);
+  QTest::qWait(600);
+  if (auto* load = page->findChild<QPushButton*>(QStringLiteral("loadDefaultTemplates")); load && load->isVisible()) {
+    screens.push_back(readScreen(p, QStringLiteral("messaging/no templates"), names));
+    keepShot(p, "admin_messaging_no_templates_zh");
+    tap(load);
+  }
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QToolButton*>(QStringLiteral("templateEdit")) != nullptr; }))
+      << "no templates";
+  QTest::qWait(600);
+  const QStringList data = templateTexts(document.getTemplates());
+  screens.push_back(readWindow(p.frame->window(), QStringLiteral("messaging/templates"), names, data));
+  keepShot(p, "admin_messaging_templates_zh");
+
+  // The editor of an e-mail template (the first card) and of an SMS one (the last). It
+  // runs its own loop: it is read from inside it, then dismissed.
+  const QList<QToolButton*> edits = page->findChildren<QToolButton*>(QStringLiteral("templateEdit"));
+  for (const auto& [edit, name] : {std::pair{edits.first(), "email"}, {edits.last(), "sms"}}) {
+    bool asked = false;
+    QTimer::singleShot(300, page, [&] {
+      QDialog* editor = nullptr;
+      waitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (top->objectName() == QLatin1String("templateEditor") && top->isVisible())
+            editor = qobject_cast<QDialog*>(top);
+        return editor != nullptr;
+      });
+      if (!editor) return;
+      asked = true;
+      screens.push_back(readWindow(editor, QStringLiteral("messaging/template editor/") + name, names, data));
+      keepWindowShot(editor, (std::string("admin_messaging_template_editor_") + name + "_zh").c_str());
+      editor->reject();
+    });
+    edit->click();
+    waitUntil([&] { return asked; });
+    EXPECT_TRUE(asked) << "no template editor for " << name;
+  }
+
+  page->tabs()->setCurrentIndex(2);
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QFrame*>(QStringLiteral("logCard")) != nullptr; }, 20000))
+      << "no logged message";
+  QTest::qWait(600);
+  screens.push_back(readScreen(p, QStringLiteral("messaging/logs"), names));
+  keepShot(p, "admin_messaging_logs_zh");
 
   expectNoEnglish(screens);
 }
