@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,9 +25,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
 #include <iostream>
 
 #include "app/apps/admin/admin_dynamic/admin_sections.h"
+#include "app/apps/admin/kestrio_online/online_order_admin_page.h"
 #include "app/apps/admin/logs/log_admin_page.h"
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
 #include "app/apps/admin/messaging/messaging_admin_page.h"
@@ -472,6 +475,28 @@ void keepWindowShot(QWidget* window, const char* name) {
   if (!folder.isEmpty()) window->grab().save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
 }
 
+// A dialog that runs its own loop is read from inside it: once the one of that object
+// name shows, `read` gets it, and it is answered yes or no. False when none showed.
+bool answerNextDialog(QObject* context, const QString& objectName, bool yes, const std::function<void(QDialog*)>& read,
+                      const std::function<void()>& open) {
+  bool answered = false;
+  QTimer::singleShot(300, context, [&] {
+    QDialog* dialog = nullptr;
+    waitUntil([&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == objectName && top->isVisible()) dialog = qobject_cast<QDialog*>(top);
+      return dialog != nullptr;
+    });
+    if (!dialog) return;
+    answered = true;
+    read(dialog);
+    yes ? dialog->accept() : dialog->reject();
+  });
+  open();
+  waitUntil([&] { return answered; });
+  return answered;
+}
+
 void expectNoEnglish(const std::vector<Screen>& screens) {
   QStringList report;
   for (const Screen& s : screens)
@@ -734,28 +759,19 @@ TEST(ChineseScreensBackend, MessagingTemplatesLogsAndTheTemplateEditorShowNoEngl
   screens.push_back(readWindow(p.frame->window(), QStringLiteral("messaging/templates"), names, data));
   keepShot(p, "admin_messaging_templates_zh");
 
-  // The editor of an e-mail template (the first card) and of an SMS one (the last). It
-  // runs its own loop: it is read from inside it, then dismissed.
+  // The editor of an e-mail template (the first card) and of an SMS one (the last).
   const QList<QToolButton*> edits = page->findChildren<QToolButton*>(QStringLiteral("templateEdit"));
-  for (const auto& [edit, name] : {std::pair{edits.first(), "email"}, {edits.last(), "sms"}}) {
-    bool asked = false;
-    QTimer::singleShot(300, page, [&] {
-      QDialog* editor = nullptr;
-      waitUntil([&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-          if (top->objectName() == QLatin1String("templateEditor") && top->isVisible())
-            editor = qobject_cast<QDialog*>(top);
-        return editor != nullptr;
-      });
-      if (!editor) return;
-      asked = true;
-      screens.push_back(readWindow(editor, QStringLiteral("messaging/template editor/") + name, names, data));
-      keepWindowShot(editor, (std::string("admin_messaging_template_editor_") + name + "_zh").c_str());
-      editor->reject();
-    });
-    edit->click();
-    waitUntil([&] { return asked; });
-    EXPECT_TRUE(asked) << "no template editor for " << name;
+  for (const auto& shown : {std::pair{edits.first(), "email"}, {edits.last(), "sms"}}) {
+    QToolButton* edit = shown.first;
+    const char* name = shown.second;
+    EXPECT_TRUE(answerNextDialog(
+        page, QStringLiteral("templateEditor"), false,
+        [&](QDialog* editor) {
+          screens.push_back(readWindow(editor, QStringLiteral("messaging/template editor/") + name, names, data));
+          keepWindowShot(editor, (std::string("admin_messaging_template_editor_") + name + "_zh").c_str());
+        },
+        [&] { edit->click(); }))
+        << "no template editor for " << name;
   }
 
   page->tabs()->setCurrentIndex(2);
@@ -764,6 +780,64 @@ TEST(ChineseScreensBackend, MessagingTemplatesLogsAndTheTemplateEditorShowNoEngl
   QTest::qWait(600);
   screens.push_back(readScreen(p, QStringLiteral("messaging/logs"), names));
   keepShot(p, "admin_messaging_logs_zh");
+
+  expectNoEnglish(screens);
+}
+
+// Kestrio Online's questions: opening and closing each channel, a new link for the
+// counter (answered yes, with its message), for a table and for all tables.
+TEST(ChineseScreensBackend, KestrioOnlinesQuestionsShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  StoreContext* context = boundary->session()->context();
+  ASSERT_TRUE(awaitTask(context->setLocale(QStringLiteral("zh"))).ok());
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  const QStringList names = seedNames();
+  std::vector<Screen> screens;
+
+  const QString root = QStringLiteral("/s/") + p.storeId;
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin/kestrio_online_admin"))) << p.router->location().toStdString();
+  auto* page = p.find<OnlineOrderAdminPage>();
+  ASSERT_NE(page, nullptr);
+  auto ask = [&](QAbstractButton* button, const QString& name, bool yes) {
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    EXPECT_TRUE(answerNextDialog(
+        page, QStringLiteral("channelConfirm"), yes,
+        [&](QDialog* question) {
+          screens.push_back(readWindow(question, name, names));
+          keepWindowShot(question, (QString(name).replace(u'/', u'_') + QStringLiteral("_zh")).toLatin1().constData());
+        },
+        [&] { button->click(); }))
+        << "no question for " << name.toStdString();
+  };
+  for (const char* channel : {"onlineOpenSwitch", "scanOrderOpenSwitch"}) {
+    auto* toggle = page->findChild<QCheckBox*>(QString::fromLatin1(channel));
+    ASSERT_NE(toggle, nullptr) << channel;
+    ASSERT_TRUE(waitUntil([&] { return toggle->isEnabled(); }, 20000)) << channel;
+    ask(toggle, QStringLiteral("kestrio online/close ") + QString::fromLatin1(channel), false);
+  }
+  // Closed, the online channel asks before it opens again.
+  auto* online = page->findChild<QCheckBox*>(QStringLiteral("onlineOpenSwitch"));
+  ask(online, QStringLiteral("kestrio online/close and confirm"), true);
+  ASSERT_TRUE(waitUntil([&] { return !online->isChecked() && online->isEnabled(); }, 20000));
+  ask(online, QStringLiteral("kestrio online/open onlineOpenSwitch"), false);
+  page->tabs()->setCurrentIndex(1);
+  QTest::qWait(600);
+  auto* counter = page->findChild<QWidget*>(QStringLiteral("counterCard"));
+  ASSERT_NE(counter, nullptr);
+  ask(counter->findChild<QToolButton*>(QStringLiteral("newLink")), QStringLiteral("kestrio online/counter link"), true);
+  // The page's message after it (the tab around it is not one of these screens).
+  const QString made = p.snackStartingWith(QString());
+  EXPECT_FALSE(made.isEmpty()) << "no message after a new counter link";
+  if (!englishIn(made, names).isEmpty())
+    screens.push_back({QStringLiteral("kestrio online/counter link made"), {made}});
+  if (auto* table = page->findChild<QWidget*>(QStringLiteral("tableCard")))
+    ask(table->findChild<QToolButton*>(QStringLiteral("newLink")), QStringLiteral("kestrio online/table link"), false);
+  else
+    ADD_FAILURE() << "no table card";
+  ask(page->findChild<QPushButton*>(QStringLiteral("newLinks")), QStringLiteral("kestrio online/all links"), false);
 
   expectNoEnglish(screens);
 }
