@@ -16,6 +16,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -34,6 +35,8 @@
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
 #include "app/apps/admin/messaging/messaging_admin_page.h"
 #include "app/apps/admin/messaging/messaging_rules.h"
+#include "app/apps/admin/online_kh/kh_admin_page.h"
+#include "app/apps/admin/online_kh/kh_menu_admin.h"
 #include "app/apps/admin/store_share/fetch_panel.h"
 #include "app/apps/admin/store_share/otp_verify_dialog.h"
 #include "app/apps/admin/store_share/share_panel.h"
@@ -838,6 +841,46 @@ TEST(ChineseScreensBackend, KestrioOnlinesQuestionsShowNoEnglishOutsideNames) {
   else
     ADD_FAILURE() << "no table card";
   ask(page->findChild<QPushButton*>(QStringLiteral("newLinks")), QStringLiteral("kestrio online/all links"), false);
+
+  expectNoEnglish(screens);
+}
+
+// 3rd Party's menu pane once its first fetch has run, its first kitchen printer picked.
+TEST(ChineseScreensBackend, ThirdPartysMenuPaneShowsNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  StoreContext* context = boundary->session()->context();
+  ASSERT_TRUE(awaitTask(context->setLocale(QStringLiteral("zh"))).ok());
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  // The partner's name, as a brand.
+  QStringList names = seedNames();
+  names << QStringLiteral("KitchenHub");
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  std::vector<Screen> screens;
+
+  const QString root = QStringLiteral("/s/") + p.storeId;
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin/thirdparty"))) << p.router->location().toStdString();
+  auto* page = p.find<KhAdminPage>();
+  ASSERT_NE(page, nullptr);
+  page->setTab(KhTab::menu);
+  KhMenuAdmin* menu = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        menu = page->menuPane();
+        return menu && menu->isVisible() && !menu->findChild<QProgressBar*>()->isVisible();
+      },
+      20000));
+  QTest::qWait(600);
+  // The demo's partner store is not mapped: the pane shows the failure, whose message
+  // (the reply's status and body) is the gateway's, after the pane's own words.
+  QStringList served;
+  const QString prefix =
+      l10n::localizationsForCode(QStringLiteral("zh")).text(QStringLiteral("partner_menu_failure")).section(u'{', 0, 0);
+  if (menu->error().startsWith(prefix)) served << menu->error().mid(prefix.size());
+  screens.push_back(readWindow(p.frame->window(), QStringLiteral("thirdparty/menu"), names, served));
+  keepShot(p, "admin_thirdparty_menu_zh");
 
   expectNoEnglish(screens);
 }
