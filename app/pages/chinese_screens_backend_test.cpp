@@ -500,6 +500,33 @@ bool answerNextDialog(QObject* context, const QString& objectName, bool yes, con
   return answered;
 }
 
+// The demo store opened at Counter 1 and switched to Chinese.
+void openInChinese(DemoProgram& p, StoreContext*& context) {
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  context = boundary->session()->context();
+  ASSERT_TRUE(awaitTask(context->setLocale(QStringLiteral("zh"))).ok());
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+}
+
+// The texts a store's message templates hold, as the cards, the editor and the previews
+// show them: the store's own words, not the page's.
+QStringList templateTexts(const Json& templates) {
+  QStringList data;
+  if (!templates.is_object()) return data;
+  for (const auto& [id, templ] : templates.items()) {
+    data << QString::fromStdString(id);
+    for (const char* key : {"label", "subject", "body"})
+      if (templ.contains(key) && templ[key].is_string()) {
+        const QString text = QString::fromStdString(templ[key].get<std::string>());
+        data << text;
+        if (QLatin1String(key) == QLatin1String("body")) data << messaging::templatePreview(text);
+      }
+  }
+  return data;
+}
+
 void expectNoEnglish(const std::vector<Screen>& screens) {
   QStringList report;
   for (const Screen& s : screens)
@@ -512,12 +539,8 @@ void expectNoEnglish(const std::vector<Screen>& screens) {
 // question, and the new-ID dialog of Users.
 TEST(ChineseScreensBackend, ShareFetchTheirDialogsAndTheNewIdDialogShowNoEnglishOutsideNames) {
   DemoProgram p;
-  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
-  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
-  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
-  StoreContext* context = boundary->session()->context();
-  ASSERT_TRUE(awaitTask(context->setLocale(QStringLiteral("zh"))).ok());
-  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
   // The chips and rows are the documents' keys, as the system names them; the store's
   // id shows on its share and the fetch form's hint gives an example id.
   QStringList names = seedNames();
@@ -611,23 +634,20 @@ TEST(ChineseScreensBackend, ShareFetchTheirDialogsAndTheNewIdDialogShowNoEnglish
   question->reject();
   waitUntil([&] { return !question->isVisible(); });
 
-  // The new-ID dialog runs its own loop: it is read from inside it, then dismissed.
+  // The new-ID dialog of Users' first tab.
   ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin/user"))) << p.router->location().toStdString();
   auto* add = p.find<QToolButton>([](QToolButton* b) { return b->objectName() == QLatin1String("recordAdd"); });
   ASSERT_NE(add, nullptr);
-  bool asked = false;
-  QTimer::singleShot(300, add, [&] {
-    auto* dialog = openDialog<user_edit::NewRecordIdDialog>(3000);
-    if (!dialog) return;
-    asked = true;
-    // Its hint is an example id, not a word.
-    screens.push_back(readWindow(dialog, QStringLiteral("user/new id"), names, {dialog->field()->placeholderText()}));
-    keepWindowShot(dialog, "user_new_id_dialog_zh");
-    dialog->reject();
-  });
-  tap(add);
-  waitUntil([&] { return asked; }, 5000);
-  EXPECT_TRUE(asked) << "no new-ID dialog";
+  EXPECT_TRUE(answerNextDialog(
+      add, QStringLiteral("newRecordIdDialog"), false,
+      [&](QDialog* dialog) {
+        // Its hint is an example id, not a word.
+        const QString hint = static_cast<user_edit::NewRecordIdDialog*>(dialog)->field()->placeholderText();
+        screens.push_back(readWindow(dialog, QStringLiteral("user/new id"), names, {hint}));
+        keepWindowShot(dialog, "user_new_id_dialog_zh");
+      },
+      [&] { tap(add); }))
+      << "no new-ID dialog";
 
   expectNoEnglish(screens);
 }
@@ -636,12 +656,8 @@ TEST(ChineseScreensBackend, ShareFetchTheirDialogsAndTheNewIdDialogShowNoEnglish
 // the choice list of a server, that list with nothing to offer, and the calendar.
 TEST(ChineseScreensBackend, RecallsKeypadChoiceAndDateDialogsShowNoEnglishOutsideNames) {
   DemoProgram p;
-  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
-  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
-  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
-  StoreContext* context = boundary->session()->context();
-  ASSERT_TRUE(awaitTask(context->setLocale(QStringLiteral("zh"))).ok());
-  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
   const QStringList names = seedNames();
   std::vector<Screen> screens;
 
@@ -701,33 +717,12 @@ TEST(ChineseScreensBackend, RecallsKeypadChoiceAndDateDialogsShowNoEnglishOutsid
   expectNoEnglish(screens);
 }
 
-// The texts a store's message templates hold, as the cards, the editor and the previews
-// show them: the store's own words, not the page's.
-QStringList templateTexts(const Json& templates) {
-  QStringList data;
-  if (!templates.is_object()) return data;
-  for (const auto& [id, templ] : templates.items()) {
-    data << QString::fromStdString(id);
-    for (const char* key : {"label", "subject", "body"})
-      if (templ.contains(key) && templ[key].is_string()) {
-        const QString text = QString::fromStdString(templ[key].get<std::string>());
-        data << text;
-        if (QLatin1String(key) == QLatin1String("body")) data << messaging::templatePreview(text);
-      }
-  }
-  return data;
-}
-
 // Messaging's Templates tab, empty and then with the default templates, its template
 // editor, and its Logs tab with a sent and a failed message.
 TEST(ChineseScreensBackend, MessagingTemplatesLogsAndTheTemplateEditorShowNoEnglishOutsideNames) {
   DemoProgram p;
-  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
-  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
-  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
-  StoreContext* context = boundary->session()->context();
-  ASSERT_TRUE(awaitTask(context->setLocale(QStringLiteral("zh"))).ok());
-  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
   backend::BackendHarness::shared().query(
       "INSERT INTO app_public.email_log (store_id, status, email_type, recipient, points_used) VALUES "
       "($1::uuid, 'sent', 'order_state', 'guest@example.com', 2), ($1::uuid, 'failed', 'operation', "
@@ -791,12 +786,8 @@ TEST(ChineseScreensBackend, MessagingTemplatesLogsAndTheTemplateEditorShowNoEngl
 // counter (answered yes, with its message), for a table and for all tables.
 TEST(ChineseScreensBackend, KestrioOnlinesQuestionsShowNoEnglishOutsideNames) {
   DemoProgram p;
-  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
-  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
-  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
-  StoreContext* context = boundary->session()->context();
-  ASSERT_TRUE(awaitTask(context->setLocale(QStringLiteral("zh"))).ok());
-  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
   const QStringList names = seedNames();
   std::vector<Screen> screens;
 
@@ -848,12 +839,8 @@ TEST(ChineseScreensBackend, KestrioOnlinesQuestionsShowNoEnglishOutsideNames) {
 // 3rd Party's menu pane once its first fetch has run, its first kitchen printer picked.
 TEST(ChineseScreensBackend, ThirdPartysMenuPaneShowsNoEnglishOutsideNames) {
   DemoProgram p;
-  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
-  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
-  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
-  StoreContext* context = boundary->session()->context();
-  ASSERT_TRUE(awaitTask(context->setLocale(QStringLiteral("zh"))).ok());
-  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
   // The partner's name, as a brand.
   QStringList names = seedNames();
   names << QStringLiteral("KitchenHub");
