@@ -588,7 +588,16 @@ TEST(ChineseScreensBackend, ShareFetchTheirDialogsAndTheNewIdDialogShowNoEnglish
   QTest::qWait(300);
   screens.push_back(readWindow(otp, QStringLiteral("share/code sent"), names));
   keepWindowShot(otp, "otp_verify_sent_zh");
-  otp->flow()->widgets().code->setText(h.latestCode(p.email));
+  // A wrong code: the service refuses it.
+  const QString code = h.latestCode(p.email);
+  otp->flow()->widgets().code->setText(code == QLatin1String("000000") ? QStringLiteral("111111")
+                                                                       : QStringLiteral("000000"));
+  tap(otp->findChild<QPushButton*>(QStringLiteral("otpVerify")));
+  ASSERT_TRUE(waitUntil([&] { return !otp->flow()->busy() && !otp->flow()->error().isEmpty(); }, 20000));
+  QTest::qWait(300);
+  screens.push_back(readWindow(otp, QStringLiteral("share/wrong code"), names));
+  keepWindowShot(otp, "otp_verify_wrong_zh");
+  otp->flow()->widgets().code->setText(code);
   tap(otp->findChild<QPushButton*>(QStringLiteral("otpVerify")));
   auto* withdraw = share->findChild<QPushButton*>(QStringLiteral("shareWithdraw"));
   ASSERT_TRUE(waitUntil([&] { return withdraw->isVisible() && withdraw->isEnabled(); }, 20000)) << "not published";

@@ -49,7 +49,7 @@ OtpCodeFlow::OtpCodeFlow(OneTimeCodeClient* client, QObject* parent)
   });
 }
 
-QString OtpCodeFlow::target() const { return otpTarget(client_); }
+QString OtpCodeFlow::target() const { return otpTarget(client_, texts_); }
 
 QCoro::Task<> OtpCodeFlow::send() {
   if (busy_) co_return;
@@ -57,7 +57,7 @@ QCoro::Task<> OtpCodeFlow::send() {
   busy_ = true;
   error_.clear();
   emit changed();
-  const auto error = co_await sendOtpCode(client_);
+  const auto error = co_await sendOtpCode(client_, texts_);
   if (!self) co_return;
   if (!error) {
     sent_ = true;
@@ -85,7 +85,7 @@ QCoro::Task<bool> OtpCodeFlow::verify() {
   busy_ = true;
   error_.clear();
   emit changed();
-  const auto error = co_await verifyOtpCode(client_, code);
+  const auto error = co_await verifyOtpCode(client_, code, texts_);
   if (!self) co_return false;
   if (!error) co_return true;
   error_ = *error;

@@ -46,8 +46,8 @@ class OtpCodeFlow : public QObject {
   OtpCodeFlow(OneTimeCodeClient* client, QObject* parent);
 
   void setWidgets(const OtpCodeWidgets& widgets) { ui_ = widgets; }
-  // The language of its own two lines (the missing code, the resend countdown); English
-  // unless the owner knows the store's.
+  // The language of its own lines and of the code client's failures; English unless the
+  // owner knows the store's.
   void setTexts(l10n::AppLocalizations texts) { texts_ = texts; }
   const OtpCodeWidgets& widgets() const { return ui_; }
 

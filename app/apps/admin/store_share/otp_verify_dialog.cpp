@@ -110,7 +110,7 @@ _OtpVerifyDialog::_OtpVerifyDialog(OneTimeCodeClient* client, QWidget* parent, l
   refresh();
 }
 
-QString _OtpVerifyDialog::_destination() const { return otpTarget(client_); }
+QString _OtpVerifyDialog::_destination() const { return otpTarget(client_, texts_); }
 
 void _OtpVerifyDialog::refresh() {
   const QString target = _destination();
