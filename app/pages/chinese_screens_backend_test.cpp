@@ -6,26 +6,46 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSet>
+#include <QTabWidget>
 #include <QTextItem>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
 #include <iostream>
 
 #include "app/apps/admin/admin_dynamic/admin_sections.h"
+#include "app/apps/admin/kestrio_online/online_order_admin_page.h"
 #include "app/apps/admin/logs/log_admin_page.h"
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
+#include "app/apps/admin/messaging/messaging_admin_page.h"
+#include "app/apps/admin/messaging/messaging_rules.h"
+#include "app/apps/admin/online_kh/kh_admin_page.h"
+#include "app/apps/admin/online_kh/kh_menu_admin.h"
+#include "app/apps/admin/store_share/fetch_panel.h"
+#include "app/apps/admin/store_share/otp_verify_dialog.h"
+#include "app/apps/admin/store_share/share_panel.h"
+#include "app/apps/admin/user_edit/record_page.h"
+#include "app/apps/orders/dispatcher/order_dialog_frame.h"
 #include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/orders/page/order_menu_page.h"
 #include "app/apps/orders/page/order_menu_panel.h"
+#include "app/apps/orders/recall/recall_filter_panel.h"
 #include "app/apps/orders/recall/recall_page.h"
 #include "app/apps/payments/views/pay_panel.h"
 #include "app/pages/test/demo_program.h"
@@ -33,9 +53,13 @@
 #include "app/router/router.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/shell/app_frame.h"
+#include "app/state/settings_documents.h"
+#include "app/state/station_settings_sessions.h"
 #include "app/state/store/store_context.h"
 #include "app/store/store_boundary.h"
 #include "app/widgets/master_detail_scaffold.h"
+#include "app/widgets/otp_code_flow.h"
+#include "backend/harness/backend_harness.h"
 
 namespace kestrio {
 namespace {
@@ -399,7 +423,7 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
     screens.push_back(readScreen(p, QStringLiteral("admin/") + key, shown));
     keepShot(p, ("admin_" + key.toStdString() + "_zh").c_str());
     // The tabs behind the first, where a section has them guarded too.
-    // Customization's Share and Fetch tabs are not yet.
+    // Customization's Share and Fetch tabs are read, filled in, by a test of their own.
     static const QMap<QString, QList<int>> kMoreTabs = {{QStringLiteral("payment"), {1}},
                                                         {QStringLiteral("customization"), {1, 2, 3}}};
     for (int tab : kMoreTabs.value(key)) {
@@ -418,6 +442,443 @@ TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsi
   for (const Screen& s : screens)
     for (const QString& text : s.english) report << s.name + QStringLiteral(": ") + text;
   EXPECT_TRUE(report.isEmpty()) << report.size() << " texts keep English:\n" << report.join(u'\n').toStdString();
+}
+
+// A dialog open over the window: its own top-level window, not a child of the frame.
+template <typename D>
+D* openDialog(int ms = 5000) {
+  D* found = nullptr;
+  waitUntil(
+      [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (auto* dialog = qobject_cast<D*>(top); dialog && dialog->isVisible()) found = dialog;
+        return found != nullptr;
+      },
+      ms);
+  return found;
+}
+
+// What a window of its own (a dialog) draws that keeps English. A text drawn in runs
+// splits a typed id where the script changes ("来自“5" then "be1c…”"): a run that is
+// part of one of the data texts is data too.
+Screen readWindow(QWidget* window, const QString& name, const QStringList& names, const QStringList& data = {}) {
+  Screen screen{name, {}};
+  for (const QString& text : visibleTexts(window)) {
+    if (englishIn(text, names).isEmpty()) continue;
+    QString piece = text.trimmed();
+    piece.remove(QRegularExpression(QStringLiteral("[\"“”「」…]")));
+    if (std::any_of(data.begin(), data.end(), [&](const QString& d) { return d.contains(piece); })) continue;
+    if (!screen.english.contains(text)) screen.english << text;
+  }
+  return screen;
+}
+
+void keepWindowShot(QWidget* window, const char* name) {
+  const QString folder = qEnvironmentVariable("KESTRIO_SHOTS");
+  if (!folder.isEmpty()) window->grab().save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+// A dialog that runs its own loop is read from inside it: once the one of that object
+// name shows, `read` gets it, and it is answered yes or no. False when none showed.
+bool answerNextDialog(QObject* context, const QString& objectName, bool yes, const std::function<void(QDialog*)>& read,
+                      const std::function<void()>& open) {
+  bool answered = false;
+  QTimer::singleShot(300, context, [&] {
+    QDialog* dialog = nullptr;
+    waitUntil([&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == objectName && top->isVisible()) dialog = qobject_cast<QDialog*>(top);
+      return dialog != nullptr;
+    });
+    if (!dialog) return;
+    answered = true;
+    read(dialog);
+    yes ? dialog->accept() : dialog->reject();
+  });
+  open();
+  waitUntil([&] { return answered; });
+  return answered;
+}
+
+// The demo store opened at Counter 1 and switched to Chinese.
+void openInChinese(DemoProgram& p, StoreContext*& context) {
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  context = boundary->session()->context();
+  ASSERT_TRUE(awaitTask(context->setLocale(QStringLiteral("zh"))).ok());
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+}
+
+// The texts a store's message templates hold, as the cards, the editor and the previews
+// show them: the store's own words, not the page's.
+QStringList templateTexts(const Json& templates) {
+  QStringList data;
+  if (!templates.is_object()) return data;
+  for (const auto& [id, templ] : templates.items()) {
+    data << QString::fromStdString(id);
+    for (const char* key : {"label", "subject", "body"})
+      if (templ.contains(key) && templ[key].is_string()) {
+        const QString text = QString::fromStdString(templ[key].get<std::string>());
+        data << text;
+        if (QLatin1String(key) == QLatin1String("body")) data << messaging::templatePreview(text);
+      }
+  }
+  return data;
+}
+
+void expectNoEnglish(const std::vector<Screen>& screens) {
+  QStringList report;
+  for (const Screen& s : screens)
+    for (const QString& text : s.english) report << s.name + QStringLiteral(": ") + text;
+  EXPECT_TRUE(report.isEmpty()) << report.size() << " texts keep English:\n" << report.join(u'\n').toStdString();
+}
+
+// Customization's Share tab through a publish (the code check included) and its
+// withdraw question, its Fetch tab through the preview of that share and its import
+// question, and the new-ID dialog of Users.
+TEST(ChineseScreensBackend, ShareFetchTheirDialogsAndTheNewIdDialogShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  // The chips and rows are the documents' keys, as the system names them; the store's
+  // id shows on its share and the fetch form's hint gives an example id.
+  QStringList names = seedNames();
+  names << store_share::shareableKeys() << p.storeId << QStringLiteral("pizza-main");
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  std::vector<Screen> screens;
+
+  const QString root = QStringLiteral("/s/") + p.storeId;
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin/customization"))) << p.router->location().toStdString();
+  auto* shell = p.find<MasterDetailShell>({}, 1000);
+  ASSERT_NE(shell, nullptr);
+  auto showTab = [&](int tab) {
+    shell->select(tab);
+    waitUntil([&] { return settled(p.frame.get()); });
+    QTest::qWait(600);
+  };
+  showTab(4);
+  auto* share = p.find<SharePanel>();
+  ASSERT_NE(share, nullptr);
+  screens.push_back(readScreen(p, QStringLiteral("share"), names));
+  keepShot(p, "admin_customization_share_zh");
+  // Publish with nothing typed: the panel says what it needs.
+  tap(share->findChild<QPushButton*>(QStringLiteral("sharePublish")));
+  QTest::qWait(300);
+  screens.push_back(readScreen(p, QStringLiteral("share/required"), names));
+
+  share->findChild<QLineEdit*>(QStringLiteral("shareName"))->setText(QStringLiteral("午市菜单"));
+  share->findChild<QLineEdit*>(QStringLiteral("sharePasscode"))->setText(QStringLiteral("2468"));
+  tap(share->findChild<QPushButton*>(QStringLiteral("sharePublish")));
+  auto* otp = openDialog<_OtpVerifyDialog>();
+  ASSERT_NE(otp, nullptr) << "no code check before publishing";
+  screens.push_back(readWindow(otp, QStringLiteral("share/code check"), names));
+  keepWindowShot(otp, "otp_verify_zh");
+  // The sign-in code was just sent; the service holds a new one back for a while.
+  backend::BackendHarness& h = backend::BackendHarness::shared();
+  h.query(
+      "UPDATE auth.one_time_codes SET sent_at = sent_at - interval '10 minutes' "
+      "WHERE user_id = (SELECT id FROM auth.users WHERE email = $1)",
+      {p.email});
+  tap(otp->findChild<QPushButton*>(QStringLiteral("otpSend")));
+  ASSERT_TRUE(waitUntil([&] { return otp->flow()->sent() && !otp->flow()->busy(); }))
+      << otp->flow()->error().toStdString();
+  // Verify with no code typed: the code line says so under the field.
+  tap(otp->findChild<QPushButton*>(QStringLiteral("otpVerify")));
+  QTest::qWait(300);
+  screens.push_back(readWindow(otp, QStringLiteral("share/code sent"), names));
+  keepWindowShot(otp, "otp_verify_sent_zh");
+  // A wrong code: the service refuses it.
+  const QString code = h.latestCode(p.email);
+  otp->flow()->widgets().code->setText(code == QLatin1String("000000") ? QStringLiteral("111111")
+                                                                       : QStringLiteral("000000"));
+  tap(otp->findChild<QPushButton*>(QStringLiteral("otpVerify")));
+  ASSERT_TRUE(waitUntil([&] { return !otp->flow()->busy() && !otp->flow()->error().isEmpty(); }, 20000));
+  QTest::qWait(300);
+  screens.push_back(readWindow(otp, QStringLiteral("share/wrong code"), names));
+  keepWindowShot(otp, "otp_verify_wrong_zh");
+  otp->flow()->widgets().code->setText(code);
+  tap(otp->findChild<QPushButton*>(QStringLiteral("otpVerify")));
+  auto* withdraw = share->findChild<QPushButton*>(QStringLiteral("shareWithdraw"));
+  ASSERT_TRUE(waitUntil([&] { return withdraw->isVisible() && withdraw->isEnabled(); }, 20000)) << "not published";
+  QTest::qWait(300);
+  screens.push_back(readScreen(p, QStringLiteral("share/published"), names));
+  keepShot(p, "admin_customization_share_published_zh");
+  tap(withdraw);
+  auto* question = openDialog<QDialog>();
+  ASSERT_NE(question, nullptr) << "no withdraw question";
+  screens.push_back(readWindow(question, QStringLiteral("share/withdraw question"), names));
+  keepWindowShot(question, "share_withdraw_question_zh");
+  question->reject();
+  waitUntil([&] { return !question->isVisible(); });
+
+  showTab(5);
+  auto* fetch = p.find<FetchPanel>();
+  ASSERT_NE(fetch, nullptr);
+  screens.push_back(readScreen(p, QStringLiteral("fetch"), names));
+  keepShot(p, "admin_customization_fetch_zh");
+  tap(fetch->findChild<QPushButton*>(QStringLiteral("fetchButton")));
+  QTest::qWait(300);
+  screens.push_back(readScreen(p, QStringLiteral("fetch/required"), names));
+  fetch->findChild<QLineEdit*>(QStringLiteral("fetchStoreId"))->setText(p.storeId);
+  fetch->findChild<QLineEdit*>(QStringLiteral("fetchPasscode"))->setText(QStringLiteral("1357"));
+  tap(fetch->findChild<QPushButton*>(QStringLiteral("fetchButton")));
+  auto* error = fetch->findChild<QLabel*>(QStringLiteral("fetchError"));
+  ASSERT_TRUE(waitUntil(
+      [&] { return error->isVisible() && fetch->findChild<QPushButton*>(QStringLiteral("fetchButton"))->isEnabled(); },
+      20000));
+  screens.push_back(readScreen(p, QStringLiteral("fetch/not found"), names));
+  fetch->findChild<QLineEdit*>(QStringLiteral("fetchPasscode"))->setText(QStringLiteral("2468"));
+  tap(fetch->findChild<QPushButton*>(QStringLiteral("fetchButton")));
+  auto* import = fetch->findChild<QPushButton*>(QStringLiteral("importButton"));
+  ASSERT_TRUE(waitUntil([&] { return import->isVisible(); }, 20000)) << error->text().toStdString();
+  QTest::qWait(300);
+  screens.push_back(readWindow(p.frame->window(), QStringLiteral("fetch/preview"), names, {p.storeId}));
+  keepShot(p, "admin_customization_fetch_preview_zh");
+  tap(import);
+  question = openDialog<QDialog>();
+  ASSERT_NE(question, nullptr) << "no import question";
+  screens.push_back(readWindow(question, QStringLiteral("fetch/import question"), names));
+  keepWindowShot(question, "fetch_import_question_zh");
+  question->reject();
+  waitUntil([&] { return !question->isVisible(); });
+
+  // The new-ID dialog of Users' first tab.
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin/user"))) << p.router->location().toStdString();
+  auto* add = p.find<QToolButton>([](QToolButton* b) { return b->objectName() == QLatin1String("recordAdd"); });
+  ASSERT_NE(add, nullptr);
+  EXPECT_TRUE(answerNextDialog(
+      add, QStringLiteral("newRecordIdDialog"), false,
+      [&](QDialog* dialog) {
+        // Its hint is an example id, not a word.
+        const QString hint = static_cast<user_edit::NewRecordIdDialog*>(dialog)->field()->placeholderText();
+        screens.push_back(readWindow(dialog, QStringLiteral("user/new id"), names, {hint}));
+        keepWindowShot(dialog, "user_new_id_dialog_zh");
+      },
+      [&] { tap(add); }))
+      << "no new-ID dialog";
+
+  expectNoEnglish(screens);
+}
+
+// The dialogs Recall's search fields and date line open: the keypad of a number field,
+// the choice list of a server, that list with nothing to offer, and the calendar.
+TEST(ChineseScreensBackend, RecallsKeypadChoiceAndDateDialogsShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  const QStringList names = seedNames();
+  std::vector<Screen> screens;
+
+  const QString root = QStringLiteral("/s/") + p.storeId;
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("/app/recall"))) << p.router->location().toStdString();
+  RecallPage* recall = p.find<RecallPage>();
+  ASSERT_NE(recall, nullptr);
+  recall->selectTab(RecallPage::Search);
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  QWidget* window = p.frame->window();
+  auto* number = p.find<_NumericSearchField>();
+  ASSERT_NE(number, nullptr);
+  QTest::mouseClick(number, Qt::LeftButton);
+  auto* keypad = p.find<_NumericInputDialog>({}, 5000);
+  ASSERT_NE(keypad, nullptr) << "no keypad";
+  QTest::qWait(300);
+  screens.push_back(readWindow(keypad, QStringLiteral("recall/keypad"), names));
+  keepShot(p, "recall_keypad_zh");
+  keypad->cancel();
+  ASSERT_TRUE(waitUntil([&] { return window->findChildren<_NumericInputDialog*>().isEmpty(); }));
+
+  auto* server = p.find<_PickerSearchField>();
+  ASSERT_NE(server, nullptr);
+  QTest::mouseClick(server, Qt::LeftButton);
+  auto* picker = p.find<_PickerDialog>({}, 5000);
+  ASSERT_NE(picker, nullptr) << "no choice list";
+  QTest::qWait(300);
+  screens.push_back(readWindow(picker, QStringLiteral("recall/choices"), names));
+  keepShot(p, "recall_choices_zh");
+  picker->cancel();
+  ASSERT_TRUE(waitUntil([&] { return window->findChildren<_PickerDialog*>().isEmpty(); }));
+  // A list with no choices says so.
+  QCoro::Task<std::optional<QString>> none =
+      _PickerDialog::show(recall, QStringLiteral("桌号"), {}, {}, l10n::localizationsForCode(QStringLiteral("zh")));
+  auto* empty = p.find<_PickerDialog>({}, 5000);
+  ASSERT_NE(empty, nullptr);
+  ASSERT_NE(empty->emptyLabel(), nullptr);
+  QTest::qWait(300);
+  screens.push_back(readWindow(empty, QStringLiteral("recall/no choices"), names));
+  keepShot(p, "recall_no_choices_zh");
+  empty->cancel();
+  EXPECT_EQ(QCoro::waitFor(std::move(none)), std::nullopt);
+
+  auto* date = p.find<QPushButton>([](QPushButton* b) { return b->objectName() == QLatin1String("dateText"); });
+  ASSERT_NE(date, nullptr);
+  date->click();
+  auto* calendar = p.find<QCalendarWidget>({}, 5000);
+  ASSERT_NE(calendar, nullptr) << "no calendar";
+  QTest::qWait(300);
+  OrderDialogFrame* dateDialog = nullptr;
+  for (QWidget* w = calendar; w && !dateDialog; w = w->parentWidget()) dateDialog = qobject_cast<OrderDialogFrame*>(w);
+  ASSERT_NE(dateDialog, nullptr);
+  screens.push_back(readWindow(dateDialog, QStringLiteral("recall/date"), names));
+  keepShot(p, "recall_date_zh");
+  dateDialog->finish();
+
+  expectNoEnglish(screens);
+}
+
+// Messaging's Templates tab, empty and then with the default templates, its template
+// editor, and its Logs tab with a sent and a failed message.
+TEST(ChineseScreensBackend, MessagingTemplatesLogsAndTheTemplateEditorShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  backend::BackendHarness::shared().query(
+      "INSERT INTO app_public.email_log (store_id, status, email_type, recipient, points_used) VALUES "
+      "($1::uuid, 'sent', 'order_state', 'guest@example.com', 2), ($1::uuid, 'failed', 'operation', "
+      "'guest@example.com', 0)",
+      {p.storeId});
+  // The placeholders are the names the backend fills in, HTML an acronym shown as it is,
+  // a message's type and status the codes the server wrote.
+  QStringList names = seedNames();
+  names << QStringLiteral("{{customer_name}}") << QStringLiteral("{{daily_seq}}") << QStringLiteral("{{store_name}}")
+        << QStringLiteral("{{grand_total}}") << QStringLiteral("{{kind}}") << QStringLiteral("</div>")
+        << QStringLiteral("<div>") << QStringLiteral("HTML") << QStringLiteral("order_state")
+        << QStringLiteral("operation") << QStringLiteral("SENT") << QStringLiteral("FAILED");
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  std::vector<Screen> screens;
+
+  const QString root = QStringLiteral("/s/") + p.storeId;
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin/messaging"))) << p.router->location().toStdString();
+  auto* page = p.find<MessagingAdminPage>();
+  ASSERT_NE(page, nullptr);
+  MessagingSettingsSession& document = context->documents().messaging();
+  page->tabs()->setCurrentIndex(1);
+  QTest::qWait(600);
+  if (auto* load = page->findChild<QPushButton*>(QStringLiteral("loadDefaultTemplates")); load && load->isVisible()) {
+    screens.push_back(readScreen(p, QStringLiteral("messaging/no templates"), names));
+    keepShot(p, "admin_messaging_no_templates_zh");
+    tap(load);
+  }
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QToolButton*>(QStringLiteral("templateEdit")) != nullptr; }))
+      << "no templates";
+  QTest::qWait(600);
+  const QStringList data = templateTexts(document.getTemplates());
+  screens.push_back(readWindow(p.frame->window(), QStringLiteral("messaging/templates"), names, data));
+  keepShot(p, "admin_messaging_templates_zh");
+
+  // The editor of an e-mail template (the first card) and of an SMS one (the last).
+  const QList<QToolButton*> edits = page->findChildren<QToolButton*>(QStringLiteral("templateEdit"));
+  for (const auto& shown : {std::pair{edits.first(), "email"}, {edits.last(), "sms"}}) {
+    QToolButton* edit = shown.first;
+    const char* name = shown.second;
+    EXPECT_TRUE(answerNextDialog(
+        page, QStringLiteral("templateEditor"), false,
+        [&](QDialog* editor) {
+          screens.push_back(readWindow(editor, QStringLiteral("messaging/template editor/") + name, names, data));
+          keepWindowShot(editor, (std::string("admin_messaging_template_editor_") + name + "_zh").c_str());
+        },
+        [&] { edit->click(); }))
+        << "no template editor for " << name;
+  }
+
+  page->tabs()->setCurrentIndex(2);
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QFrame*>(QStringLiteral("logCard")) != nullptr; }, 20000))
+      << "no logged message";
+  QTest::qWait(600);
+  screens.push_back(readScreen(p, QStringLiteral("messaging/logs"), names));
+  keepShot(p, "admin_messaging_logs_zh");
+
+  expectNoEnglish(screens);
+}
+
+// Kestrio Online's questions: opening and closing each channel, a new link for the
+// counter (answered yes, with its message), for a table and for all tables.
+TEST(ChineseScreensBackend, KestrioOnlinesQuestionsShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  const QStringList names = seedNames();
+  std::vector<Screen> screens;
+
+  const QString root = QStringLiteral("/s/") + p.storeId;
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin/kestrio_online_admin"))) << p.router->location().toStdString();
+  auto* page = p.find<OnlineOrderAdminPage>();
+  ASSERT_NE(page, nullptr);
+  auto ask = [&](QAbstractButton* button, const QString& name, bool yes) {
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    EXPECT_TRUE(answerNextDialog(
+        page, QStringLiteral("channelConfirm"), yes,
+        [&](QDialog* question) {
+          screens.push_back(readWindow(question, name, names));
+          keepWindowShot(question, (QString(name).replace(u'/', u'_') + QStringLiteral("_zh")).toLatin1().constData());
+        },
+        [&] { button->click(); }))
+        << "no question for " << name.toStdString();
+  };
+  for (const char* channel : {"onlineOpenSwitch", "scanOrderOpenSwitch"}) {
+    auto* toggle = page->findChild<QCheckBox*>(QString::fromLatin1(channel));
+    ASSERT_NE(toggle, nullptr) << channel;
+    ASSERT_TRUE(waitUntil([&] { return toggle->isEnabled(); }, 20000)) << channel;
+    ask(toggle, QStringLiteral("kestrio online/close ") + QString::fromLatin1(channel), false);
+  }
+  // Closed, the online channel asks before it opens again.
+  auto* online = page->findChild<QCheckBox*>(QStringLiteral("onlineOpenSwitch"));
+  ask(online, QStringLiteral("kestrio online/close and confirm"), true);
+  ASSERT_TRUE(waitUntil([&] { return !online->isChecked() && online->isEnabled(); }, 20000));
+  ask(online, QStringLiteral("kestrio online/open onlineOpenSwitch"), false);
+  page->tabs()->setCurrentIndex(1);
+  QTest::qWait(600);
+  auto* counter = page->findChild<QWidget*>(QStringLiteral("counterCard"));
+  ASSERT_NE(counter, nullptr);
+  ask(counter->findChild<QToolButton*>(QStringLiteral("newLink")), QStringLiteral("kestrio online/counter link"), true);
+  // The page's message after it (the tab around it is not one of these screens).
+  const QString made = p.snackStartingWith(QString());
+  EXPECT_FALSE(made.isEmpty()) << "no message after a new counter link";
+  if (!englishIn(made, names).isEmpty())
+    screens.push_back({QStringLiteral("kestrio online/counter link made"), {made}});
+  if (auto* table = page->findChild<QWidget*>(QStringLiteral("tableCard")))
+    ask(table->findChild<QToolButton*>(QStringLiteral("newLink")), QStringLiteral("kestrio online/table link"), false);
+  else
+    ADD_FAILURE() << "no table card";
+  ask(page->findChild<QPushButton*>(QStringLiteral("newLinks")), QStringLiteral("kestrio online/all links"), false);
+
+  expectNoEnglish(screens);
+}
+
+// 3rd Party's menu pane once its first fetch has run, its first kitchen printer picked.
+TEST(ChineseScreensBackend, ThirdPartysMenuPaneShowsNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  // The partner's name, as a brand.
+  QStringList names = seedNames();
+  names << QStringLiteral("KitchenHub");
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  std::vector<Screen> screens;
+
+  const QString root = QStringLiteral("/s/") + p.storeId;
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("/admin/thirdparty"))) << p.router->location().toStdString();
+  auto* page = p.find<KhAdminPage>();
+  ASSERT_NE(page, nullptr);
+  page->setTab(KhTab::menu);
+  KhMenuAdmin* menu = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        menu = page->menuPane();
+        return menu && menu->isVisible() && !menu->findChild<QProgressBar*>()->isVisible();
+      },
+      20000));
+  QTest::qWait(600);
+  // The demo's partner store is not mapped: the pane shows the failure, whose message
+  // (the reply's status and body) is the gateway's, after the pane's own words.
+  QStringList served;
+  const QString prefix =
+      l10n::localizationsForCode(QStringLiteral("zh")).text(QStringLiteral("partner_menu_failure")).section(u'{', 0, 0);
+  if (menu->error().startsWith(prefix)) served << menu->error().mid(prefix.size());
+  screens.push_back(readWindow(p.frame->window(), QStringLiteral("thirdparty/menu"), names, served));
+  keepShot(p, "admin_thirdparty_menu_zh");
+
+  expectNoEnglish(screens);
 }
 
 }  // namespace

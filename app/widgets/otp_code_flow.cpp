@@ -49,7 +49,7 @@ OtpCodeFlow::OtpCodeFlow(OneTimeCodeClient* client, QObject* parent)
   });
 }
 
-QString OtpCodeFlow::target() const { return otpTarget(client_); }
+QString OtpCodeFlow::target() const { return otpTarget(client_, texts_); }
 
 QCoro::Task<> OtpCodeFlow::send() {
   if (busy_) co_return;
@@ -57,7 +57,7 @@ QCoro::Task<> OtpCodeFlow::send() {
   busy_ = true;
   error_.clear();
   emit changed();
-  const auto error = co_await sendOtpCode(client_);
+  const auto error = co_await sendOtpCode(client_, texts_);
   if (!self) co_return;
   if (!error) {
     sent_ = true;
@@ -77,7 +77,7 @@ QCoro::Task<bool> OtpCodeFlow::verify() {
   if (busy_) co_return false;
   const QString code = ui_.code->text().trimmed();
   if (code.isEmpty()) {
-    error_ = QStringLiteral("Please enter the verification code");
+    error_ = texts_.text(QStringLiteral("otp_code_missing"));
     emit changed();
     co_return false;
   }
@@ -85,7 +85,7 @@ QCoro::Task<bool> OtpCodeFlow::verify() {
   busy_ = true;
   error_.clear();
   emit changed();
-  const auto error = co_await verifyOtpCode(client_, code);
+  const auto error = co_await verifyOtpCode(client_, code, texts_);
   if (!self) co_return false;
   if (!error) co_return true;
   error_ = *error;
@@ -120,7 +120,8 @@ void OtpCodeFlow::present() const {
   ui_.code->setEnabled(!busy_);
   ui_.codeError->setText(error_);
   ui_.cooldown->setVisible(cooldown_ > 0);
-  ui_.cooldown->setText(QStringLiteral("Resend code in %1s").arg(cooldown_));
+  ui_.cooldown->setText(
+      texts_.text(QStringLiteral("otp_resend_in")).replace(QStringLiteral("{}"), QString::number(cooldown_)));
   ui_.resend->setEnabled(!busy_);
   ui_.verify->setEnabled(!busy_);
 }

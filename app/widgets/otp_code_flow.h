@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include "app/l10n/app_localizations.h"
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -44,6 +46,9 @@ class OtpCodeFlow : public QObject {
   OtpCodeFlow(OneTimeCodeClient* client, QObject* parent);
 
   void setWidgets(const OtpCodeWidgets& widgets) { ui_ = widgets; }
+  // The language of its own lines and of the code client's failures; English unless the
+  // owner knows the store's.
+  void setTexts(l10n::AppLocalizations texts) { texts_ = texts; }
   const OtpCodeWidgets& widgets() const { return ui_; }
 
   bool busy() const { return busy_; }
@@ -74,6 +79,7 @@ class OtpCodeFlow : public QObject {
  private:
   OneTimeCodeClient* client_;
   OtpCodeWidgets ui_;
+  l10n::AppLocalizations texts_;
   bool busy_ = false;
   bool sent_ = false;
   QString error_;

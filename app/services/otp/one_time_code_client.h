@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+#include "app/l10n/app_localizations.h"
+
 namespace kestrio {
 
 struct OtpAccount {
@@ -30,11 +32,14 @@ class OneTimeCodeClient {
   virtual QCoro::Task<OtpReply> verifySmsCode(QString phone, QString code) = 0;
 };
 
-// The e-mail address, else the phone number, else "your device".
-QString otpTarget(const OneTimeCodeClient* client);
+// The e-mail address, else the phone number, else "your device". The texts to show are
+// in the catalogue's language, English unless the caller knows the store's.
+QString otpTarget(const OneTimeCodeClient* client, const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 // Sends a code by e-mail, else by SMS. None on success, else the text to show.
-QCoro::Task<std::optional<QString>> sendOtpCode(OneTimeCodeClient* client);
+QCoro::Task<std::optional<QString>> sendOtpCode(OneTimeCodeClient* client,
+                                                l10n::AppLocalizations texts = l10n::AppLocalizations());
 // Checks a code the same way. None on success, else the text to show.
-QCoro::Task<std::optional<QString>> verifyOtpCode(OneTimeCodeClient* client, QString code);
+QCoro::Task<std::optional<QString>> verifyOtpCode(OneTimeCodeClient* client, QString code,
+                                                  l10n::AppLocalizations texts = l10n::AppLocalizations());
 
 }  // namespace kestrio

@@ -81,7 +81,7 @@ QCoro::Task<bool> confirm(const CustomizationEnv& env, QWidget* over, ConfirmTex
 QCoro::Task<bool> reverify(const CustomizationEnv& env, QWidget* over) {
   if (auto ask = env.reverify) co_return co_await ask(over);
   OneTimeCodeClient* otp = env.otp;
-  co_return co_await showOtpVerifyDialog(over, otp);
+  co_return co_await showOtpVerifyDialog(over, otp, texts(env));
 }
 
 }  // namespace kestrio::customization

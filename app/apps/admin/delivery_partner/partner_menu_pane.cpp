@@ -106,7 +106,7 @@ PartnerMenuPane::PartnerMenuPane(PartnerMenuPaneTexts texts, StoreShell* shell, 
   headerRow->addStretch(1);
   search_ = new QLineEdit(header_);
   search_->setObjectName(p + QStringLiteral("Search"));
-  search_->setPlaceholderText(QStringLiteral("Search items..."));
+  search_->setPlaceholderText(catalogue().text(QStringLiteral("partner_search_items")));
   search_->setClearButtonEnabled(true);
   search_->setMinimumWidth(260);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { setSearch(text); });
@@ -140,6 +140,8 @@ void PartnerMenuPane::fetchAfterFirstFrame() {
   });
 }
 
+const l10n::AppLocalizations& PartnerMenuPane::catalogue() const { return shell_->localizations(); }
+
 QWidget* PartnerMenuPane::buildSyncButton(QWidget* parent) {
   return sync_->buildSyncButton(parent, shell_->themeData().appBarForeground());
 }
@@ -160,7 +162,9 @@ QCoro::Task<> PartnerMenuPane::fetchMenu() {
     rebuild();
   } catch (const std::exception& e) {
     if (!self) co_return;
-    error_ = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
+    error_ = catalogue()
+                 .text(QStringLiteral("partner_menu_failure"))
+                 .replace(QStringLiteral("{}"), QString::fromUtf8(e.what()));
     loading_ = false;
     rebuild();
   }

@@ -26,15 +26,19 @@ class SettingsSyncService;
 class SnackBarHost;
 class StoreShell;
 
+namespace l10n {
+class AppLocalizations;
+}
+
 struct PartnerMenuPaneTexts {
-  QString prefix;        // of the parts' object names ("kh": "khSearch", "khSaveRouting", ...)
-  QString document;      // the settings document the routing is saved in
-  QString hint;          // shown while there is nothing to route
-  QString noKey;         // the failure when the document holds no key
+  QString prefix;    // of the parts' object names ("kh": "khSearch", "khSaveRouting", ...)
+  QString document;  // the settings document the routing is saved in
+  QString hint;      // shown while there is nothing to route
+  QString noKey;     // the failure when the document holds no key
   QString columnHeading;
-  QString columnName;    // the column list's object name
+  QString columnName;  // the column list's object name
   QString saveLabel;
-  QString saved;         // the message after a save
+  QString saved;  // the message after a save
 };
 
 class PartnerMenuPane : public QWidget {
@@ -67,6 +71,8 @@ class PartnerMenuPane : public QWidget {
   virtual std::pair<JsonPath, Json> savedRouting() const = 0;
   virtual void rebuild() = 0;
 
+  // The store's language, for the texts a partner's pane draws itself.
+  const l10n::AppLocalizations& catalogue() const;
   // The banners, the busy circle and the save button as the pane's state says.
   void showFrame(bool hint, bool save);
   void placeSave();

@@ -53,7 +53,8 @@ constexpr int kOnlineOrderPrepDefault = 30;
 constexpr int kOnlineOrderTableCardWidth = 180;
 constexpr int kOnlineOrderTableGap = 12;
 
-bool onlineOrderConfirmDialog(QWidget* page, const QString& title, const QString& text, const QString& action) {
+bool onlineOrderConfirmDialog(QWidget* page, const QString& title, const QString& text, const QString& action,
+                              const QString& cancelText) {
   QDialog dialog(page);
   dialog.setObjectName(QStringLiteral("channelConfirm"));
   dialog.setWindowTitle(title);
@@ -66,7 +67,7 @@ bool onlineOrderConfirmDialog(QWidget* page, const QString& title, const QString
   column->addWidget(body);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+  auto* cancel = new QPushButton(cancelText, &dialog);
   auto* go = new QPushButton(action, &dialog);
   ui::setRole(go, "filled");
   buttons->addWidget(cancel);
@@ -78,6 +79,13 @@ bool onlineOrderConfirmDialog(QWidget* page, const QString& title, const QString
 }
 
 QString onlineOrderText(const std::string& text) { return QString::fromStdString(text); }
+
+// A table as the questions name it: "Table <name>" in the store's language, a name that
+// already says "Table" as it is.
+QString onlineOrderTableLabel(const l10n::AppLocalizations& texts, const QString& name) {
+  const QString label = tableLabel(name);
+  return label == name.trimmed() || texts.language() == l10n::AppLanguage::en ? label : texts.table_name_label(name);
+}
 
 // A labelled row of the auto processing card; labels share one width.
 QHBoxLayout* onlineOrderRow(QWidget* parent, QVBoxLayout* into, const QString& label) {
@@ -161,7 +169,11 @@ OnlineOrderAdminPage::OnlineOrderAdminPage(OnlineOrderAdminPageDeps deps, QWidge
                        deps.page.shell->localizations().text(QStringLiteral("kestrio_online_admin")), parent),
       deps_(std::move(deps)) {
   setObjectName(QStringLiteral("onlineOrderAdminPage"));
-  if (!deps_.confirm) deps_.confirm = onlineOrderConfirmDialog;
+  if (!deps_.confirm)
+    deps_.confirm = [cancel = texts().text(QStringLiteral("dialog_cancel"))](
+                        QWidget* page, const QString& title, const QString& text, const QString& action) {
+      return onlineOrderConfirmDialog(page, title, text, action, cancel);
+    };
   if (deps_.house) tableIds_ = deps_.house->table_ids();
   if (deps_.users) stationIds_ = deps_.users->station_ids();
 
@@ -497,9 +509,9 @@ void OnlineOrderAdminPage::drawCounterCode() {
 
 QCoro::Task<bool> OnlineOrderAdminPage::_renewCounterLink() {
   QPointer<OnlineOrderAdminPage> self(this);
-  if (!deps_.confirm(this, QStringLiteral("New link for Counter?"),
-                     QStringLiteral("Guests holding the old code will need to scan again."),
-                     QStringLiteral("New link")) ||
+  if (!deps_.confirm(this, texts().text(QStringLiteral("online_new_link_counter_title")),
+                     texts().text(QStringLiteral("online_new_link_body")),
+                     texts().text(QStringLiteral("online_new_link"))) ||
       !self)
     co_return false;
   QString error = QStringLiteral("no backend");
@@ -511,7 +523,7 @@ QCoro::Task<bool> OnlineOrderAdminPage::_renewCounterLink() {
     if (reply.ok() && reply->data.is_string()) {
       counterToken_ = QString::fromStdString(reply->data.get<std::string>());
       drawCounterCode();
-      snack(QStringLiteral("New link made for Counter"), std::nullopt, 2000);
+      snack(texts().text(QStringLiteral("online_new_link_made_counter")), std::nullopt, 2000);
       co_return true;
     }
     error = reply.ok() ? QStringLiteral("no token") : reply.error().toString();
@@ -558,11 +570,14 @@ void OnlineOrderAdminPage::drawTableCode(const QString& tableId) {
 QCoro::Task<bool> OnlineOrderAdminPage::_renewTableLinks(std::vector<std::string> ids) {
   if (ids.empty()) co_return false;
   QPointer<OnlineOrderAdminPage> self(this);
-  const QString title = ids.size() == 1
-                            ? QStringLiteral("New link for ") + tableLabel(tableName(onlineOrderText(ids[0]))) + "?"
-                            : QStringLiteral("New links for all tables?");
-  if (!deps_.confirm(this, title, QStringLiteral("Guests holding the old code will need to scan again."),
-                     QStringLiteral("New link")) ||
+  const QString title =
+      ids.size() == 1
+          ? texts()
+                .text(QStringLiteral("online_new_link_table_title"))
+                .replace(QStringLiteral("{}"), onlineOrderTableLabel(texts(), tableName(onlineOrderText(ids[0]))))
+          : texts().text(QStringLiteral("online_new_links_all_title"));
+  if (!deps_.confirm(this, title, texts().text(QStringLiteral("online_new_link_body")),
+                     texts().text(QStringLiteral("online_new_link"))) ||
       !self)
     co_return false;
   QString error = QStringLiteral("no backend");
@@ -581,8 +596,11 @@ QCoro::Task<bool> OnlineOrderAdminPage::_renewTableLinks(std::vector<std::string
         tableTokens_[tableId] = QString::fromStdString(token.get<std::string>());
         drawTableCode(tableId);
       }
-      snack(ids.size() == 1 ? QStringLiteral("New link made for ") + tableLabel(tableName(onlineOrderText(ids[0])))
-                            : QStringLiteral("New links made for all tables"),
+      snack(ids.size() == 1
+                ? texts()
+                      .text(QStringLiteral("online_new_link_made"))
+                      .replace(QStringLiteral("{}"), onlineOrderTableLabel(texts(), tableName(onlineOrderText(ids[0]))))
+                : texts().text(QStringLiteral("online_new_links_made_all")),
             std::nullopt, 2000);
       co_return true;
     }
@@ -674,7 +692,7 @@ QWidget* OnlineOrderAdminPage::buildLinkCard(QWidget* parent, const char* qrName
   auto* renew = new QToolButton(card);
   renew->setObjectName(QStringLiteral("newLink"));
   renew->setText(QStringLiteral("↻"));
-  renew->setToolTip(QStringLiteral("New link"));
+  renew->setToolTip(texts().text(QStringLiteral("online_new_link")));
   ui::setRole(renew, "tonal");
   connect(renew, &QToolButton::clicked, this, onRenew);
   buttons->addWidget(view);
@@ -850,12 +868,16 @@ QCoro::Task<> OnlineOrderAdminPage::_fetchOnlineToggles() {
 
 QCoro::Task<> OnlineOrderAdminPage::_confirmToggle(std::string key, bool current) {
   QPointer<OnlineOrderAdminPage> self(this);
-  const QString label = key == "online_open" ? QStringLiteral("Online Order") : QStringLiteral("Scan & Order");
-  const QString title = (current ? QStringLiteral("Close ") : QStringLiteral("Open ")) + label + QStringLiteral("?");
-  const QString text =
-      current ? QStringLiteral("Customers will not be able to place %1 orders until you turn it back on.").arg(label)
-              : QStringLiteral("%1 ordering will be available to customers immediately.").arg(label);
-  const bool go = deps_.confirm(this, title, text, current ? QStringLiteral("Turn Off") : QStringLiteral("Turn On"));
+  const l10n::AppLocalizations& t = texts();
+  const QString label =
+      t.text(key == "online_open" ? QStringLiteral("online_order_channel") : QStringLiteral("scan_order_channel"));
+  auto filled = [&](const char* entry) {
+    return t.text(QString::fromLatin1(entry)).replace(QStringLiteral("{}"), label);
+  };
+  const QString title = filled(current ? "online_close_title" : "online_open_title");
+  const QString text = filled(current ? "online_close_text" : "online_open_text");
+  const bool go = deps_.confirm(this, title, text,
+                                t.text(current ? QStringLiteral("online_turn_off") : QStringLiteral("online_turn_on")));
   if (!go || !self) co_return;
   const bool next = !current;
   (key == "online_open" ? onlineOpen_ : scanOrderOpen_) = next;

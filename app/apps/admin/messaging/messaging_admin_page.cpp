@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/messaging/messaging_rules.h"
@@ -79,7 +80,8 @@ void messagingPageClear(QVBoxLayout* column, QWidget* keep) {
   }
 }
 
-std::optional<std::pair<QString, QString>> messagingPageEditor(QWidget* page, const QString& title, const Json& templ) {
+std::optional<std::pair<QString, QString>> messagingPageEditor(QWidget* page, const QString& title, const Json& templ,
+                                                               const l10n::AppLocalizations& texts) {
   QDialog dialog(page);
   dialog.setObjectName(QStringLiteral("templateEditor"));
   dialog.setWindowTitle(title);
@@ -92,25 +94,25 @@ std::optional<std::pair<QString, QString>> messagingPageEditor(QWidget* page, co
   const bool email = channel.is_null() || channel == Json("email");
   QLineEdit* subject = nullptr;
   if (email) {
-    column->addWidget(new QLabel(QStringLiteral("Subject"), &dialog));
+    column->addWidget(new QLabel(texts.text(QStringLiteral("messaging_subject")), &dialog));
     subject = new QLineEdit(messagingPageText(templ, "subject"), &dialog);
-    subject->setPlaceholderText(QStringLiteral("Order #{{daily_seq}} — Confirmed"));
+    subject->setPlaceholderText(texts.text(QStringLiteral("messaging_subject_hint")));
     column->addWidget(subject);
   }
-  column->addWidget(new QLabel(email ? QStringLiteral("Body (HTML)") : QStringLiteral("Body (Text)"), &dialog));
+  column->addWidget(new QLabel(
+      texts.text(email ? QStringLiteral("messaging_body_html") : QStringLiteral("messaging_body_text")), &dialog));
   auto* body = new QPlainTextEdit(messagingPageText(templ, "body"), &dialog);
-  body->setPlaceholderText(email ? QStringLiteral("<div>Hi {{customer_name}}, ...</div>")
-                                 : QStringLiteral("Hi {{customer_name}}, your order #{{daily_seq}} ..."));
+  body->setPlaceholderText(
+      texts.text(email ? QStringLiteral("messaging_body_html_hint") : QStringLiteral("messaging_body_text_hint")));
   body->setFixedHeight(body->fontMetrics().lineSpacing() * 8 + 16);
   column->addWidget(body);
-  auto* hint = new QLabel(
-      QStringLiteral("Placeholders: {{customer_name}}, {{daily_seq}}, {{store_name}}, {{grand_total}}, {{kind}}"),
-      &dialog);
+  auto* hint = new QLabel(texts.text(QStringLiteral("messaging_placeholders")), &dialog);
+  hint->setWordWrap(true);
   ui::setRole(hint, "caption");
   column->addWidget(hint);
   auto* buttons = new QDialogButtonBox(&dialog);
-  QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-  QPushButton* save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+  QPushButton* cancel = buttons->addButton(texts.text(QStringLiteral("dialog_cancel")), QDialogButtonBox::RejectRole);
+  QPushButton* save = buttons->addButton(texts.text(QStringLiteral("save")), QDialogButtonBox::AcceptRole);
   ui::setRole(save, "filled");
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   QObject::connect(save, &QPushButton::clicked, &dialog, &QDialog::accept);
@@ -127,7 +129,11 @@ MessagingAdminPage::MessagingAdminPage(MessagingAdminPageDeps deps, QWidget* par
   setObjectName(QStringLiteral("messagingAdminPage"));
   ui::setRole(this, "page");
   setAttribute(Qt::WA_StyledBackground);
-  if (!deps_.editTemplate) deps_.editTemplate = messagingPageEditor;
+  if (!deps_.editTemplate)
+    deps_.editTemplate = [texts = deps_.shell->localizations()](QWidget* page, const QString& title,
+                                                                const Json& templ) {
+      return messagingPageEditor(page, title, templ, texts);
+    };
   void_.name = "void";
   refund_.name = "refund";
   const l10n::AppLocalizations& texts = deps_.shell->localizations();
@@ -268,8 +274,9 @@ QCoro::Task<> MessagingAdminPage::_loadLogs() {
   if (!self) co_return;
   logsLoading_ = false;
   if (!reply.ok() || !reply->data.is_array()) {
-    snack(QStringLiteral("Failed to load logs: %1")
-              .arg(reply.ok() ? QStringLiteral("not a list") : reply.error().toString()));
+    snack(texts()
+              .text(QStringLiteral("messaging_logs_failed"))
+              .replace(QStringLiteral("{}"), reply.ok() ? QStringLiteral("not a list") : reply.error().toString()));
   } else {
     logs_.clear();
     for (const Json& row : reply->data)
@@ -370,7 +377,9 @@ QCoro::Task<> MessagingAdminPage::_sendTestSms(std::string operation, QString ph
 
 void MessagingAdminPage::_editTemplate(const std::string& id, const Json& templ) {
   const QString label = messagingPageText(templ, "label");
-  const QString title = QStringLiteral("Edit: ") + (label.isEmpty() ? QString::fromStdString(id) : label);
+  const QString title = texts()
+                            .text(QStringLiteral("messaging_edit_title"))
+                            .replace(QStringLiteral("{}"), label.isEmpty() ? QString::fromStdString(id) : label);
   const auto edited = deps_.editTemplate(this, title, templ);
   if (!edited) return;
   whenSaved(
@@ -378,7 +387,7 @@ void MessagingAdminPage::_editTemplate(const std::string& id, const Json& templ)
       [this](const QString& failed) { snack(failed); },
       [this] {
         sync_->markDirtyAndNotify();
-        snack(QStringLiteral("Template saved"));
+        snack(texts().text(QStringLiteral("messaging_template_saved")));
       });
   _hydrateTemplates();
 }
@@ -411,7 +420,7 @@ void MessagingAdminPage::_loadDefaultTemplates() {
       [this](const QString& failed) { snack(failed); },
       [this] {
         sync_->markDirtyAndNotify();
-        snack(QStringLiteral("Default templates loaded"));
+        snack(texts().text(QStringLiteral("messaging_defaults_loaded")));
       });
   _hydrateTemplates();
 }
@@ -579,8 +588,9 @@ QWidget* MessagingAdminPage::_buildTemplateCard(const std::string& id, const Jso
     auto* subjectLine = new QLabel(card);
     subjectLine->setObjectName(QStringLiteral("templateSubject"));
     ui::setRole(subjectLine, "caption");
-    subjectLine->setText(
-        subjectLine->fontMetrics().elidedText(QStringLiteral("Subject: ") + subject, Qt::ElideRight, 520));
+    subjectLine->setText(subjectLine->fontMetrics().elidedText(
+        this->texts().text(QStringLiteral("messaging_subject_line")).replace(QStringLiteral("{}"), subject),
+        Qt::ElideRight, 520));
     texts->addWidget(subjectLine);
   }
   const QString preview = messaging::templatePreview(messagingPageText(templ, "body"));
@@ -600,7 +610,7 @@ QWidget* MessagingAdminPage::_buildTemplateCard(const std::string& id, const Jso
   auto* edit = new QToolButton(card);
   edit->setObjectName(QStringLiteral("templateEdit"));
   edit->setText(QStringLiteral("✎"));
-  edit->setToolTip(QStringLiteral("Edit template"));
+  edit->setToolTip(this->texts().text(QStringLiteral("messaging_edit_template")));
   line->addWidget(edit);
   // Queued: the card goes with the rebuild its own click starts.
   connect(toggle, &QCheckBox::toggled, this,
@@ -620,10 +630,11 @@ void MessagingAdminPage::_buildTemplatesTab() {
     icon->setFont(big);
     templatesColumn_->addStretch(1);
     templatesColumn_->addWidget(icon);
-    auto* none = new QLabel(QStringLiteral("No templates found"), templatesContent_);
+    auto* none = new QLabel(texts().text(QStringLiteral("messaging_no_templates")), templatesContent_);
     none->setAlignment(Qt::AlignCenter);
     templatesColumn_->addWidget(none);
-    auto* load = new QPushButton(QStringLiteral("⬇  Load Default Templates"), templatesContent_);
+    auto* load = new QPushButton(QStringLiteral("⬇  ") + texts().text(QStringLiteral("messaging_load_defaults")),
+                                 templatesContent_);
     load->setObjectName(QStringLiteral("loadDefaultTemplates"));
     ui::setRole(load, "filled");
     templatesColumn_->addWidget(load, 0, Qt::AlignHCenter);
@@ -632,11 +643,12 @@ void MessagingAdminPage::_buildTemplatesTab() {
             [this] { QTimer::singleShot(0, this, &MessagingAdminPage::_loadDefaultTemplates); });
     return;
   }
-  const std::pair<const char*, const char*> groups[] = {{"email", "✉  Email Templates"}, {"sms", "💬  SMS Templates"}};
-  for (const auto& [channel, heading] : groups) {
+  const std::tuple<const char*, const char*, const char*> groups[] = {{"email", "✉  ", "messaging_email_templates"},
+                                                                      {"sms", "💬  ", "messaging_sms_templates"}};
+  for (const auto& [channel, icon, heading] : groups) {
     const auto found = messaging::templatesOf(templates_, channel);
     if (found.empty()) continue;
-    auto* title = new QLabel(QString::fromUtf8(heading), templatesContent_);
+    auto* title = new QLabel(QString::fromUtf8(icon) + texts().text(QString::fromLatin1(heading)), templatesContent_);
     title->setObjectName(QStringLiteral("templateGroup_") + QString::fromLatin1(channel));
     ui::setRole(title, "heading");
     templatesColumn_->addWidget(title);
@@ -664,7 +676,9 @@ QWidget* MessagingAdminPage::_buildLogCard(const Json& row) {
   auto* recipient = new QLabel(messagingPageText(row, "recipient"), card);
   ui::setRole(recipient, "strong");
   top->addWidget(recipient, 1);
-  auto* badge = new QLabel(status.isEmpty() ? QStringLiteral("UNKNOWN") : status.toUpper(), card);
+  // A status the server wrote shows as its code; none is the page's own word.
+  auto* badge = new QLabel(
+      status.isEmpty() ? this->texts().text(QStringLiteral("messaging_status_unknown")) : status.toUpper(), card);
   badge->setObjectName(QStringLiteral("logStatus"));
   ui::setRole(badge, sent ? "success" : "error");
   top->addWidget(badge);
@@ -673,7 +687,10 @@ QWidget* MessagingAdminPage::_buildLogCard(const Json& row) {
   bottom->addWidget(new QLabel(messagingPageText(row, "email_type"), card));
   const Json points = row.value("points_used", Json());
   if (points.is_number() && points.get<double>() > 0)
-    bottom->addWidget(new QLabel(QString::fromStdString(points.dump()) + " pts", card));
+    bottom->addWidget(new QLabel(this->texts()
+                                     .text(QStringLiteral("wallet_points_amount"))
+                                     .replace(QStringLiteral("{}"), QString::fromStdString(points.dump())),
+                                 card));
   bottom->addStretch(1);
   auto* time = new QLabel(messaging::logTime(row.value("created_at", Json())), card);
   time->setObjectName(QStringLiteral("logTime"));
@@ -693,7 +710,7 @@ void MessagingAdminPage::_buildLogsTab() {
     logsColumn_->addWidget(busy);
   } else if (logs_.empty()) {
     logsColumn_->addStretch(1);
-    auto* none = new QLabel(QStringLiteral("🕘\nNo emails sent yet"), logsContent_);
+    auto* none = new QLabel(QStringLiteral("🕘\n") + texts().text(QStringLiteral("messaging_no_emails")), logsContent_);
     none->setAlignment(Qt::AlignCenter);
     logsColumn_->addWidget(none);
   } else {

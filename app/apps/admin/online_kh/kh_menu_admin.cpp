@@ -88,16 +88,18 @@ KhRouting khSavedRouting(const Json& saved) {
 namespace {
 
 PartnerMenuPaneTexts khMenuPaneTexts(const KhPaneDeps& deps) {
-  if (!deps.shell || !deps.document || !deps.api) throw std::logic_error("KitchenHub menu pane built without its store");
+  if (!deps.shell || !deps.document || !deps.api)
+    throw std::logic_error("KitchenHub menu pane built without its store");
+  const l10n::AppLocalizations& texts = deps.shell->localizations();
   PartnerMenuPaneTexts t;
   t.prefix = QStringLiteral("kh");
   t.document = QStringLiteral("thirdparty");
-  t.hint = QStringLiteral("Click the refresh button to fetch menu from KitchenHub");
-  t.noKey = QStringLiteral("No API key configured. Please set up KitchenHub settings first.");
-  t.columnHeading = QStringLiteral("Kitchen Printers");
+  t.hint = texts.text(QStringLiteral("kh_menu_hint"));
+  t.noKey = texts.text(QStringLiteral("kh_menu_no_key"));
+  t.columnHeading = texts.text(QStringLiteral("kh_menu_printers"));
   t.columnName = QStringLiteral("khPrinters");
-  t.saveLabel = QStringLiteral("Save");
-  t.saved = QStringLiteral("Kitchen routing saved successfully");
+  t.saveLabel = texts.text(QStringLiteral("save"));
+  t.saved = texts.text(QStringLiteral("kh_menu_saved"));
   return t;
 }
 
@@ -107,10 +109,10 @@ KhMenuAdmin::KhMenuAdmin(KhPaneDeps deps, QWidget* parent)
     : PartnerMenuPane(khMenuPaneTexts(deps), deps.shell, deps.document, deps.sync, parent), deps_(std::move(deps)) {
   connect(columnList_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { selectPrinter(item->data(Qt::UserRole).toString()); });
-  noPrinters_ = new QLabel(QStringLiteral("No kitchen printers configured"), browser_);
+  noPrinters_ = new QLabel(catalogue().text(QStringLiteral("kh_menu_no_printers")), browser_);
   ui::setRole(noPrinters_, "error");
   column_->addWidget(noPrinters_);
-  title_->setText(QStringLiteral("Menu Items"));
+  title_->setText(catalogue().text(QStringLiteral("kh_menu_items")));
 
   if (deps_.printers)
     for (const ZelmoraKitchenPrinter& p : zelmoraKitchenPrinters(deps_.printers->kitchen_printers()))
@@ -188,7 +190,12 @@ void KhMenuAdmin::rebuild() {
   for (const auto& [id, name] : printers_) {
     auto it = routing_.find(id.toStdString());
     const std::size_t n = it == routing_.end() ? 0 : it->second.size();
-    auto* entry = new QListWidgetItem(printerIcon, QStringLiteral("%1\n%2 items assigned").arg(name).arg(n), columnList_);
+    auto* entry = new QListWidgetItem(printerIcon,
+                                      name + u'\n' +
+                                          catalogue()
+                                              .text(QStringLiteral("kh_menu_items_assigned"))
+                                              .replace(QStringLiteral("{}"), QString::number(n)),
+                                      columnList_);
     entry->setData(Qt::UserRole, id);
     QFont font = columnList_->font();
     font.setBold(selected_ && *selected_ == id);
@@ -202,12 +209,16 @@ void KhMenuAdmin::rebuild() {
   header_->setVisible(listing);
   list_->setVisible(listing);
   placeholder_->setVisible(!listing);
-  placeholder_->setText(!selected_ ? QStringLiteral("Select a printer to assign items")
-                                   : QStringLiteral("No menu items loaded"));
+  placeholder_->setText(
+      catalogue().text(!selected_ ? QStringLiteral("kh_menu_pick_printer") : QStringLiteral("kh_menu_no_items")));
   std::size_t assigned = 0;
   if (selected_)
     if (auto it = routing_.find(selected_->toStdString()); it != routing_.end()) assigned = it->second.size();
-  count_->setText(QStringLiteral("(%1 / %2 selected)").arg(assigned).arg(items_.size()));
+  // The catalogue's two holes, in their order: assigned, then all.
+  QString count = catalogue().text(QStringLiteral("kh_menu_selected_count"));
+  for (const QString& n : {QString::number(assigned), QString::number(items_.size())})
+    if (const int at = count.indexOf(QStringLiteral("{}")); at >= 0) count.replace(at, 2, n);
+  count_->setText(count);
 
   auto* content = new QWidget;
   ui::setRole(content, "page");

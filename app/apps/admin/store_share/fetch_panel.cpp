@@ -32,12 +32,8 @@ std::optional<Json> importDocument(const std::string& key, const Json& fetched, 
   if (!fetched.is_object()) return std::nullopt;
   auto data = fetched.find("data");
   if (data == fetched.end() || !data->is_object()) return std::nullopt;
-  Json document{{"store_id", storeId.toStdString()},
-                {"id", key},
-                {"tb", "settings"},
-                {"version", -1},
-                {"ts", utcNow.toStdString()},
-                {"data", *data}};
+  Json document{{"store_id", storeId.toStdString()}, {"id", key},    {"tb", "settings"}, {"version", -1},
+                {"ts", utcNow.toStdString()},        {"data", *data}};
   if (key == "users") {
     auto salt = fetched.find("code_salt");
     if (salt != fetched.end() && salt->is_string()) document["code_salt"] = *salt;
@@ -49,6 +45,7 @@ std::optional<Json> importDocument(const std::string& key, const Json& fetched, 
 
 FetchPanel::FetchPanel(CustomizationEnv env, QWidget* parent) : QWidget(parent), env_(std::move(env)) {
   setObjectName(QStringLiteral("fetchPanel"));
+  const l10n::AppLocalizations t = customization::texts(env_);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(24, 20, 24, 20);
 
@@ -56,22 +53,21 @@ FetchPanel::FetchPanel(CustomizationEnv env, QWidget* parent) : QWidget(parent),
   auto* column = new QVBoxLayout(form_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
-  auto* headline = new QLabel(QStringLiteral("Fetch settings from another store"), form_);
+  auto* headline = new QLabel(t.text(QStringLiteral("fetch_headline")), form_);
   ui::setRole(headline, "title");
   column->addWidget(headline);
-  auto* intro = new QLabel(QStringLiteral("Enter the source store ID and passcode provided by the source store admin."),
-                           form_);
+  auto* intro = new QLabel(t.text(QStringLiteral("fetch_intro")), form_);
   intro->setWordWrap(true);
   ui::setRole(intro, "caption");
   column->addWidget(intro);
-  auto* idLabel = new QLabel(QStringLiteral("Source Store ID"), form_);
+  auto* idLabel = new QLabel(t.text(QStringLiteral("fetch_source_id")), form_);
   ui::setRole(idLabel, "fieldlabel");
   column->addWidget(idLabel);
   storeId_ = new QLineEdit(form_);
   storeId_->setObjectName(QStringLiteral("fetchStoreId"));
-  storeId_->setPlaceholderText(QStringLiteral("e.g. pizza-main"));
+  storeId_->setPlaceholderText(t.text(QStringLiteral("fetch_source_hint")));
   column->addWidget(storeId_);
-  auto* passLabel = new QLabel(QStringLiteral("Passcode"), form_);
+  auto* passLabel = new QLabel(t.text(QStringLiteral("share_passcode")), form_);
   ui::setRole(passLabel, "fieldlabel");
   column->addWidget(passLabel);
   auto* passRow = new QHBoxLayout;
@@ -113,13 +109,13 @@ FetchPanel::FetchPanel(CustomizationEnv env, QWidget* parent) : QWidget(parent),
   headline_->setObjectName(QStringLiteral("previewHeadline"));
   ui::setRole(headline_, "title");
   head->addWidget(headline_, 1);
-  startOver_ = new QPushButton(QStringLiteral("Start Over"), preview_);
+  startOver_ = new QPushButton(t.text(QStringLiteral("fetch_start_over")), preview_);
   startOver_->setObjectName(QStringLiteral("startOver"));
   ui::setRole(startOver_, "text");
   connect(startOver_, &QPushButton::clicked, this, &FetchPanel::_reset);
   head->addWidget(startOver_);
   pcol->addLayout(head);
-  auto* pick = new QLabel(QStringLiteral("Select which settings to import:"), preview_);
+  auto* pick = new QLabel(t.text(QStringLiteral("fetch_pick")), preview_);
   pcol->addWidget(pick);
   auto* scroll = new QScrollArea(preview_);
   scroll->setWidgetResizable(true);
@@ -175,6 +171,7 @@ void FetchPanel::toggleKey(const QString& key, bool on) {
 }
 
 void FetchPanel::redraw() {
+  const l10n::AppLocalizations t = customization::texts(env_);
   const bool preview = payload_.has_value();
   form_->setVisible(!preview);
   preview_->setVisible(preview);
@@ -182,12 +179,13 @@ void FetchPanel::redraw() {
   eye_->setText(passcodeHidden_ ? QStringLiteral("👁") : QStringLiteral("🙈"));
   error_label_->setText(error_);
   error_label_->setVisible(!error_.isEmpty());
-  fetch_->setText(fetching_ ? QStringLiteral("Fetching...") : QStringLiteral("Fetch Settings"));
+  fetch_->setText(t.text(fetching_ ? QStringLiteral("fetch_fetching") : QStringLiteral("fetch_button")));
   fetch_->setEnabled(!fetching_);
   fetchBar_->setVisible(fetching_);
-  headline_->setText(QStringLiteral("Settings from \"%1\"").arg(storeId_->text()));
-  import_->setText(importing_ ? QStringLiteral("Importing...")
-                              : QStringLiteral("Import Selected (%1)").arg(selection_.size()));
+  headline_->setText(customization::text(env_, QStringLiteral("fetch_from"), storeId_->text()));
+  import_->setText(importing_ ? t.text(QStringLiteral("fetch_importing"))
+                              : customization::text(env_, QStringLiteral("fetch_import_selected"),
+                                                    QString::number(selection_.size())));
   import_->setEnabled(!importing_ && !selection_.isEmpty());
   importBar_->setVisible(importing_);
 }
@@ -197,7 +195,7 @@ QCoro::Task<> FetchPanel::_fetch() {
   const QString storeId = storeId_->text().trimmed();
   const QString passcode = passcode_->text().trimmed();
   if (storeId.isEmpty() || passcode.isEmpty()) {
-    error_ = QStringLiteral("Store ID and passcode are required.");
+    error_ = customization::texts(env_).text(QStringLiteral("fetch_required"));
     redraw();
     co_return;
   }
@@ -218,7 +216,7 @@ QCoro::Task<> FetchPanel::_fetch() {
   if (!failure.isEmpty()) {
     error_ = failure;
   } else if (!payload) {
-    error_ = QStringLiteral("Store not found or incorrect passcode.");
+    error_ = customization::texts(env).text(QStringLiteral("fetch_not_found"));
   } else {
     payload_ = std::move(payload);
     available_.clear();
@@ -235,10 +233,9 @@ QCoro::Task<> FetchPanel::_import() {
   QPointer<FetchPanel> self(this);
   const CustomizationEnv env = env_;
   ConfirmText question;
-  question.title = QStringLiteral("Import Settings?");
-  question.body =
-      QStringLiteral("This will overwrite %1 setting(s) in this store. This cannot be undone.").arg(selection_.size());
-  question.accept = QStringLiteral("Import");
+  question.title = customization::texts(env).text(QStringLiteral("fetch_import_title"));
+  question.body = customization::text(env, QStringLiteral("fetch_import_body"), QString::number(selection_.size()));
+  question.accept = customization::texts(env).text(QStringLiteral("fetch_import"));
   const bool yes = co_await customization::confirm(env, this, std::move(question));
   if (!yes || !self) co_return;
   const bool verified = co_await customization::reverify(env, this);
@@ -274,10 +271,10 @@ QCoro::Task<> FetchPanel::_import() {
   }
   if (!self) co_return;
   if (failure.isEmpty()) {
-    customization::plainSnack(env, QStringLiteral("Imported %1 setting(s). Sync to cloud when ready.").arg(count));
+    customization::plainSnack(env, customization::text(env, QStringLiteral("fetch_imported"), QString::number(count)));
     _reset();
   } else {
-    customization::plainSnack(env, QStringLiteral("Import failed: ") + failure);
+    customization::plainSnack(env, customization::text(env, QStringLiteral("fetch_import_failed"), failure));
   }
   importing_ = false;
   redraw();

@@ -15,11 +15,12 @@
 
 namespace kestrio {
 
-_OtpVerifyDialog::_OtpVerifyDialog(OneTimeCodeClient* client, QWidget* parent)
-    : QDialog(parent), client_(client), otp_(new OtpCodeFlow(client, this)) {
+_OtpVerifyDialog::_OtpVerifyDialog(OneTimeCodeClient* client, QWidget* parent, l10n::AppLocalizations texts)
+    : QDialog(parent), client_(client), texts_(texts), otp_(new OtpCodeFlow(client, this)) {
   setModal(true);
   setObjectName(QStringLiteral("otpVerifyDialog"));
-  setWindowTitle(QStringLiteral("Identity Verification"));
+  setWindowTitle(texts_.text(QStringLiteral("otp_title")));
+  otp_->setTexts(texts_);
   connect(otp_, &OtpCodeFlow::changed, this, &_OtpVerifyDialog::refresh);
 
   auto* column = new QVBoxLayout(this);
@@ -29,7 +30,7 @@ _OtpVerifyDialog::_OtpVerifyDialog(OneTimeCodeClient* client, QWidget* parent)
   auto* icon = new QLabel(QStringLiteral("🛡"), this);
   icon->setStyleSheet(QStringLiteral("color:palette(highlight);font-size:22px;"));
   head->addWidget(icon);
-  auto* title = new QLabel(QStringLiteral("Identity Verification"), this);
+  auto* title = new QLabel(texts_.text(QStringLiteral("otp_title")), this);
   ui::setRole(title, "title");
   head->addWidget(title, 1);
   column->addLayout(head);
@@ -73,7 +74,7 @@ _OtpVerifyDialog::_OtpVerifyDialog(OneTimeCodeClient* client, QWidget* parent)
   codeColumn->addWidget(w.code);
   addOtpCodeNotes(w.codeBox, codeColumn, w);
   w.cooldown->setAlignment(Qt::AlignCenter);
-  w.resend = new QPushButton(QStringLiteral("Resend Code"), w.codeBox);
+  w.resend = new QPushButton(texts_.text(QStringLiteral("otp_resend_code")), w.codeBox);
   w.resend->setObjectName(QStringLiteral("otpResend"));
   ui::setRole(w.resend, "text");
   connect(w.resend, &QPushButton::clicked, this, [this] { (void)_sendOtp(); });
@@ -83,7 +84,7 @@ _OtpVerifyDialog::_OtpVerifyDialog(OneTimeCodeClient* client, QWidget* parent)
 
   auto* actions = new QHBoxLayout;
   actions->addStretch();
-  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel_ = new QPushButton(texts_.text(QStringLiteral("dialog_cancel")), this);
   cancel_->setObjectName(QStringLiteral("otpCancel"));
   ui::setRole(cancel_, "text");
   connect(cancel_, &QPushButton::clicked, this, [this] {
@@ -92,11 +93,11 @@ _OtpVerifyDialog::_OtpVerifyDialog(OneTimeCodeClient* client, QWidget* parent)
     otp_->stopCooldown();
     done(QDialog::Rejected);
   });
-  w.send = new QPushButton(QStringLiteral("➤  Send Code"), this);
+  w.send = new QPushButton(QStringLiteral("➤  ") + texts_.text(QStringLiteral("otp_send_code")), this);
   w.send->setObjectName(QStringLiteral("otpSend"));
   ui::setRole(w.send, "filled");
   connect(w.send, &QPushButton::clicked, this, [this] { (void)_sendOtp(); });
-  w.verify = new QPushButton(QStringLiteral("Verify"), this);
+  w.verify = new QPushButton(texts_.text(QStringLiteral("otp_verify")), this);
   w.verify->setObjectName(QStringLiteral("otpVerify"));
   ui::setRole(w.verify, "filled");
   w.verify->setMinimumWidth(96);
@@ -109,12 +110,12 @@ _OtpVerifyDialog::_OtpVerifyDialog(OneTimeCodeClient* client, QWidget* parent)
   refresh();
 }
 
-QString _OtpVerifyDialog::_destination() const { return otpTarget(client_); }
+QString _OtpVerifyDialog::_destination() const { return otpTarget(client_, texts_); }
 
 void _OtpVerifyDialog::refresh() {
   const QString target = _destination();
-  line_->setText(otp_->sent() ? QStringLiteral("Enter the code sent to ") + target
-                              : QStringLiteral("A verification code will be sent to ") + target);
+  line_->setText(texts_.text(otp_->sent() ? QStringLiteral("otp_code_sent_to") : QStringLiteral("otp_code_goes_to"))
+                     .replace(QStringLiteral("{}"), target));
   otp_->present();
   const OtpCodeWidgets& w = otp_->widgets();
   const bool sent = otp_->sent();
@@ -122,11 +123,12 @@ void _OtpVerifyDialog::refresh() {
   w.progress->setVisible(false);
   w.send->setVisible(!sent);
   w.send->setEnabled(!busy);
-  w.send->setText(busy && !sent ? QStringLiteral("⏳  Send Code") : QStringLiteral("➤  Send Code"));
+  w.send->setText((busy && !sent ? QStringLiteral("⏳  ") : QStringLiteral("➤  ")) +
+                  texts_.text(QStringLiteral("otp_send_code")));
   w.codeError->setVisible(sent && !otp_->error().isEmpty());
   w.resend->setVisible(sent && otp_->cooldownSeconds() == 0);
   w.verify->setVisible(sent);
-  w.verify->setText(busy && sent ? QStringLiteral("⏳") : QStringLiteral("Verify"));
+  w.verify->setText(busy && sent ? QStringLiteral("⏳") : texts_.text(QStringLiteral("otp_verify")));
   cancel_->setEnabled(true);
   adjustSize();
 }
@@ -151,8 +153,8 @@ void _OtpVerifyDialog::reject() {
   QDialog::reject();
 }
 
-QCoro::Task<bool> showOtpVerifyDialog(QWidget* host, OneTimeCodeClient* client) {
-  QPointer<_OtpVerifyDialog> dialog = new _OtpVerifyDialog(client, host);
+QCoro::Task<bool> showOtpVerifyDialog(QWidget* host, OneTimeCodeClient* client, l10n::AppLocalizations texts) {
+  QPointer<_OtpVerifyDialog> dialog = new _OtpVerifyDialog(client, host, texts);
   // Deleted only once its answer is read: the waiting resumption is queued to the
   // dialog, and a dialog that deleted itself on close would take it along unrun.
   if (host) ui::applyStyle(dialog, ui::paletteOf(host));

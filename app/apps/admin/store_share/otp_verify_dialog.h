@@ -5,6 +5,8 @@
 #include <qcoro/qcorotask.h>
 #include <QDialog>
 
+#include "app/l10n/app_localizations.h"
+
 class QLabel;
 class QPushButton;
 
@@ -16,7 +18,7 @@ class OtpCodeFlow;
 class _OtpVerifyDialog : public QDialog {
   Q_OBJECT
  public:
-  _OtpVerifyDialog(OneTimeCodeClient* client, QWidget* parent);
+  _OtpVerifyDialog(OneTimeCodeClient* client, QWidget* parent, l10n::AppLocalizations texts = l10n::AppLocalizations());
 
   bool verified() const { return verified_; }
   OtpCodeFlow* flow() const { return otp_; }
@@ -34,6 +36,7 @@ class _OtpVerifyDialog : public QDialog {
   void refresh();
 
   OneTimeCodeClient* client_;
+  l10n::AppLocalizations texts_;
   OtpCodeFlow* otp_;
   QLabel* line_;
   QPushButton* cancel_;
@@ -41,7 +44,9 @@ class _OtpVerifyDialog : public QDialog {
   bool closed_ = false;  // answered no; a request still running is dropped
 };
 
-// Opens the dialog modally over host; true only after a successful verification.
-QCoro::Task<bool> showOtpVerifyDialog(QWidget* host, OneTimeCodeClient* client);
+// Opens the dialog modally over host, in the store's language; true only after a
+// successful verification.
+QCoro::Task<bool> showOtpVerifyDialog(QWidget* host, OneTimeCodeClient* client,
+                                      l10n::AppLocalizations texts = l10n::AppLocalizations());
 
 }  // namespace kestrio

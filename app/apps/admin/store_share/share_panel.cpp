@@ -23,8 +23,8 @@ namespace kestrio {
 namespace store_share {
 
 const QStringList& shareableKeys() {
-  static const QStringList keys{"menu",     "fees",  "workflow", "config", "kds",    "customer",
-                                "house",    "reasons", "store",  "users",  "report", "messaging"};
+  static const QStringList keys{"menu",  "fees",    "workflow", "config", "kds",    "customer",
+                                "house", "reasons", "store",    "users",  "report", "messaging"};
   return keys;
 }
 
@@ -43,6 +43,7 @@ QString sharePanelError(const std::exception& e) { return QString::fromUtf8(e.wh
 
 SharePanel::SharePanel(CustomizationEnv env, QWidget* parent) : QWidget(parent), env_(std::move(env)) {
   setObjectName(QStringLiteral("sharePanel"));
+  const l10n::AppLocalizations t = customization::texts(env_);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(24, 20, 24, 20);
   auto* spin = new QProgressBar(this);
@@ -56,24 +57,22 @@ SharePanel::SharePanel(CustomizationEnv env, QWidget* parent) : QWidget(parent),
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
-  auto* headline = new QLabel(QStringLiteral("Share your store settings"), body_);
+  auto* headline = new QLabel(t.text(QStringLiteral("share_headline")), body_);
   ui::setRole(headline, "title");
   column->addWidget(headline);
-  auto* intro = new QLabel(QStringLiteral("Publish a snapshot of selected settings so other stores can import them. "
-                                          "Share your store ID and passcode with the target store admin."),
-                           body_);
+  auto* intro = new QLabel(t.text(QStringLiteral("share_intro")), body_);
   intro->setWordWrap(true);
   ui::setRole(intro, "caption");
   column->addWidget(intro);
 
-  auto* nameLabel = new QLabel(QStringLiteral("Share Name"), body_);
+  auto* nameLabel = new QLabel(t.text(QStringLiteral("share_name")), body_);
   ui::setRole(nameLabel, "fieldlabel");
   column->addWidget(nameLabel);
   name_ = new QLineEdit(body_);
   name_->setObjectName(QStringLiteral("shareName"));
-  name_->setPlaceholderText(QStringLiteral("e.g. Pizza Template"));
+  name_->setPlaceholderText(t.text(QStringLiteral("share_name_hint")));
   column->addWidget(name_);
-  auto* passLabel = new QLabel(QStringLiteral("Passcode"), body_);
+  auto* passLabel = new QLabel(t.text(QStringLiteral("share_passcode")), body_);
   ui::setRole(passLabel, "fieldlabel");
   column->addWidget(passLabel);
   auto* passRow = new QHBoxLayout;
@@ -89,7 +88,7 @@ SharePanel::SharePanel(CustomizationEnv env, QWidget* parent) : QWidget(parent),
   passRow->addWidget(eye_);
   column->addLayout(passRow);
 
-  auto* include = new QLabel(QStringLiteral("Settings to include"), body_);
+  auto* include = new QLabel(t.text(QStringLiteral("share_include")), body_);
   ui::setRole(include, "strong");
   column->addWidget(include);
   auto* chipRows = new QVBoxLayout;
@@ -113,7 +112,7 @@ SharePanel::SharePanel(CustomizationEnv env, QWidget* parent) : QWidget(parent),
   column->addLayout(chipRows);
 
   auto* buttons = new QHBoxLayout;
-  withdraw_ = new QPushButton(QStringLiteral("Withdraw"), body_);
+  withdraw_ = new QPushButton(t.text(QStringLiteral("share_withdraw")), body_);
   withdraw_->setObjectName(QStringLiteral("shareWithdraw"));
   ui::setRole(withdraw_, "dangertext");
   connect(withdraw_, &QPushButton::clicked, this, [this] { (void)_withdraw(); });
@@ -132,7 +131,7 @@ SharePanel::SharePanel(CustomizationEnv env, QWidget* parent) : QWidget(parent),
   auto* divider = new QFrame(info_);
   ui::setRole(divider, "divider");
   infoColumn->addWidget(divider);
-  auto* infoTitle = new QLabel(QStringLiteral("Share Info"), info_);
+  auto* infoTitle = new QLabel(t.text(QStringLiteral("share_info")), info_);
   ui::setRole(infoTitle, "strong");
   infoColumn->addWidget(infoTitle);
   storeIdLine_ = new QLabel(info_);
@@ -143,7 +142,7 @@ SharePanel::SharePanel(CustomizationEnv env, QWidget* parent) : QWidget(parent),
   mono.setPixelSize(14);
   storeIdLine_->setFont(mono);
   infoColumn->addWidget(storeIdLine_);
-  auto* infoNote = new QLabel(QStringLiteral("Share this store ID and the passcode with the target store admin."), info_);
+  auto* infoNote = new QLabel(t.text(QStringLiteral("share_info_note")), info_);
   infoNote->setStyleSheet(QStringLiteral("color:gray;"));
   infoNote->setWordWrap(true);
   infoColumn->addWidget(infoNote);
@@ -167,6 +166,7 @@ void SharePanel::toggleKey(const QString& key, bool on) {
 }
 
 void SharePanel::redraw() {
+  const l10n::AppLocalizations t = customization::texts(env_);
   spinner_->setVisible(loading_);
   body_->setVisible(!loading_);
   passcode_->setEchoMode(passcodeHidden_ ? QLineEdit::Password : QLineEdit::Normal);
@@ -182,13 +182,14 @@ void SharePanel::redraw() {
   }
   withdraw_->setVisible(published_);
   withdraw_->setEnabled(!withdrawing_);
-  withdraw_->setText(withdrawing_ ? QStringLiteral("Withdrawing...") : QStringLiteral("Withdraw"));
+  withdraw_->setText(t.text(withdrawing_ ? QStringLiteral("share_withdrawing") : QStringLiteral("share_withdraw")));
   publish_->setEnabled(!publishing_);
-  publish_->setText(publishing_    ? QStringLiteral("Publishing...")
-                    : published_ ? QStringLiteral("Update Share")
-                                 : QStringLiteral("Publish"));
+  publish_->setText(t.text(publishing_  ? QStringLiteral("share_publishing")
+                           : published_ ? QStringLiteral("share_update")
+                                        : QStringLiteral("share_publish")));
   info_->setVisible(published_);
-  storeIdLine_->setText(QStringLiteral("Store ID:  ") + (env_.store ? env_.store->storeId() : QString()));
+  storeIdLine_->setText(
+      customization::text(env_, QStringLiteral("share_store_id"), env_.store ? env_.store->storeId() : QString()));
 }
 
 QCoro::Task<> SharePanel::_loadExisting() {
@@ -204,7 +205,7 @@ QCoro::Task<> SharePanel::_loadExisting() {
   }
   if (!self) co_return;
   if (!failure.isEmpty()) {
-    customization::plainSnack(env, QStringLiteral("Failed to load: ") + failure);
+    customization::plainSnack(env, customization::text(env, QStringLiteral("share_load_failed"), failure));
   } else if (row) {
     published_ = true;
     const Json& r = *row;
@@ -215,7 +216,8 @@ QCoro::Task<> SharePanel::_loadExisting() {
                            : QString());
     if (r.contains("payload") && r["payload"].is_object()) {
       selection_.clear();
-      for (auto it = r["payload"].begin(); it != r["payload"].end(); ++it) selection_ << QString::fromStdString(it.key());
+      for (auto it = r["payload"].begin(); it != r["payload"].end(); ++it)
+        selection_ << QString::fromStdString(it.key());
     }
   } else {
     selection_ = store_share::defaultSelection();
@@ -245,11 +247,11 @@ QCoro::Task<> SharePanel::_publish() {
   const QString passcode = passcode_->text().trimmed();
   const CustomizationEnv env = env_;
   if (name.isEmpty() || passcode.isEmpty()) {
-    customization::plainSnack(env, QStringLiteral("Name and passcode are required."));
+    customization::plainSnack(env, customization::texts(env).text(QStringLiteral("share_required")));
     co_return;
   }
   if (selection_.isEmpty()) {
-    customization::plainSnack(env, QStringLiteral("Select at least one setting to share."));
+    customization::plainSnack(env, customization::texts(env).text(QStringLiteral("share_select_one")));
     co_return;
   }
   QPointer<SharePanel> self(this);
@@ -267,9 +269,9 @@ QCoro::Task<> SharePanel::_publish() {
   if (!self) co_return;
   if (failure.isEmpty()) {
     published_ = true;
-    customization::plainSnack(env, QStringLiteral("Settings shared successfully."));
+    customization::plainSnack(env, customization::texts(env).text(QStringLiteral("share_shared")));
   } else {
-    customization::plainSnack(env, QStringLiteral("Publish failed: ") + failure);
+    customization::plainSnack(env, customization::text(env, QStringLiteral("share_publish_failed"), failure));
   }
   publishing_ = false;
   redraw();
@@ -280,10 +282,10 @@ QCoro::Task<> SharePanel::_withdraw() {
   QPointer<SharePanel> self(this);
   const CustomizationEnv env = env_;
   ConfirmText question;
-  question.title = QStringLiteral("Withdraw Share?");
-  question.body =
-      QStringLiteral("This will remove your shared settings. Other stores will no longer be able to fetch them.");
-  question.accept = QStringLiteral("Withdraw");
+  const l10n::AppLocalizations t = customization::texts(env);
+  question.title = t.text(QStringLiteral("share_withdraw_title"));
+  question.body = t.text(QStringLiteral("share_withdraw_body"));
+  question.accept = t.text(QStringLiteral("share_withdraw"));
   question.danger = true;
   const bool yes = co_await customization::confirm(env, this, std::move(question));
   if (!yes || !self) co_return;
@@ -302,9 +304,9 @@ QCoro::Task<> SharePanel::_withdraw() {
     name_->clear();
     passcode_->clear();
     selection_ = store_share::defaultSelection();
-    customization::plainSnack(env, QStringLiteral("Share withdrawn."));
+    customization::plainSnack(env, customization::texts(env).text(QStringLiteral("share_withdrawn")));
   } else {
-    customization::plainSnack(env, QStringLiteral("Withdraw failed: ") + failure);
+    customization::plainSnack(env, customization::text(env, QStringLiteral("share_withdraw_failed"), failure));
   }
   withdrawing_ = false;
   redraw();

@@ -96,7 +96,9 @@ std::vector<RecordRow> rowsOfKind(const UsersSettingsSession& users, const char*
 
 // The dialog.
 
-NewRecordIdDialog::NewRecordIdDialog(const QString& title, const QString& hint, QWidget* parent) : QDialog(parent) {
+NewRecordIdDialog::NewRecordIdDialog(const QString& title, const QString& hint, QWidget* parent,
+                                     const l10n::AppLocalizations& texts)
+    : QDialog(parent) {
   setWindowTitle(title);
   setObjectName(QStringLiteral("newRecordIdDialog"));
   setMinimumWidth(360);
@@ -113,8 +115,8 @@ NewRecordIdDialog::NewRecordIdDialog(const QString& title, const QString& hint, 
   column->addWidget(field_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* cancel = new QPushButton(texts.text(QStringLiteral("dialog_cancel")), this);
+  auto* ok = new QPushButton(texts.text(QStringLiteral("dialog_ok")), this);
   ok->setObjectName(QStringLiteral("newRecordOk"));
   for (QPushButton* button : {cancel, ok}) {
     button->setAutoDefault(false);
@@ -137,8 +139,9 @@ void NewRecordIdDialog::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-std::optional<QString> NewRecordIdDialog::ask(QWidget* parent, const QString& title, const QString& hint) {
-  NewRecordIdDialog dialog(title, hint, parent);
+std::optional<QString> NewRecordIdDialog::ask(QWidget* parent, const QString& title, const QString& hint,
+                                              const l10n::AppLocalizations& texts) {
+  NewRecordIdDialog dialog(title, hint, parent, texts);
   ui::dimBehind(&dialog);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.candidate();
@@ -353,7 +356,7 @@ bool RecordTablePane::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RecordTablePane::_addRecord() {
-  addCandidate(NewRecordIdDialog::ask(this, kindTable_.texts.dialogTitle, kindTable_.texts.hint));
+  addCandidate(NewRecordIdDialog::ask(this, kindTable_.texts.dialogTitle, kindTable_.texts.hint, env_.texts));
 }
 
 void RecordTablePane::addCandidate(const std::optional<QString>& candidate) {

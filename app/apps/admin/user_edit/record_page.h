@@ -99,11 +99,13 @@ std::vector<RecordRow> rowsOfKind(const UsersSettingsSession& users, const char*
 class NewRecordIdDialog : public QDialog {
   Q_OBJECT
  public:
-  NewRecordIdDialog(const QString& title, const QString& hint, QWidget* parent = nullptr);
+  NewRecordIdDialog(const QString& title, const QString& hint, QWidget* parent = nullptr,
+                    const l10n::AppLocalizations& texts = l10n::AppLocalizations());
   QString candidate() const { return candidate_; }
   QLineEdit* field() const { return field_; }
   // The candidate after "OK"; none after "Cancel" or dismissing.
-  static std::optional<QString> ask(QWidget* parent, const QString& title, const QString& hint);
+  static std::optional<QString> ask(QWidget* parent, const QString& title, const QString& hint,
+                                    const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -3,12 +3,12 @@
 #include <qcoro/qcorosignal.h>
 #include <QEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -63,10 +63,10 @@ void OrderDialogFrame::finish(std::any value) {
   outcome_->finish(std::move(value));
 }
 
-QPushButton* OrderDialogFrame::addActions(QBoxLayout* layout, const QString& confirmLabel) {
+QPushButton* OrderDialogFrame::addActions(QBoxLayout* layout, const QString& confirmLabel, const QString& cancelLabel) {
   auto* row = new QHBoxLayout;
   row->addStretch();
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), content_);
+  auto* cancel = new QPushButton(cancelLabel, content_);
   ui::setRole(cancel, "text");
   cancel->setFocusPolicy(Qt::NoFocus);
   auto* confirm = new QPushButton(confirmLabel, content_);

@@ -42,7 +42,8 @@ class OrderDialogFrame : public QWidget {
   void finish(std::any value = {});
   // A row at the right of "Cancel" (closes with no result) and the confirm button,
   // which the caller connects.
-  QPushButton* addActions(QBoxLayout* layout, const QString& confirmLabel);
+  QPushButton* addActions(QBoxLayout* layout, const QString& confirmLabel,
+                          const QString& cancelLabel = QStringLiteral("Cancel"));
   // The same row with "Cancel" alone, for dialogs that answer by a tap on their content.
   void addCancelRow(QBoxLayout* layout);
   // Shows the frame and waits until it closes; the answer, or empty.

@@ -91,7 +91,7 @@ QString _formatPhoneDisplay(const QString& text) { return q(recall::formatPhone(
 // ---- keypad dialog ----------------------------------------------------------------
 
 _NumericInputDialog::_NumericInputDialog(const QString& title, const QString& initial, bool phone,
-                                         OrderDialogFrame* frame)
+                                         OrderDialogFrame* frame, const l10n::AppLocalizations& texts)
     : QWidget(frame ? frame->card() : nullptr), phone_(phone), frame_(frame) {
   setObjectName(QStringLiteral("numericInputDialog"));
   _digits = q(recall::digitsOnly(initial.toStdString()));
@@ -110,10 +110,12 @@ _NumericInputDialog::_NumericInputDialog(const QString& title, const QString& in
   col->addWidget(_buildKeypad(), 0, Qt::AlignHCenter);
   auto* row = new QHBoxLayout;
   row->addStretch();
-  for (const auto& [label, role, fn] : {std::tuple{"Cancel", "text", &_NumericInputDialog::cancel},
-                                        {"Clear", "text", &_NumericInputDialog::clearAndClose},
-                                        {"OK", "filled", &_NumericInputDialog::ok}}) {
-    auto* b = new QPushButton(QString::fromLatin1(label), this);
+  // Named by their English labels; shown in the store's language.
+  for (const auto& [label, entry, role, fn] :
+       {std::tuple{"Cancel", "dialog_cancel", "text", &_NumericInputDialog::cancel},
+        {"Clear", "clear", "text", &_NumericInputDialog::clearAndClose},
+        {"OK", "dialog_ok", "filled", &_NumericInputDialog::ok}}) {
+    auto* b = new QPushButton(texts.text(QString::fromLatin1(entry)), this);
     b->setObjectName(QStringLiteral("dialog_") + QString::fromLatin1(label));
     ui::setRole(b, role);
     connect(b, &QPushButton::clicked, this, fn);
@@ -193,19 +195,19 @@ void _NumericInputDialog::cancel() {
   if (frame_) frame_->finish();
 }
 
-QCoro::Task<std::optional<QString>> _NumericInputDialog::show(QWidget* host, QString title, QString initial,
-                                                              bool phone) {
+QCoro::Task<std::optional<QString>> _NumericInputDialog::show(QWidget* host, QString title, QString initial, bool phone,
+                                                              l10n::AppLocalizations texts) {
   auto* frame = new OrderDialogFrame(host, 300);
   auto* layout = new QVBoxLayout(frame->card());
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new _NumericInputDialog(title, initial, phone, frame));
+  layout->addWidget(new _NumericInputDialog(title, initial, phone, frame, texts));
   co_return answerOf(co_await OrderDialogFrame::run(frame));
 }
 
 // ---- choice dialog ----------------------------------------------------------------
 
 _PickerDialog::_PickerDialog(const QString& title, const std::vector<std::string>& choices, const QString& current,
-                             OrderDialogFrame* frame)
+                             OrderDialogFrame* frame, const l10n::AppLocalizations& texts)
     : QWidget(frame ? frame->card() : nullptr), frame_(frame) {
   setObjectName(QStringLiteral("pickerDialog"));
   auto* col = new QVBoxLayout(this);
@@ -218,7 +220,7 @@ _PickerDialog::_PickerDialog(const QString& title, const std::vector<std::string
   auto* inner = new QVBoxLayout(area);
   inner->setContentsMargins(0, 0, 0, 0);
   if (choices.empty()) {
-    empty_ = new QLabel(QStringLiteral("No options available"), area);
+    empty_ = new QLabel(texts.text(QStringLiteral("recall_no_options")), area);
     empty_->setAlignment(Qt::AlignCenter);
     inner->addWidget(empty_);
   } else {
@@ -241,10 +243,10 @@ _PickerDialog::_PickerDialog(const QString& title, const std::vector<std::string
   col->addWidget(area);
   auto* row = new QHBoxLayout;
   row->addStretch();
-  auto* cancelB = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* cancelB = new QPushButton(texts.text(QStringLiteral("dialog_cancel")), this);
   ui::setRole(cancelB, "text");
   connect(cancelB, &QPushButton::clicked, this, &_PickerDialog::cancel);
-  auto* clearB = new QPushButton(QStringLiteral("Clear"), this);
+  auto* clearB = new QPushButton(texts.text(QStringLiteral("clear")), this);
   ui::setRole(clearB, "text");
   connect(clearB, &QPushButton::clicked, this, &_PickerDialog::clearAndClose);
   row->addWidget(cancelB);
@@ -263,19 +265,25 @@ void _PickerDialog::cancel() {
 }
 
 QCoro::Task<std::optional<QString>> _PickerDialog::show(QWidget* host, QString title, std::vector<std::string> choices,
-                                                        QString current) {
+                                                        QString current, l10n::AppLocalizations texts) {
   auto* frame = new OrderDialogFrame(host, 320);
   auto* layout = new QVBoxLayout(frame->card());
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new _PickerDialog(title, choices, current, frame));
+  layout->addWidget(new _PickerDialog(title, choices, current, frame, texts));
   co_return answerOf(co_await OrderDialogFrame::run(frame));
 }
 
 // ---- search fields ----------------------------------------------------------------
 
 _NumericSearchField::_NumericSearchField(QString text, QString label, bool phone,
-                                         std::function<void(const QString&)> onSearch, QWidget* parent)
-    : QWidget(parent), text_(std::move(text)), label_(std::move(label)), phone_(phone), onSearch_(std::move(onSearch)) {
+                                         std::function<void(const QString&)> onSearch, QWidget* parent,
+                                         const l10n::AppLocalizations& texts)
+    : QWidget(parent),
+      text_(std::move(text)),
+      label_(std::move(label)),
+      phone_(phone),
+      onSearch_(std::move(onSearch)),
+      texts_(texts) {
   const QString shown = shownText();
   fieldBox(this, shown.isEmpty() ? label_ : shown, shown.isEmpty(), QStringLiteral("⌨"), &shown_);
 }
@@ -288,7 +296,7 @@ QCoro::Task<> _NumericSearchField::_showNumericDialog() {
   QPointer<_NumericSearchField> self(this);
   auto onSearch = onSearch_;
   const bool phone = phone_;
-  const auto result = co_await _NumericInputDialog::show(this, label_, text_, phone);
+  const auto result = co_await _NumericInputDialog::show(this, label_, text_, phone, texts_);
   if (!result) co_return;
   // The field may have been redrawn meanwhile; the search takes the result all the same.
   const QString value = phone ? q(recall::digitsOnly(result->toStdString())) : *result;
@@ -303,12 +311,14 @@ void _NumericSearchField::accept(std::optional<QString> result) {
 }
 
 _PickerSearchField::_PickerSearchField(QString text, QString label, std::vector<std::string> choices,
-                                       std::function<void(const QString&)> onSelect, QWidget* parent)
+                                       std::function<void(const QString&)> onSelect, QWidget* parent,
+                                       const l10n::AppLocalizations& texts)
     : QWidget(parent),
       text_(std::move(text)),
       label_(std::move(label)),
       choices_(std::move(choices)),
-      onSelect_(std::move(onSelect)) {
+      onSelect_(std::move(onSelect)),
+      texts_(texts) {
   QLabel* shown = nullptr;
   fieldBox(this, text_.isEmpty() ? label_ : text_, text_.isEmpty(), QStringLiteral("▾"), &shown);
 }
@@ -318,7 +328,7 @@ void _PickerSearchField::mouseReleaseEvent(QMouseEvent*) { runDetached(_showPick
 QCoro::Task<> _PickerSearchField::_showPickerDialog() {
   QPointer<_PickerSearchField> self(this);
   auto onSelect = onSelect_;
-  const auto result = co_await _PickerDialog::show(this, label_, choices_, text_);
+  const auto result = co_await _PickerDialog::show(this, label_, choices_, text_, texts_);
   if (!result) co_return;
   if (self) self->text_ = *result;
   if (onSelect) onSelect(*result);
@@ -434,15 +444,15 @@ QWidget* _FilterPanel::buildContent(const FilterPanelInputs& in, const l10n::App
     };
   };
   col->addWidget(new _NumericSearchField(q(in.orderNumber), l10n.text(QStringLiteral("recall_order_number")), false,
-                                         byField("order"), content));
+                                         byField("order"), content, l10n));
   col->addWidget(new _PickerSearchField(q(in.server), l10n.text(QStringLiteral("recall_server_field")),
-                                        in.serverChoices, byField("server"), content));
+                                        in.serverChoices, byField("server"), content, l10n));
   col->addWidget(new _NumericSearchField(q(in.card), l10n.text(QStringLiteral("giftcard_card_number")), false,
-                                         byField("card"), content));
+                                         byField("card"), content, l10n));
   col->addWidget(new _NumericSearchField(q(in.phone), l10n.text(QStringLiteral("customer_phone_label")), true,
-                                         byField("phone"), content));
+                                         byField("phone"), content, l10n));
   col->addWidget(new _PickerSearchField(q(in.table), l10n.text(QStringLiteral("recall_table_field")), in.tableChoices,
-                                        byField("table"), content));
+                                        byField("table"), content, l10n));
 
   auto* statuses = new QWidget(content);
   auto* statusGrid = new QGridLayout(statuses);

@@ -11,16 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "app/l10n/app_localizations.h"
+
 class QLabel;
 class QPushButton;
 
 namespace kestrio {
 
 class OrderDialogFrame;
-
-namespace l10n {
-class AppLocalizations;
-}
 
 struct FilterPanelInputs {
   QDate selectedDate;
@@ -41,7 +39,8 @@ QString _formatPhoneDisplay(const QString& text);
 class _NumericInputDialog : public QWidget {
   Q_OBJECT
  public:
-  _NumericInputDialog(const QString& title, const QString& initial, bool phone, OrderDialogFrame* frame);
+  _NumericInputDialog(const QString& title, const QString& initial, bool phone, OrderDialogFrame* frame,
+                      const l10n::AppLocalizations& texts = l10n::AppLocalizations());
   void _press(const QString& digit);
   void _back();
   void _clear();
@@ -53,7 +52,8 @@ class _NumericInputDialog : public QWidget {
   void clearAndClose();
   void cancel();
   // Opens the dialog over `host`; none when cancelled.
-  static QCoro::Task<std::optional<QString>> show(QWidget* host, QString title, QString initial, bool phone);
+  static QCoro::Task<std::optional<QString>> show(QWidget* host, QString title, QString initial, bool phone,
+                                                  l10n::AppLocalizations texts = l10n::AppLocalizations());
 
  private:
   QWidget* _buildKeypad();
@@ -68,13 +68,14 @@ class _PickerDialog : public QWidget {
   Q_OBJECT
  public:
   _PickerDialog(const QString& title, const std::vector<std::string>& choices, const QString& current,
-                OrderDialogFrame* frame);
+                OrderDialogFrame* frame, const l10n::AppLocalizations& texts = l10n::AppLocalizations());
   void choose(const QString& choice);
   void clearAndClose();
   void cancel();
   QLabel* emptyLabel() const { return empty_; }
   static QCoro::Task<std::optional<QString>> show(QWidget* host, QString title, std::vector<std::string> choices,
-                                                  QString current);
+                                                  QString current,
+                                                  l10n::AppLocalizations texts = l10n::AppLocalizations());
 
  private:
   OrderDialogFrame* frame_;
@@ -85,7 +86,7 @@ class _NumericSearchField : public QWidget {
   Q_OBJECT
  public:
   _NumericSearchField(QString text, QString label, bool phone, std::function<void(const QString&)> onSearch,
-                      QWidget* parent = nullptr);
+                      QWidget* parent = nullptr, const l10n::AppLocalizations& texts = l10n::AppLocalizations());
   QString shownText() const;
   // Opens the keypad and hands a result on (the phone field keeps digits only).
   QCoro::Task<> _showNumericDialog();
@@ -99,6 +100,7 @@ class _NumericSearchField : public QWidget {
   QString text_, label_;
   bool phone_;
   std::function<void(const QString&)> onSearch_;
+  l10n::AppLocalizations texts_;  // the keypad's
   QLabel* shown_;
 };
 
@@ -106,7 +108,8 @@ class _PickerSearchField : public QWidget {
   Q_OBJECT
  public:
   _PickerSearchField(QString text, QString label, std::vector<std::string> choices,
-                     std::function<void(const QString&)> onSelect, QWidget* parent = nullptr);
+                     std::function<void(const QString&)> onSelect, QWidget* parent = nullptr,
+                     const l10n::AppLocalizations& texts = l10n::AppLocalizations());
   QCoro::Task<> _showPickerDialog();
   void accept(std::optional<QString> result);
 
@@ -117,6 +120,7 @@ class _PickerSearchField : public QWidget {
   QString text_, label_;
   std::vector<std::string> choices_;
   std::function<void(const QString&)> onSelect_;
+  l10n::AppLocalizations texts_;  // the choice dialog's
 };
 
 class _FilterPanel : public QWidget {

@@ -179,9 +179,12 @@ QCoro::Task<> RecallSearchPane::_pickDate() {
   const QDate today = now().date();
   calendar->setDateRange(today.addDays(-365), today.addDays(365));
   calendar->setSelectedDate(_selectedDate());
+  const l10n::AppLocalizations texts = env_.page.tickets().l10n();
+  // Month and day names in the store's language, as the filter's date line shows them.
+  calendar->setLocale(QLocale(texts.languageCode()));
   col->addWidget(calendar);
   QObject::connect(calendar, &QCalendarWidget::activated, frame, [frame](QDate d) { frame->finish(d); });
-  frame->addActions(col, env_.page.tickets().l10n().text(QStringLiteral("guest_ok")));
+  frame->addActions(col, texts.text(QStringLiteral("guest_ok")), texts.text(QStringLiteral("dialog_cancel")));
   auto* ok = frame->card()->findChildren<QPushButton*>().last();
   QObject::connect(ok, &QPushButton::clicked, frame, [frame, calendar] { frame->finish(calendar->selectedDate()); });
   const std::any value = co_await OrderDialogFrame::run(frame);
