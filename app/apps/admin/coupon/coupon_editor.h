@@ -56,8 +56,8 @@ std::vector<Json> itemEntries(const MenuSession* menu, const QString& query = QS
 class CouponItemPicker : public QDialog {
   Q_OBJECT
  public:
-  CouponItemPicker(std::vector<Json> entries, NetworkImageLoader* images, const l10n::AppLocalizations& texts = {},
-                   QWidget* parent = nullptr);
+  CouponItemPicker(std::vector<Json> entries, NetworkImageLoader* images,
+                   const l10n::AppLocalizations& texts = l10n::AppLocalizations(), QWidget* parent = nullptr);
   QLineEdit* searchField() const { return search_; }
   QListWidget* list() const { return list_; }
   QLabel* emptyLabel() const { return empty_; }

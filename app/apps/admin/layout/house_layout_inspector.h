@@ -54,7 +54,7 @@ class LayoutField : public QLineEdit {
 class RoomInspector : public QWidget {
   Q_OBJECT
  public:
-  RoomInspector(HouseLayoutState& state, std::string id, const l10n::AppLocalizations& texts = {},
+  RoomInspector(HouseLayoutState& state, std::string id, const l10n::AppLocalizations& texts = l10n::AppLocalizations(),
                 QWidget* parent = nullptr);
   void refresh();
   LayoutField* field(const QString& identity) const;
@@ -68,7 +68,8 @@ class RoomInspector : public QWidget {
 class MultiRoomInspector : public QWidget {
   Q_OBJECT
  public:
-  MultiRoomInspector(HouseLayoutState& state, const l10n::AppLocalizations& texts = {}, QWidget* parent = nullptr);
+  MultiRoomInspector(HouseLayoutState& state, const l10n::AppLocalizations& texts = l10n::AppLocalizations(),
+                     QWidget* parent = nullptr);
   void refresh();
   LayoutField* field(const QString& identity) const;
 
@@ -81,8 +82,8 @@ class MultiRoomInspector : public QWidget {
 class ElementInspector : public QWidget {
   Q_OBJECT
  public:
-  ElementInspector(HouseLayoutState& state, std::string id, const l10n::AppLocalizations& texts = {},
-                   QWidget* parent = nullptr);
+  ElementInspector(HouseLayoutState& state, std::string id,
+                   const l10n::AppLocalizations& texts = l10n::AppLocalizations(), QWidget* parent = nullptr);
   void refresh();
   LayoutField* field(const QString& identity) const;
   // The rotation's degree field, whose identity holds the whole-degree angle.
@@ -113,7 +114,8 @@ class ElementInspector : public QWidget {
 class MultiElementInspector : public QWidget {
   Q_OBJECT
  public:
-  MultiElementInspector(HouseLayoutState& state, const l10n::AppLocalizations& texts = {}, QWidget* parent = nullptr);
+  MultiElementInspector(HouseLayoutState& state, const l10n::AppLocalizations& texts = l10n::AppLocalizations(),
+                        QWidget* parent = nullptr);
   void refresh();
   LayoutField* field(const QString& identity) const;
   QComboBox* shapeBox() const { return shape_; }
