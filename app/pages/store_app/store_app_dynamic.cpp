@@ -401,6 +401,7 @@ QWidget* StoreAppDynamic::custDispPage() {
   deps.messages = providers->read<MsgSession>();
   deps.store = context;
   deps.title = tileLabel(shell_.localizations(), QStringLiteral("cust_disp"));
+  deps.texts = shell_.localizations();
   return new CustDispScreen(storeId_, [this] { runDetached(handleExit()); }, std::move(deps));
 }
 
