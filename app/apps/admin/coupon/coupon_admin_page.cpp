@@ -519,8 +519,9 @@ QWidget* buildCouponAdminPage(const AdminPageContext& context) {
   // The coupon's picture comes from the store's gallery.
   if (auto* client = context.providers->read<supabase::SupabaseClient>()) {
     std::shared_ptr<gallery::GalleryRemote> remote = gallery::makeSupabaseGalleryRemote(*client);
-    deps.editor.pickImages = [remote](QWidget* host, bool multiSelect, const QString& storeId) {
-      return StoreGalleryPickerDialog::pickUrls(StoreGalleryPickerContext{host, remote}, multiSelect, storeId);
+    const l10n::AppLocalizations texts = context.shell ? context.shell->localizations() : l10n::AppLocalizations();
+    deps.editor.pickImages = [remote, texts](QWidget* host, bool multiSelect, const QString& storeId) {
+      return StoreGalleryPickerDialog::pickUrls(StoreGalleryPickerContext{host, remote, texts}, multiSelect, storeId);
     };
   }
   return new CouponAdminPage(std::move(deps));
