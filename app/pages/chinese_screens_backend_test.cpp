@@ -24,6 +24,10 @@
 #include <iostream>
 
 #include "app/apps/admin/admin_dynamic/admin_sections.h"
+#include "app/apps/admin/gallery/gallery_admin_page.h"
+#include "app/apps/admin/gallery/gallery_details_dialog.h"
+#include "app/apps/admin/gallery/store_gallery_picker_dialog.h"
+#include "app/apps/admin/giftcard/gift_card_admin_page.h"
 #include "app/apps/admin/layout/house_layout_editor.h"
 #include "app/apps/admin/layout/house_layout_state.h"
 #include "app/apps/admin/logs/log_admin_page.h"
@@ -408,6 +412,41 @@ TEST(ChineseScreensBackend, HardwarePanelsAndAdminDialogsShowNoEnglishOutsideNam
     screens.push_back(readDialog(add, QStringLiteral("giftcard/add"), names));
   else
     ADD_FAILURE() << "no giftCardAdd";
+
+  // Its balance dialog opens on a selected card; drawn over the page on its own.
+  {
+    const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+    giftcard::GiftCardAdjustDialog adjust(nullptr, Json{{"card_number", "8800123"}, {"balance", 25}}, zh, {},
+                                          p.frame->window());
+    adjust.show();
+    QTest::qWait(300);
+    screens.push_back(readWidget(&adjust, QStringLiteral("giftcard/adjust"), names));
+    keepWidgetShot(&adjust, QStringLiteral("giftcard_adjust_zh"));
+  }
+
+  // The gallery's details of a picture (its file name is the store's) and the picker
+  // other editors open, here without a backend.
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("gallery")));
+  if (auto* gallery = p.find<GalleryAdminPage>({}, 1000)) {
+    gallery::GalleryObject picture;
+    picture.name = QStringLiteral("dumplings.png");
+    picture.objectPath = QStringLiteral("stores/demo/gallery/dumplings.png");
+    GalleryDetailsDialog details(gallery, picture);
+    details.show();
+    QTest::qWait(300);
+    screens.push_back(readWidget(&details, QStringLiteral("gallery/details"), QStringList{picture.name} + names));
+    keepWidgetShot(&details, QStringLiteral("gallery_details_zh"));
+    StoreGalleryPickerDialog picker(
+        StoreGalleryPickerContext{gallery, nullptr, l10n::localizationsForCode(QStringLiteral("zh"))}, true, p.storeId,
+        StoreGalleryPickerResultMode::original, false);
+    picker.show();
+    QCoro::waitFor(picker._load());
+    QTest::qWait(300);
+    screens.push_back(readWidget(&picker, QStringLiteral("gallery/picker"), names));
+    keepWidgetShot(&picker, QStringLiteral("gallery_picker_zh"));
+  } else {
+    ADD_FAILURE() << "no gallery page";
+  }
 
   ASSERT_TRUE(openRoute(p, root + QStringLiteral("coupon")));
   if (auto* add = shown<QWidget>(p, "couponNew"))
