@@ -494,7 +494,9 @@ void GalleryAdminPage::redraw() {
   const bool canDelete = !selection_.isEmpty() && !deleting_ && !loading_;
   deleteButton_->setEnabled(canDelete);
   banner_->setVisible(error_.has_value());
-  bannerText_->setText(this->texts().text(QStringLiteral("gal_storage_error")) + error_.value_or(QString()));
+  bannerText_->setText(this->texts()
+                           .text(QStringLiteral("gal_storage_error"))
+                           .replace(QStringLiteral("{}"), error_.value_or(QString())));
   banner_->setStyleSheet(QStringLiteral("#galleryBanner { background: %1; } #galleryBanner QLabel { color: %2; }")
                              .arg(ui::css(palette.errorContainer), ui::css(palette.onErrorContainer)));
   const l10n::AppLocalizations texts = context_.shell ? context_.shell->localizations() : l10n::AppLocalizations();

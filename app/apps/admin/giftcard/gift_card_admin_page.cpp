@@ -224,9 +224,11 @@ GiftCardAdjustDialog::GiftCardAdjustDialog(GiftCardService* cards, Json card, co
   setFixedWidth(350);
   giftCardAdminPageFrame(this);
   auto* column = new QVBoxLayout(this);
-  column->addWidget(
-      new QLabel(texts.text(QStringLiteral("giftcard_card_label")) + fieldText(card_, "card_number"), this));
-  column->addWidget(new QLabel(texts.text(QStringLiteral("giftcard_current_balance")) + balanceCell(card_), this));
+  column->addWidget(new QLabel(
+      texts.text(QStringLiteral("giftcard_card_label")).replace(QStringLiteral("{}"), fieldText(card_, "card_number")),
+      this));
+  column->addWidget(new QLabel(
+      texts.text(QStringLiteral("giftcard_current_balance")).replace(QStringLiteral("{}"), balanceCell(card_)), this));
   auto* choices = new QHBoxLayout;
   add_ = new QRadioButton(texts.text(QStringLiteral("giftcard_adjust_add")), this);
   remove_ = new QRadioButton(texts.text(QStringLiteral("giftcard_adjust_remove")), this);

@@ -62,8 +62,10 @@ CashDrawerPanel::CashDrawerPanel(DevicePanelDeps deps, QWidget* parent) : QWidge
   auto* about = new QLabel(deps_.texts.text(QStringLiteral("hw_drawer_about")), card);
   about->setWordWrap(true);
   col->addWidget(about);
-  station_ = cashDrawerLine(deps_.texts.text(QStringLiteral("hw_drawer_station")), card, col, "cashDrawerStation");
-  printer_ = cashDrawerLine(deps_.texts.text(QStringLiteral("hw_drawer_printer")), card, col, "cashDrawerPrinter");
+  station_ =
+      cashDrawerLine(deps_.texts.text(QStringLiteral("hw_drawer_station")) + u' ', card, col, "cashDrawerStation");
+  printer_ =
+      cashDrawerLine(deps_.texts.text(QStringLiteral("hw_drawer_printer")) + u' ', card, col, "cashDrawerPrinter");
   auto* buttons = new QHBoxLayout;
   test_ = new QPushButton(card);
   test_->setObjectName(QStringLiteral("testCashDrawer"));

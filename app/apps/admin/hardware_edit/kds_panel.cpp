@@ -433,7 +433,9 @@ void KdsSettingsPanel::rebuild() {
     text->addLayout(titleRow);
     const QString desc = jsonText(jsonField(entry, "desc"));
     if (!desc.isEmpty()) text->addWidget(kdsText(desc, card, "caption"));
-    auto* kdsId = kdsText(deps_.texts.text(QStringLiteral("kds_id")) + QString::fromStdString(id), card, "caption");
+    auto* kdsId =
+        kdsText(deps_.texts.text(QStringLiteral("kds_id")).replace(QStringLiteral("{}"), QString::fromStdString(id)),
+                card, "caption");
     kdsId->setStyleSheet(QStringLiteral("font-style:italic;"));
     text->addWidget(kdsId);
     auto* printerRow = new QHBoxLayout;

@@ -568,9 +568,10 @@ QWidget* NamedPrintersPanel::makeCard(const Json& entry) {
   // A template the catalogue has no word for shows as stored.
   const QString templKey = QStringLiteral("prt_template_") + templ;
   if (deps_.texts.contains(templKey)) templ = deps_.texts.text(templKey);
-  auto* subtitle = new QLabel(
-      _printerLabel(entry) + deps_.texts.text(QStringLiteral("prt_template_line")).replace(QStringLiteral("{}"), templ),
-      card);
+  auto* subtitle =
+      new QLabel(_printerLabel(entry) + u' ' +
+                     deps_.texts.text(QStringLiteral("prt_template_line")).replace(QStringLiteral("{}"), templ),
+                 card);
   subtitle->setObjectName(QStringLiteral("namedPrinterSubtitle"));
   ui::setRole(subtitle, "caption");
   texts->addWidget(title);
@@ -676,11 +677,15 @@ QCoro::Task<NamedPrintersPanel::TestResult> KitchenPrintersPanel::runTest(Json e
     QCoro::Task<KitchenPrintReport> printing =
         KitchenPrintService::printGrouped(std::move(order), deps_.printers, kitchenStation());
     KitchenPrintReport report = co_await std::move(printing);
-    if (report.any()) co_return TestResult{deps_.texts.text(QStringLiteral("prt_kitchen_test_sent")) + name, true};
+    if (report.any())
+      co_return TestResult{
+          deps_.texts.text(QStringLiteral("prt_kitchen_test_sent")).replace(QStringLiteral("{}"), name), true};
     co_return TestResult{
         deps_.texts.text(QStringLiteral("prt_kitchen_not_configured")).replace(QStringLiteral("{}"), name), false};
   } catch (const std::exception& e) {
-    co_return TestResult{deps_.texts.text(QStringLiteral("rcpt_test_failed")) + QString::fromUtf8(e.what()), false};
+    co_return TestResult{
+        deps_.texts.text(QStringLiteral("rcpt_test_failed")).replace(QStringLiteral("{}"), QString::fromUtf8(e.what())),
+        false};
   }
 }
 

@@ -115,7 +115,9 @@ QCoro::Task<NamedPrintersPanel::TestResult> PackagePrintersPanel::runTest(Json e
     co_return printed ? TestResult{deps_.texts.text(QStringLiteral("prt_pack_test_sent")), true}
                       : TestResult{deps_.texts.text(QStringLiteral("prt_pack_no_printer")), false};
   } catch (const std::exception& e) {
-    co_return TestResult{deps_.texts.text(QStringLiteral("prt_pack_test_error")) + QString::fromUtf8(e.what()), false};
+    co_return TestResult{deps_.texts.text(QStringLiteral("prt_pack_test_error"))
+                             .replace(QStringLiteral("{}"), QString::fromUtf8(e.what())),
+                         false};
   }
 }
 

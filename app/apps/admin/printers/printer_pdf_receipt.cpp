@@ -284,7 +284,8 @@ QCoro::Task<> PdfReceiptPanel::_previewPdf() {
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }
-  if (!failure.isEmpty()) message(deps_.texts.text(QStringLiteral("pdf_failed")) + failure);
+  if (!failure.isEmpty())
+    message(deps_.texts.text(QStringLiteral("pdf_failed")).replace(QStringLiteral("{}"), failure));
   generating_ = false;
   refreshBusy();
 }
@@ -307,9 +308,9 @@ QCoro::Task<> PdfReceiptPanel::_sendTestEmail() {
         ReceiptDeliveryService::sendEmailReceipt(*deps_.client, receiptContext(), address, _buildTestOrder(true));
     DeliveryResult result = co_await std::move(sending);
     if (!self) co_return;
-    text = result.ok()
-               ? deps_.texts.text(QStringLiteral("pdf_emailed")) + address
-               : deps_.texts.text(QStringLiteral("pdf_email_failed")) + QString::fromStdString(result.message());
+    text = result.ok() ? deps_.texts.text(QStringLiteral("pdf_emailed")).replace(QStringLiteral("{}"), address)
+                       : deps_.texts.text(QStringLiteral("pdf_email_failed"))
+                             .replace(QStringLiteral("{}"), QString::fromStdString(result.message()));
   }
   message(text);
   sendingEmail_ = false;
@@ -334,8 +335,9 @@ QCoro::Task<> PdfReceiptPanel::_sendTestText() {
         ReceiptDeliveryService::sendTextReceipt(*deps_.client, receiptContext(), _buildTestOrder(true), phone);
     DeliveryResult result = co_await std::move(sending);
     if (!self) co_return;
-    text = result.ok() ? deps_.texts.text(QStringLiteral("pdf_texted")) + phone
-                       : deps_.texts.text(QStringLiteral("pdf_sms_failed")) + QString::fromStdString(result.message());
+    text = result.ok() ? deps_.texts.text(QStringLiteral("pdf_texted")).replace(QStringLiteral("{}"), phone)
+                       : deps_.texts.text(QStringLiteral("pdf_sms_failed"))
+                             .replace(QStringLiteral("{}"), QString::fromStdString(result.message()));
   }
   message(text);
   sendingText_ = false;

@@ -464,7 +464,8 @@ QWidget* PrintersReceiptPanel::makeStationCard(const QString& station, const QSt
   ui::setRole(card, "card");
   auto* col = new QVBoxLayout(card);
   auto* head = new QHBoxLayout;
-  auto* title = new QLabel(deps_.texts.text(QStringLiteral("rcpt_station")) + station, card);
+  auto* title =
+      new QLabel(deps_.texts.text(QStringLiteral("rcpt_station")).replace(QStringLiteral("{}"), station), card);
   title->setStyleSheet(QStringLiteral("font-weight:600;font-size:15px;"));
   head->addWidget(title, 1);
   if (deps_.station() == station) {
@@ -569,12 +570,13 @@ QCoro::Task<> PrintersReceiptPanel::_testPrint(QString station) {
   if (!self) co_return;
   if (!deps_.snack) {
   } else if (result.ok()) {
-    deps_.snack(deps_.texts.text(QStringLiteral("rcpt_test_sent")) + station);
+    deps_.snack(deps_.texts.text(QStringLiteral("rcpt_test_sent")).replace(QStringLiteral("{}"), station));
   } else if (result.outcome() == PrintOutcome::noPrinter || result.outcome() == PrintOutcome::queueRefused) {
     // A refusing remote queue leaves this station without a printer that takes its receipt.
-    deps_.snack(deps_.texts.text(QStringLiteral("rcpt_no_printer_for")) + station);
+    deps_.snack(deps_.texts.text(QStringLiteral("rcpt_no_printer_for")).replace(QStringLiteral("{}"), station));
   } else {
-    deps_.snack(deps_.texts.text(QStringLiteral("rcpt_test_failed")) + QString::fromStdString(result.message()));
+    deps_.snack(deps_.texts.text(QStringLiteral("rcpt_test_failed"))
+                    .replace(QStringLiteral("{}"), QString::fromStdString(result.message())));
   }
   testing_ = false;
   refreshStations();

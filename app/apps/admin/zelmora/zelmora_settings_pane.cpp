@@ -349,7 +349,9 @@ QCoro::Task<> ZelmoraSettingsPane::_applyApiKey() {
     if (!self) co_return;
     applying_ = false;
     info_ = std::move(record);
-    success_ = deps_.shell->localizations().text(QStringLiteral("zelmora_key_valid")) + zelmoraRestaurantName(*info_);
+    success_ = deps_.shell->localizations()
+                   .text(QStringLiteral("zelmora_key_valid"))
+                   .replace(QStringLiteral("{}"), zelmoraRestaurantName(*info_));
     error_.clear();
     refresh();
     const int generation = ++successGeneration_;
@@ -361,7 +363,9 @@ QCoro::Task<> ZelmoraSettingsPane::_applyApiKey() {
   } catch (const std::exception& e) {
     if (!self) co_return;
     applying_ = false;
-    error_ = deps_.shell->localizations().text(QStringLiteral("zelmora_key_failed")) + QString::fromUtf8(e.what());
+    error_ = deps_.shell->localizations()
+                 .text(QStringLiteral("zelmora_key_failed"))
+                 .replace(QStringLiteral("{}"), QString::fromUtf8(e.what()));
     success_.clear();
     info_.reset();
     refresh();
