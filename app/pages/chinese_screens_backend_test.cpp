@@ -30,7 +30,13 @@
 #include <iostream>
 
 #include "app/apps/admin/admin_dynamic/admin_sections.h"
+#include "app/apps/admin/gallery/gallery_admin_page.h"
+#include "app/apps/admin/gallery/gallery_details_dialog.h"
+#include "app/apps/admin/gallery/store_gallery_picker_dialog.h"
+#include "app/apps/admin/giftcard/gift_card_admin_page.h"
 #include "app/apps/admin/kestrio_online/online_order_admin_page.h"
+#include "app/apps/admin/layout/house_layout_editor.h"
+#include "app/apps/admin/layout/house_layout_state.h"
 #include "app/apps/admin/logs/log_admin_page.h"
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
 #include "app/apps/admin/messaging/messaging_admin_page.h"
@@ -41,6 +47,9 @@
 #include "app/apps/admin/store_share/otp_verify_dialog.h"
 #include "app/apps/admin/store_share/share_panel.h"
 #include "app/apps/admin/user_edit/record_page.h"
+#include "app/apps/admin/wallet/wallet_admin_page.h"
+#include "app/apps/admin/zelmora/zelmora_settings_pane.h"
+#include "app/apps/customer_display/cust_disp_screen.h"
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
 #include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/orders/page/order_menu_page.h"
@@ -51,11 +60,14 @@
 #include "app/pages/test/demo_program.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/router/router.h"
+#include "app/services/customer_display/cust_disp_helper.h"
 #include "app/services/logging/file_logger_service.h"
+#include "app/services/messages/msg_session.h"
 #include "app/shell/app_frame.h"
 #include "app/state/settings_documents.h"
 #include "app/state/station_settings_sessions.h"
 #include "app/state/store/store_context.h"
+#include "app/state/store/store_providers.h"
 #include "app/store/store_boundary.h"
 #include "app/widgets/master_detail_scaffold.h"
 #include "app/widgets/otp_code_flow.h"
@@ -313,6 +325,242 @@ TEST(ChineseScreensBackend, IsAFilterThatFindsEnglishOutsideNames) {
       {"Recipient Email — manager@example.com", "Recipient Email"},
   };
   for (const auto& c : cases) EXPECT_EQ(englishIn(QString::fromUtf8(c.text), names).toStdString(), c.english) << c.text;
+}
+
+// The demo store open at Counter 1 in Chinese.
+StoreBoundary* openInChinese(DemoProgram& p) {
+  StoreBoundary* boundary = p.openStore(QStringLiteral("Counter 1"));
+  if (!boundary) return nullptr;
+  StoreContext* context = boundary->session()->context();
+  if (!awaitTask(context->setLocale(QStringLiteral("zh"))).ok()) return nullptr;
+  waitUntil([&] { return settled(p.frame.get()); });
+  return boundary;
+}
+
+Screen readWidget(QWidget* window, const QString& name, const QStringList& names) {
+  Screen screen{name, {}};
+  for (const QString& text : visibleTexts(window))
+    if (!englishIn(text, names).isEmpty() && !screen.english.contains(text)) screen.english << text;
+  return screen;
+}
+
+void keepWidgetShot(QWidget* window, const QString& name) {
+  const QString folder = qEnvironmentVariable("KESTRIO_SHOTS");
+  if (!folder.isEmpty()) window->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+// A dialog is a window of its own: tapping `button` opens it (most wait in their own
+// loop), its texts are read while it is up, and it is closed unanswered.
+Screen readDialog(QWidget* button, const QString& name, const QStringList& names) {
+  Screen screen{name, {QStringLiteral("(no dialog opened)")}};
+  const QWidgetList before = QApplication::topLevelWidgets();
+  QTimer::singleShot(0, [&] {
+    QDialog* dialog = nullptr;
+    waitUntil([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && !before.contains(w)) dialog = d;
+      return dialog != nullptr;
+    });
+    if (!dialog) return;
+    QTest::qWait(300);
+    screen = readWidget(dialog, name, names);
+    keepWidgetShot(dialog, QString(name).replace(u'/', u'_') + QStringLiteral("_zh"));
+    dialog->reject();
+  });
+  tap(button);
+  waitUntil([&] { return screen.english != QStringList{QStringLiteral("(no dialog opened)")}; }, 6000);
+  return screen;
+}
+
+template <typename W>
+W* shown(DemoProgram& p, const char* objectName) {
+  W* found = nullptr;
+  waitUntil([&] {
+    for (W* w : p.frame->findChildren<W*>(QString::fromLatin1(objectName)))
+      if (w->isVisible()) found = w;
+    return found != nullptr;
+  });
+  return found;
+}
+
+QStringList englishReport(const std::vector<Screen>& screens) {
+  QStringList report;
+  for (const Screen& s : screens)
+    for (const QString& text : s.english) report << s.name + QStringLiteral(": ") + text;
+  return report;
+}
+
+TEST(ChineseScreensBackend, HardwarePanelsAndAdminDialogsShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  ASSERT_NE(openInChinese(p), nullptr) << p.router->location().toStdString();
+  // The terminal link's kind, protocol and format and the drawer's plugs go by their own names.
+  const QStringList names = QStringList{QStringLiteral("ECRHub JSON"), QStringLiteral("WebSocket"),
+                                        QStringLiteral("RJ-11"), QStringLiteral("RJ-12"), QStringLiteral("TCP")} +
+                            seedNames();
+  const QString root = QStringLiteral("/s/") + p.storeId + QStringLiteral("/admin/");
+  std::vector<Screen> screens;
+
+  // Every panel of the rail behind the printer pool.
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("hardware")));
+  auto* shell = p.find<MasterDetailShell>({}, 1000);
+  ASSERT_NE(shell, nullptr);
+  for (int panel = 1; panel <= 10; ++panel) {
+    shell->select(panel);
+    ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+    QTest::qWait(600);
+    screens.push_back(readScreen(p, QStringLiteral("hardware/%1").arg(panel), names));
+    keepShot(p, ("admin_hardware_" + std::to_string(panel) + "_zh").c_str());
+  }
+
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("wallet")));
+  WalletAdminPage* wallet = p.find<WalletAdminPage>({}, 1000);
+  ASSERT_NE(wallet, nullptr);
+  ASSERT_NE(wallet->buyButton(), nullptr);
+  waitUntil([&] { return wallet->buyButton()->isVisible() && wallet->buyButton()->isEnabled(); });
+  screens.push_back(readDialog(wallet->buyButton(), QStringLiteral("wallet/buy"), names));
+  // Only a super admin is offered the manual credit: its dialog is drawn on its own.
+  {
+    WalletAddPointsDialog add(wallet, l10n::localizationsForCode(QStringLiteral("zh")));
+    add.show();
+    QTest::qWait(300);
+    screens.push_back(readWidget(&add, QStringLiteral("wallet/add points"), names));
+    keepWidgetShot(&add, QStringLiteral("wallet_add_points_zh"));
+  }
+
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("giftcard")));
+  if (auto* add = shown<QPushButton>(p, "giftCardAdd"))
+    screens.push_back(readDialog(add, QStringLiteral("giftcard/add"), names));
+  else
+    ADD_FAILURE() << "no giftCardAdd";
+
+  // Its balance dialog opens on a selected card; drawn over the page on its own.
+  {
+    const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+    giftcard::GiftCardAdjustDialog adjust(nullptr, Json{{"card_number", "8800123"}, {"balance", 25}}, zh, {},
+                                          p.frame->window());
+    adjust.show();
+    QTest::qWait(300);
+    screens.push_back(readWidget(&adjust, QStringLiteral("giftcard/adjust"), names));
+    keepWidgetShot(&adjust, QStringLiteral("giftcard_adjust_zh"));
+  }
+
+  // The gallery's details of a picture (its file name is the store's) and the picker
+  // other editors open, here without a backend.
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("gallery")));
+  if (auto* gallery = p.find<GalleryAdminPage>({}, 1000)) {
+    gallery::GalleryObject picture;
+    picture.name = QStringLiteral("dumplings.png");
+    picture.objectPath = QStringLiteral("stores/demo/gallery/dumplings.png");
+    GalleryDetailsDialog details(gallery, picture);
+    details.show();
+    QTest::qWait(300);
+    screens.push_back(readWidget(&details, QStringLiteral("gallery/details"), QStringList{picture.name} + names));
+    keepWidgetShot(&details, QStringLiteral("gallery_details_zh"));
+    StoreGalleryPickerDialog picker(
+        StoreGalleryPickerContext{gallery, nullptr, l10n::localizationsForCode(QStringLiteral("zh"))}, true, p.storeId,
+        StoreGalleryPickerResultMode::original, false);
+    picker.show();
+    QCoro::waitFor(picker._load());
+    QTest::qWait(300);
+    screens.push_back(readWidget(&picker, QStringLiteral("gallery/picker"), names));
+    keepWidgetShot(&picker, QStringLiteral("gallery_picker_zh"));
+  } else {
+    ADD_FAILURE() << "no gallery page";
+  }
+
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("coupon")));
+  if (auto* add = shown<QWidget>(p, "couponNew"))
+    screens.push_back(readDialog(add, QStringLiteral("coupon/editor"), names));
+  else
+    ADD_FAILURE() << "no couponNew";
+
+  // The floor plan's inspectors: the house, a room, rooms in batch, a table, tables in batch.
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("layout")));
+  HouseLayoutEditor* layout = p.find<HouseLayoutEditor>({}, 1000);
+  ASSERT_NE(layout, nullptr);
+  const auto readLayout = [&](const char* name) {
+    waitUntil([&] { return settled(p.frame.get()); });
+    QTest::qWait(400);
+    screens.push_back(readScreen(p, QStringLiteral("layout/") + QString::fromLatin1(name), names));
+    keepShot(p, (std::string("admin_layout_") + name + "_zh").c_str());
+  };
+  readLayout("house");
+  if (auto* add = shown<QWidget>(p, "addRooms"))
+    screens.push_back(readDialog(add, QStringLiteral("layout/add rooms"), names));
+  HouseLayoutState& house = layout->state();
+  house._on_room_tap("room-main");
+  readLayout("room");
+  house._set_room_batch_mode(true);
+  house._on_room_tap("room-patio");
+  readLayout("rooms");
+  house._set_room_batch_mode(false);
+  house._select_room("room-main");
+  house._on_element_tap("table-1");
+  readLayout("table");
+  house._set_table_batch_mode(true);
+  house._on_element_tap("table-2");
+  readLayout("tables");
+
+  // Zelmora's settings answering a key left empty.
+  ASSERT_TRUE(openRoute(p, root + QStringLiteral("zelmora")));
+  if (auto* zelmora = p.find<ZelmoraSettingsPane>({}, 1000)) {
+    zelmora->keyField()->clear();
+    QCoro::waitFor(zelmora->_applyApiKey());
+    EXPECT_FALSE(zelmora->errorMessage().isEmpty());
+    QTest::qWait(300);
+    screens.push_back(readScreen(p, QStringLiteral("zelmora/empty key"), names));
+    keepShot(p, "admin_zelmora_empty_key_zh");
+  } else {
+    ADD_FAILURE() << "no Zelmora settings";
+  }
+
+  const QStringList report = englishReport(screens);
+  EXPECT_TRUE(report.isEmpty()) << report.size() << " texts keep English:\n" << report.join(u'\n').toStdString();
+}
+
+// The display beside this station, sent an order with a cash discount: its totals are in
+// the store's language, as the ticket pane at the station shows them.
+TEST(ChineseScreensBackend, TheCustomerDisplaysTotalsShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = openInChinese(p);
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  MsgSession* messages = boundary->providers()->read<MsgSession>();
+  ASSERT_NE(messages, nullptr);
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/app/cust_disp")));
+  CustDispScreen* display = p.find<CustDispScreen>();
+  ASSERT_NE(display, nullptr) << p.router->location().toStdString();
+
+  const Json order{{"data",
+                    {{"details", Json::array({Json{{"name", "Spring Rolls"}, {"count", 1}, {"unit_price", "6.50"}}})},
+                     {"order",
+                      {{"item_count", 1},
+                       {"sub_total", "6.50"},
+                       {"tax", {{"total", "0.52"}}},
+                       {"enable_cd", true},
+                       {"is_cd2", true},
+                       {"cd_dollar", "0.21"},
+                       {"pay_by_cash", "6.81"},
+                       {"pay_by_credit", "7.02"},
+                       {"grand_total", "7.02"}}}}}};
+  CustDispHelper sender(*messages, QStringLiteral("Counter 1"));
+  awaitTask([&]() -> QCoro::Task<int> {
+    co_await sender.setDisplay(QStringLiteral("o1"), QStringLiteral("order"), order);
+    co_return 0;
+  }());
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (QLabel* label : display->findChildren<QLabel*>(QStringLiteral("custDispTotalValue")))
+          if (label->isVisible() && label->text() == QStringLiteral("$7.02")) return true;
+        return false;
+      },
+      15000))
+      << "the order did not reach the display";
+  QTest::qWait(300);
+  const Screen screen = readScreen(p, QStringLiteral("customer display"), seedNames());
+  keepShot(p, "cust_disp_zh");
+  EXPECT_TRUE(screen.english.isEmpty()) << screen.english.join(u'\n').toStdString();
 }
 
 TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsideNames) {

@@ -109,14 +109,14 @@ std::vector<LineRow> _lineRows(const Json& orderCopy, const std::optional<std::s
   return rows;
 }
 
-Summary _buildSummary(const Json& orderCopy) {
+Summary _buildSummary(const Json& orderCopy, const l10n::AppLocalizations& texts) {
   Summary summary;
   const Json& found = jsonField(jsonField(orderCopy, "data"), "order");
   const Json empty = Json::object();
   const Json& order = found.is_object() ? found : empty;
   // The ticket pane's rows, in its order; the totals are the rows the ticket adds last.
-  const std::vector<SummaryRow> all = buildTicketSummary(&orderCopy);
-  const std::vector<SummaryRow> totals = _buildTotalRows(order);
+  const std::vector<SummaryRow> all = buildTicketSummary(&orderCopy, texts);
+  const std::vector<SummaryRow> totals = _buildTotalRows(order, texts);
   const std::size_t split = all.size() >= totals.size() ? all.size() - totals.size() : 0;
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (i < split)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 namespace kestrio::cust_disp {
@@ -51,11 +52,12 @@ struct TotalRow {
 };
 
 struct Summary {
-  std::vector<TotalRow> rows;      // sub total to discount
-  std::vector<TotalRow> totals;    // under the divider
+  std::vector<TotalRow> rows;    // sub total to discount
+  std::vector<TotalRow> totals;  // under the divider
 };
 
-// From the order copy's data.order; a missing map counts as empty.
-Summary _buildSummary(const Json& orderCopy);
+// From the order copy's data.order; a missing map counts as empty. The labels are the
+// ticket pane's in the store's language, so guest and cashier read the same rows.
+Summary _buildSummary(const Json& orderCopy, const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 
 }  // namespace kestrio::cust_disp

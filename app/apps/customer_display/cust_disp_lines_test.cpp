@@ -148,5 +148,36 @@ TEST(CustDispTotals, RowsAndTotalsAreTheTicketPanes) {
   EXPECT_EQ(custDispPairs(bare.totals), (Pairs{{"Grand Total", "$0.00"}}));
 }
 
+// The display shows its totals in the store's language, as the POS ticket beside it does.
+TEST(CustDispSummary, ReadsItsLabelsInTheStoresLanguage) {
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  const Json order{{"item_count", 3},        {"sub_total", "20.00"},     {"tax", {{"total", "1.60"}}},
+                   {"enable_cd", true},      {"cd_dollar", "0.84"},      {"is_cd2", true},
+                   {"pay_by_cash", "27.26"}, {"pay_by_credit", "28.10"}, {"grand_total", "28.10"}};
+  const Json copy{{"data", {{"order", order}}}};
+  struct Case {
+    l10n::AppLanguage language;
+    Pairs rows;
+    Pairs totals;
+  } cases[] = {
+      {l10n::AppLanguage::zh,
+       {{"[3] 小计", "$20.00"}, {"税", "$1.60"}},
+       {{"现金折扣", "-$0.84"}, {"现金支付", "$27.26"}, {"刷卡支付", "$28.10"}}},
+      {l10n::AppLanguage::en,
+       {{"[3] Sub Total", "$20.00"}, {"Tax", "$1.60"}},
+       {{"Cash Discount", "-$0.84"}, {"Pay by Cash", "$27.26"}, {"Pay by Credit", "$28.10"}}},
+  };
+  for (const Case& c : cases) {
+    const cust_disp::Summary s = cust_disp::_buildSummary(copy, l10n::AppLocalizations(c.language));
+    EXPECT_EQ(custDispPairs(s.rows), c.rows) << l10n::languageCode(c.language).toStdString();
+    EXPECT_EQ(custDispPairs(s.totals), c.totals) << l10n::languageCode(c.language).toStdString();
+  }
+  Json plain = order;
+  plain["enable_cd"] = false;
+  const cust_disp::Summary zh =
+      cust_disp::_buildSummary(Json{{"data", {{"order", plain}}}}, l10n::AppLocalizations(l10n::AppLanguage::zh));
+  EXPECT_EQ(custDispPairs(zh.totals), (Pairs{{"总计", "$28.10"}}));
+}
+
 }  // namespace
 }  // namespace kestrio

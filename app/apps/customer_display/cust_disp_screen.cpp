@@ -300,7 +300,7 @@ QWidget* CustDispScreen::_buildItemsList(const Json& copy) {
 
 QWidget* CustDispScreen::_buildSummary(const Json& copy) {
   const ui::Palette& palette = ui::paletteOf(this);
-  const cust_disp::Summary summary = cust_disp::_buildSummary(copy);
+  const cust_disp::Summary summary = cust_disp::_buildSummary(copy, deps_.texts);
   auto* pane = new QWidget;
   pane->setObjectName(QStringLiteral("custDispSummary"));
   auto* column = new QVBoxLayout(pane);

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 class QVBoxLayout;
@@ -21,6 +22,7 @@ struct CustDispScreenDeps {
   MsgSession* messages = nullptr;  // none: the welcome view for good
   StoreContext* store = nullptr;   // this station's welcome text and the lines' language
   QString title = QStringLiteral("Customer Display");
+  l10n::AppLocalizations texts;  // the totals' labels: the store's language, as the POS ticket shows them
 };
 
 class CustDispScreen : public QWidget {

@@ -346,8 +346,9 @@ QWidget* StoreAppDynamic::marketingPage() {
   deps.compose.storeName = context->storeName();
   deps.compose.orgId = context->orgId();
   std::shared_ptr<gallery::GalleryRemote> gallery = gallery::makeSupabaseGalleryRemote(*client);
-  deps.compose.pickUrls = [gallery](QWidget* parent, QString storeId) {
-    return StoreGalleryPickerDialog::pickUrls(StoreGalleryPickerContext{parent, gallery}, true, std::move(storeId));
+  deps.compose.pickUrls = [gallery, texts = shell_.localizations()](QWidget* parent, QString storeId) {
+    return StoreGalleryPickerDialog::pickUrls(StoreGalleryPickerContext{parent, gallery, texts}, true,
+                                              std::move(storeId));
   };
   return new marketing::MarketingApp(storeId_, std::move(deps), [this] { runDetached(handleExit()); });
 }
@@ -401,6 +402,7 @@ QWidget* StoreAppDynamic::custDispPage() {
   deps.messages = providers->read<MsgSession>();
   deps.store = context;
   deps.title = tileLabel(shell_.localizations(), QStringLiteral("cust_disp"));
+  deps.texts = shell_.localizations();
   return new CustDispScreen(storeId_, [this] { runDetached(handleExit()); }, std::move(deps));
 }
 

@@ -277,10 +277,10 @@ void CouponAdminPage::refresh() {
   const ui::Palette& palette = ui::paletteOf(this);
   for (int r = 0; r < static_cast<int>(shown_.size()); ++r) {
     const Json& row = shown_[static_cast<std::size_t>(r)];
-    const QString cells[] = {coupon::rowText(row, "code"), coupon::rowText(row, "name"),
-                             coupon::typeLabel(row),       coupon::scopeLabel(row),
-                             coupon::valueText(row),       coupon::itemText(row),
-                             coupon::usedText(row),        coupon::dateText(row.value("expires_at", Json()))};
+    const QString cells[] = {coupon::rowText(row, "code"),    coupon::rowText(row, "name"),
+                             coupon::typeLabel(row, texts()), coupon::scopeLabel(row, texts()),
+                             coupon::valueText(row),          coupon::itemText(row),
+                             coupon::usedText(row),           coupon::dateText(row.value("expires_at", Json()))};
     for (int c = 0; c < 8; ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
       if (c == 4 || c == 6) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -374,7 +374,9 @@ QCoro::Task<> CouponAdminPage::_deleteCoupon(Json coupon) {
 }
 
 coupon::CouponEditorDialog* CouponAdminPage::makeEditor(std::optional<Json> existing) {
-  return new coupon::CouponEditorDialog(deps_.editor, std::move(existing), this);
+  coupon::CouponEditorInputs inputs = deps_.editor;
+  inputs.texts = texts();
+  return new coupon::CouponEditorDialog(std::move(inputs), std::move(existing), this);
 }
 
 QCoro::Task<> CouponAdminPage::_showCreateDialog() {
@@ -405,8 +407,8 @@ std::vector<std::pair<QString, QString>> CouponAdminPage::detailLines() const {
   const Json& row = *selected_;
   const l10n::AppLocalizations& t = texts();
   const auto label = [&t](const char* key) { return t.text(QString::fromLatin1(key)); };
-  lines.emplace_back(label("coupon_type"), coupon::typeLabel(row));
-  lines.emplace_back(label("coupon_scope"), coupon::scopeLabel(row));
+  lines.emplace_back(label("coupon_type"), coupon::typeLabel(row, t));
+  lines.emplace_back(label("coupon_scope"), coupon::scopeLabel(row, t));
   lines.emplace_back(label("coupon_value"), coupon::valueText(row));
   const Json& data = row.value("data", Json());
   if (coupon::rowText(row, "scope") == QLatin1String("item") && data.is_object() && data.contains("item_name"))
@@ -517,8 +519,9 @@ QWidget* buildCouponAdminPage(const AdminPageContext& context) {
   // The coupon's picture comes from the store's gallery.
   if (auto* client = context.providers->read<supabase::SupabaseClient>()) {
     std::shared_ptr<gallery::GalleryRemote> remote = gallery::makeSupabaseGalleryRemote(*client);
-    deps.editor.pickImages = [remote](QWidget* host, bool multiSelect, const QString& storeId) {
-      return StoreGalleryPickerDialog::pickUrls(StoreGalleryPickerContext{host, remote}, multiSelect, storeId);
+    const l10n::AppLocalizations texts = context.shell ? context.shell->localizations() : l10n::AppLocalizations();
+    deps.editor.pickImages = [remote, texts](QWidget* host, bool multiSelect, const QString& storeId) {
+      return StoreGalleryPickerDialog::pickUrls(StoreGalleryPickerContext{host, remote, texts}, multiSelect, storeId);
     };
   }
   return new CouponAdminPage(std::move(deps));

@@ -30,9 +30,14 @@
 namespace kestrio::coupon {
 namespace {
 
-constexpr const char* kCouponEditorTypes[][2] = {
-    {"dollar", "$ Off"}, {"percent", "% Off"}, {"free", "Free"}, {"checkin", "Check-in"}, {"points", "Points"}};
-constexpr const char* kCouponEditorScopes[][2] = {{"", "Any"}, {"order", "Order"}, {"item", "Item"}};
+// Stored code, catalogue key of its label.
+constexpr const char* kCouponEditorTypes[][2] = {{"dollar", "coupon_type_dollar"},
+                                                 {"percent", "coupon_type_percent"},
+                                                 {"free", "coupon_type_free"},
+                                                 {"checkin", "coupon_type_checkin"},
+                                                 {"points", "coupon_type_points"}};
+constexpr const char* kCouponEditorScopes[][2] = {
+    {"", "coupon_scope_any"}, {"order", "coupon_scope_order"}, {"item", "coupon_scope_item"}};
 
 QLabel* couponEditorLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -40,11 +45,11 @@ QLabel* couponEditorLabel(const QString& text, QWidget* parent) {
   return label;
 }
 
-QString couponEditorValueProblem(const QString& type, double value) {
+QString couponEditorValueProblem(const QString& type, double value, const l10n::AppLocalizations& texts) {
   if (type == QLatin1String("percent") && !(value > 0 && value <= 100))
-    return QStringLiteral("Percent value must be more than 0 and at most 100");
+    return texts.text(QStringLiteral("coupon_percent_problem"));
   if (type == QLatin1String("dollar") && !(value > 0 && value <= 9999999.99))
-    return QStringLiteral("Dollar amount must be more than 0 and at most 9999999.99");
+    return texts.text(QStringLiteral("coupon_dollar_problem"));
   return {};
 }
 
@@ -53,7 +58,7 @@ QString couponEditorNumberText(const Json& value) {
   if (value.is_number()) {
     const double number = value.get<double>();
     return number == static_cast<double>(static_cast<std::int64_t>(number)) ? QString::number(number, 'f', 1)
-                                                                           : QString::number(number, 'g', 15);
+                                                                            : QString::number(number, 'g', 15);
   }
   if (value.is_string()) return QString::fromStdString(value.get<std::string>());
   return QString();
@@ -85,7 +90,8 @@ std::vector<Json> itemEntries(const MenuSession* menu, const QString& query) {
         const Json* node = savedNode(child);
         if (!node) continue;
         Json entry = itemData(child, *node);
-        if (!needle.isEmpty() && !QString::fromStdString(entry["item_name"].get<std::string>()).toLower().contains(needle) &&
+        if (!needle.isEmpty() &&
+            !QString::fromStdString(entry["item_name"].get<std::string>()).toLower().contains(needle) &&
             !categoryName.toLower().contains(needle))
           continue;
         entry["_category"] = categoryName.toStdString();
@@ -96,22 +102,23 @@ std::vector<Json> itemEntries(const MenuSession* menu, const QString& query) {
   return entries;
 }
 
-CouponItemPicker::CouponItemPicker(std::vector<Json> entries, NetworkImageLoader* images, QWidget* parent)
+CouponItemPicker::CouponItemPicker(std::vector<Json> entries, NetworkImageLoader* images,
+                                   const l10n::AppLocalizations& texts, QWidget* parent)
     : QDialog(parent), entries_(std::move(entries)), images_(images) {
-  setWindowTitle(QStringLiteral("Select Item"));
+  setWindowTitle(texts.text(QStringLiteral("coupon_select_item_title")));
   resize(400, 400);
   auto* column = new QVBoxLayout(this);
   search_ = new QLineEdit(this);
-  search_->setPlaceholderText(QStringLiteral("Search items..."));
+  search_->setPlaceholderText(texts.text(QStringLiteral("coupon_search_items")));
   addSearchIcon(search_);
   column->addWidget(search_);
   list_ = new QListWidget(this);
   column->addWidget(list_, 1);
-  empty_ = new QLabel(QStringLiteral("No items found"), this);
+  empty_ = new QLabel(texts.text(QStringLiteral("coupon_no_items")), this);
   empty_->setAlignment(Qt::AlignCenter);
   column->addWidget(empty_, 1);
   auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+  buttons->addButton(texts.text(QStringLiteral("dialog_cancel")), QDialogButtonBox::RejectRole);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   column->addWidget(buttons);
   connect(search_, &QLineEdit::textChanged, this, &CouponItemPicker::refill);
@@ -164,12 +171,13 @@ void CouponItemPicker::choose(int row) {
 CouponEditorDialog::CouponEditorDialog(CouponEditorInputs inputs, std::optional<Json> existing, QWidget* parent)
     : QDialog(parent), inputs_(std::move(inputs)), existing_(std::move(existing)) {
   setObjectName(QStringLiteral("couponEditor"));
-  setWindowTitle(editing() ? QStringLiteral("Edit Coupon") : QStringLiteral("New Coupon"));
+  const l10n::AppLocalizations& t = inputs_.texts;
+  setWindowTitle(t.text(editing() ? QStringLiteral("coupon_edit_title") : QStringLiteral("coupon_new_title")));
   if (!inputs_.pickDay) inputs_.pickDay = pickDate;
   if (!inputs_.today) inputs_.today = [] { return QDate::currentDate(); };
   if (!pickItem) {
     pickItem = [](CouponEditorDialog* editor) -> std::optional<Json> {
-      CouponItemPicker picker(itemEntries(editor->inputs_.menu), editor->inputs_.images, editor);
+      CouponItemPicker picker(itemEntries(editor->inputs_.menu), editor->inputs_.images, editor->inputs_.texts, editor);
       if (picker.exec() != QDialog::Accepted) return std::nullopt;
       return picker.chosen();
     };
@@ -183,14 +191,15 @@ CouponEditorDialog::CouponEditorDialog(CouponEditorInputs inputs, std::optional<
     if (!kept.is_null()) item_ = kept;
     const Json stored = row.value("expires_at", Json());
     if (stored.is_string()) {
-      const QDateTime parsed = QDateTime::fromString(QString::fromStdString(stored.get<std::string>()), Qt::ISODateWithMs);
+      const QDateTime parsed =
+          QDateTime::fromString(QString::fromStdString(stored.get<std::string>()), Qt::ISODateWithMs);
       if (parsed.isValid()) {
         expiry_ = parsed;
       } else if (auto day = storedDay(stored)) {
         // The backend's "2025-12-31 00:00:00+00" form.
-        expiry_ = QDateTime::fromString(QString::fromStdString(stored.get<std::string>()).replace(10, 1, QLatin1Char('T')) +
-                                            QStringLiteral(":00"),
-                                        Qt::ISODateWithMs);
+        expiry_ = QDateTime::fromString(
+            QString::fromStdString(stored.get<std::string>()).replace(10, 1, QLatin1Char('T')) + QStringLiteral(":00"),
+            Qt::ISODateWithMs);
         if (!expiry_->isValid()) expiry_.reset();
       }
     }
@@ -208,26 +217,26 @@ CouponEditorDialog::CouponEditorDialog(CouponEditorInputs inputs, std::optional<
   scroll->setWidget(content);
   outer->addWidget(scroll, 1);
 
-  form->addWidget(couponEditorLabel(QStringLiteral("Code *"), content));
+  form->addWidget(couponEditorLabel(t.text(QStringLiteral("coupon_code_required")), content));
   code_ = new QLineEdit(rowText(row, "code"), content);
-  code_->setPlaceholderText(QStringLiteral("e.g. SAVE10"));
+  code_->setPlaceholderText(t.text(QStringLiteral("coupon_code_hint")));
   code_->setInputMethodHints(Qt::ImhUppercaseOnly);
   code_->setEnabled(!editing());
   form->addWidget(code_);
-  form->addWidget(couponEditorLabel(QStringLiteral("Name *"), content));
+  form->addWidget(couponEditorLabel(t.text(QStringLiteral("coupon_name_required")), content));
   name_ = new QLineEdit(rowText(row, "name"), content);
-  name_->setPlaceholderText(QStringLiteral("e.g. Save $10 on your order"));
+  name_->setPlaceholderText(t.text(QStringLiteral("coupon_name_hint")));
   form->addWidget(name_);
-  form->addWidget(couponEditorLabel(QStringLiteral("Description"), content));
+  form->addWidget(couponEditorLabel(t.text(QStringLiteral("coupon_description")), content));
   description_ = new QPlainTextEdit(rowText(row, "description"), content);
   description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 2 + 16);
   {
     // The shared sheet styles line fields only; the two-line field takes their look.
     const ui::Palette& palette = ui::paletteOf(parent ? parent : this);
-    description_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: none;"
-                                               " border-bottom: 1px solid %3; border-radius: 4px; }")
-                                    .arg(ui::css(palette.surfaceContainerHighest), ui::css(palette.onSurface),
-                                         ui::css(palette.outline)));
+    description_->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: none;"
+                       " border-bottom: 1px solid %3; border-radius: 4px; }")
+            .arg(ui::css(palette.surfaceContainerHighest), ui::css(palette.onSurface), ui::css(palette.outline)));
   }
   form->addWidget(description_);
 
@@ -236,7 +245,7 @@ CouponEditorDialog::CouponEditorDialog(CouponEditorInputs inputs, std::optional<
   imageButton_->setEnabled(static_cast<bool>(inputs_.pickImages));
   clearImage_ = new QToolButton(content);
   clearImage_->setText(QStringLiteral("✕"));
-  clearImage_->setToolTip(QStringLiteral("Remove image"));
+  clearImage_->setToolTip(t.text(QStringLiteral("coupon_remove_image")));
   pictureRow_->addWidget(imageButton_);
   pictureRow_->addWidget(clearImage_);
   pictureRow_->addStretch(1);
@@ -244,15 +253,17 @@ CouponEditorDialog::CouponEditorDialog(CouponEditorInputs inputs, std::optional<
 
   auto* choices = new QHBoxLayout;
   auto* typeColumn = new QVBoxLayout;
-  typeColumn->addWidget(couponEditorLabel(QStringLiteral("Type *"), content));
+  typeColumn->addWidget(couponEditorLabel(t.text(QStringLiteral("coupon_type_required")), content));
   typeBox_ = new QComboBox(content);
-  for (const auto& type : kCouponEditorTypes) typeBox_->addItem(QString::fromUtf8(type[1]), QString::fromUtf8(type[0]));
+  for (const auto& type : kCouponEditorTypes)
+    typeBox_->addItem(t.text(QString::fromLatin1(type[1])), QString::fromUtf8(type[0]));
   typeBox_->setCurrentIndex(std::max(0, typeBox_->findData(type_)));
   typeColumn->addWidget(typeBox_);
   auto* scopeColumn = new QVBoxLayout;
-  scopeColumn->addWidget(couponEditorLabel(QStringLiteral("Scope"), content));
+  scopeColumn->addWidget(couponEditorLabel(t.text(QStringLiteral("coupon_scope_label")), content));
   scopeBox_ = new QComboBox(content);
-  for (const auto& scope : kCouponEditorScopes) scopeBox_->addItem(QString::fromUtf8(scope[1]), QString::fromUtf8(scope[0]));
+  for (const auto& scope : kCouponEditorScopes)
+    scopeBox_->addItem(t.text(QString::fromLatin1(scope[1])), QString::fromUtf8(scope[0]));
   scopeBox_->setCurrentIndex(std::max(0, scopeBox_->findData(scope_)));
   scopeColumn->addWidget(scopeBox_);
   choices->addLayout(typeColumn, 1);
@@ -265,7 +276,7 @@ CouponEditorDialog::CouponEditorDialog(CouponEditorInputs inputs, std::optional<
   value_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   form->addWidget(value_);
 
-  form->addWidget(couponEditorLabel(QStringLiteral("Item"), content));
+  form->addWidget(couponEditorLabel(t.text(QStringLiteral("coupon_item_label")), content));
   itemBox_ = new QFrame(content);
   ui::setRole(itemBox_, "fieldframe");
   itemBox_->setFrameShape(QFrame::StyledPanel);
@@ -278,20 +289,20 @@ CouponEditorDialog::CouponEditorDialog(CouponEditorInputs inputs, std::optional<
   auto* selectItem = new QToolButton(itemBox_);
   selectItem->setObjectName(QStringLiteral("couponSelectItem"));
   selectItem->setText(QStringLiteral("🔍"));
-  selectItem->setToolTip(QStringLiteral("Select item"));
+  selectItem->setToolTip(t.text(QStringLiteral("coupon_select_item")));
   itemRow_->addWidget(selectItem);
   clearItem_ = new QToolButton(itemBox_);
   clearItem_->setText(QStringLiteral("✕"));
-  clearItem_->setToolTip(QStringLiteral("Clear item"));
+  clearItem_->setToolTip(t.text(QStringLiteral("coupon_clear_item")));
   itemRow_->addWidget(clearItem_);
   form->addWidget(itemBox_);
 
-  form->addWidget(couponEditorLabel(QStringLiteral("Max redemptions (empty = unlimited)"), content));
+  form->addWidget(couponEditorLabel(t.text(QStringLiteral("coupon_max_redemptions")), content));
   maximum_ = new QLineEdit(couponEditorNumberText(row.value("max_redemptions", Json())), content);
   maximum_->setInputMethodHints(Qt::ImhDigitsOnly);
   form->addWidget(maximum_);
 
-  form->addWidget(couponEditorLabel(QStringLiteral("Expires"), content));
+  form->addWidget(couponEditorLabel(t.text(QStringLiteral("coupon_expires_label")), content));
   auto* expiryRow = new QHBoxLayout;
   expires_ = new QLineEdit(existing_ ? dateText(row.value("expires_at", Json())) : QStringLiteral("-"), content);
   expires_->setReadOnly(true);
@@ -306,13 +317,13 @@ CouponEditorDialog::CouponEditorDialog(CouponEditorInputs inputs, std::optional<
   expiryRow->addWidget(clearExpiry_);
   form->addLayout(expiryRow);
 
-  orgWide_ = new QCheckBox(QStringLiteral("Org-wide"), content);
+  orgWide_ = new QCheckBox(t.text(QStringLiteral("coupon_org_wide")), content);
   orgWide_->setChecked(row.value("org_wide", Json()).is_boolean() && row["org_wide"].get<bool>());
   form->addWidget(orgWide_);
-  auto* orgWideNote = new QLabel(QStringLiteral("Available at all stores in the organization"), content);
+  auto* orgWideNote = new QLabel(t.text(QStringLiteral("coupon_org_wide_note")), content);
   ui::setRole(orgWideNote, "caption");
   form->addWidget(orgWideNote);
-  active_ = new QCheckBox(QStringLiteral("Active"), content);
+  active_ = new QCheckBox(t.text(QStringLiteral("coupon_active_label")), content);
   const Json active = row.value("active", Json());
   active_->setChecked(!active.is_boolean() || active.get<bool>());
   active_->setVisible(editing());
@@ -328,8 +339,9 @@ CouponEditorDialog::CouponEditorDialog(CouponEditorInputs inputs, std::optional<
   // first layout so that the style sheet sees it.
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  saveButton_ = new QPushButton(editing() ? QStringLiteral("Save") : QStringLiteral("Create"), this);
+  auto* cancel = new QPushButton(t.text(QStringLiteral("dialog_cancel")), this);
+  saveButton_ =
+      new QPushButton(t.text(editing() ? QStringLiteral("coupon_save") : QStringLiteral("coupon_create")), this);
   ui::setRole(saveButton_, "filled");
   buttons->addWidget(cancel);
   buttons->addWidget(saveButton_);
@@ -338,7 +350,8 @@ CouponEditorDialog::CouponEditorDialog(CouponEditorInputs inputs, std::optional<
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(saveButton_, &QPushButton::clicked, this, [this] { save(); });
   connect(typeBox_, &QComboBox::activated, this, [this](int index) { setType(typeBox_->itemData(index).toString()); });
-  connect(scopeBox_, &QComboBox::activated, this, [this](int index) { setScope(scopeBox_->itemData(index).toString()); });
+  connect(scopeBox_, &QComboBox::activated, this,
+          [this](int index) { setScope(scopeBox_->itemData(index).toString()); });
   connect(imageButton_, &QPushButton::clicked, this, [this] { pickImage(); });
   connect(clearImage_, &QToolButton::clicked, this, [this] {
     imageUrl_.clear();
@@ -375,13 +388,13 @@ void CouponEditorDialog::showValueField() {
   value_->setVisible(!hidden);
   valueLabel_->setVisible(!hidden);
   if (type_ == QLatin1String("percent"))
-    valueLabel_->setText(QStringLiteral("Percent value *"));
+    valueLabel_->setText(inputs_.texts.text(QStringLiteral("coupon_percent_value")));
   else if (type_ == QLatin1String("checkin"))
-    valueLabel_->setText(QStringLiteral("Check-ins *"));
+    valueLabel_->setText(inputs_.texts.text(QStringLiteral("coupon_checkins")));
   else if (type_ == QLatin1String("points"))
-    valueLabel_->setText(QStringLiteral("Points *"));
+    valueLabel_->setText(inputs_.texts.text(QStringLiteral("coupon_points_value")));
   else
-    valueLabel_->setText(QStringLiteral("Dollar amount *"));
+    valueLabel_->setText(inputs_.texts.text(QStringLiteral("coupon_dollar_amount")));
   // Only new typing is held to digits; the text already there stays.
   value_->setValidator(whole ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), value_)
                              : nullptr);
@@ -400,7 +413,8 @@ void CouponEditorDialog::showPicture() {
     picture_ = image;
     pictureRow_->insertWidget(0, picture_);
   }
-  imageButton_->setText(has ? QStringLiteral("🖼 Change Image") : QStringLiteral("🖼 Pick Image"));
+  imageButton_->setText(QStringLiteral("🖼 ") + inputs_.texts.text(has ? QStringLiteral("coupon_change_image")
+                                                                         : QStringLiteral("coupon_pick_image")));
   clearImage_->setVisible(has);
 }
 
@@ -422,7 +436,7 @@ void CouponEditorDialog::showItem() {
     itemName_->setText(itemName_->fontMetrics().elidedText(name, Qt::ElideRight, 300));
     ui::setRole(itemName_, "text");
   } else {
-    itemName_->setText(QStringLiteral("No item selected"));
+    itemName_->setText(inputs_.texts.text(QStringLiteral("coupon_no_item")));
     ui::setRole(itemName_, "caption");
   }
   itemName_->setToolTip(name);
@@ -471,7 +485,9 @@ void CouponEditorDialog::clearExpiry() {
   clearExpiry_->setVisible(false);
 }
 
-QString CouponEditorDialog::errorText() const { return error_->isVisible() || !error_->text().isEmpty() ? error_->text() : QString(); }
+QString CouponEditorDialog::errorText() const {
+  return error_->isVisible() || !error_->text().isEmpty() ? error_->text() : QString();
+}
 
 void CouponEditorDialog::setError(const QString& text) {
   error_->setText(text);
@@ -488,12 +504,12 @@ QCoro::Task<> CouponEditorDialog::save() {
   std::optional<double> value = typedValue(type_, value_->text());
   if (type_ == QLatin1String("free") && !value) value = item_ ? rowNumber(*item_, "item_price") : 0.0;
   if (code.isEmpty() || name.isEmpty() || !value) {
-    setError(QStringLiteral("Code, name, and value are required"));
+    setError(inputs_.texts.text(QStringLiteral("coupon_required")));
     co_return;
   }
   // Pricing takes a coupon's value as it stands: one below nothing adds to the bill, a
   // percent above the whole takes more than the order.
-  if (const QString problem = couponEditorValueProblem(type_, *value); !problem.isEmpty()) {
+  if (const QString problem = couponEditorValueProblem(type_, *value, inputs_.texts); !problem.isEmpty()) {
     setError(problem);
     co_return;
   }
@@ -510,7 +526,7 @@ QCoro::Task<> CouponEditorDialog::save() {
     const bool used = co_await service->isCodeUsed(code.toStdString());
     if (!self) co_return;
     if (used) {
-      finish(QStringLiteral("Code \"%1\" already exists").arg(code));
+      finish(inputs_.texts.text(QStringLiteral("coupon_code_exists")).replace(QStringLiteral("{}"), code));
       co_return;
     }
   }
@@ -547,7 +563,8 @@ QCoro::Task<> CouponEditorDialog::save() {
   }
   if (!self) co_return;
   if (!ok) {
-    finish(QStringLiteral("Failed to save coupon: %1").arg(service->error().value_or(QString())));
+    finish(inputs_.texts.text(QStringLiteral("coupon_save_failed"))
+               .replace(QStringLiteral("{}"), service->error().value_or(QString())));
     co_return;
   }
   finish(QString());

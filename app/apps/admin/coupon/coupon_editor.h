@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 class QCheckBox;
@@ -41,10 +42,11 @@ struct CouponEditorInputs {
   CouponService* coupons = nullptr;
   const MenuSession* menu = nullptr;  // the saved copy is what the picker offers
   QString storeId;
-  PickImageUrls pickImages;           // none: the picture button is disabled
-  PickDay pickDay;                    // none: the calendar dialog
-  std::function<QDate()> today;       // none: the station's date
+  PickImageUrls pickImages;              // none: the picture button is disabled
+  PickDay pickDay;                       // none: the calendar dialog
+  std::function<QDate()> today;          // none: the station's date
   NetworkImageLoader* images = nullptr;  // none: the shared loader
+  l10n::AppLocalizations texts;          // the store's language
 };
 
 // The picker's entries in menu order: every child of every category, each with the
@@ -54,7 +56,8 @@ std::vector<Json> itemEntries(const MenuSession* menu, const QString& query = QS
 class CouponItemPicker : public QDialog {
   Q_OBJECT
  public:
-  CouponItemPicker(std::vector<Json> entries, NetworkImageLoader* images, QWidget* parent = nullptr);
+  CouponItemPicker(std::vector<Json> entries, NetworkImageLoader* images,
+                   const l10n::AppLocalizations& texts = l10n::AppLocalizations(), QWidget* parent = nullptr);
   QLineEdit* searchField() const { return search_; }
   QListWidget* list() const { return list_; }
   QLabel* emptyLabel() const { return empty_; }

@@ -48,21 +48,19 @@ QString rowText(const Json& row, const char* key) {
   return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
-QString typeLabel(const Json& row) {
+QString typeLabel(const Json& row, const l10n::AppLocalizations& texts) {
   const QString type = rowText(row, "type");
-  if (type == QLatin1String("dollar")) return QStringLiteral("$ Off");
-  if (type == QLatin1String("percent")) return QStringLiteral("% Off");
-  if (type == QLatin1String("free")) return QStringLiteral("Free");
-  if (type == QLatin1String("checkin")) return QStringLiteral("Check-in");
-  if (type == QLatin1String("points")) return QStringLiteral("Points");
+  // A type this station does not know shows as stored.
+  for (const char* known : {"dollar", "percent", "free", "checkin", "points"})
+    if (type == QLatin1String(known)) return texts.text(QStringLiteral("coupon_type_") + type);
   return type;
 }
 
-QString scopeLabel(const Json& row) {
+QString scopeLabel(const Json& row, const l10n::AppLocalizations& texts) {
   const QString scope = rowText(row, "scope");
-  if (scope == QLatin1String("order")) return QStringLiteral("Order");
-  if (scope == QLatin1String("item")) return QStringLiteral("Item");
-  return QStringLiteral("Any");
+  if (scope == QLatin1String("order") || scope == QLatin1String("item"))
+    return texts.text(QStringLiteral("coupon_scope_") + scope);
+  return texts.text(QStringLiteral("coupon_scope_any"));
 }
 
 QString valueText(const Json& row) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 namespace kestrio::coupon {
@@ -18,8 +19,8 @@ double rowNumber(const Json& row, const char* key);
 // A text field of a row; "" when absent or not a text.
 QString rowText(const Json& row, const char* key);
 
-QString typeLabel(const Json& row);
-QString scopeLabel(const Json& row);
+QString typeLabel(const Json& row, const l10n::AppLocalizations& texts = l10n::AppLocalizations());
+QString scopeLabel(const Json& row, const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 // "$5.00", "13%", "-" for free, whole counts for check-in and points.
 QString valueText(const Json& row);
 // The chosen item's name; "-" when none.

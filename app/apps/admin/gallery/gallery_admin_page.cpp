@@ -81,12 +81,14 @@ GalleryAdminPage::GalleryAdminPage(AdminPageContext context, GalleryPageDeps dep
     if (context_.go) context_.go(adminHomeLocation(context_.storeId));
   });
   makeWindowDragArea(bar_);
-  refresh_ = galleryPageBarButton("galleryRefresh", QStringLiteral("\u21BB"), QStringLiteral("Refresh"), bar_);
+  refresh_ = galleryPageBarButton("galleryRefresh", QStringLiteral("\u21BB"),
+                                  this->texts().text(QStringLiteral("gal_refresh")), bar_);
   connect(refresh_, &QToolButton::clicked, this, [this] { runDetached(_refresh()); });
-  uploadButton_ = galleryPageBarButton("galleryUpload", QStringLiteral("\u2B06"), QStringLiteral("Upload"), bar_);
+  uploadButton_ = galleryPageBarButton("galleryUpload", QStringLiteral("\u2B06"),
+                                       this->texts().text(QStringLiteral("gal_upload")), bar_);
   connect(uploadButton_, &QToolButton::clicked, this, [this] { runDetached(_upload()); });
-  deleteButton_ =
-      galleryPageBarButton("galleryDelete", QStringLiteral("\U0001F5D1"), QStringLiteral("Delete selected"), bar_);
+  deleteButton_ = galleryPageBarButton("galleryDelete", QStringLiteral("\U0001F5D1"),
+                                       this->texts().text(QStringLiteral("gal_delete_selected")), bar_);
   connect(deleteButton_, &QToolButton::clicked, this, [this] { runDetached(_deleteSelected()); });
   bar_->addAction(refresh_);
   bar_->addAction(uploadButton_);
@@ -108,7 +110,7 @@ GalleryAdminPage::GalleryAdminPage(AdminPageContext context, GalleryPageDeps dep
   bannerText_->setObjectName(QStringLiteral("galleryBannerText"));
   bannerText_->setWordWrap(true);
   bannerRow->addWidget(bannerText_, 1);
-  auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), banner_);
+  auto* dismiss = new QPushButton(this->texts().text(QStringLiteral("gal_dismiss")), banner_);
   dismiss->setObjectName(QStringLiteral("galleryDismiss"));
   ui::setRole(dismiss, "text");
   connect(dismiss, &QPushButton::clicked, this, [this] {
@@ -153,14 +155,14 @@ GalleryAdminPage::GalleryAdminPage(AdminPageContext context, GalleryPageDeps dep
   bottomCount_ = new QLabel(bottom_);
   bottomCount_->setObjectName(QStringLiteral("galleryBottomCount"));
   bottomRow->addWidget(bottomCount_, 1);
-  clearSelection_ = new QPushButton(QStringLiteral("Clear selection"), bottom_);
+  clearSelection_ = new QPushButton(this->texts().text(QStringLiteral("gal_clear_selection")), bottom_);
   clearSelection_->setObjectName(QStringLiteral("galleryClearSelection"));
   connect(clearSelection_, &QPushButton::clicked, this, [this] {
     selection_.clear();
     redraw();
   });
   bottomRow->addWidget(clearSelection_);
-  bottomDelete_ = new QPushButton(QStringLiteral("Delete"), bottom_);
+  bottomDelete_ = new QPushButton(this->texts().text(QStringLiteral("dialog_delete")), bottom_);
   bottomDelete_->setObjectName(QStringLiteral("galleryBottomDelete"));
   ui::setRole(bottomDelete_, "danger");
   connect(bottomDelete_, &QPushButton::clicked, this, [this] { runDetached(_deleteSelected()); });
@@ -222,7 +224,7 @@ QCoro::Task<> GalleryAdminPage::_refresh() {
   if (!self) co_return;
   std::optional<QString> failure;
   if (!deps_.remote) {
-    failure = QStringLiteral("No backend connection");
+    failure = this->texts().text(QStringLiteral("gal_no_backend"));
   } else {
     auto remote = deps_.remote;
     supabase::ListOptions options;
@@ -290,15 +292,15 @@ QCoro::Task<> GalleryAdminPage::_upload() {
   if (uploading_) co_return;
   QPointer<GalleryAdminPage> self(this);
   std::vector<PickedFile> picked =
-      files().openFiles(this, QStringLiteral("Upload images"), galleryPageExtensions(), true);
+      files().openFiles(this, this->texts().text(QStringLiteral("gal_upload_images")), galleryPageExtensions(), true);
   if (!self || picked.empty()) co_return;
   uploading_ = true;
   error_.reset();
   redraw();
   auto remote = deps_.remote;
   if (!remote) {
-    error_ = QStringLiteral("No backend connection");
-    snack(QStringLiteral("Upload failed: No backend connection"), 3000);
+    error_ = this->texts().text(QStringLiteral("gal_no_backend"));
+    snack(this->texts().text(QStringLiteral("gal_upload_no_backend")), 3000);
   } else {
     const QString storeId = context_.storeId;
     const std::string store = storeId.toStdString();
@@ -349,8 +351,13 @@ QCoro::Task<> GalleryAdminPage::_upload() {
         ++failed;
     }
     if (!self) co_return;
-    snack(failed == 0 ? QStringLiteral("Uploaded %1 image(s)").arg(uploaded)
-                      : QStringLiteral("Uploaded %1, failed %2").arg(uploaded).arg(failed),
+    snack(failed == 0 ? this->texts()
+                            .text(QStringLiteral("gal_uploaded"))
+                            .replace(QStringLiteral("{}"), QString::number(uploaded))
+                      : texts()
+                            .text(QStringLiteral("gal_uploaded_failed"))
+                            .replace(QStringLiteral("{uploaded}"), QString::number(uploaded))
+                            .replace(QStringLiteral("{failed}"), QString::number(failed)),
           2000);
     co_await _refresh();
     if (!self) co_return;
@@ -361,7 +368,7 @@ QCoro::Task<> GalleryAdminPage::_upload() {
 
 QCoro::Task<std::optional<QString>> GalleryAdminPage::_deleteMeta(QStringList paths) {
   auto remote = deps_.remote;
-  if (!remote) co_return QStringLiteral("No backend connection");
+  if (!remote) co_return this->texts().text(QStringLiteral("gal_no_backend"));
   // A row left behind would list the picture again without its file.
   std::optional<QString> failure;
   for (const QString& path : paths) {
@@ -396,7 +403,7 @@ QCoro::Task<> GalleryAdminPage::_deleteSelected() {
   auto remote = deps_.remote;
   std::optional<QString> failure;
   if (!remote) {
-    failure = QStringLiteral("No backend connection");
+    failure = this->texts().text(QStringLiteral("gal_no_backend"));
   } else {
     auto removed = co_await remote->remove(paths + thumbs);
     if (!self) co_return;
@@ -417,20 +424,28 @@ QCoro::Task<> GalleryAdminPage::_deleteSelected() {
       for (const auto& tile : pictures_) {
         if (tile.inStorage && paths.contains(tile.objectPath) && !gone.contains(tile.objectPath)) ++kept;
       }
-      if (kept > 0) failure = QStringLiteral("the storage kept %1 of the selected image(s)").arg(kept);
+      if (kept > 0)
+        failure =
+            this->texts().text(QStringLiteral("gal_storage_kept")).replace(QStringLiteral("{}"), QString::number(kept));
     }
   }
   if (failure) {
     error_ = gallery::mapStorageError(*failure);
-    snack(QStringLiteral("Delete failed: %1").arg(*failure), 3000);
+    snack(this->texts().text(QStringLiteral("gal_delete_failed")).replace(QStringLiteral("{}"), *failure), 3000);
   } else {
     const std::optional<QString> rowsKept = co_await _deleteMeta(paths);
     if (!self) co_return;
     if (rowsKept)
-      snack(QStringLiteral("Deleted %1 image(s); their listing was not removed: %2").arg(paths.size()).arg(*rowsKept),
+      snack(texts()
+                .text(QStringLiteral("gal_deleted_rows_kept"))
+                .replace(QStringLiteral("{count}"), QString::number(paths.size()))
+                .replace(QStringLiteral("{error}"), *rowsKept),
             3000);
     else
-      snack(QStringLiteral("Deleted %1 image(s)").arg(paths.size()), 2000);
+      snack(this->texts()
+                .text(QStringLiteral("gal_deleted"))
+                .replace(QStringLiteral("{}"), QString::number(paths.size())),
+            2000);
     selection_.clear();
     redraw();
     co_await _refresh();
@@ -479,21 +494,28 @@ void GalleryAdminPage::redraw() {
   const bool canDelete = !selection_.isEmpty() && !deleting_ && !loading_;
   deleteButton_->setEnabled(canDelete);
   banner_->setVisible(error_.has_value());
-  bannerText_->setText(QStringLiteral("Storage error: ") + error_.value_or(QString()));
+  bannerText_->setText(this->texts()
+                           .text(QStringLiteral("gal_storage_error"))
+                           .replace(QStringLiteral("{}"), error_.value_or(QString())));
   banner_->setStyleSheet(QStringLiteral("#galleryBanner { background: %1; } #galleryBanner QLabel { color: %2; }")
                              .arg(ui::css(palette.errorContainer), ui::css(palette.onErrorContainer)));
   const l10n::AppLocalizations texts = context_.shell ? context_.shell->localizations() : l10n::AppLocalizations();
   count_->setText(texts.text(QStringLiteral("gallery_image_count"))
                       .replace(QStringLiteral("{}"), QString::number(pictures_.size())));
   selectedCount_->setVisible(!selection_.isEmpty());
-  selectedCount_->setText(QStringLiteral("%1 selected").arg(selection_.size()));
+  selectedCount_->setText(this->texts()
+                              .text(QStringLiteral("gal_selected"))
+                              .replace(QStringLiteral("{}"), QString::number(selection_.size())));
   selectedCount_->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(ui::css(palette.primary)));
   loadingBar_->setVisible(loading_);
   bottom_->setVisible(!selection_.isEmpty());
-  bottomCount_->setText(QStringLiteral("%1 selected").arg(selection_.size()));
+  bottomCount_->setText(this->texts()
+                            .text(QStringLiteral("gal_selected"))
+                            .replace(QStringLiteral("{}"), QString::number(selection_.size())));
   clearSelection_->setEnabled(!busy());
   bottomDelete_->setEnabled(canDelete);
-  bottomDelete_->setText(deleting_ ? QStringLiteral("Deleting\u2026") : QStringLiteral("Delete"));
+  bottomDelete_->setText(deleting_ ? this->texts().text(QStringLiteral("gal_deleting"))
+                                   : this->texts().text(QStringLiteral("dialog_delete")));
   layoutGrid();
 }
 
@@ -566,6 +588,10 @@ QCoro::Task<> GalleryAdminPage::_openDetails(gallery::GalleryObject picture) {
   // dialog, and a dialog that deleted itself on close would take it along unrun.
   co_await qCoro(dialog.data(), &QDialog::finished);
   if (dialog) dialog->deleteLater();
+}
+
+l10n::AppLocalizations GalleryAdminPage::texts() const {
+  return context_.shell ? context_.shell->localizations() : l10n::AppLocalizations();
 }
 
 QWidget* buildGalleryAdminPage(const AdminPageContext& context) {

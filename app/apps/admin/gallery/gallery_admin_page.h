@@ -14,6 +14,7 @@
 
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/gallery/gallery_model.h"
+#include "app/l10n/app_localizations.h"
 
 class QLabel;
 class QProgressBar;
@@ -68,6 +69,8 @@ class GalleryAdminPage : public QWidget {
   gallery::GalleryRemote* remote() const { return deps_.remote.get(); }
   FileDialogs& files() const;
   QString storeId() const { return context_.storeId; }
+  // The store's language; English without a store frame.
+  l10n::AppLocalizations texts() const;
   // Messages of the page and its dialog, on the page's bar.
   void snack(const QString& text, int durationMs = 4000);
   // The page's record of one picture replaced (the details dialog's saves).

@@ -79,17 +79,17 @@ class GalleryDetailsZoom : public QGraphicsView {
   double zoom_ = 1.0;
 };
 
-std::optional<QString> galleryDetailsAskTag(QWidget* parent) {
+std::optional<QString> galleryDetailsAskTag(QWidget* parent, const l10n::AppLocalizations& texts) {
   QDialog dialog(parent);
-  dialog.setWindowTitle(QStringLiteral("Add tag"));
+  dialog.setWindowTitle(texts.text(QStringLiteral("gal_add_tag")));
   auto* column = new QVBoxLayout(&dialog);
-  column->addWidget(new QLabel(QStringLiteral("Add tag"), &dialog));
+  column->addWidget(new QLabel(texts.text(QStringLiteral("gal_add_tag")), &dialog));
   auto* field = new QLineEdit(&dialog);
-  field->setPlaceholderText(QStringLiteral("e.g. spicy"));
+  field->setPlaceholderText(texts.text(QStringLiteral("gal_tag_hint")));
   column->addWidget(field);
   auto* buttons = new QDialogButtonBox(&dialog);
-  buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-  buttons->addButton(QStringLiteral("Add"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(texts.text(QStringLiteral("dialog_cancel")), QDialogButtonBox::RejectRole);
+  buttons->addButton(texts.text(QStringLiteral("layout_add")), QDialogButtonBox::AcceptRole);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   column->addWidget(buttons);
@@ -113,10 +113,13 @@ Json galleryDetailsTags(const QStringList& tags) {
 }  // namespace
 
 GalleryDetailsDialog::GalleryDetailsDialog(GalleryAdminPage* page, gallery::GalleryObject picture)
-    : QDialog(page), page_(page), picture_(std::move(picture)) {
+    : QDialog(page),
+      page_(page),
+      texts_(page ? page->texts() : l10n::AppLocalizations()),
+      picture_(std::move(picture)) {
   setObjectName(QStringLiteral("galleryDetails"));
   setWindowTitle(picture_.name);
-  askTag = &galleryDetailsAskTag;
+  askTag = [texts = texts_](QWidget* parent) { return galleryDetailsAskTag(parent, texts); };
   QSize size(820, 720);
   if (page && page->window()) {
     const QSize room = page->window()->size() - QSize(32, 32);
@@ -126,10 +129,10 @@ GalleryDetailsDialog::GalleryDetailsDialog(GalleryAdminPage* page, gallery::Gall
   if (picture_.meta) tags_ = picture_.meta->tags;
   title_ = new QLineEdit(picture_.meta ? picture_.meta->title.value_or(QString()) : QString(), this);
   title_->setObjectName(QStringLiteral("detailsTitle"));
-  title_->setPlaceholderText(QStringLiteral("Title"));
+  title_->setPlaceholderText(texts_.text(QStringLiteral("gal_title")));
   note_ = new QPlainTextEdit(picture_.meta ? picture_.meta->note.value_or(QString()) : QString(), this);
   note_->setObjectName(QStringLiteral("detailsNote"));
-  note_->setPlaceholderText(QStringLiteral("Note"));
+  note_->setPlaceholderText(texts_.text(QStringLiteral("gal_note")));
   note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 4 + 16);
   {
     const ui::Palette& palette = ui::paletteOf(page ? static_cast<QWidget*>(page) : this);
@@ -150,17 +153,17 @@ GalleryDetailsDialog::GalleryDetailsDialog(GalleryAdminPage* page, gallery::Gall
   auto* copy = new QToolButton(this);
   copy->setObjectName(QStringLiteral("detailsCopyUrl"));
   copy->setText(QStringLiteral("\U0001F517"));
-  copy->setToolTip(QStringLiteral("Copy URL"));
+  copy->setToolTip(texts_.text(QStringLiteral("gal_copy_url")));
   ui::setRole(copy, "icon");
   connect(copy, &QToolButton::clicked, this, [this] {
     QGuiApplication::clipboard()->setText(picture_.publicUrl);
-    if (page_) page_->snack(QStringLiteral("URL copied"));
+    if (page_) page_->snack(texts_.text(QStringLiteral("gal_url_copied")));
   });
   header->addWidget(copy);
   auto* close = new QToolButton(this);
   close->setObjectName(QStringLiteral("detailsClose"));
   close->setText(QStringLiteral("\u2715"));
-  close->setToolTip(QStringLiteral("Close"));
+  close->setToolTip(texts_.text(QStringLiteral("close")));
   ui::setRole(close, "icon");
   connect(close, &QToolButton::clicked, this, &QDialog::reject);
   header->addWidget(close);
@@ -242,24 +245,26 @@ void GalleryDetailsDialog::rebuild() {
     row->addWidget(image);
     auto* right = new QVBoxLayout;
     const QString status = meta->thumbStatus;
-    auto* text = new QLabel(viewingThumb_ ? QStringLiteral("Viewing thumbnail")
+    auto* text = new QLabel(viewingThumb_                        ? texts_.text(QStringLiteral("gal_viewing_thumb"))
                             : status == QLatin1String("pending") ? QStringLiteral("Thumbnail pending")
                             : status == QLatin1String("ready")   ? QStringLiteral("Thumbnail ready")
-                                                                 : QStringLiteral("Thumbnail available"),
+                                                                 : texts_.text(QStringLiteral("gal_thumb_available")),
                             card);
     text->setObjectName(QStringLiteral("detailsThumbStatus"));
     text->setWordWrap(true);
     right->addWidget(text);
     auto* buttons = new QHBoxLayout;
-    auto* copy = new QPushButton(QStringLiteral("Copy URL"), card);
+    auto* copy = new QPushButton(texts_.text(QStringLiteral("gal_copy_url")), card);
     copy->setObjectName(QStringLiteral("detailsCopyThumb"));
     const QString url = *thumb;
     connect(copy, &QPushButton::clicked, this, [this, url] {
       QGuiApplication::clipboard()->setText(url);
-      if (page_) page_->snack(QStringLiteral("Thumbnail URL copied"));
+      if (page_) page_->snack(texts_.text(QStringLiteral("gal_thumb_url_copied")));
     });
     buttons->addWidget(copy);
-    auto* view = new QPushButton(viewingThumb_ ? QStringLiteral("Show original") : QStringLiteral("Show thumbnail"), card);
+    auto* view = new QPushButton(viewingThumb_ ? texts_.text(QStringLiteral("gal_show_original"))
+                                               : texts_.text(QStringLiteral("gal_show_thumb")),
+                                 card);
     view->setObjectName(QStringLiteral("detailsToggleView"));
     connect(view, &QPushButton::clicked, this, &GalleryDetailsDialog::toggleView);
     buttons->addWidget(view);
@@ -274,22 +279,22 @@ void GalleryDetailsDialog::rebuild() {
     auto* row = new QHBoxLayout(card);
     const bool failed = meta->status == QLatin1String("failed");
     row->addWidget(new QLabel(failed ? QStringLiteral("\u26D4") : QStringLiteral("\u2B06"), card));
-    auto* text = new QLabel(failed ? QStringLiteral("Upload failed. Pick the image to retry.")
-                                   : QStringLiteral("Upload pending. Pick the image to upload."),
+    auto* text = new QLabel(failed ? texts_.text(QStringLiteral("gal_upload_failed_retry"))
+                                   : texts_.text(QStringLiteral("gal_upload_pending")),
                             card);
     text->setWordWrap(true);
     row->addWidget(text, 1);
-    auto* retry = new QPushButton(QStringLiteral("Retry"), card);
+    auto* retry = new QPushButton(texts_.text(QStringLiteral("gal_retry")), card);
     retry->setObjectName(QStringLiteral("detailsRetry"));
     retry->setEnabled(!retrying_);
     connect(retry, &QPushButton::clicked, this, [this] { runDetached(retryUpload()); });
     row->addWidget(retry);
     column->addWidget(card);
   }
-  column->addWidget(new QLabel(QStringLiteral("Title"), side_));
+  column->addWidget(new QLabel(texts_.text(QStringLiteral("gal_title")), side_));
   title_->setParent(side_);
   column->addWidget(title_);
-  column->addWidget(new QLabel(QStringLiteral("Tags"), side_));
+  column->addWidget(new QLabel(texts_.text(QStringLiteral("gal_tags")), side_));
   auto* chips = new QWidget(side_);
   auto* chipRow = new QHBoxLayout(chips);
   chipRow->setContentsMargins(0, 0, 0, 0);
@@ -300,7 +305,7 @@ void GalleryDetailsDialog::rebuild() {
     connect(chip, &QPushButton::clicked, this, [this, i] { removeTag(i); });
     chipRow->addWidget(chip);
   }
-  auto* add = new QPushButton(QStringLiteral("+ Add tag"), chips);
+  auto* add = new QPushButton(texts_.text(QStringLiteral("gal_add_tag_button")), chips);
   add->setObjectName(QStringLiteral("detailsAddTag"));
   ui::setRole(add, "chip");
   connect(add, &QPushButton::clicked, this, [this] {
@@ -311,16 +316,19 @@ void GalleryDetailsDialog::rebuild() {
   chipRow->addWidget(add);
   chipRow->addStretch(1);
   column->addWidget(chips);
-  column->addWidget(new QLabel(QStringLiteral("Note"), side_));
+  column->addWidget(new QLabel(texts_.text(QStringLiteral("gal_note")), side_));
   note_->setParent(side_);
   column->addWidget(note_);
-  auto* save = new QPushButton(QStringLiteral("\U0001F4BE  Save metadata"), side_);
+  auto* save =
+      new QPushButton(QStringLiteral("\U0001F4BE  ") + texts_.text(QStringLiteral("gal_save_metadata")), side_);
   save->setObjectName(QStringLiteral("detailsSave"));
   ui::setRole(save, "filled");
   connect(save, &QPushButton::clicked, this, [this] { runDetached(saveMeta()); });
   column->addWidget(save);
-  auto* thumb = new QPushButton(creating_ ? QStringLiteral("Creating\u2026") : QStringLiteral("\U0001F5BC  Create thumbnail"),
-                                side_);
+  auto* thumb =
+      new QPushButton(creating_ ? texts_.text(QStringLiteral("gal_creating"))
+                                : QStringLiteral("\U0001F5BC  ") + texts_.text(QStringLiteral("gal_create_thumb")),
+                      side_);
   thumb->setObjectName(QStringLiteral("detailsCreateThumb"));
   thumb->setEnabled(!creating_);
   connect(thumb, &QPushButton::clicked, this, [this] { runDetached(createThumbnail()); });
@@ -365,7 +373,7 @@ QCoro::Task<> GalleryDetailsDialog::saveMeta() {
   if (!page) co_return;
   if (!saved) {
     // A refused or offline save must not look like it went through.
-    page->snack(QStringLiteral("Save failed: %1").arg(saved.error().toString()));
+    page->snack(texts_.text(QStringLiteral("hw_save_failed")).replace(QStringLiteral("{}"), saved.error().toString()));
     co_return;
   }
   gallery::GalleryMeta next = hasCurrent ? current : gallery::GalleryMeta{};
@@ -374,7 +382,7 @@ QCoro::Task<> GalleryDetailsDialog::saveMeta() {
   next.note = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
   page->replaceMeta(picture_.objectPath, next);
   if (self) rebuild();
-  page->snack(QStringLiteral("Saved"));
+  page->snack(texts_.text(QStringLiteral("gal_saved")));
 }
 
 QCoro::Task<> GalleryDetailsDialog::createThumbnail() {
@@ -449,7 +457,7 @@ QCoro::Task<> GalleryDetailsDialog::createThumbnail() {
     next.note = hasCurrent && current.note ? current.note : note.isEmpty() ? std::nullopt : std::optional<QString>(note);
     next.tags = hasCurrent && !current.tags.isEmpty() ? current.tags : tags;
     page->replaceMeta(picture_.objectPath, next);
-    page->snack(QStringLiteral("Thumbnail created"));
+    page->snack(texts_.text(QStringLiteral("gal_thumb_created")));
   } else if (missingColumn) {
     if (formed) (void)co_await remote->remove(QStringList(path));  // an unused file; the page says why
     if (page) {
@@ -458,7 +466,7 @@ QCoro::Task<> GalleryDetailsDialog::createThumbnail() {
                   3000);
     }
   } else {
-    page->snack(QStringLiteral("Thumbnail failed: %1").arg(*failure));
+    page->snack(texts_.text(QStringLiteral("gal_thumb_failed")).replace(QStringLiteral("{}"), *failure));
   }
   if (!self) co_return;
   creating_ = false;
@@ -472,7 +480,7 @@ QCoro::Task<> GalleryDetailsDialog::retryUpload() {
   retrying_ = true;
   rebuild();
   std::vector<PickedFile> picked =
-      page->files().openFiles(this, QStringLiteral("Pick the image"), galleryDetailsExtensions(), false);
+      page->files().openFiles(this, texts_.text(QStringLiteral("gal_pick_image")), galleryDetailsExtensions(), false);
   if (!self || !page) co_return;
   if (!picked.empty() && picked.front().bytes) {
     auto remote = page->remote();
@@ -501,7 +509,8 @@ QCoro::Task<> GalleryDetailsDialog::retryUpload() {
         co_return;
       }
     }
-    if (failure && page) page->snack(QStringLiteral("Retry upload failed: %1").arg(*failure));
+    if (failure && page)
+      page->snack(texts_.text(QStringLiteral("gal_retry_failed")).replace(QStringLiteral("{}"), *failure));
   }
   if (!self) co_return;
   retrying_ = false;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/apps/admin/gallery/gallery_model.h"
+#include "app/l10n/app_localizations.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -49,6 +50,7 @@ class GalleryDetailsDialog : public QDialog {
   QString storeId() const;
 
   QPointer<GalleryAdminPage> page_;
+  l10n::AppLocalizations texts_;
   gallery::GalleryObject picture_;
   QStringList tags_;
   bool creating_ = false;

@@ -37,7 +37,8 @@ StoreGalleryPickerDialog::StoreGalleryPickerDialog(StoreGalleryPickerContext con
       thumbsOnly_(thumbsOnly) {
   setObjectName(QStringLiteral("storeGalleryPicker"));
   setModal(true);
-  setWindowTitle(multiSelect_ ? QStringLiteral("Select images") : QStringLiteral("Select an image"));
+  setWindowTitle(multiSelect_ ? context_.texts.text(QStringLiteral("gal_select_images"))
+                              : context_.texts.text(QStringLiteral("gal_select_image")));
   // 860 by 720, never past the window's edge less 16 on each side.
   QSize size(860, 720);
   if (context_.parent && context_.parent->window()) {
@@ -61,14 +62,14 @@ StoreGalleryPickerDialog::StoreGalleryPickerDialog(StoreGalleryPickerContext con
   refresh_ = new QToolButton(this);
   refresh_->setObjectName(QStringLiteral("pickerRefresh"));
   refresh_->setText(QStringLiteral("\u21BB"));
-  refresh_->setToolTip(QStringLiteral("Refresh"));
+  refresh_->setToolTip(context_.texts.text(QStringLiteral("gal_refresh")));
   ui::setRole(refresh_, "icon");
   connect(refresh_, &QToolButton::clicked, this, [this] { runDetached(_load()); });
   header->addWidget(refresh_);
   auto* close = new QToolButton(this);
   close->setObjectName(QStringLiteral("pickerClose"));
   close->setText(QStringLiteral("\u2715"));
-  close->setToolTip(QStringLiteral("Close"));
+  close->setToolTip(context_.texts.text(QStringLiteral("close")));
   ui::setRole(close, "icon");
   connect(close, &QToolButton::clicked, this, &QDialog::reject);
   header->addWidget(close);
@@ -93,14 +94,14 @@ StoreGalleryPickerDialog::StoreGalleryPickerDialog(StoreGalleryPickerContext con
     count_ = new QLabel(footer_);
     count_->setObjectName(QStringLiteral("pickerCount"));
     row->addWidget(count_, 1);
-    clear_ = new QPushButton(QStringLiteral("Clear"), footer_);
+    clear_ = new QPushButton(context_.texts.text(QStringLiteral("gal_clear")), footer_);
     clear_->setObjectName(QStringLiteral("pickerClear"));
     connect(clear_, &QPushButton::clicked, this, [this] {
       selection_.clear();
       redraw();
     });
     row->addWidget(clear_);
-    add_ = new QPushButton(QStringLiteral("Add"), footer_);
+    add_ = new QPushButton(context_.texts.text(QStringLiteral("layout_add")), footer_);
     add_->setObjectName(QStringLiteral("pickerAdd"));
     ui::setRole(add_, "filled");
     connect(add_, &QPushButton::clicked, this, &StoreGalleryPickerDialog::_finish);
@@ -137,7 +138,7 @@ QCoro::Task<> StoreGalleryPickerDialog::_load() {
   error_.reset();
   redraw();
   if (!context_.remote) {
-    error_ = QStringLiteral("No backend connection");
+    error_ = context_.texts.text(QStringLiteral("gal_no_backend"));
   } else {
     auto remote = context_.remote;
     auto rows = co_await remote->rows(storeId_);
@@ -210,7 +211,8 @@ void StoreGalleryPickerDialog::redraw() {
   errorLine_->setText(error_.value_or(QString()));
   errorLine_->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(palette.error)));
   if (count_) {
-    count_->setText(QStringLiteral("%1 selected").arg(selection_.size()));
+    count_->setText(context_.texts.text(QStringLiteral("gal_selected"))
+                        .replace(QStringLiteral("{}"), QString::number(selection_.size())));
     clear_->setEnabled(!selection_.isEmpty());
     add_->setEnabled(!selection_.isEmpty());
   }
@@ -232,7 +234,7 @@ void StoreGalleryPickerDialog::layoutTiles() {
     box->addWidget(busy, 0, Qt::AlignCenter);
   } else if (assets_.empty()) {
     auto* box = new QVBoxLayout(body);
-    auto* empty = new QLabel(QStringLiteral("No images found"), body);
+    auto* empty = new QLabel(context_.texts.text(QStringLiteral("gal_no_images")), body);
     empty->setObjectName(QStringLiteral("pickerEmpty"));
     box->addWidget(empty, 0, Qt::AlignCenter);
   } else {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/apps/admin/gallery/gallery_model.h"
+#include "app/l10n/app_localizations.h"
 
 class QGridLayout;
 class QLabel;
@@ -28,6 +29,7 @@ QString toString(StoreGalleryPickerResultMode mode);
 struct StoreGalleryPickerContext {
   QWidget* parent = nullptr;                       // the dialog opens over it
   std::shared_ptr<gallery::GalleryRemote> remote;  // none: the error line says so
+  l10n::AppLocalizations texts;                    // the store's language
 };
 
 class StoreGalleryPickerDialog : public QDialog {

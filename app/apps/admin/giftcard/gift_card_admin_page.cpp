@@ -53,10 +53,11 @@ void giftCardAdminPageFrame(QDialog* dialog) {
       QStringLiteral("QDialog { border: 1px solid %1; }").arg(ui::css(ui::paletteOf(dialog).outlineVariant)));
 }
 
-QPushButton* giftCardAdminPageButtons(QDialog* dialog, const QString& action, QVBoxLayout* into) {
+QPushButton* giftCardAdminPageButtons(QDialog* dialog, const QString& action, const l10n::AppLocalizations& texts,
+                                      QVBoxLayout* into) {
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+  auto* cancel = new QPushButton(texts.text(QStringLiteral("dialog_cancel")), dialog);
   cancel->setObjectName(QStringLiteral("giftCardDialogCancel"));
   auto* go = new QPushButton(action, dialog);
   ui::setRole(go, "filled");
@@ -68,10 +69,11 @@ QPushButton* giftCardAdminPageButtons(QDialog* dialog, const QString& action, QV
   return go;
 }
 
-bool giftCardAdminPageConfirm(QWidget* page, const QString& title, const QString& text) {
+bool giftCardAdminPageConfirm(QWidget* page, const QString& title, const QString& text,
+                              const l10n::AppLocalizations& texts) {
   QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, page);
-  box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-  QPushButton* yes = box.addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
+  box.addButton(texts.text(QStringLiteral("dialog_cancel")), QMessageBox::RejectRole);
+  QPushButton* yes = box.addButton(texts.text(QStringLiteral("dialog_delete")), QMessageBox::AcceptRole);
   // Red; the box has laid its buttons out already, so the role is applied again.
   ui::setRole(yes, "dangertext");
   yes->style()->unpolish(yes);
@@ -123,9 +125,8 @@ namespace giftcard {
 
 GiftCardAddDialog::GiftCardAddDialog(GiftCardService* cards, const l10n::AppLocalizations& texts, Snack snack,
                                      QWidget* parent)
-    : QDialog(parent), cards_(cards), snack_(std::move(snack)) {
-  (void)texts;
-  setWindowTitle(QStringLiteral("Add Gift Card"));
+    : QDialog(parent), cards_(cards), snack_(std::move(snack)), texts_(texts) {
+  setWindowTitle(texts.text(QStringLiteral("giftcard_add_title")));
   setFixedWidth(400);
   giftCardAdminPageFrame(this);
   auto* column = new QVBoxLayout(this);
@@ -134,24 +135,24 @@ GiftCardAddDialog::GiftCardAddDialog(GiftCardService* cards, const l10n::AppLoca
   title->setObjectName(QStringLiteral("giftCardAddTitle"));
   ui::setRole(title, "title");
   column->addWidget(title);
-  number_ = giftCardAdminPageField(QStringLiteral("Card Number *"), this, column);
+  number_ = giftCardAdminPageField(texts.text(QStringLiteral("giftcard_card_number_required")), this, column);
   // A text-only action shows nothing in a field: the card is drawn as a tinted glyph.
   auto* cardIcon = new QAction(number_);
   cardIcon->setObjectName(QStringLiteral("giftCardAddCardIcon"));
   cardIcon->setIcon(QIcon(tintedGlyph(QStringLiteral("💳"), 18, ui::paletteOf(this).onSurfaceVariant)));
   number_->addAction(cardIcon, QLineEdit::TrailingPosition);
-  hint_ = new QLabel(QStringLiteral("Swipe card or type number"), this);
+  hint_ = new QLabel(texts.text(QStringLiteral("giftcard_swipe_hint")), this);
   ui::setRole(hint_, "caption");
   column->addWidget(hint_);
-  balance_ = giftCardAdminPageField(QStringLiteral("Initial Balance"), this, column);
+  balance_ = giftCardAdminPageField(texts.text(QStringLiteral("giftcard_initial_balance")), this, column);
   balance_->setText(QStringLiteral("0.00"));
   balance_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  phone_ = giftCardAdminPageField(QStringLiteral("Phone"), this, column);
-  code_ = giftCardAdminPageField(QStringLiteral("PIN Code"), this, column);
-  name_ = giftCardAdminPageField(QStringLiteral("Customer Name"), this, column);
-  orgWide_ = new QCheckBox(QStringLiteral("Org-wide (usable at all stores)"), this);
+  phone_ = giftCardAdminPageField(texts.text(QStringLiteral("giftcard_phone")), this, column);
+  code_ = giftCardAdminPageField(texts.text(QStringLiteral("giftcard_pin_code")), this, column);
+  name_ = giftCardAdminPageField(texts.text(QStringLiteral("giftcard_customer_name")), this, column);
+  orgWide_ = new QCheckBox(texts.text(QStringLiteral("giftcard_org_wide_usable")), this);
   column->addWidget(orgWide_);
-  create_ = giftCardAdminPageButtons(this, QStringLiteral("Create"), column);
+  create_ = giftCardAdminPageButtons(this, texts.text(QStringLiteral("giftcard_create")), texts, column);
   connect(create_, &QPushButton::clicked, this, [this] { create(); });
   connect(number_, &QLineEdit::textChanged, this, &GiftCardAddDialog::onCardChanged);
   number_->setFocus();
@@ -170,14 +171,15 @@ void GiftCardAddDialog::onCardChanged(const QString& text) {
   } else {
     reading_ = false;
   }
-  hint_->setText(reading_ ? QStringLiteral("Reading card...") : QStringLiteral("Swipe card or type number"));
+  hint_->setText(
+      texts_.text(reading_ ? QStringLiteral("giftcard_reading_card") : QStringLiteral("giftcard_swipe_hint")));
 }
 
 QCoro::Task<> GiftCardAddDialog::create() {
   if (!cards_ || !create_->isEnabled()) co_return;
   const QString number = number_->text().trimmed();
   if (number.isEmpty()) {
-    snack_(QStringLiteral("Card number is required"));
+    snack_(texts_.text(QStringLiteral("giftcard_number_required")));
     co_return;
   }
   QPointer<GiftCardAddDialog> self(this);
@@ -190,11 +192,12 @@ QCoro::Task<> GiftCardAddDialog::create() {
     create_->setEnabled(true);
     const Json& orgWide = existing.value("org_wide", Json());
     if (orgWide.is_boolean() && orgWide.get<bool>()) {
-      snack_(QStringLiteral("Card already exists (org-wide)"));
+      snack_(texts_.text(QStringLiteral("giftcard_exists_org")));
     } else {
       const QString store = fieldText(existing, "store_id");
-      snack_(
-          QStringLiteral("Card already exists in store %1").arg(store.isEmpty() ? QStringLiteral("unknown") : store));
+      snack_(texts_.text(QStringLiteral("giftcard_exists_store"))
+                 .replace(QStringLiteral("{}"),
+                          store.isEmpty() ? texts_.text(QStringLiteral("giftcard_unknown_store")) : store));
     }
     co_return;
   }
@@ -207,23 +210,28 @@ QCoro::Task<> GiftCardAddDialog::create() {
   if (!self) co_return;
   create_->setEnabled(true);
   if (created.is_null()) {
-    snack_(QStringLiteral("Failed: %1").arg(cards->error().value_or(QString())));
+    snack_(texts_.text(QStringLiteral("giftcard_failed"))
+               .replace(QStringLiteral("{}"), cards->error().value_or(QString())));
     co_return;
   }
   accept();
 }
 
-GiftCardAdjustDialog::GiftCardAdjustDialog(GiftCardService* cards, Json card, Snack snack, QWidget* parent)
-    : QDialog(parent), cards_(cards), card_(std::move(card)), snack_(std::move(snack)) {
-  setWindowTitle(QStringLiteral("Adjust Balance"));
+GiftCardAdjustDialog::GiftCardAdjustDialog(GiftCardService* cards, Json card, const l10n::AppLocalizations& texts,
+                                           Snack snack, QWidget* parent)
+    : QDialog(parent), cards_(cards), card_(std::move(card)), snack_(std::move(snack)), texts_(texts) {
+  setWindowTitle(texts.text(QStringLiteral("giftcard_adjust_title")));
   setFixedWidth(350);
   giftCardAdminPageFrame(this);
   auto* column = new QVBoxLayout(this);
-  column->addWidget(new QLabel(QStringLiteral("Card: ") + fieldText(card_, "card_number"), this));
-  column->addWidget(new QLabel(QStringLiteral("Current Balance: ") + balanceCell(card_), this));
+  column->addWidget(new QLabel(
+      texts.text(QStringLiteral("giftcard_card_label")).replace(QStringLiteral("{}"), fieldText(card_, "card_number")),
+      this));
+  column->addWidget(new QLabel(
+      texts.text(QStringLiteral("giftcard_current_balance")).replace(QStringLiteral("{}"), balanceCell(card_)), this));
   auto* choices = new QHBoxLayout;
-  add_ = new QRadioButton(QStringLiteral("Add"), this);
-  remove_ = new QRadioButton(QStringLiteral("Remove"), this);
+  add_ = new QRadioButton(texts.text(QStringLiteral("giftcard_adjust_add")), this);
+  remove_ = new QRadioButton(texts.text(QStringLiteral("giftcard_adjust_remove")), this);
   add_->setChecked(true);
   auto* group = new QButtonGroup(this);
   group->addButton(add_);
@@ -232,7 +240,7 @@ GiftCardAdjustDialog::GiftCardAdjustDialog(GiftCardService* cards, Json card, Sn
   choices->addWidget(remove_);
   choices->addStretch(1);
   column->addLayout(choices);
-  auto* caption = new QLabel(QStringLiteral("Amount"), this);
+  auto* caption = new QLabel(texts.text(QStringLiteral("giftcard_amount")), this);
   ui::setRole(caption, "fieldlabel");
   column->addWidget(caption);
   auto* amountRow = new QHBoxLayout;
@@ -242,12 +250,12 @@ GiftCardAdjustDialog::GiftCardAdjustDialog(GiftCardService* cards, Json card, Sn
   amountRow->addWidget(prefix_);
   amountRow->addWidget(amount_, 1);
   column->addLayout(amountRow);
-  auto* noteCaption = new QLabel(QStringLiteral("Note (optional)"), this);
+  auto* noteCaption = new QLabel(texts.text(QStringLiteral("giftcard_note_optional")), this);
   ui::setRole(noteCaption, "fieldlabel");
   column->addWidget(noteCaption);
   note_ = new QLineEdit(this);
   column->addWidget(note_);
-  adjust_ = giftCardAdminPageButtons(this, QStringLiteral("Adjust"), column);
+  adjust_ = giftCardAdminPageButtons(this, texts.text(QStringLiteral("giftcard_adjust")), texts, column);
   cancel_ = findChild<QPushButton*>(QStringLiteral("giftCardDialogCancel"));
   connect(adjust_, &QPushButton::clicked, this, [this] { adjust(); });
   connect(remove_, &QRadioButton::toggled, this, &GiftCardAdjustDialog::setRemove);
@@ -276,7 +284,7 @@ QCoro::Task<> GiftCardAdjustDialog::adjust() {
   if (!cards_ || !adjust_->isEnabled()) co_return;
   const std::optional<double> amount = adjustAmount(amount_->text());
   if (!amount) {
-    snack_(QStringLiteral("Please enter a valid amount"));
+    snack_(texts_.text(QStringLiteral("giftcard_invalid_amount")));
     co_return;
   }
   GiftCardTxOptions options;
@@ -291,11 +299,13 @@ QCoro::Task<> GiftCardAdjustDialog::adjust() {
   if (!self) co_return;
   setCalling(false);
   if (!result.success) {
-    snack_(QStringLiteral("Failed: %1").arg(QString::fromStdString(result.message)));
+    snack_(texts_.text(QStringLiteral("giftcard_failed"))
+               .replace(QStringLiteral("{}"), QString::fromStdString(result.message)));
     co_return;
   }
-  snack_(QStringLiteral("Balance adjusted. New balance: $%1")
-             .arg(result.newBalance.is_number() ? QString::fromStdString(fixedText(result.newBalance.get<double>(), 2))
+  snack_(texts_.text(QStringLiteral("giftcard_adjusted"))
+             .replace(QStringLiteral("{}"), result.newBalance.is_number()
+                                                ? QString::fromStdString(fixedText(result.newBalance.get<double>(), 2))
                                                 : QStringLiteral("?")));
   accept();
 }
@@ -308,7 +318,10 @@ GiftCardAdminPage::GiftCardAdminPage(GiftCardAdminPageDeps deps, QWidget* parent
   setObjectName(QStringLiteral("giftCardAdminPage"));
   ui::setRole(this, "page");
   setAttribute(Qt::WA_StyledBackground);
-  if (!deps_.confirm) deps_.confirm = giftCardAdminPageConfirm;
+  if (!deps_.confirm)
+    deps_.confirm = [this](QWidget* page, const QString& title, const QString& text) {
+      return giftCardAdminPageConfirm(page, title, text, texts());
+    };
   if (!deps_.openDialog) deps_.openDialog = [](QDialog* dialog) { ui::openDismissible(dialog); };
   const l10n::AppLocalizations& t = texts();
   const ThemeData& theme = deps_.shell->themeData();
@@ -612,8 +625,8 @@ QCoro::Task<> GiftCardAdminPage::_select(Json card) {
   self->fillHistory();
 }
 
-void GiftCardAdminPage::_onImport() { snack(QStringLiteral("TODO: import gift cards")); }
-void GiftCardAdminPage::_onExport() { snack(QStringLiteral("TODO: export gift cards")); }
+void GiftCardAdminPage::_onImport() { snack(texts().text(QStringLiteral("giftcard_import_todo"))); }
+void GiftCardAdminPage::_onExport() { snack(texts().text(QStringLiteral("giftcard_export_todo"))); }
 
 void GiftCardAdminPage::_onAdd() {
   QPointer<GiftCardAdminPage> self(this);
@@ -625,7 +638,7 @@ void GiftCardAdminPage::_onAdd() {
       this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::finished, this, [this](int result) {
-    if (result == QDialog::Accepted) snack(QStringLiteral("Gift card created"));
+    if (result == QDialog::Accepted) snack(texts().text(QStringLiteral("giftcard_created")));
     emit dialogHandled();
   });
   deps_.openDialog(dialog);
@@ -635,7 +648,7 @@ QCoro::Task<> GiftCardAdminPage::_onUpdate() {
   if (!selected_ || !deps_.cards) co_return;
   const auto expiry = giftcard::expiryToWrite(expiry_->text());
   if (const auto* refused = std::get_if<giftcard::RefusedExpiry>(&expiry)) {
-    snack(QStringLiteral("Invalid expiry date: %1").arg(refused->text));
+    snack(texts().text(QStringLiteral("giftcard_invalid_expiry")).replace(QStringLiteral("{}"), refused->text));
     co_return;
   }
   Json changes{{"card_number", number_->text().trimmed().toStdString()},
@@ -650,10 +663,12 @@ QCoro::Task<> GiftCardAdminPage::_onUpdate() {
   const bool ok = co_await cards->updateCard(giftcard::fieldText(*selected_, "id").toStdString(), std::move(changes));
   if (!self) co_return;
   if (!ok) {
-    snack(QStringLiteral("Failed to update card: %1").arg(cards->error().value_or(QString())));
+    snack(texts()
+              .text(QStringLiteral("giftcard_update_failed"))
+              .replace(QStringLiteral("{}"), cards->error().value_or(QString())));
     co_return;
   }
-  snack(QStringLiteral("Card updated"));
+  snack(texts().text(QStringLiteral("giftcard_updated")));
   selected_.reset();
   refresh();
 }
@@ -662,7 +677,7 @@ void GiftCardAdminPage::_onAdjustBalance() {
   if (!selected_) return;
   QPointer<GiftCardAdminPage> self(this);
   auto* dialog = new giftcard::GiftCardAdjustDialog(
-      deps_.cards, *selected_,
+      deps_.cards, *selected_, texts(),
       [self](const QString& text) {
         if (self) self->snack(text);
       },
@@ -688,7 +703,7 @@ QCoro::Task<> GiftCardAdminPage::_onPrint() {
   if (!selected_) co_return;
   std::optional<ResolvedReceiptPrinter> printer = deps_.printer ? deps_.printer() : std::nullopt;
   if (!printer) {
-    snack(QStringLiteral("No receipt printer configured"));
+    snack(texts().text(QStringLiteral("giftcard_no_printer")));
     co_return;
   }
   const ReportPrintContext context = deps_.printContext ? deps_.printContext() : ReportPrintContext{};
@@ -696,26 +711,30 @@ QCoro::Task<> GiftCardAdminPage::_onPrint() {
   QPointer<GiftCardAdminPage> self(this);
   const PrintResult result = co_await printer->printer.sendRawText(text);
   if (!self) co_return;
-  snack(result.ok() ? QStringLiteral("Gift card slip printed")
-                    : QStringLiteral("Print failed: %1").arg(QString::fromStdString(result.message())));
+  snack(result.ok() ? texts().text(QStringLiteral("giftcard_slip_printed"))
+                    : texts()
+                          .text(QStringLiteral("giftcard_print_failed"))
+                          .replace(QStringLiteral("{}"), QString::fromStdString(result.message())));
 }
 
 QCoro::Task<> GiftCardAdminPage::_onDelete() {
   if (!selected_ || !deps_.cards) co_return;
   // The stored number of the card that goes, whatever the field holds now.
   const QString number = giftcard::fieldText(*selected_, "card_number");
-  if (!deps_.confirm(this, QStringLiteral("Delete Gift Card"),
-                     QStringLiteral("Are you sure you want to delete %1?").arg(number)))
+  if (!deps_.confirm(this, texts().text(QStringLiteral("giftcard_delete_title")),
+                     texts().text(QStringLiteral("giftcard_delete_body")).replace(QStringLiteral("{}"), number)))
     co_return;
   QPointer<GiftCardAdminPage> self(this);
   GiftCardService* cards = deps_.cards;
   const bool ok = co_await cards->deleteCard(giftcard::fieldText(*selected_, "id").toStdString());
   if (!self) co_return;
   if (!ok) {
-    snack(QStringLiteral("Failed to delete card: %1").arg(cards->error().value_or(QString())));
+    snack(texts()
+              .text(QStringLiteral("giftcard_delete_failed"))
+              .replace(QStringLiteral("{}"), cards->error().value_or(QString())));
     co_return;
   }
-  snack(QStringLiteral("Card deleted"));
+  snack(texts().text(QStringLiteral("giftcard_deleted")));
   selected_.reset();
   for (QLineEdit* field : {number_, balance_, phone_, code_, expiry_}) field->clear();
   customerName_.clear();

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/apps/admin/giftcard/gift_card_table.h"
+#include "app/l10n/app_localizations.h"
 #include "app/services/receipts/receipt_print_service.h"
 #include "app/services/reports/report_print_context.h"
 #include "kestrio/json.h"
@@ -36,10 +37,6 @@ class StoreShell;
 struct AdminPageContext;
 struct AppBarActions;
 
-namespace l10n {
-class AppLocalizations;
-}
-
 namespace giftcard {
 
 using Snack = std::function<void(const QString&)>;
@@ -47,7 +44,8 @@ using Snack = std::function<void(const QString&)>;
 class GiftCardAddDialog : public QDialog {
   Q_OBJECT
  public:
-  GiftCardAddDialog(GiftCardService* cards, const l10n::AppLocalizations& texts, Snack snack, QWidget* parent = nullptr);
+  GiftCardAddDialog(GiftCardService* cards, const l10n::AppLocalizations& texts, Snack snack,
+                    QWidget* parent = nullptr);
   // The create steps; closes with true when the service made the card.
   QCoro::Task<> create();
   // A swipe reader types the track as keystrokes: ";" starts a read, "?" ends it.
@@ -66,6 +64,7 @@ class GiftCardAddDialog : public QDialog {
  private:
   GiftCardService* cards_;
   Snack snack_;
+  l10n::AppLocalizations texts_;
   bool reading_ = false;
   QLineEdit* number_ = nullptr;
   QLabel* hint_ = nullptr;
@@ -80,7 +79,8 @@ class GiftCardAddDialog : public QDialog {
 class GiftCardAdjustDialog : public QDialog {
   Q_OBJECT
  public:
-  GiftCardAdjustDialog(GiftCardService* cards, Json card, Snack snack, QWidget* parent = nullptr);
+  GiftCardAdjustDialog(GiftCardService* cards, Json card, const l10n::AppLocalizations& texts, Snack snack,
+                       QWidget* parent = nullptr);
   // The adjust steps; closes with true when the procedure took it.
   QCoro::Task<> adjust();
   void setRemove(bool remove);
@@ -102,6 +102,7 @@ class GiftCardAdjustDialog : public QDialog {
   GiftCardService* cards_;
   Json card_;
   Snack snack_;
+  l10n::AppLocalizations texts_;
   QLabel* prefix_ = nullptr;
   QLineEdit* amount_ = nullptr;
   QLineEdit* note_ = nullptr;

@@ -56,16 +56,16 @@ CashDrawerPanel::CashDrawerPanel(DevicePanelDeps deps, QWidget* parent) : QWidge
   QFrame* card = cashDrawerCard(this);
   auto* col = new QVBoxLayout(card);
   col->setSpacing(10);
-  auto* title = new QLabel(QStringLiteral("💵  Cash Drawer"), card);
+  auto* title = new QLabel(deps_.texts.text(QStringLiteral("hw_drawer_title")), card);
   ui::setRole(title, "title");
   col->addWidget(title);
-  auto* about = new QLabel(QStringLiteral("The cash drawer is connected to and controlled by the receipt printer. "
-                                          "Configure the receipt printer in the Receipt Printer settings."),
-                           card);
+  auto* about = new QLabel(deps_.texts.text(QStringLiteral("hw_drawer_about")), card);
   about->setWordWrap(true);
   col->addWidget(about);
-  station_ = cashDrawerLine(QStringLiteral("Station: "), card, col, "cashDrawerStation");
-  printer_ = cashDrawerLine(QStringLiteral("Receipt Printer: "), card, col, "cashDrawerPrinter");
+  station_ =
+      cashDrawerLine(deps_.texts.text(QStringLiteral("hw_drawer_station")) + u' ', card, col, "cashDrawerStation");
+  printer_ =
+      cashDrawerLine(deps_.texts.text(QStringLiteral("hw_drawer_printer")) + u' ', card, col, "cashDrawerPrinter");
   auto* buttons = new QHBoxLayout;
   test_ = new QPushButton(card);
   test_->setObjectName(QStringLiteral("testCashDrawer"));
@@ -84,14 +84,11 @@ CashDrawerPanel::CashDrawerPanel(DevicePanelDeps deps, QWidget* parent) : QWidge
 
   QFrame* help = cashDrawerCard(this);
   auto* helpCol = new QVBoxLayout(help);
-  auto* helpTitle = new QLabel(QStringLiteral("Troubleshooting"), help);
+  auto* helpTitle = new QLabel(deps_.texts.text(QStringLiteral("hw_drawer_troubleshooting")), help);
   ui::setRole(helpTitle, "heading");
   helpCol->addWidget(helpTitle);
-  for (const char* line : {"• Ensure the cash drawer is connected to the receipt printer's kick-out port",
-                           "• Most receipt printers use RJ-11 or RJ-12 connectors for the cash drawer",
-                           "• If the drawer doesn't open, check the cable connection",
-                           "• Some drawers have a manual key override for emergencies"}) {
-    auto* text = new QLabel(QString::fromUtf8(line), help);
+  for (const char* line : {"hw_drawer_tip_port", "hw_drawer_tip_rj", "hw_drawer_tip_cable", "hw_drawer_tip_key"}) {
+    auto* text = new QLabel(deps_.texts.text(QString::fromLatin1(line)), help);
     text->setWordWrap(true);
     helpCol->addWidget(text);
   }
@@ -105,15 +102,17 @@ CashDrawerPanel::CashDrawerPanel(DevicePanelDeps deps, QWidget* parent) : QWidge
 
 void CashDrawerPanel::rebuild() {
   const std::optional<QString> station = deps_.station();
-  station_->setText(station ? *station : QStringLiteral("Not selected"));
+  station_->setText(station ? *station : deps_.texts.text(QStringLiteral("hw_drawer_not_selected")));
   std::optional<QString> printer;
   if (station && deps_.context)
-    printer = cashDrawerPrinterText(deps_.context->documents().printers().receiptPrinterForStation(station->toStdString()));
-  printer_->setText(printer.value_or(QStringLiteral("Not configured")));
+    printer =
+        cashDrawerPrinterText(deps_.context->documents().printers().receiptPrinterForStation(station->toStdString()));
+  printer_->setText(printer.value_or(deps_.texts.text(QStringLiteral("hw_drawer_not_configured"))));
   ui::setRole(printer_, printer ? "strong" : "error");
   printer_->style()->unpolish(printer_);
   printer_->style()->polish(printer_);
-  test_->setText(testing_ ? QStringLiteral("Opening...") : QStringLiteral("🔓 Test Cash Drawer"));
+  test_->setText(testing_ ? deps_.texts.text(QStringLiteral("hw_drawer_opening"))
+                          : deps_.texts.text(QStringLiteral("hw_drawer_test")));
   test_->setEnabled(!testing_);
   progress_->setVisible(testing_);
 }
@@ -129,13 +128,14 @@ QCoro::Task<> CashDrawerPanel::_testDrawer() {
   QString message;
   DeviceMessageKind kind = DeviceMessageKind::warning;
   if (!ReceiptPrintService::resolve(context)) {
-    message = QStringLiteral("No receipt printer configured for this station");
+    message = deps_.texts.text(QStringLiteral("hw_drawer_no_printer"));
   } else {
     const PrintResult kicked = co_await ReceiptPrintService::openDrawer(std::move(context));
     if (!self) co_return;
     // Only a pulse the printer took counts as opened.
-    message = kicked.ok() ? QStringLiteral("Cash drawer opened")
-                          : QStringLiteral("Failed to open drawer: %1").arg(QString::fromStdString(kicked.message()));
+    message = kicked.ok() ? deps_.texts.text(QStringLiteral("hw_drawer_opened"))
+                          : deps_.texts.text(QStringLiteral("hw_drawer_open_failed"))
+                                .replace(QStringLiteral("{}"), QString::fromStdString(kicked.message()));
     kind = kicked.ok() ? DeviceMessageKind::success : DeviceMessageKind::failure;
   }
   testing_ = false;

@@ -58,7 +58,6 @@ QLabel* codePayText(const QString& text, QWidget* parent, const char* role = nul
   return label;
 }
 
-
 JsonPath codePayEntryPath() {
   JsonPath path;
   path.push_back("data");
@@ -85,8 +84,8 @@ PlatformSettingFetch platformSettingFetch(supabase::SupabaseClient& client) {
   };
 }
 
-QString codePayMaskedAppId(const std::optional<QString>& appId) {
-  if (!appId || appId->isEmpty()) return QStringLiteral("(not configured)");
+QString codePayMaskedAppId(const std::optional<QString>& appId, const l10n::AppLocalizations& texts) {
+  if (!appId || appId->isEmpty()) return texts.text(QStringLiteral("hw_codepay_not_configured"));
   if (appId->size() <= 6) return *appId;
   return QString(appId->size() - 6, QChar(0x2022)) + appId->right(6);
 }
@@ -104,7 +103,7 @@ CodePayWlanPanel::CodePayWlanPanel(DevicePanelDeps deps, PlatformSettingFetch fe
   outer->setContentsMargins(16, 12, 16, 12);
 
   auto* header = new QHBoxLayout;
-  auto* title = new CodePayTitle(QStringLiteral("CodePay WLAN Configuration"), this);
+  auto* title = new CodePayTitle(deps_.texts.text(QStringLiteral("hw_codepay_configuration")), this);
   ui::setRole(title, "title");
   badge_ = new QLabel(this);
   badge_->setObjectName(QStringLiteral("codePayBadge"));
@@ -114,7 +113,7 @@ CodePayWlanPanel::CodePayWlanPanel(DevicePanelDeps deps, PlatformSettingFetch fe
   upload_ = new QToolButton(this);
   upload_->setObjectName(QStringLiteral("codePayUpload"));
   upload_->setText(QStringLiteral("☁"));
-  upload_->setToolTip(QStringLiteral("Upload to Server"));
+  upload_->setToolTip(deps_.texts.text(QStringLiteral("hw_upload_to_server")));
   upload_->setAutoRaise(true);
   connect(upload_, &QToolButton::clicked, this, [this] { _uploadToServer(); });
   header->addWidget(upload_);
@@ -134,23 +133,20 @@ CodePayWlanPanel::CodePayWlanPanel(DevicePanelDeps deps, PlatformSettingFetch fe
   ui::setRole(notice_, "banner");
   auto* noticeRow = new QHBoxLayout(notice_);
   noticeRow->addWidget(new QLabel(QStringLiteral("ℹ"), notice_));
-  noticeRow->addWidget(
-      codePayText(QStringLiteral("Enable CodePay WLAN in Admin > Payment > Station Payment to use this integration."),
-                  notice_),
-      1);
+  noticeRow->addWidget(codePayText(deps_.texts.text(QStringLiteral("hw_codepay_enable_notice")), notice_), 1);
   col->addWidget(notice_);
 
-  col->addWidget(codePayText(QStringLiteral("App Configuration"), body, "heading"));
-  col->addWidget(codePayText(QStringLiteral("App ID"), body, "fieldlabel"));
+  col->addWidget(codePayText(deps_.texts.text(QStringLiteral("hw_codepay_app_config")), body, "heading"));
+  col->addWidget(codePayText(deps_.texts.text(QStringLiteral("hw_codepay_app_id")), body, "fieldlabel"));
   appId_ = new QLabel(body);
   appId_->setObjectName(QStringLiteral("codePayAppId"));
   ui::setRole(appId_, "codefield");
   appId_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   appId_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   col->addWidget(appId_);
-  col->addWidget(codePayText(QStringLiteral("Managed by platform admin. Contact super admin to update."), body, "caption"));
+  col->addWidget(codePayText(deps_.texts.text(QStringLiteral("hw_codepay_managed")), body, "caption"));
 
-  col->addWidget(codePayText(QStringLiteral("Network Configuration"), body, "heading"));
+  col->addWidget(codePayText(deps_.texts.text(QStringLiteral("hw_codepay_network")), body, "heading"));
   auto field = [&](const QString& label, const QString& hint, const QString& help, const char* name) {
     col->addWidget(codePayText(label, body, "fieldlabel"));
     auto* edit = new QLineEdit(body);
@@ -163,18 +159,18 @@ CodePayWlanPanel::CodePayWlanPanel(DevicePanelDeps deps, PlatformSettingFetch fe
     col->addWidget(helpText);
     return edit;
   };
-  ip_ = field(QStringLiteral("IP Address *"), QStringLiteral("192.168.1.100"),
-              QStringLiteral("Required. IP address of the CodePay Register device on your network."), "codePayIp");
-  port_ = field(QStringLiteral("Port"), QStringLiteral("35779"), QStringLiteral("WebSocket port. Default is 35779."),
-                "codePayPort");
+  ip_ = field(deps_.texts.text(QStringLiteral("hw_codepay_ip_required")), QStringLiteral("192.168.1.100"),
+              deps_.texts.text(QStringLiteral("hw_codepay_ip_hint")), "codePayIp");
+  port_ = field(deps_.texts.text(QStringLiteral("hw_pax_port")), QStringLiteral("35779"),
+                deps_.texts.text(QStringLiteral("hw_codepay_port_hint")), "codePayPort");
 
   auto* buttons = new QHBoxLayout;
-  auto* save = new QPushButton(QStringLiteral("💾 Save Settings"), body);
+  auto* save = new QPushButton(deps_.texts.text(QStringLiteral("hw_codepay_save_settings")), body);
   save->setObjectName(QStringLiteral("codePaySave"));
   ui::setRole(save, "filled");
   connect(save, &QPushButton::clicked, this, [this] { _saveSettings(); });
   buttons->addWidget(save, 1);
-  test_ = new QPushButton(QStringLiteral("📡 Test Connection"), body);
+  test_ = new QPushButton(deps_.texts.text(QStringLiteral("hw_codepay_test_connection")), body);
   test_->setObjectName(QStringLiteral("codePayTest"));
   ui::setRole(test_, "tonal");
   connect(test_, &QPushButton::clicked, this, [this] { _testConnection(); });
@@ -186,17 +182,19 @@ CodePayWlanPanel::CodePayWlanPanel(DevicePanelDeps deps, PlatformSettingFetch fe
   auto* info = new QFrame(body);
   ui::setRole(info, "card");
   auto* infoCol = new QVBoxLayout(info);
-  infoCol->addWidget(codePayText(QStringLiteral("Connection Information"), info, "strong"));
-  for (const auto& [label, value] : {std::pair{"Protocol", "WebSocket"}, std::pair{"Default Port", "35779"},
-                                     std::pair{"Format", "ECRHub JSON"}}) {
+  infoCol->addWidget(codePayText(deps_.texts.text(QStringLiteral("hw_codepay_connection_info")), info, "strong"));
+  // The protocol and format keep their own names.
+  for (const auto& [label, value] :
+       {std::pair{"hw_codepay_protocol", "WebSocket"}, std::pair{"hw_codepay_default_port", "35779"},
+        std::pair{"hw_codepay_format", "ECRHub JSON"}}) {
     auto* row = new QHBoxLayout;
-    row->addWidget(codePayText(QString::fromLatin1(label), info, "caption"));
+    row->addWidget(codePayText(deps_.texts.text(QString::fromLatin1(label)), info, "caption"));
     row->addWidget(codePayText(QString::fromLatin1(value), info), 1);
     infoCol->addLayout(row);
   }
-  infoCol->addWidget(codePayText(QStringLiteral("Supported Operations:"), info));
-  for (const char* line : {"• Sale, Auth, Refund, Void", "• Tip Adjustment", "• Batch Close", "• Transaction Query"})
-    infoCol->addWidget(codePayText(QString::fromUtf8(line), info));
+  infoCol->addWidget(codePayText(deps_.texts.text(QStringLiteral("hw_codepay_operations")), info));
+  for (const char* line : {"hw_codepay_op_sale", "hw_codepay_op_tip", "hw_codepay_op_batch", "hw_codepay_op_query"})
+    infoCol->addWidget(codePayText(deps_.texts.text(QString::fromLatin1(line)), info));
   col->addWidget(info);
   col->addStretch(1);
   scroll->setWidget(body);
@@ -211,16 +209,20 @@ CodePayWlanPanel::CodePayWlanPanel(DevicePanelDeps deps, PlatformSettingFetch fe
 
 void CodePayWlanPanel::rebuild() {
   const std::optional<QString> station = deps_.station();
-  const bool enabled = station && deps_.context &&
-                       deps_.context->documents().payment().isCodePayWlanEnabled(station->toStdString());
-  badge_->setText(enabled ? QStringLiteral("Enabled")
-                          : QStringLiteral("Not Enabled for %1").arg(station.value_or(QStringLiteral("this station"))));
+  const bool enabled =
+      station && deps_.context && deps_.context->documents().payment().isCodePayWlanEnabled(station->toStdString());
+  badge_->setText(enabled
+                      ? deps_.texts.text(QStringLiteral("hw_codepay_enabled"))
+                      : deps_.texts.text(QStringLiteral("hw_codepay_not_enabled"))
+                            .replace(QStringLiteral("{}"),
+                                     station.value_or(deps_.texts.text(QStringLiteral("hw_codepay_this_station")))));
   const ui::Palette& palette = ui::paletteOf(this);
   badge_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:10px;padding:2px 10px;font-weight:600;")
                             .arg(ui::css(enabled ? QColor(0xC8, 0xE6, 0xC9) : palette.errorContainer),
                                  ui::css(enabled ? QColor(0x1B, 0x5E, 0x20) : palette.onErrorContainer)));
   notice_->setVisible(!enabled);
-  appId_->setText(loadingAppId_ ? QStringLiteral("Loading...") : codePayMaskedAppId(platformAppId_));
+  appId_->setText(loadingAppId_ ? deps_.texts.text(QStringLiteral("hw_codepay_loading"))
+                                : codePayMaskedAppId(platformAppId_, deps_.texts));
   appId_->setEnabled(loadingAppId_ || (platformAppId_ && !platformAppId_->isEmpty()));
   test_->setVisible(!testing_);
   testProgress_->setVisible(testing_);
@@ -261,7 +263,8 @@ QCoro::Task<> CodePayWlanPanel::_saveAppIdToLocal(QString appId) {
   const SettingSaveResult saved = co_await thirdparty.set_curr_and_save(codePayEntryPath(), std::move(entry));
   // Kept unsaved, the terminal requests would go without the platform's app id.
   if (self && !saved.ok())
-    deps_.show(QStringLiteral("Save failed: %1").arg(QString::fromStdString(saved.message())));
+    deps_.show(deps_.texts.text(QStringLiteral("hw_save_failed"))
+                   .replace(QStringLiteral("{}"), QString::fromStdString(saved.message())));
 }
 
 QCoro::Task<> CodePayWlanPanel::_saveSettings() {
@@ -282,14 +285,15 @@ QCoro::Task<> CodePayWlanPanel::_saveSettings() {
   entry["port"] = codePayPortOf(port_->text());
   const SettingSaveResult saved = co_await thirdparty.set_curr_and_save(codePayEntryPath(), std::move(entry));
   if (!self) co_return;
-  deps_.show(saved.ok() ? QStringLiteral("CodePay WLAN settings saved")
-                        : QStringLiteral("Save failed: %1").arg(QString::fromStdString(saved.message())));
+  deps_.show(saved.ok() ? deps_.texts.text(QStringLiteral("hw_codepay_saved"))
+                        : deps_.texts.text(QStringLiteral("hw_save_failed"))
+                              .replace(QStringLiteral("{}"), QString::fromStdString(saved.message())));
 }
 
 QCoro::Task<> CodePayWlanPanel::_testConnection() {
   if (testing_) co_return;
   if (ip_->text().trimmed().isEmpty()) {
-    deps_.show(QStringLiteral("IP Address is required"));
+    deps_.show(deps_.texts.text(QStringLiteral("hw_codepay_ip_missing")));
     co_return;
   }
   QPointer<CodePayWlanPanel> self(this);
@@ -300,8 +304,8 @@ QCoro::Task<> CodePayWlanPanel::_testConnection() {
   const bool connected = co_await client.testConnection();
   if (!self) co_return;
   testing_ = false;
-  deps_.show(connected ? QStringLiteral("Connection successful!")
-                       : QStringLiteral("Connection failed. Check IP address and ensure device is on."),
+  deps_.show(connected ? deps_.texts.text(QStringLiteral("hw_codepay_connected"))
+                       : deps_.texts.text(QStringLiteral("hw_codepay_connect_failed")),
              connected ? DeviceMessageKind::success : DeviceMessageKind::failure);
   rebuild();
 }
@@ -312,35 +316,32 @@ QCoro::Task<> CodePayWlanPanel::_uploadToServer() {
   uploading_ = true;
   rebuild();
   const QString message = co_await uploadSettingsDocument(deps_.sync, "thirdparty",
-                                                          QStringLiteral("CodePay WLAN settings uploaded to server"));
+                                                          deps_.texts.text(QStringLiteral("hw_codepay_uploaded")));
   if (!self) co_return;
   uploading_ = false;
   deps_.show(message);
   rebuild();
 }
 
-QDialog* _showHelpDialog(QWidget* parent, const QString& documentationUrl) {
+QDialog* _showHelpDialog(QWidget* parent, const QString& documentationUrl, const l10n::AppLocalizations& texts) {
   auto* dialog = new QDialog(parent);
   dialog->setObjectName(QStringLiteral("codePayHelp"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(QStringLiteral("CodePay WLAN Setup"));
+  dialog->setWindowTitle(texts.text(QStringLiteral("hw_codepay_setup")));
   auto* col = new QVBoxLayout(dialog);
-  auto* title = codePayText(QStringLiteral("CodePay WLAN Setup"), dialog, "title");
+  auto* title = codePayText(texts.text(QStringLiteral("hw_codepay_setup")), dialog, "title");
   col->addWidget(title);
   auto* scroll = new QScrollArea(dialog);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* body = new QWidget(scroll);
   auto* lines = new QVBoxLayout(body);
-  auto* lead = codePayText(
-      QStringLiteral("CodePay WLAN enables payment processing via local network WebSocket connection."), body, "strong");
+  auto* lead = codePayText(texts.text(QStringLiteral("hw_codepay_help_lead")), body, "strong");
   lines->addWidget(lead);
-  for (const char* line :
-       {"Required Configuration:", "• App ID - Your CodePay application ID",
-        "• IP Address - The IP address of the CodePay Register device", "• Port - WebSocket port (default: 35779)",
-        "How to find the IP address:", "1. On your CodePay Register device, go to Settings",
-        "2. Navigate to Network/WiFi settings", "3. Note the IP address displayed", "Documentation:"})
-    lines->addWidget(codePayText(QString::fromUtf8(line), body));
+  for (const char* line : {"hw_codepay_help_required", "hw_codepay_help_app_id", "hw_codepay_help_ip",
+                           "hw_codepay_help_port", "hw_codepay_help_find_ip", "hw_codepay_help_step1",
+                           "hw_codepay_help_step2", "hw_codepay_help_step3", "hw_codepay_help_docs"})
+    lines->addWidget(codePayText(texts.text(QString::fromLatin1(line)), body));
   // Plain text: the address is for reading, not a link out of the register.
   auto* url = codePayText(documentationUrl, body);
   url->setObjectName(QStringLiteral("codePayDocsUrl"));
@@ -351,7 +352,8 @@ QDialog* _showHelpDialog(QWidget* parent, const QString& documentationUrl) {
   scroll->setWidget(body);
   col->addWidget(scroll, 1);
   auto* close = new QDialogButtonBox(dialog);
-  close->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("codePayHelpClose"));
+  close->addButton(texts.text(QStringLiteral("close")), QDialogButtonBox::RejectRole)
+      ->setObjectName(QStringLiteral("codePayHelpClose"));
   QObject::connect(close, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   col->addWidget(close);
   dialog->resize(480, 420);

@@ -34,7 +34,8 @@ using PlatformSettingFetch = std::function<QCoro::Task<PlatformSettingAnswer>(QS
 PlatformSettingFetch platformSettingFetch(supabase::SupabaseClient& client);
 
 // The app id as shown: bullets for all but the last six characters.
-QString codePayMaskedAppId(const std::optional<QString>& appId);
+QString codePayMaskedAppId(const std::optional<QString>& appId,
+                           const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 // The port field as stored: an integer, 35779 when it is not one.
 std::int64_t codePayPortOf(const QString& text);
 
@@ -84,6 +85,7 @@ class CodePayWlanPanel : public QWidget {
 };
 
 // The "CodePay WLAN Help" dialog; the documentation address is the deployment's.
-QDialog* _showHelpDialog(QWidget* parent, const QString& documentationUrl);
+QDialog* _showHelpDialog(QWidget* parent, const QString& documentationUrl,
+                         const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 
 }  // namespace kestrio

@@ -45,10 +45,8 @@ CustDispPanel::CustDispPanel(DevicePanelDeps deps, QWidget* parent)
   setObjectName(QStringLiteral("custDispPanel"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(16, 12, 16, 12);
-  outer->addWidget(custDispText(QStringLiteral("Customer Display"), this, "title"));
-  outer->addWidget(custDispText(QStringLiteral("Enable a customer-facing display for each POS station. The display runs "
-                                               "on a separate device and shows order details and payment status."),
-                                this, "caption"));
+  outer->addWidget(custDispText(deps_.texts.text(QStringLiteral("cust_disp")), this, "title"));
+  outer->addWidget(custDispText(deps_.texts.text(QStringLiteral("hw_cd_about")), this, "caption"));
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -60,7 +58,7 @@ CustDispPanel::CustDispPanel(DevicePanelDeps deps, QWidget* parent)
 
   auto* bottom = new QHBoxLayout;
   bottom->addStretch(1);
-  save_ = new QPushButton(QStringLiteral("💾 Save"), this);
+  save_ = new QPushButton(QStringLiteral("💾 ") + deps_.texts.text(QStringLiteral("save")), this);
   save_->setObjectName(QStringLiteral("custDispSave"));
   ui::setRole(save_, "filled");
   connect(save_, &QPushButton::clicked, this, [this] { saveDocument(); });
@@ -68,7 +66,7 @@ CustDispPanel::CustDispPanel(DevicePanelDeps deps, QWidget* parent)
   upload_ = new QToolButton(this);
   upload_->setObjectName(QStringLiteral("custDispUpload"));
   upload_->setText(QStringLiteral("☁"));
-  upload_->setToolTip(QStringLiteral("Upload to Server"));
+  upload_->setToolTip(deps_.texts.text(QStringLiteral("hw_upload_to_server")));
   connect(upload_, &QToolButton::clicked, this, [this] { _uploadToServer(); });
   bottom->addWidget(upload_);
   auto* bar = new QProgressBar(this);
@@ -104,7 +102,7 @@ void CustDispPanel::rebuild() {
   }
   const std::vector<std::string> stations = deps_.context->documents().users().station_ids();
   if (stations.empty()) {
-    auto* none = custDispText(QStringLiteral("No stations configured."), nullptr, "caption");
+    auto* none = custDispText(deps_.texts.text(QStringLiteral("hw_cd_no_stations")), nullptr, "caption");
     none->setObjectName(QStringLiteral("custDispNoStations"));
     cards_->addWidget(none);
     cards_->addStretch(1);
@@ -126,9 +124,9 @@ void CustDispPanel::rebuild() {
     toggle->setChecked(enabled);
     connect(toggle, &QCheckBox::toggled, this, [this, id](bool on) { _updateStation(id, "enabled", on); });
     col->addWidget(toggle);
-    col->addWidget(custDispText(QStringLiteral("Enable customer display"), card, "caption"));
+    col->addWidget(custDispText(deps_.texts.text(QStringLiteral("hw_cd_enable")), card, "caption"));
     if (enabled) {
-      col->addWidget(custDispText(QStringLiteral("Paired Display Station"), card, "fieldlabel"));
+      col->addWidget(custDispText(deps_.texts.text(QStringLiteral("hw_cd_paired")), card, "fieldlabel"));
       auto* paired = new QComboBox(card);
       paired->setObjectName(QStringLiteral("custDispPaired"));
       for (const std::string& other : stations)
@@ -138,14 +136,13 @@ void CustDispPanel::rebuild() {
         if (index >= 0) _updateStation(id, "paired_station", paired->itemData(index).toString().toStdString());
       });
       col->addWidget(paired);
-      col->addWidget(custDispText(QStringLiteral("Station ID of the device running the customer display app"), card,
-                                  "caption"));
+      col->addWidget(custDispText(deps_.texts.text(QStringLiteral("hw_cd_paired_hint")), card, "caption"));
 
-      col->addWidget(custDispText(QStringLiteral("Payment Mode"), card, "fieldlabel"));
+      col->addWidget(custDispText(deps_.texts.text(QStringLiteral("hw_cd_pay_mode")), card, "fieldlabel"));
       auto* mode = new QComboBox(card);
       mode->setObjectName(QStringLiteral("custDispPayMode"));
-      mode->addItem(QStringLiteral("Host Pay (POS processes payment)"), QStringLiteral("host"));
-      mode->addItem(QStringLiteral("Customer Pay (display device processes payment)"), QStringLiteral("customer"));
+      mode->addItem(deps_.texts.text(QStringLiteral("hw_cd_host_pay")), QStringLiteral("host"));
+      mode->addItem(deps_.texts.text(QStringLiteral("hw_cd_customer_pay")), QStringLiteral("customer"));
       const Json& stored = jsonField(entry, "pay_mode");
       // Another stored mode shows no choice and stays until one is picked.
       mode->setCurrentIndex(mode->findData(stored.is_null() ? QStringLiteral("host") : jsonText(stored)));
@@ -153,9 +150,9 @@ void CustDispPanel::rebuild() {
         if (index >= 0) _updateStation(id, "pay_mode", mode->itemData(index).toString().toStdString());
       });
       col->addWidget(mode);
-      col->addWidget(custDispText(QStringLiteral("Who processes the payment"), card, "caption"));
+      col->addWidget(custDispText(deps_.texts.text(QStringLiteral("hw_cd_pay_mode_hint")), card, "caption"));
 
-      col->addWidget(custDispText(QStringLiteral("Welcome Message"), card, "fieldlabel"));
+      col->addWidget(custDispText(deps_.texts.text(QStringLiteral("hw_cd_welcome")), card, "fieldlabel"));
       const Json& welcome = jsonField(entry, "welcome_msg");
       auto* message = new QLineEdit(welcome.is_null() ? QStringLiteral("Welcome!") : jsonText(welcome), card);
       message->setObjectName(QStringLiteral("custDispWelcome"));
@@ -165,7 +162,7 @@ void CustDispPanel::rebuild() {
         typing_ = false;
       });
       col->addWidget(message);
-      col->addWidget(custDispText(QStringLiteral("Shown on the display when no order is active"), card, "caption"));
+      col->addWidget(custDispText(deps_.texts.text(QStringLiteral("hw_cd_welcome_hint")), card, "caption"));
     }
     cards_->addWidget(card);
   }
@@ -190,7 +187,8 @@ QCoro::Task<> CustDispPanel::saveDocument() {
   if (saved.ok()) {
     unsaved_ = false;
   } else {
-    deps_.show(QStringLiteral("Save failed: %1").arg(QString::fromStdString(saved.message())));
+    deps_.show(deps_.texts.text(QStringLiteral("hw_save_failed"))
+                   .replace(QStringLiteral("{}"), QString::fromStdString(saved.message())));
   }
   rebuild();
 }
@@ -206,14 +204,15 @@ QCoro::Task<> CustDispPanel::_uploadToServer() {
     if (!saved.ok()) {
       // Nothing to push that the box has not taken: the server would get the old copy.
       uploading_ = false;
-      deps_.show(QStringLiteral("Save failed: %1").arg(QString::fromStdString(saved.message())));
+      deps_.show(deps_.texts.text(QStringLiteral("hw_save_failed"))
+                     .replace(QStringLiteral("{}"), QString::fromStdString(saved.message())));
       rebuild();
       co_return;
     }
     unsaved_ = false;
   }
-  const QString message = co_await uploadSettingsDocument(deps_.sync, "cust_disp",
-                                                          QStringLiteral("Customer display settings uploaded to server"));
+  const QString message =
+      co_await uploadSettingsDocument(deps_.sync, "cust_disp", deps_.texts.text(QStringLiteral("hw_cd_uploaded")));
   if (!self) co_return;
   uploading_ = false;
   deps_.show(message);

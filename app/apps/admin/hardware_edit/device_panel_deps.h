@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "app/l10n/app_localizations.h"
+
 namespace kestrio {
 
 namespace poslink {
@@ -24,16 +26,17 @@ class StoreContext;
 enum class DeviceMessageKind { plain, success, failure, warning };
 
 struct DevicePanelDeps {
-  StoreContext* context = nullptr;                    // required
-  SettingsSyncService* sync = nullptr;                // none: uploads report an error
-  std::function<void(const QString&)> snack;          // short messages at the bottom of the page
+  StoreContext* context = nullptr;            // required
+  SettingsSyncService* sync = nullptr;        // none: uploads report an error
+  std::function<void(const QString&)> snack;  // short messages at the bottom of the page
   // The same, on the ground of their kind; when unset, messages go to `snack`.
   std::function<void(const QString&, DeviceMessageKind)> tonedSnack;
   poslink::CommSettingViewModel* commSettings = nullptr;  // the station's terminal link; none: not applied
-  supabase::SupabaseClient* client = nullptr;         // the backend for the platform settings
-  CallerIdService* callerId = nullptr;                // the program's caller-ID reader
-  Preferences* preferences = nullptr;                 // the station's preferences
-  IoPrinterTransport* transport = nullptr;            // the shared printer transport when null
+  supabase::SupabaseClient* client = nullptr;             // the backend for the platform settings
+  CallerIdService* callerId = nullptr;                    // the program's caller-ID reader
+  Preferences* preferences = nullptr;                     // the station's preferences
+  IoPrinterTransport* transport = nullptr;                // the shared printer transport when null
+  l10n::AppLocalizations texts;                           // the store's language
 
   std::optional<QString> station() const;
   void show(const QString& message, DeviceMessageKind kind = DeviceMessageKind::plain) const {

@@ -147,6 +147,7 @@ DevicePanelDeps HardwareEditSub::deviceDeps() {
   d.callerId = deps_.callerId;
   d.preferences = deps_.preferences;
   d.transport = deps_.printers.transport;
+  d.texts = deps_.printers.texts;
   return d;
 }
 
@@ -180,10 +181,11 @@ QList<QWidget*> HardwareEditSub::buildCodePayWlanActions() {
   auto* help = new QToolButton;
   help->setObjectName(QStringLiteral("codePayWlanHelp"));
   help->setText(QStringLiteral("?"));
-  help->setToolTip(QStringLiteral("CodePay WLAN Help"));
+  help->setToolTip(deps_.printers.texts.text(QStringLiteral("hw_codepay_help")));
   help->setStyleSheet(QStringLiteral("font-size:20px;font-weight:600;"));
   help->setAutoRaise(true);
-  connect(help, &QToolButton::clicked, this, [this] { _showHelpDialog(this, deps_.codePayDocsUrl); });
+  connect(help, &QToolButton::clicked, this,
+          [this] { _showHelpDialog(this, deps_.codePayDocsUrl, deps_.printers.texts); });
   return {help};
 }
 

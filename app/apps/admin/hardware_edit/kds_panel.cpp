@@ -29,27 +29,26 @@ namespace kestrio {
 namespace {
 
 const QString kKdsTag = QStringLiteral("[KDS]");
-const QColor kKdsCardFallback(0xFF, 0x98, 0x00);   // orange
+const QColor kKdsCardFallback(0xFF, 0x98, 0x00);    // orange
 const QColor kKdsDialogFallback(0x9E, 0x9E, 0x9E);  // grey
 
 struct KdsGlobalSetting {
   const char* key;
-  const char* label;
+  const char* label;     // catalogue keys
   const char* subtitle;  // empty: none
   int defaultNumber;     // -1: a checkbox
 };
 
 // In the order the card shows them.
 constexpr KdsGlobalSetting kKdsGlobals[] = {
-    {"enable_course_separation", "Enable Course Separation", "Separate orders by course (appetizers, entrees, desserts)",
-     -1},
-    {"timer_warning_minutes", "Timer Warning (minutes)", "", 15},
-    {"timer_critical_minutes", "Timer Critical (minutes)", "", 30},
-    {"auto_clear_completed_seconds", "Auto-clear Completed (seconds)", "", 300},
-    {"show_customer_names", "Show Customer Names", "", -1},
-    {"show_order_notes", "Show Order Notes", "", -1},
-    {"item_level_tracking", "Item-Level Tracking", "Allow marking individual items as done/preparing", -1},
-    {"sound_alerts", "Sound Alerts", "", -1},
+    {"enable_course_separation", "kds_set_enable_course_separation", "kds_set_enable_course_separation_hint", -1},
+    {"timer_warning_minutes", "kds_set_timer_warning_minutes", "", 15},
+    {"timer_critical_minutes", "kds_set_timer_critical_minutes", "", 30},
+    {"auto_clear_completed_seconds", "kds_set_auto_clear_completed_seconds", "", 300},
+    {"show_customer_names", "kds_set_show_customer_names", "", -1},
+    {"show_order_notes", "kds_set_show_order_notes", "", -1},
+    {"item_level_tracking", "kds_set_item_level_tracking", "kds_set_item_level_tracking_hint", -1},
+    {"sound_alerts", "kds_set_sound_alerts", "", -1},
 };
 
 QLabel* kdsText(const QString& text, QWidget* parent, const char* role = nullptr) {
@@ -97,10 +96,10 @@ QColor _parseColor(const QString& text, const QColor& fallback) {
   return QColor::fromRgba(argb);
 }
 
-std::optional<QString> kdsColorError(const QString& text) {
-  if (text.trimmed().isEmpty()) return QStringLiteral("Color is required");
+std::optional<QString> kdsColorError(const QString& text, const l10n::AppLocalizations& texts) {
+  if (text.trimmed().isEmpty()) return texts.text(QStringLiteral("kds_color_required"));
   static const QRegularExpression hex(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
-  if (!hex.match(text).hasMatch()) return QStringLiteral("Use hex format: #RRGGBB");
+  if (!hex.match(text).hasMatch()) return texts.text(QStringLiteral("kds_color_format"));
   return std::nullopt;
 }
 
@@ -113,11 +112,11 @@ std::vector<std::pair<std::string, Json>> kdsStations(const Json& stations) {
   return out;
 }
 
-_StationDialog::_StationDialog(DevicePanelDeps deps, std::optional<std::string> stationId, Json entry,
-                               QWidget* parent)
+_StationDialog::_StationDialog(DevicePanelDeps deps, std::optional<std::string> stationId, Json entry, QWidget* parent)
     : QDialog(parent), deps_(std::move(deps)), stationId_(std::move(stationId)) {
   setObjectName(QStringLiteral("kdsStationDialog"));
-  setWindowTitle(stationId_ ? QStringLiteral("Edit Station") : QStringLiteral("Add Station"));
+  setWindowTitle(stationId_ ? deps_.texts.text(QStringLiteral("kds_edit_station"))
+                            : deps_.texts.text(QStringLiteral("kds_add_station")));
   setFixedWidth(400);
   auto* outer = new QVBoxLayout(this);
   outer->addWidget(kdsText(windowTitle(), this, "title"));
@@ -127,7 +126,7 @@ _StationDialog::_StationDialog(DevicePanelDeps deps, std::optional<std::string> 
   auto* body = new QWidget(scroll);
   auto* col = new QVBoxLayout(body);
 
-  col->addWidget(kdsText(QStringLiteral("KDS Station"), body, "fieldlabel"));
+  col->addWidget(kdsText(deps_.texts.text(QStringLiteral("kds_station")), body, "fieldlabel"));
   station_ = new QComboBox(body);
   station_->setObjectName(QStringLiteral("kdsStationId"));
   QStringList ids;
@@ -138,31 +137,30 @@ _StationDialog::_StationDialog(DevicePanelDeps deps, std::optional<std::string> 
   station_->setCurrentIndex(stationId_ ? station_->findData(QString::fromStdString(*stationId_)) : -1);
   station_->setEnabled(!stationId_);
   col->addWidget(station_);
-  col->addWidget(kdsText(QStringLiteral("Select physical station for this KDS (cannot be changed after creation)"), body,
-                         "caption"));
+  col->addWidget(kdsText(deps_.texts.text(QStringLiteral("kds_station_hint")), body, "caption"));
   stationError_ = kdsText(QString(), body, "error");
   stationError_->setObjectName(QStringLiteral("kdsStationError"));
   stationError_->hide();
   col->addWidget(stationError_);
 
-  col->addWidget(kdsText(QStringLiteral("Display Name"), body, "fieldlabel"));
+  col->addWidget(kdsText(deps_.texts.text(QStringLiteral("kds_display_name")), body, "fieldlabel"));
   name_ = new QLineEdit(jsonText(jsonField(entry, "name")), body);
-  name_->setPlaceholderText(QStringLiteral("e.g., Grill Station"));
+  name_->setPlaceholderText(deps_.texts.text(QStringLiteral("kds_display_name_hint")));
   col->addWidget(name_);
 
-  enabled_ = new QCheckBox(QStringLiteral("Enable KDS"), body);
+  enabled_ = new QCheckBox(deps_.texts.text(QStringLiteral("kds_enable")), body);
   enabled_->setObjectName(QStringLiteral("kdsEnabled"));
   enabled_->setChecked(jsonField(entry, "enabled") == Json(true));
   col->addWidget(enabled_);
-  col->addWidget(kdsText(QStringLiteral("Turn on KDS for this station"), body, "caption"));
+  col->addWidget(kdsText(deps_.texts.text(QStringLiteral("kds_enable_hint")), body, "caption"));
 
-  col->addWidget(kdsText(QStringLiteral("Description"), body, "fieldlabel"));
+  col->addWidget(kdsText(deps_.texts.text(QStringLiteral("kds_description")), body, "fieldlabel"));
   desc_ = new QPlainTextEdit(jsonText(jsonField(entry, "desc")), body);
-  desc_->setPlaceholderText(QStringLiteral("e.g., Main grill station"));
+  desc_->setPlaceholderText(deps_.texts.text(QStringLiteral("kds_description_hint")));
   desc_->setFixedHeight(desc_->fontMetrics().lineSpacing() * 2 + 16);
   col->addWidget(desc_);
 
-  col->addWidget(kdsText(QStringLiteral("Color"), body, "fieldlabel"));
+  col->addWidget(kdsText(deps_.texts.text(QStringLiteral("kds_color")), body, "fieldlabel"));
   auto* colorRow = new QHBoxLayout;
   swatch_ = kdsSwatch(kKdsDialogFallback, body, true);
   colorRow->addWidget(swatch_);
@@ -178,19 +176,19 @@ _StationDialog::_StationDialog(DevicePanelDeps deps, std::optional<std::string> 
   colorError_->hide();
   col->addWidget(colorError_);
 
-  col->addWidget(kdsText(QStringLiteral("🖨 Printer"), body, "fieldlabel"));
+  col->addWidget(kdsText(deps_.texts.text(QStringLiteral("kds_printer")), body, "fieldlabel"));
   printer_ = new QComboBox(body);
   printer_->setObjectName(QStringLiteral("kdsPrinter"));
   col->addWidget(printer_);
-  col->addWidget(kdsText(QStringLiteral("Optional: Select a printer for this KDS station"), body, "caption"));
+  col->addWidget(kdsText(deps_.texts.text(QStringLiteral("kds_printer_hint")), body, "caption"));
   autoPrintRow_ = new QWidget(body);
   auto* autoCol = new QVBoxLayout(autoPrintRow_);
   autoCol->setContentsMargins(0, 0, 0, 0);
-  autoPrint_ = new QCheckBox(QStringLiteral("Auto Print"), autoPrintRow_);
+  autoPrint_ = new QCheckBox(deps_.texts.text(QStringLiteral("kds_auto_print")), autoPrintRow_);
   autoPrint_->setObjectName(QStringLiteral("kdsAutoPrint"));
   autoPrint_->setChecked(jsonField(entry, "auto_print") == Json(true));
   autoCol->addWidget(autoPrint_);
-  autoCol->addWidget(kdsText(QStringLiteral("Automatically print when job becomes ready"), autoPrintRow_, "caption"));
+  autoCol->addWidget(kdsText(deps_.texts.text(QStringLiteral("kds_auto_print_hint")), autoPrintRow_, "caption"));
   col->addWidget(autoPrintRow_);
   const Json& printerId = jsonField(entry, "printer_id");
   _buildPrinterDropdown(printerId.is_null() ? std::nullopt : std::optional<QString>(jsonText(printerId)));
@@ -203,9 +201,10 @@ _StationDialog::_StationDialog(DevicePanelDeps deps, std::optional<std::string> 
   outer->addWidget(scroll, 1);
 
   auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-  QPushButton* ok = buttons->addButton(stationId_ ? QStringLiteral("Save") : QStringLiteral("Add"),
-                                       QDialogButtonBox::AcceptRole);
+  buttons->addButton(deps_.texts.text(QStringLiteral("dialog_cancel")), QDialogButtonBox::RejectRole);
+  QPushButton* ok = buttons->addButton(
+      stationId_ ? deps_.texts.text(QStringLiteral("save")) : deps_.texts.text(QStringLiteral("kds_add")),
+      QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("kdsDialogSave"));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(ok, &QPushButton::clicked, this, [this] {
@@ -218,7 +217,7 @@ _StationDialog::_StationDialog(DevicePanelDeps deps, std::optional<std::string> 
 
 void _StationDialog::_buildPrinterDropdown(const std::optional<QString>& chosen) {
   printer_->clear();
-  printer_->addItem(QStringLiteral("No printer"));
+  printer_->addItem(deps_.texts.text(QStringLiteral("kds_no_printer")));
   if (deps_.context) {
     const PrintersSettingsSession& printers = deps_.context->documents().printers();
     const Json labels = printers.pool_labels_by_id();
@@ -246,9 +245,9 @@ void _StationDialog::refreshSwatch() {
 
 bool _StationDialog::_save() {
   const bool noStation = station_->currentIndex() < 0;
-  stationError_->setText(QStringLiteral("Station is required"));
+  stationError_->setText(deps_.texts.text(QStringLiteral("kds_station_required")));
   stationError_->setVisible(noStation);
-  const std::optional<QString> colorProblem = kdsColorError(color_->text());
+  const std::optional<QString> colorProblem = kdsColorError(color_->text(), deps_.texts);
   colorError_->setText(colorProblem.value_or(QString()));
   colorError_->setVisible(colorProblem.has_value());
   if (noStation || colorProblem || !deps_.context) return false;
@@ -258,11 +257,11 @@ bool _StationDialog::_save() {
   if (!stations.is_object()) stations = Json::object();
   const std::string chosen = station_->currentData().toString().toStdString();
   if (chosen.empty()) {
-    deps_.show(QStringLiteral("Please select a station"));
+    deps_.show(deps_.texts.text(QStringLiteral("kds_select_station")));
     return false;
   }
   if (!stationId_ && stations.contains(chosen)) {
-    deps_.show(QStringLiteral("Station ID already exists"));
+    deps_.show(deps_.texts.text(QStringLiteral("kds_station_exists")));
     return false;
   }
   Json entry = Json::object();
@@ -279,7 +278,8 @@ bool _StationDialog::_save() {
   stations[stationId_ ? *stationId_ : chosen] = std::move(entry);
   // Whole map: a merge could not drop the printer keys of an entry.
   kds.set_curr(kdsPath({"data", "stations"}), std::move(stations));
-  deps_.show(stationId_ ? QStringLiteral("Station updated") : QStringLiteral("Station added"));
+  deps_.show(stationId_ ? deps_.texts.text(QStringLiteral("kds_station_updated"))
+                        : deps_.texts.text(QStringLiteral("kds_station_added")));
   return true;
 }
 
@@ -292,7 +292,7 @@ KdsSettingsPanel::KdsSettingsPanel(DevicePanelDeps deps, QWidget* parent)
   top->addStretch(1);
   add_ = new QPushButton(QStringLiteral("+"), this);
   add_->setObjectName(QStringLiteral("kdsAddStation"));
-  add_->setToolTip(QStringLiteral("Add Station"));
+  add_->setToolTip(deps_.texts.text(QStringLiteral("kds_add_station")));
   add_->setFixedSize(40, 40);
   add_->setStyleSheet(QStringLiteral("border-radius:20px;font-size:20px;"));
   ui::setRole(add_, "filled");
@@ -309,16 +309,16 @@ KdsSettingsPanel::KdsSettingsPanel(DevicePanelDeps deps, QWidget* parent)
   globals->setObjectName(QStringLiteral("kdsGlobalSettings"));
   ui::setRole(globals, "card");
   settings_ = new QVBoxLayout(globals);
-  settings_->addWidget(kdsText(QStringLiteral("Global Settings"), globals, "heading"));
+  settings_->addWidget(kdsText(deps_.texts.text(QStringLiteral("kds_global_settings")), globals, "heading"));
   for (const KdsGlobalSetting& s : kKdsGlobals) {
     const QString key = QString::fromLatin1(s.key);
     if (s.defaultNumber < 0) {
-      auto* box = new QCheckBox(QString::fromLatin1(s.label), globals);
+      auto* box = new QCheckBox(deps_.texts.text(QString::fromLatin1(s.label)), globals);
       box->setObjectName(key);
       connect(box, &QCheckBox::toggled, this, [this, k = std::string(s.key)](bool on) { writeSetting(k, on); });
       settings_->addWidget(box);
     } else {
-      settings_->addWidget(kdsText(QString::fromLatin1(s.label), globals, "fieldlabel"));
+      settings_->addWidget(kdsText(deps_.texts.text(QString::fromLatin1(s.label)), globals, "fieldlabel"));
       auto* field = new QLineEdit(globals);
       field->setObjectName(key);
       field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), field));
@@ -329,13 +329,14 @@ KdsSettingsPanel::KdsSettingsPanel(DevicePanelDeps deps, QWidget* parent)
       });
       settings_->addWidget(field);
     }
-    if (*s.subtitle) settings_->addWidget(kdsText(QString::fromLatin1(s.subtitle), globals, "caption"));
+    if (*s.subtitle)
+      settings_->addWidget(kdsText(deps_.texts.text(QString::fromLatin1(s.subtitle)), globals, "caption"));
   }
   col->addWidget(globals);
   auto* divider = new QFrame(body);
   ui::setRole(divider, "divider");
   col->addWidget(divider);
-  col->addWidget(kdsText(QStringLiteral("KDS Stations"), body, "heading"));
+  col->addWidget(kdsText(deps_.texts.text(QStringLiteral("kds_stations")), body, "heading"));
   auto* list = new QWidget(body);
   stations_ = new QVBoxLayout(list);
   stations_->setContentsMargins(0, 0, 0, 0);
@@ -346,7 +347,7 @@ KdsSettingsPanel::KdsSettingsPanel(DevicePanelDeps deps, QWidget* parent)
 
   auto* bottom = new QHBoxLayout;
   bottom->addStretch(1);
-  save_ = new QPushButton(QStringLiteral("💾 Save"), this);
+  save_ = new QPushButton(QStringLiteral("💾 ") + deps_.texts.text(QStringLiteral("save")), this);
   save_->setObjectName(QStringLiteral("kdsSave"));
   ui::setRole(save_, "filled");
   connect(save_, &QPushButton::clicked, this, [this] { saveDocument(); });
@@ -400,7 +401,7 @@ void KdsSettingsPanel::rebuild() {
   }
   const auto stations = kdsStations(kds_.curr(kdsPath({"data", "stations"})));
   if (stations.empty()) {
-    auto* none = kdsText(QStringLiteral("No KDS stations configured."), nullptr, "caption");
+    auto* none = kdsText(deps_.texts.text(QStringLiteral("kds_no_stations")), nullptr, "caption");
     none->setObjectName(QStringLiteral("kdsNoStations"));
     none->setAlignment(Qt::AlignCenter);
     stations_->addWidget(none);
@@ -413,9 +414,10 @@ void KdsSettingsPanel::rebuild() {
     ui::setRole(card, "card");
     auto* row = new QHBoxLayout(card);
     const Json& color = jsonField(entry, "color");
-    row->addWidget(kdsSwatch(_parseColor(color.is_null() ? QStringLiteral("#FF5722") : jsonText(color), kKdsCardFallback),
-                             card, false),
-                   0, Qt::AlignTop);
+    row->addWidget(
+        kdsSwatch(_parseColor(color.is_null() ? QStringLiteral("#FF5722") : jsonText(color), kKdsCardFallback), card,
+                  false),
+        0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
     auto* titleRow = new QHBoxLayout;
     const QString name = jsonText(jsonField(entry, "name"));
@@ -424,37 +426,42 @@ void KdsSettingsPanel::rebuild() {
     title->setObjectName(QStringLiteral("kdsCardTitle"));
     titleRow->addWidget(title);
     const bool enabled = jsonField(entry, "enabled") == Json(true);
-    titleRow->addWidget(kdsBadge(enabled ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"),
+    titleRow->addWidget(kdsBadge(enabled ? deps_.texts.text(QStringLiteral("kds_enabled_badge"))
+                                         : deps_.texts.text(QStringLiteral("kds_disabled_badge")),
                                  enabled ? QColor(0x2E, 0x7D, 0x32) : QColor(0x9E, 0x9E, 0x9E), card));
     titleRow->addStretch(1);
     text->addLayout(titleRow);
     const QString desc = jsonText(jsonField(entry, "desc"));
     if (!desc.isEmpty()) text->addWidget(kdsText(desc, card, "caption"));
-    auto* kdsId = kdsText(QStringLiteral("KDS ID: ") + QString::fromStdString(id), card, "caption");
+    auto* kdsId =
+        kdsText(deps_.texts.text(QStringLiteral("kds_id")).replace(QStringLiteral("{}"), QString::fromStdString(id)),
+                card, "caption");
     kdsId->setStyleSheet(QStringLiteral("font-style:italic;"));
     text->addWidget(kdsId);
     auto* printerRow = new QHBoxLayout;
     const Json& printerId = jsonField(entry, "printer_id");
     const auto label = printerId.is_null() ? labels.end() : labels.find(jsonText(printerId).toStdString());
     auto* printer = kdsText(label != labels.end() ? QStringLiteral("🖨 ") + jsonText(*label)
-                                                  : QStringLiteral("🖨 No printer"),
+                                                  : deps_.texts.text(QStringLiteral("kds_card_no_printer")),
                             card, label != labels.end() ? nullptr : "caption");
     printer->setObjectName(QStringLiteral("kdsCardPrinter"));
     printer->setWordWrap(false);
     printerRow->addWidget(printer);
     if (label != labels.end() && jsonField(entry, "auto_print") == Json(true))
-      printerRow->addWidget(kdsBadge(QStringLiteral("AUTO"), QColor(0x15, 0x65, 0xC0), card), 0, Qt::AlignVCenter);
+      printerRow->addWidget(
+          kdsBadge(deps_.texts.text(QStringLiteral("kds_auto_badge")), QColor(0x15, 0x65, 0xC0), card), 0,
+          Qt::AlignVCenter);
     printerRow->addStretch(1);
     text->addLayout(printerRow);
     row->addLayout(text, 1);
     auto* edit = new QPushButton(QStringLiteral("✎"), card);
     edit->setObjectName(QStringLiteral("kdsEdit"));
-    edit->setToolTip(QStringLiteral("Edit"));
+    edit->setToolTip(deps_.texts.text(QStringLiteral("edit")));
     connect(edit, &QPushButton::clicked, this, [this, id = id] { _showEditStationDialog(id); });
     row->addWidget(edit, 0, Qt::AlignTop);
     auto* remove = new QPushButton(QStringLiteral("🗑"), card);
     remove->setObjectName(QStringLiteral("kdsDelete"));
-    remove->setToolTip(QStringLiteral("Delete"));
+    remove->setToolTip(deps_.texts.text(QStringLiteral("dialog_delete")));
     ui::setRole(remove, "danger");
     connect(remove, &QPushButton::clicked, this, [this, id = id, shown] { _confirmDelete(id, shown); });
     row->addWidget(remove, 0, Qt::AlignTop);
@@ -481,8 +488,9 @@ QCoro::Task<> KdsSettingsPanel::saveDocument() {
   if (!self) co_return;
   saving_ = false;
   // Said once the write is done: a failed one keeps the edits unsaved.
-  deps_.show(saved.ok() ? QStringLiteral("KDS settings saved")
-                        : QStringLiteral("Save failed: %1").arg(QString::fromStdString(saved.message())));
+  deps_.show(saved.ok() ? deps_.texts.text(QStringLiteral("kds_saved"))
+                        : deps_.texts.text(QStringLiteral("hw_save_failed"))
+                              .replace(QStringLiteral("{}"), QString::fromStdString(saved.message())));
   rebuild();
 }
 
@@ -503,15 +511,15 @@ _StationDialog* KdsSettingsPanel::_showEditStationDialog(const std::string& stat
 
 QDialog* KdsSettingsPanel::_confirmDelete(const std::string& stationId, const QString& shownName) {
   const QString id = QString::fromStdString(stationId);
-  auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Delete Station"),
-                              QStringLiteral("Delete station \"%1\"?\n\nThis will remove KDS configuration for station "
-                                             "\"%2\".")
-                                  .arg(shownName, id),
+  auto* box = new QMessageBox(QMessageBox::NoIcon, deps_.texts.text(QStringLiteral("kds_delete_title")),
+                              deps_.texts.text(QStringLiteral("kds_delete_body"))
+                                  .replace(QStringLiteral("{name}"), shownName)
+                                  .replace(QStringLiteral("{id}"), id),
                               QMessageBox::NoButton, this);
   box->setObjectName(QStringLiteral("kdsDeleteConfirm"));
   box->setAttribute(Qt::WA_DeleteOnClose);
-  box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-  QPushButton* remove = box->addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
+  box->addButton(deps_.texts.text(QStringLiteral("dialog_cancel")), QMessageBox::RejectRole);
+  QPushButton* remove = box->addButton(deps_.texts.text(QStringLiteral("dialog_delete")), QMessageBox::AcceptRole);
   remove->setObjectName(QStringLiteral("kdsDeleteYes"));
   ui::setRole(remove, "dangerfilled");
   connect(remove, &QPushButton::clicked, this, [this, stationId] { removeStation(stationId); });

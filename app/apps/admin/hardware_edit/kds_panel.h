@@ -29,7 +29,8 @@ class KdsSettingsSession;
 // alpha, red, green, blue; the fallback when that is not a number.
 QColor _parseColor(const QString& text, const QColor& fallback);
 // The dialog's colour check: none when the text is "#RRGGBB".
-std::optional<QString> kdsColorError(const QString& text);
+std::optional<QString> kdsColorError(const QString& text,
+                                     const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 // The station entries of data.stations in plain string order; a list or any other
 // value holds none.
 std::vector<std::pair<std::string, Json>> kdsStations(const Json& stations);

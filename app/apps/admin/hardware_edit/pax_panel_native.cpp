@@ -67,20 +67,21 @@ QString _formatTimeout(const Json* value) {
   return QString::fromStdString(fixedText(ms / 1000.0, 0)) + QStringLiteral("s");
 }
 
-PaxRowContent paxRowContent(const QString& station, const Json& entry, int index,
-                            const std::optional<QString>& current, const std::optional<QString>& selected) {
+PaxRowContent paxRowContent(const QString& station, const Json& entry, int index, const std::optional<QString>& current,
+                            const std::optional<QString>& selected, const l10n::AppLocalizations& texts) {
   const bool isCurrent = current && *current == station;
   const bool isSelected = selected && *selected == station;
   PaxRowContent row;
-  row.station = isCurrent ? station + QStringLiteral(" (current)") : station;
+  row.station =
+      isCurrent ? texts.text(QStringLiteral("hw_pax_current")).replace(QStringLiteral("{}"), station) : station;
   row.commType = paxShown(entry, "comm_type", QStringLiteral("TCP"));
   row.ip = paxShown(entry, "ip", QStringLiteral("-"));
   row.port = paxShown(entry, "port", QStringLiteral("10009"));
   const Json& timeout = jsonField(entry, "timeout");
   row.timeout = _formatTimeout(timeout.is_null() ? nullptr : &timeout);
   row.bold = isCurrent || isSelected;
-  row.ground = isSelected  ? PaxRowContent::Ground::selected
-               : isCurrent ? PaxRowContent::Ground::current
+  row.ground = isSelected       ? PaxRowContent::Ground::selected
+               : isCurrent      ? PaxRowContent::Ground::current
                : index % 2 == 1 ? PaxRowContent::Ground::odd
                                 : PaxRowContent::Ground::none;
   return row;
@@ -94,20 +95,20 @@ _AllStationsPaxPanel::_AllStationsPaxPanel(DevicePanelDeps deps, QWidget* parent
   col->setSpacing(8);
 
   auto* header = new QHBoxLayout;
-  auto* title = new QLabel(QStringLiteral("All Stations PAX Settings"), this);
+  auto* title = new QLabel(deps_.texts.text(QStringLiteral("hw_pax_all_stations")), this);
   ui::setRole(title, "title");
   header->addWidget(title, 1);
   auto* sync = new QToolButton(this);
   sync->setObjectName(QStringLiteral("paxSync"));
   sync->setText(QStringLiteral("⟳"));
-  sync->setToolTip(QStringLiteral("Sync Current Station from Comm Settings"));
+  sync->setToolTip(deps_.texts.text(QStringLiteral("hw_pax_sync")));
   sync->setAutoRaise(true);
   connect(sync, &QToolButton::clicked, this, [this] { _syncCurrentStation(); });
   header->addWidget(sync);
   upload_ = new QToolButton(this);
   upload_->setObjectName(QStringLiteral("paxUpload"));
   upload_->setText(QStringLiteral("☁"));
-  upload_->setToolTip(QStringLiteral("Upload to Server"));
+  upload_->setToolTip(deps_.texts.text(QStringLiteral("hw_upload_to_server")));
   upload_->setAutoRaise(true);
   connect(upload_, &QToolButton::clicked, this, [this] { _uploadToServer(); });
   header->addWidget(upload_);
@@ -121,9 +122,11 @@ _AllStationsPaxPanel::_AllStationsPaxPanel(DevicePanelDeps deps, QWidget* parent
   header->addWidget(progress_);
   col->addLayout(header);
 
-  col->addWidget(paxRowOf({QStringLiteral("Station"), QStringLiteral("Comm Type"), QStringLiteral("IP"),
-                           QStringLiteral("Port"), QStringLiteral("Timeout")},
-                          false, true, new QWidget(this)));
+  col->addWidget(
+      paxRowOf({deps_.texts.text(QStringLiteral("hw_pax_station")),
+                deps_.texts.text(QStringLiteral("hw_pax_comm_type")), QStringLiteral("IP"),
+                deps_.texts.text(QStringLiteral("hw_pax_port")), deps_.texts.text(QStringLiteral("hw_pax_timeout"))},
+               false, true, new QWidget(this)));
 
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
@@ -142,18 +145,18 @@ _AllStationsPaxPanel::_AllStationsPaxPanel(DevicePanelDeps deps, QWidget* parent
   editTitle_ = new QLabel(editBar_);
   ui::setRole(editTitle_, "strong");
   edit->addWidget(editTitle_);
-  edit->addWidget(new QLabel(QStringLiteral("IP:"), editBar_));
+  edit->addWidget(new QLabel(deps_.texts.text(QStringLiteral("hw_pax_ip")), editBar_));
   ip_ = new QLineEdit(editBar_);
   ip_->setObjectName(QStringLiteral("paxIp"));
   ip_->setPlaceholderText(QStringLiteral("192.168.1.100"));
   connect(ip_, &QLineEdit::returnPressed, this, [this] { _saveIp(); });
   edit->addWidget(ip_, 1);
-  auto* save = new QPushButton(QStringLiteral("💾 Save"), editBar_);
+  auto* save = new QPushButton(QStringLiteral("💾 ") + deps_.texts.text(QStringLiteral("save")), editBar_);
   save->setObjectName(QStringLiteral("paxSaveIp"));
   ui::setRole(save, "filled");
   connect(save, &QPushButton::clicked, this, [this] { _saveIp(); });
   edit->addWidget(save);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), editBar_);
+  auto* cancel = new QPushButton(deps_.texts.text(QStringLiteral("dialog_cancel")), editBar_);
   cancel->setObjectName(QStringLiteral("paxCancel"));
   cancel->setFlat(true);
   connect(cancel, &QPushButton::clicked, this, [this] { clearSelection(); });
@@ -176,12 +179,13 @@ void _AllStationsPaxPanel::rebuild() {
   upload_->setVisible(!uploading_);
   progress_->setVisible(uploading_);
   editBar_->setVisible(selected_.has_value());
-  if (selected_) editTitle_->setText(QStringLiteral("Edit %1:").arg(*selected_));
+  if (selected_)
+    editTitle_->setText(deps_.texts.text(QStringLiteral("hw_pax_edit")).replace(QStringLiteral("{}"), *selected_));
   if (!deps_.context) return;
   const SettingsDocuments& docs = deps_.context->documents();
   const std::vector<std::string> stations = docs.users().station_ids();
   if (stations.empty()) {
-    auto* none = new QLabel(QStringLiteral("No stations configured"));
+    auto* none = new QLabel(deps_.texts.text(QStringLiteral("hw_pax_no_stations")));
     none->setObjectName(QStringLiteral("paxNoStations"));
     none->setAlignment(Qt::AlignCenter);
     ui::setRole(none, "caption");
@@ -196,22 +200,28 @@ void _AllStationsPaxPanel::rebuild() {
     const QString station = QString::fromStdString(id);
     const auto found = entries.find(id);
     const Json entry = found != entries.end() ? *found : Json::object();
-    PaxRowContent content = paxRowContent(station, entry, index++, current, selected_);
+    PaxRowContent content = paxRowContent(station, entry, index++, current, selected_, deps_.texts);
     auto* row = new QPushButton;
     row->setObjectName(QStringLiteral("paxRow"));
     row->setProperty("station", station);
     row->setCursor(Qt::PointingHandCursor);
     QString ground = QStringLiteral("transparent");
     switch (content.ground) {
-      case PaxRowContent::Ground::selected: ground = ui::css(ui::withAlpha(palette.primaryContainer, 0.5)); break;
-      case PaxRowContent::Ground::current: ground = ui::css(ui::withAlpha(palette.primaryContainer, 0.2)); break;
-      case PaxRowContent::Ground::odd: ground = ui::css(palette.surfaceContainer); break;
-      case PaxRowContent::Ground::none: break;
+      case PaxRowContent::Ground::selected:
+        ground = ui::css(ui::withAlpha(palette.primaryContainer, 0.5));
+        break;
+      case PaxRowContent::Ground::current:
+        ground = ui::css(ui::withAlpha(palette.primaryContainer, 0.2));
+        break;
+      case PaxRowContent::Ground::odd:
+        ground = ui::css(palette.surfaceContainer);
+        break;
+      case PaxRowContent::Ground::none:
+        break;
     }
     row->setStyleSheet(
         QStringLiteral("QPushButton#paxRow{background:%1;border:none;border-radius:0;text-align:left;}").arg(ground));
-    paxRowOf({content.station, content.commType, content.ip, content.port, content.timeout}, content.bold, false,
-             row);
+    paxRowOf({content.station, content.commType, content.ip, content.port, content.timeout}, content.bold, false, row);
     row->setMinimumHeight(row->layout()->sizeHint().height());
     connect(row, &QPushButton::clicked, this, [this, station, entry] { _selectStation(station, entry); });
     body_->addWidget(row);
@@ -247,7 +257,8 @@ QCoro::Task<> _AllStationsPaxPanel::_saveIp() {
   const SettingSaveResult saved = co_await pax.set_curr_and_save(std::move(at), std::move(entry));
   if (!self) co_return;
   if (!saved.ok()) {
-    deps_.show(QStringLiteral("Save failed: %1").arg(QString::fromStdString(saved.message())));
+    deps_.show(deps_.texts.text(QStringLiteral("hw_save_failed"))
+                   .replace(QStringLiteral("{}"), QString::fromStdString(saved.message())));
     rebuild();
     co_return;
   }
@@ -263,20 +274,20 @@ QCoro::Task<> _AllStationsPaxPanel::_saveIp() {
     if (!applied.ok()) {
       // The entry stays saved; the user learns the terminal did not take it.
       const poslink::PlatformError& error = applied.error();
-      deps_.show(QStringLiteral("Failed to apply terminal settings: %1")
-                     .arg(QString::fromStdString(error.message.value_or(error.code))));
+      deps_.show(deps_.texts.text(QStringLiteral("hw_pax_apply_failed"))
+                     .replace(QStringLiteral("{}"), QString::fromStdString(error.message.value_or(error.code))));
       rebuild();
       co_return;
     }
   }
-  deps_.show(QStringLiteral("Saved IP for %1").arg(station));
+  deps_.show(deps_.texts.text(QStringLiteral("hw_pax_saved_ip")).replace(QStringLiteral("{}"), station));
   rebuild();
 }
 
 QCoro::Task<> _AllStationsPaxPanel::_syncCurrentStation() {
   const std::optional<QString> current = deps_.station();
   if (!current || !deps_.context) {
-    deps_.show(QStringLiteral("No station selected"));
+    deps_.show(deps_.texts.text(QStringLiteral("hw_pax_no_station")));
     co_return;
   }
   QPointer<_AllStationsPaxPanel> self(this);
@@ -295,14 +306,16 @@ QCoro::Task<> _AllStationsPaxPanel::_syncCurrentStation() {
     entry["timeout"] = 60000;
   }
   JsonPath at{"data", current->toStdString()};
-  const SettingSaveResult saved = co_await deps_.context->documents().pax().set_curr_and_save(std::move(at), std::move(entry));
+  const SettingSaveResult saved =
+      co_await deps_.context->documents().pax().set_curr_and_save(std::move(at), std::move(entry));
   if (!self) co_return;
   rebuild();
   if (!saved.ok()) {
-    deps_.show(QStringLiteral("Save failed: %1").arg(QString::fromStdString(saved.message())));
+    deps_.show(deps_.texts.text(QStringLiteral("hw_save_failed"))
+                   .replace(QStringLiteral("{}"), QString::fromStdString(saved.message())));
     co_return;
   }
-  deps_.show(QStringLiteral("Synced settings for %1").arg(*current));
+  deps_.show(deps_.texts.text(QStringLiteral("hw_pax_synced")).replace(QStringLiteral("{}"), *current));
 }
 
 QCoro::Task<> _AllStationsPaxPanel::_uploadToServer() {
@@ -311,7 +324,7 @@ QCoro::Task<> _AllStationsPaxPanel::_uploadToServer() {
   uploading_ = true;
   rebuild();
   const QString message =
-      co_await uploadSettingsDocument(deps_.sync, "pax", QStringLiteral("PAX settings uploaded to server"));
+      co_await uploadSettingsDocument(deps_.sync, "pax", deps_.texts.text(QStringLiteral("hw_pax_uploaded")));
   if (!self) co_return;
   uploading_ = false;
   deps_.show(message);

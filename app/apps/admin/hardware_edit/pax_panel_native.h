@@ -28,8 +28,9 @@ struct PaxRowContent {
   bool bold = false;
   enum class Ground { none, odd, current, selected } ground = Ground::none;
 };
-PaxRowContent paxRowContent(const QString& station, const Json& entry, int index,
-                            const std::optional<QString>& current, const std::optional<QString>& selected);
+PaxRowContent paxRowContent(const QString& station, const Json& entry, int index, const std::optional<QString>& current,
+                            const std::optional<QString>& selected,
+                            const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 
 class _AllStationsPaxPanel : public QWidget {
   Q_OBJECT

@@ -123,10 +123,17 @@ QPushButton* inspectorDeleteButton(const QString& text) {
   return button;
 }
 
-void inspectorShapes(QComboBox* box) {
-  box->addItem(QStringLiteral("Rectangle"), QStringLiteral("rect"));
-  box->addItem(QStringLiteral("Rounded rect"), QStringLiteral("round"));
-  box->addItem(QStringLiteral("Circle"), QStringLiteral("circle"));
+void inspectorShapes(QComboBox* box, const l10n::AppLocalizations& texts) {
+  box->addItem(texts.text(QStringLiteral("layout_shape_rect")), QStringLiteral("rect"));
+  box->addItem(texts.text(QStringLiteral("layout_shape_round")), QStringLiteral("round"));
+  box->addItem(texts.text(QStringLiteral("layout_shape_circle")), QStringLiteral("circle"));
+}
+
+// A table's or wall's kind as its heading shows it; a kind the catalogue has no word for
+// shows as it is stored.
+QString inspectorKind(const l10n::AppLocalizations& texts, const QString& kind) {
+  const QString key = QStringLiteral("layout_kind_") + kind.toLower();
+  return texts.contains(key) ? texts.text(key) : kind;
 }
 
 struct InspectorSwatch {
@@ -188,11 +195,13 @@ void LayoutField::followValue(const QString& identity, const QString& text) {
 
 // ---- RoomInspector
 
-RoomInspector::RoomInspector(HouseLayoutState& state, std::string id, QWidget* parent)
+RoomInspector::RoomInspector(HouseLayoutState& state, std::string id, const l10n::AppLocalizations& texts,
+                             QWidget* parent)
     : QWidget(parent), state_(state), id_(std::move(id)) {
+  const auto t = [&texts](const char* key) { return texts.text(QString::fromLatin1(key)); };
   setObjectName(QStringLiteral("RoomInspector"));
   QLayout* column = inspectorColumn(this);
-  column->addWidget(inspectorTitle(QStringLiteral("Room")));
+  column->addWidget(inspectorTitle(t("layout_room")));
   auto make = [this](const char* key) {
     LayoutField* field = inspectorField(this, inspectorIdentity("room", id_, key));
     if (std::string_view(key) == "name") field->setInputMethodHints(Qt::ImhNone);
@@ -207,12 +216,12 @@ RoomInspector::RoomInspector(HouseLayoutState& state, std::string id, QWidget* p
     });
     return field;
   };
-  column->addWidget(inspectorLabelled(QStringLiteral("Name"), make("name")));
-  column->addWidget(inspectorPair(inspectorLabelled(QStringLiteral("X (0–1)"), make("x")),
-                                  inspectorLabelled(QStringLiteral("Y (0–1)"), make("y"))));
-  column->addWidget(inspectorPair(inspectorLabelled(QStringLiteral("Width (0–1)"), make("w")),
-                                  inspectorLabelled(QStringLiteral("Height (0–1)"), make("h"))));
-  auto* remove = inspectorDeleteButton(QStringLiteral("Delete room"));
+  column->addWidget(inspectorLabelled(t("layout_name"), make("name")));
+  column->addWidget(
+      inspectorPair(inspectorLabelled(t("layout_x"), make("x")), inspectorLabelled(t("layout_y"), make("y"))));
+  column->addWidget(
+      inspectorPair(inspectorLabelled(t("layout_width"), make("w")), inspectorLabelled(t("layout_height"), make("h"))));
+  auto* remove = inspectorDeleteButton(t("layout_delete_room"));
   remove->setObjectName(QStringLiteral("deleteRoom"));
   connect(remove, &QPushButton::clicked, this, [this] {
     const std::string id = id_;
@@ -243,12 +252,14 @@ LayoutField* RoomInspector::field(const QString& identity) const { return findCh
 
 // ---- MultiRoomInspector
 
-MultiRoomInspector::MultiRoomInspector(HouseLayoutState& state, QWidget* parent) : QWidget(parent), state_(state) {
+MultiRoomInspector::MultiRoomInspector(HouseLayoutState& state, const l10n::AppLocalizations& texts, QWidget* parent)
+    : QWidget(parent), state_(state), texts_(texts) {
+  const auto t = [&texts](const char* key) { return texts.text(QString::fromLatin1(key)); };
   setObjectName(QStringLiteral("MultiRoomInspector"));
   QLayout* column = inspectorColumn(this);
   title_ = inspectorTitle({});
   column->addWidget(title_);
-  auto* note = new QLabel(QStringLiteral("Only fields you change will be applied to all selected rooms."));
+  auto* note = new QLabel(t("layout_rooms_note"));
   note->setWordWrap(true);
   column->addWidget(note);
   auto make = [this](const char* key) {
@@ -259,27 +270,30 @@ MultiRoomInspector::MultiRoomInspector(HouseLayoutState& state, QWidget* parent)
     });
     return field;
   };
-  column->addWidget(inspectorPair(inspectorLabelled(QStringLiteral("Width (0–1, apply all)"), make("w")),
-                                  inspectorLabelled(QStringLiteral("Height (0–1, apply all)"), make("h"))));
-  column->addWidget(inspectorPair(inspectorLabelled(QStringLiteral("X (0–1, apply all)"), make("x")),
-                                  inspectorLabelled(QStringLiteral("Y (0–1, apply all)"), make("y"))));
+  column->addWidget(inspectorPair(inspectorLabelled(t("layout_width_all"), make("w")),
+                                  inspectorLabelled(t("layout_height_all"), make("h"))));
+  column->addWidget(
+      inspectorPair(inspectorLabelled(t("layout_x_all"), make("x")), inspectorLabelled(t("layout_y_all"), make("y"))));
   refresh();
 }
 
 void MultiRoomInspector::refresh() {
-  title_->setText(QStringLiteral("%1 rooms selected").arg(state_.selectedRoomIds().size()));
+  title_->setText(texts_.text(QStringLiteral("layout_rooms_selected"))
+                      .replace(QStringLiteral("{}"), QString::number(state_.selectedRoomIds().size())));
 }
 
 LayoutField* MultiRoomInspector::field(const QString& identity) const { return findChild<LayoutField*>(identity); }
 
 // ---- ElementInspector
 
-ElementInspector::ElementInspector(HouseLayoutState& state, std::string id, QWidget* parent)
-    : QWidget(parent), state_(state), id_(std::move(id)) {
+ElementInspector::ElementInspector(HouseLayoutState& state, std::string id, const l10n::AppLocalizations& texts,
+                                   QWidget* parent)
+    : QWidget(parent), state_(state), id_(std::move(id)), texts_(texts) {
+  const auto t = [&texts](const char* key) { return texts.text(QString::fromLatin1(key)); };
   setObjectName(QStringLiteral("ElementInspector"));
   QLayout* column = inspectorColumn(this);
   const Json* node = inspectorNode(state_, id_);
-  title_ = inspectorTitle(inspectorText(node, "kind"));
+  title_ = inspectorTitle(inspectorKind(texts_, inspectorText(node, "kind")));
   column->addWidget(title_);
 
   auto text = [this](const char* key, bool trimmed) {
@@ -299,8 +313,8 @@ ElementInspector::ElementInspector(HouseLayoutState& state, std::string id, QWid
     });
     return field;
   };
-  column->addWidget(inspectorLabelled(QStringLiteral("Code (table number)"), text("code", true)));
-  column->addWidget(inspectorLabelled(QStringLiteral("Name"), text("name", false)));
+  column->addWidget(inspectorLabelled(t("layout_code"), text("code", true)));
+  column->addWidget(inspectorLabelled(t("layout_name"), text("name", false)));
   {
     LayoutField* capacity = inspectorField(this, inspectorIdentity("elem", id_, "capacity"));
     capacity->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -310,21 +324,23 @@ ElementInspector::ElementInspector(HouseLayoutState& state, std::string id, QWid
       else if (auto v = house_layout::readWholeNumber(typed))
         state_._set_field(id_, "capacity", *v);
     });
-    column->addWidget(inspectorLabelled(QStringLiteral("Capacity"), capacity));
+    column->addWidget(inspectorLabelled(t("layout_capacity"), capacity));
   }
-  column->addWidget(inspectorLabelled(QStringLiteral("Section"), text("section", true)));
+  column->addWidget(inspectorLabelled(t("layout_section"), text("section", true)));
 
   style_ = new QComboBox(this);
   style_->setObjectName(inspectorIdentity("elem", id_, "style-key"));
-  for (const char* entry : kInspectorStyles) style_->addItem(QString::fromLatin1(entry));
+  // The stored key is the item's data; the store reads the key in its own words.
+  for (const char* entry : kInspectorStyles)
+    style_->addItem(texts.text(QStringLiteral("layout_style_") + QLatin1String(entry)), QString::fromLatin1(entry));
   {
     const QString stored = inspectorText(node, "style_key");
-    const int at = style_->findText(stored);
+    const int at = style_->findData(stored);
     style_->setCurrentIndex(at < 0 ? 0 : at);
   }
   connect(style_, &QComboBox::activated, this,
-          [this](int index) { state_._set_field(id_, "style_key", style_->itemText(index).toStdString()); });
-  column->addWidget(inspectorLabelled(QStringLiteral("Style"), style_));
+          [this](int index) { state_._set_field(id_, "style_key", style_->itemData(index).toString().toStdString()); });
+  column->addWidget(inspectorLabelled(t("layout_style"), style_));
 
   auto* swatchRow = new QWidget(this);
   auto* swatchLine = new QHBoxLayout(swatchRow);
@@ -341,16 +357,16 @@ ElementInspector::ElementInspector(HouseLayoutState& state, std::string id, QWid
     swatchLine->addWidget(button);
   }
   swatchLine->addStretch(1);
-  column->addWidget(inspectorLabelled(QStringLiteral("Color"), swatchRow));
+  column->addWidget(inspectorLabelled(t("layout_color"), swatchRow));
   {
     LayoutField* colour = text("color", true);
-    colour->setPlaceholderText(QStringLiteral("#FFCC00 or red"));
-    column->addWidget(inspectorLabelled(QStringLiteral("Color hex or name"), colour));
+    colour->setPlaceholderText(t("layout_color_hint"));
+    column->addWidget(inspectorLabelled(t("layout_color_field"), colour));
   }
 
   shape_ = new QComboBox(this);
   shape_->setObjectName(inspectorIdentity("elem", id_, "shape"));
-  inspectorShapes(shape_);
+  inspectorShapes(shape_, texts);
   {
     const QString stored = inspectorText(node, "shape");
     const int at = shape_->findData(stored.isEmpty() ? QStringLiteral("rect") : stored);
@@ -358,7 +374,7 @@ ElementInspector::ElementInspector(HouseLayoutState& state, std::string id, QWid
   }
   connect(shape_, &QComboBox::activated, this,
           [this](int index) { state_._set_field(id_, "shape", shape_->itemData(index).toString().toStdString()); });
-  column->addWidget(inspectorLabelled(QStringLiteral("Shape"), shape_));
+  column->addWidget(inspectorLabelled(t("layout_shape"), shape_));
 
   {
     LayoutField* radius = inspectorField(this, inspectorIdentity("elem", id_, "radius"));
@@ -368,13 +384,13 @@ ElementInspector::ElementInspector(HouseLayoutState& state, std::string id, QWid
       else if (auto v = house_layout::readNumber(typed))
         state_._set_field(id_, "radius", *v);
     });
-    radiusRow_ = inspectorLabelled(QStringLiteral("Radius (0–1, for round)"), radius);
+    radiusRow_ = inspectorLabelled(t("layout_radius"), radius);
     column->addWidget(radiusRow_);
   }
-  column->addWidget(inspectorPair(inspectorLabelled(QStringLiteral("X (0–1)"), number("x")),
-                                  inspectorLabelled(QStringLiteral("Y (0–1)"), number("y"))));
-  column->addWidget(inspectorPair(inspectorLabelled(QStringLiteral("Width (0–1)"), number("w")),
-                                  inspectorLabelled(QStringLiteral("Height (0–1)"), number("h"))));
+  column->addWidget(
+      inspectorPair(inspectorLabelled(t("layout_x"), number("x")), inspectorLabelled(t("layout_y"), number("y"))));
+  column->addWidget(inspectorPair(inspectorLabelled(t("layout_width"), number("w")),
+                                  inspectorLabelled(t("layout_height"), number("h"))));
 
   auto* rotationRow = new QWidget(this);
   auto* rotationLine = new QHBoxLayout(rotationRow);
@@ -400,7 +416,7 @@ ElementInspector::ElementInspector(HouseLayoutState& state, std::string id, QWid
   });
   column->addWidget(slider_);
 
-  auto* remove = inspectorDeleteButton(QStringLiteral("Delete table/wall"));
+  auto* remove = inspectorDeleteButton(t("layout_delete_element"));
   remove->setObjectName(QStringLiteral("deleteElement"));
   connect(remove, &QPushButton::clicked, this, [this] {
     const std::string id = id_;
@@ -421,7 +437,7 @@ void ElementInspector::submitRotation() {
 
 void ElementInspector::refresh() {
   const Json* node = inspectorNode(state_, id_);
-  title_->setText(inspectorText(node, "kind"));
+  title_->setText(inspectorKind(texts_, inspectorText(node, "kind")));
   auto show = [&](const char* key, const QString& text) {
     if (LayoutField* f = field(inspectorIdentity("elem", id_, key))) f->showValue(f->objectName(), text);
   };
@@ -451,7 +467,8 @@ void ElementInspector::refresh() {
 
   const double rotation = inspectorNumber(node, "rotation", 0);
   const long long degrees = std::isfinite(rotation) ? std::llround(rotation) : 0;
-  rotationLabel_->setText(QStringLiteral("Rotation: %1°").arg(degrees));
+  rotationLabel_->setText(
+      texts_.text(QStringLiteral("layout_rotation")).replace(QStringLiteral("{}"), QString::number(degrees)));
   const QString rotId = QStringLiteral("rot-%1-%2").arg(QString::fromStdString(id_)).arg(degrees);
   rotationField_->setObjectName(rotId);
   rotationField_->showValue(rotId, QString::number(degrees));
@@ -467,13 +484,15 @@ LayoutField* ElementInspector::field(const QString& identity) const { return fin
 
 // ---- MultiElementInspector
 
-MultiElementInspector::MultiElementInspector(HouseLayoutState& state, QWidget* parent)
-    : QWidget(parent), state_(state) {
+MultiElementInspector::MultiElementInspector(HouseLayoutState& state, const l10n::AppLocalizations& texts,
+                                             QWidget* parent)
+    : QWidget(parent), state_(state), texts_(texts) {
+  const auto t = [&texts](const char* key) { return texts.text(QString::fromLatin1(key)); };
   setObjectName(QStringLiteral("MultiElementInspector"));
   QLayout* column = inspectorColumn(this);
   title_ = inspectorTitle({});
   column->addWidget(title_);
-  auto* note = new QLabel(QStringLiteral("Only fields you change will be applied to all selected tables/walls."));
+  auto* note = new QLabel(t("layout_items_note"));
   note->setWordWrap(true);
   column->addWidget(note);
 
@@ -505,39 +524,33 @@ MultiElementInspector::MultiElementInspector(HouseLayoutState& state, QWidget* p
     });
     return field;
   };
-  column->addWidget(
-      inspectorLabelled(QStringLiteral("Capacity (apply all)"), make("capacity", "capacity", Reads::whole)));
-  column->addWidget(inspectorLabelled(QStringLiteral("Section (apply all)"), make("section", "section", Reads::text)));
-  column->addWidget(
-      inspectorLabelled(QStringLiteral("Style key (apply all)"), make("style-key", "style_key", Reads::text)));
-  column->addWidget(
-      inspectorLabelled(QStringLiteral("Color (apply all, hex or name)"), make("color", "color", Reads::text)));
+  column->addWidget(inspectorLabelled(t("layout_capacity_all"), make("capacity", "capacity", Reads::whole)));
+  column->addWidget(inspectorLabelled(t("layout_section_all"), make("section", "section", Reads::text)));
+  column->addWidget(inspectorLabelled(t("layout_style_all"), make("style-key", "style_key", Reads::text)));
+  column->addWidget(inspectorLabelled(t("layout_color_all"), make("color", "color", Reads::text)));
   shape_ = new QComboBox(this);
   shape_->setObjectName(QStringLiteral("multi-elem-shape"));
-  inspectorShapes(shape_);
+  inspectorShapes(shape_, texts);
   // Starts without a value: nothing is applied until a shape is chosen.
   shape_->setCurrentIndex(-1);
   connect(shape_, &QComboBox::activated, this, [this](int index) {
     state_._set_field_for_elements_batch(state_.selectedElementIds(), "shape",
                                          shape_->itemData(index).toString().toStdString());
   });
-  column->addWidget(inspectorLabelled(QStringLiteral("Shape (apply all)"), shape_));
-  column->addWidget(inspectorLabelled(QStringLiteral("Radius (0–1, for round, apply all)"),
-                                      make("radius", "radius", Reads::numberOrNull)));
-  column->addWidget(
-      inspectorPair(inspectorLabelled(QStringLiteral("Width (0–1, apply all)"), make("w", "w", Reads::number)),
-                    inspectorLabelled(QStringLiteral("Height (0–1, apply all)"), make("h", "h", Reads::number))));
-  column->addWidget(
-      inspectorPair(inspectorLabelled(QStringLiteral("X (0–1, apply all)"), make("x", "x", Reads::number)),
-                    inspectorLabelled(QStringLiteral("Y (0–1, apply all)"), make("y", "y", Reads::number))));
+  column->addWidget(inspectorLabelled(t("layout_shape_all"), shape_));
+  column->addWidget(inspectorLabelled(t("layout_radius_all"), make("radius", "radius", Reads::numberOrNull)));
+  column->addWidget(inspectorPair(inspectorLabelled(t("layout_width_all"), make("w", "w", Reads::number)),
+                                  inspectorLabelled(t("layout_height_all"), make("h", "h", Reads::number))));
+  column->addWidget(inspectorPair(inspectorLabelled(t("layout_x_all"), make("x", "x", Reads::number)),
+                                  inspectorLabelled(t("layout_y_all"), make("y", "y", Reads::number))));
   // Stored as typed, not reduced: the batch field turns every element to the same number.
-  column->addWidget(
-      inspectorLabelled(QStringLiteral("Rotation (deg, apply all)"), make("rot", "rotation", Reads::number)));
+  column->addWidget(inspectorLabelled(t("layout_rotation_all"), make("rot", "rotation", Reads::number)));
   refresh();
 }
 
 void MultiElementInspector::refresh() {
-  title_->setText(QStringLiteral("%1 items selected").arg(state_.selectedElementIds().size()));
+  title_->setText(texts_.text(QStringLiteral("layout_items_selected"))
+                      .replace(QStringLiteral("{}"), QString::number(state_.selectedElementIds().size())));
 }
 
 LayoutField* MultiElementInspector::field(const QString& identity) const { return findChild<LayoutField*>(identity); }
@@ -691,13 +704,13 @@ void HouseInspectorPanel::showSelection() {
     }
     shownKey_ = key;
     if (key == QStringLiteral("multi-room")) {
-      inspector_ = new MultiRoomInspector(state_);
+      inspector_ = new MultiRoomInspector(state_, texts_);
     } else if (key == QStringLiteral("multi-elem")) {
-      inspector_ = new MultiElementInspector(state_);
+      inspector_ = new MultiElementInspector(state_, texts_);
     } else if (key.startsWith(QStringLiteral("room:"))) {
-      inspector_ = new RoomInspector(state_, key.mid(5).toStdString());
+      inspector_ = new RoomInspector(state_, key.mid(5).toStdString(), texts_);
     } else if (key.startsWith(QStringLiteral("elem:"))) {
-      inspector_ = new ElementInspector(state_, key.mid(5).toStdString());
+      inspector_ = new ElementInspector(state_, key.mid(5).toStdString(), texts_);
     }
     if (inspector_) selectionColumn_->addWidget(inspector_);
   } else if (auto* room = qobject_cast<RoomInspector*>(inspector_)) {
@@ -716,16 +729,16 @@ void HouseInspectorPanel::showSelection() {
 QDialog* HouseInspectorPanel::openAddRoomsDialog() {
   auto* dialog = new QDialog(this);
   dialog->setObjectName(QStringLiteral("addRoomsDialog"));
-  dialog->setWindowTitle(QStringLiteral("Add rooms"));
+  dialog->setWindowTitle(texts_.text(QStringLiteral("layout_add_rooms_title")));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   auto* column = new QVBoxLayout(dialog);
-  auto* heading = new QLabel(QStringLiteral("Add rooms"), dialog);
+  auto* heading = new QLabel(texts_.text(QStringLiteral("layout_add_rooms_title")), dialog);
   ui::setRole(heading, "heading");
   column->addWidget(heading);
-  column->addWidget(new QLabel(QStringLiteral("Enter room names, separated by commas."), dialog));
+  column->addWidget(new QLabel(texts_.text(QStringLiteral("layout_add_rooms_hint")), dialog));
   auto* names = new QPlainTextEdit(dialog);
   names->setObjectName(QStringLiteral("roomNames"));
-  names->setPlaceholderText(QStringLiteral("Main Dining, Patio, Bar"));
+  names->setPlaceholderText(texts_.text(QStringLiteral("layout_room_names_hint")));
   // Grows from one line to three as the text wraps.
   const int line = names->fontMetrics().lineSpacing();
   auto fit = [names, line] {
@@ -734,10 +747,10 @@ QDialog* HouseInspectorPanel::openAddRoomsDialog() {
   };
   connect(names, &QPlainTextEdit::textChanged, dialog, fit);
   fit();
-  column->addWidget(inspectorLabelled(QStringLiteral("Room names"), names));
+  column->addWidget(inspectorLabelled(texts_.text(QStringLiteral("layout_room_names")), names));
   auto* buttons = new QDialogButtonBox(dialog);
-  auto* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-  auto* add = buttons->addButton(QStringLiteral("Add"), QDialogButtonBox::AcceptRole);
+  auto* cancel = buttons->addButton(texts_.text(QStringLiteral("dialog_cancel")), QDialogButtonBox::RejectRole);
+  auto* add = buttons->addButton(texts_.text(QStringLiteral("layout_add")), QDialogButtonBox::AcceptRole);
   cancel->setObjectName(QStringLiteral("cancelAddRooms"));
   add->setObjectName(QStringLiteral("confirmAddRooms"));
   connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);

@@ -54,7 +54,8 @@ class LayoutField : public QLineEdit {
 class RoomInspector : public QWidget {
   Q_OBJECT
  public:
-  RoomInspector(HouseLayoutState& state, std::string id, QWidget* parent = nullptr);
+  RoomInspector(HouseLayoutState& state, std::string id, const l10n::AppLocalizations& texts = l10n::AppLocalizations(),
+                QWidget* parent = nullptr);
   void refresh();
   LayoutField* field(const QString& identity) const;
 
@@ -67,19 +68,22 @@ class RoomInspector : public QWidget {
 class MultiRoomInspector : public QWidget {
   Q_OBJECT
  public:
-  MultiRoomInspector(HouseLayoutState& state, QWidget* parent = nullptr);
+  MultiRoomInspector(HouseLayoutState& state, const l10n::AppLocalizations& texts = l10n::AppLocalizations(),
+                     QWidget* parent = nullptr);
   void refresh();
   LayoutField* field(const QString& identity) const;
 
  private:
   HouseLayoutState& state_;
+  l10n::AppLocalizations texts_;
   QLabel* title_;
 };
 
 class ElementInspector : public QWidget {
   Q_OBJECT
  public:
-  ElementInspector(HouseLayoutState& state, std::string id, QWidget* parent = nullptr);
+  ElementInspector(HouseLayoutState& state, std::string id,
+                   const l10n::AppLocalizations& texts = l10n::AppLocalizations(), QWidget* parent = nullptr);
   void refresh();
   LayoutField* field(const QString& identity) const;
   // The rotation's degree field, whose identity holds the whole-degree angle.
@@ -95,6 +99,7 @@ class ElementInspector : public QWidget {
 
   HouseLayoutState& state_;
   std::string id_;
+  l10n::AppLocalizations texts_;
   QLabel* title_;
   QComboBox* style_;
   QComboBox* shape_;
@@ -109,13 +114,15 @@ class ElementInspector : public QWidget {
 class MultiElementInspector : public QWidget {
   Q_OBJECT
  public:
-  MultiElementInspector(HouseLayoutState& state, QWidget* parent = nullptr);
+  MultiElementInspector(HouseLayoutState& state, const l10n::AppLocalizations& texts = l10n::AppLocalizations(),
+                        QWidget* parent = nullptr);
   void refresh();
   LayoutField* field(const QString& identity) const;
   QComboBox* shapeBox() const { return shape_; }
 
  private:
   HouseLayoutState& state_;
+  l10n::AppLocalizations texts_;
   QLabel* title_;
   QComboBox* shape_;
 };

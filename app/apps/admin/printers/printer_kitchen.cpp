@@ -479,7 +479,7 @@ NamedPrintersPanel::NamedPrintersPanel(const NamedPrinterForm& form, PrinterPane
   add_ = new QToolButton;
   add_->setObjectName(QStringLiteral("addNamedPrinter"));
   add_->setText(QStringLiteral("+"));
-  add_->setToolTip(form_.addTooltip);
+  add_->setToolTip(deps_.texts.text(QStringLiteral("prt_add_") + form_.section));
   add_->setStyleSheet(QStringLiteral("QToolButton{font-size:22px;padding:2px 10px;}"));
   connect(add_, &QToolButton::clicked, this, [this] { _showDialog(nullptr); });
   auto* col = new QVBoxLayout(this);
@@ -534,7 +534,7 @@ void NamedPrintersPanel::rebuild() {
     auto* card = new QFrame(body_);
     ui::setRole(card, "card");
     auto* line = new QVBoxLayout(card);
-    auto* text = new QLabel(form_.emptyText, card);
+    auto* text = new QLabel(deps_.texts.text(QStringLiteral("prt_none_") + form_.section), card);
     text->setObjectName(QStringLiteral("namedPrinterEmpty"));
     line->addWidget(text);
     list_->addWidget(card);
@@ -565,7 +565,13 @@ QWidget* NamedPrintersPanel::makeCard(const Json& entry) {
   title->setStyleSheet(QStringLiteral("font-weight:600;font-size:15px;"));
   QString templ = printerKitchenText(entry, "template");
   if (templ.isEmpty()) templ = QStringLiteral("default");
-  auto* subtitle = new QLabel(_printerLabel(entry) + QStringLiteral(" • Template: ") + templ, card);
+  // A template the catalogue has no word for shows as stored.
+  const QString templKey = QStringLiteral("prt_template_") + templ;
+  if (deps_.texts.contains(templKey)) templ = deps_.texts.text(templKey);
+  auto* subtitle =
+      new QLabel(_printerLabel(entry) + u' ' +
+                     deps_.texts.text(QStringLiteral("prt_template_line")).replace(QStringLiteral("{}"), templ),
+                 card);
   subtitle->setObjectName(QStringLiteral("namedPrinterSubtitle"));
   ui::setRole(subtitle, "caption");
   texts->addWidget(title);
@@ -588,14 +594,17 @@ QWidget* NamedPrintersPanel::makeCard(const Json& entry) {
     progress->setFixedSize(32, 8);
     line->addWidget(progress);
   } else {
-    QToolButton* test = tool(QStringLiteral("namedPrinterTest"), QStringLiteral("🖶"), QStringLiteral("Test Print"));
+    QToolButton* test = tool(QStringLiteral("namedPrinterTest"), QStringLiteral("🖶"),
+                             deps_.texts.text(QStringLiteral("prt_test_print")));
     connect(test, &QToolButton::clicked, this, [this, entry] { _testPrint(entry); });
     line->addWidget(test);
   }
-  QToolButton* edit = tool(QStringLiteral("namedPrinterEdit"), QStringLiteral("✎"), QStringLiteral("Edit"));
+  QToolButton* edit =
+      tool(QStringLiteral("namedPrinterEdit"), QStringLiteral("✎"), deps_.texts.text(QStringLiteral("edit")));
   connect(edit, &QToolButton::clicked, this, [this, entry] { _showDialog(&entry); });
   line->addWidget(edit);
-  QToolButton* remove = tool(QStringLiteral("namedPrinterDelete"), QStringLiteral("🗑"), QStringLiteral("Delete"));
+  QToolButton* remove = tool(QStringLiteral("namedPrinterDelete"), QStringLiteral("🗑"),
+                             deps_.texts.text(QStringLiteral("dialog_delete")));
   connect(remove, &QToolButton::clicked, this, [this, name] { _delete(name); });
   line->addWidget(remove);
   return card;
@@ -668,10 +677,15 @@ QCoro::Task<NamedPrintersPanel::TestResult> KitchenPrintersPanel::runTest(Json e
     QCoro::Task<KitchenPrintReport> printing =
         KitchenPrintService::printGrouped(std::move(order), deps_.printers, kitchenStation());
     KitchenPrintReport report = co_await std::move(printing);
-    if (report.any()) co_return TestResult{QStringLiteral("Test kitchen print sent to ") + name, true};
-    co_return TestResult{QStringLiteral("Kitchen printer \"%1\" not configured or disabled").arg(name), false};
+    if (report.any())
+      co_return TestResult{
+          deps_.texts.text(QStringLiteral("prt_kitchen_test_sent")).replace(QStringLiteral("{}"), name), true};
+    co_return TestResult{
+        deps_.texts.text(QStringLiteral("prt_kitchen_not_configured")).replace(QStringLiteral("{}"), name), false};
   } catch (const std::exception& e) {
-    co_return TestResult{QStringLiteral("Test print failed: ") + QString::fromUtf8(e.what()), false};
+    co_return TestResult{
+        deps_.texts.text(QStringLiteral("rcpt_test_failed")).replace(QStringLiteral("{}"), QString::fromUtf8(e.what())),
+        false};
   }
 }
 

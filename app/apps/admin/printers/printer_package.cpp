@@ -112,10 +112,12 @@ QCoro::Task<NamedPrintersPanel::TestResult> PackagePrintersPanel::runTest(Json e
     Json order = testOrder(QString());
     QCoro::Task<bool> printing = PackPrintService::print(std::move(order), deps_.printers, kitchenStation());
     const bool printed = co_await std::move(printing);
-    co_return printed ? TestResult{QStringLiteral("Test pack slip sent"), true}
-                      : TestResult{QStringLiteral("No pack printer found"), false};
+    co_return printed ? TestResult{deps_.texts.text(QStringLiteral("prt_pack_test_sent")), true}
+                      : TestResult{deps_.texts.text(QStringLiteral("prt_pack_no_printer")), false};
   } catch (const std::exception& e) {
-    co_return TestResult{QStringLiteral("Pack test error: ") + QString::fromUtf8(e.what()), false};
+    co_return TestResult{deps_.texts.text(QStringLiteral("prt_pack_test_error"))
+                             .replace(QStringLiteral("{}"), QString::fromUtf8(e.what())),
+                         false};
   }
 }
 

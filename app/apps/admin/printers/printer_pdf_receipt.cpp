@@ -58,9 +58,10 @@ QFrame* printerPdfCard(const QString& title, const QString& text, QVBoxLayout*& 
 
 // ---- the preview ----
 
-PdfPreviewDialog::PdfPreviewDialog(const QByteArray& pdf, QWidget* parent) : QDialog(parent), pdf_(pdf) {
+PdfPreviewDialog::PdfPreviewDialog(const QByteArray& pdf, QWidget* parent, const l10n::AppLocalizations& texts)
+    : QDialog(parent), pdf_(pdf) {
   setObjectName(QStringLiteral("pdfPreviewDialog"));
-  setWindowTitle(QStringLiteral("PDF Receipt Preview"));
+  setWindowTitle(texts.text(QStringLiteral("pdf_preview_title")));
   auto* col = new QVBoxLayout(this);
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
@@ -77,7 +78,7 @@ PdfPreviewDialog::PdfPreviewDialog(const QByteArray& pdf, QWidget* parent) : QDi
   QPdfDocument document;
   document.load(&buffer);
   if (document.status() != QPdfDocument::Status::Ready) {
-    problem_ = QStringLiteral("the PDF could not be read");
+    problem_ = texts.text(QStringLiteral("pdf_unreadable"));
   } else {
     pages_ = document.pageCount();
     for (int i = 0; i < pages_; ++i) {
@@ -95,10 +96,10 @@ PdfPreviewDialog::PdfPreviewDialog(const QByteArray& pdf, QWidget* parent) : QDi
   col->addWidget(scroll, 1);
   auto* actions = new QHBoxLayout;
   actions->addStretch(1);
-  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  auto* close = new QPushButton(texts.text(QStringLiteral("close")), this);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   actions->addWidget(close);
-  print_ = new QPushButton(QStringLiteral("Print"), this);
+  print_ = new QPushButton(texts.text(QStringLiteral("pdf_print")), this);
   ui::setRole(print_, "filled");
   print_->setEnabled(pages_ > 0);
   connect(print_, &QPushButton::clicked, this, &PdfPreviewDialog::printPages);
@@ -135,31 +136,25 @@ PdfReceiptPanel::PdfReceiptPanel(PrinterPanelDeps deps, QWidget* parent) : QWidg
   col->setSpacing(12);
 
   QVBoxLayout* previewCol = nullptr;
-  col->addWidget(printerPdfCard(QStringLiteral("PDF Receipt Preview"),
-                                QStringLiteral("Generate a test PDF receipt using sample order data and your current "
-                                               "store/receipt settings. Use this to verify the layout before sending "
-                                               "to customers."),
-                                previewCol, body));
+  col->addWidget(printerPdfCard(deps_.texts.text(QStringLiteral("pdf_preview_title")),
+                                deps_.texts.text(QStringLiteral("pdf_preview_about")), previewCol, body));
   auto* previewRow = new QHBoxLayout;
-  preview_ = new QPushButton(QStringLiteral("📄  Preview Test Receipt"), body);
+  preview_ = new QPushButton(deps_.texts.text(QStringLiteral("pdf_preview_button")), body);
   preview_->setObjectName(QStringLiteral("pdfPreview"));
   ui::setRole(preview_, "filled");
   connect(preview_, &QPushButton::clicked, this, [this] { _previewPdf(); });
   previewRow->addWidget(preview_);
   previewProgress_ = printerPdfProgress(body);
   previewRow->addWidget(previewProgress_);
-  generatingText_ = new QLabel(QStringLiteral("Generating PDF..."), body);
+  generatingText_ = new QLabel(deps_.texts.text(QStringLiteral("pdf_generating")), body);
   generatingText_->hide();
   previewRow->addWidget(generatingText_);
   previewRow->addStretch(1);
   previewCol->addLayout(previewRow);
 
   QVBoxLayout* deliveryCol = nullptr;
-  col->addWidget(printerPdfCard(
-      QStringLiteral("Test Email / SMS Delivery"),
-      QStringLiteral("Send a test PDF receipt via email or text message. Requires an Zelmora API key configured in "
-                     "Online settings and a \"receipts\" storage bucket in Supabase."),
-      deliveryCol, body));
+  col->addWidget(printerPdfCard(deps_.texts.text(QStringLiteral("pdf_delivery_title")),
+                                deps_.texts.text(QStringLiteral("pdf_delivery_about")), deliveryCol, body));
   auto row = [&](const QString& label, const QString& hint, const QString& glyph, QLineEdit*& field,
                  QPushButton*& button, QWidget*& progress) {
     auto* line = new QHBoxLayout;
@@ -169,16 +164,16 @@ PdfReceiptPanel::PdfReceiptPanel(PrinterPanelDeps deps, QWidget* parent) : QWidg
     field = new QLineEdit(body);
     field->setPlaceholderText(hint);
     line->addWidget(field, 1);
-    button = new QPushButton(glyph + QStringLiteral("  Send"), body);
+    button = new QPushButton(glyph + QStringLiteral("  ") + deps_.texts.text(QStringLiteral("pdf_send")), body);
     line->addWidget(button);
     progress = printerPdfProgress(body);
     line->addWidget(progress);
     deliveryCol->addLayout(line);
   };
-  row(QStringLiteral("Email address"), QStringLiteral("name@example.com"), QStringLiteral("✉"), email_, sendEmail_,
-      emailProgress_);
-  row(QStringLiteral("Phone number"), QStringLiteral("+15551234567"), QStringLiteral("💬"), phone_, sendText_,
-      textProgress_);
+  row(deps_.texts.text(QStringLiteral("pdf_email")), QStringLiteral("name@example.com"), QStringLiteral("✉"), email_,
+      sendEmail_, emailProgress_);
+  row(deps_.texts.text(QStringLiteral("pdf_phone")), QStringLiteral("+15551234567"), QStringLiteral("💬"), phone_,
+      sendText_, textProgress_);
   email_->setObjectName(QStringLiteral("pdfEmail"));
   phone_->setObjectName(QStringLiteral("pdfPhone"));
   connect(sendEmail_, &QPushButton::clicked, this, [this] { _sendTestEmail(); });
@@ -278,7 +273,7 @@ QCoro::Task<> PdfReceiptPanel::_previewPdf() {
                                                               deps_.now(), context.publicWebBase);
     if (pdf.isEmpty()) throw std::runtime_error("the receipt rendered empty");
     if (dialog_) dialog_->close();
-    dialog_ = new PdfPreviewDialog(pdf, this);
+    dialog_ = new PdfPreviewDialog(pdf, this, deps_.texts);
     if (!dialog_->problem().isEmpty()) {
       failure = dialog_->problem();
       dialog_->deleteLater();
@@ -289,7 +284,8 @@ QCoro::Task<> PdfReceiptPanel::_previewPdf() {
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }
-  if (!failure.isEmpty()) message(QStringLiteral("PDF generation failed: ") + failure);
+  if (!failure.isEmpty())
+    message(deps_.texts.text(QStringLiteral("pdf_failed")).replace(QStringLiteral("{}"), failure));
   generating_ = false;
   refreshBusy();
 }
@@ -297,7 +293,7 @@ QCoro::Task<> PdfReceiptPanel::_previewPdf() {
 QCoro::Task<> PdfReceiptPanel::_sendTestEmail() {
   const QString address = email_->text().trimmed();
   if (address.isEmpty()) {
-    message(QStringLiteral("Enter an email address"));
+    message(deps_.texts.text(QStringLiteral("pdf_enter_email")));
     co_return;
   }
   if (sendingEmail_) co_return;
@@ -306,14 +302,15 @@ QCoro::Task<> PdfReceiptPanel::_sendTestEmail() {
   refreshBusy();
   QString text;
   if (!deps_.client) {
-    text = QStringLiteral("Email failed: no connection to the backend");
+    text = deps_.texts.text(QStringLiteral("pdf_email_no_backend"));
   } else {
     QCoro::Task<DeliveryResult> sending =
         ReceiptDeliveryService::sendEmailReceipt(*deps_.client, receiptContext(), address, _buildTestOrder(true));
     DeliveryResult result = co_await std::move(sending);
     if (!self) co_return;
-    text = result.ok() ? QStringLiteral("Test receipt emailed to ") + address
-                       : QStringLiteral("Email failed: ") + QString::fromStdString(result.message());
+    text = result.ok() ? deps_.texts.text(QStringLiteral("pdf_emailed")).replace(QStringLiteral("{}"), address)
+                       : deps_.texts.text(QStringLiteral("pdf_email_failed"))
+                             .replace(QStringLiteral("{}"), QString::fromStdString(result.message()));
   }
   message(text);
   sendingEmail_ = false;
@@ -323,7 +320,7 @@ QCoro::Task<> PdfReceiptPanel::_sendTestEmail() {
 QCoro::Task<> PdfReceiptPanel::_sendTestText() {
   const QString phone = phone_->text().trimmed();
   if (phone.isEmpty()) {
-    message(QStringLiteral("Enter a phone number"));
+    message(deps_.texts.text(QStringLiteral("pdf_enter_phone")));
     co_return;
   }
   if (sendingText_) co_return;
@@ -332,14 +329,15 @@ QCoro::Task<> PdfReceiptPanel::_sendTestText() {
   refreshBusy();
   QString text;
   if (!deps_.client) {
-    text = QStringLiteral("SMS failed: no connection to the backend");
+    text = deps_.texts.text(QStringLiteral("pdf_sms_no_backend"));
   } else {
     QCoro::Task<DeliveryResult> sending =
         ReceiptDeliveryService::sendTextReceipt(*deps_.client, receiptContext(), _buildTestOrder(true), phone);
     DeliveryResult result = co_await std::move(sending);
     if (!self) co_return;
-    text = result.ok() ? QStringLiteral("Test receipt texted to ") + phone
-                       : QStringLiteral("SMS failed: ") + QString::fromStdString(result.message());
+    text = result.ok() ? deps_.texts.text(QStringLiteral("pdf_texted")).replace(QStringLiteral("{}"), phone)
+                       : deps_.texts.text(QStringLiteral("pdf_sms_failed"))
+                             .replace(QStringLiteral("{}"), QString::fromStdString(result.message()));
   }
   message(text);
   sendingText_ = false;

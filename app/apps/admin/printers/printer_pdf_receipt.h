@@ -21,7 +21,8 @@ struct ReceiptPrintContext;
 class PdfPreviewDialog : public QDialog {
   Q_OBJECT
  public:
-  PdfPreviewDialog(const QByteArray& pdf, QWidget* parent = nullptr);
+  PdfPreviewDialog(const QByteArray& pdf, QWidget* parent = nullptr,
+                   const l10n::AppLocalizations& texts = l10n::AppLocalizations());
   int pageCount() const { return pages_; }
   // Why the document could not be read; empty when it was.
   QString problem() const { return problem_; }

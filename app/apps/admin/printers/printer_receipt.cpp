@@ -143,21 +143,21 @@ int receiptGridColumns(int width) {
 // ---- the settings ----
 
 ReceiptSettingsPanel::ReceiptSettingsPanel(PrintersSettingsSession& printers, QWidget* parent,
-                                           std::function<void(const QString&)> snack)
-    : QWidget(parent), printers_(printers), snack_(std::move(snack)) {
+                                           std::function<void(const QString&)> snack, l10n::AppLocalizations texts)
+    : QWidget(parent), texts_(texts), printers_(printers), snack_(std::move(snack)) {
   setObjectName(QStringLiteral("receiptSettings"));
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
-  auto* title = new QLabel(QStringLiteral("Receipt Settings"), this);
+  auto* title = new QLabel(texts_.text(QStringLiteral("rcpt_settings")), this);
   ui::setRole(title, "title");
   col->addWidget(title);
 
-  QWidget* tips = section(QStringLiteral("Tip & Prompts"), col);
+  QWidget* tips = section(texts_.text(QStringLiteral("rcpt_sec_tips")), col);
   auto* tipCol = new QVBoxLayout(tips);
   auto* tipChips = new QWidget(tips);
   auto* tipFlow = new ChipFlowLayout(tipChips, 0, 6, 6);
   for (const ReceiptSettingControl& c : receiptTipChips()) {
-    QPushButton* chip = makeChip(QString::fromLatin1(c.label), tipChips);
+    QPushButton* chip = makeChip(texts_.text(QStringLiteral("rcpt_") + QLatin1String(c.key)), tipChips);
     chips_.insert(QString::fromLatin1(c.key), chip);
     tipFlow->addWidget(chip);
     const std::string key = c.key;
@@ -167,7 +167,7 @@ ReceiptSettingsPanel::ReceiptSettingsPanel(PrintersSettingsSession& printers, QW
   kindRow_ = new QWidget(tips);
   auto* kindCol = new QVBoxLayout(kindRow_);
   kindCol->setContentsMargins(0, 0, 0, 0);
-  auto* kindCaption = new QLabel(QStringLiteral("QR Tip Order Types (empty = all)"), kindRow_);
+  auto* kindCaption = new QLabel(texts_.text(QStringLiteral("rcpt_qr_tip_kinds")), kindRow_);
   ui::setRole(kindCaption, "caption");
   kindCol->addWidget(kindCaption);
   auto* kindChips = new QWidget(kindRow_);
@@ -194,42 +194,43 @@ ReceiptSettingsPanel::ReceiptSettingsPanel(PrintersSettingsSession& printers, QW
   auto* tipNumbers = new QHBoxLayout;
   for (const char* key : {"tip1", "tip2", "tip3"}) {
     auto* cell = new QVBoxLayout;
-    auto* caption = new QLabel(QStringLiteral("Tip %1").arg(QChar(key[3])), tips);
+    auto* caption =
+        new QLabel(texts_.text(QStringLiteral("rcpt_tip_n")).replace(QStringLiteral("{}"), QChar(key[3])), tips);
     ui::setRole(caption, "caption");
     cell->addWidget(caption);
     cell->addWidget(makeField(key, true, tips));
     tipNumbers->addLayout(cell);
   }
   tipCol->addLayout(tipNumbers);
-  auto* qrCaption = new QLabel(QStringLiteral("Tip QR Text"), tips);
+  auto* qrCaption = new QLabel(texts_.text(QStringLiteral("rcpt_tip_qr_text")), tips);
   ui::setRole(qrCaption, "caption");
   tipCol->addWidget(qrCaption);
   tipCol->addWidget(makeField("tip_qr_text", false, tips));
 
-  QWidget* flags = section(QStringLiteral("Content & Flags"), col);
+  QWidget* flags = section(texts_.text(QStringLiteral("rcpt_sec_flags")), col);
   auto* flagFlow = new ChipFlowLayout(flags, 8, 6, 6);
   for (const ReceiptSettingControl& c : receiptFlagChips()) {
-    QPushButton* chip = makeChip(QString::fromLatin1(c.label), flags);
+    QPushButton* chip = makeChip(texts_.text(QStringLiteral("rcpt_") + QLatin1String(c.key)), flags);
     chips_.insert(QString::fromLatin1(c.key), chip);
     flagFlow->addWidget(chip);
     const std::string key = c.key;
     connect(chip, &QPushButton::clicked, this, [this, key](bool on) { store(key, on); });
   }
 
-  gridHost_ = section(QStringLiteral("Sizes & Numbers"), col);
+  gridHost_ = section(texts_.text(QStringLiteral("rcpt_sec_sizes")), col);
   grid_ = new QGridLayout(gridHost_);
   grid_->setHorizontalSpacing(12);
   for (const ReceiptSettingControl& c : receiptFontSizes()) {
     auto* cell = new QWidget(gridHost_);
     auto* cellCol = new QVBoxLayout(cell);
     cellCol->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new QLabel(QString::fromLatin1(c.label), cell);
+    auto* caption = new QLabel(texts_.text(QStringLiteral("rcpt_") + QLatin1String(c.key)), cell);
     ui::setRole(caption, "caption");
     cellCol->addWidget(caption);
     auto* box = new QComboBox(cell);
     box->setObjectName(QStringLiteral("size_") + QLatin1String(c.key));
-    box->addItem(QStringLiteral("Normal"), 1);
-    box->addItem(QStringLiteral("Double"), 2);
+    box->addItem(texts_.text(QStringLiteral("rcpt_size_normal")), 1);
+    box->addItem(texts_.text(QStringLiteral("rcpt_size_double")), 2);
     cellCol->addWidget(box);
     sizes_.insert(QString::fromLatin1(c.key), box);
     const std::string key = c.key;
@@ -240,17 +241,18 @@ ReceiptSettingsPanel::ReceiptSettingsPanel(PrintersSettingsSession& printers, QW
     auto* cell = new QWidget(gridHost_);
     auto* cellCol = new QVBoxLayout(cell);
     cellCol->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new QLabel(QString::fromLatin1(c.label), cell);
+    auto* caption = new QLabel(texts_.text(QStringLiteral("rcpt_") + QLatin1String(c.key)), cell);
     ui::setRole(caption, "caption");
     cellCol->addWidget(caption);
     cellCol->addWidget(makeField(c.key, true, cell));
     gridCells_ << cell;
   }
 
-  QWidget* footer = section(QStringLiteral("Footer"), col);
+  QWidget* footer = section(texts_.text(QStringLiteral("rcpt_sec_footer")), col);
   auto* footerCol = new QVBoxLayout(footer);
-  for (const auto& [label, key] : {std::pair{"Footer Text", "cust_trailer"}, std::pair{"QR Code", "cust_qr"}}) {
-    auto* caption = new QLabel(QString::fromLatin1(label), footer);
+  for (const auto& [label, key] :
+       {std::pair{"rcpt_footer_text", "cust_trailer"}, std::pair{"rcpt_footer_qr", "cust_qr"}}) {
+    auto* caption = new QLabel(texts_.text(QString::fromLatin1(label)), footer);
     ui::setRole(caption, "caption");
     footerCol->addWidget(caption);
     footerCol->addWidget(makeField(key, false, footer));
@@ -379,7 +381,7 @@ PrintersReceiptPanel::PrintersReceiptPanel(PrinterPanelDeps deps, QWidget* paren
   auto* col = new QVBoxLayout(body);
   col->setContentsMargins(12, 12, 12, 12);
   col->setSpacing(12);
-  settings_ = new ReceiptSettingsPanel(*deps_.printers, body, deps_.snack);
+  settings_ = new ReceiptSettingsPanel(*deps_.printers, body, deps_.snack, deps_.texts);
   col->addWidget(settings_);
   stationsHost_ = new QWidget(body);
   stations_ = new QVBoxLayout(stationsHost_);
@@ -448,7 +450,7 @@ void PrintersReceiptPanel::refreshStations() {
     card->setObjectName(QStringLiteral("receiptNotice"));
     ui::setRole(card, "card");
     auto* line = new QVBoxLayout(card);
-    line->addWidget(new QLabel(QStringLiteral("No stations found in users.data (kind == \"STATION\")."), card));
+    line->addWidget(new QLabel(deps_.texts.text(QStringLiteral("rcpt_no_stations")), card));
     stations_->addWidget(card);
     return;
   }
@@ -462,7 +464,8 @@ QWidget* PrintersReceiptPanel::makeStationCard(const QString& station, const QSt
   ui::setRole(card, "card");
   auto* col = new QVBoxLayout(card);
   auto* head = new QHBoxLayout;
-  auto* title = new QLabel(QStringLiteral("Station: ") + station, card);
+  auto* title =
+      new QLabel(deps_.texts.text(QStringLiteral("rcpt_station")).replace(QStringLiteral("{}"), station), card);
   title->setStyleSheet(QStringLiteral("font-weight:600;font-size:15px;"));
   head->addWidget(title, 1);
   if (deps_.station() == station) {
@@ -476,7 +479,7 @@ QWidget* PrintersReceiptPanel::makeStationCard(const QString& station, const QSt
       auto* test = new QToolButton(card);
       test->setObjectName(QStringLiteral("receiptTest"));
       test->setText(QStringLiteral("🖶"));
-      test->setToolTip(QStringLiteral("Test Receipt Print"));
+      test->setToolTip(deps_.texts.text(QStringLiteral("rcpt_test_print")));
       test->setAutoRaise(true);
       test->setStyleSheet(QStringLiteral("QToolButton{font-size:18px;}"));
       connect(test, &QToolButton::clicked, this, [this, station] { _testPrint(station); });
@@ -485,15 +488,15 @@ QWidget* PrintersReceiptPanel::makeStationCard(const QString& station, const QSt
   }
   col->addLayout(head);
   const Json rows = deps_.printers->receipt_rows_for_station(station.toStdString());
-  const char* names[] = {"Primary", "Secondary", "Tertiary"};
+  const char* names[] = {"rcpt_slot_primary", "rcpt_slot_secondary", "rcpt_slot_tertiary"};
   for (int slot = 0; slot < 3; ++slot) {
     auto* line = new QHBoxLayout;
-    auto* label = new QLabel(QString::fromLatin1(names[slot]), card);
+    auto* label = new QLabel(deps_.texts.text(QString::fromLatin1(names[slot])), card);
     label->setFixedWidth(96);
     line->addWidget(label);
     auto* box = new QComboBox(card);
     box->setObjectName(QStringLiteral("slot%1").arg(slot));
-    box->addItem(QStringLiteral("None"), QString());
+    box->addItem(deps_.texts.text(QStringLiteral("rcpt_slot_none")), QString());
     for (const QString& id : poolIds) {
       const QString shown = printerReceiptShown(labels.value(id.toStdString(), Json()));
       box->addItem(shown.isEmpty() ? id : shown, id);
@@ -567,12 +570,13 @@ QCoro::Task<> PrintersReceiptPanel::_testPrint(QString station) {
   if (!self) co_return;
   if (!deps_.snack) {
   } else if (result.ok()) {
-    deps_.snack(QStringLiteral("Test receipt sent for ") + station);
+    deps_.snack(deps_.texts.text(QStringLiteral("rcpt_test_sent")).replace(QStringLiteral("{}"), station));
   } else if (result.outcome() == PrintOutcome::noPrinter || result.outcome() == PrintOutcome::queueRefused) {
     // A refusing remote queue leaves this station without a printer that takes its receipt.
-    deps_.snack(QStringLiteral("No receipt printer configured for ") + station);
+    deps_.snack(deps_.texts.text(QStringLiteral("rcpt_no_printer_for")).replace(QStringLiteral("{}"), station));
   } else {
-    deps_.snack(QStringLiteral("Test print failed: ") + QString::fromStdString(result.message()));
+    deps_.snack(deps_.texts.text(QStringLiteral("rcpt_test_failed"))
+                    .replace(QStringLiteral("{}"), QString::fromStdString(result.message())));
   }
   testing_ = false;
   refreshStations();

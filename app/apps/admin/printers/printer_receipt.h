@@ -41,7 +41,8 @@ class ReceiptSettingsPanel : public QWidget {
  public:
   // `snack` shows a refused write where the person is looking; none: only logged.
   explicit ReceiptSettingsPanel(PrintersSettingsSession& printers, QWidget* parent = nullptr,
-                                std::function<void(const QString&)> snack = {});
+                                std::function<void(const QString&)> snack = {},
+                                l10n::AppLocalizations texts = l10n::AppLocalizations());
 
   QToolButton* sectionHeader(const QString& title) const;
   QWidget* sectionBody(const QString& title) const;
@@ -60,6 +61,7 @@ class ReceiptSettingsPanel : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  l10n::AppLocalizations texts_;
   QWidget* section(const QString& title, QVBoxLayout* into);
   QPushButton* makeChip(const QString& label, QWidget* parent);
   QLineEdit* makeField(const char* key, bool number, QWidget* parent);

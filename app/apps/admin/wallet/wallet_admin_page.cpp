@@ -117,14 +117,14 @@ QFrame* walletPageCard(const char* name) {
   return card;
 }
 
-std::optional<double> walletPageAskAmount(QWidget* page) {
-  WalletBuyPointsDialog dialog(page);
+std::optional<double> walletPageAskAmount(QWidget* page, const l10n::AppLocalizations& texts) {
+  WalletBuyPointsDialog dialog(page, texts);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.amount();
 }
 
-std::optional<WalletManualCredit> walletPageAskCredit(QWidget* page) {
-  WalletAddPointsDialog dialog(page);
+std::optional<WalletManualCredit> walletPageAskCredit(QWidget* page, const l10n::AppLocalizations& texts) {
+  WalletAddPointsDialog dialog(page, texts);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.credit();
 }
@@ -145,17 +145,19 @@ QCoro::Task<std::optional<QString>> walletPageStatusOf(QPointer<WalletAdminPage>
 
 // ---------------------------------------------------------------------------------------
 
-WalletBuyPointsDialog::WalletBuyPointsDialog(QWidget* parent) : QDialog(parent) {
+WalletBuyPointsDialog::WalletBuyPointsDialog(QWidget* parent, l10n::AppLocalizations texts)
+    : QDialog(parent), texts_(texts) {
+  const auto t = [&texts](const char* key) { return texts.text(QString::fromLatin1(key)); };
   setObjectName(QStringLiteral("walletBuyPoints"));
-  setWindowTitle(QStringLiteral("Buy Points"));
+  setWindowTitle(t("wallet_buy_title"));
   auto* column = new QVBoxLayout(this);
   auto* content = new QWidget(this);
   content->setFixedWidth(380);
   auto* inner = new QVBoxLayout(content);
   inner->setContentsMargins(0, 0, 0, 0);
-  inner->addWidget(walletPageLabel(QStringLiteral("Buy Points"), "title", content));
-  inner->addWidget(walletPageLabel(QStringLiteral("Purchase points with credit card"), "text", content));
-  inner->addWidget(walletPageLabel(QStringLiteral("$1 = 100 points"), "caption", content));
+  inner->addWidget(walletPageLabel(t("wallet_buy_title"), "title", content));
+  inner->addWidget(walletPageLabel(t("wallet_buy_hint"), "text", content));
+  inner->addWidget(walletPageLabel(t("wallet_buy_rate"), "caption", content));
   auto* chipRow = new QHBoxLayout;
   for (double dollars : kWalletPageChips) {
     auto* chip = new QPushButton(QStringLiteral("$%1").arg(static_cast<int>(dollars)), content);
@@ -171,7 +173,7 @@ WalletBuyPointsDialog::WalletBuyPointsDialog(QWidget* parent) : QDialog(parent) 
   }
   chipRow->addStretch(1);
   inner->addLayout(chipRow);
-  inner->addWidget(walletPageLabel(QStringLiteral("Amount (USD)"), "fieldlabel", content));
+  inner->addWidget(walletPageLabel(t("wallet_buy_amount"), "fieldlabel", content));
   auto* fieldRow = new QHBoxLayout;
   fieldRow->addWidget(walletPageLabel(QStringLiteral("$ "), "text", content));
   field_ = new QLineEdit(QStringLiteral("1"), content);
@@ -185,7 +187,7 @@ WalletBuyPointsDialog::WalletBuyPointsDialog(QWidget* parent) : QDialog(parent) 
   inner->addLayout(fieldRow);
   auto* receive = walletPageCard("walletReceive");
   auto* receiveRow = new QHBoxLayout(receive);
-  receiveRow->addWidget(walletPageLabel(QStringLiteral("You will receive:"), "text", receive));
+  receiveRow->addWidget(walletPageLabel(t("wallet_buy_receive"), "text", receive));
   receiveRow->addStretch(1);
   points_ = walletPageLabel(QString(), "strong", receive, "walletReceivePoints");
   receiveRow->addWidget(points_);
@@ -194,7 +196,7 @@ WalletBuyPointsDialog::WalletBuyPointsDialog(QWidget* parent) : QDialog(parent) 
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel_ = new QPushButton(t("dialog_cancel"), this);
   pay_ = new QPushButton(this);
   pay_->setObjectName(QStringLiteral("walletPay"));
   ui::setRole(pay_, "filled");
@@ -215,42 +217,44 @@ WalletBuyPointsDialog::WalletBuyPointsDialog(QWidget* parent) : QDialog(parent) 
 void WalletBuyPointsDialog::setAmount(double amount) {
   amount_ = amount;
   for (std::size_t i = 0; i < chips_.size(); ++i) chips_[i]->setChecked(amount == kWalletPageChips[i]);
-  points_->setText(QStringLiteral("%1 pts").arg(wallet::pointsForDollars(amount)));
-  pay_->setText(QStringLiteral("💳 ") + wallet::payLabel(amount));
+  points_->setText(wallet::filledIn(texts_.text(QStringLiteral("wallet_points_amount")),
+                                    {QString::number(wallet::pointsForDollars(amount))}));
+  pay_->setText(QStringLiteral("💳 ") + wallet::payLabel(amount, texts_));
   pay_->setEnabled(wallet::canPay(amount));
 }
 
-WalletAddPointsDialog::WalletAddPointsDialog(QWidget* parent) : QDialog(parent) {
+WalletAddPointsDialog::WalletAddPointsDialog(QWidget* parent, const l10n::AppLocalizations& texts) : QDialog(parent) {
+  const auto t = [&texts](const char* key) { return texts.text(QString::fromLatin1(key)); };
   setObjectName(QStringLiteral("walletAddPoints"));
-  setWindowTitle(QStringLiteral("Add Points"));
+  setWindowTitle(t("wallet_add_title"));
   auto* column = new QVBoxLayout(this);
   auto* content = new QWidget(this);
   content->setFixedWidth(350);
   auto* inner = new QVBoxLayout(content);
   inner->setContentsMargins(0, 0, 0, 0);
-  inner->addWidget(walletPageLabel(QStringLiteral("Add Points"), "title", content));
-  inner->addWidget(walletPageLabel(QStringLiteral("Wallet Type"), "fieldlabel", content));
+  inner->addWidget(walletPageLabel(t("wallet_add_title"), "title", content));
+  inner->addWidget(walletPageLabel(t("wallet_add_type"), "fieldlabel", content));
   type_ = new QComboBox(content);
-  for (const auto& [code, label] : wallet::walletTypeChoices()) type_->addItem(label, code);
+  for (const auto& [code, label] : wallet::walletTypeChoices(texts)) type_->addItem(label, code);
   inner->addWidget(type_);
-  inner->addWidget(walletPageLabel(QStringLiteral("Amount"), "fieldlabel", content));
+  inner->addWidget(walletPageLabel(t("wallet_add_amount"), "fieldlabel", content));
   auto* amountRow = new QHBoxLayout;
   amount_ = new QLineEdit(content);
   amount_->setObjectName(QStringLiteral("walletCreditAmount"));
-  amount_->setPlaceholderText(QStringLiteral("Enter points to add"));
+  amount_->setPlaceholderText(t("wallet_add_amount_hint"));
   amount_->setInputMethodHints(Qt::ImhDigitsOnly);
   amountRow->addWidget(amount_, 1);
-  amountRow->addWidget(walletPageLabel(QStringLiteral("pts"), "caption", content));
+  amountRow->addWidget(walletPageLabel(t("wallet_pts"), "caption", content));
   inner->addLayout(amountRow);
-  inner->addWidget(walletPageLabel(QStringLiteral("Note (optional)"), "fieldlabel", content));
+  inner->addWidget(walletPageLabel(t("wallet_add_note"), "fieldlabel", content));
   note_ = new QLineEdit(content);
-  note_->setPlaceholderText(QStringLiteral("e.g., Purchase, Bonus, etc."));
+  note_->setPlaceholderText(t("wallet_add_note_hint"));
   inner->addWidget(note_);
   column->addWidget(content);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  add_ = new QPushButton(QStringLiteral("Add Points"), this);
+  auto* cancel = new QPushButton(t("dialog_cancel"), this);
+  add_ = new QPushButton(t("wallet_add_title"), this);
   ui::setRole(add_, "filled");
   buttons->addWidget(cancel);
   buttons->addWidget(add_);
@@ -271,8 +275,8 @@ WalletAdminPage::WalletAdminPage(WalletAdminPageDeps deps, QWidget* parent) : QW
   setObjectName(QStringLiteral("walletAdminPage"));
   ui::setRole(this, "page");
   setAttribute(Qt::WA_StyledBackground);
-  if (!deps_.askAmount) deps_.askAmount = walletPageAskAmount;
-  if (!deps_.askCredit) deps_.askCredit = walletPageAskCredit;
+  if (!deps_.askAmount) deps_.askAmount = [this](QWidget* page) { return walletPageAskAmount(page, texts()); };
+  if (!deps_.askCredit) deps_.askCredit = [this](QWidget* page) { return walletPageAskCredit(page, texts()); };
   if (!deps_.checkout) {
     const CodePayCheckoutDeps checkoutDeps = deps_.checkoutDeps;
     deps_.checkout = [checkoutDeps](QString url, QWidget* page, QString paymentId, CodePayCheckoutOptions options) {
@@ -447,7 +451,8 @@ QCoro::Task<> WalletAdminPage::_loadMoreTransactions() {
   auto reply = co_await query.execute();
   if (!self) co_return;
   if (!reply.ok()) {
-    _showSnack(QStringLiteral("Failed to load transactions: %1").arg(walletPageError(reply.error())));
+    _showSnack(
+        wallet::filledIn(texts().text(QStringLiteral("wallet_load_tx_failed")), {walletPageError(reply.error())}));
     emit loaded();
     co_return;
   }
@@ -497,7 +502,7 @@ QCoro::Task<> WalletAdminPage::_processPayment(double amount) {
        QStringLiteral("Starting checkout: store=%1, amount=$%2, points=%3").arg(deps_.storeId).arg(amount).arg(points));
   const auto fail = [self, tag](const QString& error) {
     logw(tag, QStringLiteral("Error: %1").arg(error));
-    if (self) self->_showSnack(QStringLiteral("Payment failed: %1").arg(error));
+    if (self) self->_showSnack(wallet::filledIn(self->texts().text(QStringLiteral("wallet_payment_failed")), {error}));
   };
   if (!deps_.client) {
     fail(QStringLiteral("no backend"));
@@ -538,7 +543,7 @@ QCoro::Task<> WalletAdminPage::_processPayment(double amount) {
   logd(tag,
        QStringLiteral("Checkout response: status=%1, data=%2").arg(status).arg(QString::fromStdString(body.dump())));
   if (!isVisible()) co_return;
-  const wallet::CheckoutOutcome outcome = wallet::checkoutOutcome(status, body);
+  const wallet::CheckoutOutcome outcome = wallet::checkoutOutcome(status, body, texts());
   if (outcome.url.isEmpty()) {
     _showSnack(outcome.snack);
     co_return;
@@ -557,7 +562,7 @@ QCoro::Task<> WalletAdminPage::_processPayment(double amount) {
     paid = last == QStringLiteral("APPROVED");
   }
   if (paid && isVisible()) {
-    _showSnack(QStringLiteral("Successfully purchased %1 points!").arg(points));
+    _showSnack(wallet::filledIn(texts().text(QStringLiteral("wallet_purchased")), {QString::number(points)}));
     co_await _loadData();
   }
   if (self) emit purchaseFinished();
@@ -584,7 +589,7 @@ QCoro::Task<> WalletAdminPage::_showAddPointsDialog() {
   if (!credit) co_return;
   const std::optional<int> amount = wallet::manualAmount(credit->amount);
   if (!amount) {
-    _showSnack(QStringLiteral("Please enter a valid amount"));
+    _showSnack(texts().text(QStringLiteral("wallet_invalid_amount")));
     co_return;
   }
   if (!deps_.client) co_return;
@@ -599,16 +604,18 @@ QCoro::Task<> WalletAdminPage::_showAddPointsDialog() {
   auto reply = co_await query.execute();
   if (!self) co_return;
   if (!reply.ok()) {
-    _showSnack(QStringLiteral("Failed to add points: %1").arg(walletPageError(reply.error())));
+    _showSnack(wallet::filledIn(texts().text(QStringLiteral("wallet_add_failed")), {walletPageError(reply.error())}));
     co_return;
   }
   if (reply->data.is_object() && reply->data.value("success", Json(false)) == Json(true)) {
-    _showSnack(QStringLiteral("Added %1 points to %2 wallet").arg(*amount).arg(credit->walletType));
+    _showSnack(
+        wallet::filledIn(texts().text(QStringLiteral("wallet_added")), {QString::number(*amount), credit->walletType}));
     co_await _loadData();
     co_return;
   }
   const QString error = wallet::text(reply->data, "error");
-  _showSnack(QStringLiteral("Failed to add points: %1").arg(error.isEmpty() ? QStringLiteral("Unknown error") : error));
+  _showSnack(wallet::filledIn(texts().text(QStringLiteral("wallet_add_failed")),
+                              {error.isEmpty() ? texts().text(QStringLiteral("wallet_unknown_error")) : error}));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -619,7 +626,7 @@ void WalletAdminPage::render() {
     return;
   }
   if (error_) {
-    errorLabel_->setText(QStringLiteral("Error: %1").arg(*error_));
+    errorLabel_->setText(wallet::filledIn(texts().text(QStringLiteral("wallet_error")), {*error_}));
     stack_->setCurrentIndex(1);
     return;
   }

@@ -43,7 +43,7 @@ struct AppBarActions;
 class WalletBuyPointsDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit WalletBuyPointsDialog(QWidget* parent = nullptr);
+  explicit WalletBuyPointsDialog(QWidget* parent = nullptr, l10n::AppLocalizations texts = l10n::AppLocalizations());
   double amount() const { return amount_; }
   QLineEdit* amountField() const { return field_; }
   QLabel* pointsLabel() const { return points_; }
@@ -53,6 +53,7 @@ class WalletBuyPointsDialog : public QDialog {
 
  private:
   void setAmount(double amount);
+  l10n::AppLocalizations texts_;
   double amount_ = 1;
   QLineEdit* field_ = nullptr;
   QLabel* points_ = nullptr;
@@ -72,7 +73,8 @@ struct WalletManualCredit {
 class WalletAddPointsDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit WalletAddPointsDialog(QWidget* parent = nullptr);
+  explicit WalletAddPointsDialog(QWidget* parent = nullptr,
+                                 const l10n::AppLocalizations& texts = l10n::AppLocalizations());
   WalletManualCredit credit() const;
   QComboBox* typeBox() const { return type_; }
   QLineEdit* amountField() const { return amount_; }

@@ -16,14 +16,13 @@ const QString kWalletRulesGrey = QStringLiteral("#757575");
 
 }  // namespace
 
-const std::vector<std::pair<QString, QString>>& walletTypeChoices() {
-  static const std::vector<std::pair<QString, QString>> choices = {
-      {QStringLiteral("POINTS"), QStringLiteral("Points")},
-      {QStringLiteral("PROMOTIONAL"), QStringLiteral("Promotional")},
-      {QStringLiteral("REFERRAL"), QStringLiteral("Referral")},
-      {QStringLiteral("CASHBACK"), QStringLiteral("Cashback")},
+std::vector<std::pair<QString, QString>> walletTypeChoices(const l10n::AppLocalizations& texts) {
+  return {
+      {QStringLiteral("POINTS"), texts.text(QStringLiteral("wallet_type_points"))},
+      {QStringLiteral("PROMOTIONAL"), texts.text(QStringLiteral("wallet_type_promotional"))},
+      {QStringLiteral("REFERRAL"), texts.text(QStringLiteral("wallet_type_referral"))},
+      {QStringLiteral("CASHBACK"), texts.text(QStringLiteral("wallet_type_cashback"))},
   };
-  return choices;
 }
 
 WalletLook walletTypeLook(const QString& code) {
@@ -130,8 +129,9 @@ std::int64_t purchaseCents(double amount) { return dollarsToCents(amount); }
 
 std::int64_t pointsForDollars(double amount) { return purchaseCents(amount); }
 
-QString payLabel(double amount) {
-  return QStringLiteral("Pay $") + QString::fromStdString(fixedText(amount, amount >= 1 ? 0 : 2));
+QString payLabel(double amount, const l10n::AppLocalizations& texts) {
+  return filledIn(texts.text(QStringLiteral("wallet_pay_amount")),
+                  {QString::fromStdString(fixedText(amount, amount >= 1 ? 0 : 2))});
 }
 
 bool canPay(double amount) { return std::isfinite(amount) && amount > 0; }
@@ -201,13 +201,13 @@ std::vector<std::pair<QString, std::vector<Json>>> serviceGroups(const Json& ser
 
 bool superAdminAnswer(const Json& reply) { return reply.is_boolean() && reply.get<bool>(); }
 
-CheckoutOutcome checkoutOutcome(int status, const Json& body) {
+CheckoutOutcome checkoutOutcome(int status, const Json& body, const l10n::AppLocalizations& texts) {
   const QString error = text(body, "error");
-  if (status != 200) return {{}, error.isEmpty() ? QStringLiteral("Failed to create checkout") : error};
+  if (status != 200) return {{}, error.isEmpty() ? texts.text(QStringLiteral("wallet_checkout_failed")) : error};
   if (!body.is_object() || body.value("success", Json(false)) != Json(true))
-    return {{}, error.isEmpty() ? QStringLiteral("Checkout creation failed") : error};
+    return {{}, error.isEmpty() ? texts.text(QStringLiteral("wallet_checkout_creation_failed")) : error};
   const QString url = text(body, "checkout_url");
-  if (url.isEmpty()) return {{}, QStringLiteral("No checkout URL returned")};
+  if (url.isEmpty()) return {{}, texts.text(QStringLiteral("wallet_no_checkout_url"))};
   return {url, {}};
 }
 

@@ -24,7 +24,8 @@ struct WalletLook {
 };
 
 // The four wallet types the manual credit offers, in order: (code, label).
-const std::vector<std::pair<QString, QString>>& walletTypeChoices();
+std::vector<std::pair<QString, QString>> walletTypeChoices(
+    const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 WalletLook walletTypeLook(const QString& code);
 WalletLook txTypeLook(const QString& txType);
 // "+" for "CREDIT", "-" for every other type.
@@ -51,7 +52,7 @@ double parseAmount(const QString& typed);
 // Whole cents of a purchase amount: the points, and the amount sent is these / 100.
 std::int64_t purchaseCents(double amount);
 std::int64_t pointsForDollars(double amount);
-QString payLabel(double amount);
+QString payLabel(double amount, const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 bool canPay(double amount);
 // A fresh payment id: a v4 UUID without dashes.
 QString newPaymentId();
@@ -82,7 +83,8 @@ struct CheckoutOutcome {
   QString url;
   QString snack;
 };
-CheckoutOutcome checkoutOutcome(int status, const Json& body);
+CheckoutOutcome checkoutOutcome(int status, const Json& body,
+                                const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 
 // The payment status of a `get_wallet_payment_status` answer, upper case; none when absent.
 std::optional<QString> paymentStatus(const Json& reply);

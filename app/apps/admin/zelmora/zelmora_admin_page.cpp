@@ -32,7 +32,7 @@ PartnerPageDescription zelmoraPageDescription(const ZelmoraPageDeps& deps) {
     return static_cast<ZelmoraMenuAdmin*>(pane)->buildSyncButton(parent);
   };
   d.menuActions = {
-      {QStringLiteral("zelmoraFetchMenu"), QStringLiteral("\u27F3"), QStringLiteral("Fetch Menu"),
+      {QStringLiteral("zelmoraFetchMenu"), QStringLiteral("\u27F3"), texts.text(QStringLiteral("fetch_menu")),
        [](QWidget* pane) { (void)static_cast<ZelmoraMenuAdmin*>(pane)->fetchMenu(); }},
   };
   return d;

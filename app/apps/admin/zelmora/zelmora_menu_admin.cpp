@@ -130,12 +130,12 @@ PartnerMenuPaneTexts zelmoraMenuPaneTexts(const ZelmoraPaneDeps& deps) {
   PartnerMenuPaneTexts t;
   t.prefix = QStringLiteral("zelmora");
   t.document = QStringLiteral("zelmora");
-  t.hint = QStringLiteral("Click the refresh button to fetch menu from Zelmora");
-  t.noKey = QStringLiteral("No API key configured. Please set up Zelmora settings first.");
-  t.columnHeading = QStringLiteral("Categories");
+  t.hint = deps.shell->localizations().text(QStringLiteral("zelmora_menu_hint"));
+  t.noKey = deps.shell->localizations().text(QStringLiteral("zelmora_no_key"));
+  t.columnHeading = deps.shell->localizations().text(QStringLiteral("zelmora_categories"));
   t.columnName = QStringLiteral("zelmoraCategories");
-  t.saveLabel = QStringLiteral("Save Routing");
-  t.saved = QStringLiteral("Printer routing saved successfully");
+  t.saveLabel = deps.shell->localizations().text(QStringLiteral("zelmora_save_routing"));
+  t.saved = deps.shell->localizations().text(QStringLiteral("zelmora_routing_saved"));
   return t;
 }
 
@@ -146,7 +146,7 @@ ZelmoraMenuAdmin::ZelmoraMenuAdmin(ZelmoraPaneDeps deps, QWidget* parent)
       deps_(std::move(deps)) {
   connect(columnList_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { selectCategory(item->data(Qt::UserRole).toString()); });
-  placeholder_->setText(QStringLiteral("Select a category"));
+  placeholder_->setText(deps_.shell->localizations().text(QStringLiteral("zelmora_select_category")));
 
   if (deps_.printers) printers_ = zelmoraKitchenPrinters(deps_.printers->kitchen_printers());
   routing_ = zelmoraSavedRouting(deps_.document->curr({"data", "menu_printer_routing"}));
@@ -187,7 +187,11 @@ void ZelmoraMenuAdmin::rebuild() {
   columnList_->blockSignals(true);
   columnList_->clear();
   for (const auto& [name, items] : categories_) {
-    auto* entry = new QListWidgetItem(QStringLiteral("%1\n%2 items").arg(name).arg(items.size()), columnList_);
+    auto* entry = new QListWidgetItem(name + u'\n' +
+                                          deps_.shell->localizations()
+                                              .text(QStringLiteral("zelmora_items_count"))
+                                              .replace(QStringLiteral("{}"), QString::number(items.size())),
+                                      columnList_);
     entry->setData(Qt::UserRole, name);
     const bool chosen = selected_ && *selected_ == name && searchText_.isEmpty();
     QFont font = columnList_->font();
@@ -206,8 +210,12 @@ void ZelmoraMenuAdmin::rebuildItems() {
   list_->setVisible(browsing);
   placeholder_->setVisible(!browsing);
   const std::vector<ZelmoraMenuItem> shown = zelmoraDisplayItems(categories_, selected_, searchText_);
-  title_->setText(!searchText_.isEmpty() ? QStringLiteral("Search Results") : selected_.value_or(QString()));
-  count_->setText((shown.size() == 1 ? QStringLiteral("(%1 item)") : QStringLiteral("(%1 items)")).arg(shown.size()));
+  title_->setText(!searchText_.isEmpty() ? deps_.shell->localizations().text(QStringLiteral("zelmora_search_results"))
+                                         : selected_.value_or(QString()));
+  count_->setText(
+      deps_.shell->localizations()
+          .text(shown.size() == 1 ? QStringLiteral("zelmora_shown_item") : QStringLiteral("zelmora_shown_items"))
+          .replace(QStringLiteral("{}"), QString::number(shown.size())));
 
   auto* content = new QWidget;
   ui::setRole(content, "page");

@@ -321,7 +321,7 @@ QCoro::Task<> ZelmoraSettingsPane::_save() {
 QCoro::Task<> ZelmoraSettingsPane::_applyApiKey() {
   const QString key = key_->text().trimmed();
   if (key.isEmpty()) {
-    error_ = QStringLiteral("API key cannot be empty");
+    error_ = deps_.shell->localizations().text(QStringLiteral("zelmora_key_empty"));
     success_.clear();
     refresh();
     co_return;
@@ -349,7 +349,9 @@ QCoro::Task<> ZelmoraSettingsPane::_applyApiKey() {
     if (!self) co_return;
     applying_ = false;
     info_ = std::move(record);
-    success_ = QStringLiteral("API key validated successfully! Restaurant: ") + zelmoraRestaurantName(*info_);
+    success_ = deps_.shell->localizations()
+                   .text(QStringLiteral("zelmora_key_valid"))
+                   .replace(QStringLiteral("{}"), zelmoraRestaurantName(*info_));
     error_.clear();
     refresh();
     const int generation = ++successGeneration_;
@@ -361,7 +363,9 @@ QCoro::Task<> ZelmoraSettingsPane::_applyApiKey() {
   } catch (const std::exception& e) {
     if (!self) co_return;
     applying_ = false;
-    error_ = QStringLiteral("Failed to validate API key: Exception: ") + QString::fromUtf8(e.what());
+    error_ = deps_.shell->localizations()
+                 .text(QStringLiteral("zelmora_key_failed"))
+                 .replace(QStringLiteral("{}"), QString::fromUtf8(e.what()));
     success_.clear();
     info_.reset();
     refresh();
@@ -411,14 +415,18 @@ void ZelmoraSettingsPane::rebuildCard() {
   auto* col = new QVBoxLayout(card);
   col->setContentsMargins(16, 12, 16, 14);
   col->setSpacing(6);
-  col->addWidget(zelmoraPaneLabel(QStringLiteral("Restaurant Information"), "heading", card));
+  col->addWidget(
+      zelmoraPaneLabel(deps_.shell->localizations().text(QStringLiteral("zelmora_restaurant_info")), "heading", card));
   auto* rows = new QGridLayout;
   rows->setHorizontalSpacing(12);
-  const std::pair<const char*, QString> lines[] = {
-      {"Name:", shown->name}, {"Email:", shown->email}, {"Phone:", shown->phone}, {"Address:", shown->address}};
+  const std::pair<const char*, QString> lines[] = {{"zelmora_info_name", shown->name},
+                                                   {"zelmora_info_email", shown->email},
+                                                   {"zelmora_info_phone", shown->phone},
+                                                   {"zelmora_info_address", shown->address}};
   int at = 0;
   for (const auto& [label, value] : lines) {
-    rows->addWidget(zelmoraPaneLabel(QString::fromLatin1(label), "fieldlabel", card), at, 0);
+    rows->addWidget(zelmoraPaneLabel(deps_.shell->localizations().text(QString::fromLatin1(label)), "fieldlabel", card),
+                    at, 0);
     auto* text = new QLabel(value, card);
     text->setWordWrap(true);
     rows->addWidget(text, at++, 1);
@@ -429,11 +437,19 @@ void ZelmoraSettingsPane::rebuildCard() {
   ui::setRole(divider, "divider");
   divider->setFixedHeight(1);
   col->addWidget(divider);
-  col->addWidget(zelmoraPaneLabel(QStringLiteral("Payment Types Accepted"), "heading", card));
-  if (shown->cash) col->addWidget(zelmoraPaneLabel(QStringLiteral("\u2714 Cash"), "success", card));
-  if (shown->card) col->addWidget(zelmoraPaneLabel(QStringLiteral("\u2714 Card"), "success", card));
+  col->addWidget(
+      zelmoraPaneLabel(deps_.shell->localizations().text(QStringLiteral("zelmora_payment_types")), "heading", card));
+  if (shown->cash)
+    col->addWidget(zelmoraPaneLabel(
+        QStringLiteral("\u2714 ") + deps_.shell->localizations().text(QStringLiteral("zelmora_pay_cash")), "success",
+        card));
+  if (shown->card)
+    col->addWidget(zelmoraPaneLabel(
+        QStringLiteral("\u2714 ") + deps_.shell->localizations().text(QStringLiteral("zelmora_pay_card")), "success",
+        card));
   if (!shown->cash && !shown->card)
-    col->addWidget(zelmoraPaneLabel(QStringLiteral("No payment types configured"), "caption", card));
+    col->addWidget(zelmoraPaneLabel(deps_.shell->localizations().text(QStringLiteral("zelmora_no_payment_types")),
+                                    "caption", card));
   cardSlot_->addWidget(card);
   card_ = card;
 }

@@ -314,6 +314,7 @@ QCoro::Task<> ItemInspector::_pickGalleryFromStore() {
   StoreGalleryPickerContext context;
   context.parent = this;
   context.remote = deps().gallery;
+  context.texts = deps().texts;
   std::optional<QStringList> urls =
       co_await pick(context, true, galleryStoreId(), StoreGalleryPickerResultMode::original, false);
   if (!self || !urls || urls->isEmpty()) co_return;
@@ -412,6 +413,7 @@ QCoro::Task<> ItemInspector::_pickIconFromThumbnails() {
   StoreGalleryPickerContext context;
   context.parent = this;
   context.remote = deps().gallery;
+  context.texts = deps().texts;
   std::optional<QStringList> urls =
       co_await pick(context, false, galleryStoreId(), StoreGalleryPickerResultMode::thumb, true);
   if (!self || !urls || urls->isEmpty()) co_return;
