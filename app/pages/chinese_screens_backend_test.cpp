@@ -43,6 +43,7 @@
 #include "app/apps/admin/messaging/messaging_rules.h"
 #include "app/apps/admin/online_kh/kh_admin_page.h"
 #include "app/apps/admin/online_kh/kh_menu_admin.h"
+#include "app/apps/admin/printers/settings_upload.h"
 #include "app/apps/admin/store_share/fetch_panel.h"
 #include "app/apps/admin/store_share/otp_verify_dialog.h"
 #include "app/apps/admin/store_share/share_panel.h"
@@ -561,6 +562,17 @@ TEST(ChineseScreensBackend, TheCustomerDisplaysTotalsShowNoEnglishOutsideNames) 
   const Screen screen = readScreen(p, QStringLiteral("customer display"), seedNames());
   keepShot(p, "cust_disp_zh");
   EXPECT_TRUE(screen.english.isEmpty()) << screen.english.join(u'\n').toStdString();
+}
+
+// What the hardware pages' Upload answers, in the store's language.
+TEST(ChineseScreensBackend, TheSettingsUploadsAnswerShowsNoEnglish) {
+  const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+  const QString answer = QCoro::waitFor(uploadSettingsDocument(nullptr, "printers", QString(), zh));
+  EXPECT_FALSE(answer.isEmpty());
+  EXPECT_EQ(englishIn(answer, {}).toStdString(), "") << answer.toStdString();
+  const l10n::AppLocalizations en = l10n::localizationsForCode(QStringLiteral("en"));
+  EXPECT_EQ(QCoro::waitFor(uploadSettingsDocument(nullptr, "printers", QString(), en)),
+            QStringLiteral("Upload error: no sync service"));
 }
 
 TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsideNames) {

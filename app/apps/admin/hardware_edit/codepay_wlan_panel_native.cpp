@@ -315,8 +315,8 @@ QCoro::Task<> CodePayWlanPanel::_uploadToServer() {
   QPointer<CodePayWlanPanel> self(this);
   uploading_ = true;
   rebuild();
-  const QString message = co_await uploadSettingsDocument(deps_.sync, "thirdparty",
-                                                          deps_.texts.text(QStringLiteral("hw_codepay_uploaded")));
+  const QString message = co_await uploadSettingsDocument(
+      deps_.sync, "thirdparty", deps_.texts.text(QStringLiteral("hw_codepay_uploaded")), deps_.texts);
   if (!self) co_return;
   uploading_ = false;
   deps_.show(message);

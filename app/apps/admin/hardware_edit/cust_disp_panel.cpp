@@ -211,8 +211,8 @@ QCoro::Task<> CustDispPanel::_uploadToServer() {
     }
     unsaved_ = false;
   }
-  const QString message =
-      co_await uploadSettingsDocument(deps_.sync, "cust_disp", deps_.texts.text(QStringLiteral("hw_cd_uploaded")));
+  const QString message = co_await uploadSettingsDocument(
+      deps_.sync, "cust_disp", deps_.texts.text(QStringLiteral("hw_cd_uploaded")), deps_.texts);
   if (!self) co_return;
   uploading_ = false;
   deps_.show(message);

@@ -323,8 +323,8 @@ QCoro::Task<> _AllStationsPaxPanel::_uploadToServer() {
   QPointer<_AllStationsPaxPanel> self(this);
   uploading_ = true;
   rebuild();
-  const QString message =
-      co_await uploadSettingsDocument(deps_.sync, "pax", deps_.texts.text(QStringLiteral("hw_pax_uploaded")));
+  const QString message = co_await uploadSettingsDocument(
+      deps_.sync, "pax", deps_.texts.text(QStringLiteral("hw_pax_uploaded")), deps_.texts);
   if (!self) co_return;
   uploading_ = false;
   deps_.show(message);

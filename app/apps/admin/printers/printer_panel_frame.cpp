@@ -168,8 +168,8 @@ QCoro::Task<> PrinterPanelFrame::_uploadToServer() {
   QPointer<PrinterPanelFrame> self(this);
   busy_ = true;
   refreshBusy();
-  const QString message =
-      co_await uploadSettingsDocument(deps_.sync, "printers", QStringLiteral("Printer settings uploaded to server"));
+  const QString message = co_await uploadSettingsDocument(
+      deps_.sync, "printers", deps_.texts.text(QStringLiteral("hw_printers_uploaded")), deps_.texts);
   if (!self) co_return;
   if (deps_.snack) deps_.snack(message);
   busy_ = false;

@@ -5,12 +5,16 @@
 #include <QString>
 #include <string>
 
+#include "app/l10n/app_localizations.h"
+
 namespace kestrio {
 
 class SettingsSyncService;
 
 // `uploaded` when the push leaves the document clean, "Upload failed: <status>" when it
-// does not, "Upload error: <what>" without a sync service or when the push throws.
-QCoro::Task<QString> uploadSettingsDocument(SettingsSyncService* sync, std::string key, QString uploaded);
+// does not, "Upload error: <what>" without a sync service or when the push throws; in
+// the language of `texts`.
+QCoro::Task<QString> uploadSettingsDocument(SettingsSyncService* sync, std::string key, QString uploaded,
+                                            l10n::AppLocalizations texts);
 
 }  // namespace kestrio
