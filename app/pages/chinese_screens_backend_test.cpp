@@ -564,6 +564,53 @@ TEST(ChineseScreensBackend, TheCustomerDisplaysTotalsShowNoEnglishOutsideNames) 
   EXPECT_TRUE(screen.english.isEmpty()) << screen.english.join(u'\n').toStdString();
 }
 
+// The display beside this station before an order and under each payment overlay a
+// station sends it.
+TEST(ChineseScreensBackend, TheCustomerDisplaysWelcomeAndPaymentOverlaysShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = openInChinese(p);
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  MsgSession* messages = boundary->providers()->read<MsgSession>();
+  ASSERT_NE(messages, nullptr);
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/app/cust_disp")));
+  CustDispScreen* display = p.find<CustDispScreen>();
+  ASSERT_NE(display, nullptr) << p.router->location().toStdString();
+  const QStringList names = seedNames();
+  std::vector<Screen> screens{readScreen(p, QStringLiteral("customer display/welcome"), names)};
+  keepShot(p, "cust_disp_welcome_zh");
+
+  const Json order{
+      {"data",
+       {{"details", Json::array({Json{{"name", "Spring Rolls"}, {"count", 1}, {"unit_price", "6.50"}}})},
+        {"order", {{"item_count", 1}, {"sub_total", "6.50"}, {"tax", {{"total", "0.52"}}}, {"grand_total", "7.02"}}}}}};
+  CustDispHelper sender(*messages, QStringLiteral("Counter 1"));
+  QString lastTitle;
+  for (const char* status :
+       {"awaitingCard", "processing", "approved", "declined", "unknown", "changeDue", "customerPay"}) {
+    awaitTask([&]() -> QCoro::Task<int> {
+      co_await sender.setDisplay(QStringLiteral("o1"), QString::fromLatin1(status), order);
+      co_return 0;
+    }());
+    // Each status has its own title: the one just sent is up once the title changes.
+    const bool shown = waitUntil(
+        [&] {
+          const auto titles = display->findChildren<QLabel*>(QStringLiteral("custDispOverlayTitle"));
+          if (titles.size() != 1 || !titles.front()->isVisible() || titles.front()->text() == lastTitle) return false;
+          if (!settled(p.frame.get())) return false;
+          lastTitle = titles.front()->text();
+          return true;
+        },
+        15000);
+    EXPECT_TRUE(shown) << status;
+    QTest::qWait(600);
+    screens.push_back(readScreen(p, QStringLiteral("customer display/") + QString::fromLatin1(status), names));
+    keepShot(p, (std::string("cust_disp_") + status + "_zh").c_str());
+  }
+  const QStringList report = englishReport(screens);
+  EXPECT_TRUE(report.isEmpty()) << report.size() << " texts keep English:\n" << report.join(u'\n').toStdString();
+}
+
 // What the hardware pages' Upload answers, in the store's language.
 TEST(ChineseScreensBackend, TheSettingsUploadsAnswerShowsNoEnglish) {
   const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));

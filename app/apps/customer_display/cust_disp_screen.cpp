@@ -30,19 +30,19 @@ struct CustDispOverlaySpec {
   const char* status;
   QColor colour;  // invalid: the theme's primary
   const char* icon;
-  const char* title;
-  const char* line;  // null: none
+  const char* title;  // catalogue entries
+  const char* line;   // null: none
 };
 
 const CustDispOverlaySpec kCustDispOverlays[] = {
-    {"awaitingCard", QColor(0x21, 0x96, 0xF3), "📲", "Please Tap, Insert, or Swipe Card", nullptr},
-    {"processing", QColor(0xFF, 0xB3, 0x00), "⏳", "Processing Payment...", nullptr},
-    {"approved", QColor(0x4C, 0xAF, 0x50), "✅", "Payment Approved", nullptr},
-    {"declined", QColor(0xF4, 0x43, 0x36), "❌", "Payment Declined", "Please try again"},
+    {"awaitingCard", QColor(0x21, 0x96, 0xF3), "📲", "cd_overlay_awaiting_card", nullptr},
+    {"processing", QColor(0xFF, 0xB3, 0x00), "⏳", "cd_overlay_processing", nullptr},
+    {"approved", QColor(0x4C, 0xAF, 0x50), "✅", "cd_overlay_approved", nullptr},
+    {"declined", QColor(0xF4, 0x43, 0x36), "❌", "cd_overlay_declined", "cd_overlay_try_again"},
     // The terminal's answer was lost: the guest may be charged, so never "try again".
-    {"unknown", QColor(0xFF, 0x98, 0x00), "⚠️", "Result unknown", "Please ask a member of staff"},
-    {"changeDue", QColor(0xFF, 0x98, 0x00), "💵", "Change Due", nullptr},
-    {"customerPay", QColor(), "💳", "Please Complete Payment", nullptr},
+    {"unknown", QColor(0xFF, 0x98, 0x00), "⚠️", "cd_overlay_unknown", "cd_overlay_ask_staff"},
+    {"changeDue", QColor(0xFF, 0x98, 0x00), "💵", "cd_overlay_change_due", nullptr},
+    {"customerPay", QColor(), "💳", "cd_overlay_customer_pay", nullptr},
 };
 
 QLabel* custDispLabel(const QString& text, int px, int weight, const QColor& colour, bool struck = false) {
@@ -168,10 +168,15 @@ CustDispScreen::~CustDispScreen() {
 }
 
 QString CustDispScreen::welcomeText() const {
-  const QString fallback = QStringLiteral("Welcome!");
+  // Only the default follows the store's language; a message the store typed is its own.
+  const QString fallback = deps_.texts.text(QStringLiteral("cd_welcome"));
   if (!deps_.store || !deps_.store->station()) return fallback;
   try {
-    const std::string text = deps_.store->documents().custDisp().welcomeMessage(deps_.store->station()->toStdString());
+    const CustDispSettingsSession& settings = deps_.store->documents().custDisp();
+    const std::string station = deps_.store->station()->toStdString();
+    const Json entry = settings.getStationConfig(station);
+    if (!entry.is_object() || !entry.contains("welcome_msg") || entry["welcome_msg"].is_null()) return fallback;
+    const std::string text = settings.welcomeMessage(station);
     return text.empty() ? fallback : QString::fromStdString(text);
   } catch (const std::exception&) {
     return fallback;
@@ -345,19 +350,19 @@ QWidget* CustDispScreen::_buildOverlay(const QString& status) {
   auto* overlay = new QFrame;
   overlay->setObjectName(QStringLiteral("custDispOverlay"));
   overlay->setAttribute(Qt::WA_StyledBackground);
-  overlay->setStyleSheet(QStringLiteral("QFrame#custDispOverlay { background: %1; }")
-                             .arg(ui::css(ui::withAlpha(palette.surface, 0.97))));
+  overlay->setStyleSheet(
+      QStringLiteral("QFrame#custDispOverlay { background: %1; }").arg(ui::css(ui::withAlpha(palette.surface, 0.97))));
   auto* column = new QVBoxLayout(overlay);
   column->addStretch();
   QLabel* icon = custDispLabel(QString::fromUtf8(spec->icon), 120, 400, colour);
   icon->setAlignment(Qt::AlignCenter);
   column->addWidget(icon);
-  QLabel* title = custDispLabel(QString::fromUtf8(spec->title), 44, 700, colour);
+  QLabel* title = custDispLabel(deps_.texts.text(QString::fromLatin1(spec->title)), 44, 700, colour);
   title->setObjectName(QStringLiteral("custDispOverlayTitle"));
   title->setAlignment(Qt::AlignCenter);
   title->setWordWrap(true);
   column->addWidget(title);
-  QString line = spec->line ? QString::fromUtf8(spec->line) : QString();
+  QString line = spec->line ? deps_.texts.text(QString::fromLatin1(spec->line)) : QString();
   if (status == QLatin1String("customerPay")) {
     const double total =
         safeFloat(jsonField(jsonField(jsonField(session_->payload(), "data"), "order"), "grand_total"), 0);
