@@ -622,6 +622,29 @@ TEST(ChineseScreensBackend, TheSettingsUploadsAnswerShowsNoEnglish) {
             QStringLiteral("Upload error: no sync service"));
 }
 
+// Messaging's Settings tab answering a test sent without a recipient and one sent to one.
+TEST(ChineseScreensBackend, MessagingsSettingsMessagesShowNoEnglish) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  ASSERT_NE(openInChinese(p), nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/admin/messaging")));
+  auto* page = p.find<MessagingAdminPage>();
+  ASSERT_NE(page, nullptr);
+  const std::function<QCoro::Task<>()> sends[] = {
+      [&] { return page->_sendTestEmail("void", QStringLiteral("  ")); },
+      [&] { return page->_sendTestSms("void", QStringLiteral("  ")); },
+      [&] { return page->_sendTestEmail("void", QStringLiteral("manager@example.com")); },
+  };
+  QStringList english;
+  for (const auto& send : sends) {
+    QCoro::waitFor(send());
+    const QString shown = page->lastSnack();
+    EXPECT_FALSE(shown.isEmpty());
+    if (!englishIn(shown, seedNames()).isEmpty()) english << shown;
+  }
+  EXPECT_TRUE(english.isEmpty()) << english.join(u'\n').toStdString();
+}
+
 TEST(ChineseScreensBackend, TheOrderPagePayPanelRecallAndAdminShowNoEnglishOutsideNames) {
   DemoProgram p;
   ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();

@@ -216,6 +216,10 @@ void MessagingAdminPage::snack(const QString& text) {
   showSnack(*snacks_, deps_.storeSettings, text);
 }
 
+QString MessagingAdminPage::filled(const char* name, const QString& value) const {
+  return texts().text(QString::fromLatin1(name)).replace(QStringLiteral("{}"), value);
+}
+
 const MessagingAdminPage::OperationControls& MessagingAdminPage::operation(const std::string& name) const {
   return name == "refund" ? refund_ : void_;
 }
@@ -248,7 +252,7 @@ QCoro::Task<> MessagingAdminPage::_loadSettings() {
   if (!self) co_return;
   pricesLoading_ = false;
   if (!reply.ok()) {
-    snack(QStringLiteral("Failed to load settings: %1").arg(reply.error().toString()));
+    snack(filled("messaging_settings_load_failed", reply.error().toString()));
   } else {
     prices_ = messaging::emailPrices(reply->data);
   }
@@ -326,7 +330,7 @@ void MessagingAdminPage::_onOperationChanged() {
 
 QCoro::Task<> MessagingAdminPage::_sendTestEmail(std::string operation, QString recipient) {
   if (recipient.trimmed().isEmpty()) {
-    snack(QStringLiteral("Enter a recipient email first"));
+    snack(texts().text(QStringLiteral("messaging_enter_recipient_email")));
     co_return;
   }
   QPointer<MessagingAdminPage> self(this);
@@ -343,16 +347,16 @@ QCoro::Task<> MessagingAdminPage::_sendTestEmail(std::string operation, QString 
   auto reply = co_await deps_.client->functions().invoke(function, body);
   if (!self) co_return;
   if (!reply.ok())
-    snack(QStringLiteral("Test failed: %1").arg(reply.error().toString()));
+    snack(filled("messaging_test_failed", reply.error().toString()));
   else
-    snack(messaging::testReplyText(reply->json, QStringLiteral("Test email sent to %1").arg(recipient)));
+    snack(messaging::testReplyText(reply->json, filled("messaging_test_email_sent", recipient), texts()));
   testSending_ = false;
   showSending();
 }
 
 QCoro::Task<> MessagingAdminPage::_sendTestSms(std::string operation, QString phone) {
   if (phone.trimmed().isEmpty()) {
-    snack(QStringLiteral("Enter a phone number first"));
+    snack(texts().text(QStringLiteral("messaging_enter_phone")));
     co_return;
   }
   QPointer<MessagingAdminPage> self(this);
@@ -368,9 +372,9 @@ QCoro::Task<> MessagingAdminPage::_sendTestSms(std::string operation, QString ph
   auto reply = co_await deps_.client->functions().invoke(function, body);
   if (!self) co_return;
   if (!reply.ok())
-    snack(QStringLiteral("Test failed: %1").arg(reply.error().toString()));
+    snack(filled("messaging_test_failed", reply.error().toString()));
   else
-    snack(messaging::testReplyText(reply->json, QStringLiteral("Test SMS sent to %1").arg(phone)));
+    snack(messaging::testReplyText(reply->json, filled("messaging_test_sms_sent", phone), texts()));
   testSending_ = false;
   showSending();
 }

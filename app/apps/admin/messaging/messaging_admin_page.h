@@ -105,6 +105,8 @@ class MessagingAdminPage : public QWidget {
   QWidget* _buildLogCard(const Json& row);
   void showSending();
   void snack(const QString& text);
+  // The entry `name` with `value` where its "{}" stands.
+  QString filled(const char* name, const QString& value) const;
 
   MessagingAdminPageDeps deps_;
   AppBar* bar_ = nullptr;

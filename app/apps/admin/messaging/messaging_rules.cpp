@@ -86,10 +86,11 @@ Json testSmsRequest(const std::string& storeId, const std::string& operation, co
   return body;
 }
 
-QString testReplyText(const Json& reply, const QString& sent) {
+QString testReplyText(const Json& reply, const QString& sent, const l10n::AppLocalizations& texts) {
   if (reply.is_object() && reply.value("success", Json()) == Json(true)) return sent;
   const QString error = messagingText(reply, "error");
-  return QStringLiteral("Failed: ") + (error.isEmpty() ? QStringLiteral("unknown error") : error);
+  return texts.text(QStringLiteral("messaging_send_failed"))
+      .replace(QStringLiteral("{}"), error.isEmpty() ? texts.text(QStringLiteral("messaging_unknown_error")) : error);
 }
 
 QString logTime(const Json& createdAt) {

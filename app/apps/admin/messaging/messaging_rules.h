@@ -32,8 +32,10 @@ Json editedTemplate(Json templ, const QString& subject, const QString& body);
 // The test e-mail's and SMS's requests.
 Json testEmailRequest(const std::string& storeId, const std::string& operation, const QString& recipient, qint64 nowMs);
 Json testSmsRequest(const std::string& storeId, const std::string& operation, const QString& phone);
-// The snack of a test's reply data: `sent` when it says success, else "Failed: <error>".
-QString testReplyText(const Json& reply, const QString& sent);
+// The snack of a test's reply data: `sent` when it says success, else "Failed: <error>"
+// in the language of `texts`.
+QString testReplyText(const Json& reply, const QString& sent,
+                      const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 
 // "yyyy-MM-dd HH:mm" of a stored time in UTC; empty when absent or no time.
 QString logTime(const Json& createdAt);
