@@ -923,7 +923,8 @@ QWidget* buildOnlineOrderAdminPage(const AdminPageContext& context) {
   StoreContext* store = context.context;
   supabase::SupabaseClient* client = deps.client;
   const QString siteUrl = deps.webBase;
-  deps.publish = [store, client, siteUrl](QWidget* over) {
+  const l10n::AppLocalizations texts = context.shell->localizations();
+  deps.publish = [store, client, siteUrl, texts](QWidget* over) {
     PublishDialogDeps publish;
     publish.context = store;
     publish.client = client;
@@ -934,9 +935,10 @@ QWidget* buildOnlineOrderAdminPage(const AdminPageContext& context) {
       if (auto* frame = qobject_cast<OptionsPageFrame*>(page.data())) frame->snack(message, background, ms);
     };
     const QString storeId = store->storeId();
-    publish.pick = [client, storeId](QWidget* parent, bool multiple) -> QCoro::Task<std::optional<QStringList>> {
+    publish.pick = [client, storeId, texts](QWidget* parent, bool multiple) -> QCoro::Task<std::optional<QStringList>> {
       StoreGalleryPickerContext picker;
       picker.parent = parent;
+      picker.texts = texts;
       if (client) picker.remote = gallery::makeSupabaseGalleryRemote(*client);
       co_return co_await StoreGalleryPickerDialog::pickUrls(std::move(picker), multiple, storeId);
     };
