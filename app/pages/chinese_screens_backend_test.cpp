@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -25,6 +27,7 @@
 #include <QTextItem>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
 #include <iostream>
@@ -57,6 +60,8 @@
 #include "app/apps/orders/recall/recall_filter_panel.h"
 #include "app/apps/orders/recall/recall_page.h"
 #include "app/apps/payments/views/pay_panel.h"
+#include "app/pages/store/store_init_page.h"
+#include "app/pages/store/store_status_bar.h"
 #include "app/pages/test/demo_program.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/router/router.h"
@@ -69,8 +74,10 @@
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
 #include "app/store/store_boundary.h"
+#include "app/widgets/exit_store_auth_dialog.h"
 #include "app/widgets/master_detail_scaffold.h"
 #include "app/widgets/otp_code_flow.h"
+#include "app/widgets/pinpad_dialog.h"
 #include "backend/harness/backend_harness.h"
 
 namespace kestrio {
@@ -1125,6 +1132,128 @@ TEST(ChineseScreensBackend, ThirdPartysMenuPaneShowsNoEnglishOutsideNames) {
   if (menu->error().startsWith(prefix)) served << menu->error().mid(prefix.size());
   screens.push_back(readWindow(p.frame->window(), QStringLiteral("thirdparty/menu"), names, served));
   keepShot(p, "admin_thirdparty_menu_zh");
+
+  expectNoEnglish(screens);
+}
+
+// The order dialogs' own "Cancel", in a dialog that knows the store's language and in
+// one that does not (which keeps the English the other tests pin).
+TEST(ChineseScreensBackend, TheOrderDialogsCancelIsInTheStoresLanguage) {
+  QWidget host;
+  host.resize(800, 600);
+  host.show();
+  const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+  const QStringList names = seedNames();
+  struct Case {
+    const char* name;
+    bool withConfirm;
+  } cases[] = {{"order dialog/actions", true}, {"order dialog/cancel row", false}};
+  std::vector<Screen> screens;
+  for (const Case& c : cases) {
+    for (const bool chinese : {true, false}) {
+      auto* frame = new OrderDialogFrame(&host, 420);
+      if (chinese) frame->setTexts(zh);
+      auto* layout = new QVBoxLayout(frame->card());
+      if (c.withConfirm)
+        frame->addActions(layout, zh.text(QStringLiteral("dialog_ok")));
+      else
+        frame->addCancelRow(layout);
+      frame->show();
+      QTest::qWait(100);
+      QStringList buttons;
+      for (QPushButton* b : frame->findChildren<QPushButton*>()) buttons << b->text();
+      if (chinese) {
+        screens.push_back(readWidget(frame, QString::fromLatin1(c.name), names));
+        keepWidgetShot(frame, QString::fromLatin1(c.name).replace(u'/', u'_') + QStringLiteral("_zh"));
+      } else {
+        EXPECT_TRUE(buttons.contains(QStringLiteral("Cancel"))) << c.name << ": " << buttons.join(u',').toStdString();
+      }
+      frame->finish();
+    }
+  }
+  expectNoEnglish(screens);
+}
+
+// Power Options' "Exit Store" at the store's home: its code dialog before and after the
+// code is sent.
+TEST(ChineseScreensBackend, TheExitStoreDialogShowsNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  // The code goes to the account's address, which is the account's own.
+  const QStringList names = QStringList{p.email} + seedNames();
+  std::vector<Screen> screens;
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId)) << p.router->location().toStdString();
+  auto* home = p.find<StoreInitPage>({}, 20000);
+  ASSERT_NE(home, nullptr);
+  // The sign-in code was just sent; the service holds a new one back for a while.
+  backend::BackendHarness::shared().query(
+      "UPDATE auth.one_time_codes SET sent_at = sent_at - interval '10 minutes' "
+      "WHERE user_id = (SELECT id FROM auth.users WHERE email = $1)",
+      {p.email});
+  QAction* exit = nullptr;
+  for (auto* b : home->statusBar()->findChildren<QToolButton*>())
+    if (b->menu())
+      for (QAction* action : b->menu()->actions())
+        if (action->data() == QStringLiteral("back_to_stores")) exit = action;
+  ASSERT_NE(exit, nullptr);
+  exit->trigger();
+  auto* dialog = p.find<ExitStoreAuthDialog>();
+  ASSERT_NE(dialog, nullptr);
+  QTest::qWait(300);
+  screens.push_back(readWindow(dialog, QStringLiteral("exit store/before send"), names));
+  keepWindowShot(dialog, "exit_store_zh");
+  const QString sendText = l10n::localizationsForCode(QStringLiteral("zh")).text(QStringLiteral("otp_send_code"));
+  QPushButton* send = nullptr;
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->isVisible() && b->text().endsWith(sendText)) send = b;
+  ASSERT_NE(send, nullptr);
+  tap(send);
+  ASSERT_TRUE(waitUntil([&] { return dialog->sent(); }, 15000)) << dialog->error().toStdString();
+  QTest::qWait(300);
+  screens.push_back(readWindow(dialog, QStringLiteral("exit store/code sent"), names));
+  keepWindowShot(dialog, "exit_store_sent_zh");
+  static_cast<QDialog*>(dialog)->reject();  // as Escape closes it
+
+  expectNoEnglish(screens);
+}
+
+// The PIN pad Admin's tile asks with, switched to its code mode, before and after the
+// code is sent.
+TEST(ChineseScreensBackend, ThePinPadsCodeModeShowsNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  const QStringList names = QStringList{p.email} + seedNames();
+  std::vector<Screen> screens;
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId)) << p.router->location().toStdString();
+  auto* home = p.find<StoreInitPage>({}, 20000);
+  ASSERT_NE(home, nullptr);
+  backend::BackendHarness::shared().query(
+      "UPDATE auth.one_time_codes SET sent_at = sent_at - interval '10 minutes' "
+      "WHERE user_id = (SELECT id FROM auth.users WHERE email = $1)",
+      {p.email});
+  auto opening = home->onTileTap(QStringLiteral("admin"));
+  auto* pad = p.find<PinPadSheet>({}, 10000);
+  ASSERT_NE(pad, nullptr) << "no PIN pad for Admin";
+  pad->setOtpMode(true);
+  QTest::qWait(300);
+  screens.push_back(readWindow(pad, QStringLiteral("pin pad/code mode"), names));
+  keepWindowShot(pad, "pinpad_code_mode_zh");
+  const QString sendText = l10n::localizationsForCode(QStringLiteral("zh")).text(QStringLiteral("otp_send_code"));
+  QPushButton* send = nullptr;
+  for (QPushButton* b : pad->findChildren<QPushButton*>())
+    if (b->isVisible() && b->text().endsWith(sendText)) send = b;
+  ASSERT_NE(send, nullptr);
+  tap(send);
+  ASSERT_TRUE(waitUntil([&] { return pad->cooldownSeconds() > 0; }, 15000)) << pad->otpError().toStdString();
+  QTest::qWait(300);
+  screens.push_back(readWindow(pad, QStringLiteral("pin pad/code sent"), names));
+  keepWindowShot(pad, "pinpad_code_sent_zh");
+  pad->setOtpMode(false);
+  for (QToolButton* b : pad->findChildren<QToolButton*>())
+    if (b->toolTip() == u"Close") b->click();
+  QCoro::waitFor(std::move(opening));
 
   expectNoEnglish(screens);
 }
