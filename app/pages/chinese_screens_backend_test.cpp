@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTextItem>
 #include <QTimer>
 #include <QToolButton>
@@ -73,6 +74,7 @@
 #include "app/state/station_settings_sessions.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
+#include "app/store/snack_bar_host.h"
 #include "app/store/store_boundary.h"
 #include "app/widgets/exit_store_auth_dialog.h"
 #include "app/widgets/master_detail_scaffold.h"
@@ -1254,6 +1256,75 @@ TEST(ChineseScreensBackend, ThePinPadsCodeModeShowsNoEnglishOutsideNames) {
   for (QToolButton* b : pad->findChildren<QToolButton*>())
     if (b->toolTip() == u"Close") b->click();
   QCoro::waitFor(std::move(opening));
+
+  expectNoEnglish(screens);
+}
+
+// Kestrio Online's Scan & Order tab: its cards, a table's QR dialog and the messages of
+// its copy and print buttons, and the counter's QR dialog.
+TEST(ChineseScreensBackend, KestrioOnlinesScanAndOrderTabShowsNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  const QStringList names = seedNames();
+  std::vector<Screen> screens;
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/admin/kestrio_online_admin")))
+      << p.router->location().toStdString();
+  auto* page = p.find<OnlineOrderAdminPage>();
+  ASSERT_NE(page, nullptr);
+  page->tabs()->setCurrentIndex(1);
+  QTest::qWait(600);
+  screens.push_back(readWindow(p.frame->window(), QStringLiteral("scan & order"), names));
+  keepShot(p, "admin_scan_order_zh");
+  // The message a button shows: the first one other than the one before it.
+  QString before;
+  const auto message = [&](const QString& name) {
+    QString shown;
+    waitUntil([&] {
+      for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
+        if (bar->isVisible() && !bar->current().isEmpty() && bar->current() != before) shown = bar->current();
+      return !shown.isEmpty();
+    });
+    EXPECT_FALSE(shown.isEmpty()) << "no message for " << name.toStdString() << [&] {
+      std::string out;
+      for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
+        out += " [" + std::to_string(bar->isVisible()) + bar->current().toStdString() + "]";
+      return out;
+    }();
+    if (!englishIn(shown, names).isEmpty()) screens.push_back({name, {shown}});
+    before = shown;
+  };
+  for (const char* cardName : {"tableCard", "counterCard"}) {
+    auto* card = page->findChild<QWidget*>(QString::fromLatin1(cardName));
+    ASSERT_NE(card, nullptr) << cardName;
+    const QString name = QStringLiteral("scan & order/") + QString::fromLatin1(cardName);
+    // A link whose code is still being read opens no dialog yet: tapped again until it does.
+    QDialog* qr = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          for (QDialog* d : page->findChildren<QDialog*>(QStringLiteral("qrDialog")))
+            if (d->isVisible()) qr = d;
+          if (!qr) tap(card->findChild<QToolButton*>(QStringLiteral("viewQr")));
+          return qr != nullptr;
+        },
+        15000))
+        << "no QR dialog for " << cardName;
+    QTest::qWait(300);
+    // The link is the store's address on the web, not the page's words.
+    const QString link = qr->findChild<QTextEdit*>(QStringLiteral("qrLink"))->toPlainText();
+    screens.push_back(readWindow(qr, name + QStringLiteral(" QR"), names, {link}));
+    keepWindowShot(qr, (QStringLiteral("admin_scan_order_qr_") + QString::fromLatin1(cardName) + QStringLiteral("_zh"))
+                           .toLatin1()
+                           .constData());
+    tap(qr->findChild<QToolButton*>(QStringLiteral("qrDialogCopy")));
+    message(name + QStringLiteral(" QR copy"));
+    tap(qr->findChild<QPushButton*>(QStringLiteral("qrDialogPrint")));
+    message(name + QStringLiteral(" QR print"));
+    qr->close();
+    ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+    card->findChild<QToolButton*>(QStringLiteral("copyUrl"))->click();
+    message(name + QStringLiteral(" copy"));
+  }
 
   expectNoEnglish(screens);
 }
