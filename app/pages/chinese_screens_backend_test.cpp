@@ -1329,5 +1329,25 @@ TEST(ChineseScreensBackend, KestrioOnlinesScanAndOrderTabShowsNoEnglishOutsideNa
   expectNoEnglish(screens);
 }
 
+// Recall's bar buttons that show only a glyph: what they say is their tooltip.
+TEST(ChineseScreensBackend, RecallsFilterAndSortTooltipsShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/app/recall")))
+      << p.router->location().toStdString();
+  RecallPage* recall = p.find<RecallPage>();
+  ASSERT_NE(recall, nullptr);
+  std::vector<Screen> screens;
+  for (QToolButton* button : {recall->filterButton(), recall->sortButton()}) {
+    ASSERT_NE(button, nullptr);
+    const QString tip = button->toolTip();
+    EXPECT_FALSE(tip.isEmpty()) << button->objectName().toStdString();
+    if (!englishIn(tip, names).isEmpty()) screens.push_back({QStringLiteral("recall/") + button->objectName(), {tip}});
+  }
+  expectNoEnglish(screens);
+}
+
 }  // namespace
 }  // namespace kestrio
