@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -22,9 +24,11 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTextItem>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
 #include <iostream>
@@ -58,6 +62,8 @@
 #include "app/apps/orders/recall/recall_filter_panel.h"
 #include "app/apps/orders/recall/recall_page.h"
 #include "app/apps/payments/views/pay_panel.h"
+#include "app/pages/store/store_init_page.h"
+#include "app/pages/store/store_status_bar.h"
 #include "app/pages/test/demo_program.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/router/router.h"
@@ -69,9 +75,12 @@
 #include "app/state/station_settings_sessions.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
+#include "app/store/snack_bar_host.h"
 #include "app/store/store_boundary.h"
+#include "app/widgets/exit_store_auth_dialog.h"
 #include "app/widgets/master_detail_scaffold.h"
 #include "app/widgets/otp_code_flow.h"
+#include "app/widgets/pinpad_dialog.h"
 #include "backend/harness/backend_harness.h"
 
 namespace kestrio {
@@ -1208,6 +1217,217 @@ TEST(ChineseScreensBackend, ThirdPartysMenuPaneShowsNoEnglishOutsideNames) {
   screens.push_back(readWindow(p.frame->window(), QStringLiteral("thirdparty/menu"), names, served));
   keepShot(p, "admin_thirdparty_menu_zh");
 
+  expectNoEnglish(screens);
+}
+
+// The order dialogs' own "Cancel", in a dialog that knows the store's language and in
+// one that does not (which keeps the English the other tests pin).
+TEST(ChineseScreensBackend, TheOrderDialogsCancelIsInTheStoresLanguage) {
+  QWidget host;
+  host.resize(800, 600);
+  host.show();
+  const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+  const QStringList names = seedNames();
+  struct Case {
+    const char* name;
+    bool withConfirm;
+  } cases[] = {{"order dialog/actions", true}, {"order dialog/cancel row", false}};
+  std::vector<Screen> screens;
+  for (const Case& c : cases) {
+    for (const bool chinese : {true, false}) {
+      auto* frame = new OrderDialogFrame(&host, 420);
+      if (chinese) frame->setTexts(zh);
+      auto* layout = new QVBoxLayout(frame->card());
+      if (c.withConfirm)
+        frame->addActions(layout, zh.text(QStringLiteral("dialog_ok")));
+      else
+        frame->addCancelRow(layout);
+      frame->show();
+      QTest::qWait(100);
+      QStringList buttons;
+      for (QPushButton* b : frame->findChildren<QPushButton*>()) buttons << b->text();
+      if (chinese) {
+        screens.push_back(readWidget(frame, QString::fromLatin1(c.name), names));
+        keepWidgetShot(frame, QString::fromLatin1(c.name).replace(u'/', u'_') + QStringLiteral("_zh"));
+      } else {
+        EXPECT_TRUE(buttons.contains(QStringLiteral("Cancel"))) << c.name << ": " << buttons.join(u',').toStdString();
+      }
+      frame->finish();
+    }
+  }
+  expectNoEnglish(screens);
+}
+
+// Power Options' "Exit Store" at the store's home: its code dialog before and after the
+// code is sent.
+TEST(ChineseScreensBackend, TheExitStoreDialogShowsNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  // The code goes to the account's address, which is the account's own.
+  const QStringList names = QStringList{p.email} + seedNames();
+  std::vector<Screen> screens;
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId)) << p.router->location().toStdString();
+  auto* home = p.find<StoreInitPage>({}, 20000);
+  ASSERT_NE(home, nullptr);
+  // The sign-in code was just sent; the service holds a new one back for a while.
+  backend::BackendHarness::shared().query(
+      "UPDATE auth.one_time_codes SET sent_at = sent_at - interval '10 minutes' "
+      "WHERE user_id = (SELECT id FROM auth.users WHERE email = $1)",
+      {p.email});
+  QAction* exit = nullptr;
+  for (auto* b : home->statusBar()->findChildren<QToolButton*>())
+    if (b->menu())
+      for (QAction* action : b->menu()->actions())
+        if (action->data() == QStringLiteral("back_to_stores")) exit = action;
+  ASSERT_NE(exit, nullptr);
+  exit->trigger();
+  auto* dialog = p.find<ExitStoreAuthDialog>();
+  ASSERT_NE(dialog, nullptr);
+  QTest::qWait(300);
+  screens.push_back(readWindow(dialog, QStringLiteral("exit store/before send"), names));
+  keepWindowShot(dialog, "exit_store_zh");
+  const QString sendText = l10n::localizationsForCode(QStringLiteral("zh")).text(QStringLiteral("otp_send_code"));
+  QPushButton* send = nullptr;
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->isVisible() && b->text().endsWith(sendText)) send = b;
+  ASSERT_NE(send, nullptr);
+  tap(send);
+  ASSERT_TRUE(waitUntil([&] { return dialog->sent(); }, 15000)) << dialog->error().toStdString();
+  QTest::qWait(300);
+  screens.push_back(readWindow(dialog, QStringLiteral("exit store/code sent"), names));
+  keepWindowShot(dialog, "exit_store_sent_zh");
+  static_cast<QDialog*>(dialog)->reject();  // as Escape closes it
+
+  expectNoEnglish(screens);
+}
+
+// The PIN pad Admin's tile asks with, switched to its code mode, before and after the
+// code is sent.
+TEST(ChineseScreensBackend, ThePinPadsCodeModeShowsNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  const QStringList names = QStringList{p.email} + seedNames();
+  std::vector<Screen> screens;
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId)) << p.router->location().toStdString();
+  auto* home = p.find<StoreInitPage>({}, 20000);
+  ASSERT_NE(home, nullptr);
+  backend::BackendHarness::shared().query(
+      "UPDATE auth.one_time_codes SET sent_at = sent_at - interval '10 minutes' "
+      "WHERE user_id = (SELECT id FROM auth.users WHERE email = $1)",
+      {p.email});
+  auto opening = home->onTileTap(QStringLiteral("admin"));
+  auto* pad = p.find<PinPadSheet>({}, 10000);
+  ASSERT_NE(pad, nullptr) << "no PIN pad for Admin";
+  pad->setOtpMode(true);
+  QTest::qWait(300);
+  screens.push_back(readWindow(pad, QStringLiteral("pin pad/code mode"), names));
+  keepWindowShot(pad, "pinpad_code_mode_zh");
+  const QString sendText = l10n::localizationsForCode(QStringLiteral("zh")).text(QStringLiteral("otp_send_code"));
+  QPushButton* send = nullptr;
+  for (QPushButton* b : pad->findChildren<QPushButton*>())
+    if (b->isVisible() && b->text().endsWith(sendText)) send = b;
+  ASSERT_NE(send, nullptr);
+  tap(send);
+  ASSERT_TRUE(waitUntil([&] { return pad->cooldownSeconds() > 0; }, 15000)) << pad->otpError().toStdString();
+  QTest::qWait(300);
+  screens.push_back(readWindow(pad, QStringLiteral("pin pad/code sent"), names));
+  keepWindowShot(pad, "pinpad_code_sent_zh");
+  pad->setOtpMode(false);
+  for (QToolButton* b : pad->findChildren<QToolButton*>())
+    if (b->toolTip() == u"Close") b->click();
+  QCoro::waitFor(std::move(opening));
+
+  expectNoEnglish(screens);
+}
+
+// Kestrio Online's Scan & Order tab: its cards, a table's QR dialog and the messages of
+// its copy and print buttons, and the counter's QR dialog.
+TEST(ChineseScreensBackend, KestrioOnlinesScanAndOrderTabShowsNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  const QStringList names = seedNames();
+  std::vector<Screen> screens;
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/admin/kestrio_online_admin")))
+      << p.router->location().toStdString();
+  auto* page = p.find<OnlineOrderAdminPage>();
+  ASSERT_NE(page, nullptr);
+  page->tabs()->setCurrentIndex(1);
+  QTest::qWait(600);
+  screens.push_back(readWindow(p.frame->window(), QStringLiteral("scan & order"), names));
+  keepShot(p, "admin_scan_order_zh");
+  // The message a button shows: the first one other than the one before it.
+  QString before;
+  const auto message = [&](const QString& name) {
+    QString shown;
+    waitUntil([&] {
+      for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
+        if (bar->isVisible() && !bar->current().isEmpty() && bar->current() != before) shown = bar->current();
+      return !shown.isEmpty();
+    });
+    EXPECT_FALSE(shown.isEmpty()) << "no message for " << name.toStdString() << [&] {
+      std::string out;
+      for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
+        out += " [" + std::to_string(bar->isVisible()) + bar->current().toStdString() + "]";
+      return out;
+    }();
+    if (!englishIn(shown, names).isEmpty()) screens.push_back({name, {shown}});
+    before = shown;
+  };
+  for (const char* cardName : {"tableCard", "counterCard"}) {
+    auto* card = page->findChild<QWidget*>(QString::fromLatin1(cardName));
+    ASSERT_NE(card, nullptr) << cardName;
+    const QString name = QStringLiteral("scan & order/") + QString::fromLatin1(cardName);
+    // A link whose code is still being read opens no dialog yet: tapped again until it does.
+    QDialog* qr = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          for (QDialog* d : page->findChildren<QDialog*>(QStringLiteral("qrDialog")))
+            if (d->isVisible()) qr = d;
+          if (!qr) tap(card->findChild<QToolButton*>(QStringLiteral("viewQr")));
+          return qr != nullptr;
+        },
+        15000))
+        << "no QR dialog for " << cardName;
+    QTest::qWait(300);
+    // The link is the store's address on the web, not the page's words.
+    const QString link = qr->findChild<QTextEdit*>(QStringLiteral("qrLink"))->toPlainText();
+    screens.push_back(readWindow(qr, name + QStringLiteral(" QR"), names, {link}));
+    keepWindowShot(qr, (QStringLiteral("admin_scan_order_qr_") + QString::fromLatin1(cardName) + QStringLiteral("_zh"))
+                           .toLatin1()
+                           .constData());
+    tap(qr->findChild<QToolButton*>(QStringLiteral("qrDialogCopy")));
+    message(name + QStringLiteral(" QR copy"));
+    tap(qr->findChild<QPushButton*>(QStringLiteral("qrDialogPrint")));
+    message(name + QStringLiteral(" QR print"));
+    qr->close();
+    ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+    card->findChild<QToolButton*>(QStringLiteral("copyUrl"))->click();
+    message(name + QStringLiteral(" copy"));
+  }
+
+  expectNoEnglish(screens);
+}
+
+// Recall's bar buttons that show only a glyph: what they say is their tooltip.
+TEST(ChineseScreensBackend, RecallsFilterAndSortTooltipsShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/app/recall")))
+      << p.router->location().toStdString();
+  RecallPage* recall = p.find<RecallPage>();
+  ASSERT_NE(recall, nullptr);
+  std::vector<Screen> screens;
+  for (QToolButton* button : {recall->filterButton(), recall->sortButton()}) {
+    ASSERT_NE(button, nullptr);
+    const QString tip = button->toolTip();
+    EXPECT_FALSE(tip.isEmpty()) << button->objectName().toStdString();
+    if (!englishIn(tip, names).isEmpty()) screens.push_back({QStringLiteral("recall/") + button->objectName(), {tip}});
+  }
   expectNoEnglish(screens);
 }
 

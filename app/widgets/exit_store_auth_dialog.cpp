@@ -15,10 +15,12 @@
 
 namespace kestrio {
 
-ExitStoreAuthDialog::ExitStoreAuthDialog(OneTimeCodeClient* client, QWidget* parent)
-    : QDialog(parent), otp_(new OtpCodeFlow(client, this)) {
+ExitStoreAuthDialog::ExitStoreAuthDialog(OneTimeCodeClient* client, QWidget* parent,
+                                         const l10n::AppLocalizations& texts)
+    : QDialog(parent), texts_(texts), otp_(new OtpCodeFlow(client, this)) {
+  otp_->setTexts(texts_);
   setModal(true);
-  setWindowTitle(QStringLiteral("Confirm Exit Store"));
+  setWindowTitle(texts_.text(QStringLiteral("exit_store_title")));
   setMinimumWidth(440);
   connect(otp_, &OtpCodeFlow::changed, this, &ExitStoreAuthDialog::refresh);
 
@@ -26,10 +28,10 @@ ExitStoreAuthDialog::ExitStoreAuthDialog(OneTimeCodeClient* client, QWidget* par
   col->setContentsMargins(24, 20, 24, 16);
   col->setSpacing(12);
   auto* head = new QHBoxLayout;
-  auto* title = new QLabel(QStringLiteral("Confirm Exit Store"), this);
+  auto* title = new QLabel(texts_.text(QStringLiteral("exit_store_title")), this);
   ui::setRole(title, "title");
   head->addWidget(title, 1);
-  fullLogout_ = new QPushButton(QStringLiteral("Full Logout"), this);
+  fullLogout_ = new QPushButton(texts_.text(QStringLiteral("exit_store_full_logout")), this);
   ui::setRole(fullLogout_, "dangertext");
   connect(fullLogout_, &QPushButton::clicked, this, [this] { closeWith(ExitStoreResult::fullLogout); });
   head->addWidget(fullLogout_);
@@ -42,7 +44,7 @@ ExitStoreAuthDialog::ExitStoreAuthDialog(OneTimeCodeClient* client, QWidget* par
   col->addWidget(line_);
   w.errorBox = makeOtpErrorBox(this, w.errorText);
   col->addWidget(w.errorBox);
-  w.retry = new QPushButton(QStringLiteral("➤  Retry Send Code"), this);
+  w.retry = new QPushButton(QStringLiteral("➤  ") + texts_.text(QStringLiteral("exit_store_retry_send")), this);
   ui::setRole(w.retry, "tonal");
   connect(w.retry, &QPushButton::clicked, this, [this] { (void)sendCode(); });
   col->addWidget(w.retry, 0, Qt::AlignHCenter);
@@ -51,7 +53,7 @@ ExitStoreAuthDialog::ExitStoreAuthDialog(OneTimeCodeClient* client, QWidget* par
   bar->setTextVisible(false);
   w.progress = bar;
   col->addWidget(w.progress);
-  w.send = new QPushButton(QStringLiteral("➤  Send Code"), this);
+  w.send = new QPushButton(QStringLiteral("➤  ") + texts_.text(QStringLiteral("otp_send_code")), this);
   ui::setRole(w.send, "filled");
   connect(w.send, &QPushButton::clicked, this, [this] { (void)sendCode(); });
   col->addWidget(w.send, 0, Qt::AlignHCenter);
@@ -59,7 +61,7 @@ ExitStoreAuthDialog::ExitStoreAuthDialog(OneTimeCodeClient* client, QWidget* par
   w.codeBox = new QWidget(this);
   auto* cb = new QVBoxLayout(w.codeBox);
   cb->setContentsMargins(0, 0, 0, 0);
-  auto* label = new QLabel(QStringLiteral("6-digit code"), w.codeBox);
+  auto* label = new QLabel(texts_.text(QStringLiteral("exit_store_code_label")), w.codeBox);
   ui::setRole(label, "caption");
   cb->addWidget(label);
   w.code = new QLineEdit(w.codeBox);
@@ -72,13 +74,13 @@ ExitStoreAuthDialog::ExitStoreAuthDialog(OneTimeCodeClient* client, QWidget* par
 
   auto* actions = new QHBoxLayout;
   actions->addStretch();
-  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel_ = new QPushButton(texts_.text(QStringLiteral("dialog_cancel")), this);
   ui::setRole(cancel_, "text");
   connect(cancel_, &QPushButton::clicked, this, [this] { closeWith(ExitStoreResult::cancelled); });
-  w.resend = new QPushButton(QStringLiteral("Resend Code"), this);
+  w.resend = new QPushButton(texts_.text(QStringLiteral("otp_resend_code")), this);
   ui::setRole(w.resend, "text");
   connect(w.resend, &QPushButton::clicked, this, [this] { (void)sendCode(); });
-  w.verify = new QPushButton(QStringLiteral("Verify"), this);
+  w.verify = new QPushButton(texts_.text(QStringLiteral("otp_verify")), this);
   ui::setRole(w.verify, "filled");
   w.verify->setMinimumWidth(96);
   connect(w.verify, &QPushButton::clicked, this, [this] { (void)verify(); });
@@ -97,14 +99,17 @@ int ExitStoreAuthDialog::cooldownSeconds() const { return otp_->cooldownSeconds(
 
 void ExitStoreAuthDialog::refresh() {
   const QString target = QStringLiteral("<b>%1</b>").arg(otp_->target().toHtmlEscaped());
+  const auto with = [&](const char* key) {
+    return texts_.text(QString::fromLatin1(key)).replace(QStringLiteral("{}"), target);
+  };
   if (otp_->sent())
-    line_->setText(QStringLiteral("Enter the verification code sent to ") + target);
+    line_->setText(with("exit_store_code_sent_to"));
   else if (!otp_->error().isEmpty())
-    line_->setText(QStringLiteral("Failed to send verification code"));
+    line_->setText(texts_.text(QStringLiteral("exit_store_send_failed")));
   else if (otp_->busy())
-    line_->setText(QStringLiteral("Sending verification code to ") + target + QStringLiteral("..."));
+    line_->setText(with("exit_store_sending_to"));
   else
-    line_->setText(QStringLiteral("A verification code will be sent to ") + target);
+    line_->setText(with("otp_code_goes_to"));
   fullLogout_->setEnabled(!otp_->busy());
   cancel_->setEnabled(!otp_->busy());
   otp_->present();
@@ -114,7 +119,7 @@ void ExitStoreAuthDialog::refresh() {
   w.codeError->setVisible(sent && !otp_->error().isEmpty());
   w.resend->setVisible(sent && otp_->cooldownSeconds() == 0);
   w.verify->setVisible(sent);
-  w.verify->setText(otp_->busy() && sent ? QStringLiteral("…") : QStringLiteral("Verify"));
+  w.verify->setText(otp_->busy() && sent ? QStringLiteral("…") : texts_.text(QStringLiteral("otp_verify")));
   adjustSize();
 }
 
@@ -141,15 +146,17 @@ void ExitStoreAuthDialog::reject() {
   QDialog::reject();
 }
 
-QCoro::Task<ExitStoreResult> showExitStoreAuthDialog(QWidget* host, OneTimeCodeClient* client) {
+QCoro::Task<ExitStoreResult> showExitStoreAuthDialog(QWidget* host, OneTimeCodeClient* client,
+                                                     l10n::AppLocalizations texts) {
   // Deleted here once its answer is read, not on close: the resumption is queued to the
   // dialog, and a dialog that deleted itself on close would take it along unrun.
-  QPointer<ExitStoreAuthDialog> dialog = new ExitStoreAuthDialog(client, host);
+  QPointer<ExitStoreAuthDialog> dialog = new ExitStoreAuthDialog(client, host, texts);
   ui::applyStyle(dialog, ui::paletteOf(host));
   // Outlined over the dimmed station: the register draws no frame around a dialog. A tap
   // beside it does not cancel, since a code may be on its way.
-  dialog->setStyleSheet(dialog->styleSheet() + QStringLiteral("QDialog { border: 1px solid %1; }")
-                                                   .arg(ui::css(ui::paletteOf(host).outlineVariant)));
+  dialog->setStyleSheet(
+      dialog->styleSheet() +
+      QStringLiteral("QDialog { border: 1px solid %1; }").arg(ui::css(ui::paletteOf(host).outlineVariant)));
   ui::dimBehind(dialog);
   dialog->open();
   co_await qCoro(dialog.data(), &QDialog::finished);

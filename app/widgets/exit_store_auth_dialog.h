@@ -4,6 +4,8 @@
 #include <qcoro/qcorotask.h>
 #include <QDialog>
 
+#include "app/l10n/app_localizations.h"
+
 class QLabel;
 class QPushButton;
 
@@ -17,7 +19,9 @@ enum class ExitStoreResult { cancelled, verified, fullLogout };
 class ExitStoreAuthDialog : public QDialog {
   Q_OBJECT
  public:
-  ExitStoreAuthDialog(OneTimeCodeClient* client, QWidget* parent);
+  // In `texts`, the store's language, as are the code client's failures.
+  ExitStoreAuthDialog(OneTimeCodeClient* client, QWidget* parent,
+                      const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 
   ExitStoreResult answer() const { return answer_; }
   bool busy() const;
@@ -35,6 +39,7 @@ class ExitStoreAuthDialog : public QDialog {
   void refresh();
   void closeWith(ExitStoreResult result);
 
+  l10n::AppLocalizations texts_;
   ExitStoreResult answer_ = ExitStoreResult::cancelled;
   OtpCodeFlow* otp_;
   QPushButton* fullLogout_;
@@ -43,6 +48,7 @@ class ExitStoreAuthDialog : public QDialog {
 };
 
 // Shows the dialog modally; closed without an answer it is `cancelled`.
-QCoro::Task<ExitStoreResult> showExitStoreAuthDialog(QWidget* host, OneTimeCodeClient* client);
+QCoro::Task<ExitStoreResult> showExitStoreAuthDialog(QWidget* host, OneTimeCodeClient* client,
+                                                     l10n::AppLocalizations texts = l10n::AppLocalizations());
 
 }  // namespace kestrio

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "app/data/app_utils.h"
+#include "app/extensions/store_tile_l10n_ext.h"
 #include "app/widgets/icon_glyphs.h"
 #include "app/widgets/pinpad_dialog.h"
 #include "app/widgets/ui_style.h"
@@ -36,7 +37,8 @@ class PadAnswer : public QObject {
 using Lookup = std::function<std::optional<QString>(const QString&)>;
 
 QCoro::Task<std::optional<QString>> runPad(QWidget* host, QString title, QString icon, Lookup byPin, Lookup byCard,
-                                           OneTimeCodeClient* otp, bool offerOtp) {
+                                           OneTimeCodeClient* otp, bool offerOtp,
+                                           l10n::AppLocalizations texts = l10n::AppLocalizations()) {
   // Shared with the sheet's callbacks: they may still run while the sheet is going away.
   auto a = std::make_shared<PadAnswer>();
   PinPadConfig config;
@@ -65,6 +67,7 @@ QCoro::Task<std::optional<QString>> runPad(QWidget* host, QString title, QString
   if (offerOtp) {
     config.onOtpVerified = [close] { close(kOtpVerifiedMarker); };
     config.otpClient = otp;
+    config.texts = texts;
   }
   a->sheet = new PinPadSheet(std::move(config), host->window());
   // The window lies outside the store's styled frame: the sheet takes the host's look.
@@ -79,7 +82,10 @@ QCoro::Task<std::optional<QString>> runPad(QWidget* host, QString title, QString
 
 QCoro::Task<std::optional<QString>> showPinPadDialog(QWidget* host, QString appKey, PinPadAccess access) {
   const AppRecord& app = getApp(appKey);
-  const QString title = app.name.empty() ? appKey : QString::fromUtf8(app.name.data(), app.name.size());
+  // The registry's name in English, the home tile's label in the store's other languages.
+  const QString title = access.texts.language() != l10n::AppLanguage::en ? tileLabel(access.texts, appKey)
+                        : app.name.empty()                               ? appKey
+                                           : QString::fromUtf8(app.name.data(), app.name.size());
   const QString icon = iconGlyph(QString::fromUtf8(app.icon.data(), app.icon.size()));
   auto users = std::make_shared<Json>(access.usersData);
   Lookup byPin = [users, appKey, m = access.codeMatch](const QString& pin) {
@@ -88,7 +94,8 @@ QCoro::Task<std::optional<QString>> showPinPadDialog(QWidget* host, QString appK
   Lookup byCard = [users, appKey, m = access.cardMatch](const QString& card) {
     return auth_utils::getAuthorizedEmployeeIdByCard(*users, card, appKey, m);
   };
-  co_return co_await runPad(host, title, icon, byPin, byCard, access.otpClient, access.otpClient != nullptr);
+  co_return co_await runPad(host, title, icon, byPin, byCard, access.otpClient, access.otpClient != nullptr,
+                            access.texts);
 }
 
 QCoro::Task<std::optional<QString>> showServerPinDialog(QWidget* host, PinPadAccess access) {

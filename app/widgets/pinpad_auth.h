@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/domain/access/auth_utils.h"
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 class QWidget;
@@ -20,6 +21,7 @@ struct PinPadAccess {
   auth_utils::CredentialMatcher codeMatch = auth_utils::plainCodeMatch;
   auth_utils::CredentialMatcher cardMatch = auth_utils::plainCardMatch;
   OneTimeCodeClient* otpClient = nullptr;  // none: no one-time-code fallback
+  l10n::AppLocalizations texts;            // the one-time-code mode's language
 };
 
 inline const QString kOtpVerifiedMarker = QStringLiteral("__otp_verified__");

@@ -2,14 +2,13 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
-#include <QMouseEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
@@ -132,6 +131,7 @@ PinPadSheet::PinPadSheet(PinPadConfig config, QWidget* window)
       autoSubmit_(new QTimer(this)),
       otp_(new OtpCodeFlow(config_.otpClient, this)),
       shake_(new QVariantAnimation(this)) {
+  otp_->setTexts(config_.texts);
   setAttribute(Qt::WA_StyledBackground, false);
   setGeometry(window->rect());
   window->installEventFilter(this);
@@ -289,14 +289,14 @@ QWidget* PinPadSheet::buildOtpPage(QWidget* parent) {
   OtpCodeWidgets w;
   w.errorBox = makeOtpErrorBox(page, w.errorText);
   col->addWidget(w.errorBox);
-  w.retry = new QPushButton(QStringLiteral("➤  Retry"), page);
+  w.retry = new QPushButton(QStringLiteral("➤  ") + config_.texts.text(QStringLiteral("pinpad_retry")), page);
   ui::setRole(w.retry, "tonal");
   connect(w.retry, &QPushButton::clicked, this, [this] { (void)sendCode(); });
   col->addWidget(w.retry);
 
   w.progress = busyBar(page);
   col->addWidget(w.progress);
-  w.send = new QPushButton(QStringLiteral("➤  Send Code"), page);
+  w.send = new QPushButton(QStringLiteral("➤  ") + config_.texts.text(QStringLiteral("otp_send_code")), page);
   ui::setRole(w.send, "filled");
   w.send->setFixedHeight(48);
   connect(w.send, &QPushButton::clicked, this, [this] { (void)sendCode(); });
@@ -314,11 +314,11 @@ QWidget* PinPadSheet::buildOtpPage(QWidget* parent) {
   sent->addWidget(w.code);
   addOtpCodeNotes(w.codeBox, sent, w);
   w.cooldown->setAlignment(Qt::AlignCenter);
-  w.resend = new QPushButton(QStringLiteral("Resend Code"), w.codeBox);
+  w.resend = new QPushButton(config_.texts.text(QStringLiteral("otp_resend_code")), w.codeBox);
   ui::setRole(w.resend, "text");
   connect(w.resend, &QPushButton::clicked, this, [this] { (void)sendCode(); });
   sent->addWidget(w.resend, 0, Qt::AlignCenter);
-  w.verify = new QPushButton(QStringLiteral("Verify"), w.codeBox);
+  w.verify = new QPushButton(config_.texts.text(QStringLiteral("otp_verify")), w.codeBox);
   ui::setRole(w.verify, "filled");
   w.verify->setFixedHeight(56);
   connect(w.verify, &QPushButton::clicked, this, [this] { (void)verifyCode(); });
@@ -337,7 +337,7 @@ QString PinPadSheet::displayText() const {
 }
 
 void PinPadSheet::refresh() {
-  subtitle_->setText(otpMode_ ? QStringLiteral("Email / Phone Verify") : config_.subtitle);
+  subtitle_->setText(otpMode_ ? config_.texts.text(QStringLiteral("pinpad_code_mode")) : config_.subtitle);
   kbToggle_->setVisible(!otpMode_);
   kbToggle_->setText(keyboardMode_ ? QStringLiteral("▦") : QStringLiteral("⌨"));
   if (modeSwitch_) {
@@ -356,14 +356,15 @@ void PinPadSheet::refresh() {
 
   if (otpMode_) {
     const QString target = otp_->target();
-    otpLine_->setText(otp_->sent() ? QStringLiteral("Enter the code sent to ") + target
-                                   : QStringLiteral("A verification code will be sent to ") + target);
+    otpLine_->setText(
+        config_.texts.text(otp_->sent() ? QStringLiteral("otp_code_sent_to") : QStringLiteral("otp_code_goes_to"))
+            .replace(QStringLiteral("{}"), target));
     otp_->present();
     // Inside the code box, which shows only once a code is sent.
     const OtpCodeWidgets& w = otp_->widgets();
     w.codeError->setVisible(!otp_->error().isEmpty());
     w.resend->setVisible(otp_->cooldownSeconds() == 0);
-    w.verify->setText(otp_->busy() ? QStringLiteral("…") : QStringLiteral("Verify"));
+    w.verify->setText(otp_->busy() ? QStringLiteral("…") : config_.texts.text(QStringLiteral("otp_verify")));
   }
   card_->adjustSize();
   placeCard();

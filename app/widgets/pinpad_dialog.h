@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/l10n/app_localizations.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +34,8 @@ struct PinPadConfig {
   // Present: the one-time-code mode is offered, through otpClient.
   std::function<void()> onOtpVerified;
   OneTimeCodeClient* otpClient = nullptr;
+  // The code mode's language, and its code client's failures'; English unless the store's is known.
+  l10n::AppLocalizations texts;
   // A tap on the backdrop beside the card cancels, as the close button does.
   bool dismissOnTapOutside = false;
 };

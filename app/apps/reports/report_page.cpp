@@ -17,22 +17,22 @@
 #include "app/apps/reports/views/report_panel_base.h"
 #include "app/apps/reports/views/room_tip_range_report.h"
 #include "app/apps/reports/views/server_performance_report.h"
-#include "app/apps/reports/views/timecard_range_report.h"
-#include "app/services/reports/timecard_range_store.h"
 #include "app/apps/reports/views/server_tip_range_report.h"
 #include "app/apps/reports/views/statement_report.h"
-#include "app/apps/reports/views/voided_orders_report.h"
+#include "app/apps/reports/views/timecard_range_report.h"
 #include "app/apps/reports/views/tip_transactions_report.h"
+#include "app/apps/reports/views/voided_orders_report.h"
 #include "app/domain/access/auth_utils.h"
 #include "app/router/detached_task.h"
 #include "app/services/access/store_access.h"
+#include "app/services/reports/timecard_range_store.h"
 #include "app/shell/app_bar.h"
 #include "app/shell/window_drag_area.h"
-#include "app/state/store/snack.h"
-#include "app/store/snack_bar_host.h"
 #include "app/state/settings_documents.h"
+#include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
+#include "app/store/snack_bar_host.h"
 #include "app/store/store_boundary.h"
 #include "app/store/store_session.h"
 #include "app/utils/biz_date.h"
@@ -74,8 +74,8 @@ QWidget* reportPageBatch(const ReportViewArgs& args) {
   deps.complete = [](QWidget* report, BatchReportDeps& d) {
     StoreBoundary* boundary = StoreBoundary::above(report);
     if (!boundary || !boundary->providers()) return;
-    BatchReportDeps found =
-        BatchReportDeps::fromStore(*boundary->providers(), boundary->session() ? &boundary->session()->tasks() : nullptr);
+    BatchReportDeps found = BatchReportDeps::fromStore(*boundary->providers(),
+                                                       boundary->session() ? &boundary->session()->tasks() : nullptr);
     d.messenger = found.messenger;
     d.insertRow = std::move(found.insertRow);
     d.loadResults = std::move(found.loadResults);
@@ -107,7 +107,8 @@ QWidget* reportPageServerTips(const ReportViewArgs& args) { return new ServerTip
 QWidget* reportPageRoomTips(const ReportViewArgs& args) { return new RoomTipRangeReport(args.context); }
 
 QWidget* reportPageTips(const ReportViewArgs& args) {
-  return new TipTransactionsReport(args.context, args.date, args.onDateChange, args.registerActions, std::nullopt, true);
+  return new TipTransactionsReport(args.context, args.date, args.onDateChange, args.registerActions, std::nullopt,
+                                   true);
 }
 
 QWidget* reportPageQrTips(const ReportViewArgs& args) {
@@ -116,8 +117,7 @@ QWidget* reportPageQrTips(const ReportViewArgs& args) {
 
 const Json& reportPageData(const Json& document) {
   static const Json kEmpty = Json::object();
-  return document.is_object() && document.contains("data") && document["data"].is_object() ? document["data"]
-                                                                                           : kEmpty;
+  return document.is_object() && document.contains("data") && document["data"].is_object() ? document["data"] : kEmpty;
 }
 
 }  // namespace
@@ -446,6 +446,7 @@ QCoro::Task<> ReportsPage::_selectTab(int index) {
     access.codeMatch = cachedStoreMatcher(users, false);
     access.cardMatch = cachedStoreMatcher(users, true);
     access.otpClient = deps_.otp;
+    access.texts = l10n::localizationsForCode(deps_.store->locale());
     who = co_await showPinPadDialog(this, key, std::move(access));
   }
   if (!self) co_return;

@@ -7,8 +7,8 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/extensions/store_tile_l10n_ext.h"
@@ -62,6 +62,7 @@ PinPadAccess padAccess(const StoreContext& context, OneTimeCodeClient* otp) {
   access.codeMatch = cachedStoreMatcher(users, false);
   access.cardMatch = cachedStoreMatcher(users, true);
   access.otpClient = otp;
+  access.texts = l10n::localizationsForCode(context.locale());
   return access;
 }
 
@@ -106,8 +107,9 @@ StoreInitPage::StoreInitPage(StoreHomeDeps deps, QWidget* parent)
   moreBelow_->setText(QStringLiteral("\u2304  More"));
   moreBelow_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   moreBelow_->setCursor(Qt::PointingHandCursor);
-  moreBelow_->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,150); color: white; border: none;"
-                                           " border-radius: 14px; padding: 4px 14px; font-weight: bold; }"));
+  moreBelow_->setStyleSheet(
+      QStringLiteral("QToolButton { background: rgba(0,0,0,150); color: white; border: none;"
+                     " border-radius: 14px; padding: 4px 14px; font-weight: bold; }"));
   moreBelow_->hide();
   connect(moreBelow_, &QToolButton::clicked, this, [this] {
     QScrollBar* bar = scroll_->verticalScrollBar();
@@ -162,7 +164,7 @@ StoreInitPage::StoreInitPage(StoreHomeDeps deps, QWidget* parent)
   }
   if (!deps_.prompts.exitStore) {
     deps_.prompts.exitStore = [this]() -> QCoro::Task<ExitStoreResult> {
-      co_return co_await showExitStoreAuthDialog(this, deps_.otp);
+      co_return co_await showExitStoreAuthDialog(this, deps_.otp, deps_.shell->localizations());
     };
   }
 
@@ -209,7 +211,8 @@ HomeSnapshot StoreInitPage::snapshot() const {
   s.station = ctx.station();
   const UsersSettingsSession& users = ctx.documents().users();
   if (s.station && loaded(users)) {
-    s.releaseOrder = jsonField(jsonField(users.curr({"data"}), s.station->toStdString()), "release_order") == Json(true);
+    s.releaseOrder =
+        jsonField(jsonField(users.curr({"data"}), s.station->toStdString()), "release_order") == Json(true);
   }
   return s;
 }

@@ -432,7 +432,7 @@ QWidget* OnlineOrderAdminPage::buildScanAndOrderTab() {
     holdTime_ = ok ? minutes : 0;
   });
   holdLine->addWidget(holdField_);
-  holdLine->addWidget(new QLabel(QStringLiteral("min"), content));
+  holdLine->addWidget(new QLabel(texts().text(QStringLiteral("online_minutes_short")), content));
   settings->addLayout(holdLine);
   alert_ = admin::optionsSwitch(content, settings, texts().text(QStringLiteral("scan_alert")),
                                 texts().text(QStringLiteral("scan_alert_desc")), "scanOrderAlert");
@@ -460,7 +460,8 @@ QWidget* OnlineOrderAdminPage::buildScanAndOrderTab() {
     none->setAlignment(Qt::AlignCenter);
     codes->addWidget(none);
   } else {
-    auto* renewAll = new QPushButton(QStringLiteral("↻  New links for all tables"), content);
+    auto* renewAll =
+        new QPushButton(QStringLiteral("↻  ") + texts().text(QStringLiteral("scan_new_links_all")), content);
     renewAll->setObjectName(QStringLiteral("newLinks"));
     ui::setRole(renewAll, "tonal");
     connect(renewAll, &QPushButton::clicked, this, [this] { (void)_renewTableLinks(tableIds_); });
@@ -528,7 +529,8 @@ QCoro::Task<bool> OnlineOrderAdminPage::_renewCounterLink() {
     }
     error = reply.ok() ? QStringLiteral("no token") : reply.error().toString();
   }
-  snack(QStringLiteral("Failed to make a new link: ") + error, ui::paletteFor(deps_.page.shell->themeData()).error);
+  snack(texts().text(QStringLiteral("scan_new_link_failed")).replace(QStringLiteral("{}"), error),
+        ui::paletteFor(deps_.page.shell->themeData()).error);
   co_return false;
 }
 
@@ -606,7 +608,8 @@ QCoro::Task<bool> OnlineOrderAdminPage::_renewTableLinks(std::vector<std::string
     }
     error = reply.ok() ? QStringLiteral("no tokens") : reply.error().toString();
   }
-  snack(QStringLiteral("Failed to make a new link: ") + error, ui::paletteFor(deps_.page.shell->themeData()).error);
+  snack(texts().text(QStringLiteral("scan_new_link_failed")).replace(QStringLiteral("{}"), error),
+        ui::paletteFor(deps_.page.shell->themeData()).error);
   co_return false;
 }
 
@@ -620,14 +623,17 @@ QString OnlineOrderAdminPage::tableName(const QString& tableId) const {
 QWidget* OnlineOrderAdminPage::buildTableCard(QWidget* parent, const QString& tableId) {
   QPointer<OnlineOrderAdminPage> self(this);
   QWidget* card = buildLinkCard(
-      parent, "tableQr", tableLink(tableId), tableLabel(tableName(tableId)), tableId,
+      parent, "tableQr", tableLink(tableId), onlineOrderTableLabel(texts(), tableName(tableId)), tableId,
       [self, tableId] {
         if (self) self->_showQrCodeDialog(tableId);
       },
       [self, tableId] {
         if (self && self->tableLinkReady(tableId))
-          self->copyLink(self->tableLink(tableId),
-                         QStringLiteral("URL copied for ") + tableLabel(self->tableName(tableId)));
+          self->copyLink(
+              self->tableLink(tableId),
+              self->texts()
+                  .text(QStringLiteral("scan_url_copied_for"))
+                  .replace(QStringLiteral("{}"), onlineOrderTableLabel(self->texts(), self->tableName(tableId))));
       },
       [self, tableId] {
         if (self) (void)self->_renewTableLinks({tableId.toStdString()});
@@ -640,13 +646,17 @@ QWidget* OnlineOrderAdminPage::buildTableCard(QWidget* parent, const QString& ta
 QWidget* OnlineOrderAdminPage::buildCounterCard(QWidget* parent) {
   QPointer<OnlineOrderAdminPage> self(this);
   QWidget* card = buildLinkCard(
-      parent, "counterQr", counterLink(), QStringLiteral("Counter"), QStringLiteral("Dine-in at the counter"),
+      parent, "counterQr", counterLink(), texts().text(QStringLiteral("scan_counter")),
+      texts().text(QStringLiteral("scan_counter_caption")),
       [self] {
         if (self) self->_showCounterQrDialog();
       },
       [self] {
         if (self && self->counterLinkReady())
-          self->copyLink(self->counterLink(), QStringLiteral("URL copied for Counter"));
+          self->copyLink(self->counterLink(),
+                         self->texts()
+                             .text(QStringLiteral("scan_url_copied_for"))
+                             .replace(QStringLiteral("{}"), self->texts().text(QStringLiteral("scan_counter"))));
       },
       [self] {
         if (self) (void)self->_renewCounterLink();
@@ -720,8 +730,7 @@ bool OnlineOrderAdminPage::counterLinkReady() {
 }
 
 void OnlineOrderAdminPage::linkNotReady() {
-  snack(QStringLiteral("This link is not ready: its code could not be read yet. Try again in a moment."),
-        ui::paletteFor(deps_.page.shell->themeData()).error);
+  snack(texts().text(QStringLiteral("scan_link_not_ready")), ui::paletteFor(deps_.page.shell->themeData()).error);
 }
 
 void OnlineOrderAdminPage::copyLink(const QString& link, const QString& message) {
@@ -731,12 +740,18 @@ void OnlineOrderAdminPage::copyLink(const QString& link, const QString& message)
 
 QDialog* OnlineOrderAdminPage::_showQrCodeDialog(const QString& tableId) {
   if (!tableLinkReady(tableId)) return nullptr;
-  return showQrDialog(QStringLiteral("QR Code - ") + tableLabel(tableName(tableId)), tableLink(tableId));
+  return showQrDialog(texts()
+                          .text(QStringLiteral("scan_qr_title"))
+                          .replace(QStringLiteral("{}"), onlineOrderTableLabel(texts(), tableName(tableId))),
+                      tableLink(tableId));
 }
 
 QDialog* OnlineOrderAdminPage::_showCounterQrDialog() {
   if (!counterLinkReady()) return nullptr;
-  return showQrDialog(QStringLiteral("QR Code - Counter"), counterLink());
+  return showQrDialog(texts()
+                          .text(QStringLiteral("scan_qr_title"))
+                          .replace(QStringLiteral("{}"), texts().text(QStringLiteral("scan_counter"))),
+                      counterLink());
 }
 
 QDialog* OnlineOrderAdminPage::showQrDialog(const QString& title, const QString& link) {
@@ -790,20 +805,20 @@ QDialog* OnlineOrderAdminPage::showQrDialog(const QString& title, const QString&
   copy->setToolTip(QStringLiteral("Copy URL"));
   QPointer<OnlineOrderAdminPage> self(this);
   connect(copy, &QToolButton::clicked, dialog, [self, link] {
-    if (self) self->copyLink(link, QStringLiteral("URL copied to clipboard"));
+    if (self) self->copyLink(link, self->texts().text(QStringLiteral("scan_url_copied")));
   });
   linkLine->addWidget(copy);
   column->addWidget(linkBox);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  auto* closeButton = new QPushButton(QStringLiteral("Close"), dialog);
+  auto* closeButton = new QPushButton(texts().text(QStringLiteral("close")), dialog);
   closeButton->setObjectName(QStringLiteral("qrDialogClose"));
   connect(closeButton, &QPushButton::clicked, dialog, &QDialog::close);
-  auto* print = new QPushButton(QStringLiteral("🖨  Print"), dialog);
+  auto* print = new QPushButton(QStringLiteral("🖨  ") + texts().text(QStringLiteral("scan_print")), dialog);
   print->setObjectName(QStringLiteral("qrDialogPrint"));
   ui::setRole(print, "filled");
   connect(print, &QPushButton::clicked, dialog, [self] {
-    if (self) self->snack(QStringLiteral("Print functionality coming soon"), std::nullopt, 2000);
+    if (self) self->snack(self->texts().text(QStringLiteral("scan_print_soon")), std::nullopt, 2000);
   });
   buttons->addWidget(closeButton);
   buttons->addWidget(print);
@@ -826,8 +841,8 @@ void OnlineOrderAdminPage::_hydrate() {
   const int listed = autoStation_.isEmpty() ? -1 : stationBox_->findData(autoStation_);
   stationBox_->setCurrentIndex(listed);
   // A stored station that is not listed shows as itself until another is picked.
-  stationBox_->setPlaceholderText(listed < 0 && !autoStation_.isEmpty() ? autoStation_
-                                                                        : QStringLiteral("Select station..."));
+  stationBox_->setPlaceholderText(
+      listed < 0 && !autoStation_.isEmpty() ? autoStation_ : texts().text(QStringLiteral("online_select_station")));
   prepField_->setText(QString::number(prepTime_));
   holdField_->setText(QString::number(holdTime_));
   autoReceipt_->setChecked(autoReceiptOn_);

@@ -66,7 +66,8 @@ void OrderDialogFrame::finish(std::any value) {
 QPushButton* OrderDialogFrame::addActions(QBoxLayout* layout, const QString& confirmLabel, const QString& cancelLabel) {
   auto* row = new QHBoxLayout;
   row->addStretch();
-  auto* cancel = new QPushButton(cancelLabel, content_);
+  auto* cancel =
+      new QPushButton(cancelLabel.isEmpty() ? texts_.text(QStringLiteral("dialog_cancel")) : cancelLabel, content_);
   ui::setRole(cancel, "text");
   cancel->setFocusPolicy(Qt::NoFocus);
   auto* confirm = new QPushButton(confirmLabel, content_);
@@ -82,7 +83,7 @@ QPushButton* OrderDialogFrame::addActions(QBoxLayout* layout, const QString& con
 void OrderDialogFrame::addCancelRow(QBoxLayout* layout) {
   auto* row = new QHBoxLayout;
   row->addStretch();
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), content_);
+  auto* cancel = new QPushButton(texts_.text(QStringLiteral("dialog_cancel")), content_);
   ui::setRole(cancel, "text");
   cancel->setFocusPolicy(Qt::NoFocus);
   connect(cancel, &QPushButton::clicked, this, [this] { finish(); });

@@ -8,6 +8,8 @@
 #include <any>
 #include <memory>
 
+#include "app/l10n/app_localizations.h"
+
 class QBoxLayout;
 class QFrame;
 class QPushButton;
@@ -40,10 +42,12 @@ class OrderDialogFrame : public QWidget {
   const std::shared_ptr<DialogOutcome>& outcome() const { return outcome_; }
   // Closes with the answer (an empty one: no result). Only the first close counts.
   void finish(std::any value = {});
+  // The language of its own "Cancel"; English unless the dialog knows the store's. Set
+  // before the rows are added.
+  void setTexts(l10n::AppLocalizations texts) { texts_ = texts; }
   // A row at the right of "Cancel" (closes with no result) and the confirm button,
-  // which the caller connects.
-  QPushButton* addActions(QBoxLayout* layout, const QString& confirmLabel,
-                          const QString& cancelLabel = QStringLiteral("Cancel"));
+  // which the caller connects. An empty cancelLabel is the frame's own "Cancel".
+  QPushButton* addActions(QBoxLayout* layout, const QString& confirmLabel, const QString& cancelLabel = {});
   // The same row with "Cancel" alone, for dialogs that answer by a tap on their content.
   void addCancelRow(QBoxLayout* layout);
   // Shows the frame and waits until it closes; the answer, or empty.
@@ -61,6 +65,7 @@ class OrderDialogFrame : public QWidget {
   QFrame* card_;
   QWidget* content_;
   int maxWidth_;
+  l10n::AppLocalizations texts_;
   std::shared_ptr<DialogOutcome> outcome_ = std::make_shared<DialogOutcome>();
 };
 

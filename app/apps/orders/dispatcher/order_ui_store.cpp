@@ -20,6 +20,7 @@ PinPadAccess _pinPadAccess(const StoreContext& store, OneTimeCodeClient* otp) {
   access.codeMatch = cachedStoreMatcher(users, false);
   access.cardMatch = cachedStoreMatcher(users, true);
   access.otpClient = otp;
+  access.texts = l10n::localizationsForCode(store.locale());
   return access;
 }
 

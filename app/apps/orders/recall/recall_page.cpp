@@ -74,11 +74,11 @@ RecallPage::RecallPage(RecallEnv env, QWidget* parent) : QWidget(parent), env_(s
     tabRow->addWidget(tabs_[i]);
   }
   bar_->addAction(tabs);
-  filter_ = barButton(QStringLiteral("⚲"), QStringLiteral("Filters"), bar_);
+  filter_ = barButton(QStringLiteral("⚲"), texts.text(QStringLiteral("recall_filters_tip")), bar_);
   filter_->setObjectName(QStringLiteral("recallFilterButton"));
   connect(filter_, &QToolButton::clicked, this, &RecallPage::_showFilterSheet);
   bar_->addAction(filter_);
-  sort_ = barButton(QStringLiteral("↑"), QStringLiteral("Sort"), bar_);
+  sort_ = barButton(QStringLiteral("↑"), texts.text(QStringLiteral("recall_sort_tip")), bar_);
   sort_->setObjectName(QStringLiteral("recallSortButton"));
   connect(sort_, &QToolButton::clicked, this, &RecallPage::toggleSort);
   bar_->addAction(sort_);
