@@ -74,7 +74,19 @@ class _ModTile : public QWidget {
   std::int64_t count = 0;
   bool outOfStock = false;
   std::optional<double> nameFont, priceFont;
+  // Repaints only when what the tile draws moved: the pane is updated on every edit.
+  void setLook(const Json& n, QString nm, QString pr, bool oos, std::optional<double> nf, std::optional<double> pf) {
+    if (n == node && nm == name && pr == price && oos == outOfStock && nf == nameFont && pf == priceFont) return;
+    node = n;
+    name = std::move(nm);
+    price = std::move(pr);
+    outOfStock = oos;
+    nameFont = nf;
+    priceFont = pf;
+    update();
+  }
   void setCount(std::int64_t c, const QFont& badgeFont) {
+    if (c == count && (c > 0) == static_cast<bool>(badge_)) return;
     count = c;
     if (c > 0) {
       if (!badge_) {
@@ -224,12 +236,13 @@ class _ModItemGrid : public QWidget {
       tiles[order[i]]->setGeometry(r.toRect());
     }
     if (bar) {
-      bar->setVisible(activeRect.has_value());
+      // Placed before it shows: shown first, it would draw over the tiles at its old place.
       if (activeRect) {
         const double w = std::min<double>(width(), 320);
         const double left = std::clamp(activeRect->center().x() - w / 2, 0.0, width() - w);
         bar->setGeometry(QRectF(left, activeRect->bottom() + 8, w, 40).toRect());
       }
+      bar->setVisible(activeRect.has_value());
     }
     const double h = rects.empty() ? 0 : rects.back().bottom() + (reserveBar ? kBarRoom : barH);
     setFixedHeight(static_cast<int>(std::ceil(h)));
@@ -259,8 +272,7 @@ class _SubPriceGrid : public QWidget {
     const int perRow = std::clamp(width() / 128, 1, n);
     const double w = (width() - (perRow - 1) * 8.0) / perRow;
     for (int i = 0; i < n; ++i)
-      chips[static_cast<size_t>(i)]->setGeometry(
-          QRectF((i % perRow) * (w + 8), (i / perRow) * 68.0, w, 60).toRect());
+      chips[static_cast<size_t>(i)]->setGeometry(QRectF((i % perRow) * (w + 8), (i / perRow) * 68.0, w, 60).toRect());
     const int rows = (n + perRow - 1) / perRow;
     setFixedHeight(rows * 60 + (rows - 1) * 8);
   }
@@ -296,8 +308,9 @@ OrderItemEditPane::OrderItemEditPane(OrderPageEnv env, std::string orderId, int 
   connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
   ok_ = new QPushButton(QStringLiteral("OK"), this);
   ok_->setDefault(true);
-  ok_->setStyleSheet(QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text);"
-                                    " border-radius: 8px; padding: 6px 18px; font-weight: bold; }"));
+  ok_->setStyleSheet(
+      QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text);"
+                     " border-radius: 8px; padding: 6px 18px; font-weight: bold; }"));
   connect(ok_, &QPushButton::clicked, this, [this] { ok(); });
   header->addWidget(cancel_);
   header->addWidget(ok_);
@@ -360,10 +373,8 @@ void OrderItemEditPane::rebuild() {
   _syncSelectedMods(l.value("subs", Json()));
   _selectedSubPriceId = textOf(l.value("sub_price_id", Json("")));
   const std::string lang = env_.store ? env_.store->locale().toStdString() : "en";
-  const std::string baseName =
-      l.contains("base_name") ? textOf(l["base_name"]) : textOf(l.value("name", Json("")));
-  const std::string baseLan2 =
-      l.contains("base_lan2") ? textOf(l["base_lan2"]) : textOf(l.value("name", Json("")));
+  const std::string baseName = l.contains("base_name") ? textOf(l["base_name"]) : textOf(l.value("name", Json("")));
+  const std::string baseLan2 = l.contains("base_lan2") ? textOf(l["base_lan2"]) : textOf(l.value("name", Json("")));
   title_->setText(QString::fromStdString(lang == "en" ? baseName : baseLan2));
   const bool placed = QString::fromStdString(textOf(l.value("status", Json("")))).toUpper() == "PLACED";
   _showAll = modButtonPressed_ && mod_rules::settingOn(settings_, "mod_show_all");
@@ -382,8 +393,8 @@ void OrderItemEditPane::rebuild() {
 
   // The structure: sub prices, groups and layout; tiles update in place within it.
   std::string structure = std::string(tabbed ? "tabs:" : "sections:") + std::to_string(_tabIndex) + ":" +
-                          (orderItemEditIsTrue(l, "has_sub_prices") ? "sub:" : "") + l.value("sub_prices", Json()).dump() +
-                          (placed ? ":placed" : "");
+                          (orderItemEditIsTrue(l, "has_sub_prices") ? "sub:" : "") +
+                          l.value("sub_prices", Json()).dump() + (placed ? ":placed" : "");
   for (const auto& g : groups_) {
     structure += "|" + g.id;
     for (const auto& i : g.items) structure += "," + i.id;
@@ -451,14 +462,13 @@ void OrderItemEditPane::rebuild() {
     grid->keepOnly(g.itemIds());
     for (const auto& item : g.items) {
       _ModTile* t = grid->tile(item.id);
-      t->node = item.node;
-      t->name = QString::fromStdString(item.name);
-      t->outOfStock = mod_rules::_isModItemOutOfStock(item.node, now);
-      t->price = prices && !(action && action->noPrice)
+      t->setLook(item.node, QString::fromStdString(item.name),
+                 prices && !(action && action->noPrice)
                      ? QString::fromStdString(mod_rules::_modifier_price_label(item.node).value_or(""))
-                     : QString();
-      t->nameFont = mod_rules::_read_double_setting(settings_, "mod_item_font_size");
-      t->priceFont = mod_rules::_read_double_setting(settings_, "price_font_size");
+                     : QString(),
+                 mod_rules::_isModItemOutOfStock(item.node, now),
+                 mod_rules::_read_double_setting(settings_, "mod_item_font_size"),
+                 mod_rules::_read_double_setting(settings_, "price_font_size"));
       auto c = _selectedMods.find(item.id);
       t->setCount(c == _selectedMods.end() ? 0 : c->second, badgeFont);
       const std::string gid = g.id, mid = item.id;
@@ -510,17 +520,18 @@ void OrderItemEditPane::rebuild() {
         const std::int64_t n = i < 5 ? i + 1 : k + 1;
         const QString label = i < 5 ? QString::number(n) : QString::number(k + 1) + "+";
         if (b->text() != label) b->setText(label);
-        const QString style = n == k ? QStringLiteral("QPushButton { background: palette(highlight); color: "
-                                                      "palette(highlighted-text); border-radius: 6px; }")
-                                     : QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 6px; }");
+        const QString style =
+            n == k ? QStringLiteral(
+                         "QPushButton { background: palette(highlight); color: "
+                         "palette(highlighted-text); border-radius: 6px; }")
+                   : QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 6px; }");
         if (b->styleSheet() != style) b->setStyleSheet(style);
       }
       grid->barCount = k;
-      grid->bar->show();
-      grid->barFor = *_activeModId;
+      grid->barFor = *_activeModId;  // place() shows the bar there
     }
+    // The grid draws nothing of its own; its tiles repaint when their look moves.
     grid->place();
-    grid->update();
   }
 }
 
@@ -575,7 +586,8 @@ QWidget* OrderItemEditPane::_buildSectionModLayout() {
   col->setSpacing(12);
   for (const auto& g : groups_) {
     auto* name = new QLabel(QString::fromStdString(g.name), list);
-    name->setFont(sized(name->font(), mod_rules::_read_double_setting(settings_, "mod_group_font_size"), QFont::DemiBold));
+    name->setFont(
+        sized(name->font(), mod_rules::_read_double_setting(settings_, "mod_group_font_size"), QFont::DemiBold));
     col->addWidget(name);
     col->addWidget(_buildGroupBody(g));
   }
@@ -654,8 +666,9 @@ QCoro::Task<> OrderItemEditPane::tapTile(std::string groupId, std::string modId)
     rebuild();
     co_return;
   }
-  logd(kOrderItemEditTag, QString::fromStdString("Tile tap: item=" + item.name + ", itemMax=" + std::to_string(item.max) +
-                                    ", count=" + std::to_string(k) + ", nextCount=" + std::to_string(*next)));
+  logd(kOrderItemEditTag,
+       QString::fromStdString("Tile tap: item=" + item.name + ", itemMax=" + std::to_string(item.max) +
+                              ", count=" + std::to_string(k) + ", nextCount=" + std::to_string(*next)));
   if (*next > 0) {
     if (auto refusal = mod_rules::_checkCanIncrease(group, modId, *next, &item, _showAll, _selectedMods)) {
       env_.snack(QString::fromStdString(*refusal));
@@ -669,7 +682,8 @@ QCoro::Task<> OrderItemEditPane::tapTile(std::string groupId, std::string modId)
   const ModResult result = co_await _applyModifier(modId, item.node, group, &item, action ? &*action : nullptr);
   if (!self) co_return;
   if (result == ModResult::maxReached) {
-    env_.snack(QStringLiteral("Maximum %1 selections allowed for %2").arg(group.max).arg(QString::fromStdString(group.name)));
+    env_.snack(
+        QStringLiteral("Maximum %1 selections allowed for %2").arg(group.max).arg(QString::fromStdString(group.name)));
     co_return;
   }
   _selectedMods[modId] = *next;
@@ -715,8 +729,8 @@ QCoro::Task<> OrderItemEditPane::_setModQty(std::string modId, std::int64_t qty,
   const mod_rules::ModGroup group = *found;
   const mod_rules::ModItem* item = _activeModItem ? &*_activeModItem : nullptr;
   logd(kOrderItemEditTag, QString::fromStdString("_setModQty: modId=" + modId + ", qty=" + std::to_string(qty) +
-                                    ", _activeModItem=" + (item ? item->name : std::string()) +
-                                    ", itemMax=" + std::to_string(item ? item->max : -1)));
+                                                 ", _activeModItem=" + (item ? item->name : std::string()) +
+                                                 ", itemMax=" + std::to_string(item ? item->max : -1)));
   if (auto refusal = mod_rules::_checkCanIncrease(group, modId, qty, item, _showAll, _selectedMods)) {
     env_.snack(QString::fromStdString(*refusal));
     co_return;
@@ -726,7 +740,8 @@ QCoro::Task<> OrderItemEditPane::_setModQty(std::string modId, std::int64_t qty,
       co_await env_.orders->updateModifierQty(orderId_, idx_, detailId_, modId, qty, group.itemIds(), limit);
   if (!self) co_return;
   if (result == ModResult::maxReached) {
-    env_.snack(QStringLiteral("Maximum %1 selections allowed for %2").arg(group.max).arg(QString::fromStdString(group.name)));
+    env_.snack(
+        QStringLiteral("Maximum %1 selections allowed for %2").arg(group.max).arg(QString::fromStdString(group.name)));
     co_return;
   }
   _selectedMods[modId] = qty;
@@ -740,7 +755,8 @@ void OrderItemEditPane::_applySubPrice(const Json& subPrice) {
 
 std::optional<QString> OrderItemEditPane::unmetRequirement() const {
   if (_showAll) return std::nullopt;
-  if (auto message = mod_rules::_checkGroupRequirements(groups_, _selectedMods)) return QString::fromStdString(*message);
+  if (auto message = mod_rules::_checkGroupRequirements(groups_, _selectedMods))
+    return QString::fromStdString(*message);
   return std::nullopt;
 }
 

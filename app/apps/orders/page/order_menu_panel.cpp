@@ -1,5 +1,6 @@
 #include "app/apps/orders/page/order_menu_panel.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QDateTime>
 #include <QFrame>
 #include <QLabel>
@@ -7,21 +8,21 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <qcoro/qcorosignal.h>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "app/apps/orders/page/count_badge.h"
 #include "app/apps/orders/page/menu_tile_model.h"
 #include "app/apps/payments/views/dialog_run.h"
+#include "app/domain/access/auth_utils.h"
 #include "app/domain/orders/price_utils.h"
 #include "app/router/detached_task.h"
-#include "app/domain/access/auth_utils.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
 #include "app/widgets/icon_glyphs.h"
@@ -154,8 +155,10 @@ class _MenuTileGrid : public QWidget {
         p.drawPath(path);
       }
       p.fillPath(path, bg);
-      if (t.selected) p.setPen(QPen(primary, 3));
-      else p.setPen(QPen(Qt::transparent, 2));
+      if (t.selected)
+        p.setPen(QPen(primary, 3));
+      else
+        p.setPen(QPen(Qt::transparent, 2));
       p.drawPath(path);
 
       const menu_panel::FontSizes sizes = menu_panel::defaultFontSizes(r.height());
@@ -171,7 +174,12 @@ class _MenuTileGrid : public QWidget {
       p.setPen(fg);
       const QFontMetricsF lm(label);
       QString text = t.label;
-      const QStringList lines = [&] {
+      // Breaking a label measures it once per character; a tap repaints a tile or two
+      // with the labels they had.
+      const QString breakKey = text + QChar(0x1f) + QString::number(label.pixelSize()) + QChar(0x1f) +
+                               QString::number(content.width(), 'f', 2);
+      const auto knownBreak = lineBreaks_.find(breakKey);
+      const QStringList lines = knownBreak != lineBreaks_.end() ? knownBreak->second : [&] {
         QStringList out;
         QString rest = text;
         for (int line = 0; line < 2 && !rest.isEmpty(); ++line) {
@@ -187,6 +195,8 @@ class _MenuTileGrid : public QWidget {
             rest = rest.mid(cut).trimmed();
           }
         }
+        if (lineBreaks_.size() > 4096) lineBreaks_.clear();
+        lineBreaks_.emplace(breakKey, out);
         return out;
       }();
       const double textH = lines.size() * lm.height() + priceH;
@@ -274,8 +284,14 @@ class _MenuTileGrid : public QWidget {
            a.outOfSchedule == b.outOfSchedule && a.labelFont == b.labelFont && a.priceFont == b.priceFont;
   }
 
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::FontChange) lineBreaks_.clear();
+    QWidget::changeEvent(e);
+  }
+
   MenuTileModel* model_;
   bool itemLevel_;
+  std::unordered_map<QString, QStringList> lineBreaks_;  // a label's two lines by font size and width
   QTimer* tick_;
   std::map<std::string, _AnimatedTileBadge> badges_;
   std::vector<MenuTileEntry> drawn_;  // what the last refresh drew, to draw again only what changed
@@ -459,14 +475,15 @@ int OrderMenuPanel::itemColumns() const { return itemGrid_->cols; }
 void OrderMenuPanel::layoutGrids() {
   const double w = std::max(1, width() - 12);
   const QScreen* screen = this->screen();
-  const double screenH = window() && window()->isWindow() ? window()->height() : (screen ? screen->size().height() : 800);
+  const double screenH =
+      window() && window()->isWindow() ? window()->height() : (screen ? screen->size().height() : 800);
   const menu_panel::TileHeights heights = menu_panel::tileHeights(screenH);
-  groupGrid_->cols = menu_panel::_effectiveCols(menu_panel::_readIntSetting(settings_, "group_col"),
-                                                menu_panel::kGroupMinWidth, w);
-  catGrid_->cols = menu_panel::_effectiveCols(menu_panel::_readIntSetting(settings_, "cat_col"),
-                                              menu_panel::kCategoryMinWidth, w);
-  itemGrid_->cols = menu_panel::_effectiveCols(menu_panel::_readIntSetting(settings_, "item_col"),
-                                               menu_panel::kItemMinWidth, w);
+  groupGrid_->cols =
+      menu_panel::_effectiveCols(menu_panel::_readIntSetting(settings_, "group_col"), menu_panel::kGroupMinWidth, w);
+  catGrid_->cols =
+      menu_panel::_effectiveCols(menu_panel::_readIntSetting(settings_, "cat_col"), menu_panel::kCategoryMinWidth, w);
+  itemGrid_->cols =
+      menu_panel::_effectiveCols(menu_panel::_readIntSetting(settings_, "item_col"), menu_panel::kItemMinWidth, w);
   groupGrid_->tileHeight = heights.group;
   catGrid_->tileHeight = heights.category;
   itemGrid_->tileHeight = menu_panel::itemTileHeight(menu_panel::_readIntSetting(settings_, "item_row"),
@@ -538,7 +555,8 @@ QCoro::Task<bool> _showScheduleAuthDialog(QWidget* over, QString name, Json user
   QPointer<PinPadSheet> sheet;
   PinPadConfig config;
   config.title = QStringLiteral("Schedule Override");
-  config.subtitle = QStringLiteral("\"%1\" is outside its availability schedule.\nEnter manager PIN to continue.").arg(name);
+  config.subtitle =
+      QStringLiteral("\"%1\" is outside its availability schedule.\nEnter manager PIN to continue.").arg(name);
   config.icon = iconGlyph(QStringLiteral("schedule"));
   auto close = [result, &sheet](bool granted) {
     *result = granted;

@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/apps/orders/page/order_page.h"
 #include "app/apps/orders/dispatcher/dialog_test_support.h"
 #include "app/apps/orders/dispatcher/test/order_ui_test_store.h"
 #include "app/apps/orders/page/count_badge.h"
@@ -20,6 +19,7 @@
 #include "app/apps/orders/page/order_menu_page.h"
 #include "app/apps/orders/page/order_menu_page_mobile.h"
 #include "app/apps/orders/page/order_menu_panel.h"
+#include "app/apps/orders/page/order_page.h"
 #include "app/apps/orders/page/quick_count_bar.h"
 #include "app/apps/orders/page/test/order_page_stage.h"
 #include "app/apps/orders/ticket/ticket_vertical_control.h"
@@ -104,10 +104,11 @@ TEST_F(OrderPageTest, PayOnTheMasterTicketPaysTheRestOnlyWhenASplitHasLines) {
 TEST_F(OrderPageTest, PostStepFollowUps) {
   struct Case {
     const char* name;
-    Json result;  // what the host answers for the first event
+    Json result;                        // what the host answers for the first event
     std::vector<std::string> hostSees;  // the ops that reach the host, in order
   } cases[] = {
-      {"price then modifiers", {{"op", "select_item"}, {"prompt_price", true}, {"prompt_mod", true}},
+      {"price then modifiers",
+       {{"op", "select_item"}, {"prompt_price", true}, {"prompt_mod", true}},
        {"first", "change_price", "mod"}},
       {"quantity prompt only", {{"op", "select_item"}, {"prompt_qty", true}}, {"first", "change_price"}},
       {"text true is no prompt", {{"op", "select_item"}, {"prompt_price", "true"}}, {"first"}},
@@ -134,8 +135,8 @@ TEST_F(OrderPageTest, PostStepFollowUps) {
 }
 
 TEST_F(OrderPageTest, ModOnAGiftCardLineOpensNothing) {
-  auto* pane = new OrderMenuAndEditPane(env(), orderId, -1, [](Json e) -> QCoro::Task<Json> { co_return e; }, nullptr,
-                                        false, window.get());
+  auto* pane = new OrderMenuAndEditPane(
+      env(), orderId, -1, [](Json e) -> QCoro::Task<Json> { co_return e; }, nullptr, false, window.get());
   pane->show();
   MenuPagePipeline pipeline(env(), orderId, [](Json e) -> QCoro::Task<Json> { co_return e; },
                             {[] { return -1; }, [] { return true; }, [pane] { return pane; }});
@@ -149,12 +150,13 @@ TEST_F(OrderPageTest, ModOnAGiftCardLineOpensNothing) {
 TEST_F(OrderPageTest, QuickCountKeptWithoutResetAndBackToOneWithIt) {
   std::vector<Json> events;
   QuickCountValue value;
-  auto* pane = new OrderMenuAndEditPane(env(), orderId, -1,
-                                        [&](Json e) -> QCoro::Task<Json> {
-                                          events.push_back(e);
-                                          co_return e;
-                                        },
-                                        &value, false, window.get());
+  auto* pane = new OrderMenuAndEditPane(
+      env(), orderId, -1,
+      [&](Json e) -> QCoro::Task<Json> {
+        events.push_back(e);
+        co_return e;
+      },
+      &value, false, window.get());
   pane->show();
   pane->_onQuickCountTap(3);
   waitUntil([&] { return !events.empty(); });
@@ -223,7 +225,8 @@ TEST_F(OrderPageTest, ColumnsNarrowBelow1024) {
 TEST_F(OrderPageTest, VerticalControlsFitTheirColumn) {
   auto noop = [](Json e) -> QCoro::Task<Json> { co_return e; };
   auto* page = new OrderMenuPage(env(), orderId, -1, noop, window.get());
-  auto* standalone = new VerticalTicketControls(env().tickets(), orderId, [](Json) {}, window.get());
+  auto* standalone = new VerticalTicketControls(
+      env().tickets(), orderId, [](Json) {}, window.get());
   standalone->resize(standalone->width(), 760);
   standalone->show();
   struct {
@@ -264,8 +267,8 @@ TEST_F(OrderPageTest, VerticalControlsFitTheirColumn) {
 TEST_F(OrderPageTest, ReplacedEditorRequestIsCompleted) {
   addLine(line("a"));
   addLine(line("b"));
-  auto* pane = new OrderMenuAndEditPane(env(), orderId, -1, [](Json e) -> QCoro::Task<Json> { co_return e; }, nullptr,
-                                        false, window.get());
+  auto* pane = new OrderMenuAndEditPane(
+      env(), orderId, -1, [](Json e) -> QCoro::Task<Json> { co_return e; }, nullptr, false, window.get());
   pane->show();
   auto first = pane->_openEditor("a", true);
   EXPECT_EQ(pane->_openEditor("a", true), first);  // the same line: the same pending request
@@ -316,18 +319,18 @@ std::unique_ptr<OrderPage> probedPage(OrderPageEnv env, const std::string& order
     probe.dispatched.push_back(event);
     co_return event;
   });
-  page->setScreenFactory([&probe](OrderViewMode mode, bool, const std::string&, int, OrderEventCallback,
-                                  QWidget* p) -> QWidget* {
-    probe.built.push_back(mode);
-    return new QLabel(orderViewModeText(mode), p);
-  });
+  page->setScreenFactory(
+      [&probe](OrderViewMode mode, bool, const std::string&, int, OrderEventCallback, QWidget* p) -> QWidget* {
+        probe.built.push_back(mode);
+        return new QLabel(orderViewModeText(mode), p);
+      });
   return page;
 }
 
 TEST_F(OrderPageTest, InitialEventRunsOnceAcrossRebuilds) {
   HostProbe probe;
-  auto page = probedPage(env(), orderId, Json{{"op", "edit"}, {"order_id", orderId}, {"from", "recall"}}, probe,
-                         window.get());
+  auto page =
+      probedPage(env(), orderId, Json{{"op", "edit"}, {"order_id", orderId}, {"from", "recall"}}, probe, window.get());
   page->resize(1200, 700);
   page->show();
   EXPECT_TRUE(probe.dispatched.empty());  // never during the page's creation
@@ -355,8 +358,8 @@ TEST_F(OrderPageTest, PayAndSplitSayWhyTheyWaitWhileNoTicketNumberCanBeHad) {
     awaitTask(page->handleUiEvent(Json{{"op", op}}));
     EXPECT_EQ(page->modes(), (std::vector<OrderViewMode>{OrderViewMode::singleSplitMenu})) << op;
     ASSERT_FALSE(stage.snacks().isEmpty()) << op;
-    EXPECT_TRUE(stage.snacks().back().contains(QStringLiteral("waits for a ticket number"))) << op << ": "
-                                                                                            << stage.snacks().back().toStdString();
+    EXPECT_TRUE(stage.snacks().back().contains(QStringLiteral("waits for a ticket number")))
+        << op << ": " << stage.snacks().back().toStdString();
   }
   stage.setNumbersUnreachable(false);
   awaitTask(page->handleUiEvent(Json{{"op", "pay"}}));
@@ -370,7 +373,7 @@ TEST_F(OrderPageTest, PostStageMovesBetweenModes) {
   page->show();
   awaitTask(page->handleUiEvent(Json{{"op", "pay"}}));
   EXPECT_EQ(page->modes().back(), OrderViewMode::singlePay);
-  EXPECT_EQ(ticket()["daily_seq"], 1);  // numbered before the pay mode opens
+  EXPECT_EQ(ticket()["daily_seq"], 1);                  // numbered before the pay mode opens
   awaitTask(page->handleUiEvent(Json{{"op", "pay"}}));  // a second tap on pay
   EXPECT_EQ(page->modes(), (std::vector<OrderViewMode>{OrderViewMode::singleSplitMenu, OrderViewMode::singlePay}));
   awaitTask(page->handleUiEvent(Json{{"op", "pay_back"}, {"sub_idx", 0}}));
@@ -379,7 +382,9 @@ TEST_F(OrderPageTest, PostStageMovesBetweenModes) {
   awaitTask(page->handleUiEvent(Json{{"op", "tap_detail"}}));
   EXPECT_EQ(page->subIdx(), -1);  // no "sub_idx": the whole order
   // A refusal skips the post stage.
-  page->setDispatch([](OrderUiContext, Json) -> QCoro::Task<Json> { co_return Json{{"status", "auth error"}, {"ok", false}}; });
+  page->setDispatch([](OrderUiContext, Json) -> QCoro::Task<Json> {
+    co_return Json{{"status", "auth error"}, {"ok", false}};
+  });
   awaitTask(page->handleUiEvent(Json{{"op", "split"}}));
   EXPECT_EQ(page->modes().size(), 1u);
   EXPECT_TRUE(visits.empty());
@@ -496,12 +501,13 @@ TEST_F(OrderPageTest, PanelRetilesOnlyWhatAnEditMoved) {
   EXPECT_EQ(resets, 0);
   EXPECT_EQ(announced, (std::vector<std::string>{"c2", "i3"}));
   OrderMenuPanel fresh(env(), orderId, -1, {});
-  for (const auto& [held, built] : {std::pair{&panel.categories(), &fresh.categories()},
-                                   std::pair{&panel.items(), &fresh.items()}}) {
+  for (const auto& [held, built] :
+       {std::pair{&panel.categories(), &fresh.categories()}, std::pair{&panel.items(), &fresh.items()}}) {
     ASSERT_EQ(held->rowCount(), built->rowCount());
     for (int r = 0; r < held->rowCount(); ++r)
       for (int role = MenuTileModel::IdRole; role <= MenuTileModel::OutOfScheduleRole; ++role)
-        EXPECT_EQ(held->data(held->index(r), role), built->data(built->index(r), role)) << "row " << r << " role " << role;
+        EXPECT_EQ(held->data(held->index(r), role), built->data(built->index(r), role))
+            << "row " << r << " role " << role;
   }
   EXPECT_EQ(panel.items().data(panel.items().index(1), MenuTileModel::CountRole).toLongLong(), 2);
 }
@@ -516,8 +522,10 @@ TEST_F(OrderPageTest, TheGridShowsTheSavedMenuUntilTheEditIsSaved) {
     const QAbstractItemModel& m = panel.items();
     for (int r = 0; r < m.rowCount(); ++r) {
       const QModelIndex i = m.index(r, 0);
-      out.push_back((m.data(i, MenuTileModel::LabelRole).toString() + " " +
-                     m.data(i, MenuTileModel::PriceRole).toString()).trimmed().toStdString());
+      out.push_back(
+          (m.data(i, MenuTileModel::LabelRole).toString() + " " + m.data(i, MenuTileModel::PriceRole).toString())
+              .trimmed()
+              .toStdString());
     }
     return out;
   };
@@ -600,8 +608,8 @@ TEST_F(OrderPageTest, TheMenuGridOnScreenMatchesOneDrawnWhole) {
   for (int y = 0; y < edited.height(); ++y)
     for (int x = 0; x < edited.width(); ++x)
       if (edited.pixel(x, y) != whole.pixel(x, y)) differs |= QRect(x, y, 1, 1);
-  EXPECT_TRUE(differs.isNull()) << "pixels differ in " << differs.x() << "," << differs.y() << " "
-                                << differs.width() << "x" << differs.height();
+  EXPECT_TRUE(differs.isNull()) << "pixels differ in " << differs.x() << "," << differs.y() << " " << differs.width()
+                                << "x" << differs.height();
 }
 
 TEST(OrderMenuPanelSchedule, ItemsOutsideTheirScheduleNeedTheOverride) {
@@ -687,7 +695,8 @@ TEST(OrderMenuPanelSchedule, TheManagerSheetEndsTheTapWhenItGoes) {
 
 TEST_F(OrderPageTest, EditPaneTogglesCountsAndLocksPrefixGrids) {
   addLine(line("b", Json{{"item_id", "i2"}, {"has_mods", true}, {"mod_groups", {"mg1", "mg2"}}}));
-  OrderItemEditPane pane(env(), orderId, -1, "b", [] {}, [] {}, false);
+  OrderItemEditPane pane(
+      env(), orderId, -1, "b", [] {}, [] {}, false);
   pane.resize(600, 500);
   pane.show();
   ASSERT_EQ(pane.groups().size(), 2u);
@@ -723,7 +732,8 @@ TEST_F(OrderPageTest, EditPaneTogglesCountsAndLocksPrefixGrids) {
 // buttons set what they show.
 TEST_F(OrderPageTest, TheKeptQuantityBarFollowsTheCount) {
   addLine(line("b", Json{{"item_id", "i2"}, {"has_mods", true}, {"mod_groups", {"mg1", "mg2"}}}));
-  OrderItemEditPane pane(env(), orderId, -1, "b", [] {}, [] {}, false);
+  OrderItemEditPane pane(
+      env(), orderId, -1, "b", [] {}, [] {}, false);
   pane.resize(600, 500);
   pane.show();
   // The shown bars' buttons, as "text" or "[text]" when marked.
@@ -779,7 +789,8 @@ TEST_F(OrderPageTest, TheKeptQuantityBarFollowsTheCount) {
 // active, or moves the bar to another group, moves no tile of the next group.
 TEST_F(OrderPageTest, TheQuantityBarMovesNoOtherGroup) {
   addLine(line("b", Json{{"item_id", "i2"}, {"has_mods", true}, {"mod_groups", {"mg1", "mg2"}}}));
-  OrderItemEditPane pane(env(), orderId, -1, "b", [] {}, [] {}, false);
+  OrderItemEditPane pane(
+      env(), orderId, -1, "b", [] {}, [] {}, false);
   pane.resize(600, 700);
   pane.show();
   const auto onionAt = [&] {
@@ -811,6 +822,38 @@ TEST_F(OrderPageTest, TheQuantityBarMovesNoOtherGroup) {
   EXPECT_EQ(testing::clippedWidgets(&pane).join("\n").toStdString(), "");
 }
 
+// A modifier tap repaints the tiles whose look moved; the rest of the pane is rebuilt
+// in place without drawing them again.
+TEST_F(OrderPageTest, AModifierTapRepaintsOnlyTheTilesItChanged) {
+  addLine(line("b", Json{{"item_id", "i2"}, {"has_mods", true}, {"mod_groups", {"mg1", "mg2"}}}));
+  OrderItemEditPane pane(
+      env(), orderId, -1, "b", [] {}, [] {}, false);
+  pane.resize(600, 700);
+  pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+  QTest::qWait(20);
+  struct PaintCount : QObject {
+    std::map<QString, int> paints;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints[o->objectName()];
+      return false;
+    }
+  } counter;
+  const auto watch = [&] {
+    for (QWidget* t : pane.findChildren<QWidget*>())
+      if (t->objectName().startsWith("mod-tile-")) t->installEventFilter(&counter);
+    counter.paints.clear();
+  };
+  watch();
+  ASSERT_NE(pane.findChild<QWidget*>(QStringLiteral("mod-tile-m3")), nullptr);
+  run(pane.tapTile("mg1", "m1"));
+  ASSERT_TRUE(waitUntil([&] { return counter.paints["mod-tile-m1"] > 0; }));
+  QTest::qWait(20);
+  EXPECT_EQ(counter.paints["mod-tile-m2"], 0);
+  EXPECT_EQ(counter.paints["mod-tile-m3"], 0);
+  EXPECT_EQ(pane.selectedMods().at("m1"), 1);
+}
+
 // The modifier pane over the wide menu page at 1280 and over the narrow one at 560, with a
 // choice made (its quantity bar open) and a locked prefix grid: nothing is cut.
 TEST_F(OrderPageTest, TheModifierPaneFitsOnTheWideAndTheNarrowPage) {
@@ -822,12 +865,14 @@ TEST_F(OrderPageTest, TheModifierPaneFitsOnTheWideAndTheNarrowPage) {
     std::function<std::pair<QWidget*, OrderMenuAndEditPane*>()> page;
   };
   const Case cases[] = {
-      {"wide", {1280, 800},
+      {"wide",
+       {1280, 800},
        [&] {
          auto* page = new OrderMenuPage(env(), orderId, -1, noop, window.get());
          return std::pair<QWidget*, OrderMenuAndEditPane*>{page, page->pane()};
        }},
-      {"narrow", {560, 800},
+      {"narrow",
+       {560, 800},
        [&] {
          auto* page = new OrderMenuPageMobile(env(), orderId, -1, noop, window.get());
          return std::pair<QWidget*, OrderMenuAndEditPane*>{page, page->pane()};
@@ -843,7 +888,8 @@ TEST_F(OrderPageTest, TheModifierPaneFitsOnTheWideAndTheNarrowPage) {
     run(pane->tapTile("mg1", "m1"));
     QStringList cut;
     EXPECT_TRUE(waitUntil([&] { return (cut = testing::clippedWidgets(page)).isEmpty(); }))
-        << c.name << ":\n" << cut.join("\n").toStdString();
+        << c.name << ":\n"
+        << cut.join("\n").toStdString();
     menu->_closeEditor();
     delete page;
   }
@@ -867,9 +913,10 @@ TEST(OrderItemEditPaneFlags, GroupModsIsReadFromDataOrElseTheTopLevel) {
     docs["workflow"] = c.workflow;
     testing::OrderPageStage stage(docs);
     const std::string orderId = stage.newOrder();
-    stage.addLine(orderId, testing::OrderPageStage::line("b", Json{{"item_id", "i2"}, {"has_mods", true},
-                                                                   {"mod_groups", {"mg1", "mg2"}}}));
-    OrderItemEditPane pane(stage.env(), orderId, -1, "b", [] {}, [] {}, false);
+    stage.addLine(orderId, testing::OrderPageStage::line(
+                               "b", Json{{"item_id", "i2"}, {"has_mods", true}, {"mod_groups", {"mg1", "mg2"}}}));
+    OrderItemEditPane pane(
+        stage.env(), orderId, -1, "b", [] {}, [] {}, false);
     auto run = [](QCoro::Task<> task) {
       awaitTask([](QCoro::Task<> t) -> QCoro::Task<int> {
         co_await std::move(t);
@@ -1013,7 +1060,8 @@ TEST_F(OrderPageTest, TicketSheetLineButtonsFollowTheSelectionWhereTheyAre) {
   auto* host = new QWidget(window.get());
   host->resize(360, 800);
   host->show();
-  auto* sheet = new _TicketSheet(env(), orderId, -1, [](Json e) -> QCoro::Task<Json> { co_return e; }, host);
+  auto* sheet = new _TicketSheet(
+      env(), orderId, -1, [](Json e) -> QCoro::Task<Json> { co_return e; }, host);
   QCoreApplication::processEvents();
   _HorizontalItemControls* row = sheet->controls();
   QScrollBar* scroll = row->scroll()->horizontalScrollBar();
@@ -1046,7 +1094,8 @@ TEST(OrderTopBarTexts, TitleCustomerAndKindComparison) {
   const Json table = Json::parse(R"({"kind": "dinein", "table": "12"})");
   const Json bare = Json::parse(R"({"data": {}})");
   EXPECT_EQ(_orderTitle(&table, en), "Table 12") << "as the ticket names it";
-  for (const auto& [named, title] : {std::pair{"Table 9", "Table 9"}, {" Table 9", "Table 9"}, {"table 9", "table 9"}}) {
+  for (const auto& [named, title] :
+       {std::pair{"Table 9", "Table 9"}, {" Table 9", "Table 9"}, {"table 9", "table 9"}}) {
     const Json nine{{"kind", "dinein"}, {"table", named}};
     EXPECT_EQ(_orderTitle(&nine, en), title) << "not \"Table Table 9\": " << named;
   }

@@ -15,14 +15,27 @@ constexpr int kHeight = 56;
 TicketHeader::TicketHeader(const TicketViewEnv& env, std::string orderId, int idx, QWidget* parent)
     : QWidget(parent), env_(env), orderId_(std::move(orderId)), idx_(idx) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  env_.onChange(this, [this] { refresh(); }, true, false, false, true);
+  env_.onChange(
+      this, [this] { refresh(); }, true, false, false, false);
+  // A new look repaints even an unchanged header.
+  env_.onChange(
+      this,
+      [this] {
+        drawn_ = false;
+        refresh();
+      },
+      false, false, false, true);
   refresh();
 }
 
 void TicketHeader::refresh() {
   const Json* order = env_.orders ? env_.orders->getById(orderId_) : nullptr;
   const Json* ticket = order ? &BaseOrderSession::ticketDataFor(*order, idx_) : nullptr;
-  content_ = buildTicketHeader(ticket, env_.l10n());
+  auto content = buildTicketHeader(ticket, env_.l10n());
+  // Most edits leave the header as it was: no repaint for them.
+  if (drawn_ && content == content_) return;
+  content_ = std::move(content);
+  drawn_ = true;
   setFixedHeight(content_ ? kHeight : 0);
   setVisible(content_.has_value());
   update();

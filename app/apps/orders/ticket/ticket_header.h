@@ -26,6 +26,7 @@ class TicketHeader : public QWidget {
   std::string orderId_;
   int idx_;
   std::optional<TicketHeaderContent> content_;
+  bool drawn_ = false;  // content_ is what was last drawn
 };
 
 }  // namespace kestrio

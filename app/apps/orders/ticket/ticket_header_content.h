@@ -18,6 +18,7 @@ struct TicketHeaderContent {
   std::string middle;     // provider, "Table 12 [4]" or the kind label
   std::string time;       // "" when there is none
   std::string server;
+  bool operator==(const TicketHeaderContent&) const = default;
 };
 
 // The time of day of a date-time text ("3:07 PM"); a text that is no date-time as it is.

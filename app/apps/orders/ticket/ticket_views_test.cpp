@@ -82,8 +82,13 @@ TEST_F(TicketViewsTest, IndexPastTheSplitsShowsTheOrderButEventsCarryTheIndex) {
   EXPECT_EQ(past.header()->content()->title, whole.header()->content()->title);
   tapRow(past.body(), 1);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0], (Json{{"detailId", "L1"}, {"detailIdx", 1}, {"modId", nullptr}, {"modIdx", nullptr},
-                             {"op", "tap_detail"}, {"order_id", id}, {"idx", 5}}));
+  EXPECT_EQ(events[0], (Json{{"detailId", "L1"},
+                             {"detailIdx", 1},
+                             {"modId", nullptr},
+                             {"modIdx", nullptr},
+                             {"op", "tap_detail"},
+                             {"order_id", id},
+                             {"idx", 5}}));
 }
 
 TEST_F(TicketViewsTest, TapsOnSelectedLinesAndModifiers) {
@@ -130,7 +135,8 @@ TEST_F(TicketViewsTest, TapsOnSelectedLinesAndModifiers) {
 
 TEST_F(TicketViewsTest, CombinedModifierChipsTakeTheirTaps) {
   OrderFixture f = lines(1);
-  f.modifier(0.50, Json{{"id", "M0"}, {"name", "Cheese"}}).modifier(1.00, Json{{"id", "M1"}, {"name", "Bacon"}, {"count", 2}});
+  f.modifier(0.50, Json{{"id", "M0"}, {"name", "Cheese"}})
+      .modifier(1.00, Json{{"id", "M1"}, {"name", "Bacon"}, {"count", 2}});
   const std::string id = put(f);
   stage.setMenuDisplay(Json{{"combined_mod", true}});
   TicketPane pane(env, id, -1, record);
@@ -154,7 +160,9 @@ TEST_F(TicketViewsTest, SelectionBorderFadesFromTheOldLineToTheNew) {
   pane.resize(360, 500);
   pane.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-  const auto level = [&](int row) { return pane.body()->lineDelegate()->selectionLevel(pane.body()->content().lines[row]); };
+  const auto level = [&](int row) {
+    return pane.body()->lineDelegate()->selectionLevel(pane.body()->content().lines[row]);
+  };
   ASSERT_TRUE(waitUntil([&] { return level(0) == 1.0; }));
   select(id, "L2");
   ASSERT_TRUE(pane.body()->content().lines[2].selected);
@@ -178,11 +186,13 @@ TEST_F(TicketViewsTest, ThePaneAfterEditsEqualsOneBuiltAfresh) {
   const auto settled = [&](TicketPane& p) {
     const auto& rows = p.body()->content().lines;
     QTest::qWait(30);
-    return waitUntil([&] {
-      for (const auto& l : rows)
-        if (p.body()->lineDelegate()->selectionLevel(l) != (l.selected ? 1.0 : 0.0)) return false;
-      return true;
-    }, 1000);
+    return waitUntil(
+        [&] {
+          for (const auto& l : rows)
+            if (p.body()->lineDelegate()->selectionLevel(l) != (l.selected ? 1.0 : 0.0)) return false;
+          return true;
+        },
+        1000);
   };
   const auto detailsOf = [](Json& t) -> Json& { return t["data"]["details"]; };
   struct Step {
@@ -193,13 +203,14 @@ TEST_F(TicketViewsTest, ThePaneAfterEditsEqualsOneBuiltAfresh) {
       {"a line added and selected",
        [&] {
          edit(id, [&](Json& t) {
-           detailsOf(t).push_back(Json{{"id", "N"}, {"name", "Added"}, {"count", "1"}, {"price", "4.00"},
-                                       {"unit_price", "4.00"}});
+           detailsOf(t).push_back(
+               Json{{"id", "N"}, {"name", "Added"}, {"count", "1"}, {"price", "4.00"}, {"unit_price", "4.00"}});
          });
          select(id, "N");
        }},
       {"a count raised", [&] { edit(id, [&](Json& t) { detailsOf(t)[2]["count"] = "3"; }); }},
-      {"a line renamed", [&] { edit(id, [&](Json& t) { detailsOf(t)[0]["name"] = "A longer name for the first line"; }); }},
+      {"a line renamed",
+       [&] { edit(id, [&](Json& t) { detailsOf(t)[0]["name"] = "A longer name for the first line"; }); }},
       {"a line removed", [&] { edit(id, [&](Json& t) { detailsOf(t).erase(3); }); }},
       {"the selection moved back", [&] { select(id, "L0"); }},
   };
@@ -248,8 +259,10 @@ TEST_F(TicketViewsTest, TappedLineBelowTheViewIsBroughtToATenthFromTheTop) {
   ASSERT_GT(pane.body()->lineRect(row).bottom(), list->viewport()->height() - 30);
   ASSERT_TRUE(pane.lineKeys().key("L" + std::to_string(row)));
   const QRect r = pane.body()->lineRect(row);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 60, std::min(r.top() + 10, list->viewport()->height() - 2)));
-  ASSERT_TRUE(waitUntil([&] { return bar->value() > 0 && pane.scrollAnimation()->state() == QAbstractAnimation::Stopped; }));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    QPoint(r.left() + 60, std::min(r.top() + 10, list->viewport()->height() - 2)));
+  ASSERT_TRUE(
+      waitUntil([&] { return bar->value() > 0 && pane.scrollAnimation()->state() == QAbstractAnimation::Stopped; }));
   EXPECT_EQ(pane.scrollAnimation()->duration(), 250);
   EXPECT_NEAR(pane.body()->lineRect(row).top(), list->viewport()->height() / 10, 2);
 }
@@ -257,7 +270,10 @@ TEST_F(TicketViewsTest, TappedLineBelowTheViewIsBroughtToATenthFromTheTop) {
 TEST_F(TicketViewsTest, SubPriceChoiceIsWrittenUnlessItIsTheCurrentOne) {
   OrderFixture f;
   f.line(3.00, "0.00", 1,
-         Json{{"id", "L0"}, {"name", "Coke (Small)"}, {"base_name", "Coke"}, {"sub_price_id", "s"},
+         Json{{"id", "L0"},
+              {"name", "Coke (Small)"},
+              {"base_name", "Coke"},
+              {"sub_price_id", "s"},
               {"sub_prices", Json::array({Json{{"id", "s"}, {"size", "Small"}, {"price", "3.00"}},
                                           Json{{"id", "l"}, {"size", "Large"}, {"price", "4.50"}}})}});
   const std::string id = put(f);
@@ -376,6 +392,39 @@ TEST_F(TicketViewsTest, APriceEditRepaintsOnlyTheButtonsThatShowIt) {
   QTest::mouseClick(bar->buttons()[0], Qt::LeftButton);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["amount"], Json(9.25));
+}
+
+// The header draws again only when what it shows moves: a price edit leaves it, a new
+// line changes its count.
+TEST_F(TicketViewsTest, TheHeaderRepaintsOnlyWhenItsContentMoves) {
+  const std::string id = put(lines(2));
+  QWidget window;
+  window.resize(480, 300);
+  auto* header = new TicketHeader(env, id, -1, &window);
+  header->setGeometry(0, 0, 480, 56);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(20);
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  header->installEventFilter(&counter);
+  ASSERT_TRUE(header->content().has_value());
+  const std::string countBefore = header->content()->lineCount;
+  edit(id, [](Json& o) { o["data"]["details"][0]["unit_price"] = "7.25"; });
+  QTest::qWait(30);
+  EXPECT_EQ(counter.paints, 0);
+  edit(id, [](Json& o) {
+    Json extra = o["data"]["details"][0];
+    extra["id"] = "L9";
+    o["data"]["details"].push_back(extra);
+  });
+  ASSERT_TRUE(waitUntil([&] { return counter.paints > 0; }));
+  EXPECT_NE(header->content()->lineCount, countBefore);
 }
 
 TEST_F(TicketViewsTest, SplitBarsAndBlankButtons) {
