@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +48,8 @@
 #include "app/apps/admin/messaging/messaging_rules.h"
 #include "app/apps/admin/online_kh/kh_admin_page.h"
 #include "app/apps/admin/online_kh/kh_menu_admin.h"
+#include "app/apps/admin/printers/printer_kitchen.h"
+#include "app/apps/admin/printers/printer_package.h"
 #include "app/apps/admin/printers/settings_upload.h"
 #include "app/apps/admin/store_share/fetch_panel.h"
 #include "app/apps/admin/store_share/otp_verify_dialog.h"
@@ -524,6 +527,93 @@ TEST(ChineseScreensBackend, HardwarePanelsAndAdminDialogsShowNoEnglishOutsideNam
   } else {
     ADD_FAILURE() << "no Zelmora settings";
   }
+
+  const QStringList report = englishReport(screens);
+  EXPECT_TRUE(report.isEmpty()) << report.size() << " texts keep English:\n" << report.join(u'\n').toStdString();
+}
+
+// The named printers' dialog with its folded sections open: what it draws, the choices
+// its lists hold, and what its two checks say (no printer chosen, then no name).
+Screen readPrinterDialog(NamedPrinterDialog* dialog, const QString& name, const QStringList& names) {
+  for (QToolButton* header : dialog->findChildren<QToolButton*>(QStringLiteral("namedPrinterSection")))
+    header->setChecked(true);
+  QTest::qWait(300);
+  Screen screen = readWidget(dialog, name, names);
+  const QString shot = QString(name).replace(u'/', u'_').replace(u' ', u'_');
+  keepWidgetShot(dialog, shot + QStringLiteral("_zh"));
+  if (auto* scroll = dialog->findChild<QScrollArea*>())
+    keepWidgetShot(scroll->widget(), shot + QStringLiteral("_all_zh"));
+  // The template a label printer is held to, shown instead of the list.
+  QStringList said{dialog->templateText()->text()};
+  // The pool's labels are the printers' names and addresses.
+  for (QComboBox* list : dialog->findChildren<QComboBox*>())
+    if (list != dialog->printerBox())
+      for (int i = 0; i < list->count(); ++i) said << list->itemText(i);
+  if (dialog->nameField()->text().isEmpty()) dialog->nameField()->setText(QStringLiteral("1"));
+  dialog->printerBox()->setCurrentIndex(-1);
+  emit dialog->printerBox()->activated(-1);
+  said << dialog->validate().value_or(QStringLiteral("(no message without a printer)"));
+  dialog->nameField()->clear();
+  said << dialog->validate().value_or(QStringLiteral("(no message without a name)"));
+  for (const QString& text : said)
+    if (!englishIn(text, names).isEmpty() && !screen.english.contains(text)) screen.english << text;
+  return screen;
+}
+
+NamedPrinterDialog* openedPrinterDialog(NamedPrintersPanel* panel, QWidget* button) {
+  tap(button);
+  waitUntil([&] { return panel->dialog() && panel->dialog()->isVisible(); });
+  return panel->dialog();
+}
+
+TEST(ChineseScreensBackend, TheKitchenAndPackagePrintersDialogsShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  ASSERT_NE(openInChinese(p), nullptr) << p.router->location().toStdString();
+  // A packing slip's total line is the store's own text; a new entry starts with it. The
+  // printers' command languages go by their own names.
+  const QStringList names =
+      QStringList{QStringLiteral("Total Balance"), QStringLiteral("ESC/POS"), QStringLiteral("TSPL")} + seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/admin/hardware")));
+  auto* shell = p.find<MasterDetailShell>({}, 1000);
+  ASSERT_NE(shell, nullptr);
+  std::vector<Screen> screens;
+
+  shell->select(2);
+  auto* kitchen = p.find<KitchenPrintersPanel>([](KitchenPrintersPanel* w) { return w->isVisible(); }, 5000);
+  ASSERT_NE(kitchen, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  NamedPrinterDialog* dialog = openedPrinterDialog(kitchen, kitchen->addButton());
+  ASSERT_NE(dialog, nullptr);
+  screens.push_back(readPrinterDialog(dialog, QStringLiteral("kitchen printer/add"), names));
+  dialog->reject();
+  // The seed's kitchen printer, edited from its card.
+  ASSERT_FALSE(kitchen->cards().isEmpty());
+  dialog = openedPrinterDialog(kitchen, kitchen->cards().front()->findChild<QToolButton*>("namedPrinterEdit"));
+  ASSERT_NE(dialog, nullptr);
+  screens.push_back(readPrinterDialog(dialog, QStringLiteral("kitchen printer/edit"), names));
+  dialog->reject();
+
+  shell->select(3);
+  auto* package = p.find<PackagePrintersPanel>([](PackagePrintersPanel* w) { return w->isVisible(); }, 5000);
+  ASSERT_NE(package, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  dialog = openedPrinterDialog(package, package->addButton());
+  ASSERT_NE(dialog, nullptr);
+  screens.push_back(readPrinterDialog(dialog, QStringLiteral("package printer/add"), names));
+  dialog->reject();
+  // The seed has no packing-slip printer: one on the kitchen's pool printer, with large
+  // sizes and its own total line.
+  const Json entry{{"name", "Pack"},
+                   {"printer", {{"name", "Kitchen"}, {"station", "Counter 1"}}},
+                   {"pack_kinds", {"togo", "delivery"}},
+                   {"item_size", 2},
+                   {"cd_cash_size", 2},
+                   {"total_balance_text", "应付合计"}};
+  dialog = package->_showDialog(&entry);
+  ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+  screens.push_back(readPrinterDialog(dialog, QStringLiteral("package printer/edit"), QStringList{"Pack"} + names));
+  dialog->reject();
 
   const QStringList report = englishReport(screens);
   EXPECT_TRUE(report.isEmpty()) << report.size() << " texts keep English:\n" << report.join(u'\n').toStdString();
