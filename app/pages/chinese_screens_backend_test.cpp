@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,7 @@
 #include "app/apps/admin/gallery/gallery_details_dialog.h"
 #include "app/apps/admin/gallery/store_gallery_picker_dialog.h"
 #include "app/apps/admin/giftcard/gift_card_admin_page.h"
+#include "app/apps/admin/hardware_edit/caller_id_panel.h"
 #include "app/apps/admin/kestrio_online/online_order_admin_page.h"
 #include "app/apps/admin/layout/house_layout_editor.h"
 #include "app/apps/admin/layout/house_layout_state.h"
@@ -47,6 +49,8 @@
 #include "app/apps/admin/messaging/messaging_rules.h"
 #include "app/apps/admin/online_kh/kh_admin_page.h"
 #include "app/apps/admin/online_kh/kh_menu_admin.h"
+#include "app/apps/admin/printers/printer_kitchen.h"
+#include "app/apps/admin/printers/printer_package.h"
 #include "app/apps/admin/printers/settings_upload.h"
 #include "app/apps/admin/store_share/fetch_panel.h"
 #include "app/apps/admin/store_share/otp_verify_dialog.h"
@@ -67,6 +71,7 @@
 #include "app/pages/test/demo_program.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/router/router.h"
+#include "app/services/caller_id/caller_id_service.h"
 #include "app/services/customer_display/cust_disp_helper.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/messages/msg_session.h"
@@ -525,6 +530,189 @@ TEST(ChineseScreensBackend, HardwarePanelsAndAdminDialogsShowNoEnglishOutsideNam
     ADD_FAILURE() << "no Zelmora settings";
   }
 
+  const QStringList report = englishReport(screens);
+  EXPECT_TRUE(report.isEmpty()) << report.size() << " texts keep English:\n" << report.join(u'\n').toStdString();
+}
+
+// The named printers' dialog with its folded sections open: what it draws, the choices
+// its lists hold, and what its two checks say (no printer chosen, then no name).
+Screen readPrinterDialog(NamedPrinterDialog* dialog, const QString& name, const QStringList& names) {
+  for (QToolButton* header : dialog->findChildren<QToolButton*>(QStringLiteral("namedPrinterSection")))
+    header->setChecked(true);
+  QTest::qWait(300);
+  Screen screen = readWidget(dialog, name, names);
+  const QString shot = QString(name).replace(u'/', u'_').replace(u' ', u'_');
+  keepWidgetShot(dialog, shot + QStringLiteral("_zh"));
+  if (auto* scroll = dialog->findChild<QScrollArea*>())
+    keepWidgetShot(scroll->widget(), shot + QStringLiteral("_all_zh"));
+  // The template a label printer is held to, shown instead of the list.
+  QStringList said{dialog->templateText()->text()};
+  // The pool's labels are the printers' names and addresses.
+  for (QComboBox* list : dialog->findChildren<QComboBox*>())
+    if (list != dialog->printerBox())
+      for (int i = 0; i < list->count(); ++i) said << list->itemText(i);
+  if (dialog->nameField()->text().isEmpty()) dialog->nameField()->setText(QStringLiteral("1"));
+  dialog->printerBox()->setCurrentIndex(-1);
+  emit dialog->printerBox()->activated(-1);
+  said << dialog->validate().value_or(QStringLiteral("(no message without a printer)"));
+  dialog->nameField()->clear();
+  said << dialog->validate().value_or(QStringLiteral("(no message without a name)"));
+  for (const QString& text : said)
+    if (!englishIn(text, names).isEmpty() && !screen.english.contains(text)) screen.english << text;
+  return screen;
+}
+
+NamedPrinterDialog* openedPrinterDialog(NamedPrintersPanel* panel, QWidget* button) {
+  tap(button);
+  waitUntil([&] { return panel->dialog() && panel->dialog()->isVisible(); });
+  return panel->dialog();
+}
+
+TEST(ChineseScreensBackend, TheKitchenAndPackagePrintersDialogsShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  ASSERT_NE(openInChinese(p), nullptr) << p.router->location().toStdString();
+  // A packing slip's total line is the store's own text; a new entry starts with it. The
+  // printers' command languages go by their own names.
+  const QStringList names =
+      QStringList{QStringLiteral("Total Balance"), QStringLiteral("ESC/POS"), QStringLiteral("TSPL")} + seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/admin/hardware")));
+  auto* shell = p.find<MasterDetailShell>({}, 1000);
+  ASSERT_NE(shell, nullptr);
+  std::vector<Screen> screens;
+
+  shell->select(2);
+  auto* kitchen = p.find<KitchenPrintersPanel>([](KitchenPrintersPanel* w) { return w->isVisible(); }, 5000);
+  ASSERT_NE(kitchen, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  NamedPrinterDialog* dialog = openedPrinterDialog(kitchen, kitchen->addButton());
+  ASSERT_NE(dialog, nullptr);
+  screens.push_back(readPrinterDialog(dialog, QStringLiteral("kitchen printer/add"), names));
+  dialog->reject();
+  // The seed's kitchen printer, edited from its card.
+  ASSERT_FALSE(kitchen->cards().isEmpty());
+  dialog = openedPrinterDialog(kitchen, kitchen->cards().front()->findChild<QToolButton*>("namedPrinterEdit"));
+  ASSERT_NE(dialog, nullptr);
+  screens.push_back(readPrinterDialog(dialog, QStringLiteral("kitchen printer/edit"), names));
+  dialog->reject();
+
+  shell->select(3);
+  auto* package = p.find<PackagePrintersPanel>([](PackagePrintersPanel* w) { return w->isVisible(); }, 5000);
+  ASSERT_NE(package, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  dialog = openedPrinterDialog(package, package->addButton());
+  ASSERT_NE(dialog, nullptr);
+  screens.push_back(readPrinterDialog(dialog, QStringLiteral("package printer/add"), names));
+  dialog->reject();
+  // The seed has no packing-slip printer: one on the kitchen's pool printer, with large
+  // sizes and its own total line.
+  const Json entry{{"name", "Pack"},
+                   {"printer", {{"name", "Kitchen"}, {"station", "Counter 1"}}},
+                   {"pack_kinds", {"togo", "delivery"}},
+                   {"item_size", 2},
+                   {"cd_cash_size", 2},
+                   {"total_balance_text", "应付合计"}};
+  dialog = package->_showDialog(&entry);
+  ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+  screens.push_back(readPrinterDialog(dialog, QStringLiteral("package printer/edit"), QStringList{"Pack"} + names));
+  dialog->reject();
+
+  const QStringList report = englishReport(screens);
+  EXPECT_TRUE(report.isEmpty()) << report.size() << " texts keep English:\n" << report.join(u'\n').toStdString();
+}
+
+// A caller-ID modem line the test speaks for: it opens when told to, swallows what the
+// reader writes and hands back what the test queued.
+class ScriptedCallerIdModem : public CallerIdPort {
+ public:
+  ScriptedCallerIdModem(const bool& opens, QByteArray& incoming) : opens_(opens), incoming_(incoming) {}
+  OpenStep open(const QString&, int* errorCode) override {
+    if (!opens_) {
+      *errorCode = 2;
+      return OpenStep::open;
+    }
+    open_ = true;
+    return OpenStep::ok;
+  }
+  void close() override { open_ = false; }
+  bool isOpen() const override { return open_; }
+  qint64 waiting() override { return incoming_.size(); }
+  QByteArray read(qint64 maxBytes) override {
+    const QByteArray out = incoming_.left(maxBytes);
+    incoming_.remove(0, out.size());
+    return out;
+  }
+  void write(const QByteArray&) override {}
+
+ private:
+  const bool& opens_;
+  QByteArray& incoming_;
+  bool open_ = false;
+};
+
+// The demo has no caller-ID reader, so its hardware page says so; the panel is drawn
+// here over a reader on a scripted modem: a port chosen, a failed connect, a connection
+// with a call and a test command, and the disconnect.
+TEST(ChineseScreensBackend, TheCallerIdPanelShowsNoEnglishOutsideNames) {
+  bool opens = false;
+  QByteArray incoming;
+  CallerIdService::Options options;
+  options.modemPause = std::chrono::milliseconds(10);
+  options.pollInterval = std::chrono::milliseconds(10);
+  options.makePort = [&] { return std::make_unique<ScriptedCallerIdModem>(opens, incoming); };
+  CallerIdService service(options);
+  QStringList said;
+  DevicePanelDeps deps;
+  deps.callerId = &service;
+  deps.snack = [&](const QString& text) { said << text; };
+  deps.texts = l10n::localizationsForCode(QStringLiteral("zh"));
+  const QString port = QStringLiteral("ttyUSB0");
+  CallerIdPanel panel(deps, [port]() -> QCoro::Task<QStringList> { co_return QStringList{port}; });
+  panel.resize(900, 900);
+  panel.show();
+  QCoro::waitFor(panel._refreshPorts());
+  ASSERT_EQ(panel.portBox()->count(), 1);
+  panel.portBox()->setCurrentIndex(0);
+  emit panel.portBox()->activated(0);
+  // The port is the system's, what the modem says is its own; its commands, its reply
+  // and the system's name for a serial port read the same in every language.
+  const QStringList lines{QStringLiteral("RING"), QStringLiteral("NMBR = 5551234567")};
+  const QStringList names =
+      QStringList{port, QStringLiteral("AT"), QStringLiteral("OK"), QStringLiteral("COM")} + lines + seedNames();
+  std::vector<Screen> screens;
+  const auto read = [&](const char* name) {
+    QTest::qWait(100);
+    screens.push_back(readWidget(&panel, QStringLiteral("caller id/") + QString::fromLatin1(name), names));
+    keepWidgetShot(
+        &panel, QStringLiteral("caller_id_") + QString::fromLatin1(name).replace(u' ', u'_') + QStringLiteral("_zh"));
+  };
+  read("port chosen");
+
+  QCoro::waitFor(panel._connect());
+  ASSERT_FALSE(service.isRunning());
+  read("connect failed");
+
+  opens = true;
+  QCoro::waitFor(panel._connect());
+  ASSERT_TRUE(service.isRunning());
+  for (const QString& line : lines) {
+    const qsizetype before = panel.log().size();
+    incoming += line.toLatin1() + "\r\n";
+    EXPECT_TRUE(waitUntil([&] { return panel.log().size() > before && incoming.isEmpty(); }, 5000))
+        << line.toStdString();
+  }
+  EXPECT_TRUE(waitUntil([&] { return service.history().size() == 1; }, 5000));
+  panel._sendTest();
+  read("connected");
+
+  panel._disconnect();
+  read("disconnected");
+
+  Screen messages{QStringLiteral("caller id/messages"), {}};
+  for (const QString& text : said)
+    if (!englishIn(text, names).isEmpty()) messages.english << text;
+  EXPECT_FALSE(said.isEmpty());
+  screens.push_back(messages);
   const QStringList report = englishReport(screens);
   EXPECT_TRUE(report.isEmpty()) << report.size() << " texts keep English:\n" << report.join(u'\n').toStdString();
 }

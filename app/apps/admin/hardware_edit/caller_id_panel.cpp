@@ -50,20 +50,19 @@ CallerIdPanel::CallerIdPanel(DevicePanelDeps deps, PortScan scan, QWidget* paren
   QFrame* setup = callerIdCard(this);
   auto* col = new QVBoxLayout(setup);
   auto* header = new QHBoxLayout;
-  auto* title = callerIdText(QStringLiteral("☎  Caller ID"), setup, "title");
+  auto* title =
+      callerIdText(QStringLiteral("☎  ") + deps_.texts.text(QStringLiteral("callerid_title")), setup, "title");
   header->addWidget(title, 1);
   pill_ = new QLabel(setup);
   pill_->setObjectName(QStringLiteral("callerIdPill"));
   header->addWidget(pill_);
   col->addLayout(header);
-  col->addWidget(callerIdText(QStringLiteral("Connect a USB Caller ID modem to receive incoming call information. "
-                                             "The modem should appear as a COM/Serial port."),
-                              setup));
-  col->addWidget(callerIdText(QStringLiteral("Serial Port"), setup, "fieldlabel"));
+  col->addWidget(callerIdText(deps_.texts.text(QStringLiteral("callerid_intro")), setup));
+  col->addWidget(callerIdText(deps_.texts.text(QStringLiteral("callerid_serial_port")), setup, "fieldlabel"));
   auto* portRow = new QHBoxLayout;
   portBox_ = new QComboBox(setup);
   portBox_->setObjectName(QStringLiteral("callerIdPort"));
-  portBox_->setPlaceholderText(QStringLiteral("Select a port..."));
+  portBox_->setPlaceholderText(deps_.texts.text(QStringLiteral("callerid_select_port")));
   connect(portBox_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0 && index < ports_.size()) {
       select(ports_[index]);
@@ -74,7 +73,7 @@ CallerIdPanel::CallerIdPanel(DevicePanelDeps deps, PortScan scan, QWidget* paren
   refresh_ = new QToolButton(setup);
   refresh_->setObjectName(QStringLiteral("callerIdRefresh"));
   refresh_->setText(QStringLiteral("⟳"));
-  refresh_->setToolTip(QStringLiteral("Refresh ports"));
+  refresh_->setToolTip(deps_.texts.text(QStringLiteral("callerid_refresh_ports")));
   connect(refresh_, &QToolButton::clicked, this, [this] { _refreshPorts(); });
   portRow->addWidget(refresh_);
   col->addLayout(portRow);
@@ -84,12 +83,13 @@ CallerIdPanel::CallerIdPanel(DevicePanelDeps deps, PortScan scan, QWidget* paren
   ui::setRole(connect_, "filled");
   QObject::connect(connect_, &QPushButton::clicked, this, [this] { _connect(); });
   buttons->addWidget(connect_);
-  disconnect_ = new QPushButton(QStringLiteral("⏻ Disconnect"), setup);
+  disconnect_ =
+      new QPushButton(QStringLiteral("⏻ ") + deps_.texts.text(QStringLiteral("callerid_disconnect")), setup);
   disconnect_->setObjectName(QStringLiteral("callerIdDisconnect"));
   ui::setRole(disconnect_, "dangerfilled");
   QObject::connect(disconnect_, &QPushButton::clicked, this, [this] { _disconnect(); });
   buttons->addWidget(disconnect_);
-  test_ = new QPushButton(QStringLiteral("➤ Test (AT)"), setup);
+  test_ = new QPushButton(QStringLiteral("➤ ") + deps_.texts.text(QStringLiteral("callerid_test")), setup);
   test_->setObjectName(QStringLiteral("callerIdTest"));
   ui::setRole(test_, "tonal");
   QObject::connect(test_, &QPushButton::clicked, this, [this] { _sendTest(); });
@@ -101,8 +101,8 @@ CallerIdPanel::CallerIdPanel(DevicePanelDeps deps, PortScan scan, QWidget* paren
   QFrame* logCard = callerIdCard(this);
   auto* logCol = new QVBoxLayout(logCard);
   auto* logHeader = new QHBoxLayout;
-  logHeader->addWidget(callerIdText(QStringLiteral("Log Output"), logCard, "heading"), 1);
-  auto* clear = new QPushButton(QStringLiteral("Clear"), logCard);
+  logHeader->addWidget(callerIdText(deps_.texts.text(QStringLiteral("callerid_log_output")), logCard, "heading"), 1);
+  auto* clear = new QPushButton(deps_.texts.text(QStringLiteral("callerid_clear")), logCard);
   clear->setObjectName(QStringLiteral("callerIdClear"));
   clear->setFlat(true);
   QObject::connect(clear, &QPushButton::clicked, this, [this] { clearLog(); });
@@ -123,19 +123,17 @@ CallerIdPanel::CallerIdPanel(DevicePanelDeps deps, PortScan scan, QWidget* paren
 
   QFrame* help = callerIdCard(this);
   auto* helpCol = new QVBoxLayout(help);
-  helpCol->addWidget(callerIdText(QStringLiteral("Troubleshooting"), help, "heading"));
-  for (const char* text : {"• Ensure the USB Caller ID modem is plugged in",
-                           "• Check Device Manager for the COM port number",
-                           "• Most modems use 9600 baud rate (default)",
-                           "• Caller ID service must be enabled on your phone line",
-                           "• Test with \"AT\" command - modem should respond with \"OK\""})
-    helpCol->addWidget(callerIdText(QString::fromUtf8(text), help));
+  helpCol->addWidget(callerIdText(deps_.texts.text(QStringLiteral("callerid_troubleshooting")), help, "heading"));
+  for (const char* tip : {"callerid_tip_plugged_in", "callerid_tip_com_port", "callerid_tip_baud_rate",
+                          "callerid_tip_phone_line", "callerid_tip_at_command"})
+    helpCol->addWidget(callerIdText(QStringLiteral("• ") + deps_.texts.text(QString::fromLatin1(tip)), help));
   outer->addWidget(help);
 
   // The reader outlives the panel: closing the panel drops these connections only.
   if (CallerIdService* service = deps_.callerId) {
-    QObject::connect(service, &CallerIdService::rawDataReceived, this,
-                     [this](const QString& chunk) { _addLog(QStringLiteral("RAW: ") + chunk); });
+    QObject::connect(service, &CallerIdService::rawDataReceived, this, [this](const QString& chunk) {
+      _addLog(deps_.texts.text(QStringLiteral("callerid_log_raw")).replace(QStringLiteral("{}"), chunk));
+    });
     QObject::connect(service, &CallerIdService::callReceived, this, [this](const CallerIdData& call) { onCall(call); });
     QObject::connect(service, &CallerIdService::statusChanged, this, [this, service](bool running) {
       const std::optional<QString> port = service->currentPort();
@@ -194,36 +192,37 @@ QCoro::Task<> CallerIdPanel::_connect() {
   QPointer<CallerIdPanel> self(this);
   const QString port = *selected_;
   connecting_ = true;
-  _addLog(QStringLiteral("Connecting to %1...").arg(port));
+  _addLog(deps_.texts.text(QStringLiteral("callerid_log_connecting")).replace(QStringLiteral("{}"), port));
   const bool started = co_await deps_.callerId->start(port);
   if (!self) co_return;
   connecting_ = false;
   if (started) {
-    _addLog(QStringLiteral("Connected successfully"));
+    _addLog(deps_.texts.text(QStringLiteral("callerid_log_connected")));
     _savePort(port);
   } else {
-    _addLog(QStringLiteral("Connection failed"));
-    deps_.show(QStringLiteral("Failed to connect to %1").arg(port), DeviceMessageKind::failure);
+    _addLog(deps_.texts.text(QStringLiteral("callerid_log_connection_failed")));
+    deps_.show(deps_.texts.text(QStringLiteral("callerid_connect_failed")).replace(QStringLiteral("{}"), port),
+               DeviceMessageKind::failure);
   }
   rebuild();
 }
 
 void CallerIdPanel::_disconnect() {
   if (!deps_.callerId) return;
-  _addLog(QStringLiteral("Disconnecting..."));
+  _addLog(deps_.texts.text(QStringLiteral("callerid_log_disconnecting")));
   deps_.callerId->stop();
-  _addLog(QStringLiteral("Disconnected"));
+  _addLog(deps_.texts.text(QStringLiteral("callerid_log_disconnected")));
   rebuild();
 }
 
 void CallerIdPanel::_sendTest() {
   if (!deps_.callerId) return;
-  _addLog(QStringLiteral("Sending AT command..."));
+  _addLog(deps_.texts.text(QStringLiteral("callerid_log_sending_test")));
   deps_.callerId->sendTestCommand();
 }
 
 void CallerIdPanel::onCall(const CallerIdData& call) {
-  QString text = QStringLiteral("CALLER ID: ") + call.phoneNumber;
+  QString text = deps_.texts.text(QStringLiteral("callerid_log_call")).replace(QStringLiteral("{}"), call.phoneNumber);
   if (call.name) text += QStringLiteral(" (%1)").arg(*call.name);
   _addLog(text);
 }
@@ -241,7 +240,8 @@ void CallerIdPanel::clearLog() {
 
 void CallerIdPanel::rebuild() {
   const bool running = deps_.callerId && deps_.callerId->isRunning();
-  pill_->setText(running ? QStringLiteral("Connected") : QStringLiteral("Disconnected"));
+  pill_->setText(
+      deps_.texts.text(running ? QStringLiteral("callerid_connected") : QStringLiteral("callerid_disconnected")));
   pill_->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:10px;padding:2px 10px;font-weight:600;")
                            .arg(running ? QStringLiteral("#2e7d32") : QStringLiteral("#9e9e9e")));
   {
@@ -253,7 +253,8 @@ void CallerIdPanel::rebuild() {
   portBox_->setEnabled(!running);
   refresh_->setEnabled(!running);
   connect_->setVisible(!running);
-  connect_->setText(connecting_ ? QStringLiteral("Connecting...") : QStringLiteral("⏻ Connect"));
+  connect_->setText(connecting_ ? deps_.texts.text(QStringLiteral("callerid_connecting"))
+                                : QStringLiteral("⏻ ") + deps_.texts.text(QStringLiteral("callerid_connect")));
   connect_->setEnabled(selected_.has_value() && !connecting_ && deps_.callerId != nullptr);
   disconnect_->setVisible(running);
   test_->setVisible(running);
@@ -261,9 +262,11 @@ void CallerIdPanel::rebuild() {
   // Keeps the reader's place: new lines do not scroll the list.
   const int scroll = logView_->verticalScrollBar() ? logView_->verticalScrollBar()->value() : 0;
   logView_->clear();
+  // A call's line is told by the words its entry puts before the number.
+  const QString callMark = deps_.texts.text(QStringLiteral("callerid_log_call")).section(QStringLiteral("{}"), 0, 0);
   for (const QString& text : log_) {
     auto* item = new QListWidgetItem(text, logView_);
-    const bool call = text.contains(QStringLiteral("CALLER ID:"));
+    const bool call = text.contains(callMark);
     item->setForeground(call ? QColor(0x69, 0xF0, 0xAE) : QColor(0xBD, 0xBD, 0xBD));
     if (call) {
       QFont bold = logView_->font();

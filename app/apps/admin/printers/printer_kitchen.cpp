@@ -65,79 +65,54 @@ const NamedPrinterForm& kitchenPrinterForm() {
       QStringLiteral("No kitchen printers configured"),
       QStringLiteral("upload_kitchen"),
       true,
-      {{"Enable", "enable", false},
-       {"Print Separator", "separator", false},
-       {"Print Subtotal", "print_subtotal", false},
-       {"Print Store Info", "print_store", true},
-       {"Print Summary", "print_summary", false},
-       {"Print Master Summary", "print_master_summary", false},
-       {"Print Cust. Info", "print_cust", true},
-       {"Print Item Price", "print_item_price", true},
-       {"Print Modifier Price", "print_mod_price", true},
-       {"Group Item", "group_item", false},
-       {"2nd Lan Only", "lan2_only", false},
-       {"Print 2nd Lan", "dual_lan", false},
-       {"2nd Lan on Top", "lan2_top", false},
-       {"Print Code", "print_code", false},
-       {"Print Online Time", "print_online_time", false},
-       {"Print Phone", "print_phone", true},
-       {"Print Pay Status", "print_pay_status", false},
-       {"Print Guest", "print_guest", false},
-       {"Auto Group", "auto_group", false},
-       {"Use Bracket for Count", "count_bracket", false},
-       {"Item Bold", "item_bold", false}},
-      {{"Item", "item_size"},
-       {"Modifier", "mod_item_size"},
-       {"Modifier 2nd Lan", "mod_item_size2"},
-       {"2nd Language", "lan2_size"},
-       {"Order Type", "kind_size"},
-       {"Online Time", "online_time_size"},
-       {"Service Time", "service_time_size"},
-       {"Phone", "phone_size"},
-       {"Cust. Name", "cust_name_size"}},
-      {{"Top Margin", "top_margin", 0},
-       {"Bottom Margin", "bot_margin", 0},
-       {"Separator Width", "sep_width", 1},
-       {"Item Indent", "item_indent", 12},
-       {"Modifier Indent", "mod_item_indent", 37}},
-      {"name",
-       "printer",
-       "template",
-       "enable",
-       "separator",
-       "item_bold",
-       "top_margin",
-       "bot_margin",
-       "sep_width",
-       "item_size",
-       "mod_item_size",
-       "mod_item_size2",
-       "lan2_size",
-       "dual_lan",
-       "lan2_top",
-       "item_indent",
-       "mod_item_indent",
-       "lan2_only",
-       "kind_size",
-       "online_time_size",
-       "service_time_size",
-       "print_store",
-       "print_summary",
-       "print_master_summary",
-       "print_cust",
-       "print_item_price",
-       "print_mod_price",
-       "group_item",
-       "print_subtotal",
-       "print_code",
-       "count_bracket",
-       "print_online_time",
-       "phone_size",
-       "cust_name_size",
-       "print_phone",
-       "print_pay_status",
-       "print_guest",
-       "auto_group"},
+      {{"hw_printer_dialog_opt_enable", "enable", false},
+       {"hw_printer_dialog_opt_separator", "separator", false},
+       {"hw_printer_dialog_opt_print_subtotal", "print_subtotal", false},
+       {"hw_printer_dialog_opt_print_store", "print_store", true},
+       {"hw_printer_dialog_opt_print_summary", "print_summary", false},
+       {"hw_printer_dialog_opt_print_master_summary", "print_master_summary", false},
+       {"hw_printer_dialog_opt_print_cust", "print_cust", true},
+       {"hw_printer_dialog_opt_print_item_price", "print_item_price", true},
+       {"hw_printer_dialog_opt_print_mod_price", "print_mod_price", true},
+       {"hw_printer_dialog_opt_group_item", "group_item", false},
+       {"hw_printer_dialog_opt_lan2_only", "lan2_only", false},
+       {"hw_printer_dialog_opt_dual_lan", "dual_lan", false},
+       {"hw_printer_dialog_opt_lan2_top", "lan2_top", false},
+       {"hw_printer_dialog_opt_print_code", "print_code", false},
+       {"hw_printer_dialog_opt_print_online_time", "print_online_time", false},
+       {"hw_printer_dialog_opt_print_phone", "print_phone", true},
+       {"hw_printer_dialog_opt_print_pay_status", "print_pay_status", false},
+       {"hw_printer_dialog_opt_print_guest", "print_guest", false},
+       {"hw_printer_dialog_opt_auto_group", "auto_group", false},
+       {"hw_printer_dialog_opt_count_bracket", "count_bracket", false},
+       {"hw_printer_dialog_opt_item_bold", "item_bold", false}},
+      {{"hw_printer_dialog_size_item", "item_size"},
+       {"hw_printer_dialog_size_modifier", "mod_item_size"},
+       {"hw_printer_dialog_size_modifier_lan2", "mod_item_size2"},
+       {"hw_printer_dialog_size_lan2", "lan2_size"},
+       {"hw_printer_dialog_size_order_type", "kind_size"},
+       {"hw_printer_dialog_size_online_time", "online_time_size"},
+       {"hw_printer_dialog_size_service_time", "service_time_size"},
+       {"hw_printer_dialog_size_phone", "phone_size"},
+       {"hw_printer_dialog_size_cust_name", "cust_name_size"}},
+      {{"hw_printer_dialog_top_margin", "top_margin", 0},
+       {"hw_printer_dialog_bottom_margin", "bot_margin", 0},
+       {"hw_printer_dialog_separator_width", "sep_width", 1},
+       {"hw_printer_dialog_item_indent", "item_indent", 12},
+       {"hw_printer_dialog_modifier_indent", "mod_item_indent", 37}},
+      {"name",           "printer",           "template",
+       "enable",         "separator",         "item_bold",
+       "top_margin",     "bot_margin",        "sep_width",
+       "item_size",      "mod_item_size",     "mod_item_size2",
+       "lan2_size",      "dual_lan",          "lan2_top",
+       "item_indent",    "mod_item_indent",   "lan2_only",
+       "kind_size",      "online_time_size",  "service_time_size",
+       "print_store",    "print_summary",     "print_master_summary",
+       "print_cust",     "print_item_price",  "print_mod_price",
+       "group_item",     "print_subtotal",    "print_code",
+       "count_bracket",  "print_online_time", "phone_size",
+       "cust_name_size", "print_phone",       "print_pay_status",
+       "print_guest",    "auto_group"},
   };
   return form;
 }
@@ -159,12 +134,19 @@ QString packPrinterReference(const Json& poolEntry) {
 // ---- the dialog ----
 
 NamedPrinterDialog::NamedPrinterDialog(const NamedPrinterForm& form, PrintersSettingsSession& printers,
-                                       const Json* existing, std::function<void(const QString&)> snack,
-                                       QWidget* parent)
-    : QDialog(parent), form_(form), printers_(printers), editing_(existing != nullptr), snack_(std::move(snack)) {
+                                       const Json* existing, std::function<void(const QString&)> snack, QWidget* parent,
+                                       l10n::AppLocalizations texts)
+    : QDialog(parent),
+      form_(form),
+      printers_(printers),
+      editing_(existing != nullptr),
+      snack_(std::move(snack)),
+      texts_(texts) {
   setObjectName(QStringLiteral("namedPrinterDialog"));
   const Json entry = existing && existing->is_object() ? *existing : Json::object();
-  setWindowTitle((editing_ ? QStringLiteral("Edit ") : QStringLiteral("Add ")) + form_.what);
+  setWindowTitle(
+      texts_.text((editing_ ? QStringLiteral("hw_printer_dialog_edit_") : QStringLiteral("hw_printer_dialog_add_")) +
+                  form_.section));
   resize(600, 640);
 
   // The pool and its labels, read once.
@@ -190,16 +172,16 @@ NamedPrinterDialog::NamedPrinterDialog(const NamedPrinterForm& form, PrintersSet
   scroll->setWidget(content);
   outer->addWidget(scroll, 1);
 
-  col->addWidget(printerKitchenCaption(QStringLiteral("Name"), content));
+  col->addWidget(printerKitchenCaption(texts_.text(QStringLiteral("hw_printer_dialog_name")), content));
   name_ = new QLineEdit(printerKitchenText(entry, "name"), content);
   name_->setObjectName(QStringLiteral("namedPrinterName"));
   name_->setEnabled(!editing_);
   col->addWidget(name_);
 
-  col->addWidget(printerKitchenCaption(QStringLiteral("Printer"), content));
+  col->addWidget(printerKitchenCaption(texts_.text(QStringLiteral("hw_printer_dialog_printer")), content));
   printer_ = new QComboBox(content);
   printer_->setObjectName(QStringLiteral("namedPrinterPool"));
-  printer_->setPlaceholderText(QStringLiteral("Select Printer"));
+  printer_->setPlaceholderText(texts_.text(QStringLiteral("hw_printer_dialog_select_printer")));
   for (const QString& id : choices_) printer_->addItem(labelOf(id), id);
   col->addWidget(printer_);
 
@@ -226,19 +208,21 @@ NamedPrinterDialog::NamedPrinterDialog(const NamedPrinterForm& form, PrintersSet
   }
 
   auto* templateRow = new QHBoxLayout;
-  templateRow->addWidget(new QLabel(QStringLiteral("Template"), content));
+  templateRow->addWidget(new QLabel(texts_.text(QStringLiteral("hw_printer_dialog_template")), content));
   templateValue_ = printerKitchenText(entry, "template");
   if (!form_.kitchen || !printerKitchenTemplates().contains(templateValue_)) templateValue_ = QStringLiteral("default");
-  templateText_ = new QLabel(form_.kitchen ? QStringLiteral("Label (TSPL)") : QStringLiteral("Default"), content);
+  templateText_ = new QLabel(texts_.text(form_.kitchen ? QStringLiteral("hw_printer_dialog_template_tspl_label")
+                                                       : QStringLiteral("hw_printer_dialog_template_default")),
+                             content);
   templateText_->setObjectName(QStringLiteral("namedPrinterTemplateText"));
   templateText_->setStyleSheet(QStringLiteral("color:#9E9E9E;"));
   templateRow->addWidget(templateText_, 1);
   if (form_.kitchen) {
     template_ = new QComboBox(content);
     template_->setObjectName(QStringLiteral("namedPrinterTemplate"));
-    template_->addItem(QStringLiteral("Default"), QStringLiteral("default"));
-    template_->addItem(QStringLiteral("Cut"), QStringLiteral("cut"));
-    template_->addItem(QStringLiteral("Label (ESC/POS)"), QStringLiteral("label"));
+    for (const char* value : {"default", "cut", "label"})
+      template_->addItem(texts_.text(QStringLiteral("hw_printer_dialog_template_") + QLatin1String(value)),
+                         QString::fromLatin1(value));
     connect(template_, &QComboBox::activated, this,
             [this](int) { templateValue_ = template_->currentData().toString(); });
     templateRow->addWidget(template_, 1);
@@ -246,21 +230,25 @@ NamedPrinterDialog::NamedPrinterDialog(const NamedPrinterForm& form, PrintersSet
   col->addLayout(templateRow);
 
   if (!form_.kitchen) {
-    col->addWidget(printerKitchenCaption(QStringLiteral("Order Types"), content));
+    col->addWidget(printerKitchenCaption(texts_.text(QStringLiteral("hw_printer_dialog_order_types")), content));
     auto* kindHost = new QWidget(content);
     auto* flow = new ChipFlowLayout(kindHost, 0, 6, 6);
     const Json stored = printerKitchenValue(entry, "pack_kinds");
     if (stored.is_array()) {
       for (const Json& k : stored) {
-        const QString kind = k.is_string() ? QString::fromStdString(k.get<std::string>()) : QString::fromStdString(k.dump());
+        const QString kind =
+            k.is_string() ? QString::fromStdString(k.get<std::string>()) : QString::fromStdString(k.dump());
         if (!kindOrder_.contains(kind)) kindOrder_ << kind;
       }
     } else {
-      for (const std::string& k : PrintersSettingsSession::packKindsFor(Json::object())) kindOrder_ << QString::fromStdString(k);
+      for (const std::string& k : PrintersSettingsSession::packKindsFor(Json::object()))
+        kindOrder_ << QString::fromStdString(k);
     }
     for (const char* k : {"dinein", "pickup", "togo", "delivery", "online", "thirdparty", "ecr"}) {
       const QString kind = QString::fromLatin1(k);
-      QPushButton* chip = makeChoiceChip(kind.toUpper(), kindHost);
+      // The kind words in upper case, as the cards show them.
+      QPushButton* chip =
+          makeChoiceChip(texts_.text(QStringLiteral("hw_printer_dialog_kind_") + kind).toUpper(), kindHost);
       chip->setChecked(kindOrder_.contains(kind));
       connect(chip, &QPushButton::clicked, this, [this, kind](bool on) {
         kindOrder_.removeAll(kind);
@@ -276,12 +264,12 @@ NamedPrinterDialog::NamedPrinterDialog(const NamedPrinterForm& form, PrintersSet
   auto* optionFlow = new ChipFlowLayout(optionHost, 0, 6, 6);
   for (const NamedPrinterOption& o : form_.options) {
     const Json v = printerKitchenValue(entry, o.key);
-    QPushButton* chip = makeChoiceChip(QString::fromLatin1(o.label), optionHost);
+    QPushButton* chip = makeChoiceChip(texts_.text(QString::fromLatin1(o.label)), optionHost);
     chip->setChecked(o.onUnlessFalse ? v != Json(false) : v == Json(true));
     options_.insert(QString::fromLatin1(o.key), chip);
     optionFlow->addWidget(chip);
   }
-  collapsible(QStringLiteral("Print Options"), optionHost, col);
+  collapsible(texts_.text(QStringLiteral("hw_printer_dialog_print_options")), optionHost, col);
 
   auto* gridHost = new QWidget;
   auto* grid = new QGridLayout(gridHost);
@@ -291,21 +279,24 @@ NamedPrinterDialog::NamedPrinterDialog(const NamedPrinterForm& form, PrintersSet
     const Json v = printerKitchenValue(entry, s.key);
     // A number keeps its whole part, a text that parses counts; anything else is 1.
     int size = 1;
-    if (v.is_number()) size = static_cast<int>(v.get<double>());
-    else if (v.is_string()) size = QString::fromStdString(v.get<std::string>()).toInt();
+    if (v.is_number())
+      size = static_cast<int>(v.get<double>());
+    else if (v.is_string())
+      size = QString::fromStdString(v.get<std::string>()).toInt();
     if (!v.is_number() && size == 0) size = 1;
     sizeValues_.insert(QString::fromLatin1(s.key), size);
     auto* box = new QWidget(gridHost);
     auto* boxCol = new QVBoxLayout(box);
     boxCol->setContentsMargins(0, 0, 0, 0);
-    boxCol->addWidget(printerKitchenCaption(QString::fromLatin1(s.label), box));
+    boxCol->addWidget(printerKitchenCaption(texts_.text(QString::fromLatin1(s.label)), box));
     auto* list = new QComboBox(box);
     list->setObjectName(QStringLiteral("scale_") + QLatin1String(s.key));
-    list->addItem(QStringLiteral("Normal"), 1);
-    list->addItem(QStringLiteral("Double"), 2);
+    list->addItem(texts_.text(QStringLiteral("hw_printer_dialog_scale_normal")), 1);
+    list->addItem(texts_.text(QStringLiteral("hw_printer_dialog_scale_double")), 2);
     list->setCurrentIndex(std::clamp(size, 1, 2) - 1);
     const QString key = QString::fromLatin1(s.key);
-    connect(list, &QComboBox::activated, this, [this, key, list](int) { sizeValues_[key] = list->currentData().toInt(); });
+    connect(list, &QComboBox::activated, this,
+            [this, key, list](int) { sizeValues_[key] = list->currentData().toInt(); });
     sizes_.insert(key, list);
     boxCol->addWidget(list);
     grid->addWidget(box, cell / 3, cell % 3);
@@ -315,7 +306,7 @@ NamedPrinterDialog::NamedPrinterDialog(const NamedPrinterForm& form, PrintersSet
     auto* box = new QWidget(gridHost);
     auto* boxCol = new QVBoxLayout(box);
     boxCol->setContentsMargins(0, 0, 0, 0);
-    boxCol->addWidget(printerKitchenCaption(QString::fromLatin1(n.label), box));
+    boxCol->addWidget(printerKitchenCaption(texts_.text(QString::fromLatin1(n.label)), box));
     const Json v = printerKitchenValue(entry, n.key);
     auto* field = new QLineEdit(v.is_null() ? QString::number(n.fallback) : printerKitchenText(entry, n.key), box);
     field->setObjectName(QStringLiteral("number_") + QLatin1String(n.key));
@@ -326,29 +317,31 @@ NamedPrinterDialog::NamedPrinterDialog(const NamedPrinterForm& form, PrintersSet
     grid->addWidget(box, cell / 3, cell % 3);
     ++cell;
   }
-  collapsible(QStringLiteral("Sizes & Layout"), gridHost, col);
+  collapsible(texts_.text(QStringLiteral("hw_printer_dialog_sizes_layout")), gridHost, col);
 
   if (!form_.kitchen) {
     auto* textHost = new QWidget;
     auto* textCol = new QVBoxLayout(textHost);
     textCol->setContentsMargins(0, 0, 0, 0);
-    textCol->addWidget(printerKitchenCaption(QStringLiteral("Total Balance Text"), textHost));
+    textCol->addWidget(
+        printerKitchenCaption(texts_.text(QStringLiteral("hw_printer_dialog_total_balance_text")), textHost));
     const QString stored = printerKitchenText(entry, "total_balance_text");
     totalBalance_ = new QLineEdit(entry.contains("total_balance_text") && entry["total_balance_text"].is_string()
                                       ? stored
                                       : QStringLiteral("Total Balance"),
                                   textHost);
     textCol->addWidget(totalBalance_);
-    collapsible(QStringLiteral("Text Settings"), textHost, col);
+    collapsible(texts_.text(QStringLiteral("hw_printer_dialog_text_settings")), textHost, col);
   }
   col->addStretch(1);
 
   auto* actions = new QHBoxLayout;
   actions->addStretch(1);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* cancel = new QPushButton(texts_.text(QStringLiteral("hw_printer_dialog_cancel")), this);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   actions->addWidget(cancel);
-  save_ = new QPushButton(editing_ ? QStringLiteral("Save") : QStringLiteral("Add"), this);
+  save_ = new QPushButton(
+      texts_.text(editing_ ? QStringLiteral("hw_printer_dialog_save") : QStringLiteral("hw_printer_dialog_add")), this);
   ui::setRole(save_, "filled");
   connect(save_, &QPushButton::clicked, this, [this] { _submit(); });
   actions->addWidget(save_);
@@ -404,16 +397,18 @@ void NamedPrinterDialog::applyTemplateRule() {
     return;
   }
   const bool tspl = _isPoolPrinterTspl();
-  if (tspl) templateValue_ = QStringLiteral("tspl_label");
-  else if (templateValue_ == QLatin1String("tspl_label")) templateValue_ = QStringLiteral("default");
+  if (tspl)
+    templateValue_ = QStringLiteral("tspl_label");
+  else if (templateValue_ == QLatin1String("tspl_label"))
+    templateValue_ = QStringLiteral("default");
   templateText_->setVisible(tspl);
   template_->setVisible(!tspl);
   if (!tspl) template_->setCurrentIndex(std::max(0, template_->findData(templateValue_)));
 }
 
 std::optional<QString> NamedPrinterDialog::validate() const {
-  if (name_->text().trimmed().isEmpty()) return QStringLiteral("Name is required");
-  if (!selected_ || !poolEntry(*selected_)) return QStringLiteral("Printer is required");
+  if (name_->text().trimmed().isEmpty()) return texts_.text(QStringLiteral("hw_printer_dialog_name_required"));
+  if (!selected_ || !poolEntry(*selected_)) return texts_.text(QStringLiteral("hw_printer_dialog_printer_required"));
   return std::nullopt;
 }
 
@@ -461,7 +456,9 @@ QCoro::Task<> NamedPrinterDialog::_submit() {
   if (!self) co_return;
   submitting_ = false;
   if (!saved.ok()) {
-    if (snack_) snack_(QStringLiteral("Save failed: ") + QString::fromStdString(saved.message()));
+    if (snack_)
+      snack_(texts_.text(QStringLiteral("hw_printer_dialog_save_failed"))
+                 .replace(QStringLiteral("{}"), QString::fromStdString(saved.message())));
     co_return;
   }
   accept();
@@ -506,8 +503,10 @@ void NamedPrintersPanel::message(const QString& text) {
 }
 
 void NamedPrintersPanel::failure(const QString& text) {
-  if (deps_.keptSnack) deps_.keptSnack(text);
-  else message(text);
+  if (deps_.keptSnack)
+    deps_.keptSnack(text);
+  else
+    message(text);
 }
 
 QList<QWidget*> NamedPrintersPanel::cards() const {
@@ -554,7 +553,9 @@ QWidget* NamedPrintersPanel::makeCard(const Json& entry) {
   icon->setObjectName(QStringLiteral("namedPrinterIcon"));
   icon->setAlignment(Qt::AlignCenter);
   icon->setFixedSize(40, 40);
-  const QString tint = !enabled ? QStringLiteral("#9E9E9E") : form_.kitchen ? QStringLiteral("#43A047") : QStringLiteral("#1E88E5");
+  const QString tint = !enabled        ? QStringLiteral("#9E9E9E")
+                       : form_.kitchen ? QStringLiteral("#43A047")
+                                       : QStringLiteral("#1E88E5");
   icon->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:20px;font-size:18px;}").arg(tint));
   icon->setProperty("enabled", enabled);
   line->addWidget(icon);
@@ -612,7 +613,7 @@ QWidget* NamedPrintersPanel::makeCard(const Json& entry) {
 
 NamedPrinterDialog* NamedPrintersPanel::_showDialog(const Json* existing) {
   if (dialog_) dialog_->close();
-  dialog_ = new NamedPrinterDialog(form_, *deps_.printers, existing, deps_.snack, this);
+  dialog_ = new NamedPrinterDialog(form_, *deps_.printers, existing, deps_.snack, this, deps_.texts);
   dialog_->setAttribute(Qt::WA_DeleteOnClose);
   dialog_->open();
   return dialog_;
@@ -660,8 +661,10 @@ QCoro::Task<> NamedPrintersPanel::_testPrint(Json entry) {
   if (!self) co_return;
   testing_.remove(name);
   rebuild();
-  if (result.sent) message(result.text);
-  else failure(result.text);
+  if (result.sent)
+    message(result.text);
+  else
+    failure(result.text);
 }
 
 KitchenPrintersPanel::KitchenPrintersPanel(PrinterPanelDeps deps, QWidget* parent)

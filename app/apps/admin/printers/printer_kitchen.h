@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace kestrio {
 
+// Each label is the catalogue entry its text is read from.
 struct NamedPrinterOption {
   const char* label;
   const char* key;
@@ -36,12 +37,12 @@ struct NamedPrinterNumber {
 
 // What differs between the kitchen and the package printers.
 struct NamedPrinterForm {
-  QString what;            // "Kitchen Printer"
-  QString section;         // "kitchen": data.<section>.printers
-  QString addTooltip;      // "Add kitchen printer"
-  QString emptyText;       // "No kitchen printers configured"
-  QString uploadId;        // "upload_kitchen"
-  bool kitchen = true;     // the template rule and a copy of the pool entry; else fixed template, kinds, text
+  QString what;         // "Kitchen Printer"
+  QString section;      // "kitchen": data.<section>.printers
+  QString addTooltip;   // "Add kitchen printer"
+  QString emptyText;    // "No kitchen printers configured"
+  QString uploadId;     // "upload_kitchen"
+  bool kitchen = true;  // the template rule and a copy of the pool entry; else fixed template, kinds, text
   std::vector<NamedPrinterOption> options;
   std::vector<NamedPrinterSize> sizes;
   std::vector<NamedPrinterNumber> numbers;
@@ -58,7 +59,8 @@ class NamedPrinterDialog : public QDialog {
   Q_OBJECT
  public:
   NamedPrinterDialog(const NamedPrinterForm& form, PrintersSettingsSession& printers, const Json* existing,
-                     std::function<void(const QString&)> snack, QWidget* parent);
+                     std::function<void(const QString&)> snack, QWidget* parent,
+                     l10n::AppLocalizations texts = l10n::AppLocalizations());
 
   QLineEdit* nameField() const { return name_; }
   QComboBox* printerBox() const { return printer_; }
@@ -89,6 +91,7 @@ class NamedPrinterDialog : public QDialog {
   PrintersSettingsSession& printers_;
   bool editing_;
   std::function<void(const QString&)> snack_;
+  l10n::AppLocalizations texts_;
   Json pool_;
   QStringList choices_;
   std::optional<QString> selected_;
