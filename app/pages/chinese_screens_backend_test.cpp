@@ -5,6 +5,7 @@
 // a table's, a station's or a printer's, as the seed holds them.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -1302,6 +1303,59 @@ TEST(ChineseScreensBackend, TheExitStoreDialogShowsNoEnglishOutsideNames) {
   expectNoEnglish(screens);
 }
 
+// What a PIN pad says, drawn or held: the texts of its labels and buttons (its hidden
+// pages too, a card being read among them) and its buttons' tooltips.
+QStringList padTexts(PinPadSheet* pad) {
+  QStringList texts;
+  for (QLabel* label : pad->findChildren<QLabel*>()) texts << label->text();
+  for (QAbstractButton* button : pad->findChildren<QAbstractButton*>()) texts << button->text() << button->toolTip();
+  texts.removeAll(QString());
+  return texts;
+}
+
+// The PIN pads the store's home opens, Admin's tile's and the server pad, in PIN mode.
+TEST(ChineseScreensBackend, ThePinPadsShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId)) << p.router->location().toStdString();
+  auto* home = p.find<StoreInitPage>({}, 20000);
+  ASSERT_NE(home, nullptr);
+  struct Case {
+    const char* name;
+    std::function<QCoro::Task<>()> open;
+  } cases[] = {{"pin pad/admin", [&] { return home->onTileTap(QStringLiteral("admin")); }},
+               {"pin pad/server", [&] { return home->onPinPressed(); }}};
+  std::vector<Screen> screens;
+  for (const Case& c : cases) {
+    const QString name = QString::fromLatin1(c.name);
+    QCoro::Task<> opening = c.open();
+    PinPadSheet* pad = nullptr;
+    waitUntil([&] {
+      for (PinPadSheet* s : p.frame->window()->findChildren<PinPadSheet*>())
+        if (s->isVisible()) pad = s;
+      return pad != nullptr;
+    });
+    ASSERT_NE(pad, nullptr) << c.name;
+    QTest::qWait(300);
+    screens.push_back(readWindow(pad, name, names));
+    keepWindowShot(pad, (QString(name).replace(u'/', u'_') + QStringLiteral("_zh")).toUtf8().constData());
+    Screen held{name + QStringLiteral(" (held)"), {}};
+    for (const QString& text : padTexts(pad))
+      if (!englishIn(text, names).isEmpty() && !held.english.contains(text)) held.english << text;
+    screens.push_back(held);
+    pad->toggleKeyboard();
+    QTest::qWait(200);
+    screens.push_back(readWindow(pad, name + QStringLiteral("/keyboard"), names));
+    auto* close = pad->findChild<QToolButton*>(QStringLiteral("pinPadClose"));
+    ASSERT_NE(close, nullptr) << c.name;
+    close->click();
+    QCoro::waitFor(std::move(opening));
+  }
+  expectNoEnglish(screens);
+}
+
 // The PIN pad Admin's tile asks with, switched to its code mode, before and after the
 // code is sent.
 TEST(ChineseScreensBackend, ThePinPadsCodeModeShowsNoEnglishOutsideNames) {
@@ -1335,8 +1389,9 @@ TEST(ChineseScreensBackend, ThePinPadsCodeModeShowsNoEnglishOutsideNames) {
   screens.push_back(readWindow(pad, QStringLiteral("pin pad/code sent"), names));
   keepWindowShot(pad, "pinpad_code_sent_zh");
   pad->setOtpMode(false);
-  for (QToolButton* b : pad->findChildren<QToolButton*>())
-    if (b->toolTip() == u"Close") b->click();
+  auto* close = pad->findChild<QToolButton*>(QStringLiteral("pinPadClose"));
+  ASSERT_NE(close, nullptr);
+  close->click();
   QCoro::waitFor(std::move(opening));
 
   expectNoEnglish(screens);
