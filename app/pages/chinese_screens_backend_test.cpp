@@ -1356,6 +1356,27 @@ TEST(ChineseScreensBackend, ThePinPadsShowNoEnglishOutsideNames) {
   expectNoEnglish(screens);
 }
 
+// Zelmora's restaurant card and the key's answer name a restaurant whose record leaves
+// its texts out.
+TEST(ChineseScreensBackend, ZelmorasMissingRestaurantTextsAreInTheStoresLanguage) {
+  const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+  const Json gaps = Json::parse(R"({"settings": {"generalSettings": {"basic": {}, "location": {"street": null}},
+                                                  "paymentSettings": {"payment_types": {}}}})");
+  const std::optional<ZelmoraRestaurantCard> card = zelmoraRestaurantCard(gaps, zh);
+  ASSERT_TRUE(card.has_value());
+  const QString unnamed = zelmoraRestaurantName(Json::object(), zh);
+  QStringList english;
+  for (const QString& text : {card->name, card->email, card->phone, card->address, unnamed}) {
+    EXPECT_FALSE(text.isEmpty());
+    // The filter reads no word in "N/A": its letters stand alone.
+    if (!englishIn(text, {}).isEmpty() || text == QStringLiteral("N/A")) english << text;
+  }
+  EXPECT_TRUE(english.isEmpty()) << english.join(u'\n').toStdString();
+  // A record's own text stays as the record has it.
+  const Json named = Json::parse(R"({"settings": {"generalSettings": {"basic": {"restaurant_name": "Pho 1"}}}})");
+  EXPECT_EQ(zelmoraRestaurantName(named, zh), QStringLiteral("Pho 1"));
+}
+
 // The PIN pad Admin's tile asks with, switched to its code mode, before and after the
 // code is sent.
 TEST(ChineseScreensBackend, ThePinPadsCodeModeShowsNoEnglishOutsideNames) {
