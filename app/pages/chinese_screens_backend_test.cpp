@@ -43,6 +43,7 @@
 #include "app/apps/admin/layout/house_layout_editor.h"
 #include "app/apps/admin/layout/house_layout_state.h"
 #include "app/apps/admin/logs/log_admin_page.h"
+#include "app/apps/admin/menu_edit/inspectors/item_inspector.h"
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
 #include "app/apps/admin/messaging/messaging_admin_page.h"
 #include "app/apps/admin/messaging/messaging_rules.h"
@@ -67,6 +68,7 @@
 #include "app/pages/store/store_status_bar.h"
 #include "app/pages/test/demo_program.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/platform/file_dialogs.h"
 #include "app/router/router.h"
 #include "app/services/customer_display/cust_disp_helper.h"
 #include "app/services/logging/file_logger_service.h"
@@ -1303,6 +1305,20 @@ TEST(ChineseScreensBackend, TheExitStoreDialogShowsNoEnglishOutsideNames) {
   expectNoEnglish(screens);
 }
 
+// The files an upload picks, and the title it asked with.
+class PickedImages final : public FileDialogs {
+ public:
+  std::vector<PickedFile> toOpen;
+  QString title;
+  std::vector<PickedFile> openFiles(QWidget*, const QString& caption, const QStringList&, bool) override {
+    title = caption;
+    return toOpen;
+  }
+  std::optional<QString> savePath(QWidget*, const QString&, const QString&, const QStringList&) override {
+    return std::nullopt;
+  }
+};
+
 // What a PIN pad says, drawn or held: the texts of its labels and buttons (its hidden
 // pages too, a card being read among them) and its buttons' tooltips.
 QStringList padTexts(PinPadSheet* pad) {
@@ -1375,6 +1391,45 @@ TEST(ChineseScreensBackend, ZelmorasMissingRestaurantTextsAreInTheStoresLanguage
   // A record's own text stays as the record has it.
   const Json named = Json::parse(R"({"settings": {"generalSettings": {"basic": {"restaurant_name": "Pho 1"}}}})");
   EXPECT_EQ(zelmoraRestaurantName(named, zh), QStringLiteral("Pho 1"));
+}
+
+// The menu editor's item inspector uploading pictures where the store has no storage,
+// and with a picked file that could not be read.
+TEST(ChineseScreensBackend, TheItemGallerysUploadMessagesShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/admin/menu")));
+  auto* editor = p.find<MenuEditSub>({}, 1000);
+  ASSERT_NE(editor, nullptr);
+  menu_edit::InspectorDeps deps = editor->inspectorDeps();
+  PickedImages files;
+  deps.files = &files;
+  deps.gallery = nullptr;
+  struct Case {
+    const char* name;
+    std::optional<QByteArray> bytes;
+  } cases[] = {{"item gallery/no storage", QByteArray("png")}, {"item gallery/unreadable file", std::nullopt}};
+  std::vector<Screen> screens;
+  for (const Case& c : cases) {
+    const QString name = QString::fromLatin1(c.name);
+    menu_edit::ItemInspector item(deps, "cat-starters", "itm-spring-rolls");
+    item.resize(520, 900);
+    item.show();
+    files.toOpen = {{QStringLiteral("photo.png"), {}, c.bytes}};
+    files.title.clear();
+    QCoro::waitFor(item._uploadGalleryImages());
+    QTest::qWait(300);
+    EXPECT_FALSE(item.snackText().isEmpty()) << c.name;
+    Screen screen{name, {}};
+    for (const QString& text : {files.title, item.snackText()})
+      if (!englishIn(text, names).isEmpty()) screen.english << text;
+    screens.push_back(screen);
+    screens.push_back(readWidget(&item, name, names));
+    keepWidgetShot(&item, QString(name).replace(u'/', u'_') + QStringLiteral("_zh"));
+  }
+  expectNoEnglish(screens);
 }
 
 // The PIN pad Admin's tile asks with, switched to its code mode, before and after the
