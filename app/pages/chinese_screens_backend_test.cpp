@@ -49,6 +49,7 @@
 #include "app/apps/admin/messaging/messaging_rules.h"
 #include "app/apps/admin/online_kh/kh_admin_page.h"
 #include "app/apps/admin/online_kh/kh_menu_admin.h"
+#include "app/apps/admin/printers/printer_pdf_receipt.h"
 #include "app/apps/admin/printers/settings_upload.h"
 #include "app/apps/admin/store_share/fetch_panel.h"
 #include "app/apps/admin/store_share/otp_verify_dialog.h"
@@ -73,6 +74,7 @@
 #include "app/services/customer_display/cust_disp_helper.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/messages/msg_session.h"
+#include "app/services/receipts/receipt_delivery_service.h"
 #include "app/shell/app_frame.h"
 #include "app/state/settings_documents.h"
 #include "app/state/station_settings_sessions.h"
@@ -1430,6 +1432,72 @@ TEST(ChineseScreensBackend, TheItemGallerysUploadMessagesShowNoEnglishOutsideNam
     keepWidgetShot(&item, QString(name).replace(u'/', u'_') + QStringLiteral("_zh"));
   }
   expectNoEnglish(screens);
+}
+
+// The PDF receipt panel's test e-mail where the backend has no receipts bucket: the
+// storage's own error, in brackets, is the storage's words.
+TEST(ChineseScreensBackend, TheReceiptStorageFailureIsInTheStoresLanguage) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  // The backend product and the bucket go by their own names.
+  const QStringList names = QStringList{QStringLiteral("Supabase"), QStringLiteral("receipts")} + seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/admin/hardware")));
+  auto* shell = p.find<MasterDetailShell>({}, 1000);
+  ASSERT_NE(shell, nullptr);
+  PdfReceiptPanel* panel = nullptr;
+  for (int at = 1; at <= 10 && !panel; ++at) {
+    shell->select(at);
+    waitUntil([&] { return settled(p.frame.get()); });
+    for (PdfReceiptPanel* shown : p.frame->findChildren<PdfReceiptPanel*>())
+      if (shown->isVisible()) panel = shown;
+  }
+  ASSERT_NE(panel, nullptr) << "no PDF receipt panel";
+  panel->emailField()->setText(QStringLiteral("manager@example.com"));
+  auto& backend = backend::BackendHarness::shared();
+  backend.query("DELETE FROM storage.objects WHERE bucket_id = 'receipts'");
+  backend.query("DELETE FROM storage.buckets WHERE id = 'receipts'");
+  QCoro::waitFor(panel->_sendTestEmail());
+  backend.query(
+      "INSERT INTO storage.buckets (id, name, public) VALUES ('receipts', 'receipts', false) ON CONFLICT DO NOTHING");
+  QString shown;
+  waitUntil([&] {
+    for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
+      if (bar->isVisible() && !bar->current().isEmpty()) shown = bar->current();
+    return !shown.isEmpty();
+  });
+  ASSERT_FALSE(shown.isEmpty()) << "no message";
+  keepShot(p, "pdf_receipt_no_bucket_zh");
+  const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+  const QString words = zh.text(QStringLiteral("receipt_delivery_no_bucket"));
+  EXPECT_TRUE(shown.contains(words.left(words.indexOf(QStringLiteral("{}"))))) << shown.toStdString();
+  QString page = shown;
+  page.remove(QRegularExpression(QStringLiteral("（[^）]*）")));
+  EXPECT_EQ(englishIn(page, names).toStdString(), "") << shown.toStdString();
+}
+
+// The storage failure's text as each language words it, the storage's error kept; the
+// other failures as the step gave them.
+TEST(ChineseScreensBackend, AReceiptDeliveryFailureReadsInTheScreensLanguage) {
+  const QString english =
+      QStringLiteral("Upload failed — create a \"receipts\" storage bucket in Supabase (Bucket not found)");
+  const DeliveryResult noBucket = DeliveryResult::failure(DeliveryOutcome::uploadFailed, english.toStdString());
+  const DeliveryResult notSent = DeliveryResult::failure(DeliveryOutcome::sendFailed, "SMS service down");
+  struct Case {
+    const char* language;
+    const DeliveryResult* result;
+    const char* expected;
+  } cases[] = {
+      {"en", &noBucket, "Upload failed — create a \"receipts\" storage bucket in Supabase (Bucket not found)"},
+      {"zh", &noBucket, "上传失败——请在 Supabase 中创建“receipts”存储桶（Bucket not found）"},
+      {"ko", &noBucket, "업로드 실패 — Supabase에 \"receipts\" 스토리지 버킷을 만드세요 (Bucket not found)"},
+      {"zh", &notSent, "SMS service down"},
+  };
+  for (const Case& c : cases) {
+    const QString shown =
+        ReceiptDeliveryService::failureText(*c.result, l10n::localizationsForCode(QString::fromLatin1(c.language)));
+    EXPECT_EQ(shown.toStdString(), c.expected) << c.language;
+  }
 }
 
 // The PIN pad Admin's tile asks with, switched to its code mode, before and after the
