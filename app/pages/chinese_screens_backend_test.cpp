@@ -5,6 +5,7 @@
 // a table's, a station's or a printer's, as the seed holds them.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -44,6 +45,7 @@
 #include "app/apps/admin/layout/house_layout_editor.h"
 #include "app/apps/admin/layout/house_layout_state.h"
 #include "app/apps/admin/logs/log_admin_page.h"
+#include "app/apps/admin/menu_edit/inspectors/item_inspector.h"
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
 #include "app/apps/admin/messaging/messaging_admin_page.h"
 #include "app/apps/admin/messaging/messaging_rules.h"
@@ -51,6 +53,7 @@
 #include "app/apps/admin/online_kh/kh_menu_admin.h"
 #include "app/apps/admin/printers/printer_kitchen.h"
 #include "app/apps/admin/printers/printer_package.h"
+#include "app/apps/admin/printers/printer_pdf_receipt.h"
 #include "app/apps/admin/printers/settings_upload.h"
 #include "app/apps/admin/store_share/fetch_panel.h"
 #include "app/apps/admin/store_share/otp_verify_dialog.h"
@@ -70,11 +73,13 @@
 #include "app/pages/store/store_status_bar.h"
 #include "app/pages/test/demo_program.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/platform/file_dialogs.h"
 #include "app/router/router.h"
 #include "app/services/caller_id/caller_id_service.h"
 #include "app/services/customer_display/cust_disp_helper.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/messages/msg_session.h"
+#include "app/services/receipts/receipt_delivery_service.h"
 #include "app/shell/app_frame.h"
 #include "app/state/settings_documents.h"
 #include "app/state/station_settings_sessions.h"
@@ -1490,6 +1495,199 @@ TEST(ChineseScreensBackend, TheExitStoreDialogShowsNoEnglishOutsideNames) {
   expectNoEnglish(screens);
 }
 
+// The files an upload picks, and the title it asked with.
+class PickedImages final : public FileDialogs {
+ public:
+  std::vector<PickedFile> toOpen;
+  QString title;
+  std::vector<PickedFile> openFiles(QWidget*, const QString& caption, const QStringList&, bool) override {
+    title = caption;
+    return toOpen;
+  }
+  std::optional<QString> savePath(QWidget*, const QString&, const QString&, const QStringList&) override {
+    return std::nullopt;
+  }
+};
+
+// What a PIN pad says, drawn or held: the texts of its labels and buttons (its hidden
+// pages too, a card being read among them) and its buttons' tooltips.
+QStringList padTexts(PinPadSheet* pad) {
+  QStringList texts;
+  for (QLabel* label : pad->findChildren<QLabel*>()) texts << label->text();
+  for (QAbstractButton* button : pad->findChildren<QAbstractButton*>()) texts << button->text() << button->toolTip();
+  texts.removeAll(QString());
+  return texts;
+}
+
+// The PIN pads the store's home opens, Admin's tile's and the server pad, in PIN mode.
+TEST(ChineseScreensBackend, ThePinPadsShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId)) << p.router->location().toStdString();
+  auto* home = p.find<StoreInitPage>({}, 20000);
+  ASSERT_NE(home, nullptr);
+  struct Case {
+    const char* name;
+    std::function<QCoro::Task<>()> open;
+  } cases[] = {{"pin pad/admin", [&] { return home->onTileTap(QStringLiteral("admin")); }},
+               {"pin pad/server", [&] { return home->onPinPressed(); }}};
+  std::vector<Screen> screens;
+  for (const Case& c : cases) {
+    const QString name = QString::fromLatin1(c.name);
+    QCoro::Task<> opening = c.open();
+    PinPadSheet* pad = nullptr;
+    waitUntil([&] {
+      for (PinPadSheet* s : p.frame->window()->findChildren<PinPadSheet*>())
+        if (s->isVisible()) pad = s;
+      return pad != nullptr;
+    });
+    ASSERT_NE(pad, nullptr) << c.name;
+    QTest::qWait(300);
+    screens.push_back(readWindow(pad, name, names));
+    keepWindowShot(pad, (QString(name).replace(u'/', u'_') + QStringLiteral("_zh")).toUtf8().constData());
+    Screen held{name + QStringLiteral(" (held)"), {}};
+    for (const QString& text : padTexts(pad))
+      if (!englishIn(text, names).isEmpty() && !held.english.contains(text)) held.english << text;
+    screens.push_back(held);
+    pad->toggleKeyboard();
+    QTest::qWait(200);
+    screens.push_back(readWindow(pad, name + QStringLiteral("/keyboard"), names));
+    auto* close = pad->findChild<QToolButton*>(QStringLiteral("pinPadClose"));
+    ASSERT_NE(close, nullptr) << c.name;
+    close->click();
+    QCoro::waitFor(std::move(opening));
+  }
+  expectNoEnglish(screens);
+}
+
+// Zelmora's restaurant card and the key's answer name a restaurant whose record leaves
+// its texts out.
+TEST(ChineseScreensBackend, ZelmorasMissingRestaurantTextsAreInTheStoresLanguage) {
+  const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+  const Json gaps = Json::parse(R"({"settings": {"generalSettings": {"basic": {}, "location": {"street": null}},
+                                                  "paymentSettings": {"payment_types": {}}}})");
+  const std::optional<ZelmoraRestaurantCard> card = zelmoraRestaurantCard(gaps, zh);
+  ASSERT_TRUE(card.has_value());
+  const QString unnamed = zelmoraRestaurantName(Json::object(), zh);
+  QStringList english;
+  for (const QString& text : {card->name, card->email, card->phone, card->address, unnamed}) {
+    EXPECT_FALSE(text.isEmpty());
+    // The filter reads no word in "N/A": its letters stand alone.
+    if (!englishIn(text, {}).isEmpty() || text == QStringLiteral("N/A")) english << text;
+  }
+  EXPECT_TRUE(english.isEmpty()) << english.join(u'\n').toStdString();
+  // A record's own text stays as the record has it.
+  const Json named = Json::parse(R"({"settings": {"generalSettings": {"basic": {"restaurant_name": "Pho 1"}}}})");
+  EXPECT_EQ(zelmoraRestaurantName(named, zh), QStringLiteral("Pho 1"));
+}
+
+// The menu editor's item inspector uploading pictures where the store has no storage,
+// and with a picked file that could not be read.
+TEST(ChineseScreensBackend, TheItemGallerysUploadMessagesShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/admin/menu")));
+  auto* editor = p.find<MenuEditSub>({}, 1000);
+  ASSERT_NE(editor, nullptr);
+  menu_edit::InspectorDeps deps = editor->inspectorDeps();
+  PickedImages files;
+  deps.files = &files;
+  deps.gallery = nullptr;
+  struct Case {
+    const char* name;
+    std::optional<QByteArray> bytes;
+  } cases[] = {{"item gallery/no storage", QByteArray("png")}, {"item gallery/unreadable file", std::nullopt}};
+  std::vector<Screen> screens;
+  for (const Case& c : cases) {
+    const QString name = QString::fromLatin1(c.name);
+    menu_edit::ItemInspector item(deps, "cat-starters", "itm-spring-rolls");
+    item.resize(520, 900);
+    item.show();
+    files.toOpen = {{QStringLiteral("photo.png"), {}, c.bytes}};
+    files.title.clear();
+    QCoro::waitFor(item._uploadGalleryImages());
+    QTest::qWait(300);
+    EXPECT_FALSE(item.snackText().isEmpty()) << c.name;
+    Screen screen{name, {}};
+    for (const QString& text : {files.title, item.snackText()})
+      if (!englishIn(text, names).isEmpty()) screen.english << text;
+    screens.push_back(screen);
+    screens.push_back(readWidget(&item, name, names));
+    keepWidgetShot(&item, QString(name).replace(u'/', u'_') + QStringLiteral("_zh"));
+  }
+  expectNoEnglish(screens);
+}
+
+// The PDF receipt panel's test e-mail where the backend has no receipts bucket: the
+// storage's own error, in brackets, is the storage's words.
+TEST(ChineseScreensBackend, TheReceiptStorageFailureIsInTheStoresLanguage) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  // The backend product and the bucket go by their own names.
+  const QStringList names = QStringList{QStringLiteral("Supabase"), QStringLiteral("receipts")} + seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/admin/hardware")));
+  auto* shell = p.find<MasterDetailShell>({}, 1000);
+  ASSERT_NE(shell, nullptr);
+  PdfReceiptPanel* panel = nullptr;
+  for (int at = 1; at <= 10 && !panel; ++at) {
+    shell->select(at);
+    waitUntil([&] { return settled(p.frame.get()); });
+    for (PdfReceiptPanel* shown : p.frame->findChildren<PdfReceiptPanel*>())
+      if (shown->isVisible()) panel = shown;
+  }
+  ASSERT_NE(panel, nullptr) << "no PDF receipt panel";
+  panel->emailField()->setText(QStringLiteral("manager@example.com"));
+  auto& backend = backend::BackendHarness::shared();
+  backend.query("DELETE FROM storage.objects WHERE bucket_id = 'receipts'");
+  backend.query("DELETE FROM storage.buckets WHERE id = 'receipts'");
+  QCoro::waitFor(panel->_sendTestEmail());
+  backend.query(
+      "INSERT INTO storage.buckets (id, name, public) VALUES ('receipts', 'receipts', false) ON CONFLICT DO NOTHING");
+  QString shown;
+  waitUntil([&] {
+    for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
+      if (bar->isVisible() && !bar->current().isEmpty()) shown = bar->current();
+    return !shown.isEmpty();
+  });
+  ASSERT_FALSE(shown.isEmpty()) << "no message";
+  keepShot(p, "pdf_receipt_no_bucket_zh");
+  const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+  const QString words = zh.text(QStringLiteral("receipt_delivery_no_bucket"));
+  EXPECT_TRUE(shown.contains(words.left(words.indexOf(QStringLiteral("{}"))))) << shown.toStdString();
+  QString page = shown;
+  page.remove(QRegularExpression(QStringLiteral("（[^）]*）")));
+  EXPECT_EQ(englishIn(page, names).toStdString(), "") << shown.toStdString();
+}
+
+// The storage failure's text as each language words it, the storage's error kept; the
+// other failures as the step gave them.
+TEST(ChineseScreensBackend, AReceiptDeliveryFailureReadsInTheScreensLanguage) {
+  const QString english =
+      QStringLiteral("Upload failed — create a \"receipts\" storage bucket in Supabase (Bucket not found)");
+  const DeliveryResult noBucket = DeliveryResult::failure(DeliveryOutcome::uploadFailed, english.toStdString());
+  const DeliveryResult notSent = DeliveryResult::failure(DeliveryOutcome::sendFailed, "SMS service down");
+  struct Case {
+    const char* language;
+    const DeliveryResult* result;
+    const char* expected;
+  } cases[] = {
+      {"en", &noBucket, "Upload failed — create a \"receipts\" storage bucket in Supabase (Bucket not found)"},
+      {"zh", &noBucket, "上传失败——请在 Supabase 中创建“receipts”存储桶（Bucket not found）"},
+      {"ko", &noBucket, "업로드 실패 — Supabase에 \"receipts\" 스토리지 버킷을 만드세요 (Bucket not found)"},
+      {"zh", &notSent, "SMS service down"},
+  };
+  for (const Case& c : cases) {
+    const QString shown =
+        ReceiptDeliveryService::failureText(*c.result, l10n::localizationsForCode(QString::fromLatin1(c.language)));
+    EXPECT_EQ(shown.toStdString(), c.expected) << c.language;
+  }
+}
+
 // The PIN pad Admin's tile asks with, switched to its code mode, before and after the
 // code is sent.
 TEST(ChineseScreensBackend, ThePinPadsCodeModeShowsNoEnglishOutsideNames) {
@@ -1523,8 +1721,9 @@ TEST(ChineseScreensBackend, ThePinPadsCodeModeShowsNoEnglishOutsideNames) {
   screens.push_back(readWindow(pad, QStringLiteral("pin pad/code sent"), names));
   keepWindowShot(pad, "pinpad_code_sent_zh");
   pad->setOtpMode(false);
-  for (QToolButton* b : pad->findChildren<QToolButton*>())
-    if (b->toolTip() == u"Close") b->click();
+  auto* close = pad->findChild<QToolButton*>(QStringLiteral("pinPadClose"));
+  ASSERT_NE(close, nullptr);
+  close->click();
   QCoro::waitFor(std::move(opening));
 
   expectNoEnglish(screens);

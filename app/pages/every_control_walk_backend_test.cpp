@@ -122,11 +122,7 @@ class Closer : public QObject {
         for (QChar digit : QStringLiteral("1111")) pad->pressKey(QString(digit));
         continue;
       }
-      for (QToolButton* b : pad->findChildren<QToolButton*>())
-        if (b->toolTip() == u"Close") {
-          b->click();
-          break;
-        }
+      if (auto* close = pad->findChild<QToolButton*>(QStringLiteral("pinPadClose"))) close->click();
     }
   }
 

@@ -43,8 +43,9 @@ QCoro::Task<std::optional<QString>> runPad(QWidget* host, QString title, QString
   auto a = std::make_shared<PadAnswer>();
   PinPadConfig config;
   config.title = title;
-  config.subtitle = QStringLiteral("PIN or Card Swipe");
+  config.subtitle = texts.text(QStringLiteral("pin_pad_subtitle"));
   config.icon = icon;
+  config.texts = texts;
   auto close = [a](std::optional<QString> value) {
     if (a->sheet) a->sheet->deleteLater();
     a->finish(std::move(value));
@@ -67,7 +68,6 @@ QCoro::Task<std::optional<QString>> runPad(QWidget* host, QString title, QString
   if (offerOtp) {
     config.onOtpVerified = [close] { close(kOtpVerifiedMarker); };
     config.otpClient = otp;
-    config.texts = texts;
   }
   a->sheet = new PinPadSheet(std::move(config), host->window());
   // The window lies outside the store's styled frame: the sheet takes the host's look.
@@ -102,8 +102,8 @@ QCoro::Task<std::optional<QString>> showServerPinDialog(QWidget* host, PinPadAcc
   auto users = std::make_shared<Json>(access.usersData);
   Lookup byPin = [users, m = access.codeMatch](const QString& pin) { return findServerByPin(*users, pin, m); };
   Lookup byCard = [users, m = access.cardMatch](const QString& card) { return findServerByCard(*users, card, m); };
-  co_return co_await runPad(host, QStringLiteral("Pin Server"), iconGlyph(QStringLiteral("person_pin")), byPin, byCard,
-                            nullptr, false);
+  co_return co_await runPad(host, access.texts.text(QStringLiteral("pin_server")),
+                            iconGlyph(QStringLiteral("person_pin")), byPin, byCard, nullptr, false, access.texts);
 }
 
 std::optional<QString> findServerByPin(const Json& usersData, const QString& pin,

@@ -178,7 +178,9 @@ PinPadSheet::PinPadSheet(PinPadConfig config, QWidget* window)
   auto* title = new QLabel(config_.title, card_);
   ui::setRole(title, "title");
   title->setWordWrap(true);
-  auto* close = iconButton(QStringLiteral("✕"), QStringLiteral("Close"), card_);
+  const l10n::AppLocalizations& texts = config_.texts;
+  auto* close = iconButton(QStringLiteral("✕"), texts.text(QStringLiteral("pin_pad_close")), card_);
+  close->setObjectName(QStringLiteral("pinPadClose"));
   connect(close, &QToolButton::clicked, this, [this] {
     if (config_.onCancel) config_.onCancel();
   });
@@ -193,11 +195,11 @@ PinPadSheet::PinPadSheet(PinPadConfig config, QWidget* window)
   subtitle_ = new QLabel(card_);
   ui::setRole(subtitle_, "caption");
   sub->addWidget(subtitle_);
-  kbToggle_ = iconButton(QStringLiteral("⌨"), QStringLiteral("Keyboard"), card_);
+  kbToggle_ = iconButton(QStringLiteral("⌨"), texts.text(QStringLiteral("pin_pad_keyboard")), card_);
   connect(kbToggle_, &QToolButton::clicked, this, &PinPadSheet::toggleKeyboard);
   sub->addWidget(kbToggle_);
   if (config_.onOtpVerified) {
-    modeSwitch_ = iconButton(QStringLiteral("✉"), QStringLiteral("Email / Phone Verify"), card_);
+    modeSwitch_ = iconButton(QStringLiteral("✉"), texts.text(QStringLiteral("pin_pad_verify")), card_);
     connect(modeSwitch_, &QToolButton::clicked, this, [this] { setOtpMode(!otpMode_); });
     sub->addWidget(modeSwitch_);
   }
@@ -212,7 +214,7 @@ PinPadSheet::PinPadSheet(PinPadConfig config, QWidget* window)
   dots_->setMinimumHeight(48);
   ui::setRole(dots_, "pindots");
   pages_ << dots_;
-  auto* reading = new QLabel(QStringLiteral("💳  Reading card..."), content);
+  auto* reading = new QLabel(QStringLiteral("💳  ") + texts.text(QStringLiteral("pin_pad_reading_card")), content);
   reading->setAlignment(Qt::AlignCenter);
   ui::setRole(reading, "reading");
   pages_ << reading;
@@ -235,7 +237,7 @@ PinPadSheet::PinPadSheet(PinPadConfig config, QWidget* window)
 
   keypad_ = buildKeypad();
   col->addWidget(keypad_);
-  ok_ = new QPushButton(QStringLiteral("OK"), card_);
+  ok_ = new QPushButton(texts.text(QStringLiteral("pin_pad_ok")), card_);
   ui::setRole(ok_, "filled");
   ok_->setFixedHeight(48);
   ok_->setFocusPolicy(Qt::NoFocus);

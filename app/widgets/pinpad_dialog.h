@@ -34,7 +34,8 @@ struct PinPadConfig {
   // Present: the one-time-code mode is offered, through otpClient.
   std::function<void()> onOtpVerified;
   OneTimeCodeClient* otpClient = nullptr;
-  // The code mode's language, and its code client's failures'; English unless the store's is known.
+  // The sheet's own words, its code mode's and its code client's failures'; English unless
+  // the store's language is known.
   l10n::AppLocalizations texts;
   // A tap on the backdrop beside the card cancels, as the close button does.
   bool dismissOnTapOutside = false;

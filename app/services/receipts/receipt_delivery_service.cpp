@@ -102,6 +102,8 @@ QString ReceiptDeliveryService::_storeName(const ReceiptPrintContext& context) {
 
 namespace {
 
+const QString kNoBucket = QStringLiteral("receipt_delivery_no_bucket");
+
 // Where a receipt's link points: a functions server apart from the project (beside a
 // hosted project) answers "/receipt/…" itself; else the deployment's public base does.
 QString receiptLinkBase(const supabase::SupabaseClient& client, const QString& publicWebBase) {
@@ -113,6 +115,18 @@ QString receiptLinkBase(const supabase::SupabaseClient& client, const QString& p
 }
 
 }  // namespace
+
+QString ReceiptDeliveryService::failureText(const DeliveryResult& result, const l10n::AppLocalizations& texts) {
+  const QString message = QString::fromStdString(result.message());
+  if (result.outcome() != DeliveryOutcome::uploadFailed) return message;
+  // The result holds the English words; the storage's error between them goes over as it is.
+  const QStringList around = l10n::AppLocalizations().text(kNoBucket).split(QStringLiteral("{}"));
+  if (around.size() != 2 || !message.startsWith(around[0]) || !message.endsWith(around[1]) ||
+      message.size() < around[0].size() + around[1].size())
+    return message;
+  const QString error = message.mid(around[0].size(), message.size() - around[0].size() - around[1].size());
+  return texts.text(kNoBucket).replace(QStringLiteral("{}"), error);
+}
 
 QCoro::Task<DeliveryResult> ReceiptDeliveryService::_uploadPdfRaw(supabase::SupabaseClient& client,
                                                                   QString publicWebBase, QString storeId, Json order,
@@ -126,13 +140,14 @@ QCoro::Task<DeliveryResult> ReceiptDeliveryService::_uploadPdfRaw(supabase::Supa
   QCoro::Task<supabase::ApiResult<Json>> upload = bucket.upload(path, pdf, options);
   auto uploaded = co_await std::move(upload);
   if (!uploaded.ok()) {
-    co_return DeliveryResult::failure(
-        DeliveryOutcome::uploadFailed,
-        (QStringLiteral("Upload failed — create a \"receipts\" storage bucket in Supabase (") +
-         uploaded.error().toString() + QLatin1Char(')'))
-            .toStdString());
+    co_return DeliveryResult::failure(DeliveryOutcome::uploadFailed,
+                                      l10n::AppLocalizations()
+                                          .text(kNoBucket)
+                                          .replace(QStringLiteral("{}"), uploaded.error().toString())
+                                          .toStdString());
   }
-  co_return DeliveryResult::success(DeliveryOutcome::sent, receiptLinkBase(client, publicWebBase) + QStringLiteral("/receipt/") + path);
+  co_return DeliveryResult::success(DeliveryOutcome::sent,
+                                    receiptLinkBase(client, publicWebBase) + QStringLiteral("/receipt/") + path);
 }
 
 namespace {
@@ -193,8 +208,8 @@ Sender staffSender(const ReceiptPrintContext& context) {
 
 // A guest page lays out nothing itself: no configuration.
 Sender guestSender(QString publicWebBase, QString storeId, QString storeName) {
-  return {std::move(publicWebBase), std::move(storeId), std::move(storeName), ReceiptConfig(),
-          QStringLiteral(" (public)"), true};
+  return {std::move(publicWebBase), std::move(storeId),          std::move(storeName),
+          ReceiptConfig(),          QStringLiteral(" (public)"), true};
 }
 
 QCoro::Task<DeliveryResult> sendText(supabase::SupabaseClient& client, Sender sender, Json order, QString phone) {

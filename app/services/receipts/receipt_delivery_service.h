@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 #include "kestrio/result.h"
 
@@ -34,6 +35,10 @@ class ReceiptDeliveryService {
   static QCoro::Task<DeliveryResult> sendPublicEmailReceipt(supabase::SupabaseClient& client, QString publicWebBase,
                                                             QString email, Json order, QString storeId,
                                                             QString storeName);
+
+  // A failure as a screen shows it: the storage step's in `texts`' language around the
+  // storage's own error; the others as the step gave them.
+  static QString failureText(const DeliveryResult& result, const l10n::AppLocalizations& texts);
 
   static QString _smsBody(const QString& ticket, const QString& storeName, const QString& link);
   static QString _emailSubject(const QString& ticket, const QString& storeName);

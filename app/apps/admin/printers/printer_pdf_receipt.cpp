@@ -247,8 +247,10 @@ Json PdfReceiptPanel::_buildTestOrder(bool forDelivery) const {
 
 ReceiptPrintContext PdfReceiptPanel::receiptContext() const {
   ReceiptPrintContext context;
-  if (deps_.receipts) context = deps_.receipts->context();
-  else if (deps_.context) context = ReceiptPrintContext::fromStore(*deps_.context);
+  if (deps_.receipts)
+    context = deps_.receipts->context();
+  else if (deps_.context)
+    context = ReceiptPrintContext::fromStore(*deps_.context);
   // Without a printers document the layout's defaults apply.
   context.printers = deps_.printers;
   return context;
@@ -310,7 +312,7 @@ QCoro::Task<> PdfReceiptPanel::_sendTestEmail() {
     if (!self) co_return;
     text = result.ok() ? deps_.texts.text(QStringLiteral("pdf_emailed")).replace(QStringLiteral("{}"), address)
                        : deps_.texts.text(QStringLiteral("pdf_email_failed"))
-                             .replace(QStringLiteral("{}"), QString::fromStdString(result.message()));
+                             .replace(QStringLiteral("{}"), ReceiptDeliveryService::failureText(result, deps_.texts));
   }
   message(text);
   sendingEmail_ = false;
@@ -337,7 +339,7 @@ QCoro::Task<> PdfReceiptPanel::_sendTestText() {
     if (!self) co_return;
     text = result.ok() ? deps_.texts.text(QStringLiteral("pdf_texted")).replace(QStringLiteral("{}"), phone)
                        : deps_.texts.text(QStringLiteral("pdf_sms_failed"))
-                             .replace(QStringLiteral("{}"), QString::fromStdString(result.message()));
+                             .replace(QStringLiteral("{}"), ReceiptDeliveryService::failureText(result, deps_.texts));
   }
   message(text);
   sendingText_ = false;

@@ -79,7 +79,7 @@ Json zelmoraSettingValue(const Json& settings, const char* key, const Json& fall
   return fallback;
 }
 
-std::optional<ZelmoraRestaurantCard> zelmoraRestaurantCard(const Json& record) {
+std::optional<ZelmoraRestaurantCard> zelmoraRestaurantCard(const Json& record, const l10n::AppLocalizations& texts) {
   if (!record.is_object()) return std::nullopt;
   auto settings = record.find("settings");
   if (settings == record.end() || !settings->is_object()) return std::nullopt;
@@ -96,30 +96,35 @@ std::optional<ZelmoraRestaurantCard> zelmoraRestaurantCard(const Json& record) {
   const auto email = zelmoraCardText(*basic, "email_id");
   const auto phone = zelmoraCardText(*basic, "phone_number");
   if (!name || !email || !phone) return std::nullopt;
-  card.name = *name;
-  card.email = *email;
-  card.phone = *phone;
+  // The record's gaps are found by the English mark, then shown in the screen's language.
+  const auto shown = [&](const QString& text) {
+    return text == QStringLiteral("N/A") ? texts.text(QStringLiteral("zelmora_not_available")) : text;
+  };
+  card.name = shown(*name);
+  card.email = shown(*email);
+  card.phone = shown(*phone);
   QStringList parts;
   for (const char* key : {"street", "city", "state", "postal_code"}) {
     const auto part = zelmoraCardText(*location, key);
     if (!part) return std::nullopt;
     if (*part != QStringLiteral("N/A") && !part->isEmpty()) parts << *part;
   }
-  card.address = parts.isEmpty() ? QStringLiteral("N/A") : parts.join(QStringLiteral(", "));
+  card.address = parts.isEmpty() ? shown(QStringLiteral("N/A")) : parts.join(QStringLiteral(", "));
   card.cash = zelmoraCardFlag(*types, "pay_by_cash");
   card.card = zelmoraCardFlag(*types, "pay_by_card");
   return card;
 }
 
-QString zelmoraRestaurantName(const Json& record) {
+QString zelmoraRestaurantName(const Json& record, const l10n::AppLocalizations& texts) {
+  const QString unknown = texts.text(QStringLiteral("zelmora_unknown"));
   const Json* at = &record;
   for (const char* key : {"settings", "generalSettings", "basic", "restaurant_name"}) {
-    if (!at->is_object()) return QStringLiteral("Unknown");
+    if (!at->is_object()) return unknown;
     auto it = at->find(key);
-    if (it == at->end()) return QStringLiteral("Unknown");
+    if (it == at->end()) return unknown;
     at = &*it;
   }
-  return at->is_string() ? QString::fromStdString(at->get<std::string>()) : QStringLiteral("Unknown");
+  return at->is_string() ? QString::fromStdString(at->get<std::string>()) : unknown;
 }
 
 ZelmoraSettingsPane::ZelmoraSettingsPane(ZelmoraPaneDeps deps, QWidget* parent)
@@ -351,7 +356,7 @@ QCoro::Task<> ZelmoraSettingsPane::_applyApiKey() {
     info_ = std::move(record);
     success_ = deps_.shell->localizations()
                    .text(QStringLiteral("zelmora_key_valid"))
-                   .replace(QStringLiteral("{}"), zelmoraRestaurantName(*info_));
+                   .replace(QStringLiteral("{}"), zelmoraRestaurantName(*info_, deps_.shell->localizations()));
     error_.clear();
     refresh();
     const int generation = ++successGeneration_;
@@ -407,7 +412,7 @@ void ZelmoraSettingsPane::rebuildCard() {
     card_ = nullptr;
   }
   if (!info_) return;
-  const std::optional<ZelmoraRestaurantCard> shown = zelmoraRestaurantCard(*info_);
+  const std::optional<ZelmoraRestaurantCard> shown = zelmoraRestaurantCard(*info_, deps_.shell->localizations());
   if (!shown) return;
   auto* card = new QFrame;
   card->setObjectName(QStringLiteral("zelmoraRestaurantCard"));

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/apps/admin/zelmora/zelmora_pane_deps.h"
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 class QCheckBox;
@@ -34,9 +35,11 @@ struct ZelmoraRestaurantCard {
   bool cash = false;
   bool card = false;
 };
-std::optional<ZelmoraRestaurantCard> zelmoraRestaurantCard(const Json& record);
-// settings.generalSettings.basic.restaurant_name, or "Unknown".
-QString zelmoraRestaurantName(const Json& record);
+// A missing text reads "N/A" in `texts`' language.
+std::optional<ZelmoraRestaurantCard> zelmoraRestaurantCard(const Json& record,
+                                                           const l10n::AppLocalizations& texts = {});
+// settings.generalSettings.basic.restaurant_name, or "Unknown" in `texts`' language.
+QString zelmoraRestaurantName(const Json& record, const l10n::AppLocalizations& texts = {});
 
 class ZelmoraSettingsPane : public QWidget {
   Q_OBJECT

@@ -17,11 +17,11 @@
 #include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/orders/ticket/recall_order_tile.h"
 #include "app/apps/payments/views/dialog_run.h"
+#include "app/domain/access/auth_utils.h"
 #include "app/domain/orders/entry_json.h"
 #include "app/domain/orders/order_kinds.h"
 #include "app/router/app_paths.h"
 #include "app/router/detached_task.h"
-#include "app/domain/access/auth_utils.h"
 #include "app/services/access/store_access.h"
 #include "app/services/customer_display/cust_disp_helper.h"
 #include "app/services/messages/msg_session.h"
@@ -31,9 +31,9 @@
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_style.h"
 #include "app/utils/log.h"
+#include "app/utils/string_utils.h"
 #include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/pinpad_auth.h"
-#include "app/utils/string_utils.h"
 
 namespace kestrio {
 namespace {
@@ -144,6 +144,7 @@ QCoro::Task<std::optional<QString>> OrderEntryScreen::serverPin() {
   access.usersData = at(users, "data");
   access.codeMatch = cachedStoreMatcher(users, false);
   access.cardMatch = cachedStoreMatcher(users, true);
+  access.texts = l10n::localizationsForCode(deps_.store->locale());
   co_return co_await showServerPinDialog(this, std::move(access));
 }
 
@@ -414,7 +415,8 @@ void OrderEntryScreen::_startCustDisp(const std::string& orderId) {
 void OrderEntryScreen::_broadcastOrderSnapshot(const std::string& orderId) {
   if (!_custDisp) return;
   std::optional<Json> snapshot = deps_.orders->snapshot(orderId);
-  runDetached(_custDisp->setDisplay(orderEntryScreenQ(orderId), QStringLiteral("order"), snapshot ? *snapshot : Json()));
+  runDetached(
+      _custDisp->setDisplay(orderEntryScreenQ(orderId), QStringLiteral("order"), snapshot ? *snapshot : Json()));
 }
 
 void OrderEntryScreen::_stopCustDisp() {
@@ -463,8 +465,9 @@ QWidget* OrderEntryScreen::readyView() {
   l->setContentsMargins(0, 0, 0, 0);
   const std::optional<Json> order = deps_.orders->snapshot(*_orderUuid);
   const std::string seq = order ? textOf(at(*order, "daily_seq")) : std::string();
-  auto* bar = new AppBar(seq.empty() || seq == "0" ? QStringLiteral("Order") : QStringLiteral("Order #%1").arg(orderEntryScreenQ(seq)),
-                         false, page);
+  auto* bar = new AppBar(
+      seq.empty() || seq == "0" ? QStringLiteral("Order") : QStringLiteral("Order #%1").arg(orderEntryScreenQ(seq)),
+      false, page);
   bar->showBackButton();
   connect(bar, &AppBar::backRequested, this, &OrderEntryScreen::_exitFlow);
   l->addWidget(bar);
@@ -482,7 +485,8 @@ QWidget* OrderEntryScreen::readyView() {
       lines << QStringLiteral("%1 guests").arg(guests.get<int>());
     const Json& customer = at(at(*order, "data"), "customer");
     const std::string name = textOf(at(customer, "name")), phone = textOf(at(customer, "phone"));
-    if (!name.empty() || !phone.empty()) lines << orderEntryScreenQ(name + (name.empty() || phone.empty() ? "" : " · ") + phone);
+    if (!name.empty() || !phone.empty())
+      lines << orderEntryScreenQ(name + (name.empty() || phone.empty() ? "" : " · ") + phone);
   }
   for (const QString& line : lines) {
     auto* label = new QLabel(line);

@@ -20,6 +20,7 @@ PinPadAccess padAccess(const StoreContext& store) {
   access.usersData = users.value("data", Json::object());
   access.codeMatch = cachedStoreMatcher(users, false);
   access.cardMatch = cachedStoreMatcher(users, true);
+  access.texts = l10n::localizationsForCode(store.locale());
   return access;
 }
 
@@ -53,8 +54,7 @@ void onFeesChanged(const StoreContext* store, QObject* receiver, std::function<v
   QObject::connect(&store->documents().fees(), &SettingSession::changed, receiver, std::move(changed));
 }
 
-QCoro::Task<std::optional<QString>> authorizeMethod(const StoreContext* store, QWidget* host,
-                                                    QString permissionKey) {
+QCoro::Task<std::optional<QString>> authorizeMethod(const StoreContext* store, QWidget* host, QString permissionKey) {
   if (!store) co_return std::nullopt;
   const Json usersData = store->documents().users().curr({"data"});
   const auto& server = store->server();

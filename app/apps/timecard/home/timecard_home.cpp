@@ -151,8 +151,9 @@ void TimecardHome::_promptPin() {
   _promptOpen = true;
   QPointer<TimecardHome> self(this);
   PinPadConfig config;
-  config.title = QStringLiteral("Time Card");
-  config.subtitle = QStringLiteral("PIN or Card Swipe");
+  config.texts = l10n::localizationsForCode(deps_.store->locale());
+  config.title = config.texts.text(QStringLiteral("time_card"));
+  config.subtitle = config.texts.text(QStringLiteral("pin_pad_subtitle"));
   config.icon = iconGlyph(QStringLiteral("punch_clock"));
   config.onSubmit = [self](QString pin) -> QCoro::Task<bool> {
     if (!self) co_return false;
@@ -275,9 +276,9 @@ QWidget* TimecardHome::groupsPanel() {
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(6);
   if (!_userId || _groups.empty()) {
-    auto* text = timecardLabel(_userId ? QStringLiteral("No groups found for this user")
-                                       : QStringLiteral("Authenticate to load groups"),
-                               "caption");
+    auto* text = timecardLabel(
+        _userId ? QStringLiteral("No groups found for this user") : QStringLiteral("Authenticate to load groups"),
+        "caption");
     text->setObjectName(QStringLiteral("timecardGroupsState"));
     rows->addWidget(text);
   } else {
@@ -313,8 +314,8 @@ QWidget* TimecardHome::groupsPanel() {
   QPointer<TimecardHome> self(this);
   auto* staff = new QHBoxLayout;
   auto* tip = timecardButton(QStringLiteral("💲"), QStringLiteral("My Tip"), "timecardMyTip");
-  auto* report = timecardButton(iconGlyph(QStringLiteral("assessment")), QStringLiteral("My Report"),
-                                "timecardMyReport");
+  auto* report =
+      timecardButton(iconGlyph(QStringLiteral("assessment")), QStringLiteral("My Report"), "timecardMyReport");
   tip->setEnabled(_userId.has_value());
   report->setEnabled(_userId.has_value());
   connect(tip, &QPushButton::clicked, this, [self] {
@@ -384,9 +385,9 @@ QWidget* TimecardHome::entriesPanel() {
   tileCol->setContentsMargins(0, 0, 0, 0);
   tileCol->setSpacing(6);
   if (!_userId || list.empty()) {
-    auto* text = timecardLabel(_userId ? QStringLiteral("No entries for today.")
-                                       : QStringLiteral("No entries until user is authenticated."),
-                               "caption");
+    auto* text = timecardLabel(
+        _userId ? QStringLiteral("No entries for today.") : QStringLiteral("No entries until user is authenticated."),
+        "caption");
     text->setObjectName(QStringLiteral("timecardEntriesState"));
     tileCol->addWidget(text);
   } else {

@@ -1,8 +1,8 @@
 // The time clock offscreen over a station whose time cards a loopback backend keeps,
 // on a fake clock, with the PIN pad driven by its keys. With KESTRIO_SCREENSHOT_DIR
 // set the grabs are saved.
-#include "app/apps/reports/views/tip_transactions_report.h"
 #include "app/apps/timecard/home/timecard_home.h"
+#include "app/apps/reports/views/tip_transactions_report.h"
 
 #include <gtest/gtest.h>
 
@@ -173,9 +173,7 @@ TEST_F(TimecardHomeTest, StackedBelowSixHundredSideBySideFromIt) {
 
 TEST_F(TimecardHomeTest, ADismissedPadGoesToTheStoreHome) {
   auto home = open();
-  QToolButton* close = nullptr;
-  for (QToolButton* b : home->pad()->findChildren<QToolButton*>())
-    if (b->toolTip() == "Close") close = b;
+  auto* close = home->pad()->findChild<QToolButton*>(QStringLiteral("pinPadClose"));
   ASSERT_NE(close, nullptr);
   close->click();
   ASSERT_TRUE(waitUntil([&] { return home->pad() == nullptr; }));
@@ -248,9 +246,10 @@ TEST_F(TimecardHomeTest, TheSelectedEntryPrintsOnTheStationsReceiptPrinter) {
   testing::LoopbackPrinter printer;
   ASSERT_TRUE(printer.listening());
   station.context->documents().printers().set_curr(
-      {"data"}, Json{{"receipt", {{"printers", Json::array({Json{{"name", "station1"},
-                                                                  {"printer", {{"ip", "127.0.0.1"},
-                                                                               {"port", printer.port()}}}}})}}}});
+      {"data"},
+      Json{{"receipt",
+            {{"printers", Json::array({Json{{"name", "station1"},
+                                            {"printer", {{"ip", "127.0.0.1"}, {"port", printer.port()}}}}})}}}});
   station.store({station.row(
       "e1", Json::array({TimecardStation::entry("2026-03-10 09:55:00", ""),
                          TimecardStation::entry("2026-03-10 06:00:00", "2026-03-10 09:30:00", "Kitchen", "Ann")}))});
@@ -262,7 +261,8 @@ TEST_F(TimecardHomeTest, TheSelectedEntryPrintsOnTheStationsReceiptPrinter) {
   ASSERT_TRUE(waitUntil([&] { return home->snacks()->current() == "Timecard entry sent to printer"; }));
   ASSERT_TRUE(waitUntil([&] { return !printer.prints().empty(); }));
   const QString text = QString::fromLatin1(printer.prints().back());
-  EXPECT_TRUE(text.contains("\nClock In : 2026-03-10 06:00:00\nClock Out: 2026-03-10 09:30:00\n")) << "the chosen entry";
+  EXPECT_TRUE(text.contains("\nClock In : 2026-03-10 06:00:00\nClock Out: 2026-03-10 09:30:00\n"))
+      << "the chosen entry";
   EXPECT_TRUE(text.contains("Employee: Ann (e1)"));
 }
 
@@ -305,13 +305,12 @@ TEST_F(TimecardHomeTest, ClockingInWritesTheEntryAndGoesHome) {
     for (auto it = map.begin(); it != map.end(); ++it) out.push_back(it.key());
     return out;
   };
-  EXPECT_EQ(keys(sent), (std::vector<std::string>{"store_id", "employee_id", "y_m_d", "filter_key", "data", "status",
-                                                  "source"}));
+  EXPECT_EQ(keys(sent),
+            (std::vector<std::string>{"store_id", "employee_id", "y_m_d", "filter_key", "data", "status", "source"}));
   EXPECT_EQ(keys(sent["data"]),
             (std::vector<std::string>{"cashier_tip", "data", "modifier", "service_time", "station", "ts", "user_id"}));
   EXPECT_EQ(keys(sent["data"]["data"][0]), (std::vector<std::string>{"end", "group_id", "group_name", "group_rate",
-                                                                     "service_time", "start", "user_id",
-                                                                     "user_name"}));
+                                                                     "service_time", "start", "user_id", "user_name"}));
 
   station.refuseWrites = true;
   station.store({});

@@ -330,7 +330,7 @@ QCoro::Task<> ItemInspector::_uploadGalleryImages() {
   QPointer<ItemInspector> self(this);
   FileDialogs& files = deps().files ? *deps().files : systemFileDialogs();
   std::vector<PickedFile> picked =
-      files.openFiles(this, QStringLiteral("Upload images"), itemGalleryExtensions(), true);
+      files.openFiles(this, deps().texts.text(QStringLiteral("gallery_upload_images")), itemGalleryExtensions(), true);
   if (!self || picked.empty()) co_return;
   galleryUploading_ = true;
   refreshGallery();
@@ -342,7 +342,7 @@ QCoro::Task<> ItemInspector::_uploadGalleryImages() {
   for (const PickedFile& file : picked) {
     if (!file.bytes) continue;
     if (!remote) {
-      failure = QStringLiteral("No backend connection");
+      failure = deps().texts.text(QStringLiteral("gallery_no_backend"));
       break;
     }
     const QString path = gallery::objectPath(folder, gallery::nowMicros(), file.name);
@@ -356,16 +356,19 @@ QCoro::Task<> ItemInspector::_uploadGalleryImages() {
   }
   if (!self) co_return;
   if (failure) {
-    showSnack(QStringLiteral("Upload failed: %1").arg(*failure), 3);
+    showSnack(deps().texts.text(QStringLiteral("gallery_upload_failed")).replace(QStringLiteral("{}"), *failure), 3);
   } else if (added.isEmpty()) {
-    showSnack(QStringLiteral("No image bytes available to upload."), 4);
+    showSnack(deps().texts.text(QStringLiteral("gallery_no_image_bytes")), 4);
   } else {
     QStringList next = _gallery();
     for (const QString& url : added) {
       if (!next.contains(url)) next.append(url);
     }
     _setGallery(next);
-    showSnack(QStringLiteral("Uploaded %1 image(s)").arg(added.size()), 2);
+    showSnack(deps()
+                  .texts.text(QStringLiteral("gallery_uploaded"))
+                  .replace(QStringLiteral("{}"), QString::number(added.size())),
+              2);
   }
   galleryUploading_ = false;
   refreshGallery();
