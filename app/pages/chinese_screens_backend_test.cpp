@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -42,6 +43,8 @@
 #include "app/apps/admin/giftcard/gift_card_admin_page.h"
 #include "app/apps/admin/hardware_edit/caller_id_panel.h"
 #include "app/apps/admin/kestrio_online/online_order_admin_page.h"
+#include "app/apps/admin/kestrio_online/publish_dialog.h"
+#include "app/apps/admin/kestrio_online/publish_rules.h"
 #include "app/apps/admin/layout/house_layout_editor.h"
 #include "app/apps/admin/layout/house_layout_state.h"
 #include "app/apps/admin/logs/log_admin_page.h"
@@ -1319,6 +1322,150 @@ TEST(ChineseScreensBackend, MessagingTemplatesLogsAndTheTemplateEditorShowNoEngl
   QTest::qWait(600);
   screens.push_back(readScreen(p, QStringLiteral("messaging/logs"), names));
   keepShot(p, "admin_messaging_logs_zh");
+
+  expectNoEnglish(screens);
+}
+
+// The rules' texts the publish dialog shows, in Chinese: stamps, hours, distance tiers,
+// the gateways' rows in each state and the fee checks.
+TEST(ChineseScreensBackend, KestrioOnlinesPublishRulesSpeakTheStoresLanguage) {
+  using namespace online_admin;
+  const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+  const QDateTime now(QDate(2026, 3, 2), QTime(12, 0));
+  QStringList shown;
+  for (int seconds : {30, 300, 3 * 3600, 2 * 86400}) shown << formatTimestamp(now.addSecs(-seconds), now, zh);
+  const Json hours = Json::parse(R"({"monday": {"enabled": true, "slots": [{"open": "11:00", "close": "14:30"}]},
+                                     "sunday": {"enabled": false, "slots": []}})");
+  for (const auto& [day, time] : storeHoursRows(hours, zh)) shown << day << time;
+  shown << distanceTiersText(Json::parse(R"({"delivery_fee": [3.5, 5], "by_distance": [2]})"), zh);
+  GatewayValues codePay;
+  codePay.appId = QStringLiteral("app-123456789");
+  codePay.privateKey = QStringLiteral("secret");
+  GatewayValues unset;
+  unset.appId = QStringLiteral("a");
+  GatewayValues magensa;
+  magensa.magensaRecord = Json{{"processor_name", ""}, {"username", ""}, {"customer_code", ""}};
+  std::vector<InfoRow> rows = codePayRows(codePay, Json{{"codepay_demo_mode", false}}, zh);
+  for (auto more : {codePayRows(unset, Json{{"codepay_demo_mode", true}}, zh), magensaRows(magensa, zh)})
+    rows.insert(rows.end(), more.begin(), more.end());
+  for (const InfoRow& row : rows) shown << row.label << row.value;
+  PublishValues percent;
+  percent.fees = Json::array({Json{{"name", "餐具"}, {"value", "120"}, {"type", "%"}, {"active", true}}});
+  PublishValues amount;
+  amount.fees = Json::array({Json{{"name", "餐具"}, {"value", "-1"}, {"type", "$"}, {"active", true}}});
+  PublishValues delivery;
+  delivery.deliveryFee = QStringLiteral("abc");
+  for (const PublishValues* values : {&percent, &amount, &delivery}) shown << feesProblem(*values, zh);
+
+  const QStringList names = {QStringLiteral("CodePay"), QStringLiteral("Magensa")};
+  QStringList english;
+  for (const QString& text : shown) {
+    EXPECT_FALSE(text.isEmpty());
+    if (!englishIn(text, names).isEmpty()) english << text;
+  }
+  EXPECT_TRUE(english.isEmpty()) << english.join(u'\n').toStdString();
+}
+
+// The publish dialog as it opens, with a fee added, after its three publishes and with a
+// fee it refuses; the page's "Settings saved" and its cards' tooltips.
+TEST(ChineseScreensBackend, KestrioOnlinesPublishDialogShowsNoEnglishOutsideNames) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  // The cash discount's name is what guests see on their bill, published as it stands.
+  const QStringList names = QStringList{QStringLiteral("Convenience Fee"), QStringLiteral("Magensa")} + seedNames();
+  std::vector<Screen> screens;
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/admin/kestrio_online_admin")))
+      << p.router->location().toStdString();
+  auto* page = p.find<OnlineOrderAdminPage>();
+  ASSERT_NE(page, nullptr);
+  const auto message = [&](const QString& name) {
+    const QString shown = p.snackStartingWith(QString());
+    EXPECT_FALSE(shown.isEmpty()) << "no message for " << name.toStdString();
+    if (!englishIn(shown, names).isEmpty()) screens.push_back({name, {shown}});
+    for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>()) bar->dismiss();
+  };
+  ASSERT_TRUE(QCoro::waitFor(page->_save()));
+  message(QStringLiteral("kestrio online/save"));
+
+  tap(page->findChild<QPushButton*>(QStringLiteral("publishCard")));
+  PublishDialog* dialog = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        dialog = page->findChild<PublishDialog*>();
+        return dialog && dialog->isVisible() && dialog->loaded() && dialog->gatewayDone();
+      },
+      20000));
+  QTest::qWait(300);
+  const auto read = [&](const char* name) {
+    waitUntil([&] { return settled(p.frame.get()); });
+    QTest::qWait(300);
+    // The gateway's credentials are the organisation's, as it typed them.
+    QStringList data;
+    for (QLabel* value : dialog->findChildren<QLabel*>(QStringLiteral("gatewayValue"))) data << value->text();
+    screens.push_back(readWindow(dialog, QStringLiteral("publish/") + QString::fromLatin1(name), names, data));
+    keepWindowShot(dialog, (std::string("admin_publish_") + name + "_zh").c_str());
+    keepWidgetShot(dialog->body(), QStringLiteral("admin_publish_%1_body_zh").arg(QString::fromLatin1(name)));
+  };
+  read("open");
+  // Its lower part, drawn as a person scrolls to it.
+  dialog->findChild<QScrollArea*>()->verticalScrollBar()->setValue(
+      dialog->findChild<QScrollArea*>()->verticalScrollBar()->maximum());
+  read("bottom");
+
+  dialog->_addFee();
+  dialog->editValues().icon = QStringLiteral("https://example.invalid/icon.png");
+  dialog->rebuild();
+  read("fee_icon");
+  if (auto* remove = dialog->body()->findChild<QToolButton*>(QStringLiteral("removeIcon")))
+    if (!englishIn(remove->toolTip(), names).isEmpty())
+      screens.push_back({QStringLiteral("publish/remove icon"), {remove->toolTip()}});
+
+  for (const char* part : {"menu", "order_template"}) {
+    dialog->body()
+        ->findChild<QWidget*>(QStringLiteral("partRow_") + QString::fromLatin1(part))
+        ->findChild<QPushButton*>(QStringLiteral("publishButton"))
+        ->click();
+    message(QStringLiteral("publish/") + QString::fromLatin1(part));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->publishing(part); }, 20000));
+  }
+  dialog->body()->findChild<QPushButton*>(QStringLiteral("publishSettings"))->click();
+  message(QStringLiteral("publish/settings"));
+  ASSERT_TRUE(waitUntil([&] { return !dialog->publishing("settings"); }, 20000));
+  read("published");
+  dialog->_setFee(0, "value", "abc");
+  dialog->body()->findChild<QPushButton*>(QStringLiteral("publishSettings"))->click();
+  message(QStringLiteral("publish/refused fee"));
+  ASSERT_TRUE(waitUntil([&] { return !dialog->publishing("settings"); }, 20000));
+  dialog->reject();
+
+  // The cards' glyph buttons say what they do in their tooltips.
+  page->tabs()->setCurrentIndex(1);
+  QTest::qWait(600);
+  for (const char* cardName : {"tableCard", "counterCard"}) {
+    auto* card = page->findChild<QWidget*>(QString::fromLatin1(cardName));
+    ASSERT_NE(card, nullptr) << cardName;
+    for (const char* button : {"viewQr", "copyUrl"}) {
+      const QString tip = card->findChild<QToolButton*>(QString::fromLatin1(button))->toolTip();
+      EXPECT_FALSE(tip.isEmpty()) << button;
+      if (!englishIn(tip, names).isEmpty())
+        screens.push_back({QString::fromLatin1(cardName) + u'/' + QString::fromLatin1(button), {tip}});
+    }
+  }
+  // The QR dialog's copy button too; a link whose code is still being read opens none yet.
+  auto* table = page->findChild<QWidget*>(QStringLiteral("tableCard"));
+  QDialog* qr = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (QDialog* d : page->findChildren<QDialog*>(QStringLiteral("qrDialog")))
+          if (d->isVisible()) qr = d;
+        if (!qr) tap(table->findChild<QToolButton*>(QStringLiteral("viewQr")));
+        return qr != nullptr;
+      },
+      15000));
+  const QString tip = qr->findChild<QToolButton*>(QStringLiteral("qrDialogCopy"))->toolTip();
+  if (!englishIn(tip, names).isEmpty()) screens.push_back({QStringLiteral("qr dialog/copy"), {tip}});
+  qr->close();
 
   expectNoEnglish(screens);
 }

@@ -690,13 +690,13 @@ QWidget* OnlineOrderAdminPage::buildLinkCard(QWidget* parent, const char* qrName
   auto* view = new QToolButton(card);
   view->setObjectName(QStringLiteral("viewQr"));
   view->setText(QStringLiteral("⛶"));
-  view->setToolTip(QStringLiteral("View QR Code"));
+  view->setToolTip(texts().text(QStringLiteral("online_view_qr")));
   ui::setRole(view, "tonal");
   connect(view, &QToolButton::clicked, this, onOpen);
   auto* copy = new QToolButton(card);
   copy->setObjectName(QStringLiteral("copyUrl"));
   copy->setText(QStringLiteral("⧉"));
-  copy->setToolTip(QStringLiteral("Copy URL"));
+  copy->setToolTip(texts().text(QStringLiteral("online_copy_url")));
   ui::setRole(copy, "tonal");
   connect(copy, &QToolButton::clicked, this, onCopy);
   auto* renew = new QToolButton(card);
@@ -802,7 +802,7 @@ QDialog* OnlineOrderAdminPage::showQrDialog(const QString& title, const QString&
   auto* copy = new QToolButton(linkBox);
   copy->setObjectName(QStringLiteral("qrDialogCopy"));
   copy->setText(QStringLiteral("⧉"));
-  copy->setToolTip(QStringLiteral("Copy URL"));
+  copy->setToolTip(texts().text(QStringLiteral("online_copy_url")));
   QPointer<OnlineOrderAdminPage> self(this);
   connect(copy, &QToolButton::clicked, dialog, [self, link] {
     if (self) self->copyLink(link, self->texts().text(QStringLiteral("scan_url_copied")));
@@ -921,7 +921,7 @@ QCoro::Task<bool> OnlineOrderAdminPage::_save() {
             {"auto_delivery_receipt", autoDeliveryReceiptOn_},
             {"scan_order_hold_time", holdTime_},
             {"scan_order_alert", alertOn_}};
-  QString saved = QStringLiteral("Settings saved");
+  QString saved = texts().text(QStringLiteral("online_settings_saved"));
   co_return co_await saveKeys(std::move(keys), std::move(saved));
 }
 
@@ -945,6 +945,7 @@ QWidget* buildOnlineOrderAdminPage(const AdminPageContext& context) {
     publish.client = client;
     publish.siteUrl = siteUrl;
     publish.storeId = store->storeId();
+    publish.texts = texts;
     QPointer<QWidget> page(over);
     publish.snack = [page](const QString& message, std::optional<QColor> background, int ms) {
       if (auto* frame = qobject_cast<OptionsPageFrame*>(page.data())) frame->snack(message, background, ms);

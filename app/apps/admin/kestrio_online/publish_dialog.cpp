@@ -14,7 +14,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimeZone>
-#include <QTimeZone>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,7 +33,8 @@ namespace {
 constexpr int kPublishGalleryTile = 100;
 constexpr int kPublishGalleryGap = 8;
 
-QLabel* publishDialogLabel(const QString& text, QWidget* parent, const char* role = nullptr, const char* name = nullptr) {
+QLabel* publishDialogLabel(const QString& text, QWidget* parent, const char* role = nullptr,
+                           const char* name = nullptr) {
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
   if (role) ui::setRole(label, role);
@@ -93,8 +93,8 @@ class PublishGalleryStrip : public QWidget {
     }
     if (event->type() == QEvent::MouseButtonRelease && dragging_ >= 0) {
       const QPoint inStrip = tile->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint());
-      const int gap = std::clamp((inStrip.x() + kPublishGalleryTile / 2) / (kPublishGalleryTile + kPublishGalleryGap), 0,
-                                 static_cast<int>(tiles_.size()));
+      const int gap = std::clamp((inStrip.x() + kPublishGalleryTile / 2) / (kPublishGalleryTile + kPublishGalleryGap),
+                                 0, static_cast<int>(tiles_.size()));
       const int from = dragging_;
       dragging_ = -1;
       if (gap != from && gap != from + 1) QTimer::singleShot(0, this, [this, from, gap] { moved_(from, gap); });
@@ -115,7 +115,7 @@ PublishDialog::PublishDialog(PublishDialogDeps deps, QWidget* parent) : QDialog(
   if (!deps_.context) throw std::logic_error("publish dialog opened without its store");
   if (deps_.storeId.isEmpty()) deps_.storeId = deps_.context->storeId();
   setObjectName(QStringLiteral("publishDialog"));
-  setWindowTitle(QStringLiteral("Publish to Online"));
+  setWindowTitle(t("online_publish_title"));
   setFixedWidth(600);
   setMaximumHeight(700);
   resize(600, 700);
@@ -126,7 +126,7 @@ PublishDialog::PublishDialog(PublishDialogDeps deps, QWidget* parent) : QDialog(
   auto* headerLine = new QHBoxLayout(header);
   headerLine->setContentsMargins(20, 14, 12, 10);
   headerLine->addWidget(publishDialogLabel(QStringLiteral("⇪"), header, "accent"));
-  headerLine->addWidget(publishDialogLabel(QStringLiteral("Publish to Online"), header, "title"), 1);
+  headerLine->addWidget(publishDialogLabel(t("online_publish_title"), header, "title"), 1);
   auto* close = new QToolButton(header);
   close->setObjectName(QStringLiteral("publishX"));
   close->setText(QStringLiteral("✕"));
@@ -144,7 +144,7 @@ PublishDialog::PublishDialog(PublishDialogDeps deps, QWidget* parent) : QDialog(
   auto* footerLine = new QHBoxLayout(footer);
   footerLine->setContentsMargins(20, 8, 20, 12);
   footerLine->addStretch(1);
-  auto* closeButton = new QPushButton(QStringLiteral("Close"), footer);
+  auto* closeButton = new QPushButton(t("online_publish_close"), footer);
   closeButton->setObjectName(QStringLiteral("publishClose"));
   connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
   footerLine->addWidget(closeButton);
@@ -172,6 +172,14 @@ std::optional<QDateTime> PublishDialog::stamp(const char* part) const {
   return key == u"menu" ? menuStamp_ : key == u"order_template" ? templateStamp_ : settingsStamp_;
 }
 
+QString PublishDialog::t(const char* entry) const { return deps_.texts.text(QString::fromLatin1(entry)); }
+
+QString PublishDialog::t(const char* entry, const QString& argument) const {
+  QString text = t(entry);
+  const qsizetype at = text.indexOf(QLatin1String("{}"));
+  return at < 0 ? text : text.replace(at, 2, argument);
+}
+
 void PublishDialog::say(const QString& message, bool ok) {
   if (deps_.snack) deps_.snack(message, ok ? QColor(0x2e, 0x7d, 0x32) : QColor(0xc6, 0x28, 0x28), 4000);
 }
@@ -194,7 +202,7 @@ QCoro::Task<> PublishDialog::_loadData() {
   if (!reply.ok()) {
     qWarning().noquote() << "Error loading publish data: " + reply.error().toString();
     // Publishing now would send the dialog's defaults over the published record.
-    say(QStringLiteral("Error loading publish data: ") + reply.error().toString(), false);
+    say(t("online_publish_load_failed", reply.error().toString()), false);
     rebuild();
     co_return;
   }
@@ -231,9 +239,12 @@ QCoro::Task<> PublishDialog::_loadRemoteCodePaySettings() {
   auto settings = co_await storeCall.execute();
   if (!self) co_return;
   QString failure;
-  if (!app.ok()) failure = app.error().toString();
-  else if (!key.ok()) failure = key.error().toString();
-  else if (!settings.ok()) failure = settings.error().toString();
+  if (!app.ok())
+    failure = app.error().toString();
+  else if (!key.ok())
+    failure = key.error().toString();
+  else if (!settings.ok())
+    failure = settings.error().toString();
   if (failure.isEmpty()) {
     try {
       gateway_ = online_admin::readGatewayValues(app->data, key->data, settings->data);
@@ -249,10 +260,10 @@ QCoro::Task<> PublishDialog::_loadRemoteCodePaySettings() {
 
 Json PublishDialog::settingsPayload() const {
   const SettingsDocuments& docs = deps_.context->documents();
-  Json settings = online_admin::buildOnlineSettings(
-      docs.store().curr({"data"}), docs.fees().curr({"data"}),
-      online_admin::prepTimeMins(docs.scanAndOrderAdmin().curr({"data"})), values_, deps_.siteUrl,
-      QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+  Json settings =
+      online_admin::buildOnlineSettings(docs.store().curr({"data"}), docs.fees().curr({"data"}),
+                                        online_admin::prepTimeMins(docs.scanAndOrderAdmin().curr({"data"})), values_,
+                                        deps_.siteUrl, QString::fromUtf8(QTimeZone::systemTimeZoneId()));
   settings["table_names"] = online_admin::onlineTableNames(docs.house().curr({"data"}));
   return settings;
 }
@@ -264,9 +275,9 @@ QCoro::Task<> PublishDialog::_publishMenu() {
   const Json menu = deps_.context->documents().menu().curr({"data"});
   QString error;
   if (menu.is_null()) {
-    error = QStringLiteral("No menu data available");
+    error = t("online_publish_no_menu");
   } else if (!deps_.client) {
-    error = QStringLiteral("no backend");
+    error = t("online_publish_no_backend");
   } else {
     const QString function = QStringLiteral("update_online_menu");
     auto call = deps_.client->rpc(function, Json{{"p_store_id", deps_.storeId.toStdString()}, {"p_menu", menu}});
@@ -276,9 +287,9 @@ QCoro::Task<> PublishDialog::_publishMenu() {
   }
   if (error.isEmpty()) {
     menuStamp_ = QDateTime::currentDateTime();
-    say(QStringLiteral("Menu published!"), true);
+    say(t("online_publish_menu_done"), true);
   } else {
-    say(QStringLiteral("Error: ") + error, false);
+    say(t("online_publish_error", error), false);
   }
   menuPublishing_ = false;
   rebuild();
@@ -302,22 +313,22 @@ QCoro::Task<> PublishDialog::_publishOrderTemplate() {
   const Json templ = orderTemplate(in);
   QString error;
   if (!templ.is_object() || templ.empty()) {
-    error = QStringLiteral("No order template data available");
+    error = t("online_publish_no_template");
   } else if (!deps_.client) {
-    error = QStringLiteral("no backend");
+    error = t("online_publish_no_backend");
   } else {
     const QString function = QStringLiteral("update_online_order_template");
-    auto call = deps_.client->rpc(
-        function, Json{{"p_store_id", deps_.storeId.toStdString()}, {"p_order_template", templ}});
+    auto call =
+        deps_.client->rpc(function, Json{{"p_store_id", deps_.storeId.toStdString()}, {"p_order_template", templ}});
     auto reply = co_await call.execute();
     if (!self) co_return;
     if (!reply.ok()) error = reply.error().toString();
   }
   if (error.isEmpty()) {
     templateStamp_ = QDateTime::currentDateTime();
-    say(QStringLiteral("Order template published!"), true);
+    say(t("online_publish_template_done"), true);
   } else {
-    say(QStringLiteral("Error: ") + error, false);
+    say(t("online_publish_error", error), false);
   }
   templatePublishing_ = false;
   rebuild();
@@ -330,9 +341,9 @@ QCoro::Task<> PublishDialog::_publishSettings() {
   rebuild();
   // Complete before the call: edits made while it runs are not part of it.
   const Json settings = settingsPayload();
-  QString error = online_admin::feesProblem(values_);
+  QString error = online_admin::feesProblem(values_, deps_.texts);
   if (error.isEmpty() && !deps_.client) {
-    error = QStringLiteral("no backend");
+    error = t("online_publish_no_backend");
   } else if (error.isEmpty()) {
     const QString function = QStringLiteral("update_online_settings");
     auto call =
@@ -343,9 +354,9 @@ QCoro::Task<> PublishDialog::_publishSettings() {
   }
   if (error.isEmpty()) {
     settingsStamp_ = QDateTime::currentDateTime();
-    say(QStringLiteral("Settings published!"), true);
+    say(t("online_publish_settings_done"), true);
   } else {
-    say(QStringLiteral("Error: ") + error, false);
+    say(t("online_publish_error", error), false);
   }
   settingsPublishing_ = false;
   rebuild();
@@ -409,25 +420,27 @@ QWidget* PublishDialog::buildPartRow(const QString& title, const QString& subtit
   texts->addWidget(publishDialogLabel(title, row, "strong"));
   texts->addWidget(publishDialogLabel(subtitle, row, "caption"));
   if (const auto at = stamp(part))
-    texts->addWidget(publishDialogLabel(QStringLiteral("Last: ") + online_admin::formatTimestamp(*at, now()), row, "caption",
-                                        "lastStamp"));
+    texts->addWidget(publishDialogLabel(
+        t("online_publish_last", online_admin::formatTimestamp(*at, now(), deps_.texts)), row, "caption", "lastStamp"));
   line->addLayout(texts, 1);
   const bool busy = publishing(part);
-  auto* button = new QPushButton(busy ? QStringLiteral("Publishing...") : QStringLiteral("Publish"), row);
+  auto* button = new QPushButton(busy ? t("online_publish_busy") : t("online_publish_button"), row);
   button->setObjectName(QStringLiteral("publishButton"));
   button->setEnabled(!busy);
   ui::setRole(button, "filled");
   const QString key = publishDialogPartKey(part);
   connect(button, &QPushButton::clicked, this, [this, key] {
-    if (key == u"menu") (void)_publishMenu();
-    else (void)_publishOrderTemplate();
+    if (key == u"menu")
+      (void)_publishMenu();
+    else
+      (void)_publishOrderTemplate();
   });
   line->addWidget(button);
   return row;
 }
 
 void PublishDialog::buildStoreInfo(QVBoxLayout* column) {
-  column->addWidget(publishDialogLabel(QStringLiteral("Store Info (from Store Settings)"), body_, "heading"));
+  column->addWidget(publishDialogLabel(t("online_publish_store_info"), body_, "heading"));
   const Json store = deps_.context->documents().store().curr({"data"});
   const auto text = [&](const char* key) {
     return store.is_object() && store.contains(key) ? online_admin::recordText(store[key]) : QString();
@@ -439,9 +452,7 @@ void PublishDialog::buildStoreInfo(QVBoxLayout* column) {
   lines->setContentsMargins(14, 10, 14, 10);
   const QString address = online_admin::storeAddressText(store);
   if (text("name").isEmpty() && text("phone").isEmpty() && address.isEmpty()) {
-    lines->addWidget(publishDialogLabel(
-        QStringLiteral("No store info configured. Go to Store Settings to add store name and address."), card, "error",
-        "storeInfoMissing"));
+    lines->addWidget(publishDialogLabel(t("online_publish_no_store_info"), card, "error", "storeInfoMissing"));
     column->addWidget(card);
     return;
   }
@@ -449,11 +460,12 @@ void PublishDialog::buildStoreInfo(QVBoxLayout* column) {
   if (!text("phone").isEmpty()) lines->addWidget(publishDialogLabel(text("phone"), card));
   if (!address.isEmpty()) lines->addWidget(publishDialogLabel(address, card));
   if (!text("lat").isEmpty() && !text("long").isEmpty())
-    lines->addWidget(publishDialogLabel(text("lat") + QStringLiteral(", ") + text("long"), card, "caption", "storeGeo"));
+    lines->addWidget(
+        publishDialogLabel(text("lat") + QStringLiteral(", ") + text("long"), card, "caption", "storeGeo"));
   else
-    lines->addWidget(publishDialogLabel(QStringLiteral("Geo not set — go to Store Settings and click \"Get Geo\""), card,
-                                        "error", "storeGeoMissing"));
-  const auto rows = online_admin::storeHoursRows(store.is_object() ? store.value("hours", Json()) : Json());
+    lines->addWidget(publishDialogLabel(t("online_publish_no_geo"), card, "error", "storeGeoMissing"));
+  const auto rows =
+      online_admin::storeHoursRows(store.is_object() ? store.value("hours", Json()) : Json(), deps_.texts);
   if (!rows.empty()) {
     auto* hours = new QWidget(card);
     hours->setObjectName(QStringLiteral("storeHours"));
@@ -474,13 +486,13 @@ void PublishDialog::buildStoreInfo(QVBoxLayout* column) {
 void PublishDialog::buildIconAndGallery(QVBoxLayout* column) {
   QPointer<PublishDialog> self(this);
   auto* iconHead = new QHBoxLayout;
-  iconHead->addWidget(publishDialogLabel(QStringLiteral("Store Icon"), body_, "heading"), 1);
-  auto* pickIcon = new QPushButton(values_.icon ? QStringLiteral("Change") : QStringLiteral("Select"), body_);
+  iconHead->addWidget(publishDialogLabel(t("online_publish_icon"), body_, "heading"), 1);
+  auto* pickIcon = new QPushButton(values_.icon ? t("online_publish_change") : t("online_publish_select"), body_);
   pickIcon->setObjectName(QStringLiteral("pickIcon"));
   connect(pickIcon, &QPushButton::clicked, this, [this] { (void)_pickIcon(); });
   iconHead->addWidget(pickIcon);
   column->addLayout(iconHead);
-  column->addWidget(publishDialogLabel(QStringLiteral("Logo shown on the landing page header"), body_, "caption"));
+  column->addWidget(publishDialogLabel(t("online_publish_icon_hint"), body_, "caption"));
   if (values_.icon) {
     auto* holder = new QWidget(body_);
     holder->setObjectName(QStringLiteral("storeIcon"));
@@ -493,7 +505,7 @@ void PublishDialog::buildIconAndGallery(QVBoxLayout* column) {
     auto* remove = new QToolButton(holder);
     remove->setObjectName(QStringLiteral("removeIcon"));
     remove->setText(QStringLiteral("✕"));
-    remove->setToolTip(QStringLiteral("Remove"));
+    remove->setToolTip(t("online_publish_remove"));
     connect(remove, &QToolButton::clicked, this, [this] {
       values_.icon.reset();
       QTimer::singleShot(0, this, &PublishDialog::rebuild);
@@ -502,19 +514,19 @@ void PublishDialog::buildIconAndGallery(QVBoxLayout* column) {
     line->addStretch(1);
     column->addWidget(holder);
   } else {
-    column->addWidget(publishDialogLabel(QStringLiteral("No icon selected"), body_, "banner", "noIcon"));
+    column->addWidget(publishDialogLabel(t("online_publish_no_icon"), body_, "banner", "noIcon"));
   }
 
   auto* galleryHead = new QHBoxLayout;
-  galleryHead->addWidget(publishDialogLabel(QStringLiteral("Store Gallery"), body_, "heading"), 1);
-  auto* addPhotos = new QPushButton(QStringLiteral("Add Photos"), body_);
+  galleryHead->addWidget(publishDialogLabel(t("online_publish_gallery"), body_, "heading"), 1);
+  auto* addPhotos = new QPushButton(t("online_publish_add_photos"), body_);
   addPhotos->setObjectName(QStringLiteral("addPhotos"));
   connect(addPhotos, &QPushButton::clicked, this, [this] { (void)_pickGallery(); });
   galleryHead->addWidget(addPhotos);
   column->addLayout(galleryHead);
-  column->addWidget(publishDialogLabel(QStringLiteral("Images shown on the About Us page for online customers"), body_, "caption"));
+  column->addWidget(publishDialogLabel(t("online_publish_gallery_hint"), body_, "caption"));
   if (values_.gallery.empty()) {
-    column->addWidget(publishDialogLabel(QStringLiteral("No photos selected"), body_, "banner", "noPhotos"));
+    column->addWidget(publishDialogLabel(t("online_publish_no_photos"), body_, "banner", "noPhotos"));
     return;
   }
   auto* scroll = new QScrollArea(body_);
@@ -547,15 +559,15 @@ void PublishDialog::buildIconAndGallery(QVBoxLayout* column) {
 }
 
 void PublishDialog::buildPublicSettings(QVBoxLayout* column) {
-  column->addWidget(publishDialogLabel(QStringLiteral("Public Settings"), body_, "heading"));
+  column->addWidget(publishDialogLabel(t("online_publish_public"), body_, "heading"));
   if (settingsStamp_)
     column->addWidget(publishDialogLabel(
-        QStringLiteral("Last published: ") + online_admin::formatTimestamp(*settingsStamp_, now()), body_, "caption",
-        "settingsStamp"));
+        t("online_publish_last_published", online_admin::formatTimestamp(*settingsStamp_, now(), deps_.texts)), body_,
+        "caption", "settingsStamp"));
   auto* dayLine = new QHBoxLayout;
   auto* dayTexts = new QVBoxLayout;
-  dayTexts->addWidget(publishDialogLabel(QStringLiteral("Business Day Start"), body_, "strong"));
-  dayTexts->addWidget(publishDialogLabel(QStringLiteral("From Workflow Settings"), body_, "caption"));
+  dayTexts->addWidget(publishDialogLabel(t("online_publish_day_start"), body_, "strong"));
+  dayTexts->addWidget(publishDialogLabel(t("online_publish_day_start_hint"), body_, "caption"));
   dayLine->addLayout(dayTexts, 1);
   dayLine->addWidget(publishDialogLabel(values_.dayStart, body_, "chip", "dayStart"));
   column->addLayout(dayLine);
@@ -568,46 +580,47 @@ void PublishDialog::buildPublicSettings(QVBoxLayout* column) {
     };
   };
   using V = online_admin::PublishValues;
-  publishDialogSwitch(body_, column, QStringLiteral("Credit Card Payment"), {}, values_.creditPay, "credit_pay",
+  publishDialogSwitch(body_, column, t("online_publish_credit"), {}, values_.creditPay, "credit_pay",
                       set(&V::creditPay, true));
-  publishDialogSwitch(body_, column, QStringLiteral("Cash Payment"), {}, values_.cashPay, "cash_pay", set(&V::cashPay, false));
+  publishDialogSwitch(body_, column, t("online_publish_cash"), {}, values_.cashPay, "cash_pay",
+                      set(&V::cashPay, false));
   // Hidden with card payment off, the value stays and is still sent.
   if (values_.creditPay)
-    publishDialogSwitch(body_, column, QStringLiteral("Require Payment Before Order"),
-                        QStringLiteral("Customer must pay before order is sent to kitchen"), values_.payBeforeOrder,
-                        "pay_before_order", set(&V::payBeforeOrder, false));
-  publishDialogSwitch(body_, column, QStringLiteral("Auto-Confirm Orders"), {}, values_.autoConfirm, "auto_confirm_order",
+    publishDialogSwitch(body_, column, t("online_publish_pay_first"), t("online_publish_pay_first_hint"),
+                        values_.payBeforeOrder, "pay_before_order", set(&V::payBeforeOrder, false));
+  publishDialogSwitch(body_, column, t("online_publish_auto_confirm"), {}, values_.autoConfirm, "auto_confirm_order",
                       set(&V::autoConfirm, false));
   auto* prepLine = new QHBoxLayout;
   auto* prepTexts = new QVBoxLayout;
-  prepTexts->addWidget(publishDialogLabel(QStringLiteral("Prep Time (minutes)"), body_, "strong"));
-  prepTexts->addWidget(publishDialogLabel(QStringLiteral("Read-only — change in Kestrio Online settings"), body_, "caption"));
+  prepTexts->addWidget(publishDialogLabel(t("online_publish_prep"), body_, "strong"));
+  prepTexts->addWidget(publishDialogLabel(t("online_publish_prep_hint"), body_, "caption"));
   prepLine->addLayout(prepTexts, 1);
   const int prep = online_admin::prepTimeMins(deps_.context->documents().scanAndOrderAdmin().curr({"data"}));
-  prepLine->addWidget(publishDialogLabel(QString::number(prep) + QStringLiteral(" min"), body_, "strong", "prepTime"));
+  prepLine->addWidget(
+      publishDialogLabel(t("online_publish_minutes", QString::number(prep)), body_, "strong", "prepTime"));
   column->addLayout(prepLine);
-  publishDialogSwitch(body_, column, QStringLiteral("Enable QR Scanning"), {}, values_.enableQrScanning,
-                      "enable_qr_scanning", set(&V::enableQrScanning, false));
-  publishDialogSwitch(body_, column, QStringLiteral("Require Phone Number"), {}, values_.requirePhone, "require_phone",
+  publishDialogSwitch(body_, column, t("online_publish_qr"), {}, values_.enableQrScanning, "enable_qr_scanning",
+                      set(&V::enableQrScanning, false));
+  publishDialogSwitch(body_, column, t("online_publish_phone"), {}, values_.requirePhone, "require_phone",
                       set(&V::requirePhone, false));
-  publishDialogSwitch(body_, column, QStringLiteral("Email Receipt"),
-                      QStringLiteral("Allow customers to email themselves a receipt"), values_.emailReceipt, "email_receipt",
-                      set(&V::emailReceipt, false));
-  publishDialogSwitch(body_, column, QStringLiteral("Text Receipt"),
-                      QStringLiteral("Allow customers to text themselves a receipt"), values_.textReceipt, "text_receipt",
-                      set(&V::textReceipt, false));
+  publishDialogSwitch(body_, column, t("online_publish_email"), t("online_publish_email_hint"), values_.emailReceipt,
+                      "email_receipt", set(&V::emailReceipt, false));
+  publishDialogSwitch(body_, column, t("online_publish_text"), t("online_publish_text_hint"), values_.textReceipt,
+                      "text_receipt", set(&V::textReceipt, false));
 
-  column->addWidget(publishDialogLabel(QStringLiteral("Cash Discount"), body_, "heading"));
+  column->addWidget(publishDialogLabel(t("online_publish_cash_discount"), body_, "heading"));
   auto* cdLine = new QHBoxLayout;
   auto* cdName = new QLineEdit(online_admin::recordText(values_.cashDiscount.value("name", Json(""))), body_);
   cdName->setObjectName(QStringLiteral("cdName"));
-  cdName->setPlaceholderText(QStringLiteral("Name"));
-  connect(cdName, &QLineEdit::textChanged, this, [this](const QString& t) { values_.cashDiscount["name"] = t.toStdString(); });
+  cdName->setPlaceholderText(t("online_publish_name"));
+  connect(cdName, &QLineEdit::textChanged, this,
+          [this](const QString& t) { values_.cashDiscount["name"] = t.toStdString(); });
   auto* cdRate = new QLineEdit(online_admin::recordText(values_.cashDiscount.value("rate", Json(""))), body_);
   cdRate->setObjectName(QStringLiteral("cdRate"));
-  cdRate->setPlaceholderText(QStringLiteral("Rate %"));
+  cdRate->setPlaceholderText(t("online_publish_rate"));
   cdRate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  connect(cdRate, &QLineEdit::textChanged, this, [this](const QString& t) { values_.cashDiscount["rate"] = t.toStdString(); });
+  connect(cdRate, &QLineEdit::textChanged, this,
+          [this](const QString& t) { values_.cashDiscount["rate"] = t.toStdString(); });
   auto* cdActive = new QCheckBox(body_);
   cdActive->setObjectName(QStringLiteral("cdActive"));
   cdActive->setChecked(values_.cashDiscount.value("active", Json(false)) == Json(true));
@@ -619,14 +632,14 @@ void PublishDialog::buildPublicSettings(QVBoxLayout* column) {
   column->addLayout(cdLine);
 
   auto* feeHead = new QHBoxLayout;
-  feeHead->addWidget(publishDialogLabel(QStringLiteral("Fees"), body_, "heading"), 1);
-  auto* addFee = new QPushButton(QStringLiteral("＋ Add Fee"), body_);
+  feeHead->addWidget(publishDialogLabel(t("online_publish_fees"), body_, "heading"), 1);
+  auto* addFee = new QPushButton(t("online_publish_add_fee"), body_);
   addFee->setObjectName(QStringLiteral("addFee"));
   connect(addFee, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, &PublishDialog::_addFee); });
   feeHead->addWidget(addFee);
   column->addLayout(feeHead);
   if (!values_.fees.is_array() || values_.fees.empty()) {
-    column->addWidget(publishDialogLabel(QStringLiteral("No fees configured"), body_, "caption", "noFees"));
+    column->addWidget(publishDialogLabel(t("online_publish_no_fees"), body_, "caption", "noFees"));
   } else {
     for (std::size_t i = 0; i < values_.fees.size(); ++i) {
       const Json& fee = values_.fees[i];
@@ -637,12 +650,14 @@ void PublishDialog::buildPublicSettings(QVBoxLayout* column) {
       line->setContentsMargins(0, 0, 0, 0);
       auto* name = new QLineEdit(online_admin::recordText(fee.value("name", Json(""))), row);
       name->setObjectName(QStringLiteral("feeName"));
-      name->setPlaceholderText(QStringLiteral("Name"));
-      connect(name, &QLineEdit::textChanged, this, [this, index](const QString& t) { _setFee(index, "name", t.toStdString()); });
+      name->setPlaceholderText(t("online_publish_name"));
+      connect(name, &QLineEdit::textChanged, this,
+              [this, index](const QString& t) { _setFee(index, "name", t.toStdString()); });
       auto* value = new QLineEdit(online_admin::recordText(fee.value("value", Json(""))), row);
       value->setObjectName(QStringLiteral("feeValue"));
-      value->setPlaceholderText(QStringLiteral("Value"));
-      connect(value, &QLineEdit::textChanged, this, [this, index](const QString& t) { _setFee(index, "value", t.toStdString()); });
+      value->setPlaceholderText(t("online_publish_value"));
+      connect(value, &QLineEdit::textChanged, this,
+              [this, index](const QString& t) { _setFee(index, "value", t.toStdString()); });
       auto* type = new QComboBox(row);
       type->setObjectName(QStringLiteral("feeType"));
       type->addItems({QStringLiteral("$"), QStringLiteral("%")});
@@ -671,7 +686,7 @@ void PublishDialog::buildPublicSettings(QVBoxLayout* column) {
 
   const Json fees = deps_.context->documents().fees().curr({"data"});
   const bool tiered = fees.is_object() && fees.contains("delivery_fee") && fees["delivery_fee"].is_array();
-  column->addWidget(publishDialogLabel(QStringLiteral("Delivery Fee ($)"), body_, "strong"));
+  column->addWidget(publishDialogLabel(t("online_publish_delivery"), body_, "strong"));
   auto* delivery = new QLineEdit(values_.deliveryFee, body_);
   delivery->setObjectName(QStringLiteral("deliveryFee"));
   delivery->setPlaceholderText(QStringLiteral("$ "));
@@ -680,41 +695,39 @@ void PublishDialog::buildPublicSettings(QVBoxLayout* column) {
   deliveryLine->addWidget(new QLabel(QStringLiteral("$ "), body_));
   deliveryLine->addWidget(delivery, 1);
   column->addLayout(deliveryLine);
-  column->addWidget(publishDialogLabel(
-      tiered ? QStringLiteral("Fallback (distance tiers override)") : QStringLiteral("Flat fee for delivery orders"), body_,
-      "caption", "deliveryHelp"));
-  const QString tiers = online_admin::distanceTiersText(fees);
+  column->addWidget(
+      publishDialogLabel(tiered ? t("online_publish_delivery_fallback") : t("online_publish_delivery_flat"), body_,
+                         "caption", "deliveryHelp"));
+  const QString tiers = online_admin::distanceTiersText(fees, deps_.texts);
   if (!tiers.isEmpty()) {
     auto* card = new QFrame(body_);
     card->setObjectName(QStringLiteral("distanceTiers"));
     ui::setRole(card, "card");
     auto* lines = new QVBoxLayout(card);
-    lines->addWidget(publishDialogLabel(QStringLiteral("Distance-Based Fees (from POS Tax & Fee)"), card, "strong"));
+    lines->addWidget(publishDialogLabel(t("online_publish_tiers"), card, "strong"));
     lines->addWidget(publishDialogLabel(tiers, card, nullptr, "tiersText"));
     const QString radius = fees.contains("store_radius") ? online_admin::recordText(fees["store_radius"]) : QString();
     if (!radius.isEmpty())
-      lines->addWidget(publishDialogLabel(QStringLiteral("Max delivery radius: ") + radius + QStringLiteral(" mi"), card,
-                                          "caption", "radiusText"));
+      lines->addWidget(publishDialogLabel(t("online_publish_radius", radius), card, "caption", "radiusText"));
     column->addWidget(card);
   }
-  column->addWidget(publishDialogLabel(QStringLiteral("Tip Presets (%)"), body_, "strong"));
+  column->addWidget(publishDialogLabel(t("online_publish_tips"), body_, "strong"));
   auto* tips = new QLineEdit(values_.tipPresets, body_);
   tips->setObjectName(QStringLiteral("tipPresets"));
   connect(tips, &QLineEdit::textChanged, this, [this](const QString& t) { values_.tipPresets = t; });
   column->addWidget(tips);
-  column->addWidget(publishDialogLabel(QStringLiteral("Comma-separated tip percentages, e.g. 15,18,20,25"), body_, "caption"));
-  publishDialogSwitch(body_, column, QStringLiteral("Allow Customer Note"),
-                      QStringLiteral("Let customers add a note to their order during checkout"), values_.allowCustomerNote,
+  column->addWidget(publishDialogLabel(t("online_publish_tips_hint"), body_, "caption"));
+  publishDialogSwitch(body_, column, t("online_publish_note"), t("online_publish_note_hint"), values_.allowCustomerNote,
                       "allow_customer_note", set(&V::allowCustomerNote, false));
 }
 
 void PublishDialog::buildGateway(QVBoxLayout* column) {
   const bool codePay = gateway_.gateway == u"codepay";
-  auto* heading = new QLabel(QStringLiteral("Payment Gateway: <b>%1</b>").arg(codePay ? "CodePay" : "Magensa"), body_);
+  auto* heading =
+      new QLabel(t("online_publish_gateway", codePay ? QStringLiteral("CodePay") : QStringLiteral("Magensa")), body_);
   heading->setObjectName(QStringLiteral("gatewayHeading"));
   column->addWidget(heading);
-  column->addWidget(
-      publishDialogLabel(QStringLiteral("Credentials from platform and org settings. All values are read-only."), body_, "caption"));
+  column->addWidget(publishDialogLabel(t("online_publish_gateway_hint"), body_, "caption"));
   auto* card = new QFrame(body_);
   card->setObjectName(codePay ? QStringLiteral("codePayCard") : QStringLiteral("magensaCard"));
   card->setStyleSheet(QStringLiteral("QFrame#%1 { border-radius: 8px; border: 1px solid %2; background: %3; }")
@@ -722,15 +735,13 @@ void PublishDialog::buildGateway(QVBoxLayout* column) {
                                ui::css(ui::withAlpha(palette().color(QPalette::Highlight), 0.05))));
   auto* lines = new QVBoxLayout(card);
   lines->setContentsMargins(12, 10, 12, 10);
-  const auto rows = codePay ? online_admin::codePayRows(gateway_, deps_.context->documents().scanAndOrderAdmin().curr({"data"}))
-                            : online_admin::magensaRows(gateway_);
+  const auto rows = codePay ? online_admin::codePayRows(
+                                  gateway_, deps_.context->documents().scanAndOrderAdmin().curr({"data"}), deps_.texts)
+                            : online_admin::magensaRows(gateway_, deps_.texts);
   if (!codePay) lines->addWidget(publishDialogLabel(QStringLiteral("💳  <b>Magensa</b>"), card, "accent"));
   if (rows.empty()) {
-    lines->addWidget(publishDialogLabel(
-        codePay ? QStringLiteral("ⓘ  No CodePay credentials configured. App ID and Private Key are set by platform admin, "
-                                 "Merchant/Store No by org admin.")
-                : QStringLiteral("ⓘ  No Magensa credentials configured. Add credentials in Store Settings."),
-        card, "caption", "gatewayNotice"));
+    lines->addWidget(publishDialogLabel(codePay ? t("online_publish_no_codepay") : t("online_publish_no_magensa"), card,
+                                        "caption", "gatewayNotice"));
   }
   for (const online_admin::InfoRow& row : rows) {
     auto* line = new QHBoxLayout;
@@ -738,7 +749,8 @@ void PublishDialog::buildGateway(QVBoxLayout* column) {
     auto* label = publishDialogLabel(row.label + QStringLiteral(": "), card, "caption");
     label->setWordWrap(false);
     line->addWidget(label);
-    auto* value = publishDialogLabel(row.value.isEmpty() ? QStringLiteral("—") : row.value, card, "strong", "gatewayValue");
+    auto* value =
+        publishDialogLabel(row.value.isEmpty() ? QStringLiteral("—") : row.value, card, "strong", "gatewayValue");
     value->setProperty("label", row.label);
     line->addWidget(value, 1);
     lines->addLayout(line);
@@ -758,14 +770,14 @@ void PublishDialog::rebuild() {
   bodyColumn_ = new QVBoxLayout(body_);
   bodyColumn_->setContentsMargins(20, 8, 20, 16);
   bodyColumn_->setSpacing(10);
-  bodyColumn_->addWidget(buildPartRow(QStringLiteral("Menu"), QStringLiteral("Publish POS menu to online customers"), "menu"));
-  bodyColumn_->addWidget(buildPartRow(QStringLiteral("Order Template"), QStringLiteral("Publish order structure (fees, taxes)"),
-                                      "order_template"));
+  bodyColumn_->addWidget(buildPartRow(t("online_publish_menu"), t("online_publish_menu_hint"), "menu"));
+  bodyColumn_->addWidget(
+      buildPartRow(t("online_publish_template"), t("online_publish_template_hint"), "order_template"));
   buildStoreInfo(bodyColumn_);
   buildIconAndGallery(bodyColumn_);
   buildPublicSettings(bodyColumn_);
   buildGateway(bodyColumn_);
-  auto* publish = new QPushButton(settingsPublishing_ ? QStringLiteral("Publishing...") : QStringLiteral("Publish Settings"), body_);
+  auto* publish = new QPushButton(settingsPublishing_ ? t("online_publish_busy") : t("online_publish_settings"), body_);
   publish->setObjectName(QStringLiteral("publishSettings"));
   // The settings are published whole: only over what the record holds, once it is read.
   publish->setEnabled(!settingsPublishing_ && (!deps_.client || recordRead_));

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/apps/admin/kestrio_online/publish_rules.h"
+#include "app/l10n/app_localizations.h"
 
 class QLabel;
 class QPushButton;
@@ -35,6 +36,7 @@ struct PublishDialogDeps {
   // The store gallery picker: the chosen addresses, none when dismissed.
   std::function<QCoro::Task<std::optional<QStringList>>(QWidget* over, bool multiple)> pick;
   std::function<QDateTime()> now;  // the current time; the clock when none
+  l10n::AppLocalizations texts;    // the store's language
 };
 
 class PublishDialog : public QDialog {
@@ -79,6 +81,8 @@ class PublishDialog : public QDialog {
   void buildPublicSettings(QVBoxLayout* column);
   void buildGateway(QVBoxLayout* column);
   void say(const QString& message, bool ok);
+  QString t(const char* entry) const;
+  QString t(const char* entry, const QString& argument) const;
   QDateTime now() const;
 
   PublishDialogDeps deps_;

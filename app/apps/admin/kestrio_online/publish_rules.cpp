@@ -10,6 +10,20 @@
 namespace kestrio::online_admin {
 namespace {
 
+// The entry with its "{}" holes filled in order; an argument is not searched again.
+QString publishRulesFill(const l10n::AppLocalizations& texts, const char* entry, const QStringList& arguments) {
+  const QString pattern = texts.text(QString::fromLatin1(entry));
+  QString out;
+  qsizetype from = 0;
+  for (const QString& argument : arguments) {
+    const qsizetype at = pattern.indexOf(QLatin1String("{}"), from);
+    if (at < 0) break;
+    out += pattern.mid(from, at - from) + argument;
+    from = at + 2;
+  }
+  return out + pattern.mid(from);
+}
+
 const Json& publishRulesAt(const Json& map, const char* key) {
   static const Json none;
   if (!map.is_object()) return none;
@@ -88,9 +102,11 @@ void applyRecordSettings(PublishValues& values, const Json& settings) {
     // The older single fee becomes the first entry of the list the next publish sends.
     const QString old = publishRulesTextOr(settings, "online_fee", QString());
     if (!old.isEmpty() && old != u"0" && old != u"0.00")
-      values.fees = Json::array({Json{{"name", "Online Fee"}, {"value", old.toStdString()}, {"type", "$"}, {"active", true}}});
+      values.fees =
+          Json::array({Json{{"name", "Online Fee"}, {"value", old.toStdString()}, {"type", "$"}, {"active", true}}});
   }
-  if (const Json& discount = publishRulesAt(settings, "online_cd"); discount.is_object()) values.cashDiscount = discount;
+  if (const Json& discount = publishRulesAt(settings, "online_cd"); discount.is_object())
+    values.cashDiscount = discount;
 }
 
 QString businessDayStart(const Json& workflowData) {
@@ -161,7 +177,7 @@ Json buildOnlineSettings(const Json& storeData, const Json& feesData, int prepTi
   return out;
 }
 
-QString feesProblem(const PublishValues& values) {
+QString feesProblem(const PublishValues& values, const l10n::AppLocalizations& texts) {
   // Empty counts as none; anything else must read as an amount the pads could enter.
   const auto amount = [](const QString& text, double most) {
     const QString t = text.trimmed();
@@ -176,37 +192,40 @@ QString feesProblem(const PublishValues& values) {
       const QString name = publishRulesTextOr(fee, "name", QString());
       const QString value = publishRulesTextOr(fee, "value", QString());
       if (publishRulesTextOr(fee, "type", QStringLiteral("$")) == QLatin1String("%")) {
-        if (!amount(value, 100)) return QStringLiteral("Fee \"%1\": a percent from 0 to 100 is needed").arg(name);
+        if (!amount(value, 100)) return publishRulesFill(texts, "online_publish_fee_percent_needed", {name});
       } else if (!amount(value, 9999999.99)) {
-        return QStringLiteral("Fee \"%1\": an amount of 0 or more is needed").arg(name);
+        return publishRulesFill(texts, "online_publish_fee_amount_needed", {name});
       }
     }
   }
-  if (!amount(values.deliveryFee, 9999999.99)) return QStringLiteral("Delivery fee: an amount of 0 or more is needed");
+  if (!amount(values.deliveryFee, 9999999.99))
+    return texts.text(QStringLiteral("online_publish_delivery_amount_needed"));
   return {};
 }
 
-QString formatTimestamp(const QDateTime& stamp, const QDateTime& now) {
+QString formatTimestamp(const QDateTime& stamp, const QDateTime& now, const l10n::AppLocalizations& texts) {
   const qint64 seconds = stamp.secsTo(now);
-  if (seconds < 60) return QStringLiteral("Just now");
-  if (seconds < 3600) return QStringLiteral("%1m ago").arg(seconds / 60);
-  if (seconds < 86400) return QStringLiteral("%1h ago").arg(seconds / 3600);
-  if (seconds < 7 * 86400) return QStringLiteral("%1d ago").arg(seconds / 86400);
+  const auto ago = [&](const char* entry, qint64 n) { return publishRulesFill(texts, entry, {QString::number(n)}); };
+  if (seconds < 60) return texts.text(QStringLiteral("online_publish_just_now"));
+  if (seconds < 3600) return ago("online_publish_minutes_ago", seconds / 60);
+  if (seconds < 86400) return ago("online_publish_hours_ago", seconds / 3600);
+  if (seconds < 7 * 86400) return ago("online_publish_days_ago", seconds / 86400);
   return stamp.toString(QStringLiteral("M/d/yyyy"));
 }
 
-std::vector<std::pair<QString, QString>> storeHoursRows(const Json& hours) {
+std::vector<std::pair<QString, QString>> storeHoursRows(const Json& hours, const l10n::AppLocalizations& texts) {
   std::vector<std::pair<QString, QString>> rows;
   if (!hours.is_object()) return rows;
-  const std::pair<const char*, const char*> days[] = {{"monday", "Mon"},   {"tuesday", "Tue"},  {"wednesday", "Wed"},
-                                                      {"thursday", "Thu"}, {"friday", "Fri"},   {"saturday", "Sat"},
-                                                      {"sunday", "Sun"}};
+  const std::pair<const char*, const char*> days[] = {
+      {"monday", "online_publish_mon"},   {"tuesday", "online_publish_tue"}, {"wednesday", "online_publish_wed"},
+      {"thursday", "online_publish_thu"}, {"friday", "online_publish_fri"},  {"saturday", "online_publish_sat"},
+      {"sunday", "online_publish_sun"}};
   for (const auto& [key, label] : days) {
     const Json& day = publishRulesAt(hours, key);
     if (!day.is_object()) continue;
     const Json& daySlots = publishRulesAt(day, "slots");
     if (publishRulesAt(day, "enabled") != Json(true) || !daySlots.is_array() || daySlots.empty()) {
-      rows.emplace_back(QString::fromLatin1(label), QStringLiteral("Closed"));
+      rows.emplace_back(texts.text(QString::fromLatin1(label)), texts.text(QStringLiteral("online_publish_closed")));
       continue;
     }
     QStringList parts;
@@ -217,7 +236,7 @@ std::vector<std::pair<QString, QString>> storeHoursRows(const Json& hours) {
       };
       parts << time("open") + QLatin1Char('-') + time("close");
     }
-    rows.emplace_back(QString::fromLatin1(label), parts.join(QStringLiteral(", ")));
+    rows.emplace_back(texts.text(QString::fromLatin1(label)), parts.join(QStringLiteral(", ")));
   }
   return rows;
 }
@@ -234,7 +253,7 @@ QString storeAddressText(const Json& storeData) {
   return lines.join(QLatin1Char('\n'));
 }
 
-QString distanceTiersText(const Json& feesData) {
+QString distanceTiersText(const Json& feesData, const l10n::AppLocalizations& texts) {
   const Json& fees = publishRulesAt(feesData, "delivery_fee");
   if (!fees.is_array() || fees.empty()) return {};
   const Json& bounds = publishRulesAt(feesData, "by_distance");
@@ -242,10 +261,10 @@ QString distanceTiersText(const Json& feesData) {
   for (std::size_t i = 0; i < fees.size(); ++i) {
     const QString fee = QStringLiteral("$") + QString::number(publishRulesNumber(fees[i]), 'f', 2);
     if (bounds.is_array() && i < bounds.size())
-      tiers << fee + QStringLiteral(" within ") + QString::number(publishRulesNumber(bounds[i]), 'f', 0) +
-                   QStringLiteral(" mi");
+      tiers << publishRulesFill(texts, "online_publish_tier_within",
+                                {fee, QString::number(publishRulesNumber(bounds[i]), 'f', 0)});
     else
-      tiers << fee + QStringLiteral(" beyond");
+      tiers << publishRulesFill(texts, "online_publish_tier_beyond", {fee});
   }
   return tiers.join(QStringLiteral("  ·  "));
 }
@@ -309,39 +328,45 @@ GatewayValues readGatewayValues(const Json& appIdReply, const Json& privateKeyRe
   return values;
 }
 
-QString maskValue(const std::optional<QString>& value) {
-  if (!value || value->isEmpty()) return QStringLiteral("(not configured)");
+QString maskValue(const std::optional<QString>& value, const l10n::AppLocalizations& texts) {
+  if (!value || value->isEmpty()) return texts.text(QStringLiteral("online_publish_not_configured"));
   const qsizetype n = value->size();
   if (n <= 6) return *value;
   return QString(n - 6, QChar(0x2022)) + value->right(6);
 }
 
-std::vector<InfoRow> codePayRows(const GatewayValues& values, const Json& scanAndOrderData) {
-  if (!publishRulesFilled(values.appId) && !publishRulesFilled(values.merchantNo) && !publishRulesFilled(values.privateKey))
+std::vector<InfoRow> codePayRows(const GatewayValues& values, const Json& scanAndOrderData,
+                                 const l10n::AppLocalizations& texts) {
+  if (!publishRulesFilled(values.appId) && !publishRulesFilled(values.merchantNo) &&
+      !publishRulesFilled(values.privateKey))
     return {};
   const bool production = publishRulesAt(scanAndOrderData, "codepay_demo_mode") == Json(false);
+  const auto t = [&](const char* entry) { return texts.text(QString::fromLatin1(entry)); };
   return {
-      {QStringLiteral("▦"), QStringLiteral("App ID (Platform)"), maskValue(values.appId)},
-      {QStringLiteral("🔑"), QStringLiteral("Private Key (Platform)"),
-       publishRulesFilled(values.privateKey) ? QStringLiteral("••••••••(configured)") : QStringLiteral("(not configured)")},
-      {QStringLiteral("🏢"), QStringLiteral("Merchant No (Org)"), maskValue(values.merchantNo)},
-      {QStringLiteral("🏬"), QStringLiteral("Store No (Org)"), maskValue(values.storeNo)},
-      {QStringLiteral("⚗"), QStringLiteral("Mode"), production ? QStringLiteral("Production") : QStringLiteral("Demo / Sandbox")},
+      {QStringLiteral("▦"), t("online_publish_app_id"), maskValue(values.appId, texts)},
+      {QStringLiteral("🔑"), t("online_publish_private_key"),
+       publishRulesFilled(values.privateKey) ? QStringLiteral("••••••••") + t("online_publish_configured")
+                                             : t("online_publish_not_configured")},
+      {QStringLiteral("🏢"), t("online_publish_merchant_no"), maskValue(values.merchantNo, texts)},
+      {QStringLiteral("🏬"), t("online_publish_store_no"), maskValue(values.storeNo, texts)},
+      {QStringLiteral("⚗"), t("online_publish_mode"),
+       production ? t("online_publish_production") : t("online_publish_sandbox")},
   };
 }
 
-std::vector<InfoRow> magensaRows(const GatewayValues& values) {
+std::vector<InfoRow> magensaRows(const GatewayValues& values, const l10n::AppLocalizations& texts) {
   if (!values.magensaRecord) return {};
   const Json& record = *values.magensaRecord;
   const auto shown = [&](const char* key) {
     const QString text = recordText(publishRulesAt(record, key));
     return text.isEmpty() ? QStringLiteral("—") : text;
   };
+  const auto t = [&](const char* entry) { return texts.text(QString::fromLatin1(entry)); };
   return {
-      {QStringLiteral("🖧"), QStringLiteral("Processor"), shown("processor_name")},
-      {QStringLiteral("👤"), QStringLiteral("Username"), shown("username")},
-      {QStringLiteral("🔒"), QStringLiteral("Password"), QStringLiteral("••••••••")},
-      {QStringLiteral("#"), QStringLiteral("Customer Code"), shown("customer_code")},
+      {QStringLiteral("🖧"), t("online_publish_processor"), shown("processor_name")},
+      {QStringLiteral("👤"), t("online_publish_username"), shown("username")},
+      {QStringLiteral("🔒"), t("online_publish_password"), QStringLiteral("••••••••")},
+      {QStringLiteral("#"), t("online_publish_customer_code"), shown("customer_code")},
   };
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 namespace kestrio::online_admin {
@@ -46,7 +47,7 @@ int prepTimeMins(const Json& scanAndOrderData);
 // Why the values cannot be published, empty when they can: guests are charged the
 // published fees as they stand, so a fee or delivery fee that is no amount (dropped as 0)
 // or below 0 (taken off the bill) is refused, as is a percent fee above 100.
-QString feesProblem(const PublishValues& values);
+QString feesProblem(const PublishValues& values, const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 
 // The public settings object of a settings publish, its keys in their fixed order, then
 // the store's time zone (an IANA id; left out when unknown).
@@ -59,17 +60,19 @@ Json buildOnlineSettings(const Json& storeData, const Json& feesData, int prepTi
 Json onlineTableNames(const Json& houseData);
 
 // A stamp as the dialog shows it, against now.
-QString formatTimestamp(const QDateTime& stamp, const QDateTime& now);
+QString formatTimestamp(const QDateTime& stamp, const QDateTime& now,
+                        const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 
 // (day label, hours text) from Monday to Sunday, for the days the hours object names.
-std::vector<std::pair<QString, QString>> storeHoursRows(const Json& hours);
+std::vector<std::pair<QString, QString>> storeHoursRows(const Json& hours,
+                                                        const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 
 // The store's address lines: addr1, addr2, then city, state and zip joined by ", ".
 QString storeAddressText(const Json& storeData);
 
 // The distance tiers of the fees document, "$3.00 within 2 mi  ·  $5.00 beyond"; empty
 // when delivery_fee is no list or an empty one.
-QString distanceTiersText(const Json& feesData);
+QString distanceTiersText(const Json& feesData, const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 
 // The gallery after a tile moved from `oldIndex` to the gap before `newIndex` (0 to the
 // list's size): moving toward the end, the target is one less once the tile is out.
@@ -99,7 +102,7 @@ GatewayValues readGatewayValues(const Json& appIdReply, const Json& privateKeyRe
 
 // "(not configured)" when absent or empty; up to 6 characters as they are; longer ones
 // bullets up to the last 6 characters.
-QString maskValue(const std::optional<QString>& value);
+QString maskValue(const std::optional<QString>& value, const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 
 struct InfoRow {
   QString icon;
@@ -108,8 +111,10 @@ struct InfoRow {
 };
 
 // The CodePay card's rows, none when nothing that counts is configured.
-std::vector<InfoRow> codePayRows(const GatewayValues& values, const Json& scanAndOrderData);
+std::vector<InfoRow> codePayRows(const GatewayValues& values, const Json& scanAndOrderData,
+                                 const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 // The Magensa card's rows, none without an active record.
-std::vector<InfoRow> magensaRows(const GatewayValues& values);
+std::vector<InfoRow> magensaRows(const GatewayValues& values,
+                                 const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 
 }  // namespace kestrio::online_admin
