@@ -131,7 +131,7 @@ class HandheldProcessingOverlay : public QWidget {
       layout->addWidget(tip);
     }
     layout->addSpacing(8);
-    auto* cancel = new QPushButton(texts.text(QStringLiteral("cancel")), card_);
+    auto* cancel = new QPushButton(texts.text(QStringLiteral("dialog_cancel")), card_);
     cancel->setObjectName(QStringLiteral("processingCancel"));
     ui::setRole(cancel, "dangertext");
     layout->addWidget(cancel, 0, Qt::AlignHCenter);
@@ -167,30 +167,32 @@ class HandheldProcessingOverlay : public QWidget {
 
 // ---- The cash confirmation ----
 
-QCoro::Task<bool> handheldCashConfirm(QWidget* over, QString amountText) {
+QCoro::Task<bool> handheldCashConfirm(QWidget* over, QString amountText, const l10n::AppLocalizations& texts) {
   auto* dialog = new QDialog(over);
   dialog->setObjectName(QStringLiteral("handheldCashConfirm"));
   dialog->setModal(true);
-  dialog->setWindowTitle(QStringLiteral("Cash Payment"));
+  dialog->setWindowTitle(texts.text(QStringLiteral("handheld_cash_title")));
   auto* layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(24, 20, 24, 16);
   layout->setSpacing(14);
   auto* titleRow = new QHBoxLayout;
-  titleRow->addWidget(new GlyphIcon(QStringLiteral("💵"), 20, [](const ui::Palette& p) { return p.primary; }, dialog));
-  auto* title = new QLabel(QStringLiteral("Cash Payment"), dialog);
+  titleRow->addWidget(new GlyphIcon(
+      QStringLiteral("💵"), 20, [](const ui::Palette& p) { return p.primary; }, dialog));
+  auto* title = new QLabel(texts.text(QStringLiteral("handheld_cash_title")), dialog);
   title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
   titleRow->addWidget(title, 1);
   layout->addLayout(titleRow);
-  auto* body = new QLabel(QStringLiteral("Collect %1 in cash?").arg(amountText), dialog);
+  auto* body =
+      new QLabel(texts.text(QStringLiteral("handheld_cash_collect")).replace(QStringLiteral("{}"), amountText), dialog);
   body->setObjectName(QStringLiteral("cashConfirmText"));
   layout->addWidget(body);
   auto* actions = new QHBoxLayout;
   actions->addStretch();
-  auto* cancel = new QPushButton(l10n::AppLocalizations().text(QStringLiteral("cancel")), dialog);
+  auto* cancel = new QPushButton(texts.text(QStringLiteral("dialog_cancel")), dialog);
   cancel->setObjectName(QStringLiteral("cashCancel"));
   ui::setRole(cancel, "text");
   actions->addWidget(cancel);
-  auto* ok = new QPushButton(QStringLiteral("Confirm Cash"), dialog);
+  auto* ok = new QPushButton(texts.text(QStringLiteral("handheld_cash_confirm")), dialog);
   ok->setObjectName(QStringLiteral("cashConfirm"));
   ui::setRole(ok, "filled");
   actions->addWidget(ok);
@@ -248,9 +250,11 @@ QCoro::Task<> handheldShowSuccess(const HandheldPayRun& run, HandheldPaySuccess 
     co_return;
   }
   auto send = run.env.sendReceipt;
-  ReceiptSender sender = [send](bool isEmail, QString to, Json order) { return send(isEmail, std::move(to), std::move(order)); };
-  co_await showPaymentSuccessDialog(run.page, SuccessDialogCopy::handheld, std::move(shown), run.texts, std::move(sender),
-                                    run.deps.confirm);
+  ReceiptSender sender = [send](bool isEmail, QString to, Json order) {
+    return send(isEmail, std::move(to), std::move(order));
+  };
+  co_await showPaymentSuccessDialog(run.page, SuccessDialogCopy::handheld, std::move(shown), run.texts,
+                                    std::move(sender), run.deps.confirm);
 }
 
 // After the recorder has answered: the upload, then the success dialog and the cover
@@ -277,13 +281,14 @@ QCoro::Task<> handheldAfterRecord(HandheldPayRun run, RecordedPayment outcome, J
   if (!handheldShown(run)) co_return;
   // A sold gift card the completion could not load: told as the pay panel tells it.
   if (outcome.completion && outcome.completion->failed > 0)
-    handheldSnack(run, QStringLiteral("Warning: %1 gift card(s) failed to activate. Please check the order details.")
-                           .arg(outcome.completion->failed),
+    handheldSnack(run,
+                  QStringLiteral("Warning: %1 gift card(s) failed to activate. Please check the order details.")
+                      .arg(outcome.completion->failed),
                   5000);
   if (!outcome.paid) {
     const double left = hp::amountDue(orders.snapshot(run.orderId));
-    handheldSnack(run, QStringLiteral("Paid %1, %2 still due")
-                           .arg(handheldPayMoney(shown.paidAmount), handheldPayMoney(left)));
+    handheldSnack(
+        run, QStringLiteral("Paid %1, %2 still due").arg(handheldPayMoney(shown.paidAmount), handheldPayMoney(left)));
     co_return;
   }
   shown.orderSnapshot = orders.snapshot(run.orderId);
@@ -392,8 +397,10 @@ QCoro::Task<> handheldCash(QPointer<HandheldPayOrderPage> page) {
   }
   const QString amountText = handheldPayMoney(amount);
   bool confirmed = false;
-  if (run.deps.cashConfirm) confirmed = co_await run.deps.cashConfirm(page, amountText);
-  else confirmed = co_await handheldCashConfirm(page, amountText);
+  if (run.deps.cashConfirm)
+    confirmed = co_await run.deps.cashConfirm(page, amountText);
+  else
+    confirmed = co_await handheldCashConfirm(page, amountText, run.texts);
   if (!confirmed || !handheldShown(run) || run.page->isProcessing()) co_return;
   // The sale may have started on another screen while the guest confirmed.
   if (handheldSaleRunning(run)) {
@@ -406,7 +413,8 @@ QCoro::Task<> handheldCash(QPointer<HandheldPayOrderPage> page) {
   try {
     co_await handheldCashRun(run, amount);
   } catch (const std::exception& e) {
-    handheldSnack(run, run.texts.text(QStringLiteral("payment_error")) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    handheldSnack(run,
+                  run.texts.text(QStringLiteral("payment_error")) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
   }
   if (handheldShown(run)) run.page->setProcessing(false);
 }
@@ -444,7 +452,8 @@ QCoro::Task<> handheldGiftCardGuarded(HandheldPayRun run, Json redeemed) {
   } catch (const std::exception& e) {
     loge(kHandheldPayTag, QStringLiteral("Gift card payment of %1: %2")
                               .arg(QString::fromStdString(run.orderId), QString::fromUtf8(e.what())));
-    handheldSnack(run, run.texts.text(QStringLiteral("payment_error")) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    handheldSnack(run,
+                  run.texts.text(QStringLiteral("payment_error")) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
   }
 }
 
@@ -477,8 +486,10 @@ QCoro::Task<> handheldGiftCard(QPointer<HandheldPayOrderPage> page) {
   };
   auto wait = std::make_shared<Wait>();
   dialog->setOnRedeemed([wait, run](Json map) {
-    if (wait->waiting) wait->redeemed = std::move(map);
-    else runDetached(handheldGiftCardGuarded(run, std::move(map)));
+    if (wait->waiting)
+      wait->redeemed = std::move(map);
+    else
+      runDetached(handheldGiftCardGuarded(run, std::move(map)));
   });
   dialog->keepIntentIn(&run.pay.recorder->box(), [run](Json charged) { return handheldGiftCardRecord(run, charged); });
   QPointer<HandheldGiftCardDialog> shownDialog(dialog);
@@ -492,7 +503,6 @@ QCoro::Task<> handheldGiftCard(QPointer<HandheldPayOrderPage> page) {
   co_await handheldGiftCardGuarded(run, *wait->redeemed);
   if (handheldShown(run)) run.page->setProcessing(false);
 }
-
 
 // The card run on the store's card sale: the terminal behind the processing overlay, the
 // approval recorded, then the signature (with a tip) written into that record.
@@ -521,8 +531,9 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
     if (page) page->requestCancel();
   });
   StoreContext* store = run.env.store;
-  CardSale::Request charge = [provider, store, ecr](std::int64_t asked,
-                                                    std::string reference) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+  CardSale::Request charge = [provider, store, ecr](
+                                 std::int64_t asked,
+                                 std::string reference) -> QCoro::Task<std::optional<EcrTransactionResult>> {
     if (provider == PaymentProvider::codepayWlan) {
       CodePayWlanService wlan(store);
       const std::string text = std::to_string(asked);
@@ -535,8 +546,9 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
   if (overlay) overlay->close();
   if (!answer.charged()) {
     if (answer.outcome == CardSale::Outcome::unknown)
-      handheldSnack(run, QStringLiteral("%1. %2").arg(QString::fromLatin1(CardSale::kUnknown),
-                                                       QString::fromLatin1(CardSale::kCheckTerminal)),
+      handheldSnack(run,
+                    QStringLiteral("%1. %2").arg(QString::fromLatin1(CardSale::kUnknown),
+                                                 QString::fromLatin1(CardSale::kCheckTerminal)),
                     10000);
     else
       handheldSnack(run, answer.message, 3000);
@@ -553,8 +565,10 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
       // only signs after it.
       if (!tipAsked && hp::setting(&run.admin, "prompt_tip_after_pay", true) && sp::takesAfterSaleTip(provider)) {
         std::optional<HandheldSignatureResult> signed_;
-        if (run.deps.signatureWithTipDialog) signed_ = co_await run.deps.signatureWithTipDialog(run.page, presets, paid);
-        else signed_ = co_await showHandheldPaySignatureWithTipDialog(run.page, presets, paid, run.texts);
+        if (run.deps.signatureWithTipDialog)
+          signed_ = co_await run.deps.signatureWithTipDialog(run.page, presets, paid);
+        else
+          signed_ = co_await showHandheldPaySignatureWithTipDialog(run.page, presets, paid, run.texts);
         if (signed_ && signed_->signature && !signed_->signature->isEmpty())
           signature = signed_->signature->toBase64().toStdString();
         const double typed = signed_ ? signed_->tip : 0;
@@ -566,8 +580,10 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
         if (adjusted == sp::TipAdjusted::unknown) unknownTip = typed;
       } else {
         std::optional<QByteArray> drawn;
-        if (run.deps.signatureDialog) drawn = co_await run.deps.signatureDialog(run.page);
-        else drawn = co_await showHandheldPaySignatureDialog(run.page, run.texts);
+        if (run.deps.signatureDialog)
+          drawn = co_await run.deps.signatureDialog(run.page);
+        else
+          drawn = co_await showHandheldPaySignatureDialog(run.page, run.texts);
         if (drawn && !drawn->isEmpty()) signature = drawn->toBase64().toStdString();
       }
     } catch (const std::exception& e) {
@@ -585,9 +601,10 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
   if (result.cardType) shown.cardLabel = QString::fromStdString(*result.cardType);
   if (answer.outcome == CardSale::Outcome::partial && handheldShown(run)) {
     // What the card paid is on the order; the page stays for the rest.
-    handheldSnack(run, QStringLiteral("%1: %2 still due")
-                           .arg(QString::fromLatin1(CardSale::kPartial),
-                                handheldPayMoney(static_cast<double>(answer.dueCents) / 100.0)),
+    handheldSnack(run,
+                  QStringLiteral("%1: %2 still due")
+                      .arg(QString::fromLatin1(CardSale::kPartial),
+                           handheldPayMoney(static_cast<double>(answer.dueCents) / 100.0)),
                   10000);
     co_return;
   }
@@ -619,8 +636,10 @@ QCoro::Task<> handheldCard(QPointer<HandheldPayOrderPage> page) {
   if (hp::setting(&run.admin, "prompt_tip", true)) {
     std::optional<double> tip;
     const double base = sp::tipBase(orders.snapshot(run.orderId));
-    if (run.deps.tipDialog) tip = co_await run.deps.tipDialog(page, presets, base);
-    else tip = co_await showHandheldPayTipDialog(page, presets, base, run.texts);
+    if (run.deps.tipDialog)
+      tip = co_await run.deps.tipDialog(page, presets, base);
+    else
+      tip = co_await showHandheldPayTipDialog(page, presets, base, run.texts);
     if (!handheldShown(run) || !tip) co_return;
     tipAsked = true;
     preSaleTip = *tip;
@@ -647,7 +666,8 @@ QCoro::Task<> handheldCard(QPointer<HandheldPayOrderPage> page) {
   try {
     co_await handheldCardSale(run, *provider, ecr, cents, preSaleTip > 0, tipAsked, presets);
   } catch (const std::exception& e) {
-    handheldSnack(run, run.texts.text(QStringLiteral("payment_error")) + QStringLiteral(": ") + QString::fromUtf8(e.what()),
+    handheldSnack(run,
+                  run.texts.text(QStringLiteral("payment_error")) + QStringLiteral(": ") + QString::fromUtf8(e.what()),
                   3000);
   }
   if (handheldShown(run)) run.page->setProcessing(false);
@@ -665,7 +685,10 @@ QWidget* handheld_pay::processingOverlay(QWidget* over) {
 
 HandheldPayOrderPage::HandheldPayOrderPage(OrderPageEnv env, QString storeId, QString orderId, HandheldPayDeps deps,
                                            QWidget* parent)
-    : QWidget(parent), env_(std::move(env)), storeId_(std::move(storeId)), orderId_(std::move(orderId)),
+    : QWidget(parent),
+      env_(std::move(env)),
+      storeId_(std::move(storeId)),
+      orderId_(std::move(orderId)),
       deps_(std::move(deps)) {
   setObjectName(QStringLiteral("handheldPayOrderPage"));
   root_ = new QVBoxLayout(this);
@@ -763,8 +786,8 @@ void HandheldPayOrderPage::rebuild() {
   const QString table = handheldPayString(handheldPayAt(data, "table_name"));
   if (!table.isEmpty()) {
     stripRow->addSpacing(8);
-    stripRow->addWidget(new GlyphIcon(QStringLiteral("🪑"), 15, [](const ui::Palette& p) { return p.onSurfaceVariant; },
-                                      strip));
+    stripRow->addWidget(new GlyphIcon(
+        QStringLiteral("🪑"), 15, [](const ui::Palette& p) { return p.onSurfaceVariant; }, strip));
     auto* tableLabel = new QLabel(table, strip);
     tableLabel->setObjectName(QStringLiteral("tableName"));
     stripRow->addWidget(tableLabel);
@@ -848,7 +871,8 @@ void HandheldPayOrderPage::rebuild() {
     row->setProperty("value", value);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    const QString style = big ? QStringLiteral("font-size: 20px; font-weight: 700;") : QStringLiteral("font-size: 14px;");
+    const QString style =
+        big ? QStringLiteral("font-size: 20px; font-weight: 700;") : QStringLiteral("font-size: 14px;");
     auto* l = new QLabel(label, row);
     l->setStyleSheet(style);
     h->addWidget(l, 1);
@@ -952,8 +976,9 @@ QWidget* HandheldPayOrderPage::buildPayButtons(QWidget* parent, double amountDue
 
 void HandheldPayOrderPage::refreshButtons() {
   for (QPushButton* b : payButtons_) b->setEnabled(!processing_ && !paid_);
-  if (card_) card_->setText(processing_ ? QStringLiteral("…  ") + handheldPayTexts(env_).text(QStringLiteral("processing"))
-                                        : cardText_);
+  if (card_)
+    card_->setText(processing_ ? QStringLiteral("…  ") + handheldPayTexts(env_).text(QStringLiteral("processing"))
+                               : cardText_);
 }
 
 QStringList HandheldPayOrderPage::lineTexts() const {

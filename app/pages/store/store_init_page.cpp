@@ -429,24 +429,28 @@ QCoro::Task<> StoreInitPage::openCashDrawer() {
     const bool printer =
         station && !deps_.context->documents().printers().receiptPrinterForStation(station->toStdString()).is_null();
     if (!printer) {
-      snack(QStringLiteral("No receipt printer configured"));
+      snack(l10n::localizationsForCode(deps_.context->locale()).text(QStringLiteral("giftcard_no_printer")));
       co_return;
     }
     const QString error = QStringLiteral("the drawer kick is not available in this build");
     logd(kTag, QStringLiteral("Cash drawer error: %1").arg(error));
-    snack(QStringLiteral("Failed to open drawer: %1").arg(error));
+    snack(l10n::localizationsForCode(deps_.context->locale())
+              .text(QStringLiteral("hw_drawer_open_failed"))
+              .replace(QStringLiteral("{}"), error));
     co_return;
   }
   const DrawerResult result = co_await deps_.openDrawer();
   if (!self) co_return;
   if (result.ok()) co_return;
   if (result.outcome() == DrawerOutcome::noPrinter) {
-    snack(QStringLiteral("No receipt printer configured"));
+    snack(l10n::localizationsForCode(deps_.context->locale()).text(QStringLiteral("giftcard_no_printer")));
     co_return;
   }
   const QString error = QString::fromStdString(result.message());
   logd(kTag, QStringLiteral("Cash drawer error: %1").arg(error));
-  snack(QStringLiteral("Failed to open drawer: %1").arg(error));
+  snack(l10n::localizationsForCode(deps_.context->locale())
+            .text(QStringLiteral("hw_drawer_open_failed"))
+            .replace(QStringLiteral("{}"), error));
 }
 
 QCoro::Task<> StoreInitPage::onPinPressed() {
@@ -454,13 +458,13 @@ QCoro::Task<> StoreInitPage::onPinPressed() {
   StoreContext& ctx = *deps_.context;
   if (ctx.pinnedServer()) {
     co_await ctx.clearPinnedServer();
-    if (self) snack(QStringLiteral("Server unpinned"));
+    if (self) snack(l10n::localizationsForCode(deps_.context->locale()).text(QStringLiteral("home_server_unpinned")));
     co_return;
   }
   const std::optional<QString> id = co_await deps_.prompts.serverPad();
   if (!self || !id) co_return;
   co_await ctx.setPinnedServer(id);
-  if (self) snack(QStringLiteral("Server pinned"));
+  if (self) snack(l10n::localizationsForCode(deps_.context->locale()).text(QStringLiteral("home_server_pinned")));
 }
 
 QCoro::Task<> StoreInitPage::onStationTap() {

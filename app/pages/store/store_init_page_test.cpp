@@ -322,8 +322,8 @@ TEST(StoreInitPage, DemoStoreOpensOnCounterOneReadyToUse) {
   settle();
   EXPECT_TRUE(f.stationRequired.isEmpty()) << "no prompt on the first open";
   EXPECT_EQ(f.context->station(), QString("Counter 1"));
-  EXPECT_EQ(tileKeys(*page), QStringList({"dinein", "togo", "pickup", "delivery", "recall", "report", "time_card", "kds",
-                                          "ecr", "wait_cust", "waitinglist", "kestrio_online"}));
+  EXPECT_EQ(tileKeys(*page), QStringList({"dinein", "togo", "pickup", "delivery", "recall", "report", "time_card",
+                                          "kds", "ecr", "wait_cust", "waitinglist", "kestrio_online"}));
   EXPECT_NE(page->cashDrawerButton(), nullptr) << "Counter 1 has the cash drawer";
   grabAt(*page, {1024, 720}, "demo_store_home.png");
 }
@@ -370,7 +370,10 @@ TEST(StoreInitPage, HomeFitsAtEveryWidth) {
          for (const char* key : {"users", "store", "workflow"})
            f.context->documents().session(key)->patch_curr(demoDocument(key));
        }},
-      {"built-in tiles", [](HomeFixture& f) { f.context->documents().store().set_curr({"data", "store_init_page"}, Json::array()); }},
+      {"built-in tiles",
+       [](HomeFixture& f) {
+         f.context->documents().store().set_curr({"data", "store_init_page"}, Json::array());
+       }},
   };
   for (const Case& c : cases) {
     HomeFixture f(c.name == std::string("demo store") ? std::nullopt : std::optional<QString>("bar"), "Demo Store");
@@ -384,7 +387,8 @@ TEST(StoreInitPage, HomeFitsAtEveryWidth) {
     const struct {
       QSize size;
       const char* shot;  // the demo store's screenshot at this size
-    } sizes[] = {{{1280, 800}, "demo_store_home_wide.png"}, {{560, 800}, "demo_store_home_narrow.png"}, {{420, 760}, ""}};
+    } sizes[] = {
+        {{1280, 800}, "demo_store_home_wide.png"}, {{560, 800}, "demo_store_home_narrow.png"}, {{420, 760}, ""}};
     for (const auto& [size, shot] : sizes) {
       frame.resize(size);
       grabAt(*page, size, c.name == std::string("demo store") ? QString::fromLatin1(shot) : QString());
@@ -421,6 +425,19 @@ TEST(StoreInitPage, PinAndUnpin) {
   QCoro::waitFor(page->onPinPressed());
   EXPECT_FALSE(f.context->pinnedServer().has_value());
   EXPECT_EQ(page->lastSnack(), "Server unpinned");
+}
+
+TEST(StoreInitPage, PinMessagesAreInTheStoresLanguage) {
+  HomeFixture f;
+  f.context->documents().store().set_curr({"data", "selected_lan2"}, "zh");
+  auto page = f.page();
+  QCoro::waitFor(page->onLanguage());
+  ASSERT_EQ(f.context->locale(), "zh");
+  f.padAnswer = QString("e1");
+  QCoro::waitFor(page->onPinPressed());
+  EXPECT_EQ(page->lastSnack(), QString::fromUtf8("已固定服务员"));
+  QCoro::waitFor(page->onPinPressed());
+  EXPECT_EQ(page->lastSnack(), QString::fromUtf8("已取消固定服务员"));
 }
 
 TEST(StoreInitPage, LanguageMessageNamesTheLanguageNowShown) {

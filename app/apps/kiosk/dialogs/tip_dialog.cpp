@@ -139,7 +139,7 @@ TipDialog::TipDialog(QWidget* over, TipDialogCopy copy, std::vector<double> perc
 
   noTip_ = new QPushButton(t("no_tip", "No Tip"), card());
   noTip_->setObjectName(QStringLiteral("guestTipNoTip"));
-  cancel_ = new QPushButton(t("cancel", "Cancel"), card());
+  cancel_ = new QPushButton(t("dialog_cancel", "Cancel"), card());
   cancel_->setObjectName(QStringLiteral("guestTipCancel"));
   continue_ = new QPushButton(t("continue_payment", "Continue to Payment"), card());
   continue_->setObjectName(QStringLiteral("guestTipContinue"));

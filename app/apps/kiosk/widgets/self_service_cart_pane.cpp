@@ -303,7 +303,7 @@ QCoro::Task<> SelfServiceCartPane::clearFlow() {
   layout->addWidget(message);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  auto* cancel = new QPushButton(texts.text(QStringLiteral("cancel")));
+  auto* cancel = new QPushButton(texts.text(QStringLiteral("dialog_cancel")));
   cancel->setObjectName(QStringLiteral("clearCancel"));
   ui::setRole(cancel, "text");
   auto* clear = new QPushButton(texts.text(QStringLiteral("clear_label")));
