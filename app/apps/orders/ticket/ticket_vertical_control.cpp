@@ -24,10 +24,16 @@ class _VerticalControl : public QWidget {
     switch (spec_.shape) {
       case Shape::triangleUp:
       case Shape::triangleDown:
-      case Shape::circle: setFixedSize(44, 44); break;
-      case Shape::important: setFixedSize(VerticalTicketControls::kTextWidth, 40); break;
+      case Shape::circle:
+        setFixedSize(44, 44);
+        break;
+      case Shape::important:
+        setFixedSize(VerticalTicketControls::kTextWidth, 40);
+        break;
       case Shape::text:
-      case Shape::more: setFixedSize(VerticalTicketControls::kTextWidth, 34); break;
+      case Shape::more:
+        setFixedSize(VerticalTicketControls::kTextWidth, 34);
+        break;
     }
     setEnabled(spec_.enabled);
   }
@@ -114,18 +120,25 @@ class _VerticalControl : public QWidget {
           p.setBrush(pal.surface);
           p.drawRoundedRect(r, radius, radius);
         }
-        QColor text = !on                ? ui::withAlpha(pal.onSurface, 0.35)
-                      : spec_.toggled    ? pal.primary
-                      : important        ? ui::withAlpha(pal.primary, 0.9)
-                                         : pal.onSurface;
+        QColor text = !on             ? ui::withAlpha(pal.onSurface, 0.35)
+                      : spec_.toggled ? pal.primary
+                      : important     ? ui::withAlpha(pal.primary, 0.9)
+                                      : pal.onSurface;
         p.setPen(text);
-        p.setFont(withPointSize(font(), important ? 12 : 11, important ? QFont::DemiBold : QFont::Medium));
+        const QFont base = withPointSize(font(), important ? 12 : 11, important ? QFont::DemiBold : QFont::Medium);
         const QRect inner = rect().adjusted(3, 0, -3, 0);
-        // A long caption shrinks to fit the narrow column rather than being cut.
-        QFont f = p.font();
-        while (QFontMetrics(f).horizontalAdvance(caption_) > inner.width() - 4 && f.pointSizeF() > 7)
-          if (f.pointSizeF() > 1) f.setPointSizeF(f.pointSizeF() - 0.5);
-        p.setFont(f);
+        // A long caption shrinks to fit the narrow column rather than being cut. The fit
+        // is kept: measuring at each size costs more than the rest of the paint.
+        if (fittedFor_ != caption_ || fittedWidth_ != inner.width() || fittedBase_ != base) {
+          QFont f = base;
+          while (QFontMetrics(f).horizontalAdvance(caption_) > inner.width() - 4 && f.pointSizeF() > 7)
+            if (f.pointSizeF() > 1) f.setPointSizeF(f.pointSizeF() - 0.5);
+          fitted_ = f;
+          fittedFor_ = caption_;
+          fittedWidth_ = inner.width();
+          fittedBase_ = base;
+        }
+        p.setFont(fitted_);
         p.drawText(inner, Qt::AlignCenter, p.fontMetrics().elidedText(caption_, Qt::ElideRight, inner.width()));
         return;
       }
@@ -136,10 +149,13 @@ class _VerticalControl : public QWidget {
   VerticalControlSpec spec_;
   QString caption_;
   std::function<void()> onTap_;
+  QFont fitted_, fittedBase_;  // the caption's font fitted to the width, for that caption and base
+  QString fittedFor_;
+  int fittedWidth_ = -1;
 };
 
-VerticalTicketControls::VerticalTicketControls(const TicketViewEnv& env, std::string orderId,
-                                               OrderEventHandler onEvent, QWidget* parent)
+VerticalTicketControls::VerticalTicketControls(const TicketViewEnv& env, std::string orderId, OrderEventHandler onEvent,
+                                               QWidget* parent)
     : QWidget(parent), env_(env), orderId_(std::move(orderId)), onEvent_(std::move(onEvent)) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -159,7 +175,8 @@ VerticalTicketControls::VerticalTicketControls(const TicketViewEnv& env, std::st
   scroll->setWidget(inner);
   outer->addWidget(scroll);
   setFixedWidth(kTextWidth + 16);
-  env_.onChange(this, [this] { rebuild(); }, true, false, false, true);
+  env_.onChange(
+      this, [this] { rebuild(); }, true, false, false, true);
   rebuild();
 }
 
@@ -205,8 +222,9 @@ void VerticalTicketControls::rebuild() {
     }
     const bool more = spec.shape == VerticalControlSpec::Shape::more;
     const QString& caption = captions_[int(i)];
-    auto* control = new _VerticalControl(spec, caption, more ? std::function<void()>([this] { openMoreMenu(); })
-                                                              : std::function<void()>([this, op = spec.op] { send(op); }),
+    auto* control = new _VerticalControl(spec, caption,
+                                         more ? std::function<void()>([this] { openMoreMenu(); })
+                                              : std::function<void()>([this, op = spec.op] { send(op); }),
                                          column_->parentWidget());
     control->setToolTip(env_.label(spec.tooltipKey));
     control->fitTo(width());
