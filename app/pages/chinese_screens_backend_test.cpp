@@ -1326,7 +1326,8 @@ TEST(ChineseScreensBackend, TheOrderPagesDialogsShowNoEnglishOutsideNames) {
   };
   const Json lines = Json::array(
       {{{"id", "l1"}, {"name", "Spring Rolls"}, {"count", 2}, {"status", "HOLD"}, {"hold_till", "2026-03-05 14:30:00"}},
-       {{"id", "l2"}, {"name", "Fried Rice"}, {"status", "PENDING"}}});
+       {{"id", "l2"}, {"name", "Fried Rice"}, {"status", "PENDING"}},
+       {{"id", "l3"}, {"name", "Fried Rice"}, {"status", "PLACED"}}});
   const std::vector<int> presets = {15, 30, 90};
   const auto clock = [] { return QDateTime(QDate(2026, 3, 5), QTime(12, 0)); };
   // A new line opens with no name (its hint shows), an edited one with the line's.

@@ -170,6 +170,15 @@ class HoldPanel : public QObject {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
   }
   QDateTime future(const QDateTime& t) const { return moveToFuture(t, clock_()); }
+  // The statuses a line that cannot be held has in the store's words; another as it is.
+  QString statusText(const QString& status) const {
+    static const std::map<QString, const char*> kKeys = {
+        {QStringLiteral("PLACED"), "order_dialog_hold_status_placed"},
+        {QStringLiteral("VOID"), "order_dialog_hold_status_void"},
+        {QStringLiteral("TO_VOID"), "order_dialog_hold_status_to_void"}};
+    const auto it = kKeys.find(status);
+    return it == kKeys.end() ? status : texts_.text(QString::fromLatin1(it->second));
+  }
 
   void build() {
     auto* layout = new QVBoxLayout(frame_->card());
@@ -288,7 +297,7 @@ class HoldPanel : public QObject {
       QFont struck = check->font();
       struck.setStrikeOut(true);
       check->setFont(struck);
-      h->addWidget(new QLabel(textOf(line.value("status", Json())).toUpper()));
+      h->addWidget(new QLabel(statusText(textOf(line.value("status", Json())).toUpper())));
       dim(row);
       return row;
     }
