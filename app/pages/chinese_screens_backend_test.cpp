@@ -65,10 +65,16 @@
 #include "app/apps/admin/wallet/wallet_admin_page.h"
 #include "app/apps/admin/zelmora/zelmora_settings_pane.h"
 #include "app/apps/customer_display/cust_disp_screen.h"
+#include "app/apps/orders/dispatcher/coupon_dialog.h"
+#include "app/apps/orders/dispatcher/hold_dialog.h"
+#include "app/apps/orders/dispatcher/item_editor.h"
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
+#include "app/apps/orders/dispatcher/price_dialog.h"
+#include "app/apps/orders/dispatcher/tax_free_dialog.h"
 #include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/orders/page/order_menu_page.h"
 #include "app/apps/orders/page/order_menu_panel.h"
+#include "app/apps/orders/page/order_page.h"
 #include "app/apps/orders/recall/recall_filter_panel.h"
 #include "app/apps/orders/recall/recall_page.h"
 #include "app/apps/payments/views/pay_panel.h"
@@ -1594,6 +1600,211 @@ TEST(ChineseScreensBackend, TheOrderDialogsCancelIsInTheStoresLanguage) {
       }
       frame->finish();
     }
+  }
+  expectNoEnglish(screens);
+}
+
+// The order dialog shown over `host` now, or null.
+OrderDialogFrame* shownOrderDialog(QWidget& host) {
+  OrderDialogFrame* found = nullptr;
+  waitUntil([&] {
+    for (OrderDialogFrame* f : host.findChildren<OrderDialogFrame*>())
+      if (f->isVisible()) found = f;
+    return found != nullptr;
+  });
+  return found;
+}
+
+// The texts of a dialog's buttons that say what they do only in their tooltip.
+QStringList tooltipsOf(QWidget* dialog) {
+  QStringList tips;
+  for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+    if (!b->toolTip().isEmpty()) tips << b->toolTip();
+  return tips;
+}
+
+// The order page's own dialogs opened in Chinese: the coupon dialog (empty, refused and
+// with a coupon found), the item editor with each of the titles the order page gives
+// it, the tax-free, hold and price dialogs. Each is drawn, then closed unanswered.
+TEST(ChineseScreensBackend, TheOrderPagesDialogsShowNoEnglishOutsideNames) {
+  QWidget host;
+  host.resize(1024, 768);
+  host.show();
+  const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+  // The coupon and the ticket's lines are the store's.
+  QStringList names =
+      QStringList{QStringLiteral("Lunch Deal"), QStringLiteral("Spring Rolls"), QStringLiteral("Fried Rice")} +
+      seedNames();
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  const Json coupons = {{"111111",
+                         {{"coupon_name", "Lunch Deal"},
+                          {"redemption_code", "111111"},
+                          {"discount_type", "percent"},
+                          {"discount_value", 10}}},
+                        {"222222",
+                         {{"coupon_name", "Lunch Deal"},
+                          {"redemption_code", "222222"},
+                          {"discount_type", "dollar"},
+                          {"discount_value", 5}}},
+                        {"333333",
+                         {{"coupon_name", "Lunch Deal"},
+                          {"redemption_code", "333333"},
+                          {"discount_type", "free"},
+                          {"discount_scope", "item"},
+                          {"coupon_data", {{"item_name", "Spring Rolls"}}}}}};
+  CouponDialogDeps deps;
+  deps.texts = zh;
+  deps.lookup = [coupons](std::string code) -> QCoro::Task<Json> {
+    co_return coupons.contains(code) ? coupons[code] : Json();
+  };
+  deps.alreadyApplied = [](const std::string& code) { return code == "222222"; };
+  const auto typeCode = [](OrderDialogFrame* dialog, const char* code) {
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("redemptionCode"));
+    field->setText(QString::fromLatin1(code));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(100);
+  };
+  const Json lines = Json::array(
+      {{{"id", "l1"}, {"name", "Spring Rolls"}, {"count", 2}, {"status", "HOLD"}, {"hold_till", "2026-03-05 14:30:00"}},
+       {{"id", "l2"}, {"name", "Fried Rice"}, {"status", "PENDING"}},
+       {{"id", "l3"}, {"name", "Fried Rice"}, {"status", "PLACED"}}});
+  const std::vector<int> presets = {15, 30, 90};
+  const auto clock = [] { return QDateTime(QDate(2026, 3, 5), QTime(12, 0)); };
+  // A new line opens with no name (its hint shows), an edited one with the line's.
+  const auto editor = [&](const char* title, bool newLine) {
+    return [&zh, title, newLine](QWidget* over) -> QCoro::Task<> {
+      co_await item_editor::show_item_editor(
+          over, ItemEditorField::name, newLine ? QString() : QStringLiteral("Spring Rolls"),
+          zh.text(QString::fromLatin1(title)), 8.5, 1, 8, 8, QStringLiteral("Spring Rolls"), zh);
+    };
+  };
+
+  struct Case {
+    const char* name;
+    std::function<QCoro::Task<>(QWidget*)> open;
+    std::function<void(OrderDialogFrame*)> then;  // what is done before it is drawn
+  };
+  const std::vector<Case> cases = {
+      {"coupon",
+       [&](QWidget* over) -> QCoro::Task<> { co_await order_ui_dispatcher::_showCouponDialog(over, deps); },
+       {}},
+      {"coupon/no code",
+       [&](QWidget* over) -> QCoro::Task<> { co_await order_ui_dispatcher::_showCouponDialog(over, deps); },
+       [&](OrderDialogFrame* d) { typeCode(d, ""); }},
+      {"coupon/unknown",
+       [&](QWidget* over) -> QCoro::Task<> { co_await order_ui_dispatcher::_showCouponDialog(over, deps); },
+       [&](OrderDialogFrame* d) { typeCode(d, "999999"); }},
+      {"coupon/applied",
+       [&](QWidget* over) -> QCoro::Task<> { co_await order_ui_dispatcher::_showCouponDialog(over, deps); },
+       [&](OrderDialogFrame* d) { typeCode(d, "222222"); }},
+      {"coupon/percent",
+       [&](QWidget* over) -> QCoro::Task<> { co_await order_ui_dispatcher::_showCouponDialog(over, deps); },
+       [&](OrderDialogFrame* d) { typeCode(d, "111111"); }},
+      {"coupon/free item",
+       [&](QWidget* over) -> QCoro::Task<> { co_await order_ui_dispatcher::_showCouponDialog(over, deps); },
+       [&](OrderDialogFrame* d) { typeCode(d, "333333"); }},
+      {"item editor/open food", editor("open_food", true), {}},
+      {"item editor/open bar", editor("open_bar", true), {}},
+      {"item editor/item note", editor("item_note", true), {}},
+      {"item editor/order note", editor("order_dialog_order_note", true), {}},
+      {"item editor/edit item", editor("order_dialog_edit_item", false), {}},
+      {"item editor/edit open food", editor("order_dialog_edit_open_food", false), {}},
+      {"item editor/edit open bar", editor("order_dialog_edit_open_bar", false), {}},
+      {"item editor/edit modifier", editor("title_edit_modifier", false), {}},
+      {"tax free",
+       [&](QWidget* over) -> QCoro::Task<> {
+         co_await order_ui_dispatcher::_showTaxFreeDialog(over, true, QStringLiteral("12-3456789"), zh);
+       },
+       {}},
+      {"hold", [&](QWidget* over) -> QCoro::Task<> { co_await _showHoldDialog(over, lines, presets, clock, zh); }, {}},
+      // A held line's time tapped: its own dialog over the hold dialog.
+      {"hold/line time",
+       [&](QWidget* over) -> QCoro::Task<> { co_await _showHoldDialog(over, lines, presets, clock, zh); },
+       [](OrderDialogFrame* d) { tap(d->findChild<QPushButton*>(QStringLiteral("holdTime"))); }},
+      {"price", [&](QWidget* over) -> QCoro::Task<> { co_await showPriceDialog(over, 8.5, zh); }, {}},
+  };
+  std::vector<Screen> screens;
+  for (const Case& c : cases) {
+    QCoro::Task<> shownTask = c.open(&host);
+    OrderDialogFrame* dialog = shownOrderDialog(host);
+    if (!dialog) {
+      ADD_FAILURE() << "no dialog for " << c.name;
+      continue;
+    }
+    if (c.then) c.then(dialog);
+    QTest::qWait(200);
+    // What was done may have opened a dialog over it.
+    OrderDialogFrame* top = shownOrderDialog(host);
+    Screen screen = readWidget(top, QString::fromLatin1(c.name), names);
+    for (const QString& tip : tooltipsOf(top))
+      if (!englishIn(tip, names).isEmpty()) screen.english << tip;
+    screens.push_back(screen);
+    keepWidgetShot(&host, QStringLiteral("order_dialog_") +
+                              QString::fromLatin1(c.name).replace(u'/', u'_').replace(u' ', u'_') +
+                              QStringLiteral("_zh"));
+    if (top != dialog) top->finish();
+    dialog->finish();
+    QCoro::waitFor(std::move(shownTask));
+  }
+  expectNoEnglish(screens);
+}
+
+// The same dialogs opened from the order page of the demo store in Chinese: the page gives
+// them the store's language.
+TEST(ChineseScreensBackend, TheOrderPageOpensItsDialogsInTheStoresLanguage) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  const QStringList names = seedNames();
+  ASSERT_TRUE(p.tapTile("dinein"));
+  TableSelectPage* tables = p.find<TableSelectPage>();
+  ASSERT_NE(tables, nullptr);
+  if (!tables->nodeButton("table-1")) tap(tables->nodeButton("room-main"));
+  ASSERT_TRUE(waitUntil([&] { return tables->nodeButton("table-1") != nullptr; }));
+  tap(tables->nodeButton("table-1"));
+  ASSERT_TRUE(p.enterPin("3333"));
+  OrderMenuPage* menu = p.find<OrderMenuPage>();
+  ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  QCoro::waitFor(menu->pane()->panel()->tapCategory("cat-starters"));
+  QCoro::waitFor(menu->pane()->panel()->tapItem("itm-spring-rolls"));
+  QTest::qWait(600);
+  OrderPage* page = p.find<OrderPage>();
+  ASSERT_NE(page, nullptr);
+  std::vector<Screen> screens;
+  // The spring rolls are selected, as the last line added is, until an open food line
+  // is added: the item editor and the price dialog then edit that line.
+  for (const char* op :
+       {"open_bar", "item_note", "note", "hold", "tax_free", "coupon", "open_food", "item_edit", "change_price"}) {
+    // Not every one has a button in the demo's bar: raised as the bar raises it.
+    QCoro::Task<Json> raised = page->handleUiEvent(Json{{"op", op}});
+    OrderDialogFrame* dialog = nullptr;
+    PinPadSheet* pad = nullptr;
+    const auto opened = [&] {
+      for (OrderDialogFrame* f : p.frame->window()->findChildren<OrderDialogFrame*>())
+        if (f->isVisible()) dialog = f;
+      pad = p.frame->window()->findChild<PinPadSheet*>();
+      return dialog != nullptr || (pad && pad->isVisible());
+    };
+    waitUntil(opened);
+    // Some ask for a manager first.
+    if (!dialog && pad && p.enterPin(QStringLiteral("1111"))) waitUntil(opened);
+    if (!dialog) {
+      ADD_FAILURE() << "no dialog for " << op;
+      continue;
+    }
+    QTest::qWait(300);
+    screens.push_back(readWidget(dialog, QStringLiteral("order page/") + QString::fromLatin1(op), names));
+    keepShot(p, (std::string("order_page_dialog_") + op + "_zh").c_str());
+    auto* editor = qobject_cast<ItemEditorDialog*>(dialog);
+    if (editor && QLatin1String(op) == QLatin1String("open_food")) {
+      editor->_insert_text(QStringLiteral("Spring Rolls"));
+      editor->_on_ok();
+    } else {
+      dialog->finish();
+    }
+    QCoro::waitFor(std::move(raised));
+    ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+    QTest::qWait(300);
   }
   expectNoEnglish(screens);
 }

@@ -45,6 +45,7 @@ SimpleNumberPad::SimpleNumberPad(NumberPadOptions o, QWidget* parent) : QWidget(
       connect(b, &QPushButton::clicked, this, &SimpleNumberPad::clearPressed);
     } else if (key == QLatin1String("OK")) {
       ui::setRole(b, "key-ok");
+      if (!o.okLabel.isEmpty()) b->setText(o.okLabel);
       connect(b, &QPushButton::clicked, this, &SimpleNumberPad::okPressed);
     } else {
       ui::setRole(b, "key-digit");

@@ -13,6 +13,7 @@ struct NumberPadOptions {
   int keyHeight = 48;
   int keyRadius = 10;
   int keySpacing = 3;
+  QString okLabel;  // what the "OK" key shows; empty: "OK"
 };
 
 // The 16 cells, row by row; "" is an empty cell.

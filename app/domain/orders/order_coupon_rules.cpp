@@ -55,15 +55,18 @@ bool CouponRecord::wholeItem() const {
 
 std::string CouponRecord::dataText(const char* key) const { return text(couponData, key); }
 
-QString describe(const CouponRecord& r) {
+QString describe(const CouponRecord& r, const QString& freePattern, const QString& offPattern) {
   const QString name = QString::fromStdString(r.couponName);
   const QString item = QString::fromStdString(r.dataText("item_name"));
   if (r.itemScope() && !item.isEmpty()) {
-    if (r.discountType == "free") return QStringLiteral("Free ") + item;
+    if (r.discountType == "free") return QString(freePattern).replace(QStringLiteral("{}"), item);
     return name + QStringLiteral(" — ") + item;
   }
-  if (r.discountType == "dollar") return QString::fromStdString(money(r.discountValue)) + QStringLiteral(" off");
-  if (r.percent()) return QString::fromStdString(fixedText(r.discountValue, 0)) + QStringLiteral("% off");
+  if (r.discountType == "dollar")
+    return QString(offPattern).replace(QStringLiteral("{}"), QString::fromStdString(money(r.discountValue)));
+  if (r.percent())
+    return QString(offPattern)
+        .replace(QStringLiteral("{}"), QString::fromStdString(fixedText(r.discountValue, 0)) + QLatin1Char('%'));
   return name;
 }
 

@@ -32,7 +32,9 @@ struct CouponRecord {
 };
 
 // The line under the coupon name in the dialog.
-QString describe(const CouponRecord& record);
+// The patterns put the item or the amount where their "{}" stands.
+QString describe(const CouponRecord& record, const QString& freePattern = QStringLiteral("Free {}"),
+                 const QString& offPattern = QStringLiteral("{} off"));
 
 // An order coupon: the ticket's percentage or dollar discount and the coupon keys on
 // data.order. It takes the place of an earlier order coupon of another code.

@@ -23,21 +23,24 @@ class CouponDialog : public OrderDialogFrame {
  public:
   CouponDialog(QWidget* host, CouponDialogDeps deps) : OrderDialogFrame(host, 440), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("couponDialog"));
+    const l10n::AppLocalizations& texts = deps_.texts;
+    setTexts(texts);
     auto* layout = new QVBoxLayout(card());
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(10);
-    auto* title = new QLabel(QStringLiteral("Apply Coupon"), card());
+    auto* title = new QLabel(texts.text(QStringLiteral("order_dialog_apply_coupon")), card());
     ui::setRole(title, "title");
     layout->addWidget(title);
-    auto* caption = new QLabel(QStringLiteral("Redemption Code *"), card());
+    auto* caption = new QLabel(texts.text(QStringLiteral("order_dialog_redemption_code")), card());
     ui::setRole(caption, "fieldlabel");
     layout->addWidget(caption);
 
-    lookup_ = LookupField::add(layout, card(), QStringLiteral("redemptionCode"), QStringLiteral("Look up code"));
+    lookup_ = LookupField::add(layout, card(), QStringLiteral("redemptionCode"),
+                               texts.text(QStringLiteral("order_dialog_look_up_code")));
     field_ = lookup_.edit;
     field_->setInputMethodHints(Qt::ImhUppercaseOnly);
 
-    hint_ = new QLabel(QStringLiteral("Enter 6-digit redemption code"), card());
+    hint_ = new QLabel(texts.text(QStringLiteral("order_dialog_enter_redemption_code")), card());
     ui::setRole(hint_, "caption");
     layout->addWidget(hint_);
     error_ = new QLabel(card());
@@ -57,21 +60,22 @@ class CouponDialog : public OrderDialogFrame {
     big = ui::scaledFont(big, 1.6);
     check->setFont(big);
     box->addWidget(check);
-    auto* texts = new QVBoxLayout;
+    auto* lines = new QVBoxLayout;
     name_ = new QLabel(foundBox_);
     ui::setRole(name_, "strong");
     description_ = new QLabel(foundBox_);
-    texts->addWidget(name_);
-    texts->addWidget(description_);
-    box->addLayout(texts, 1);
+    lines->addWidget(name_);
+    lines->addWidget(description_);
+    box->addLayout(lines, 1);
     foundBox_->hide();
     layout->addWidget(foundBox_);
 
     NumberPadOptions pad;
     pad.showOk = true;
+    pad.okLabel = texts.text(QStringLiteral("dialog_ok"));
     auto* keys = new SimpleNumberPad(pad, card());
     layout->addWidget(keys);
-    apply_ = addActions(layout, QStringLiteral("Apply"));
+    apply_ = addActions(layout, texts.text(QStringLiteral("guest_apply")));
     apply_->setEnabled(false);
 
     connect(field_, &QLineEdit::textChanged, this, [this] { forgetLookup(); });
@@ -120,7 +124,7 @@ class CouponDialog : public OrderDialogFrame {
     const std::string code = self->field_->text().trimmed().toStdString();
     if (code.empty()) {
       self->found_.reset();
-      self->errorText_ = QStringLiteral("Please enter a code");
+      self->errorText_ = self->deps_.texts.text(QStringLiteral("order_dialog_enter_a_code"));
       self->refresh();
       co_return;
     }
@@ -135,11 +139,11 @@ class CouponDialog : public OrderDialogFrame {
     if (!guard || mine != guard->seq_) co_return;
     self->busyShown_ = false;
     if (!record.is_object()) {
-      self->errorText_ = QStringLiteral("Invalid or already used code");
+      self->errorText_ = self->deps_.texts.text(QStringLiteral("order_dialog_code_invalid_or_used"));
     } else {
       const coupon_rules::CouponRecord r = coupon_rules::CouponRecord::fromRow(record);
       if (self->deps_.alreadyApplied && self->deps_.alreadyApplied(r.redemptionCode))
-        self->errorText_ = QStringLiteral("Coupon already applied");
+        self->errorText_ = self->deps_.texts.text(QStringLiteral("order_dialog_coupon_already_applied"));
       else self->found_ = record;
     }
     self->refresh();
@@ -154,7 +158,8 @@ class CouponDialog : public OrderDialogFrame {
     if (found_) {
       const coupon_rules::CouponRecord r = coupon_rules::CouponRecord::fromRow(*found_);
       name_->setText(QString::fromStdString(r.couponName));
-      description_->setText(coupon_rules::describe(r));
+      description_->setText(coupon_rules::describe(r, deps_.texts.text(QStringLiteral("order_dialog_coupon_free_item")),
+                                                   deps_.texts.text(QStringLiteral("order_dialog_coupon_off"))));
     }
     apply_->setEnabled(found_.has_value());
     // The box shown or hidden changes the card's height.

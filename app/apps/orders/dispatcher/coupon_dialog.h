@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 class QWidget;
@@ -17,6 +18,7 @@ struct CouponDialogDeps {
   std::function<QCoro::Task<Json>(std::string code)> lookup;
   // Whether the redemption code is already on the order; none: never.
   std::function<bool(const std::string& redemptionCode)> alreadyApplied;
+  l10n::AppLocalizations texts;  // the store's language
 };
 
 namespace order_ui_dispatcher {

@@ -28,15 +28,20 @@ std::vector<int> parsePresets(const std::string& text) {
   return out.empty() ? defaultPresets() : out;
 }
 
-QString durationLabel(int minutes) {
-  if (minutes < 60) return QStringLiteral("%1m").arg(minutes);
-  if (minutes % 60 == 0) return QStringLiteral("%1h").arg(minutes / 60);
-  return QStringLiteral("%1h %2m").arg(minutes / 60).arg(minutes % 60);
+QString durationLabel(int minutes, const l10n::AppLocalizations& texts) {
+  const auto unit = [&texts](const char* name, int n) {
+    return texts.text(QString::fromLatin1(name)).replace(QStringLiteral("{}"), QString::number(n));
+  };
+  if (minutes < 60) return unit("order_dialog_hold_minutes", minutes);
+  if (minutes % 60 == 0) return unit("order_dialog_hold_hours", minutes / 60);
+  return unit("order_dialog_hold_hours", minutes / 60) + u' ' + unit("order_dialog_hold_minutes", minutes % 60);
 }
 
 QDateTime moveToFuture(const QDateTime& time, const QDateTime& now) { return time > now ? time : time.addSecs(86400); }
 
-QString chipText(const QDateTime& time) { return QLocale(QLocale::English).toString(time, QStringLiteral("MMM d, h:mm AP")); }
+QString chipText(const QDateTime& time, const QLocale& locale) {
+  return locale.toString(time, QStringLiteral("MMM d, h:mm AP"));
+}
 
 namespace {
 QString textOf(const Json& value) {
@@ -67,6 +72,8 @@ namespace {
 
 using namespace hold_rules;
 
+constexpr int kDialogWidth = 560;
+
 std::string idText(const Json& line) {
   const Json id = line.value("id", Json());
   if (id.is_string()) return id.get<std::string>();
@@ -87,8 +94,10 @@ QDateTime chosenTime(const QDateTime& now, int hour, int minute) {
 
 // The line's own time: a preset from now, or a chosen hour and minute.
 QCoro::Task<std::optional<QDateTime>> showLineTimeDialog(QWidget* over, QString title, QDateTime start,
-                                                         std::vector<int> presets, std::function<QDateTime()> clock) {
+                                                         std::vector<int> presets, std::function<QDateTime()> clock,
+                                                         l10n::AppLocalizations texts) {
   auto* frame = new OrderDialogFrame(over, 360);
+  frame->setTexts(texts);
   auto* layout = new QVBoxLayout(frame->card());
   auto* heading = new QLabel(title);
   QFont f = heading->font();
@@ -98,7 +107,8 @@ QCoro::Task<std::optional<QDateTime>> showLineTimeDialog(QWidget* over, QString 
   const QDateTime now = clock();
   for (int minutes : presets) {
     const QDateTime at = now.addSecs(minutes * 60);
-    auto* option = new QPushButton(durationLabel(minutes) + QStringLiteral("  (") + chipText(at) + QLatin1Char(')'));
+    auto* option = new QPushButton(durationLabel(minutes, texts) + QStringLiteral("  (") +
+                                   chipText(at, QLocale(texts.languageCode())) + QLatin1Char(')'));
     QObject::connect(option, &QPushButton::clicked, frame, [frame, at] { frame->finish(at); });
     layout->addWidget(option);
   }
@@ -108,7 +118,7 @@ QCoro::Task<std::optional<QDateTime>> showLineTimeDialog(QWidget* over, QString 
   auto* row = new QHBoxLayout;
   QComboBox* hour = timeBox(24, 1, start.time().hour());
   QComboBox* minute = timeBox(12, 5, start.time().minute() / 5 * 5);
-  auto* set = new QPushButton(QStringLiteral("Set"));
+  auto* set = new QPushButton(texts.text(QStringLiteral("order_dialog_hold_set")));
   row->addWidget(hour);
   row->addWidget(new QLabel(QStringLiteral(":")));
   row->addWidget(minute);
@@ -136,8 +146,14 @@ void dim(QWidget* row) {
 
 class HoldPanel : public QObject {
  public:
-  HoldPanel(OrderDialogFrame* frame, Json lines, std::vector<int> presets, std::function<QDateTime()> clock)
-      : QObject(frame), frame_(frame), lines_(std::move(lines)), presets_(std::move(presets)), clock_(std::move(clock)) {
+  HoldPanel(OrderDialogFrame* frame, Json lines, std::vector<int> presets, std::function<QDateTime()> clock,
+            l10n::AppLocalizations texts)
+      : QObject(frame),
+        frame_(frame),
+        lines_(std::move(lines)),
+        presets_(std::move(presets)),
+        clock_(std::move(clock)),
+        texts_(texts) {
     if (presets_.empty()) presets_ = defaultPresets();
     const QDateTime now = clock_();
     holdUntil_ = now.addSecs(5 * 60);
@@ -154,10 +170,19 @@ class HoldPanel : public QObject {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
   }
   QDateTime future(const QDateTime& t) const { return moveToFuture(t, clock_()); }
+  // The statuses a line that cannot be held has in the store's words; another as it is.
+  QString statusText(const QString& status) const {
+    static const std::map<QString, const char*> kKeys = {
+        {QStringLiteral("PLACED"), "order_dialog_hold_status_placed"},
+        {QStringLiteral("VOID"), "order_dialog_hold_status_void"},
+        {QStringLiteral("TO_VOID"), "order_dialog_hold_status_to_void"}};
+    const auto it = kKeys.find(status);
+    return it == kKeys.end() ? status : texts_.text(QString::fromLatin1(it->second));
+  }
 
   void build() {
     auto* layout = new QVBoxLayout(frame_->card());
-    auto* title = new QLabel(QStringLiteral("Hold Order"));
+    auto* title = new QLabel(texts_.text(QStringLiteral("order_dialog_hold_order")));
     QFont f = title->font();
     f.setPixelSize(20);
     f.setBold(true);
@@ -167,12 +192,13 @@ class HoldPanel : public QObject {
     auto* picker = new QWidget;
     auto* rowsOfPicker = new QVBoxLayout(picker);
     rowsOfPicker->setContentsMargins(0, 0, 0, 0);
-    auto* flow = new QHBoxLayout;
-    auto* controls = new QHBoxLayout;
-    rowsOfPicker->addLayout(flow);
-    rowsOfPicker->addLayout(controls);
+    // The chips wrap onto another row once they fill the card's width (longer labels
+    // than "5m" in other languages).
+    const int room = kDialogWidth - 48;
+    int used = 0;
+    QHBoxLayout* flow = nullptr;
     for (int minutes : presets_) {
-      auto* chip = new QPushButton(durationLabel(minutes));
+      auto* chip = new QPushButton(durationLabel(minutes, texts_));
       chip->setCheckable(true);
       chip->setObjectName(QStringLiteral("preset"));
       connect(chip, &QPushButton::clicked, this, [this, minutes] {
@@ -180,8 +206,23 @@ class HoldPanel : public QObject {
         refresh();
       });
       chips_.push_back({chip, minutes});
+      chip->ensurePolished();
+      const int width = chip->sizeHint().width() + 8;
+      if (!flow || (used > 0 && used + width > room)) {
+        if (flow) flow->addStretch();
+        flow = new QHBoxLayout;
+        rowsOfPicker->addLayout(flow);
+        used = 0;
+      }
       flow->addWidget(chip);
+      used += width;
     }
+    if (!flow) {
+      flow = new QHBoxLayout;
+      rowsOfPicker->addLayout(flow);
+    }
+    auto* controls = new QHBoxLayout;
+    rowsOfPicker->addLayout(controls);
     hour_ = timeBox(24, 1, 0);
     minute_ = timeBox(12, 5, 0);
     hour_->setObjectName(QStringLiteral("hour"));
@@ -195,8 +236,8 @@ class HoldPanel : public QObject {
         holdUntil_ = chosenTime(clock_(), hour_->currentData().toInt(), minute_->currentData().toInt());
         refresh();
       });
-    auto* applyAll = new QPushButton(QStringLiteral("Apply All"));
-    auto* clearAll = new QPushButton(QStringLiteral("Clear All"));
+    auto* applyAll = new QPushButton(texts_.text(QStringLiteral("order_dialog_hold_apply_all")));
+    auto* clearAll = new QPushButton(texts_.text(QStringLiteral("kh_clear_all")));
     connect(applyAll, &QPushButton::clicked, this, [this] {
       for (const Json& line : lines_)
         if (selectable(line)) holds_[idText(line)] = future(holdUntil_);
@@ -216,7 +257,7 @@ class HoldPanel : public QObject {
     rows_ = new QWidget;
     new QVBoxLayout(rows_);
     layout->addWidget(rows_);
-    QPushButton* ok = frame_->addActions(layout, QStringLiteral("OK"));
+    QPushButton* ok = frame_->addActions(layout, texts_.text(QStringLiteral("dialog_ok")));
     connect(ok, &QPushButton::clicked, this, [this] {
       _HoldDialogResult result;
       for (const auto& [id, at] : holds_) result.holds[id] = future(at);
@@ -256,7 +297,7 @@ class HoldPanel : public QObject {
       QFont struck = check->font();
       struck.setStrikeOut(true);
       check->setFont(struck);
-      h->addWidget(new QLabel(textOf(line.value("status", Json())).toUpper()));
+      h->addWidget(new QLabel(statusText(textOf(line.value("status", Json())).toUpper())));
       dim(row);
       return row;
     }
@@ -264,7 +305,7 @@ class HoldPanel : public QObject {
     check->setChecked(held != holds_.end());
     connect(check, &QCheckBox::clicked, this, [this, id] { toggle(id); });
     if (held != holds_.end()) {
-      auto* chip = new QPushButton(chipText(held->second));
+      auto* chip = new QPushButton(chipText(held->second, QLocale(texts_.languageCode())));
       chip->setObjectName(QStringLiteral("holdTime"));
       auto* clear = new QPushButton(QStringLiteral("x"));
       ui::setRole(clear, "dangertext");
@@ -284,7 +325,7 @@ class HoldPanel : public QObject {
     const auto it = holds_.find(id);
     const QDateTime start = it != holds_.end() ? it->second : holdUntil_;
     QPointer<HoldPanel> self(this);
-    const auto at = co_await showLineTimeDialog(frame_, label, start, presets_, clock_);
+    const auto at = co_await showLineTimeDialog(frame_, label, start, presets_, clock_, texts_);
     if (!self || !at) co_return;
     holds_[id] = future(*at);
     refresh();
@@ -294,6 +335,7 @@ class HoldPanel : public QObject {
   Json lines_;
   std::vector<int> presets_;
   std::function<QDateTime()> clock_;
+  l10n::AppLocalizations texts_;
   QDateTime holdUntil_;
   std::map<std::string, QDateTime> holds_;
   std::vector<std::pair<QPushButton*, int>> chips_;
@@ -305,10 +347,12 @@ class HoldPanel : public QObject {
 }  // namespace
 
 QCoro::Task<std::optional<_HoldDialogResult>> _showHoldDialog(QWidget* over, Json lines, std::vector<int> presets,
-                                                              std::function<QDateTime()> clock) {
+                                                              std::function<QDateTime()> clock,
+                                                              l10n::AppLocalizations texts) {
   if (!clock) clock = [] { return QDateTime::currentDateTime(); };
-  auto* frame = new OrderDialogFrame(over, 560);
-  new HoldPanel(frame, std::move(lines), std::move(presets), std::move(clock));
+  auto* frame = new OrderDialogFrame(over, kDialogWidth);
+  frame->setTexts(texts);
+  new HoldPanel(frame, std::move(lines), std::move(presets), std::move(clock), texts);
   const std::any answer = co_await OrderDialogFrame::run(frame);
   if (const auto* result = std::any_cast<_HoldDialogResult>(&answer)) co_return *result;
   co_return std::nullopt;

@@ -3,6 +3,7 @@
 // to the kitchen; and the rules of its times.
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <functional>
 #include <map>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 class QWidget;
@@ -24,12 +26,12 @@ inline constexpr const char* kStoredFormat = "yyyy-MM-dd HH:mm:ss";
 // numbers below 1, are dropped; nothing left gives the default presets.
 std::vector<int> parsePresets(const std::string& text);
 std::vector<int> defaultPresets();
-// 5m, 2h, 1h 30m.
-QString durationLabel(int minutes);
+// 5m, 2h, 1h 30m; the units in the catalogue's language.
+QString durationLabel(int minutes, const l10n::AppLocalizations& texts = l10n::AppLocalizations());
 // A time not after now moves on by one day.
 QDateTime moveToFuture(const QDateTime& time, const QDateTime& now);
-// "Mar 5, 2:30 PM".
-QString chipText(const QDateTime& time);
+// "Mar 5, 2:30 PM", the month and the half of the day in the locale's words.
+QString chipText(const QDateTime& time, const QLocale& locale = QLocale(QLocale::English));
 // A line's label in the dialog: its name (else label), with "<count> x " above 1.
 QString lineLabel(const Json& line);
 // PENDING or HOLD, compared upper-cased.
@@ -44,6 +46,7 @@ struct _HoldDialogResult {
 // Shows the dialog over `over` for the candidate lines; none on Cancel or dismissal.
 // `clock` is read when the dialog opens and whenever a time is checked against now.
 QCoro::Task<std::optional<_HoldDialogResult>> _showHoldDialog(QWidget* over, Json lines, std::vector<int> presets,
-                                                              std::function<QDateTime()> clock);
+                                                              std::function<QDateTime()> clock,
+                                                              l10n::AppLocalizations texts = l10n::AppLocalizations());
 
 }  // namespace kestrio

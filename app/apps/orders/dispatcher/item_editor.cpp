@@ -38,8 +38,10 @@ int _calcKeyHeight(int screenHeight, ItemEditorKeyboard keyboard) {
 
 QCoro::Task<std::optional<ItemEditorResult>> show_item_editor(QWidget* host, ItemEditorField field, QString name,
                                                               QString title, double price, double qty,
-                                                              double defaultTax, double tax, QString item_label) {
-  ItemEditorInput in{field, std::move(name), std::move(title), price, qty, defaultTax, tax, std::move(item_label)};
+                                                              double defaultTax, double tax, QString item_label,
+                                                              l10n::AppLocalizations texts) {
+  ItemEditorInput in{field, std::move(name), std::move(title), price, qty, defaultTax, tax, std::move(item_label),
+                     texts};
   const std::any answer = co_await OrderDialogFrame::run(new ItemEditorDialog(host, std::move(in)));
   if (!answer.has_value()) co_return std::nullopt;
   co_return std::any_cast<ItemEditorResult>(answer);
@@ -88,6 +90,8 @@ using item_editor::_displayToCents;
 ItemEditorDialog::ItemEditorDialog(QWidget* host, ItemEditorInput input)
     : OrderDialogFrame(host, 900), input_(std::move(input)), active_(input_.initialField) {
   setObjectName(QStringLiteral("itemEditor"));
+  const l10n::AppLocalizations& texts = input_.texts;
+  setTexts(texts);
   auto* layout = new QVBoxLayout(card());
   layout->setContentsMargins(20, 16, 20, 16);
   layout->setSpacing(10);
@@ -112,7 +116,7 @@ ItemEditorDialog::ItemEditorDialog(QWidget* host, ItemEditorInput input)
   layout->addLayout(header);
 
   name_ = new QPlainTextEdit(input_.name, card());
-  name_->setPlaceholderText(QStringLiteral("Type name or note…"));
+  name_->setPlaceholderText(texts.text(QStringLiteral("order_dialog_type_name_or_note")));
   name_->setFixedHeight(64);
   {
     // Drawn as the theme draws its one-line fields.
@@ -123,24 +127,26 @@ ItemEditorDialog::ItemEditorDialog(QWidget* host, ItemEditorInput input)
                              .arg(ui::css(look.surfaceContainerHighest), ui::css(look.onSurface), ui::css(look.outline),
                                   ui::css(look.primary), ui::css(look.onPrimary)));
   }
-  layout->addWidget(labelled(card(), QStringLiteral("Name"), name_));
+  layout->addWidget(labelled(card(), texts.text(QStringLiteral("name")), name_));
 
   price_ = numberField(card(), QString::fromStdString(fixedText(input_.price, 2)));
   qty_ = numberField(card(), QString::fromStdString(fixedText(input_.qty, 2)));
   tax_ = numberField(card(), taxText(input_.tax));
   auto* numbers = new QHBoxLayout;
   numbers->setSpacing(12);
-  numbers->addWidget(labelled(card(), QStringLiteral("Price"), price_), 2);
-  numbers->addWidget(labelled(card(), QStringLiteral("Qty"), qty_), 1);
-  numbers->addWidget(labelled(card(), QStringLiteral("Tax"), tax_, QStringLiteral("%")), 1);
+  numbers->addWidget(labelled(card(), texts.text(QStringLiteral("order_dialog_price")), price_), 2);
+  numbers->addWidget(labelled(card(), texts.text(QStringLiteral("order_dialog_qty")), qty_), 1);
+  numbers->addWidget(labelled(card(), texts.text(QStringLiteral("tax")), tax_, QStringLiteral("%")), 1);
   layout->addLayout(numbers);
 
-  connect(addActions(layout, QStringLiteral("OK")), &QPushButton::clicked, this, &ItemEditorDialog::_on_ok);
+  connect(addActions(layout, texts.text(QStringLiteral("dialog_ok"))), &QPushButton::clicked, this,
+          &ItemEditorDialog::_on_ok);
 
   const int screenHeight = parentWidget() ? parentWidget()->height() : 768;
   keyboards_ = new QStackedWidget(card());
   keyboards_->setFocusPolicy(Qt::NoFocus);
-  letters_ = new ItemTextKeyboard(_calcKeyHeight(screenHeight, ItemEditorKeyboard::text), 10, keyboards_);
+  letters_ = new ItemTextKeyboard(_calcKeyHeight(screenHeight, ItemEditorKeyboard::text), 10, keyboards_,
+                                  texts.text(QStringLiteral("order_dialog_space")));
   const int padHeight = _calcKeyHeight(screenHeight, ItemEditorKeyboard::number);
   auto* centsPad = new ItemNumberPad(padHeight, 10, true, keyboards_);
   auto* decimalPad = new ItemNumberPad(padHeight, 10, false, keyboards_);

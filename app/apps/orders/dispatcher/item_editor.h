@@ -35,7 +35,8 @@ struct ItemEditorInput {
   double qty = 1;
   double defaultTax = 0;  // what the clear key puts into the tax field
   double tax = 0;
-  QString itemLabel;  // a second line under the title; empty: none
+  QString itemLabel;             // a second line under the title; empty: none
+  l10n::AppLocalizations texts;  // the store's language
 };
 
 namespace item_editor {
@@ -43,7 +44,8 @@ namespace item_editor {
 // Opens the editor over host's window; none when it was closed or the name left empty.
 QCoro::Task<std::optional<ItemEditorResult>> show_item_editor(QWidget* host, ItemEditorField field, QString name,
                                                               QString title, double price, double qty,
-                                                              double defaultTax, double tax, QString item_label = {});
+                                                              double defaultTax, double tax, QString item_label = {},
+                                                              l10n::AppLocalizations texts = l10n::AppLocalizations());
 
 // The cents shown with two decimals (5 gives "0.05"); a display text's digits as cents.
 QString _centsToDisplay(std::int64_t cents);

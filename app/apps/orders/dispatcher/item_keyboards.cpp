@@ -27,7 +27,8 @@ QString ItemTextKeyboard::_effective_char(const QString& key, bool shift) {
   return key;
 }
 
-ItemTextKeyboard::ItemTextKeyboard(int keyHeight, int keyRadius, QWidget* parent) : QWidget(parent) {
+ItemTextKeyboard::ItemTextKeyboard(int keyHeight, int keyRadius, QWidget* parent, const QString& spaceLabel)
+    : QWidget(parent) {
   auto* rows = new QVBoxLayout(this);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(3);
@@ -43,7 +44,7 @@ ItemTextKeyboard::ItemTextKeyboard(int keyHeight, int keyRadius, QWidget* parent
   auto charKey = [&](QHBoxLayout* row, const QString& key, int stretch = 1) {
     QPushButton* b = makeKey(key, "key-digit");
     if (key == QLatin1String("space")) {
-      b->setText(QStringLiteral("Space"));
+      b->setText(spaceLabel);
       const ui::Palette& look = ui::paletteOf(this);
       b->setStyleSheet(QStringLiteral("border-radius: %1px; background: %2; color: %3;")
                            .arg(keyRadius)

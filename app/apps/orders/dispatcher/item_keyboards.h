@@ -12,7 +12,9 @@ namespace kestrio {
 class ItemTextKeyboard : public QWidget {
   Q_OBJECT
  public:
-  ItemTextKeyboard(int keyHeight, int keyRadius, QWidget* parent = nullptr);
+  // spaceLabel: what the space bar shows.
+  ItemTextKeyboard(int keyHeight, int keyRadius, QWidget* parent = nullptr,
+                   const QString& spaceLabel = QStringLiteral("Space"));
 
   // Letters show (and type) in upper case while shift is on; the owner keeps the state.
   void setShift(bool on);

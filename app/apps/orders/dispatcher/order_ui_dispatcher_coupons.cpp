@@ -32,13 +32,14 @@ QCoro::Task<> _applyCoupon(OrderUiContext ctx) {
   deps.alreadyApplied = [orders, orderId = ctx.orderId](const std::string& code) {
     return onOrder(*orders, orderId, code);
   };
+  deps.texts = _textsOf(ctx.context);
   auto dialog = _showCouponDialog(ctx.context.page, std::move(deps));
   const std::optional<Json> result = co_await std::move(dialog);
   if (!result) co_return;
   const CouponRecord record = CouponRecord::fromRow(result->value("redemption", Json()));
   // Another screen may have applied it while the dialog was open.
   if (onOrder(*orders, ctx.orderId, record.redemptionCode)) {
-    _showSnack(ctx.context, QStringLiteral("Coupon already applied"));
+    _showSnack(ctx.context, _textsOf(ctx.context).text(QStringLiteral("order_dialog_coupon_already_applied")));
     co_return;
   }
 

@@ -262,7 +262,7 @@ QCoro::Task<> _handleTaxFree(OrderUiContext ctx) {
   const QString einText = ein.is_string() ? QString::fromStdString(ein.get<std::string>())
                           : ein.is_null() ? QString()
                                           : QString::fromStdString(ein.dump());
-  const auto result = co_await _showTaxFreeDialog(ctx.context.page, marked, einText);
+  const auto result = co_await _showTaxFreeDialog(ctx.context.page, marked, einText, _textsOf(ctx.context));
   if (!result) co_return;
   const std::string number = result->ein.toStdString();
   const bool taxFree = result->taxFree;

@@ -50,7 +50,7 @@ QCoro::Task<> _handleHold(OrderUiContext ctx) {
     return services && services->clock ? services->clock() : QDateTime::currentDateTime();
   };
   QWidget* over = ctx.context.page;
-  auto dialog = _showHoldDialog(over, candidates, presets, std::move(clock));
+  auto dialog = _showHoldDialog(over, candidates, presets, std::move(clock), _textsOf(ctx.context));
   const auto result = co_await std::move(dialog);
   if (!result) co_return;
   bool held = false;

@@ -42,7 +42,8 @@ QCoro::Task<std::optional<ItemEditorResult>> askNewLine(const OrderUiContext& ct
   if (!ctx.context.page) co_return std::nullopt;
   const double taxPercent = _storeTaxRate(ctx.context) * 100;
   co_return co_await item_editor::show_item_editor(ctx.context.page, ItemEditorField::name, QString(), std::move(title),
-                                                   0, 1, taxPercent, taxPercent, std::move(label));
+                                                   0, 1, taxPercent, taxPercent, std::move(label),
+                                                   _textsOf(ctx.context));
 }
 
 // The selected line, and its selected modifier line when one is, that an edit acts on;
@@ -70,12 +71,13 @@ QCoro::Task<> addOpenItem(OrderUiContext ctx, bool bar) {
   OrderSession* session = ctx.context.orders;
   if (!session) co_return;
   const _OrderView view = _buildOrderView(ctx);
-  const auto result = co_await askNewLine(ctx, bar ? QStringLiteral("Open Bar") : QStringLiteral("Open Food"), {});
+  const auto result = co_await askNewLine(
+      ctx, _textsOf(ctx.context).text(bar ? QStringLiteral("open_bar") : QStringLiteral("open_food")), {});
   if (!result) co_return;
   const Json settings = menuSettings(ctx.context);
-  Json line = openItemLine(bar, _nowMicros(), valuesOf(*result),
-                           menuSettingsList(settings, bar ? "open_bar" : "open_food"),
-                           menuSettingsList(settings, bar ? "open_bar_kds" : "open_food_kds"));
+  Json line =
+      openItemLine(bar, _nowMicros(), valuesOf(*result), menuSettingsList(settings, bar ? "open_bar" : "open_food"),
+                   menuSettingsList(settings, bar ? "open_bar_kds" : "open_food_kds"));
   const std::string id = line["id"];
   co_await session->editOrder(
       ctx.orderId, [&](Json& ticket) { insertLineAfter(ticket, view.selectedIndex, line); }, ctx.subIdx);
@@ -92,7 +94,8 @@ QCoro::Task<> _addNote(OrderUiContext ctx) {
   const Json line = *found;
   const std::string kind = textOf(line, "kind");
   if (kind == "SEPARATOR" || kind == "NOTE" || isVoidStatus(lineStatus(line))) co_return;
-  const auto result = co_await askNewLine(ctx, QStringLiteral("Item Note"), qtext(textOf(line, "name")));
+  const auto result =
+      co_await askNewLine(ctx, _textsOf(ctx.context).text(QStringLiteral("item_note")), qtext(textOf(line, "name")));
   if (!result) co_return;
   std::string lineOrder = textOf(line, "order_id");
   if (lineOrder.empty()) lineOrder = ctx.orderId;
@@ -107,7 +110,8 @@ QCoro::Task<> _addOrderNote(OrderUiContext ctx) {
   OrderSession* session = ctx.context.orders;
   if (!session) co_return;
   const _OrderView view = _buildOrderView(ctx);
-  const auto result = co_await askNewLine(ctx, QStringLiteral("Order Note"), QStringLiteral("Order Note"));
+  const QString orderNote = _textsOf(ctx.context).text(QStringLiteral("order_dialog_order_note"));
+  const auto result = co_await askNewLine(ctx, orderNote, orderNote);
   if (!result) co_return;
   const Json settings = menuSettings(ctx.context);
   Json line = orderNoteLine(detailTemplate(ctx.orderId, session->clock()), _nowMicros(), valuesOf(*result),
@@ -150,13 +154,14 @@ QCoro::Task<> _itemEdit(OrderUiContext ctx) {
   const double qty = numberOr(target, "count", 1);
   const double tax = numberOr(target, "tax", storeTax) * 100;
   const std::string kind = textOf(line, "kind");
-  const QString title = modId                ? QStringLiteral("Edit Modifier")
-                        : kind == "OPENFOOD" ? QStringLiteral("Edit Open Food")
-                        : kind == "OPENBAR"  ? QStringLiteral("Edit Open Bar")
-                                             : QStringLiteral("Edit Item");
-  const auto result = co_await item_editor::show_item_editor(ctx.context.page, ItemEditorField::price, qtext(name),
-                                                             title, price, qty, storeTax * 100, tax,
-                                                             qtext(textOf(line, "name")));
+  const l10n::AppLocalizations texts = _textsOf(ctx.context);
+  const QString title = texts.text(modId                ? QStringLiteral("title_edit_modifier")
+                                   : kind == "OPENFOOD" ? QStringLiteral("order_dialog_edit_open_food")
+                                   : kind == "OPENBAR"  ? QStringLiteral("order_dialog_edit_open_bar")
+                                                        : QStringLiteral("order_dialog_edit_item"));
+  const auto result =
+      co_await item_editor::show_item_editor(ctx.context.page, ItemEditorField::price, qtext(name), title, price, qty,
+                                             storeTax * 100, tax, qtext(textOf(line, "name")), texts);
   if (!result) co_return;
   const EditedValues values = valuesOf(*result);
   const std::string lineId = _idOf(line);
@@ -176,7 +181,8 @@ QCoro::Task<> _changePrice(OrderUiContext ctx) {
   const Json line = selected->line;
   const std::optional<std::string> modId = selected->modId;
   const Json target = selected->target;
-  const auto text = co_await showPriceDialog(ctx.context.page, numberOr(target, "unit_price", 0));
+  const auto text =
+      co_await showPriceDialog(ctx.context.page, numberOr(target, "unit_price", 0), _textsOf(ctx.context));
   if (!text || text->isEmpty()) co_return;
   const auto price = parseDouble(text->toStdString());
   // "NaN" and "Infinity" read as numbers but are no price (and cannot be stored).

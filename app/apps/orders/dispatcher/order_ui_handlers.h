@@ -129,6 +129,8 @@ std::int64_t _nowMicros();
 bool _workflowOn(const OrderScreen& screen, const char* key);
 // The fees document's data.tax as a number (0 when missing or unreadable).
 double _storeTaxRate(const OrderScreen& screen);
+// The texts in the store's language; English without a store.
+l10n::AppLocalizations _textsOf(const OrderScreen& screen);
 // The fees document's data.<key>; null without a store.
 Json _feesValue(const OrderScreen& screen, const char* key);
 // A node of the menu document's saved copy; an empty map when missing.

@@ -29,6 +29,10 @@ bool _workflowOn(const OrderScreen& screen, const char* key) {
   return screen.store->documents().workflow().curr({"data", key}) == Json(true);
 }
 
+l10n::AppLocalizations _textsOf(const OrderScreen& screen) {
+  return screen.store ? l10n::localizationsForCode(screen.store->locale()) : l10n::AppLocalizations();
+}
+
 double _storeTaxRate(const OrderScreen& screen) { return safeFloat(_feesValue(screen, "tax"), 0.0); }
 
 Json _feesValue(const OrderScreen& screen, const char* key) {

@@ -13,15 +13,17 @@
 
 namespace kestrio {
 
-PriceDialog::PriceDialog(QWidget* host, double currentPrice) : OrderDialogFrame(host, 380) {
+PriceDialog::PriceDialog(QWidget* host, double currentPrice, const l10n::AppLocalizations& texts)
+    : OrderDialogFrame(host, 380) {
   setObjectName(QStringLiteral("priceDialog"));
+  setTexts(texts);
   auto* layout = new QVBoxLayout(card());
   layout->setContentsMargins(20, 16, 20, 16);
   layout->setSpacing(12);
-  auto* title = new QLabel(QStringLiteral("Set Price"), card());
+  auto* title = new QLabel(texts.text(QStringLiteral("order_dialog_set_price")), card());
   ui::setRole(title, "title");
   layout->addWidget(title);
-  auto* caption = new QLabel(QStringLiteral("New price"), card());
+  auto* caption = new QLabel(texts.text(QStringLiteral("order_dialog_new_price")), card());
   ui::setRole(caption, "fieldlabel");
   layout->addWidget(caption);
   auto* row = new QHBoxLayout;
@@ -31,7 +33,8 @@ PriceDialog::PriceDialog(QWidget* host, double currentPrice) : OrderDialogFrame(
   field_->setMinimumHeight(40);
   row->addWidget(field_, 1);
   layout->addLayout(row);
-  connect(addActions(layout, QStringLiteral("OK")), &QPushButton::clicked, this, &PriceDialog::confirm);
+  connect(addActions(layout, texts.text(QStringLiteral("dialog_ok"))), &QPushButton::clicked, this,
+          &PriceDialog::confirm);
   connect(field_, &QLineEdit::returnPressed, this, &PriceDialog::confirm);
   QTimer::singleShot(0, field_, [f = field_] {
     f->setFocus();
@@ -41,8 +44,8 @@ PriceDialog::PriceDialog(QWidget* host, double currentPrice) : OrderDialogFrame(
 
 void PriceDialog::confirm() { finish(field_->text().trimmed()); }
 
-QCoro::Task<std::optional<QString>> showPriceDialog(QWidget* host, double currentPrice) {
-  const std::any answer = co_await OrderDialogFrame::run(new PriceDialog(host, currentPrice));
+QCoro::Task<std::optional<QString>> showPriceDialog(QWidget* host, double currentPrice, l10n::AppLocalizations texts) {
+  const std::any answer = co_await OrderDialogFrame::run(new PriceDialog(host, currentPrice, texts));
   if (!answer.has_value()) co_return std::nullopt;
   co_return std::any_cast<QString>(answer);
 }

@@ -13,7 +13,7 @@ namespace kestrio {
 class PriceDialog : public OrderDialogFrame {
   Q_OBJECT
  public:
-  PriceDialog(QWidget* host, double currentPrice);
+  PriceDialog(QWidget* host, double currentPrice, const l10n::AppLocalizations& texts = l10n::AppLocalizations());
   QLineEdit* field() const { return field_; }
   void confirm();
 
@@ -22,6 +22,7 @@ class PriceDialog : public OrderDialogFrame {
 };
 
 // The field's trimmed text on "OK"; none when cancelled or dismissed.
-QCoro::Task<std::optional<QString>> showPriceDialog(QWidget* host, double currentPrice);
+QCoro::Task<std::optional<QString>> showPriceDialog(QWidget* host, double currentPrice,
+                                                    l10n::AppLocalizations texts = l10n::AppLocalizations());
 
 }  // namespace kestrio

@@ -13,7 +13,8 @@
 
 namespace kestrio {
 
-EinVirtualKeyboard::EinVirtualKeyboard(QLineEdit* field, std::function<void()> onChanged, QWidget* parent)
+EinVirtualKeyboard::EinVirtualKeyboard(QLineEdit* field, std::function<void()> onChanged, QWidget* parent,
+                                       const l10n::AppLocalizations& texts)
     : QWidget(parent), field_(field), onChanged_(std::move(onChanged)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -44,7 +45,7 @@ EinVirtualKeyboard::EinVirtualKeyboard(QLineEdit* field, std::function<void()> o
   bottom->setSpacing(6);
   bottom->addWidget(key(QStringLiteral("-"), QStringLiteral("-"), false), 1);
   bottom->addWidget(key(QStringLiteral("<"), QStringLiteral("BK"), true), 1);
-  bottom->addWidget(key(QStringLiteral("Clear"), QStringLiteral("CLR"), true), 1);
+  bottom->addWidget(key(texts.text(QStringLiteral("clear")), QStringLiteral("CLR"), true), 1);
   layout->addLayout(bottom);
 }
 
@@ -65,34 +66,38 @@ void EinVirtualKeyboard::press(const QString& key) {
   if (onChanged_) onChanged_();
 }
 
-TaxFreeDialog::TaxFreeDialog(QWidget* host, bool taxFree, QString ein) : OrderDialogFrame(host, 460) {
+TaxFreeDialog::TaxFreeDialog(QWidget* host, bool taxFree, QString ein, const l10n::AppLocalizations& texts)
+    : OrderDialogFrame(host, 460) {
   setObjectName(QStringLiteral("taxFreeDialog"));
+  setTexts(texts);
   auto* layout = new QVBoxLayout(card());
   layout->setContentsMargins(20, 16, 20, 16);
   layout->setSpacing(12);
-  auto* title = new QLabel(QStringLiteral("Tax Free"), card());
+  auto* title = new QLabel(texts.text(QStringLiteral("tax_free")), card());
   ui::setRole(title, "title");
   layout->addWidget(title);
-  mark_ = new QCheckBox(QStringLiteral("Mark order as tax free"), card());
+  mark_ = new QCheckBox(texts.text(QStringLiteral("order_dialog_mark_tax_free")), card());
   mark_->setChecked(taxFree);
   layout->addWidget(mark_);
-  auto* caption = new QLabel(QStringLiteral("EIN (optional)"), card());
+  auto* caption = new QLabel(texts.text(QStringLiteral("order_dialog_ein_optional")), card());
   ui::setRole(caption, "fieldlabel");
   layout->addWidget(caption);
   ein_ = new QLineEdit(ein, card());
   ein_->setMinimumHeight(40);
   layout->addWidget(ein_);
-  keypad_ = new EinVirtualKeyboard(ein_, [this] { update(); }, card());
+  keypad_ = new EinVirtualKeyboard(
+      ein_, [this] { update(); }, card(), texts);
   layout->addWidget(keypad_);
-  connect(addActions(layout, QStringLiteral("Save")), &QPushButton::clicked, this, &TaxFreeDialog::save);
+  connect(addActions(layout, texts.text(QStringLiteral("save"))), &QPushButton::clicked, this, &TaxFreeDialog::save);
 }
 
 void TaxFreeDialog::save() { finish(TaxFreeDialogResult{mark_->isChecked(), ein_->text().trimmed()}); }
 
 namespace order_ui_dispatcher {
 
-QCoro::Task<std::optional<TaxFreeDialogResult>> _showTaxFreeDialog(QWidget* page, bool taxFree, QString ein) {
-  const std::any answer = co_await OrderDialogFrame::run(new TaxFreeDialog(page, taxFree, std::move(ein)));
+QCoro::Task<std::optional<TaxFreeDialogResult>> _showTaxFreeDialog(QWidget* page, bool taxFree, QString ein,
+                                                                   l10n::AppLocalizations texts) {
+  const std::any answer = co_await OrderDialogFrame::run(new TaxFreeDialog(page, taxFree, std::move(ein), texts));
   if (!answer.has_value()) co_return std::nullopt;
   co_return std::any_cast<TaxFreeDialogResult>(answer);
 }

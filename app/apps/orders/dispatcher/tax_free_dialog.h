@@ -19,7 +19,8 @@ namespace kestrio {
 class EinVirtualKeyboard : public QWidget {
   Q_OBJECT
  public:
-  EinVirtualKeyboard(QLineEdit* field, std::function<void()> onChanged, QWidget* parent = nullptr);
+  EinVirtualKeyboard(QLineEdit* field, std::function<void()> onChanged, QWidget* parent = nullptr,
+                     const l10n::AppLocalizations& texts = l10n::AppLocalizations());
   // "0".."9", "-", "BK" (backspace) or "CLR" (clear).
   void press(const QString& key);
 
@@ -36,7 +37,8 @@ struct TaxFreeDialogResult {
 class TaxFreeDialog : public OrderDialogFrame {
   Q_OBJECT
  public:
-  TaxFreeDialog(QWidget* host, bool taxFree, QString ein);
+  TaxFreeDialog(QWidget* host, bool taxFree, QString ein,
+                const l10n::AppLocalizations& texts = l10n::AppLocalizations());
   QCheckBox* mark() const { return mark_; }
   QLineEdit* einField() const { return ein_; }
   EinVirtualKeyboard* keypad() const { return keypad_; }
@@ -50,7 +52,8 @@ class TaxFreeDialog : public OrderDialogFrame {
 
 namespace order_ui_dispatcher {
 // None when cancelled or dismissed.
-QCoro::Task<std::optional<TaxFreeDialogResult>> _showTaxFreeDialog(QWidget* page, bool taxFree, QString ein);
+QCoro::Task<std::optional<TaxFreeDialogResult>> _showTaxFreeDialog(
+    QWidget* page, bool taxFree, QString ein, l10n::AppLocalizations texts = l10n::AppLocalizations());
 }  // namespace order_ui_dispatcher
 
 }  // namespace kestrio
