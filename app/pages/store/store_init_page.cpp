@@ -375,7 +375,7 @@ QCoro::Task<> StoreInitPage::onTileTap(QString key) {
     const auto access = co_await requestStoreAccess(ctx, key, std::move(pad));
     if (!self) co_return;
     if (!access.ok() || !access.value().granted) {
-      if (!*closed) snack(QStringLiteral("Not authorized"));
+      if (!*closed) snack(l10n::localizationsForCode(deps_.context->locale()).text(QStringLiteral("not_authorized")));
       co_return;
     }
     const std::optional<QString> server = access.value().employeeId;

@@ -427,8 +427,9 @@ TEST(StoreInitPage, PinAndUnpin) {
   EXPECT_EQ(page->lastSnack(), "Server unpinned");
 }
 
-TEST(StoreInitPage, PinMessagesAreInTheStoresLanguage) {
+TEST(StoreInitPage, PinAndAccessMessagesAreInTheStoresLanguage) {
   HomeFixture f;
+  f.setWorkflow(Json{{"no_auth", false}});
   f.context->documents().store().set_curr({"data", "selected_lan2"}, "zh");
   auto page = f.page();
   QCoro::waitFor(page->onLanguage());
@@ -438,6 +439,9 @@ TEST(StoreInitPage, PinMessagesAreInTheStoresLanguage) {
   EXPECT_EQ(page->lastSnack(), QString::fromUtf8("已固定服务员"));
   QCoro::waitFor(page->onPinPressed());
   EXPECT_EQ(page->lastSnack(), QString::fromUtf8("已取消固定服务员"));
+  f.padAnswer = QString("");
+  QCoro::waitFor(page->onTileTap("togo"));
+  EXPECT_EQ(page->lastSnack(), QString::fromUtf8("无权访问"));
 }
 
 TEST(StoreInitPage, LanguageMessageNamesTheLanguageNowShown) {

@@ -147,7 +147,7 @@ QCoro::Task<> AdminHome::_onTileTap(QString key) {
   if (!self) co_return;
   if (verdict != StoreAccessVerdict::granted) {
     // A pad closed with its × opens nothing and says nothing.
-    if (verdict == StoreAccessVerdict::refused) snack(QStringLiteral("Not authorized"));
+    if (verdict == StoreAccessVerdict::refused) snack(context_.shell->localizations().text(QStringLiteral("not_authorized")));
     co_return;
   }
   if (context_.go) context_.go(adminHomeLocation(context_.storeId) + QStringLiteral("/") + key);

@@ -128,7 +128,7 @@ QCoro::Task<Json> _auth(OrderUiContext ctx, Json event) {
     logw(kLogTag, QStringLiteral("Access to %1 refused: no store").arg(key));
   }
   if (granted) co_return event;
-  _showSnack(screen, QStringLiteral("Not authorized"));
+  _showSnack(screen, _textsOf(screen).text(QStringLiteral("not_authorized")));
   co_return Json{{"status", "auth error"}, {"ok", false}};
 }
 

@@ -527,7 +527,9 @@ QCoro::Task<bool> TimecardHome::_requireReauth(QString key) {
   QPointer<TimecardHome> self(this);
   const bool granted = deps_.requestAccess ? co_await deps_.requestAccess(key) : false;
   if (!self) co_return false;
-  if (!granted) snack(QStringLiteral("Not authorized"));
+  if (!granted)
+    snack(deps_.store ? l10n::localizationsForCode(deps_.store->locale()).text(QStringLiteral("not_authorized"))
+                      : QStringLiteral("Not authorized"));
   co_return granted;
 }
 
