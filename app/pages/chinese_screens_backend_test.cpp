@@ -1163,6 +1163,55 @@ TEST(ChineseScreensBackend, TheModifierPaneAndOutOfStockTilesShowNoEnglishOutsid
   expectNoEnglish(screens);
 }
 
+// Admin > Hardware with a kitchen printer left without its printer and a packing-slip
+// printer for two kinds: their cards.
+TEST(ChineseScreensBackend, ThePrinterCardsShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = openInChinese(p);
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  SettingSession* printers = boundary->session()->context()->session("printers");
+  ASSERT_NE(printers, nullptr);
+  Json kitchens = printers->curr({"data", "kitchen", "printers"});
+  ASSERT_TRUE(kitchens.is_array());
+  kitchens.push_back(Json{{"name", "Bar"}, {"enable", true}});
+  const Json packs = Json::array({Json{{"name", "Pack"},
+                                       {"enable", true},
+                                       {"printer", {{"name", "Kitchen"}, {"station", "Counter 1"}}},
+                                       {"pack_kinds", {"togo", "delivery"}}}});
+  for (const auto& [path, value] : {std::pair{JsonPath{"data", "kitchen", "printers"}, kitchens},
+                                    {JsonPath{"data", "package", "printers"}, packs}}) {
+    std::optional<SettingSaveResult> saved;
+    QCoro::waitFor([&]() -> QCoro::Task<> { saved = co_await printers->set_curr_and_save(path, value); }());
+    ASSERT_TRUE(saved && saved->ok()) << (saved ? saved->message() : std::string("no answer"));
+  }
+  const QStringList names = QStringList{QStringLiteral("Bar"), QStringLiteral("Pack")} + seedNames();
+  const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/admin/hardware")));
+  auto* shell = p.find<MasterDetailShell>({}, 1000);
+  ASSERT_NE(shell, nullptr);
+  std::vector<Screen> screens;
+  struct Panel {
+    int index;
+    const char* name;
+    QString shown;  // a text the panel's new card draws
+  } panels[] = {
+      {2, "kitchen printers", zh.text(QStringLiteral("hw_printer_card_no_printer"))},
+      {3, "package printers", zh.text(QStringLiteral("hw_printer_dialog_kind_togo")).toUpper()},
+  };
+  for (const Panel& panel : panels) {
+    shell->select(panel.index);
+    ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+    QTest::qWait(600);
+    screens.push_back(readScreen(p, QString::fromLatin1(panel.name), names));
+    keepShot(p, (std::string("admin_hardware_cards_") + std::to_string(panel.index) + "_zh").c_str());
+    const QStringList texts = windowTexts(p);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(panel.shown); }))
+        << panel.name << ": " << panel.shown.toStdString() << " not drawn";
+  }
+  expectNoEnglish(screens);
+}
+
 // Customization's Share tab through a publish (the code check included) and its
 // withdraw question, its Fetch tab through the preview of that share and its import
 // question, and the new-ID dialog of Users.
