@@ -65,8 +65,8 @@
 #include "app/apps/orders/page/order_menu_page.h"
 #include "app/apps/orders/page/order_menu_panel.h"
 #include "app/apps/orders/recall/recall_filter_panel.h"
-#include "app/apps/orders/ticket/ticket_vertical_control.h"
 #include "app/apps/orders/recall/recall_page.h"
+#include "app/apps/orders/ticket/ticket_vertical_control.h"
 #include "app/apps/payments/views/pay_panel.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/store/store_status_bar.h"
@@ -1130,7 +1130,8 @@ TEST(ChineseScreensBackend, TheModifierPaneAndOutOfStockTilesShowNoEnglishOutsid
     return extra != nullptr;
   }));
   tap(extra);
-  ASSERT_TRUE(waitUntil([&] { return edit->chosenAction("mgrp-toppings") == std::optional<std::string>("act-extra"); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return edit->chosenAction("mgrp-toppings") == std::optional<std::string>("act-extra"); }));
   ASSERT_TRUE(waitUntil([&] {
     QWidget* bar = edit->findChild<QWidget*>(QStringLiteral("qty-bar"));
     return bar && bar->isVisible() && settled(p.frame.get());
