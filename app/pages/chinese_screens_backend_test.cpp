@@ -72,11 +72,13 @@
 #include "app/apps/orders/dispatcher/price_dialog.h"
 #include "app/apps/orders/dispatcher/tax_free_dialog.h"
 #include "app/apps/orders/entry/table_select_page.h"
+#include "app/apps/orders/page/order_item_edit.h"
 #include "app/apps/orders/page/order_menu_page.h"
 #include "app/apps/orders/page/order_menu_panel.h"
 #include "app/apps/orders/page/order_page.h"
 #include "app/apps/orders/recall/recall_filter_panel.h"
 #include "app/apps/orders/recall/recall_page.h"
+#include "app/apps/orders/ticket/ticket_vertical_control.h"
 #include "app/apps/payments/views/pay_panel.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/store/store_status_bar.h"
@@ -90,6 +92,7 @@
 #include "app/services/messages/msg_session.h"
 #include "app/services/receipts/receipt_delivery_service.h"
 #include "app/shell/app_frame.h"
+#include "app/state/setting_session.h"
 #include "app/state/settings_documents.h"
 #include "app/state/station_settings_sessions.h"
 #include "app/state/store/store_context.h"
@@ -1073,6 +1076,155 @@ void expectNoEnglish(const std::vector<Screen>& screens) {
   for (const Screen& s : screens)
     for (const QString& text : s.english) report << s.name + QStringLiteral(": ") + text;
   EXPECT_TRUE(report.isEmpty()) << report.size() << " texts keep English:\n" << report.join(u'\n').toStdString();
+}
+
+// What the window draws now, every text as drawn.
+QStringList windowTexts(DemoProgram& p) { return visibleTexts(p.frame->window()); }
+
+// The demo's menu document with these nodes out of stock, saved.
+bool markOutOfStock(StoreContext* context, const std::vector<JsonPath>& nodes) {
+  SettingSession* menu = context->session("menu");
+  if (!menu) return false;
+  for (const JsonPath& node : nodes) {
+    JsonPath flag = node;
+    flag.push_back("out_of_stock");
+    std::optional<SettingSaveResult> saved;
+    QCoro::waitFor([&]() -> QCoro::Task<> { saved = co_await menu->set_curr_and_save(flag, Json(true)); }());
+    if (!saved || !saved->ok()) return false;
+  }
+  return true;
+}
+
+// The order page of a dine-in order with French Fries and the burger's Bacon out of
+// stock: the menu's tiles, the burger's modifier pane with a doneness chosen (its
+// quantity bar shown), and the coffee's pane with its sizes.
+TEST(ChineseScreensBackend, TheModifierPaneAndOutOfStockTilesShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = openInChinese(p);
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(markOutOfStock(boundary->session()->context(),
+                             {{"data", "menu", "itm-french-fries"}, {"data", "modifier", "mod-bacon"}}));
+  const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+  const QStringList names = seedNames();
+  std::vector<Screen> screens;
+
+  ASSERT_TRUE(p.tapTile("dinein"));
+  TableSelectPage* tables = p.find<TableSelectPage>();
+  ASSERT_NE(tables, nullptr);
+  if (!tables->nodeButton("table-1")) tap(tables->nodeButton("room-main"));
+  ASSERT_TRUE(waitUntil([&] { return tables->nodeButton("table-1") != nullptr; }));
+  tap(tables->nodeButton("table-1"));
+  ASSERT_TRUE(p.enterPin("3333"));
+  OrderMenuPage* menu = p.find<OrderMenuPage>();
+  ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  OrderMenuPanel* panel = menu->pane()->panel();
+  QCoro::waitFor(panel->tapCategory("cat-starters"));
+  QTest::qWait(600);
+  screens.push_back(readScreen(p, QStringLiteral("menu tiles"), names));
+  keepShot(p, "order_menu_out_of_stock_zh");
+  EXPECT_TRUE(windowTexts(p).contains(zh.text(QStringLiteral("menu_tile_out")))) << "no out-of-stock tag drawn";
+
+  QCoro::waitFor(panel->tapCategory("cat-mains"));
+  QCoro::waitFor(panel->tapItem("itm-build-your-burger"));
+  ASSERT_TRUE(waitUntil([&] { return menu->pane()->editPane() != nullptr; }));
+  OrderItemEditPane* edit = menu->pane()->editPane();
+  QWidget* medium = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget* w : edit->findChildren<QWidget*>(QStringLiteral("mod-tile-mod-medium")))
+      if (w->isVisible() && w->isEnabled()) medium = w;
+    return medium != nullptr;
+  }));
+  tap(medium);
+  // Extra opens the toppings, Bacon out of stock among them.
+  QWidget* extra = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget* w : edit->findChildren<QWidget*>(QStringLiteral("action-act-extra")))
+      if (w->isVisible() && w->isEnabled()) extra = w;
+    return extra != nullptr;
+  }));
+  tap(extra);
+  ASSERT_TRUE(
+      waitUntil([&] { return edit->chosenAction("mgrp-toppings") == std::optional<std::string>("act-extra"); }));
+  ASSERT_TRUE(waitUntil([&] {
+    QWidget* bar = edit->findChild<QWidget*>(QStringLiteral("qty-bar"));
+    return bar && bar->isVisible() && settled(p.frame.get());
+  })) << "no quantity bar";
+  QTest::qWait(600);
+  screens.push_back(readScreen(p, QStringLiteral("modifier pane"), names));
+  keepShot(p, "order_modifier_pane_zh");
+  const QStringList paneTexts = windowTexts(p);
+  for (const char* key : {"mod_pane_cancel", "mod_pane_ok", "mod_pane_qty", "mod_pane_out"})
+    EXPECT_TRUE(paneTexts.contains(zh.text(QString::fromLatin1(key)))) << key << " not drawn";
+  tap(edit->okButton());
+  ASSERT_TRUE(waitUntil([&] { return menu->pane()->editPane() == nullptr; }));
+
+  // The coffee's sizes; its pane opens from the column's modifier button where the item
+  // alone does not open it.
+  panel->tapGroup("grp-drinks");
+  QCoro::waitFor(panel->tapCategory("cat-coffee"));
+  QCoro::waitFor(panel->tapItem("itm-coffee"));
+  if (!waitUntil([&] { return menu->pane()->editPane() != nullptr; }, 2000)) {
+    auto* column = p.find<VerticalTicketControls>({}, 5000);
+    ASSERT_TRUE(column && column->control("mod"));
+    tap(column->control("mod"));
+  }
+  ASSERT_TRUE(waitUntil([&] { return menu->pane()->editPane() != nullptr && settled(p.frame.get()); }));
+  QTest::qWait(600);
+  screens.push_back(readScreen(p, QStringLiteral("modifier pane/sizes"), names));
+  keepShot(p, "order_modifier_pane_sizes_zh");
+  EXPECT_TRUE(windowTexts(p).contains(zh.text(QStringLiteral("mod_pane_choose_option")))) << "no sizes drawn";
+
+  expectNoEnglish(screens);
+}
+
+// Admin > Hardware with a kitchen printer left without its printer and a packing-slip
+// printer for two kinds: their cards.
+TEST(ChineseScreensBackend, ThePrinterCardsShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = openInChinese(p);
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  SettingSession* printers = boundary->session()->context()->session("printers");
+  ASSERT_NE(printers, nullptr);
+  Json kitchens = printers->curr({"data", "kitchen", "printers"});
+  ASSERT_TRUE(kitchens.is_array());
+  kitchens.push_back(Json{{"name", "Bar"}, {"enable", true}});
+  const Json packs = Json::array({Json{{"name", "Pack"},
+                                       {"enable", true},
+                                       {"printer", {{"name", "Kitchen"}, {"station", "Counter 1"}}},
+                                       {"pack_kinds", {"togo", "delivery"}}}});
+  for (const auto& [path, value] : {std::pair{JsonPath{"data", "kitchen", "printers"}, kitchens},
+                                    {JsonPath{"data", "package", "printers"}, packs}}) {
+    std::optional<SettingSaveResult> saved;
+    QCoro::waitFor([&]() -> QCoro::Task<> { saved = co_await printers->set_curr_and_save(path, value); }());
+    ASSERT_TRUE(saved && saved->ok()) << (saved ? saved->message() : std::string("no answer"));
+  }
+  const QStringList names = QStringList{QStringLiteral("Bar"), QStringLiteral("Pack")} + seedNames();
+  const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/admin/hardware")));
+  auto* shell = p.find<MasterDetailShell>({}, 1000);
+  ASSERT_NE(shell, nullptr);
+  std::vector<Screen> screens;
+  struct Panel {
+    int index;
+    const char* name;
+    QString shown;  // a text the panel's new card draws
+  } panels[] = {
+      {2, "kitchen printers", zh.text(QStringLiteral("hw_printer_card_no_printer"))},
+      {3, "package printers", zh.text(QStringLiteral("hw_printer_dialog_kind_togo")).toUpper()},
+  };
+  for (const Panel& panel : panels) {
+    shell->select(panel.index);
+    ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+    QTest::qWait(600);
+    screens.push_back(readScreen(p, QString::fromLatin1(panel.name), names));
+    keepShot(p, (std::string("admin_hardware_cards_") + std::to_string(panel.index) + "_zh").c_str());
+    const QStringList texts = windowTexts(p);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(panel.shown); }))
+        << panel.name << ": " << panel.shown.toStdString() << " not drawn";
+  }
+  expectNoEnglish(screens);
 }
 
 // Customization's Share tab through a publish (the code check included) and its

@@ -117,9 +117,9 @@ const NamedPrinterForm& kitchenPrinterForm() {
   return form;
 }
 
-QString _printerLabel(const Json& entry) {
+QString _printerLabel(const Json& entry, const l10n::AppLocalizations& texts) {
   const Json printer = printerKitchenValue(entry, "printer");
-  if (!printer.is_object()) return QStringLiteral("(no printer)");
+  if (!printer.is_object()) return texts.text(QStringLiteral("hw_printer_card_no_printer"));
   return printerKitchenText(printer, "name") + QStringLiteral(" @ ") + printerKitchenText(printer, "station");
 }
 
@@ -570,7 +570,7 @@ QWidget* NamedPrintersPanel::makeCard(const Json& entry) {
   const QString templKey = QStringLiteral("prt_template_") + templ;
   if (deps_.texts.contains(templKey)) templ = deps_.texts.text(templKey);
   auto* subtitle =
-      new QLabel(_printerLabel(entry) + u' ' +
+      new QLabel(_printerLabel(entry, deps_.texts) + u' ' +
                      deps_.texts.text(QStringLiteral("prt_template_line")).replace(QStringLiteral("{}"), templ),
                  card);
   subtitle->setObjectName(QStringLiteral("namedPrinterSubtitle"));

@@ -51,7 +51,7 @@ struct NamedPrinterForm {
 const NamedPrinterForm& kitchenPrinterForm();
 
 // "<printer name> @ <printer station>", "(no printer)" without a printer map.
-QString _printerLabel(const Json& entry);
+QString _printerLabel(const Json& entry, const l10n::AppLocalizations& texts);
 // How a package printer names its pool printer: the name, else the USB name, else the address.
 QString packPrinterReference(const Json& poolEntry);
 
@@ -141,9 +141,10 @@ class NamedPrintersPanel : public QWidget {
   // A failure kept on screen until dismissed.
   void failure(const QString& text);
   PrinterPanelDeps deps_;
+  // The cards anew; a panel that decorates its cards builds them again once it is made.
+  void rebuild();
 
  private:
-  void rebuild();
   QWidget* makeCard(const Json& entry);
   Json entries() const;
 

@@ -91,6 +91,7 @@ const NamedPrinterForm& packagePrinterForm() {
 PackagePrintersPanel::PackagePrintersPanel(PrinterPanelDeps deps, QWidget* parent)
     : NamedPrintersPanel(packagePrinterForm(), std::move(deps), parent) {
   setObjectName(QStringLiteral("packagePrintersPanel"));
+  rebuild();  // the base built its cards before decorateCard reached this class
 }
 
 void PackagePrintersPanel::decorateCard(QVBoxLayout* texts, const Json& entry) {
@@ -98,7 +99,11 @@ void PackagePrintersPanel::decorateCard(QVBoxLayout* texts, const Json& entry) {
   row->setObjectName(QStringLiteral("packKinds"));
   auto* flow = new ChipFlowLayout(row, 0, 4, 4);
   for (const std::string& kind : PrintersSettingsSession::packKindsFor(entry)) {
-    auto* chip = new QLabel(QString::fromStdString(kind).toUpper(), row);
+    // The kind words in upper case, as the dialog's chips show them; a kind the
+    // catalogue has no word for shows as stored.
+    const QString key = QStringLiteral("hw_printer_dialog_kind_") + QString::fromStdString(kind);
+    const QString word = deps_.texts.contains(key) ? deps_.texts.text(key) : QString::fromStdString(kind);
+    auto* chip = new QLabel(word.toUpper(), row);
     chip->setObjectName(QStringLiteral("packKind"));
     chip->setStyleSheet(
         QStringLiteral("QLabel{border:1px solid #90A4AE;border-radius:8px;padding:1px 6px;font-size:11px;}"));

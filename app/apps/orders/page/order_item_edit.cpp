@@ -9,11 +9,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/apps/orders/page/count_badge.h"
 #include "app/domain/orders/line_edits.h"
 #include "app/domain/orders/ticket_json_read.h"
+#include "app/l10n/app_localizations.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
@@ -55,6 +57,21 @@ const QString kChip = QStringLiteral(
     "QPushButton[selected=\"true\"] { border: 2px solid palette(highlight); font-weight: bold;"
     " background: rgba(33, 150, 243, 45); }");
 
+// The store's language, English without a store.
+l10n::AppLocalizations paneTexts(const StoreContext* store) {
+  return l10n::localizationsForCode(store ? store->locale() : QStringLiteral("en"));
+}
+
+// "Maximum 3 selections allowed for Toppings" in the store's language.
+QString maxSelectionsText(const StoreContext* store, const mod_rules::ModGroup& group) {
+  QString text = paneTexts(store).text(QStringLiteral("mod_pane_max_selections"));
+  for (const QString& value : {QString::number(group.max), QString::fromStdString(group.name)}) {
+    const qsizetype at = text.indexOf(QLatin1String("{}"));
+    if (at >= 0) text.replace(at, 2, value);
+  }
+  return text;
+}
+
 void markSelected(QPushButton* b, bool on) {
   b->setProperty("selected", on);
   b->setStyleSheet(kChip);
@@ -70,17 +87,22 @@ class _ModTile : public QWidget {
   }
   std::function<void()> onTap;
   QString name, price;
+  QString outTag;  // the out-of-stock tag in the store's language
   Json node = Json::object();
   std::int64_t count = 0;
   bool outOfStock = false;
   std::optional<double> nameFont, priceFont;
   // Repaints only when what the tile draws moved: the pane is updated on every edit.
-  void setLook(const Json& n, QString nm, QString pr, bool oos, std::optional<double> nf, std::optional<double> pf) {
-    if (n == node && nm == name && pr == price && oos == outOfStock && nf == nameFont && pf == priceFont) return;
+  void setLook(const Json& n, QString nm, QString pr, bool oos, QString tag, std::optional<double> nf,
+               std::optional<double> pf) {
+    if (n == node && nm == name && pr == price && oos == outOfStock && tag == outTag && nf == nameFont &&
+        pf == priceFont)
+      return;
     node = n;
     name = std::move(nm);
     price = std::move(pr);
     outOfStock = oos;
+    outTag = std::move(tag);
     nameFont = nf;
     priceFont = pf;
     update();
@@ -158,10 +180,11 @@ class _ModTile : public QWidget {
       tf.setPixelSize(9);
       tf.setBold(true);
       p.setFont(tf);
-      const QRectF tag(4, 4, 26, 13);
+      // As wide as its word needs, never narrower than before.
+      const QRectF tag(4, 4, std::max(26.0, QFontMetricsF(tf).horizontalAdvance(outTag) + 8), 13);
       p.fillRect(tag, QColor(0xD3, 0x2F, 0x2F));
       p.setPen(Qt::white);
-      p.drawText(tag, Qt::AlignCenter, QStringLiteral("OUT"));
+      p.drawText(tag, Qt::AlignCenter, outTag);
     }
   }
 
@@ -302,11 +325,11 @@ OrderItemEditPane::OrderItemEditPane(OrderPageEnv env, std::string orderId, int 
   tf.setBold(true);
   title_->setFont(tf);
   header->addWidget(title_, 1);
-  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel_ = new QPushButton(this);
   cancel_->setFlat(true);
   cancel_->setVisible(!modButtonPressed_);
   connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
-  ok_ = new QPushButton(QStringLiteral("OK"), this);
+  ok_ = new QPushButton(this);
   ok_->setDefault(true);
   ok_->setStyleSheet(
       QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text);"
@@ -373,6 +396,11 @@ void OrderItemEditPane::rebuild() {
   _syncSelectedMods(l.value("subs", Json()));
   _selectedSubPriceId = textOf(l.value("sub_price_id", Json("")));
   const std::string lang = env_.store ? env_.store->locale().toStdString() : "en";
+  const l10n::AppLocalizations texts = paneTexts(env_.store);
+  for (const auto& [button, key] : {std::pair{cancel_, "mod_pane_cancel"}, std::pair{ok_, "mod_pane_ok"}}) {
+    const QString text = texts.text(QString::fromLatin1(key));
+    if (button->text() != text) button->setText(text);  // a tap's rebuild repaints nothing it keeps
+  }
   const std::string baseName = l.contains("base_name") ? textOf(l["base_name"]) : textOf(l.value("name", Json("")));
   const std::string baseLan2 = l.contains("base_lan2") ? textOf(l["base_lan2"]) : textOf(l.value("name", Json("")));
   title_->setText(QString::fromStdString(lang == "en" ? baseName : baseLan2));
@@ -392,7 +420,8 @@ void OrderItemEditPane::rebuild() {
   if (_tabIndex >= static_cast<int>(groups_.size())) _tabIndex = 0;
 
   // The structure: sub prices, groups and layout; tiles update in place within it.
-  std::string structure = std::string(tabbed ? "tabs:" : "sections:") + std::to_string(_tabIndex) + ":" +
+  // The language too: the sub prices' names and the captions are drawn in it.
+  std::string structure = lang + ":" + std::string(tabbed ? "tabs:" : "sections:") + std::to_string(_tabIndex) + ":" +
                           (orderItemEditIsTrue(l, "has_sub_prices") ? "sub:" : "") +
                           l.value("sub_prices", Json()).dump() + (placed ? ":placed" : "");
   for (const auto& g : groups_) {
@@ -409,7 +438,7 @@ void OrderItemEditPane::rebuild() {
     auto* col = new QVBoxLayout(content_);
     col->setContentsMargins(0, 0, 0, 0);
     if (orderItemEditIsTrue(l, "has_sub_prices")) {
-      col->addWidget(new QLabel(QStringLiteral("Choose option"), content_));
+      col->addWidget(new QLabel(texts.text(QStringLiteral("mod_pane_choose_option")), content_));
       auto* chipRow = new _SubPriceGrid(content_);
       for (const Json& sp : l.value("sub_prices", Json::array())) {
         if (!sp.is_object()) continue;
@@ -443,6 +472,7 @@ void OrderItemEditPane::rebuild() {
   }
   // Tiles: counts, looks, the active tile's bar.
   const QDateTime now = env_.clock ? env_.clock() : QDateTime::currentDateTime();
+  const QString outTag = texts.text(QStringLiteral("mod_pane_out"));
   const bool prices = !env_.store || env_.store->showPrice();
   QFont badgeFont = font();
   badgeFont.setPixelSize(11);
@@ -466,7 +496,7 @@ void OrderItemEditPane::rebuild() {
                  prices && !(action && action->noPrice)
                      ? QString::fromStdString(mod_rules::_modifier_price_label(item.node).value_or(""))
                      : QString(),
-                 mod_rules::_isModItemOutOfStock(item.node, now),
+                 mod_rules::_isModItemOutOfStock(item.node, now), outTag,
                  mod_rules::_read_double_setting(settings_, "mod_item_font_size"),
                  mod_rules::_read_double_setting(settings_, "price_font_size"));
       auto c = _selectedMods.find(item.id);
@@ -495,7 +525,7 @@ void OrderItemEditPane::rebuild() {
         auto* row = new QHBoxLayout(bar);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
-        auto* cap = new QLabel(QStringLiteral("Qty:"), bar);
+        auto* cap = new QLabel(texts.text(QStringLiteral("mod_pane_qty")), bar);
         QFont cf = cap->font();
         cf.setBold(true);
         cap->setFont(cf);
@@ -682,8 +712,7 @@ QCoro::Task<> OrderItemEditPane::tapTile(std::string groupId, std::string modId)
   const ModResult result = co_await _applyModifier(modId, item.node, group, &item, action ? &*action : nullptr);
   if (!self) co_return;
   if (result == ModResult::maxReached) {
-    env_.snack(
-        QStringLiteral("Maximum %1 selections allowed for %2").arg(group.max).arg(QString::fromStdString(group.name)));
+    env_.snack(maxSelectionsText(env_.store, group));
     co_return;
   }
   _selectedMods[modId] = *next;
@@ -740,8 +769,7 @@ QCoro::Task<> OrderItemEditPane::_setModQty(std::string modId, std::int64_t qty,
       co_await env_.orders->updateModifierQty(orderId_, idx_, detailId_, modId, qty, group.itemIds(), limit);
   if (!self) co_return;
   if (result == ModResult::maxReached) {
-    env_.snack(
-        QStringLiteral("Maximum %1 selections allowed for %2").arg(group.max).arg(QString::fromStdString(group.name)));
+    env_.snack(maxSelectionsText(env_.store, group));
     co_return;
   }
   _selectedMods[modId] = qty;

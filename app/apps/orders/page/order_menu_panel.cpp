@@ -22,6 +22,7 @@
 #include "app/apps/payments/views/dialog_run.h"
 #include "app/domain/access/auth_utils.h"
 #include "app/domain/orders/price_utils.h"
+#include "app/l10n/app_localizations.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
@@ -75,6 +76,12 @@ class _MenuTileGrid : public QWidget {
   std::function<void(int row)> onTap;
   int cols = 1;
   double tileHeight = 60;
+  // The out-of-stock tag in the store's language.
+  void setOutTag(const QString& tag) {
+    if (tag == outTag_) return;
+    outTag_ = tag;
+    update();
+  }
 
   void refresh() {
     const std::int64_t now = nowMs();
@@ -219,10 +226,10 @@ class _MenuTileGrid : public QWidget {
       if (t.outOfStock) {
         tag.setBold(true);
         p.setFont(tag);
-        const QRectF tr(r.left() + 3, r.top() + 3, QFontMetricsF(tag).horizontalAdvance("OUT") + 8, 14);
+        const QRectF tr(r.left() + 3, r.top() + 3, QFontMetricsF(tag).horizontalAdvance(outTag_) + 8, 14);
         p.fillRect(tr, QColor(0xD3, 0x2F, 0x2F));
         p.setPen(Qt::white);
-        p.drawText(tr, Qt::AlignCenter, "OUT");
+        p.drawText(tr, Qt::AlignCenter, outTag_);
       } else if (t.outOfSchedule) {
         const QRectF tr(r.left() + 3, r.top() + 3, 16, 14);
         QPainterPath tp;
@@ -296,6 +303,7 @@ class _MenuTileGrid : public QWidget {
   std::map<std::string, _AnimatedTileBadge> badges_;
   std::vector<MenuTileEntry> drawn_;  // what the last refresh drew, to draw again only what changed
   QSize drawnShape_;
+  QString outTag_;
   double drawnTileHeight_ = 0;
 };
 
@@ -384,6 +392,9 @@ void OrderMenuPanel::rebuild() {
   const menu_panel::Visible visible = menu_panel::resolveVisible(menu, kind, sel_);
   sel_ = visible.selection;
   settings_ = settings();
+  const QString outTag = l10n::localizationsForCode(env_.store ? env_.store->locale() : QStringLiteral("en"))
+                             .text(QStringLiteral("menu_tile_out"));
+  for (_MenuTileGrid* grid : {groupGrid_, catGrid_, itemGrid_}) grid->setOutTag(outTag);
 
   MenuTileInputs in = tileInputs();
   in.selected = sel_.group;
