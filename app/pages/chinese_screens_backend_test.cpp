@@ -1198,6 +1198,7 @@ TEST(ChineseScreensBackend, RecallsToggleTooltipsAndSearchDateAreInTheStoresLang
         << c.language << ": " << date->text().toStdString();
     EXPECT_NE(date->text(), before) << c.language;
     before = date->text();
+    QTest::qWait(600);  // the filter panel slides in
     keepShot(p, (std::string("recall_search_date_") + c.language).c_str());
   }
 }
