@@ -1008,8 +1008,6 @@ TEST(ChineseScreensBackend, ShareFetchTheirDialogsAndTheNewIdDialogShowNoEnglish
   expectNoEnglish(screens);
 }
 
-// The dialogs Recall's search fields and date line open: the keypad of a number field,
-// the choice list of a server, that list with nothing to offer, and the calendar.
 // A closed order of the demo's day with a starter, paid in cash by a seed employee at
 // Counter 1; with `conflict` it carries the station's kept copy too, which holds the
 // same payment and one more line.
@@ -1085,7 +1083,7 @@ TEST(ChineseScreensBackend, RecallsOrderDetailsShowNoEnglishOutsideNames) {
   ASSERT_TRUE(waitUntil([&] { return (details = openOrderDetailsDialog(p.frame->window())) != nullptr; }));
   details->selectPayment("pay-cash");
   QTest::qWait(300);
-  QWidget* overlay = details->window() == details ? details : details->parentWidget();
+  QWidget* overlay = details;  // the frame the dialog sits in
   for (QWidget* w = details; w; w = w->parentWidget())
     if (qobject_cast<OrderDialogFrame*>(w)) overlay = w;
   std::vector<Screen> screens{readOverlay(overlay, details->information(), QStringLiteral("recall/details"), names)};
@@ -1203,6 +1201,8 @@ TEST(ChineseScreensBackend, RecallsToggleTooltipsAndSearchDateAreInTheStoresLang
   }
 }
 
+// The dialogs Recall's search fields and date line open: the keypad of a number field,
+// the choice list of a server, that list with nothing to offer, and the calendar.
 TEST(ChineseScreensBackend, RecallsKeypadChoiceAndDateDialogsShowNoEnglishOutsideNames) {
   DemoProgram p;
   StoreContext* context = nullptr;
