@@ -76,10 +76,16 @@
 #include "app/apps/orders/page/order_menu_page.h"
 #include "app/apps/orders/page/order_menu_panel.h"
 #include "app/apps/orders/page/order_page.h"
+#include "app/apps/orders/recall/order_conflict_review_page.h"
+#include "app/apps/orders/recall/order_details_dialog.h"
 #include "app/apps/orders/recall/recall_filter_panel.h"
+#include "app/apps/orders/recall/recall_live_pane.h"
 #include "app/apps/orders/recall/recall_page.h"
+#include "app/apps/orders/recall/ticket_action_buttons.h"
+#include "app/apps/orders/ticket/recall_order_tile.h"
 #include "app/apps/orders/ticket/ticket_vertical_control.h"
 #include "app/apps/payments/views/pay_panel.h"
+#include "app/domain/orders/test/order_fixture.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/store/store_status_bar.h"
 #include "app/pages/test/demo_program.h"
@@ -92,6 +98,7 @@
 #include "app/services/messages/msg_session.h"
 #include "app/services/receipts/receipt_delivery_service.h"
 #include "app/shell/app_frame.h"
+#include "app/state/orders/order_session.h"
 #include "app/state/setting_session.h"
 #include "app/state/settings_documents.h"
 #include "app/state/station_settings_sessions.h"
@@ -100,6 +107,7 @@
 #include "app/store/snack_bar_host.h"
 #include "app/store/store_boundary.h"
 #include "app/widgets/exit_store_auth_dialog.h"
+#include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/master_detail_scaffold.h"
 #include "app/widgets/otp_code_flow.h"
 #include "app/widgets/pinpad_dialog.h"
@@ -1352,6 +1360,199 @@ TEST(ChineseScreensBackend, ShareFetchTheirDialogsAndTheNewIdDialogShowNoEnglish
       << "no new-ID dialog";
 
   expectNoEnglish(screens);
+}
+
+// A closed order of the demo's day with a starter, paid in cash by a seed employee at
+// Counter 1; with `conflict` it carries the station's kept copy too, which holds the
+// same payment and one more line.
+std::string putPaidOrder(OrderSession& orders, const QString& storeId, bool conflict) {
+  const Json users = seedData("users");
+  std::string cashier;
+  for (const auto& [id, user] : users.items())
+    if (cashier.empty() && user.is_object() && user.contains("first_name")) cashier = user["first_name"];
+  testing::OrderFixture fixture;
+  fixture.line(8.5, "0.00", 1, Json{{"name", "Spring Rolls"}})
+      .payment("CASH", 8.5,
+               Json{{"id", "pay-cash"},
+                    {"cashier", cashier},
+                    {"station", "Counter 1"},
+                    {"created_at", "2026-12-29T12:30:00Z"},
+                    {"tip", "1.50"}});
+  Json order = fixture.priced();
+  const std::string id = conflict ? "5d1c0e6a-2b7f-4c3e-9a1d-0000000c0f11" : "5d1c0e6a-2b7f-4c3e-9a1d-0000000c1a5e";
+  order["uuid"] = order["id"] = id;
+  order["facts"]["order_id"] = id;
+  order["store_id"] = storeId.toStdString();
+  order["y_m_d"] = orders.currentBizDate();
+  order["version"] = 1;
+  order["open"] = false;
+  order["status"] = "closed";
+  if (conflict) {
+    order["open"] = true;
+    order["status"] = "OPEN";
+    order["is_conflict"] = true;
+    testing::OrderFixture local = fixture;
+    local.line(4.0, "0.00", 1, Json{{"name", "Iced Tea"}});
+    order["conflict"] = local.priced();
+  }
+  QCoro::waitFor(orders.addToSynced(id, order));
+  return id;
+}
+
+// A dialog of the order screens: its frame over the window, read beyond its scrolled view.
+Screen readOverlay(QWidget* overlay, QWidget* scrolled, const QString& name, const QStringList& names) {
+  Screen screen = readWindow(overlay, name, names);
+  if (scrolled)
+    for (const QString& text : drawnTexts(scrolled))
+      if (!englishIn(text, names).isEmpty() && !screen.english.contains(text)) screen.english << text;
+  return screen;
+}
+
+// Recall's Today list, an order picked there and its View: the details dialog with a
+// payment picked (its buttons shown).
+TEST(ChineseScreensBackend, RecallsOrderDetailsShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = openInChinese(p);
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(orders, nullptr);
+  const std::string id = putPaidOrder(*orders, p.storeId, false);
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/app/recall")))
+      << p.router->location().toStdString();
+  RecallPage* recall = p.find<RecallPage>();
+  ASSERT_NE(recall, nullptr);
+  recall->selectTab(RecallPage::Today);
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  RecallLivePane* live = recall->livePane();
+  ASSERT_TRUE(waitUntil([&] {
+    return std::any_of(live->tiles().begin(), live->tiles().end(),
+                       [&](RecallOrderTile* tile) { return tile->data().order_id == id; });
+  })) << "the order is not listed";
+  live->tap(id);
+  ASSERT_TRUE(waitUntil([&] { return live->actions() && live->actions()->mainButton(); }));
+  tap(live->actions()->mainButton());
+  OrderDetailsDialog* details = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (details = openOrderDetailsDialog(p.frame->window())) != nullptr; }));
+  details->selectPayment("pay-cash");
+  QTest::qWait(300);
+  QWidget* overlay = details;  // the frame the dialog sits in
+  for (QWidget* w = details; w; w = w->parentWidget())
+    if (qobject_cast<OrderDialogFrame*>(w)) overlay = w;
+  std::vector<Screen> screens{readOverlay(overlay, details->information(), QStringLiteral("recall/details"), names)};
+  for (QToolButton* button : details->findChildren<QToolButton*>())
+    if (!button->toolTip().isEmpty() && !englishIn(button->toolTip(), names).isEmpty())
+      screens.push_back({QStringLiteral("recall/details/tooltip"), {button->toolTip()}});
+  keepShot(p, "recall_details_zh");
+  EXPECT_TRUE(details->infoText().contains(QStringLiteral("现金"))) << details->infoText().toStdString();
+  details->close();
+  expectNoEnglish(screens);
+}
+
+// The conflict review of an order whose station copy kept a line and the payment the
+// backend's copy has too, and the Payment Conflict question that carrying it asks.
+TEST(ChineseScreensBackend, RecallsConflictReviewAndItsQuestionShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = openInChinese(p);
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(orders, nullptr);
+  const std::string id = putPaidOrder(*orders, p.storeId, true);
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/app/recall")))
+      << p.router->location().toStdString();
+  RecallPage* recall = p.find<RecallPage>();
+  ASSERT_NE(recall, nullptr);
+  recall->openConflictReview(id);
+  auto* review = qobject_cast<OrderConflictReviewPage*>(recall->reviewPage());
+  ASSERT_NE(review, nullptr);
+  ASSERT_TRUE(review->local().has_value()) << "no kept copy to review";
+  // The station copy's payment, picked: it offers to go to the server.
+  auto* localPanel = review->findChild<QFrame*>(QStringLiteral("localPanel"));
+  ASSERT_NE(localPanel, nullptr);
+  auto* card = localPanel->findChild<QFrame*>(QStringLiteral("paymentCard"));
+  ASSERT_NE(card, nullptr) << "the kept copy shows no payment";
+  QTest::mouseClick(card, Qt::LeftButton);
+  QPushButton* add = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (add = review->findChild<QPushButton*>(QStringLiteral("addToServer"))); }));
+  QTest::qWait(600);
+  std::vector<Screen> screens{readScreen(p, QStringLiteral("recall/conflict"), names)};
+  keepShot(p, "recall_conflict_zh");
+  for (QWidget* toggle : review->findChildren<QWidget*>())
+    if ((qobject_cast<LangToggleBtn*>(toggle) || qobject_cast<ThemeToggleBtn*>(toggle)) &&
+        !englishIn(toggle->toolTip(), names).isEmpty())
+      screens.push_back({QStringLiteral("recall/conflict/tooltip"), {toggle->toolTip()}});
+
+  // The server's copy has that payment already: carrying it asks what to do.
+  tap(add);
+  auto* question = p.find<OrderDialogFrame>(
+      [](OrderDialogFrame* f) { return f->objectName() == QLatin1String("paymentConflictDialog"); }, 5000);
+  ASSERT_NE(question, nullptr) << "no Payment Conflict question";
+  QTest::qWait(300);
+  screens.push_back(readWindow(question, QStringLiteral("recall/conflict/question"), names));
+  keepShot(p, "recall_conflict_question_zh");
+  question->finish(std::string("cancel"));
+  ASSERT_TRUE(waitUntil([&] { return !question->isVisible() || review->findChildren<OrderDialogFrame*>().isEmpty(); }));
+  review->back();
+  expectNoEnglish(screens);
+}
+
+// Recall's language and theme buttons name themselves in the store's language, and its
+// Search date is written as the language writes dates, English keeping its own pattern.
+TEST(ChineseScreensBackend, RecallsToggleTooltipsAndSearchDateAreInTheStoresLanguage) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/app/recall")))
+      << p.router->location().toStdString();
+  RecallPage* recall = p.find<RecallPage>();
+  ASSERT_NE(recall, nullptr);
+  std::vector<Screen> screens;
+  int toggles = 0;
+  for (QWidget* toggle : recall->findChildren<QWidget*>()) {
+    if (!qobject_cast<LangToggleBtn*>(toggle) && !qobject_cast<ThemeToggleBtn*>(toggle)) continue;
+    ++toggles;
+    EXPECT_FALSE(toggle->toolTip().isEmpty());
+    if (!englishIn(toggle->toolTip(), names).isEmpty())
+      screens.push_back({QStringLiteral("recall/toggle"), {toggle->toolTip()}});
+  }
+  EXPECT_EQ(toggles, 2);
+  expectNoEnglish(screens);
+
+  // The day the Search tab shows, in each language.
+  recall->selectTab(RecallPage::Search);
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  struct Case {
+    const char* language;
+    QString pattern;  // what the date text matches
+  } cases[] = {
+      {"zh", QStringLiteral("^\\d{4}年\\d{1,2}月\\d{1,2}日")},
+      {"ja", QStringLiteral("^\\d{4}年\\d{1,2}月\\d{1,2}日")},
+      {"ko", QStringLiteral("^\\d{4}년 \\d{1,2}월 \\d{1,2}일")},
+      {"vi", QStringLiteral("\\d{1,2} tháng \\d{1,2}")},
+      {"en", QStringLiteral("^[A-Z][a-z]{2} [A-Z][a-z]{2} \\d{1,2}, \\d{4}$")},
+  };
+  QString before;  // the language before wrote it otherwise
+  for (const Case& c : cases) {
+    ASSERT_TRUE(awaitTask(context->setLocale(QString::fromLatin1(c.language))).ok()) << c.language;
+    ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId)) << c.language;
+    ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/app/recall"))) << c.language;
+    recall = p.find<RecallPage>();
+    ASSERT_NE(recall, nullptr);
+    recall->selectTab(RecallPage::Search);
+    ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+    auto* date = p.find<QPushButton>([](QPushButton* b) { return b->objectName() == QLatin1String("dateText"); });
+    ASSERT_NE(date, nullptr) << c.language;
+    EXPECT_TRUE(QRegularExpression(c.pattern).match(date->text()).hasMatch())
+        << c.language << ": " << date->text().toStdString();
+    EXPECT_NE(date->text(), before) << c.language;
+    before = date->text();
+    QTest::qWait(600);  // the filter panel slides in
+    keepShot(p, (std::string("recall_search_date_") + c.language).c_str());
+  }
 }
 
 // The dialogs Recall's search fields and date line open: the keypad of a number field,

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
+#include "app/apps/orders/recall/order_details_dialog.h"
 #include "app/apps/orders/recall/recall_controls.h"
 #include "app/apps/orders/ticket/ticket_pane.h"
 #include "app/apps/payments/views/payment_records_view.h"
@@ -51,23 +52,23 @@ Json viewCopy(const Json& order, const std::string& id) {
 }
 
 // The Payment Conflict question: "cancel", "add_new" or "overwrite"; "" when closed.
-QCoro::Task<std::string> askPaymentConflict(QWidget* host) {
+QCoro::Task<std::string> askPaymentConflict(QWidget* host, l10n::AppLocalizations texts) {
   auto* frame = new OrderDialogFrame(host, 420);
   frame->setObjectName(QStringLiteral("paymentConflictDialog"));
   auto* col = new QVBoxLayout(frame->card());
   col->setContentsMargins(20, 20, 20, 16);
-  auto* title = new QLabel(QStringLiteral("Payment Conflict"), frame->card());
+  auto* title = new QLabel(texts.text(QStringLiteral("recall_conflict_payment_conflict")), frame->card());
   title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14pt;"));
   col->addWidget(title);
-  auto* body = new QLabel(QStringLiteral("This payment already exists in another ticket. What would you like to do?"),
-                          frame->card());
+  auto* body = new QLabel(texts.text(QStringLiteral("recall_conflict_payment_exists")), frame->card());
   body->setWordWrap(true);
   col->addWidget(body);
   auto* row = new QHBoxLayout;
   row->addStretch();
-  for (const auto& [label, answer, role] :
-       {std::tuple{"Cancel", "cancel", "text"}, {"Add as new", "add_new", "text"}, {"Overwrite", "overwrite", "filled"}}) {
-    auto* b = new QPushButton(QString::fromLatin1(label), frame->card());
+  for (const auto& [label, answer, role] : {std::tuple{"recall_conflict_cancel", "cancel", "text"},
+                                            {"recall_conflict_add_as_new", "add_new", "text"},
+                                            {"recall_conflict_overwrite", "overwrite", "filled"}}) {
+    auto* b = new QPushButton(texts.text(QString::fromLatin1(label)), frame->card());
     ui::setRole(b, role);
     const std::string a = answer;
     QObject::connect(b, &QPushButton::clicked, frame, [frame, a] { frame->finish(a); });
@@ -109,16 +110,18 @@ OrderConflictReviewPage::OrderConflictReviewPage(const RecallEnv& env, std::stri
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  bar_ = new AppBar(QStringLiteral("Conflict Review"), false, this);
+  const l10n::AppLocalizations texts = env_.page.tickets().l10n();
+  bar_ = new AppBar(texts.text(QStringLiteral("recall_conflict_title")), false, this);
   bar_->showBackButton();
   connect(bar_, &AppBar::backRequested, this, &OrderConflictReviewPage::back);
-  push_ = new QPushButton(QStringLiteral("☁ Push"), bar_);
+  push_ = new QPushButton(texts.text(QStringLiteral("recall_conflict_push")), bar_);
   push_->setObjectName(QStringLiteral("conflictPush"));
   ui::setRole(push_, "text");
   connect(push_, &QPushButton::clicked, this, [this] { runDetached(_pushMerged()); });
   bar_->addAction(push_);
-  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, env_.actions));
-  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, env_.actions));
+  bar_->addAction(
+      new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), std::nullopt, bar_, env_.actions));
+  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), std::nullopt, bar_, env_.actions));
   col->addWidget(bar_);
   holder_ = new QVBoxLayout;
   col->addLayout(holder_, 1);
@@ -172,7 +175,7 @@ void OrderConflictReviewPage::redraw() {
   body_->setObjectName(QStringLiteral("conflictBody"));
   auto* row = new QHBoxLayout(body_);
   if (!local_) {
-    auto* empty = new QLabel(QStringLiteral("No conflict snapshot found on this order."), body_);
+    auto* empty = new QLabel(said("recall_conflict_empty"), body_);
     empty->setObjectName(QStringLiteral("conflictEmpty"));
     empty->setStyleSheet(QStringLiteral("color: #757575;"));
     empty->setAlignment(Qt::AlignCenter);
@@ -217,7 +220,7 @@ QWidget* OrderConflictReviewPage::_serverTicketPanel(QWidget* parent) {
   auto* col = new QVBoxLayout(card);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  col->addWidget(_panelTitle(QStringLiteral("Server"), card));
+  col->addWidget(_panelTitle(said("recall_conflict_server"), card));
   col->addWidget(line(card, false));
   col->addWidget(_splitSelectorRow(card, [this](int i) { selectMerged(i); }, selMerged_,
                                    _splitCountOf(merged_ ? &*merged_ : nullptr), true, [this] { addSplit(); }));
@@ -232,6 +235,7 @@ QWidget* OrderConflictReviewPage::_serverTicketPanel(QWidget* parent) {
     PaymentRecordsOptions options;
     options.payments = pays;
     options.compact = true;
+    options.wording = recallWording(env_.page.tickets().l10n());
     b->addWidget(new PaymentRecordsView(std::move(options), band));
   }
   col->addWidget(band);
@@ -245,7 +249,7 @@ QWidget* OrderConflictReviewPage::_localTicketPanel(QWidget* parent) {
   auto* col = new QVBoxLayout(card);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  col->addWidget(_panelTitle(QStringLiteral("Local"), card));
+  col->addWidget(_panelTitle(said("recall_conflict_local"), card));
   col->addWidget(line(card, false));
   const int count = _splitCountOf(local_ ? &*local_ : nullptr);
   if (count > 0) col->addWidget(_splitSelectorRow(card, [this](int i) { selectLocal(i); }, selLocal_, count));
@@ -273,6 +277,7 @@ QWidget* OrderConflictReviewPage::_localTicketPanel(QWidget* parent) {
     PaymentRecordsOptions options;
     options.payments = pays;
     options.compact = true;
+    options.wording = recallWording(env_.page.tickets().l10n());
     auto marked = selectedLocalPayment_.find(selLocal_);
     if (marked != selectedLocalPayment_.end()) options.selectedId = marked->second;
     const int idx = selLocal_;
@@ -282,7 +287,7 @@ QWidget* OrderConflictReviewPage::_localTicketPanel(QWidget* parent) {
     };
     options.showActions = true;
     options.actionsBuilder = [this](const Json& record, QWidget* p) -> QWidget* {
-      auto* add = new QPushButton(QStringLiteral("← Add to server"), p);
+      auto* add = new QPushButton(said("recall_conflict_add_to_server"), p);
       add->setObjectName(QStringLiteral("addToServer"));
       add->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #1976d2; color: #1976d2; border-radius: 6px;"
                                         " padding: 4px; }"));
@@ -296,6 +301,10 @@ QWidget* OrderConflictReviewPage::_localTicketPanel(QWidget* parent) {
 }
 
 void OrderConflictReviewPage::message(const QString& text) const { env_.page.snack(text, std::nullopt, kMessageMs); }
+
+QString OrderConflictReviewPage::said(const char* key) const {
+  return env_.page.tickets().l10n().text(QString::fromLatin1(key));
+}
 
 void OrderConflictReviewPage::selectMerged(int idx) {
   selMerged_ = idx;
@@ -314,9 +323,9 @@ void OrderConflictReviewPage::carryLine(const std::string& lineId) {
   if (_addDetailToMerged(*merged_, *found, selMerged_)) {
     _syncEphemerals();
     redraw();
-    message(QStringLiteral("Added item to server side"));
+    message(said("recall_conflict_added_item"));
   } else {
-    message(QStringLiteral("Item already exists in another ticket"));
+    message(said("recall_conflict_item_exists"));
   }
 }
 
@@ -328,23 +337,28 @@ QCoro::Task<> OrderConflictReviewPage::carryPayment(Json pay, std::optional<std:
   if (result == _AddPayResult::added) {
     _syncEphemerals();
     redraw();
-    message(QStringLiteral("Added payment to server side"));
+    message(said("recall_conflict_added_payment"));
     co_return;
   }
   if (result != _AddPayResult::existsInOtherTicket) co_return;
   QPointer<OrderConflictReviewPage> self(this);
-  const std::string answer = choice ? *choice : co_await askPaymentConflict(this);
+  // No co_await inside a conditional: built with GCC 12 it freed the answer twice.
+  std::string answer;
+  if (choice)
+    answer = *choice;
+  else
+    answer = co_await askPaymentConflict(this, env_.page.tickets().l10n());
   if (!self || !merged_) co_return;
   if (answer == "overwrite") {
     if (_addPayToMerged(*merged_, pay, target, now(), false, true) != _AddPayResult::added) co_return;
     _syncEphemerals();
     redraw();
-    message(QStringLiteral("Moved payment to server side (overwritten)"));
+    message(said("recall_conflict_moved_payment"));
   } else if (answer == "add_new") {
     if (_addPayToMerged(*merged_, pay, target, now(), true) != _AddPayResult::added) co_return;
     _syncEphemerals();
     redraw();
-    message(QStringLiteral("Added as new payment to server side"));
+    message(said("recall_conflict_added_new_payment"));
   }
 }
 
@@ -387,14 +401,17 @@ QCoro::Task<> OrderConflictReviewPage::_pushMerged() {
   pushing_ = false;
   if (saved && !*saved) failure = QString::fromStdString(saved->message());
   if (!failure.isEmpty()) {
-    env.page.snack(QStringLiteral("Push failed: ") + failure);
+    env.page.snack(env.page.tickets()
+                       .l10n()
+                       .text(QStringLiteral("recall_conflict_push_failed"))
+                       .replace(QStringLiteral("{}"), failure));
     redraw();
     co_return;
   }
   if (saved && saved->outcome() == SaveOutcome::conflict) {
-    env.page.snack(QStringLiteral("The order changed on another station; review it again"));
+    env.page.snack(env.page.tickets().l10n().text(QStringLiteral("recall_conflict_changed_elsewhere")));
   } else {
-    env.page.snack(QStringLiteral("Conflict merge pushed to server"));
+    env.page.snack(env.page.tickets().l10n().text(QStringLiteral("recall_conflict_pushed")));
   }
   close();
 }

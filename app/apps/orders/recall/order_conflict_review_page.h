@@ -69,6 +69,7 @@ class OrderConflictReviewPage : public QWidget {
   QWidget* _splitSelectorRow(QWidget* parent, std::function<void(int)> onSelect, int selected, int count,
                              bool allowAdd = false, std::function<void()> onAdd = {});
   void message(const QString& text) const;
+  QString said(const char* key) const;
   void close();
 
   RecallEnv env_;

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -52,15 +53,59 @@ QLabel* text(const QString& t, QWidget* parent, const QString& style = {}) {
   return l;
 }
 
-QString printMessage(const PrintResult& result, const QString& okText) {
+QString printMessage(const PrintResult& result, const QString& okText, const l10n::AppLocalizations& texts) {
   if (result) return okText;
-  if (result.outcome() == PrintOutcome::noPrinter) return QStringLiteral("No receipt printer configured");
-  return QStringLiteral("Print failed: ") + orderDetailsDialogQ(result.message());
+  if (result.outcome() == PrintOutcome::noPrinter) return texts.text(QStringLiteral("recall_details_no_printer"));
+  return texts.text(QStringLiteral("recall_details_print_failed"))
+      .replace(QStringLiteral("{}"), orderDetailsDialogQ(result.message()));
 }
 
 }  // namespace
 
-QPushButton* recallPrintButton(QWidget* parent);
+std::function<QString(const QString&)> recallWording(const l10n::AppLocalizations& texts) {
+  static const QHash<QString, QString> kKeys = {
+      {QStringLiteral("Created"), QStringLiteral("recall_details_created")},
+      {QStringLiteral("Kitchen"), QStringLiteral("recall_details_kitchen")},
+      {QStringLiteral("Receipt"), QStringLiteral("recall_details_receipt")},
+      {QStringLiteral("Closed"), QStringLiteral("recall_details_closed")},
+      {QStringLiteral("Total"), QStringLiteral("recall_details_total")},
+      {QStringLiteral("Balance"), QStringLiteral("recall_details_balance")},
+      {QStringLiteral("Cash"), QStringLiteral("recall_details_cash")},
+      {QStringLiteral("Credit"), QStringLiteral("recall_details_credit")},
+      {QStringLiteral("House"), QStringLiteral("recall_details_house")},
+      {QStringLiteral("Gift Card"), QStringLiteral("recall_details_gift_card")},
+      {QStringLiteral("Online"), QStringLiteral("recall_details_online")},
+      {QStringLiteral("Amount"), QStringLiteral("recall_details_amount")},
+      {QStringLiteral("Tip"), QStringLiteral("recall_details_tip")},
+      {QStringLiteral("Card #"), QStringLiteral("recall_details_card_no")},
+      {QStringLiteral("Tip adjust"), QStringLiteral("recall_details_tip_adjust")},
+      {QStringLiteral("Void"), QStringLiteral("recall_details_void")},
+      {QStringLiteral("Ref #"), QStringLiteral("recall_details_ref_no")},
+      {QStringLiteral("Entry"), QStringLiteral("recall_details_entry")},
+      {QStringLiteral("Cashier"), QStringLiteral("recall_details_cashier")},
+      {QStringLiteral("Date"), QStringLiteral("recall_details_date")},
+      {QStringLiteral("Msg."), QStringLiteral("recall_details_msg")},
+      {QStringLiteral("Void by"), QStringLiteral("recall_details_void_by")},
+      {QStringLiteral("Void at"), QStringLiteral("recall_details_void_at")},
+      {QStringLiteral("unknown"), QStringLiteral("recall_details_unknown")},
+      {QStringLiteral("{} unknown"), QStringLiteral("recall_details_amount_unknown")},
+      {QStringLiteral("cd applied {}"), QStringLiteral("recall_details_cd_applied")},
+      {QStringLiteral("Not Charged"), QStringLiteral("recall_details_not_charged")},
+      {QStringLiteral("Print"), QStringLiteral("recall_details_print")},
+      {QStringLiteral("CASH"), QStringLiteral("recall_details_method_cash")},
+      {QStringLiteral("CREDIT"), QStringLiteral("recall_details_method_credit")},
+      {QStringLiteral("GIFTCARD"), QStringLiteral("recall_details_method_giftcard")},
+      {QStringLiteral("HOUSE"), QStringLiteral("recall_details_method_house")},
+      {QStringLiteral("ONLINE"), QStringLiteral("recall_details_method_online")},
+      {QStringLiteral("SALE"), QStringLiteral("recall_details_action_sale")},
+      {QStringLiteral("VOID"), QStringLiteral("recall_details_action_void")}};
+  return [texts](const QString& english) {
+    const auto key = kKeys.constFind(english);
+    return key == kKeys.constEnd() ? english : texts.text(*key);
+  };
+}
+
+QPushButton* recallPrintButton(QWidget* parent, const QString& label);
 
 OrderDetailsDialog::OrderDetailsDialog(const RecallEnv& env, QWidget* caller, Json facts, RecallTileData tile,
                                        bool showActionButtons, OrderDialogFrame* frame, QWidget* parent)
@@ -95,14 +140,14 @@ OrderDetailsDialog::OrderDetailsDialog(const RecallEnv& env, QWidget* caller, Js
     options.pageContext = caller_;
     left->addWidget(new TicketActionButtons(env_, tile_.order_id, options, ticketColumn));
   } else {
-    auto* print = recallPrintButton(ticketColumn);
+    auto* print = recallPrintButton(ticketColumn, said("recall_details_print_ticket"));
     connect(print, &QPushButton::clicked, this, [this] { runDetached(_printTicket()); });
     left->addWidget(print);
   }
 
   auto* closeButton = new QToolButton(this);
   closeButton->setText(QStringLiteral("✕"));
-  closeButton->setToolTip(QStringLiteral("Close"));
+  closeButton->setToolTip(said("recall_details_close"));
   closeButton->setObjectName(QStringLiteral("detailsClose"));
   connect(closeButton, &QToolButton::clicked, this, [this] { close(); });
 
@@ -163,6 +208,10 @@ Json OrderDetailsDialog::ticketFacts() const {
 
 void OrderDetailsDialog::message(const QString& t) const { env_.page.snack(t); }
 
+QString OrderDetailsDialog::said(const char* key) const {
+  return env_.page.tickets().l10n().text(QString::fromLatin1(key));
+}
+
 void OrderDetailsDialog::redraw() {
   if (info_) {
     infoHolder_->removeWidget(info_);
@@ -184,6 +233,7 @@ QWidget* OrderDetailsDialog::buildInformation() {
   const Json order = whole ? *whole : Json::object();
   const QDate today = env_.page.clock ? env_.page.clock().date() : QDate::currentDate();
   const QString muted = QStringLiteral("color: #757575; font-size: 9pt;");
+  const auto wording = recallWording(env_.page.tickets().l10n());
 
   // Identity.
   auto* identity = new QHBoxLayout;
@@ -191,12 +241,12 @@ QWidget* OrderDetailsDialog::buildInformation() {
                            QStringLiteral("font-weight: bold; font-family: monospace; font-size: 14pt;")));
   auto* copy = new QToolButton(box);
   copy->setText(QStringLiteral("⧉"));
-  copy->setToolTip(QStringLiteral("Copy"));
+  copy->setToolTip(said("recall_details_copy"));
   copy->setObjectName(QStringLiteral("copyOrderId"));
   const std::string id = tile_.order_id;
   connect(copy, &QToolButton::clicked, this, [this, id] {
     QApplication::clipboard()->setText(orderDetailsDialogQ(id));
-    message(QStringLiteral("Order ID copied"));
+    message(said("recall_details_order_id_copied"));
   });
   identity->addWidget(copy);
   identity->addStretch();
@@ -217,7 +267,7 @@ QWidget* OrderDetailsDialog::buildInformation() {
     const std::string khText = jsonText(kh);
     connect(khCopy, &QToolButton::clicked, this, [this, khText] {
       QApplication::clipboard()->setText(orderDetailsDialogQ(khText));
-      message(QStringLiteral("KH Order ID copied"));
+      message(said("recall_details_kh_order_id_copied"));
     });
     row->addWidget(khCopy);
     row->addStretch();
@@ -244,21 +294,23 @@ QWidget* OrderDetailsDialog::buildInformation() {
     dot->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 5px;").arg(reached ? ui::css(primary) : "#bdbdbd"));
     step->addWidget(dot, 0, Qt::AlignHCenter);
-    step->addWidget(text(orderDetailsDialogQ(line[i].label), box, reached ? QStringLiteral("font-weight: 600;") : QString()), 0,
-                    Qt::AlignHCenter);
+    step->addWidget(text(wording(orderDetailsDialogQ(line[i].label)), box,
+                         reached ? QStringLiteral("font-weight: 600;") : QString()),
+                    0, Qt::AlignHCenter);
     if (reached) step->addWidget(text(orderDetailsDialogQ(line[i].time), box, QStringLiteral("font-size: 10pt;")), 0, Qt::AlignHCenter);
     steps->addLayout(step);
   }
   col->addLayout(steps);
 
   // Customer.
-  col->addWidget(text(tile_.customer_name.empty() ? QStringLiteral("Customer") : orderDetailsDialogQ(tile_.customer_name), box,
-                      QStringLiteral("font-weight: bold;")));
+  col->addWidget(
+      text(tile_.customer_name.empty() ? said("recall_details_customer") : orderDetailsDialogQ(tile_.customer_name),
+           box, QStringLiteral("font-weight: bold;")));
   if (!tile_.customer_phone.empty()) col->addWidget(text(orderDetailsDialogQ(tile_.customer_phone), box));
   if (!tile_.address.empty()) col->addWidget(text(orderDetailsDialogQ(tile_.address), box, muted));
 
   // Summary.
-  col->addWidget(text(QStringLiteral("Summary"), box, QStringLiteral("font-weight: bold; font-size: 12pt;")));
+  col->addWidget(text(said("recall_details_summary"), box, QStringLiteral("font-weight: bold; font-size: 12pt;")));
   auto* chips = new QGridLayout;
   chips->setSpacing(8);
   int n = 0;
@@ -269,7 +321,7 @@ QWidget* OrderDetailsDialog::buildInformation() {
     chip->setStyleSheet(QStringLiteral("#summaryChip { border: 1px solid #e0e0e0; border-radius: 8px; }"));
     auto* c = new QVBoxLayout(chip);
     c->setContentsMargins(10, 6, 10, 6);
-    c->addWidget(text(orderDetailsDialogQ(label), chip, muted));
+    c->addWidget(text(wording(orderDetailsDialogQ(label)), chip, muted));
     c->addWidget(text(orderDetailsDialogQ(recall::formatMoneyValue(Json(amount))), chip, QStringLiteral("font-weight: bold;")));
     chips->addWidget(chip, n / 4, n % 4);
     ++n;
@@ -278,7 +330,7 @@ QWidget* OrderDetailsDialog::buildInformation() {
 
   closeOrder_ = nullptr;
   if (recall::closeAllowed(whole ? &*whole : nullptr)) {
-    closeOrder_ = new QPushButton(QStringLiteral("🔒 Close Order"), box);
+    closeOrder_ = new QPushButton(said("recall_details_close_order"), box);
     closeOrder_->setObjectName(QStringLiteral("closeOrder"));
     ui::setRole(closeOrder_, "filled");
     connect(closeOrder_, &QPushButton::clicked, this, [this] { runDetached(closeOrder()); });
@@ -287,7 +339,7 @@ QWidget* OrderDetailsDialog::buildInformation() {
 
   const Json pays = ticket ? ticket->value("data", Json::object()).value("pay", Json::array()) : Json::array();
   if (pays.is_array() && !pays.empty()) {
-    col->addWidget(text(QStringLiteral("Payments"), box, QStringLiteral("font-weight: bold; font-size: 12pt;")));
+    col->addWidget(text(said("recall_details_payments"), box, QStringLiteral("font-weight: bold; font-size: 12pt;")));
     PaymentRecordsOptions options;
     options.payments = pays;
     options.selectedId = selectedPayment_;
@@ -295,11 +347,12 @@ QWidget* OrderDetailsDialog::buildInformation() {
     options.showActions = true;
     options.approvedOnly = true;
     options.withUnknown = true;
-    options.actionsBuilder = [this](const Json& record, QWidget* parent) {
+    options.wording = wording;
+    options.actionsBuilder = [this, wording](const Json& record, QWidget* parent) {
       return payment_void_helper::buildPaymentActionButtons(
           record, [this, record] { runDetached(_printPaymentRecord(record)); },
           [this, record] { runDetached(voidPayment(record)); }, parent,
-          [this, record] { runDetached(markNotCharged(record)); });
+          [this, record] { runDetached(markNotCharged(record)); }, wording);
     };
     auto* strip = new PaymentRecordsView(std::move(options), box);
     strip->setFixedHeight(260);
@@ -372,6 +425,7 @@ QCoro::Task<> OrderDetailsDialog::_printPaymentRecord(Json pay) {
   if (!ticket || !env_.page.receipts) co_return;
   QPointer<OrderDetailsDialog> self(this);
   const RecallEnv env = env_;
+  const l10n::AppLocalizations texts = env.page.tickets().l10n();
   const QString method = QString::fromStdString(pay.value("method", Json("")).is_string()
                                                     ? pay.value("method", Json("")).get<std::string>()
                                                     : std::string())
@@ -385,16 +439,18 @@ QCoro::Task<> OrderDetailsDialog::_printPaymentRecord(Json pay) {
   if (method == QLatin1String("CREDIT") && !reference.isEmpty()) {
     const auto merchant =
         co_await ReceiptPrintService::printMerchantCopy(env.page.receipts->context(), *ticket, reference);
-    shown = printMessage(merchant, QStringLiteral("Merchant & customer copy sent to printer"));
+    shown = printMessage(merchant, texts.text(QStringLiteral("recall_details_both_copies_sent")), texts);
     if (merchant) {
       // The customer's copy can fail on its own (the paper ran out between the two).
       const auto customer =
           co_await ReceiptPrintService::printCustomerCopy(env.page.receipts->context(), *ticket, reference);
-      if (!customer) shown = QStringLiteral("Merchant copy printed; customer copy: ") + printMessage(customer, {});
+      if (!customer)
+        shown = texts.text(QStringLiteral("recall_details_merchant_copy_printed"))
+                    .replace(QStringLiteral("{}"), printMessage(customer, {}, texts));
     }
   } else {
     const auto receipt = co_await ReceiptPrintService::printReceipt(env.page.receipts->context(), *ticket);
-    shown = printMessage(receipt, QStringLiteral("Receipt sent to printer"));
+    shown = printMessage(receipt, texts.text(QStringLiteral("recall_details_receipt_sent")), texts);
     printed = receipt.ok();
   }
   if (self) env.page.snack(shown);
@@ -406,14 +462,15 @@ QCoro::Task<> OrderDetailsDialog::_printTicket() {
   if (!ticket) co_return;
   QPointer<OrderDetailsDialog> self(this);
   const RecallEnv env = env_;
+  const l10n::AppLocalizations texts = env.page.tickets().l10n();
   if (!env.page.receipts) {
-    env.page.snack(QStringLiteral("No receipt printer configured"));
+    env.page.snack(texts.text(QStringLiteral("recall_details_no_printer")));
     co_return;
   }
   const std::string id = tile_.order_id;
   const int idx = selectedIdx_;
   const auto result = co_await ReceiptPrintService::printReceipt(env.page.receipts->context(), *ticket);
-  if (self) env.page.snack(printMessage(result, QStringLiteral("Receipt sent to printer")));
+  if (self) env.page.snack(printMessage(result, texts.text(QStringLiteral("recall_details_receipt_sent")), texts));
   if (result.ok() && env.page.orders) co_await env.page.orders->markReceiptedAndSave(id, idx);
 }
 
@@ -437,18 +494,18 @@ QCoro::Task<> OrderDetailsDialog::closeOrder() {
   if (!saved) {
     // The close stays in the local copy and the order session pushes it later; the
     // dialog says so instead of showing a closed order as if it were saved.
-    if (self) env.page.snack(QStringLiteral("Closed on this station; not synced yet"));
+    if (self) env.page.snack(env.page.tickets().l10n().text(QStringLiteral("recall_details_closed_not_synced")));
     co_return;
   }
   if (auto snap = orders->snapshot(id); snap && self && env.page.services && env.page.services->notifyOrderState)
     env.page.services->notifyOrderState(*snap, QStringLiteral("COMPLETED"));
   if (!self) co_return;
-  env.page.snack(QStringLiteral("Order closed"));
+  env.page.snack(env.page.tickets().l10n().text(QStringLiteral("recall_details_order_closed")));
   self->close();
 }
 
-QPushButton* recallPrintButton(QWidget* parent) {
-  auto* b = new QPushButton(QStringLiteral("🖨 Print Ticket"), parent);
+QPushButton* recallPrintButton(QWidget* parent, const QString& label) {
+  auto* b = new QPushButton(label, parent);
   b->setObjectName(QStringLiteral("printTicket"));
   b->setMinimumHeight(40);
   b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #757575; border-radius: 8px; margin: 8px; }"));

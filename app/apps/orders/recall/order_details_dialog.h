@@ -6,11 +6,13 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "app/apps/orders/recall/recall_env.h"
 #include "app/apps/orders/ticket/recall_tile_data.h"
+#include "app/l10n/app_localizations.h"
 
 class QLabel;
 class QPushButton;
@@ -50,6 +52,7 @@ class OrderDetailsDialog : public QWidget {
   std::optional<Json> selectedTicket() const;
   Json ticketFacts() const;
   void message(const QString& text) const;
+  QString said(const char* key) const;
 
   RecallEnv env_;
   QPointer<QWidget> caller_;
@@ -63,6 +66,10 @@ class OrderDetailsDialog : public QWidget {
   QWidget* info_ = nullptr;
   QPushButton* closeOrder_ = nullptr;
 };
+
+// The English words of a payment card, its buttons, the order's timeline and its summary
+// in `texts`' language; a word it does not know stays as it is.
+std::function<QString(const QString&)> recallWording(const l10n::AppLocalizations& texts);
 
 // Opens the dialog over `caller` and completes when it closes.
 QCoro::Task<> showOrderDetailsDialog(RecallEnv env, QWidget* caller, Json facts, RecallTileData tile,

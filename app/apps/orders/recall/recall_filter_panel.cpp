@@ -362,7 +362,11 @@ QWidget* _FilterPanel::buildContent(const FilterPanelInputs& in, const l10n::App
   prev->setObjectName(QStringLiteral("prevDay"));
   prev->setFixedSize(36, 36);
   const QLocale locale(l10n.languageCode());
-  auto* date = new QPushButton(locale.toString(in.selectedDate, QStringLiteral("ddd MMM d, yyyy")), card);
+  // English keeps its own pattern; another language writes the date its usual way.
+  const QString dateText = l10n.languageCode() == QLatin1String("en")
+                               ? locale.toString(in.selectedDate, QStringLiteral("ddd MMM d, yyyy"))
+                               : locale.toString(in.selectedDate, QLocale::LongFormat);
+  auto* date = new QPushButton(dateText, card);
   date->setObjectName(QStringLiteral("dateText"));
   date->setFlat(true);
   date->setStyleSheet(QStringLiteral("font-weight: bold; border: none;"));

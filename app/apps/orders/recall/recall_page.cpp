@@ -82,8 +82,8 @@ RecallPage::RecallPage(RecallEnv env, QWidget* parent) : QWidget(parent), env_(s
   sort_->setObjectName(QStringLiteral("recallSortButton"));
   connect(sort_, &QToolButton::clicked, this, &RecallPage::toggleSort);
   bar_->addAction(sort_);
-  toggles_[0] = new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_, env_.actions);
-  toggles_[1] = new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_, env_.actions);
+  toggles_[0] = new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), std::nullopt, bar_, env_.actions);
+  toggles_[1] = new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), std::nullopt, bar_, env_.actions);
   bar_->addAction(toggles_[0]);
   bar_->addAction(toggles_[1]);
   col->addWidget(bar_);

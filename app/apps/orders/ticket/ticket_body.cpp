@@ -266,7 +266,11 @@ void TicketBody::refresh() {
   hold_->setVisible(content_.onHold);
   hold_->setHoldText(content_.holdText);
   taxFree_->setVisible(content_.taxFree);
-  stamp_->setWord(QString::fromStdString(content_.stamp));
+  // The stamp in the store's language; the content keeps its English word.
+  const QString stamp = content_.stamp == "PAID"   ? env_.l10n().text(QStringLiteral("recall_details_stamp_paid"))
+                        : content_.stamp == "VOID" ? env_.l10n().text(QStringLiteral("recall_details_stamp_void"))
+                                                   : QString::fromStdString(content_.stamp);
+  stamp_->setWord(stamp);
   stamp_->raise();
 }
 

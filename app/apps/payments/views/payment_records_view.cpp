@@ -35,6 +35,20 @@ QLabel* badge(const QString& word, const QColor& colour, QWidget* parent) {
   return label;
 }
 
+// A row's value as the card shows it: the words cardRows writes in English, in the
+// host's language; amounts, names and times as they are.
+QString shownValue(const QString& label, const QString& value, const PaymentRecordsOptions& o) {
+  if (!o.wording) return value;
+  static const QString kUnknown = QStringLiteral(" unknown");
+  static const QString kApplied = QStringLiteral("cd applied ");
+  if (label == "Void" && value == "unknown") return o.wording(value);
+  if (label == "Tip adjust" && value.endsWith(kUnknown))
+    return o.wording(QStringLiteral("{} unknown")).replace(QStringLiteral("{}"), value.chopped(kUnknown.size()));
+  if (label == "Msg." && value.startsWith(kApplied))
+    return o.wording(QStringLiteral("cd applied {}")).replace(QStringLiteral("{}"), value.mid(kApplied.size()));
+  return value;
+}
+
 // One card; a tap selects it.
 class PaymentCard : public QFrame {
  public:
@@ -54,19 +68,25 @@ class PaymentCard : public QFrame {
     auto* badges = new QHBoxLayout;
     const QString method = paymentRecordsViewText(record, "method");
     const QString action = paymentRecordsViewText(record, "action", "SALE");
-    badges->addWidget(badge(method, payment_records_view::getMethodColor(method), this));
+    // The record's codes, in the host's language where it has a word for them.
+    const auto code = [&o](const QString& text) {
+      if (!o.wording) return text;
+      const QString word = o.wording(text.toUpper());
+      return word == text.toUpper() ? text : word;
+    };
+    badges->addWidget(badge(code(method), payment_records_view::getMethodColor(method), this));
     badges->addWidget(
-        badge(action, action.toUpper() == "VOID" ? QColor(0xd3, 0x2f, 0x2f) : QColor(0x2e, 0x7d, 0x32), this));
+        badge(code(action), action.toUpper() == "VOID" ? QColor(0xd3, 0x2f, 0x2f) : QColor(0x2e, 0x7d, 0x32), this));
     badges->addStretch(1);
     col->addLayout(badges);
     for (const auto& [label, value] : payment_records_view::cardRows(record, o.compact)) {
       auto* row = new QHBoxLayout;
-      auto* l = new QLabel(label, this);
+      auto* l = new QLabel(o.wording ? o.wording(label) : label, this);
       l->setFixedWidth(60);
       ui::setRole(l, "caption");
       // "owner@Counter 1" is one word to the line breaker, wider than the card's column:
       // it may break before the station, so no letter is cut at the card's edge.
-      auto* v = new QLabel(QString(value).replace(QLatin1Char('@'), QStringLiteral("\u200B@")), this);
+      auto* v = new QLabel(shownValue(label, value, o).replace(QLatin1Char('@'), QStringLiteral("\u200B@")), this);
       v->setWordWrap(true);
       if (label == "Amount" || label == "Tip") {
         v->setStyleSheet(QStringLiteral("font-weight:700;font-size:15px;color:%1;")

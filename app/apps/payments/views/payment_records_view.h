@@ -23,6 +23,9 @@ struct PaymentRecordsOptions {
   bool approvedOnly = false;
   // With approvedOnly: card sales whose answer never came are shown too, for staff to settle.
   bool withUnknown = false;
+  // A card's row labels and fixed words in the host's language, given their English;
+  // absent: English.
+  std::function<QString(const QString& english)> wording;
 };
 
 class PaymentRecordsView : public QScrollArea {

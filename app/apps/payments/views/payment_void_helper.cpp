@@ -240,14 +240,18 @@ QCoro::Task<bool> PaymentVoidHelper::_handleOnlineVoid(Json record) {
 namespace payment_void_helper {
 
 QWidget* buildPaymentActionButtons(const Json& record, std::function<void()> onPrint, std::function<void()> onVoid,
-                                   QWidget* parent, std::function<void()> onNotCharged) {
+                                   QWidget* parent, std::function<void()> onNotCharged,
+                                   std::function<QString(const QString&)> wording) {
+  const auto said = [&wording](const char* english) {
+    return wording ? wording(QString::fromLatin1(english)) : QString::fromLatin1(english);
+  };
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
   if (upper(text(record, "status")) == "UNKNOWN") {
     if (upper(text(record, "action")) == "VOID") return row;
-    auto* v = new QPushButton(QStringLiteral("Void"), row);
+    auto* v = new QPushButton(said("Void"), row);
     ui::setRole(v, "dangerfilled");
     v->setFixedHeight(28);
     QObject::connect(v, &QPushButton::clicked, row, [onVoid] {
@@ -255,7 +259,7 @@ QWidget* buildPaymentActionButtons(const Json& record, std::function<void()> onP
     });
     layout->addWidget(v, 1);
     if (onNotCharged) {
-      auto* n = new QPushButton(QStringLiteral("Not Charged"), row);
+      auto* n = new QPushButton(said("Not Charged"), row);
       ui::setRole(n, "tonal");
       n->setFixedHeight(28);
       QObject::connect(n, &QPushButton::clicked, row, [onNotCharged] { onNotCharged(); });
@@ -264,7 +268,7 @@ QWidget* buildPaymentActionButtons(const Json& record, std::function<void()> onP
     return row;
   }
   if (payment_voids::offersVoid(record, false)) {
-    auto* b = new QPushButton(QStringLiteral("Void"), row);
+    auto* b = new QPushButton(said("Void"), row);
     ui::setRole(b, "dangerfilled");
     b->setFixedHeight(28);
     QObject::connect(b, &QPushButton::clicked, row, [onVoid] {
@@ -273,7 +277,7 @@ QWidget* buildPaymentActionButtons(const Json& record, std::function<void()> onP
     layout->addWidget(b, 1);
   }
   if (payment_voids::offersPrint(record)) {
-    auto* b = new QPushButton(QStringLiteral("Print"), row);
+    auto* b = new QPushButton(said("Print"), row);
     ui::setRole(b, "tonal");
     b->setFixedHeight(28);
     QObject::connect(b, &QPushButton::clicked, row, [onPrint] {

@@ -71,7 +71,9 @@ namespace payment_void_helper {
 // The order details page's row: Void (filled red) and Print; no Tip.
 // A card sale whose answer never came offers Void and, with `onNotCharged`, "Not Charged".
 QWidget* buildPaymentActionButtons(const Json& record, std::function<void()> onPrint, std::function<void()> onVoid,
-                                   QWidget* parent, std::function<void()> onNotCharged = {});
+                                   QWidget* parent, std::function<void()> onNotCharged = {},
+                                   // The buttons' words in the host's language; absent: English.
+                                   std::function<QString(const QString&)> wording = {});
 }  // namespace payment_void_helper
 
 }  // namespace kestrio
