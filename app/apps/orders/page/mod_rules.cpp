@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cmath>
+#include <initializer_list>
 
 #include "app/domain/orders/ticket_json_read.h"
 #include "app/utils/log.h"
@@ -18,6 +19,18 @@ using ticket_read::textOf;
 std::string trimmed(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// The pattern with each "{}" taken by the next value.
+std::string filledIn(std::string pattern, std::initializer_list<std::string> values) {
+  std::size_t from = 0;
+  for (const std::string& value : values) {
+    const std::size_t at = pattern.find("{}", from);
+    if (at == std::string::npos) break;
+    pattern.replace(at, 2, value);
+    from = at + value.size();
+  }
+  return pattern;
+}
 
 const char* boolText(bool b) { return b ? "true" : "false"; }
 
@@ -159,7 +172,7 @@ bool settingOn(const Json& settings, const std::string& key) {
 
 std::optional<std::string> _checkCanIncrease(const ModGroup& group, const std::string& modId,
                                              std::int64_t proposedQty, const ModItem* item, bool showAll,
-                                             const SelectedMods& selected) {
+                                             const SelectedMods& selected, const ModRuleWords& words) {
   const int itemMax = item ? item->max : -1;
   const bool wouldBlock = itemMax >= 1 && itemMax < proposedQty;
   logd(kTag, QString::fromStdString("_checkCanIncrease: item=" + (item ? item->name : std::string()) +
@@ -168,20 +181,20 @@ std::optional<std::string> _checkCanIncrease(const ModGroup& group, const std::s
   if (itemMax > 0 && proposedQty > itemMax) {
     logd(kTag, QString::fromStdString("  -> BLOCKING: proposedQty " + std::to_string(proposedQty) + " > itemMax " +
                                       std::to_string(itemMax)));
-    return "Maximum " + std::to_string(itemMax) + " allowed for " + quoted(item->name);
+    return filledIn(words.itemMax, {std::to_string(itemMax), quoted(item->name)});
   }
   if (showAll) return std::nullopt;
   std::int64_t others = 0;
   for (const ModItem& i : group.items)
     if (i.id != modId) others += countOf(selected, i.id);
-  if (group.chooseOne && proposedQty + others > 1) return "Only 1 selection allowed for " + quoted(group.name);
+  if (group.chooseOne && proposedQty + others > 1) return filledIn(words.onlyOne, {quoted(group.name)});
   if (itemMax < 0 && group.max > 0 && proposedQty + others > group.max)
-    return "Maximum " + std::to_string(group.max) + " selections allowed for " + quoted(group.name);
+    return filledIn(words.groupMax, {std::to_string(group.max), quoted(group.name)});
   return std::nullopt;
 }
 
-std::optional<std::string> _checkGroupRequirements(const std::vector<ModGroup>& groups,
-                                                   const SelectedMods& selected) {
+std::optional<std::string> _checkGroupRequirements(const std::vector<ModGroup>& groups, const SelectedMods& selected,
+                                                   const ModRuleWords& words) {
   logd(kTag, QString::fromStdString("_checkGroupRequirements: checking " + std::to_string(groups.size()) + " groups"));
   for (const ModGroup& g : groups) {
     std::int64_t total = 0;
@@ -189,9 +202,9 @@ std::optional<std::string> _checkGroupRequirements(const std::vector<ModGroup>& 
     logd(kTag, QString::fromStdString("  Group " + quoted(g.name) + ": chooseOne=" + boolText(g.chooseOne) +
                                       ", min=" + std::to_string(g.min) + ", max=" + std::to_string(g.max) +
                                       ", selected=" + std::to_string(total)));
-    if (g.chooseOne && total != 1) return "Please select exactly 1 item from " + quoted(g.name);
+    if (g.chooseOne && total != 1) return filledIn(words.exactlyOne, {quoted(g.name)});
     if (g.min > 0 && total < g.min)
-      return "Please select at least " + std::to_string(g.min) + " item(s) from " + quoted(g.name);
+      return filledIn(words.atLeast, {std::to_string(g.min), quoted(g.name)});
   }
   return std::nullopt;
 }

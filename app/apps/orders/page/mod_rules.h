@@ -71,12 +71,22 @@ std::optional<int> _read_int_setting(const Json& settings);
 // On only when the value is the boolean true.
 bool settingOn(const Json& settings, const std::string& key);
 
+// The refusals' patterns, "{}" for the count and the quoted name in that order; a
+// screen gives its language's.
+struct ModRuleWords {
+  std::string itemMax = "Maximum {} allowed for {}";
+  std::string onlyOne = "Only 1 selection allowed for {}";
+  std::string groupMax = "Maximum {} selections allowed for {}";
+  std::string exactlyOne = "Please select exactly 1 item from {}";
+  std::string atLeast = "Please select at least {} item(s) from {}";
+};
+
 // None when allowed, else the message to show.
 std::optional<std::string> _checkCanIncrease(const ModGroup& group, const std::string& modId,
                                              std::int64_t proposedQty, const ModItem* item, bool showAll,
-                                             const SelectedMods& selected);
-std::optional<std::string> _checkGroupRequirements(const std::vector<ModGroup>& groups,
-                                                   const SelectedMods& selected);
+                                             const SelectedMods& selected, const ModRuleWords& words = {});
+std::optional<std::string> _checkGroupRequirements(const std::vector<ModGroup>& groups, const SelectedMods& selected,
+                                                   const ModRuleWords& words = {});
 
 bool _isModItemOutOfStock(const Json& node, const QDateTime& now);
 bool _isZeroPrice(const Json& value);

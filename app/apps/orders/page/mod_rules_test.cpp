@@ -116,6 +116,19 @@ TEST(ModRules, RequirementMessagesNameTheFirstFailingGroup) {
   EXPECT_EQ(_checkGroupRequirements({side, sauce}, {{"fries", 1}, {"bbq", 1}, {"mayo", 1}}), std::nullopt);
 }
 
+// A language's patterns take the count and then the quoted name, wherever they stand.
+TEST(ModRules, RefusalsFillALanguagesPatterns) {
+  const ModGroup side = group("Side", {item("fries"), item("salad")}, -1, true, 0);
+  const ModGroup sauce = group("Sauce", {item("bbq"), item("mayo")}, 3, false, 2);
+  const ModGroup cheese = group("Cheese", {item("cheddar", 2)}, 1);
+  const ModRuleWords words{"max {} / {}", "{}: one", "group max {} / {}", "{}: exactly one", "at least {} / {}"};
+  EXPECT_EQ(_checkCanIncrease(side, "salad", 1, nullptr, false, {{"fries", 1}}, words), "\"Side\": one");
+  EXPECT_EQ(_checkCanIncrease(sauce, "bbq", 2, nullptr, false, {{"mayo", 2}}, words), "group max 3 / \"Sauce\"");
+  EXPECT_EQ(_checkCanIncrease(cheese, "cheddar", 3, &cheese.items[0], false, {}, words), "max 2 / \"cheddar\"");
+  EXPECT_EQ(_checkGroupRequirements({side, sauce}, {}, words), "\"Side\": exactly one");
+  EXPECT_EQ(_checkGroupRequirements({side, sauce}, {{"fries", 1}}, words), "at least 2 / \"Sauce\"");
+}
+
 TEST(ModRules, StockPricesAndColours) {
   const QDateTime now(QDate(2026, 5, 4), QTime(12, 0));
   struct Stock {

@@ -293,8 +293,8 @@ OrderTopBar::OrderTopBar(OrderPageEnv env, std::string orderId, int subIdx, Acti
   row->addWidget(openFood_);
   row->addWidget(openBar_);
   row->addWidget(customer_);
-  row->addWidget(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, this, env_.actions));
-  row->addWidget(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, this, env_.actions));
+  row->addWidget(new LangToggleBtn(l10n.text(QStringLiteral("btn_switch_language")), std::nullopt, this, env_.actions));
+  row->addWidget(new ThemeToggleBtn(l10n.text(QStringLiteral("btn_toggle_theme")), std::nullopt, this, env_.actions));
   row->addWidget(new PriceToggleBtn(env_, this));
 
   makeWindowDragArea(this);

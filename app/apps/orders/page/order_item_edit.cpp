@@ -62,6 +62,14 @@ l10n::AppLocalizations paneTexts(const StoreContext* store) {
   return l10n::localizationsForCode(store ? store->locale() : QStringLiteral("en"));
 }
 
+// The modifier rules' refusals in the store's language.
+mod_rules::ModRuleWords ruleWords(const StoreContext* store) {
+  const l10n::AppLocalizations texts = paneTexts(store);
+  const auto word = [&](const char* key) { return texts.text(QString::fromLatin1(key)).toStdString(); };
+  return {word("mod_rule_item_max"), word("mod_rule_only_one"), word("mod_pane_max_selections"),
+          word("mod_rule_exactly_one"), word("mod_rule_at_least")};
+}
+
 // "Maximum 3 selections allowed for Toppings" in the store's language.
 QString maxSelectionsText(const StoreContext* store, const mod_rules::ModGroup& group) {
   QString text = paneTexts(store).text(QStringLiteral("mod_pane_max_selections"));
@@ -700,7 +708,8 @@ QCoro::Task<> OrderItemEditPane::tapTile(std::string groupId, std::string modId)
        QString::fromStdString("Tile tap: item=" + item.name + ", itemMax=" + std::to_string(item.max) +
                               ", count=" + std::to_string(k) + ", nextCount=" + std::to_string(*next)));
   if (*next > 0) {
-    if (auto refusal = mod_rules::_checkCanIncrease(group, modId, *next, &item, _showAll, _selectedMods)) {
+    if (auto refusal = mod_rules::_checkCanIncrease(group, modId, *next, &item, _showAll, _selectedMods,
+                                                      ruleWords(env_.store))) {
       env_.snack(QString::fromStdString(*refusal));
       co_return;
     }
@@ -760,7 +769,7 @@ QCoro::Task<> OrderItemEditPane::_setModQty(std::string modId, std::int64_t qty,
   logd(kOrderItemEditTag, QString::fromStdString("_setModQty: modId=" + modId + ", qty=" + std::to_string(qty) +
                                                  ", _activeModItem=" + (item ? item->name : std::string()) +
                                                  ", itemMax=" + std::to_string(item ? item->max : -1)));
-  if (auto refusal = mod_rules::_checkCanIncrease(group, modId, qty, item, _showAll, _selectedMods)) {
+  if (auto refusal = mod_rules::_checkCanIncrease(group, modId, qty, item, _showAll, _selectedMods, ruleWords(env_.store))) {
     env_.snack(QString::fromStdString(*refusal));
     co_return;
   }
@@ -783,7 +792,7 @@ void OrderItemEditPane::_applySubPrice(const Json& subPrice) {
 
 std::optional<QString> OrderItemEditPane::unmetRequirement() const {
   if (_showAll) return std::nullopt;
-  if (auto message = mod_rules::_checkGroupRequirements(groups_, _selectedMods))
+  if (auto message = mod_rules::_checkGroupRequirements(groups_, _selectedMods, ruleWords(env_.store)))
     return QString::fromStdString(*message);
   return std::nullopt;
 }

@@ -343,7 +343,9 @@ OrderMenuPanel::OrderMenuPanel(OrderPageEnv env, std::string orderId, int idx, I
   itemLayout->addWidget(itemGrid_);
   itemLayout->addStretch();
   itemScroll_->setWidget(itemHost);
-  selectHint_ = new QLabel(QStringLiteral("Select a category"), this);
+  selectHint_ = new QLabel(
+      l10n::localizationsForCode(env_.store ? env_.store->locale() : QStringLiteral("en")).text(QStringLiteral("order_select_category")),
+      this);
   selectHint_->setAlignment(Qt::AlignCenter);
   layout->addWidget(groupGrid_);
   layout->addWidget(groupDivider_);

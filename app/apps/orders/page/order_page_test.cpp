@@ -693,6 +693,22 @@ TEST(OrderMenuPanelSchedule, TheManagerSheetEndsTheTapWhenItGoes) {
 
 // ---- the item edit pane ----
 
+// The pane's refusals come from the modifier rules in the store's language.
+TEST_F(OrderPageTest, EditPaneRefusalsAreInTheStoresLanguage) {
+  addLine(line("b", Json{{"item_id", "i2"}, {"has_mods", true}, {"mod_groups", {"mg1", "mg2"}}}));
+  ASSERT_TRUE(awaitTask(stage.store().context().setLocale(QStringLiteral("zh"))).ok());
+  ASSERT_EQ(stage.store().context().locale(), "zh");
+  OrderItemEditPane pane(env(), orderId, -1, "b", [] {}, [] {}, false);
+  pane.resize(600, 500);
+  pane.show();
+  run(pane.tapTile("mg1", "m1"));
+  run(pane.tapTile("mg1", "m2"));
+  EXPECT_EQ(stage.snacks().back(), QString::fromUtf8("\"Cheese\" 只能选择 1 项"));
+  run(pane.tapTile("mg1", "m1"));
+  pane.ok();
+  EXPECT_EQ(stage.snacks().back(), QString::fromUtf8("请从 \"Cheese\" 中选择 1 项"));
+}
+
 TEST_F(OrderPageTest, EditPaneTogglesCountsAndLocksPrefixGrids) {
   addLine(line("b", Json{{"item_id", "i2"}, {"has_mods", true}, {"mod_groups", {"mg1", "mg2"}}}));
   OrderItemEditPane pane(
