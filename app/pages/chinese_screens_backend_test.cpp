@@ -1675,6 +1675,71 @@ TEST(ChineseScreensBackend, RecallsOrdersTheirActionsAndQuickFiltersShowNoEnglis
   expectNoEnglish(screens);
 }
 
+// A closed order's cash payment voided from Recall's details: the question it asks and
+// the message after it.
+TEST(ChineseScreensBackend, RecallsCashVoidAsksAndSaysItInTheStoresLanguage) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = openInChinese(p);
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(orders, nullptr);
+  const RecallOrder closed{"5d1c0e6a-2b7f-4c3e-9a1d-00000000b001", "pos", "PLACED", "closed", true, false};
+  putRecallOrder(*orders, p.storeId, closed);
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/app/recall")))
+      << p.router->location().toStdString();
+  RecallPage* recall = p.find<RecallPage>();
+  ASSERT_NE(recall, nullptr);
+  recall->selectTab(RecallPage::Today);
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  RecallLivePane* live = recall->livePane();
+  ASSERT_TRUE(waitUntil([&] {
+    return std::any_of(live->tiles().begin(), live->tiles().end(),
+                       [&](RecallOrderTile* tile) { return tile->data().order_id == closed.id; });
+  })) << "the order is not listed";
+  live->tap(closed.id);
+  ASSERT_TRUE(waitUntil([&] { return live->actions() && live->actions()->mainButton(); }));
+  tap(live->actions()->mainButton());
+  OrderDetailsDialog* details = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (details = openOrderDetailsDialog(p.frame->window())) != nullptr; }));
+  details->selectPayment(std::string("pay-") + closed.id);
+  QPushButton* voidButton = nullptr;
+  const QString voidWord = l10n::localizationsForCode(QStringLiteral("zh")).text(QStringLiteral("recall_details_void"));
+  ASSERT_TRUE(waitUntil([&] {
+    for (QPushButton* b : details->findChildren<QPushButton*>())
+      if (b->isVisible() && b->text() == voidWord) voidButton = b;
+    return voidButton != nullptr;
+  })) << "the payment offers no Void";
+
+  // The right first (a PIN where the station asks one), then the question, answered yes.
+  std::vector<Screen> screens;
+  bool asked = false;
+  QTimer::singleShot(0, [&] {
+    QDialog* question = nullptr;
+    waitUntil([&] {
+      if (auto* pad = p.frame->window()->findChild<PinPadSheet*>(); pad && pad->isVisible())
+        p.enterPin(QStringLiteral("1111"));
+      question = openDialog<QDialog>(100);
+      return question != nullptr;
+    });
+    if (!question) return;
+    asked = true;
+    QTest::qWait(300);
+    screens.push_back(readWindow(question, QStringLiteral("recall/void/question"), names));
+    keepWindowShot(question, "recall_void_question_zh");
+    question->accept();
+  });
+  tap(voidButton);
+  ASSERT_TRUE(waitUntil([&] { return asked; })) << "the void asked nothing";
+  const QString said = p.snackStartingWith(QString());
+  EXPECT_EQ(said, l10n::localizationsForCode(QStringLiteral("zh")).text(QStringLiteral("payment_void_voided")));
+  if (!englishIn(said, names).isEmpty()) screens.push_back({QStringLiteral("recall/void/message"), {said}});
+  keepShot(p, "recall_void_message_zh");
+  details->close();
+  expectNoEnglish(screens);
+}
+
 // The dialogs Recall's search fields and date line open: the keypad of a number field,
 // the choice list of a server, that list with nothing to offer, and the calendar.
 TEST(ChineseScreensBackend, RecallsKeypadChoiceAndDateDialogsShowNoEnglishOutsideNames) {

@@ -110,7 +110,12 @@ std::function<QString(const QString&)> recallWording(const l10n::AppLocalization
       {QStringLiteral("Marked not charged"), QStringLiteral("payment_void_marked_not_charged")},
       {QStringLiteral("Credit card transaction voided"), QStringLiteral("payment_void_card_voided")},
       {QStringLiteral("Online payments cannot be voided on this screen"),
-       QStringLiteral("payment_void_online_not_here")}};
+       QStringLiteral("payment_void_online_not_here")},
+      {QStringLiteral("Confirm Void"), QStringLiteral("payment_void_confirm_title")},
+      {QStringLiteral("Are you sure you want to void this {} payment of ${}?"),
+       QStringLiteral("payment_void_confirm_plain")},
+      // Beside Void, which some languages word as their Cancel: the way back says going back.
+      {QStringLiteral("Cancel"), QStringLiteral("payment_void_confirm_cancel")}};
   return [texts](const QString& english) {
     const auto key = kKeys.constFind(english);
     return key == kKeys.constEnd() ? english : texts.text(*key);

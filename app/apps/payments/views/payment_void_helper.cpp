@@ -102,7 +102,7 @@ QCoro::Task<bool> PaymentVoidHelper::handleVoidPayment(Json record) {
   const double amount = payment_voids::amountOf(record);
   if (method == "GIFTCARD" && amount > 0) co_return co_await _handleGiftCardVoid(std::move(record), paymentId, amount);
   const QString methodText = QString::fromStdString(method);
-  const bool confirmed = co_await payment_voids::confirmPlainVoid(screen_, methodText, amount);
+  const bool confirmed = co_await payment_voids::confirmPlainVoid(screen_, methodText, amount, host_.wording);
   if (!confirmed || !screen_) co_return false;
   const StoreTaskOwner::MoneyHold hold = host_.tasks ? host_.tasks->holdMoney() : nullptr;
   Json keys = Json::object();
