@@ -1555,6 +1555,191 @@ TEST(ChineseScreensBackend, RecallsToggleTooltipsAndSearchDateAreInTheStoresLang
   }
 }
 
+// An order of the demo's day for Recall: a starter in `lineStatus` from `source`, in
+// `status`, paid in cash with `paid`; with `marks` seen at the kitchen, receipted and
+// asking for attention.
+struct RecallOrder {
+  const char* id;
+  const char* source;
+  const char* lineStatus;
+  const char* status;
+  bool paid;
+  bool marks;
+};
+
+void putRecallOrder(OrderSession& orders, const QString& storeId, const RecallOrder& o) {
+  testing::OrderFixture fixture;
+  fixture.line(8.5, "0.00", 1, Json{{"name", "Spring Rolls"}, {"status", o.lineStatus}});
+  if (o.paid)
+    fixture.payment(
+        "CASH", 8.5,
+        Json{{"id", std::string("pay-") + o.id}, {"station", "Counter 1"}, {"created_at", "2026-12-29T12:30:00Z"}});
+  Json order = fixture.priced();
+  order["uuid"] = order["id"] = o.id;
+  order["facts"]["order_id"] = o.id;
+  order["store_id"] = storeId.toStdString();
+  order["y_m_d"] = orders.currentBizDate();
+  order["version"] = 1;
+  order["source"] = order["facts"]["source"] = o.source;
+  order["status"] = o.status;
+  const std::string status = o.status;
+  order["open"] = status != "closed" && status != "voided";
+  if (status == "voided") order["voided"] = true;
+  if (std::string(o.lineStatus) == "HOLD") order["facts"]["is_hold"] = true;
+  if (o.marks) {
+    order["facts"]["receipted_at"] = "2026-12-29T12:31:00Z";
+    order["attention"] = true;
+  }
+  QCoro::waitFor(orders.addToSynced(o.id, order));
+}
+
+// Recall with orders in each state its side panel knows: each tab's tiles and quick
+// filters, and each order picked there with its actions; then a web order's Send, the
+// PIN it asks and the order after it.
+TEST(ChineseScreensBackend, RecallsOrdersTheirActionsAndQuickFiltersShowNoEnglishOutsideNames) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = openInChinese(p);
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(orders, nullptr);
+  struct Case {
+    RecallOrder order;
+    bool live;                        // listed on Live as well as Today
+    recall::TicketActionState state;  // closed, web, kitchen, hold, voided, paid
+  } cases[] = {
+      {{"5d1c0e6a-2b7f-4c3e-9a1d-00000000a001", "pos", "PLACED", "OPEN", false, true}, true, {}},
+      {{"5d1c0e6a-2b7f-4c3e-9a1d-00000000a002", "pos", "HOLD", "OPEN", false, false}, true, {.hold = true}},
+      {{"5d1c0e6a-2b7f-4c3e-9a1d-00000000a003", "zelmora", "HOLD", "OPEN", false, false},
+       true,
+       {.web = true, .kitchen = true, .hold = true}},
+      {{"5d1c0e6a-2b7f-4c3e-9a1d-00000000a004", "onlineorder", "PLACED", "OPEN", false, false}, true, {.web = true}},
+      {{"5d1c0e6a-2b7f-4c3e-9a1d-00000000a005", "tableside", "PLACED", "OPEN", true, false}, true, {.paid = true}},
+      {{"5d1c0e6a-2b7f-4c3e-9a1d-00000000a006", "scanorder", "PLACED", "closed", true, true},
+       false,
+       {.closed = true, .paid = true}},
+      {{"5d1c0e6a-2b7f-4c3e-9a1d-00000000a007", "kiosk", "PLACED", "voided", false, false}, false, {.voided = true}},
+  };
+  for (const Case& c : cases) putRecallOrder(*orders, p.storeId, c.order);
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/app/recall")))
+      << p.router->location().toStdString();
+  RecallPage* recall = p.find<RecallPage>();
+  ASSERT_NE(recall, nullptr);
+  std::vector<Screen> screens;
+  for (auto [tab, name] : {std::pair{RecallPage::Live, "recall/live"}, std::pair{RecallPage::Today, "recall/today"}}) {
+    recall->selectTab(tab);
+    ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+    RecallLivePane* live = recall->livePane();
+    for (const Case& c : cases) {
+      if (tab == RecallPage::Live && !c.live) continue;
+      const std::string id = c.order.id;
+      ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(live->tiles().begin(), live->tiles().end(),
+                           [&](RecallOrderTile* tile) { return tile->data().order_id == id; });
+      })) << name
+          << ": " << id << " is not listed";
+      live->tap(id);
+      ASSERT_TRUE(waitUntil([&] { return live->actions() && live->actions()->state().closed == c.state.closed; }));
+      QTest::qWait(200);
+      const recall::TicketActionState& state = live->actions()->state();
+      EXPECT_EQ(std::tuple(state.closed, state.web, state.kitchen, state.hold, state.voided, state.paid),
+                std::tuple(c.state.closed, c.state.web, c.state.kitchen, c.state.hold, c.state.voided, c.state.paid))
+          << name << ": " << id;
+      screens.push_back(readScreen(p, QString::fromLatin1(name) + u'/' + QString::fromStdString(id).right(4), names));
+    }
+    keepShot(p, tab == RecallPage::Live ? "recall_live_orders_zh" : "recall_today_orders_zh");
+  }
+
+  // A web order's Send asks for the right, then says how the send went.
+  recall->selectTab(RecallPage::Live);
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  RecallLivePane* live = recall->livePane();
+  live->tap(cases[2].order.id);
+  ASSERT_TRUE(waitUntil([&] { return live->actions() && live->actions()->state().kitchen; }));
+  tap(live->actions()->secondButton());
+  auto* pad = p.find<PinPadSheet>({}, 5000);
+  ASSERT_NE(pad, nullptr) << "Send asks no PIN";
+  QTest::qWait(300);
+  screens.push_back(readScreen(p, QStringLiteral("recall/live/send pin"), names));
+  ASSERT_TRUE(p.enterPin(QStringLiteral("1111")));
+  // Sent, the order offers Ready.
+  EXPECT_TRUE(waitUntil([&] {
+    return live->actions() && live->actions()->state().web && !live->actions()->state().kitchen;
+  })) << "the order was not sent";
+  // The pane, not the window: the kitchen's own message about the demo's unrouted line
+  // is the store's, not Recall's.
+  QTest::qWait(300);
+  screens.push_back(readWidget(live, QStringLiteral("recall/live/sent"), names));
+  keepShot(p, "recall_sent_zh");
+  expectNoEnglish(screens);
+}
+
+// A closed order's cash payment voided from Recall's details: the question it asks and
+// the message after it.
+TEST(ChineseScreensBackend, RecallsCashVoidAsksAndSaysItInTheStoresLanguage) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = openInChinese(p);
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(orders, nullptr);
+  const RecallOrder closed{"5d1c0e6a-2b7f-4c3e-9a1d-00000000b001", "pos", "PLACED", "closed", true, false};
+  putRecallOrder(*orders, p.storeId, closed);
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/app/recall")))
+      << p.router->location().toStdString();
+  RecallPage* recall = p.find<RecallPage>();
+  ASSERT_NE(recall, nullptr);
+  recall->selectTab(RecallPage::Today);
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  RecallLivePane* live = recall->livePane();
+  ASSERT_TRUE(waitUntil([&] {
+    return std::any_of(live->tiles().begin(), live->tiles().end(),
+                       [&](RecallOrderTile* tile) { return tile->data().order_id == closed.id; });
+  })) << "the order is not listed";
+  live->tap(closed.id);
+  ASSERT_TRUE(waitUntil([&] { return live->actions() && live->actions()->mainButton(); }));
+  tap(live->actions()->mainButton());
+  OrderDetailsDialog* details = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (details = openOrderDetailsDialog(p.frame->window())) != nullptr; }));
+  details->selectPayment(std::string("pay-") + closed.id);
+  QPushButton* voidButton = nullptr;
+  const QString voidWord = l10n::localizationsForCode(QStringLiteral("zh")).text(QStringLiteral("recall_details_void"));
+  ASSERT_TRUE(waitUntil([&] {
+    for (QPushButton* b : details->findChildren<QPushButton*>())
+      if (b->isVisible() && b->text() == voidWord) voidButton = b;
+    return voidButton != nullptr;
+  })) << "the payment offers no Void";
+
+  // The right first (a PIN where the station asks one), then the question, answered yes.
+  std::vector<Screen> screens;
+  bool asked = false;
+  QTimer::singleShot(0, [&] {
+    QDialog* question = nullptr;
+    waitUntil([&] {
+      if (auto* pad = p.frame->window()->findChild<PinPadSheet*>(); pad && pad->isVisible())
+        p.enterPin(QStringLiteral("1111"));
+      question = openDialog<QDialog>(100);
+      return question != nullptr;
+    });
+    if (!question) return;
+    asked = true;
+    QTest::qWait(300);
+    screens.push_back(readWindow(question, QStringLiteral("recall/void/question"), names));
+    keepWindowShot(question, "recall_void_question_zh");
+    question->accept();
+  });
+  tap(voidButton);
+  ASSERT_TRUE(waitUntil([&] { return asked; })) << "the void asked nothing";
+  const QString said = p.snackStartingWith(QString());
+  EXPECT_EQ(said, l10n::localizationsForCode(QStringLiteral("zh")).text(QStringLiteral("payment_void_voided")));
+  if (!englishIn(said, names).isEmpty()) screens.push_back({QStringLiteral("recall/void/message"), {said}});
+  keepShot(p, "recall_void_message_zh");
+  details->close();
+  expectNoEnglish(screens);
+}
+
 // The dialogs Recall's search fields and date line open: the keypad of a number field,
 // the choice list of a server, that list with nothing to offer, and the calendar.
 TEST(ChineseScreensBackend, RecallsKeypadChoiceAndDateDialogsShowNoEnglishOutsideNames) {

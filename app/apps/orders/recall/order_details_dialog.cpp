@@ -98,7 +98,24 @@ std::function<QString(const QString&)> recallWording(const l10n::AppLocalization
       {QStringLiteral("HOUSE"), QStringLiteral("recall_details_method_house")},
       {QStringLiteral("ONLINE"), QStringLiteral("recall_details_method_online")},
       {QStringLiteral("SALE"), QStringLiteral("recall_details_action_sale")},
-      {QStringLiteral("VOID"), QStringLiteral("recall_details_action_void")}};
+      {QStringLiteral("VOID"), QStringLiteral("recall_details_action_void")},
+      // What a payment's void says when it ends.
+      {QStringLiteral("This payment is already being voided"), QStringLiteral("payment_void_in_progress")},
+      {QStringLiteral("Payment voided"), QStringLiteral("payment_void_voided")},
+      {QStringLiteral("Cannot void: Gift card number not found"), QStringLiteral("payment_void_no_card_number")},
+      {QStringLiteral("Failed to credit gift card: gift cards are not available"),
+       QStringLiteral("payment_void_no_gift_cards")},
+      {QStringLiteral("Failed to credit gift card: {}"), QStringLiteral("payment_void_credit_failed")},
+      {QStringLiteral("Gift card payment voided"), QStringLiteral("payment_void_gift_card_voided")},
+      {QStringLiteral("Marked not charged"), QStringLiteral("payment_void_marked_not_charged")},
+      {QStringLiteral("Credit card transaction voided"), QStringLiteral("payment_void_card_voided")},
+      {QStringLiteral("Online payments cannot be voided on this screen"),
+       QStringLiteral("payment_void_online_not_here")},
+      {QStringLiteral("Confirm Void"), QStringLiteral("payment_void_confirm_title")},
+      {QStringLiteral("Are you sure you want to void this {} payment of ${}?"),
+       QStringLiteral("payment_void_confirm_plain")},
+      // Beside Void, which some languages word as their Cancel: the way back says going back.
+      {QStringLiteral("Cancel"), QStringLiteral("payment_void_confirm_cancel")}};
   return [texts](const QString& english) {
     const auto key = kKeys.constFind(english);
     return key == kKeys.constEnd() ? english : texts.text(*key);
@@ -394,6 +411,7 @@ PaymentVoidHost OrderDetailsDialog::voidHost() {
   host.giftCards = env_.giftCards;
   host.tasks = env_.page.tasks;
   host.snacks = env_.page.snacks;
+  host.wording = recallWording(env_.page.tickets().l10n());
   if (env_.fillVoidHost) env_.fillVoidHost(host);
   host.ecr.view = this;
   if (StoreContext* store = env_.page.store) {

@@ -179,8 +179,8 @@ RecallQuickFilters::RecallQuickFilters(QuickFilterInputs in, const l10n::AppLoca
   column->setSpacing(8);
   std::vector<Item> sources;
   for (const OrderKind& s : orderSources())
-    sources.push_back({s.key, QString::fromStdString(sourceLabel(s.key)), QColor::fromRgba(s.color),
-                       QString::fromStdString(sourceShortLabel(s.key))});
+    sources.push_back(
+        {s.key, sourceName(l10n, s.key, false), QColor::fromRgba(s.color), sourceName(l10n, s.key, true)});
   std::vector<Item> kinds;
   for (const char* key : {"dinein", "pickup", "togo", "delivery"}) {
     const auto kind = getOrderKind(key);

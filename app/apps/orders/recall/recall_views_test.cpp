@@ -359,6 +359,10 @@ TEST_F(RecallSendRightTest, SendAsksForTheSendRightFirst) {
       << "no server signed in: the PIN is asked";
   EXPECT_EQ((*stage.orders().snapshot(web))["data"]["details"][0]["status"], "HOLD")
       << "nothing is released before the right is granted";
+  // Dismissed while the stage is still up: the send ends here, not after the store is gone.
+  for (PinPadSheet* pad : window.findChildren<PinPadSheet*>()) QTest::keyClick(pad, Qt::Key_Escape);
+  EXPECT_TRUE(waitUntil([&] { return window.findChildren<PinPadSheet*>().isEmpty() && !stage.snacks().isEmpty(); }))
+      << "the refused send is told";
 }
 
 TEST_F(RecallViewsTest, ASendThatCannotBeMadeSaysItFailed) {

@@ -23,18 +23,19 @@ TicketActionButtons::TicketActionButtons(const RecallEnv& env, std::string order
   state_ = recall::ticketActionState(snap ? &*snap : nullptr,
                                      snap && orders->needsKitchenPrint(orderId_));
   const TicketViewEnv tickets = env_.page.tickets();
+  const auto said = [&tickets](const char* key) { return tickets.l10n().text(QString::fromLatin1(key)); };
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(8, 8, 8, 8);
   grid->setSpacing(6);
 
-  void_ = recallButton(state_.closed ? QStringLiteral("Void") : tickets.label("order_void"), QColor(0xD32F2F), false,
-                       this);
+  void_ = recallButton(state_.closed ? said("recall_action_void") : tickets.label("order_void"), QColor(0xD32F2F),
+                       false, this);
   connect(void_, &QPushButton::clicked, this, [this] { runDetached(dispatch("order_void")); });
   grid->addWidget(void_, 0, 0);
 
   if (state_.closed) {
-    second_ = recallButton(QStringLiteral("Re-Open"), QColor(0x1976D2), false, this);
+    second_ = recallButton(said("recall_action_reopen"), QColor(0x1976D2), false, this);
     connect(second_, &QPushButton::clicked, this, [this] { _handleAction("reopen"); });
   } else if (!state_.web) {
     second_ = recallButton(tickets.label("recall_edit"), QColor(0x1976D2), false, this);
@@ -45,10 +46,10 @@ TicketActionButtons::TicketActionButtons(const RecallEnv& env, std::string order
         _handleAction("edit");
     });
   } else if (state_.kitchen) {
-    second_ = recallButton(QStringLiteral("Send"), QColor(0xF57C00), false, this);
+    second_ = recallButton(said("recall_action_send"), QColor(0xF57C00), false, this);
     connect(second_, &QPushButton::clicked, this, [this] { runDetached(_handleSendToKitchen()); });
   } else {
-    second_ = recallButton(QStringLiteral("Ready"), QColor(0x00897B), false, this);
+    second_ = recallButton(said("recall_action_ready"), QColor(0x00897B), false, this);
     connect(second_, &QPushButton::clicked, this, [this] { runDetached(_handleReady()); });
   }
   grid->addWidget(second_, 0, 1);
@@ -58,16 +59,16 @@ TicketActionButtons::TicketActionButtons(const RecallEnv& env, std::string order
   grid->addWidget(receipt_, 1, 0);
 
   if ((state_.closed || state_.voided) && options_.onView) {
-    main_ = recallButton(QStringLiteral("View"), QColor(0x1976D2), true, this);
+    main_ = recallButton(said("recall_action_view"), QColor(0x1976D2), true, this);
     connect(main_, &QPushButton::clicked, this, [this] { options_.onView(); });
   } else if (state_.voided) {
     // A voided order has nothing due: no amount to pay.
   } else if (state_.hold) {
-    main_ = recallButton(QStringLiteral("Release"), QColor(0xFFA000), true, this);
+    main_ = recallButton(said("recall_action_release"), QColor(0xFFA000), true, this);
     connect(main_, &QPushButton::clicked, this, [this] { runDetached(dispatch("order_release")); });
   } else if (state_.paid) {
     // Nothing due: no amount to pay and no pay panel over 0.00.
-    main_ = recallButton(QStringLiteral("Paid"), QColor(0x43A047), true, this);
+    main_ = recallButton(said("recall_paid"), QColor(0x43A047), true, this);
     main_->setEnabled(false);
   } else {
     main_ = recallButton(QString::fromStdString(money(state_.amount)), QColor(0x43A047), true, this);
@@ -166,7 +167,9 @@ QCoro::Task<> TicketActionButtons::_handleSendToKitchen() {
   }
   if (sent && env.page.services && env.page.services->notifyOrderState)
     if (auto now = orders->snapshot(id)) env.page.services->notifyOrderState(*now, QStringLiteral("PREPARING"));
-  if (context) env.page.snack(sent ? QStringLiteral("Sent to kitchen") : QStringLiteral("Kitchen send failed"));
+  if (context)
+    env.page.snack(env.page.tickets().l10n().text(sent ? QStringLiteral("recall_action_sent")
+                                                       : QStringLiteral("recall_action_send_failed")));
 }
 
 QCoro::Task<> TicketActionButtons::_handleReady() {
@@ -181,7 +184,8 @@ QCoro::Task<> TicketActionButtons::_handleReady() {
     if (auto snap = orders->snapshot(id)) env.page.services->notifyOrderState(*snap, QStringLiteral("READY"));
   // A push that failed leaves the mark on this station, pushed later: said as such.
   if (context)
-    env.page.snack(saved ? QStringLiteral("Order marked as Ready") : QStringLiteral("Ready on this station; not synced yet"));
+    env.page.snack(env.page.tickets().l10n().text(saved ? QStringLiteral("recall_action_marked_ready")
+                                                        : QStringLiteral("recall_action_ready_not_synced")));
 }
 
 }  // namespace kestrio

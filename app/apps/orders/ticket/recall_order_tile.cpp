@@ -42,9 +42,11 @@ QRect paintTag(QPainter& p, const QPoint& at, bool alignRight, const QColor& fil
 
 class ReviewButton : public QWidget {
  public:
-  ReviewButton(std::function<void()>* onReview, QWidget* parent) : QWidget(parent), onReview_(onReview) {
+  ReviewButton(std::function<void()>* onReview, const QString& word, QWidget* parent)
+      : QWidget(parent), onReview_(onReview), text_(QStringLiteral("\U0001F50D ") + word) {
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(78, 24);
+    // A longer word in another language widens it; English keeps its size.
+    setFixedSize(std::max(78, QFontMetrics(withPointSize(font(), 8.5, QFont::Bold)).horizontalAdvance(text_) + 16), 24);
   }
 
  protected:
@@ -52,7 +54,7 @@ class ReviewButton : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(withPointSize(font(), 8.5, QFont::Bold));
-    paintChip(p, rect(), QStringLiteral("\U0001F50D Review"), kConflictOrange, Qt::white, QColor(), 0, 12);
+    paintChip(p, rect(), text_, kConflictOrange, Qt::white, QColor(), 0, 12);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     // The review action alone: the tile's own tap does not run.
@@ -64,9 +66,20 @@ class ReviewButton : public QWidget {
 
  private:
   std::function<void()>* onReview_;
+  QString text_;
 };
 
 }  // namespace
+
+QString sourceName(const l10n::AppLocalizations& l10n, const std::string& source, bool shortName) {
+  const QString key = q(source);
+  const QString full = QStringLiteral("source_") + key;
+  const QString fullText = l10n.contains(full) ? l10n.text(full) : q(sourceLabel(source));
+  if (!shortName) return fullText;
+  const QString entry = QStringLiteral("recall_chip_%1_short").arg(key);
+  if (l10n.contains(entry)) return l10n.text(entry);
+  return sourceShortLabel(source) == sourceLabel(source) ? fullText : q(sourceShortLabel(source));
+}
 
 BlinkClock& BlinkClock::shared() {
   static BlinkClock* clock = new BlinkClock();
@@ -101,9 +114,10 @@ qreal BlinkClock::value() const {
 
 bool BlinkClock::running() const { return animation_->state() == QAbstractAnimation::Running; }
 
-_AttentionBadge::_AttentionBadge(QWidget* parent) : QWidget(parent) {
+_AttentionBadge::_AttentionBadge(QWidget* parent, QString word)
+    : QWidget(parent), text_(QStringLiteral("\U0001F514 ") + word) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  setFixedSize(58, 20);
+  setFixedSize(std::max(58, QFontMetrics(withPointSize(font(), 7.5, QFont::Bold)).horizontalAdvance(text_) + 12), 20);
 }
 
 _AttentionBadge::~_AttentionBadge() { BlinkClock::shared().unsubscribe(this); }
@@ -116,7 +130,7 @@ void _AttentionBadge::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setOpacity(opacity());
   p.setFont(withPointSize(font(), 7.5, QFont::Bold));
-  paintChip(p, rect(), QStringLiteral("\U0001F514 ATTN"), kAttentionAmber, Qt::white, QColor(), 0, 4);
+  paintChip(p, rect(), text_, kAttentionAmber, Qt::white, QColor(), 0, 4);
 }
 
 RecallOrderTile::RecallOrderTile(RecallTileData data, QColor accentColor, std::optional<l10n::AppLocalizations> l10n,
@@ -125,8 +139,8 @@ RecallOrderTile::RecallOrderTile(RecallTileData data, QColor accentColor, std::o
       data_(std::move(data)),
       accent_(accentColor),
       l10n_(std::move(l10n)),
-      review_(new ReviewButton(&onReview_, this)),
-      attention_(new _AttentionBadge(this)) {
+      review_(new ReviewButton(&onReview_, said(QStringLiteral("recall_tile_review"), QStringLiteral("Review")), this)),
+      attention_(new _AttentionBadge(this, said(QStringLiteral("recall_tile_attention"), QStringLiteral("ATTN")))) {
   setData(data_);
 }
 
@@ -213,7 +227,9 @@ void RecallOrderTile::paintEvent(QPaintEvent*) {
   int chipWidth = 0;
   if (!data_.source.empty()) {
     const QFont chipFont = withPointSize(font(), 8, QFont::DemiBold);
-    const QString label = q(_sourceLabel(data_));
+    // A third party's own name stays as it is.
+    const bool partner = data_.source == "thirdparty" && !data_.kh_provider.empty();
+    const QString label = l10n_ && !partner ? sourceName(*l10n_, data_.source, true) : q(_sourceLabel(data_));
     chipWidth = std::min(96, QFontMetrics(chipFont).horizontalAdvance(label) + 14);
     p.setFont(chipFont);
     paintChip(p, QRect(inner.right() - splitTab - chipWidth, y + 1, chipWidth, 18), label,
@@ -279,8 +295,7 @@ void RecallOrderTile::paintEvent(QPaintEvent*) {
   p.setPen(secondaryText);
   std::vector<QString> lines;
   if (!data_.server_name.empty())
-    lines.push_back((l10n_ ? l10n_->text(QStringLiteral("recall_server")) : QStringLiteral("Srv:")) + u' ' +
-                    q(data_.server_name));
+    lines.push_back(said(QStringLiteral("recall_server"), QStringLiteral("Srv:")) + u' ' + q(data_.server_name));
   if (!data_.customer_name.empty() || !data_.customer_phone.empty()) {
     QStringList who;
     if (!data_.customer_name.empty()) who << q(data_.customer_name);
@@ -329,28 +344,29 @@ void RecallOrderTile::paintEvent(QPaintEvent*) {
     stamp.setLetterSpacing(QFont::AbsoluteSpacing, 4);
     p.setFont(stamp);
     const QFontMetrics fm(stamp);
-    const int w = fm.horizontalAdvance(QStringLiteral("PAID")) + 16;
+    const QString paid = said(QStringLiteral("recall_details_stamp_paid"), QStringLiteral("PAID"));
+    const int w = fm.horizontalAdvance(paid) + 16;
     const QRect box(-w / 2, -fm.height() / 2 - 2, w, fm.height() + 4);
     QColor green = kPaidGreen;
     green.setAlphaF(0.5f);
     p.setPen(QPen(green, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRect(box);
-    p.drawText(box, Qt::AlignCenter, QStringLiteral("PAID"));
+    p.drawText(box, Qt::AlignCenter, paid);
     p.restore();
   }
   if (data_.is_hold)
-    paintTag(p, QPoint(width() - 4, height() - 4), true, kHoldOrange, QStringLiteral("\u23F8"), QStringLiteral("HOLD"),
-             tagFont);
+    paintTag(p, QPoint(width() - 4, height() - 4), true, kHoldOrange, QStringLiteral("\u23F8"),
+             said(QStringLiteral("recall_tile_hold"), QStringLiteral("HOLD")), tagFont);
   int x = 4;
   if (data_.kitchened)
-    x = paintTag(p, QPoint(x, height() - 4), false, kKitchenBlue, QStringLiteral("\U0001F374"), QStringLiteral("K"),
-                 tagFont)
+    x = paintTag(p, QPoint(x, height() - 4), false, kKitchenBlue, QStringLiteral("\U0001F374"),
+                 said(QStringLiteral("recall_tile_kitchen"), QStringLiteral("K")), tagFont)
             .right() +
         4;
   if (data_.receipted)
-    paintTag(p, QPoint(x, height() - 4), false, kReceiptGreen, QStringLiteral("\U0001F9FE"), QStringLiteral("R"),
-             tagFont);
+    paintTag(p, QPoint(x, height() - 4), false, kReceiptGreen, QStringLiteral("\U0001F9FE"),
+             said(QStringLiteral("recall_tile_receipt"), QStringLiteral("R")), tagFont);
 }
 
 }  // namespace kestrio

@@ -35,7 +35,8 @@ class BlinkClock : public QObject {
 
 class _AttentionBadge : public QWidget {
  public:
-  explicit _AttentionBadge(QWidget* parent);
+  // `word`: the badge's word in the store's language.
+  explicit _AttentionBadge(QWidget* parent, QString word = QStringLiteral("ATTN"));
   ~_AttentionBadge() override;
   qreal opacity() const { return 0.4 + 0.6 * BlinkClock::shared().value(); }
 
@@ -43,7 +44,14 @@ class _AttentionBadge : public QWidget {
   void showEvent(QShowEvent*) override;
   void hideEvent(QHideEvent*) override;
   void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString text_;
 };
+
+// A source's name in the catalogue's language, its short one ("Scan" for "Scan Order")
+// with `shortName`; the domain's English where the catalogue has none.
+QString sourceName(const l10n::AppLocalizations& l10n, const std::string& source, bool shortName);
 
 class RecallOrderTile : public QWidget {
   Q_OBJECT
@@ -79,6 +87,8 @@ class RecallOrderTile : public QWidget {
 
  private:
   void placeBadges();
+  // The catalogue's text of `key`; `english` with no catalogue.
+  QString said(const QString& key, const QString& english) const { return l10n_ ? l10n_->text(key) : english; }
 
   RecallTileData data_;
   QColor accent_;

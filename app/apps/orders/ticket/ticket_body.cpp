@@ -100,8 +100,9 @@ class _HoldBanner : public _InfoBanner {
   explicit _HoldBanner(QWidget* parent)
       : _InfoBanner(QStringLiteral("\u23F2"), QStringLiteral("On hold until "),
                     [](const ui::Palette&) { return QColor(0xFF, 0xB7, 0x4D); }, parent) {}
-  void setHoldText(const std::optional<std::string>& hold) {
-    setText(QStringLiteral("On hold until ") + (hold ? QString::fromStdString(*hold) : QString()));
+  // `until`: the catalogue's "On hold until {}".
+  void setHoldText(QString until, const std::optional<std::string>& hold) {
+    setText(until.replace(QStringLiteral("{}"), hold ? QString::fromStdString(*hold) : QString()));
   }
 };
 
@@ -264,7 +265,7 @@ void TicketBody::refresh() {
   model_->setLines(content_.lines);
 
   hold_->setVisible(content_.onHold);
-  hold_->setHoldText(content_.holdText);
+  hold_->setHoldText(env_.l10n().text(QStringLiteral("recall_tile_hold_until")), content_.holdText);
   taxFree_->setVisible(content_.taxFree);
   // The stamp in the store's language; the content keeps its English word.
   const QString stamp = content_.stamp == "PAID"   ? env_.l10n().text(QStringLiteral("recall_details_stamp_paid"))

@@ -45,6 +45,11 @@ void PaymentVoidHelper::message(const QString& text, bool success) {
   showSnack(*host_.snacks, PaySettings(host_.store).storeDocument(), text, options);
 }
 
+QString PaymentVoidHelper::said(const char* english) const {
+  const QString text = QString::fromLatin1(english);
+  return host_.wording ? host_.wording(text) : text;
+}
+
 QCoro::Task<bool> PaymentVoidHelper::_requireAuth() {
   if (!host_.store) co_return false;
   const auto answer = co_await requestStoreAccess(*host_.store, QStringLiteral("pay_void"), host_.pad);
@@ -58,7 +63,7 @@ std::shared_ptr<void> PaymentVoidHelper::claimPayment(const std::string& payment
   std::shared_ptr<void> claim = host_.recorder->claim(paymentId);
   if (!claim) {
     refused = true;
-    message(QStringLiteral("This payment is already being voided"), false);
+    message(said("This payment is already being voided"), false);
   }
   return claim;
 }
@@ -97,7 +102,7 @@ QCoro::Task<bool> PaymentVoidHelper::handleVoidPayment(Json record) {
   const double amount = payment_voids::amountOf(record);
   if (method == "GIFTCARD" && amount > 0) co_return co_await _handleGiftCardVoid(std::move(record), paymentId, amount);
   const QString methodText = QString::fromStdString(method);
-  const bool confirmed = co_await payment_voids::confirmPlainVoid(screen_, methodText, amount);
+  const bool confirmed = co_await payment_voids::confirmPlainVoid(screen_, methodText, amount, host_.wording);
   if (!confirmed || !screen_) co_return false;
   const StoreTaskOwner::MoneyHold hold = host_.tasks ? host_.tasks->holdMoney() : nullptr;
   Json keys = Json::object();
@@ -109,7 +114,7 @@ QCoro::Task<bool> PaymentVoidHelper::handleVoidPayment(Json record) {
     message(*untaken, false);
     co_return false;
   }
-  message(QStringLiteral("Payment voided"), true);
+  message(said("Payment voided"), true);
   co_return true;
 }
 
@@ -117,14 +122,14 @@ QCoro::Task<bool> PaymentVoidHelper::_handleGiftCardVoid(Json record, std::strin
   const Json ext = record.value("ext_info", Json::object());
   const std::string card = ext.is_object() ? text(ext, "card_number") : std::string();
   if (card.empty()) {
-    message(QStringLiteral("Cannot void: Gift card number not found"), false);
+    message(said("Cannot void: Gift card number not found"), false);
     co_return false;
   }
   const QString last4 = QString::fromStdString(text(record, "last4"));
   const bool confirmed = co_await payment_voids::confirmGiftCardVoid(screen_, last4, amount);
   if (!confirmed || !screen_) co_return false;
   if (!host_.giftCards && !host_.recorder) {
-    message(QStringLiteral("Failed to credit gift card: gift cards are not available"), false);
+    message(said("Failed to credit gift card: gift cards are not available"), false);
     co_return false;
   }
   const StoreTaskOwner::MoneyHold hold = host_.tasks ? host_.tasks->holdMoney() : nullptr;
@@ -135,20 +140,22 @@ QCoro::Task<bool> PaymentVoidHelper::_handleGiftCardVoid(Json record, std::strin
     // The credit back's own answer is read from the run just below.
     (void)co_await PaymentRecorder::outcome(run);
     if (!run->credited) {
-      message(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(run->message)), false);
+      const QString why = QString::fromStdString(run->message);
+      message(said("Failed to credit gift card: {}").replace(QStringLiteral("{}"), why), false);
       co_return false;
     }
   } else {
     const auto credit = co_await payment_voids::creditBack(*host_.giftCards, card, amount, orderId_, paymentId);
     if (!credit.success) {
-      message(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(credit.message)), false);
+      const QString why = QString::fromStdString(credit.message);
+      message(said("Failed to credit gift card: {}").replace(QStringLiteral("{}"), why), false);
       co_return false;
     }
     Json keys = credit.keys;
     keys.update(stamp);
     co_await payment_voids::markPayment(*host_.orders, orderId_, idx_, paymentId, std::move(keys));
   }
-  message(QStringLiteral("Gift card payment voided"), true);
+  message(said("Gift card payment voided"), true);
   co_return true;
 }
 
@@ -169,7 +176,7 @@ QCoro::Task<bool> PaymentVoidHelper::markNotCharged(Json record) {
     message(*untaken, false);
     co_return false;
   }
-  message(QStringLiteral("Marked not charged"), true);
+  message(said("Marked not charged"), true);
   co_return true;
 }
 
@@ -219,13 +226,13 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
     message(*untaken, false);
     co_return false;
   }
-  message(QStringLiteral("Credit card transaction voided"), true);
+  message(said("Credit card transaction voided"), true);
   co_return true;
 }
 
 QCoro::Task<bool> PaymentVoidHelper::_handleOnlineVoid(Json record) {
   if (!host_.recorder) {
-    message(QStringLiteral("Online payments cannot be voided on this screen"), false);
+    message(said("Online payments cannot be voided on this screen"), false);
     co_return false;
   }
   const bool confirmed = co_await payment_voids::confirmOnlineVoid(screen_, record);

@@ -32,6 +32,8 @@ struct PaymentVoidHost {
   EcrContext ecr;  // store and view are taken from here
   SnackSink* snacks = nullptr;
   PinPadPrompt pad;  // the PIN pad of the access check
+  // The messages' words in the host's language; absent: English.
+  std::function<QString(const QString&)> wording;
 };
 
 class PaymentVoidHelper {
@@ -52,6 +54,7 @@ class PaymentVoidHelper {
   // Through the gateway that took it, or marked as refunded in that gateway's portal.
   QCoro::Task<bool> _handleOnlineVoid(Json record);
   void message(const QString& text, bool success);
+  QString said(const char* english) const;
   // The payment's claim, or null (with the message) when another void holds it.
   std::shared_ptr<void> claimPayment(const std::string& paymentId, bool& refused);
   // Writes the void keys: through the recorder when there is one.

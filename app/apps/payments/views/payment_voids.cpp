@@ -43,7 +43,8 @@ struct Line {
 
 class ConfirmDialog : public QDialog {
  public:
-  ConfirmDialog(const QString& title, const std::vector<Line>& lines, const QString& confirm, QWidget* parent)
+  ConfirmDialog(const QString& title, const std::vector<Line>& lines, const QString& confirm, const QString& cancelText,
+                QWidget* parent)
       : QDialog(parent) {
     setModal(true);
     setWindowTitle(title);
@@ -68,7 +69,7 @@ class ConfirmDialog : public QDialog {
     }
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(cancelText, this);
     ui::setRole(cancel, "text");
     auto* ok = new QPushButton(confirm, this);
     ui::setRole(ok, "dangerfilled");
@@ -80,8 +81,9 @@ class ConfirmDialog : public QDialog {
   }
 };
 
-QCoro::Task<bool> ask(QWidget* parent, QString title, std::vector<Line> lines, QString confirm) {
-  QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, lines, confirm, parent);
+QCoro::Task<bool> ask(QWidget* parent, QString title, std::vector<Line> lines, QString confirm,
+                      QString cancel = QStringLiteral("Cancel")) {
+  QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, lines, confirm, cancel, parent);
   co_await openAndWait(dialog, parent);
   const bool yes = dialog && dialog->result() == QDialog::Accepted;
   if (dialog) dialog->deleteLater();
@@ -243,13 +245,20 @@ QCoro::Task<bool> confirmOnlineVoid(QWidget* parent, Json record) {
   co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm));
 }
 
-QCoro::Task<bool> confirmPlainVoid(QWidget* parent, const QString& method, double amount) {
+QCoro::Task<bool> confirmPlainVoid(QWidget* parent, const QString& method, double amount,
+                                   std::function<QString(const QString&)> wording) {
+  const auto said = [&wording](const QString& english) { return wording ? wording(english) : english; };
   // Named arguments: g++ 12 destroys a braced temporary twice inside a co_await.
-  QString title = QStringLiteral("Confirm Void");
-  std::vector<Line> lines{
-      {QStringLiteral("Are you sure you want to void this %1 payment of $%2?").arg(method.toUpper(), dollars(amount))}};
-  QString confirm = QStringLiteral("Void");
-  co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm));
+  QString title = said(QStringLiteral("Confirm Void"));
+  // The method, then the amount.
+  QString question = said(QStringLiteral("Are you sure you want to void this {} payment of ${}?"));
+  const qsizetype at = question.indexOf(QStringLiteral("{}"));
+  if (at >= 0) question.replace(at, 2, said(method.toUpper()));
+  question.replace(QStringLiteral("{}"), dollars(amount));
+  std::vector<Line> lines{{question}};
+  QString confirm = said(QStringLiteral("Void"));
+  QString cancel = said(QStringLiteral("Cancel"));
+  co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm), std::move(cancel));
 }
 
 QCoro::Task<bool> confirmGiftCardVoidWithBalances(QWidget* parent, const QString& last4, double amount,

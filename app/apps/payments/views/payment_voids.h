@@ -48,7 +48,9 @@ QCoro::Task<> changePayment(OrderSession& orders, std::string orderId, int idx, 
 
 // Each completes true when the user chose the confirming button.
 QCoro::Task<bool> confirmCardVoid(QWidget* parent, const QString& transId);
-QCoro::Task<bool> confirmPlainVoid(QWidget* parent, const QString& method, double amount);
+// `wording`: the dialog's words in the host's language; absent: English.
+QCoro::Task<bool> confirmPlainVoid(QWidget* parent, const QString& method, double amount,
+                                   std::function<QString(const QString&)> wording = {});
 // An online card payment's void (or, where its gateway has none, the mark of the refund
 // staff made in its portal), with the payment's own reference, card and amount.
 QCoro::Task<bool> confirmOnlineVoid(QWidget* parent, Json record);
