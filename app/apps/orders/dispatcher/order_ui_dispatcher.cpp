@@ -128,7 +128,8 @@ QCoro::Task<Json> _auth(OrderUiContext ctx, Json event) {
     logw(kLogTag, QStringLiteral("Access to %1 refused: no store").arg(key));
   }
   if (granted) co_return event;
-  _showSnack(screen, _textsOf(screen).text(QStringLiteral("not_authorized")));
+  // A screen gone while its pad was open may have taken its store with it.
+  if (screen.page) _showSnack(screen, _textsOf(screen).text(QStringLiteral("not_authorized")));
   co_return Json{{"status", "auth error"}, {"ok", false}};
 }
 
