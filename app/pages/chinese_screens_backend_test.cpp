@@ -1805,6 +1805,139 @@ TEST(ChineseScreensBackend, RecallsKeypadChoiceAndDateDialogsShowNoEnglishOutsid
   expectNoEnglish(screens);
 }
 
+// A paid order of one payment, for its void from Recall's details; `soldCard`: the order
+// also sold and loaded that gift card, so the void is refused.
+void putVoidOrder(OrderSession& orders, const QString& storeId, const std::string& id, const std::string& method,
+                  const Json& payment, const char* soldCard = nullptr) {
+  testing::OrderFixture fixture;
+  fixture.line(25.7, "0.00", 1, Json{{"name", "Spring Rolls"}, {"status", "PLACED"}});
+  if (soldCard)
+    fixture.line(25.0, "0.00", 1,
+                 Json{{"name", "Gift Card"},
+                      {"kind", "GIFTCARD"},
+                      {"status", "PLACED"},
+                      {"gc_fulfilled", true},
+                      {"gc_card_number", soldCard},
+                      {"gc_amount", 25.0}});
+  Json extra = payment;
+  extra["id"] = "pay-" + id;
+  extra["station"] = "Counter 1";
+  extra["created_at"] = "2026-12-29T12:30:00Z";
+  fixture.payment(method, soldCard ? 50.7 : 25.7, extra);
+  Json order = fixture.priced();
+  order["uuid"] = order["id"] = id;
+  order["facts"]["order_id"] = id;
+  order["store_id"] = storeId.toStdString();
+  order["y_m_d"] = orders.currentBizDate();
+  order["version"] = 1;
+  order["source"] = order["facts"]["source"] = "pos";
+  order["status"] = "closed";
+  order["open"] = false;
+  QCoro::waitFor(orders.addToSynced(id, order));
+}
+
+// Card, guest card, hosted checkout and gift-card payments voided from Recall's details in
+// Chinese: each question as its own window, and what the void says after it.
+TEST(ChineseScreensBackend, RecallsCardOnlineAndGiftCardVoidsAskAndSayItInTheStoresLanguage) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = openInChinese(p);
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(orders, nullptr);
+  const Json card{{"action", "SALE"}, {"trans_id", "TX4821"}, {"last4", "4242"}, {"gateway", "PAX"}};
+  const Json guestCard{{"action", "SALE"},     {"kind", "magensa_manual"}, {"gateway", "magensa"},
+                       {"gw_kind", "MAGENSA"}, {"trans_id", "MG7731"},     {"last4", "1111"}};
+  const Json hosted{{"action", "SALE"}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"trans_id", "CP5510"}};
+  const Json giftCard{{"action", "SALE"}, {"last4", "9876"}, {"ext_info", {{"card_number", "6000000000009876"}}}};
+  const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+  struct Case {
+    const char* id;
+    const char* method;
+    Json payment;
+    const char* soldCard;
+    bool asks;  // a question comes before any message
+    bool yes;   // the question is answered yes, so the void says how it went
+    const char* shot;
+  } cases[] = {
+      {"5d1c0e6a-2b7f-4c3e-9a1d-00000000c001", "CREDIT", card, nullptr, true, false, "recall_void_card_zh"},
+      {"5d1c0e6a-2b7f-4c3e-9a1d-00000000c002", "CREDIT", guestCard, nullptr, true, false, "recall_void_guest_card_zh"},
+      {"5d1c0e6a-2b7f-4c3e-9a1d-00000000c003", "CREDIT", hosted, nullptr, true, true, "recall_void_hosted_zh"},
+      {"5d1c0e6a-2b7f-4c3e-9a1d-00000000c004", "GIFTCARD", giftCard, nullptr, true, false, "recall_void_gift_card_zh"},
+      {"5d1c0e6a-2b7f-4c3e-9a1d-00000000c005", "CREDIT", card, "6000000000001234", false, false,
+       "recall_void_sold_gift_card_zh"},
+  };
+  for (const Case& c : cases) putVoidOrder(*orders, p.storeId, c.id, c.method, c.payment, c.soldCard);
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/app/recall")))
+      << p.router->location().toStdString();
+  RecallPage* recall = p.find<RecallPage>();
+  ASSERT_NE(recall, nullptr);
+  recall->selectTab(RecallPage::Today);
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  RecallLivePane* live = recall->livePane();
+  std::vector<Screen> screens;
+  for (const Case& c : cases) {
+    const std::string id = c.id;
+    const QString name = QStringLiteral("recall/void/") + QString::fromLatin1(c.shot);
+    ASSERT_TRUE(waitUntil([&] {
+      return std::any_of(live->tiles().begin(), live->tiles().end(),
+                         [&](RecallOrderTile* tile) { return tile->data().order_id == id; });
+    })) << id
+        << " is not listed";
+    live->tap(id);
+    ASSERT_TRUE(waitUntil([&] { return live->actions() && live->actions()->mainButton(); }));
+    tap(live->actions()->mainButton());
+    OrderDetailsDialog* details = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (details = openOrderDetailsDialog(p.frame->window())) != nullptr; }));
+    details->selectPayment("pay-" + id);
+    QPushButton* voidButton = nullptr;
+    const QString voidWord = zh.text(QStringLiteral("recall_details_void"));
+    ASSERT_TRUE(waitUntil([&] {
+      for (QPushButton* b : details->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == voidWord) voidButton = b;
+      return voidButton != nullptr;
+    })) << id
+        << ": the payment offers no Void";
+
+    bool asked = false;
+    if (c.asks)
+      QTimer::singleShot(0, [&] {
+        QDialog* question = nullptr;
+        waitUntil([&] {
+          if (auto* pad = p.frame->window()->findChild<PinPadSheet*>(); pad && pad->isVisible())
+            p.enterPin(QStringLiteral("1111"));
+          // The question opens over the details; a store left by an earlier test may still
+          // show its own notice, over no window.
+          for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible() && dialog->parentWidget())
+              question = dialog;
+          return question != nullptr;
+        });
+        if (!question) return;
+        asked = true;
+        QTest::qWait(300);
+        // The payment's own reference is data; the guest card gateway is named by its brand.
+        const QStringList data{QString::fromStdString(c.payment.value("trans_id", std::string())),
+                               QStringLiteral("Magensa")};
+        screens.push_back(readWindow(question, name + QStringLiteral("/question"), names, data));
+        keepWindowShot(question, c.shot);
+        c.yes ? question->accept() : question->reject();
+      });
+    tap(voidButton);
+    if (c.asks) ASSERT_TRUE(waitUntil([&] { return asked; })) << id << ": the void asked nothing";
+    if (c.yes || !c.asks) {
+      const QString said = p.snackStartingWith(QString());
+      EXPECT_FALSE(said.isEmpty()) << id << ": the void said nothing";
+      if (!englishIn(said, names).isEmpty()) screens.push_back({name + QStringLiteral("/message"), {said}});
+      keepShot(p, (std::string(c.shot) + "_message").c_str());
+    }
+    details->close();
+    ASSERT_TRUE(waitUntil([&] { return openOrderDetailsDialog(p.frame->window()) == nullptr; }));
+  }
+  expectNoEnglish(screens);
+}
+
 // Messaging's Templates tab, empty and then with the default templates, its template
 // editor, and its Logs tab with a sent and a failed message.
 TEST(ChineseScreensBackend, MessagingTemplatesLogsAndTheTemplateEditorShowNoEnglishOutsideNames) {
