@@ -1938,6 +1938,86 @@ TEST(ChineseScreensBackend, RecallsCardOnlineAndGiftCardVoidsAskAndSayItInTheSto
   expectNoEnglish(screens);
 }
 
+// The pay panel's card, guest card and gift-card voids in Chinese: each question as its
+// own window, over the panel's window. A dine-in order is opened and the payments are
+// put on its ticket.
+TEST(ChineseScreensBackend, ThePayPanelsCardOnlineAndGiftCardVoidQuestionsAreInTheStoresLanguage) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = openInChinese(p);
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  const QStringList names = seedNames();
+  ASSERT_TRUE(p.tapTile("dinein"));
+  TableSelectPage* tables = p.find<TableSelectPage>();
+  ASSERT_NE(tables, nullptr);
+  if (!tables->nodeButton("table-1")) tap(tables->nodeButton("room-main"));
+  ASSERT_TRUE(waitUntil([&] { return tables->nodeButton("table-1") != nullptr; }));
+  tap(tables->nodeButton("table-1"));
+  ASSERT_TRUE(p.enterPin("3333"));
+  OrderMenuPage* menu = p.find<OrderMenuPage>();
+  ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  QCoro::waitFor(menu->pane()->panel()->tapCategory("cat-starters"));
+  QCoro::waitFor(menu->pane()->panel()->tapItem("itm-spring-rolls"));
+  ASSERT_TRUE(p.tapAction("pay"));
+  p.enterPin(QStringLiteral("1111"));  // when the demo asks for it
+  PayPanel* panel = p.find<PayPanel>();
+  ASSERT_NE(panel, nullptr) << p.router->location().toStdString();
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(orders, nullptr);
+
+  const Json card{{"id", "pp-card"},      {"method", "CREDIT"}, {"action", "SALE"}, {"amount", 2.0},
+                  {"trans_id", "TX4821"}, {"last4", "4242"},    {"gateway", "PAX"}};
+  const Json guestCard{{"id", "pp-guest"},     {"method", "CREDIT"},       {"action", "SALE"},
+                       {"amount", 2.0},        {"kind", "magensa_manual"}, {"gateway", "magensa"},
+                       {"gw_kind", "MAGENSA"}, {"trans_id", "MG7731"},     {"last4", "1111"}};
+  const Json giftCard{{"id", "pp-gift"},  {"method", "GIFTCARD"},
+                      {"action", "SALE"}, {"amount", 2.0},
+                      {"last4", "9876"},  {"ext_info", {{"card_number", "6000000000009876"}, {"new_balance", 18.0}}}};
+  const std::string orderId = panel->logic().orderId();
+  const int idx = panel->logic().idx();
+  const BaseOrderSession::EditFn pay = [&](Json& ticket) {
+    for (const Json& record : {card, guestCard, giftCard}) ticket["data"]["pay"].push_back(record);
+  };
+  QCoro::waitFor(orders->editOrder(orderId, pay, idx));
+  ASSERT_TRUE(waitUntil([&] { return !panel->_onlineRecord("pp-guest").is_null(); }))
+      << "the payments are not on the ticket";
+
+  struct Case {
+    const Json& record;
+    const char* shot;
+  } cases[] = {{card, "pay_void_card_zh"}, {guestCard, "pay_void_guest_card_zh"}, {giftCard, "pay_void_gift_card_zh"}};
+  std::vector<Screen> screens;
+  for (const Case& c : cases) {
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+      QDialog* question = nullptr;
+      waitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible() && dialog->parentWidget())
+            question = dialog;
+        return question != nullptr;
+      });
+      if (!question) return;
+      asked = true;
+      QTest::qWait(300);
+      const QStringList data{QString::fromStdString(c.record.value("trans_id", std::string())),
+                             QStringLiteral("Magensa")};
+      screens.push_back(
+          readWindow(question, QStringLiteral("pay panel/void/") + QString::fromLatin1(c.shot), names, data));
+      keepWindowShot(question, c.shot);
+      question->reject();
+    });
+    const std::string id = c.record.value("id", std::string());
+    if (c.record.value("method", std::string()) == "GIFTCARD")
+      QCoro::waitFor(panel->logic().handleVoidPayment(id));
+    else
+      QCoro::waitFor(panel->_handleCreditVoid(id, c.record.value("trans_id", std::string()), Json::object(),
+                                              c.record.value("gateway", std::string())));
+    EXPECT_TRUE(asked) << c.shot << ": the void asked nothing";
+  }
+  expectNoEnglish(screens);
+}
+
 // Messaging's Templates tab, empty and then with the default templates, its template
 // editor, and its Logs tab with a sent and a failed message.
 TEST(ChineseScreensBackend, MessagingTemplatesLogsAndTheTemplateEditorShowNoEnglishOutsideNames) {
