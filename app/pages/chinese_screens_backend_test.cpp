@@ -84,7 +84,10 @@
 #include "app/apps/orders/recall/ticket_action_buttons.h"
 #include "app/apps/orders/ticket/recall_order_tile.h"
 #include "app/apps/orders/ticket/ticket_vertical_control.h"
+#include "app/apps/payments/services/online_charge_void.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/pay_panel.h"
+#include "app/apps/payments/views/payment_voids.h"
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/store/store_status_bar.h"
@@ -2014,6 +2017,87 @@ TEST(ChineseScreensBackend, ThePayPanelsCardOnlineAndGiftCardVoidQuestionsAreInT
       QCoro::waitFor(panel->_handleCreditVoid(id, c.record.value("trans_id", std::string()), Json::object(),
                                               c.record.value("gateway", std::string())));
     EXPECT_TRUE(asked) << c.shot << ": the void asked nothing";
+  }
+  expectNoEnglish(screens);
+}
+
+// The guest card gateway that never answers.
+class UnansweredChargeVoids final : public OnlineChargeVoids {
+ public:
+  QCoro::Task<Answer> voidCharge(std::string, std::string) override { co_return Answer{}; }
+};
+
+// What other parts of the station hand a void to say, worded in Chinese: a card void's
+// end for the loads an order void took back, a change the order did not take, and an
+// online void that did not go through.
+TEST(ChineseScreensBackend, TheVoidsMessagesFromOtherPartsAreInTheStoresLanguage) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = openInChinese(p);
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  PaymentRecorder* recorder = boundary->providers()->read<PaymentRecorder>();
+  ASSERT_NE(orders, nullptr);
+  ASSERT_NE(recorder, nullptr);
+  const payment_voids::Wording wording = payment_voids::voidWording(l10n::localizationsForCode(QStringLiteral("zh")));
+  const QStringList names = seedNames();
+  const std::string id = "5d1c0e6a-2b7f-4c3e-9a1d-00000000d001";
+  const Json card{{"action", "SALE"}, {"trans_id", "TX4821"}, {"last4", "4242"}, {"gateway", "PAX"}};
+  putVoidOrder(*orders, p.storeId, id, "CREDIT", card, "6000000000001234");
+  const BaseOrderSession::EditFn takenBack = [](Json& ticket) {
+    for (Json& line : ticket["data"]["details"])
+      if (line.value("kind", Json("")) == Json("GIFTCARD")) {
+        line["gc_taken_back"] = true;
+        line["gc_void_try"] = "1";
+      }
+  };
+  QCoro::waitFor(orders->editOrder(id, takenBack, -1));
+  ASSERT_EQ(payment_voids::takenBackLoads(orders->snapshot(id, -1)).size(), 1u);
+
+  std::vector<std::pair<QString, QString>> said;  // where, what
+  const auto unknown = QCoro::waitFor(
+      payment_voids::loadsAfterCardVoid(*orders, nullptr, id, -1, payment_voids::CardVoidEnd::unknown, false, wording));
+  ASSERT_TRUE(unknown.has_value());
+  said.emplace_back(QStringLiteral("card void unknown"), unknown->message);
+  // No gift cards at this station: the load cannot go back.
+  const auto refused = QCoro::waitFor(
+      payment_voids::loadsAfterCardVoid(*orders, nullptr, id, -1, payment_voids::CardVoidEnd::refused, false, wording));
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_FALSE(refused->success);
+  said.emplace_back(QStringLiteral("card void refused"), refused->message);
+  for (const char* change : {"Void", "Voided on the terminal; the void", "Not charged"})
+    for (bool kept : {true, false}) {
+      RecordedPayment out;
+      out.kept = kept;
+      const auto text = payment_voids::unrecordedVoidText(out, QString::fromLatin1(change), wording);
+      ASSERT_TRUE(text.has_value());
+      said.emplace_back(QStringLiteral("unrecorded ") + QString::fromLatin1(change), *text);
+    }
+
+  Json guestCard{
+      {"id", "pay-guest"}, {"method", "CREDIT"}, {"kind", "magensa_manual"}, {"gateway", "magensa"}, {"amount", 25.7}};
+  OnlineChargeVoids* voids = recorder->onlineChargeVoids();
+  UnansweredChargeVoids unanswered;
+  for (OnlineChargeVoids* gateway :
+       {static_cast<OnlineChargeVoids*>(nullptr), static_cast<OnlineChargeVoids*>(&unanswered)}) {
+    recorder->setOnlineChargeVoids(gateway);
+    const OnlineVoidEnd end =
+        QCoro::waitFor(giveOnlinePaymentBack(*recorder, id, -1, guestCard, Json::object(), wording));
+    EXPECT_FALSE(end.voided);
+    said.emplace_back(gateway ? QStringLiteral("online void unanswered") : QStringLiteral("online void unreachable"),
+                      end.message);
+  }
+  recorder->setOnlineChargeVoids(voids);
+  const OnlineVoidEnd notOnline =
+      QCoro::waitFor(giveOnlinePaymentBack(*recorder, id, -1, card, Json::object(), wording));
+  said.emplace_back(QStringLiteral("online void of a card payment"), notOnline.message);
+
+  std::vector<Screen> screens;
+  for (const auto& [where, text] : said) {
+    EXPECT_FALSE(text.isEmpty()) << where.toStdString();
+    QString shown = text;
+    shown.remove(QStringLiteral("Magensa"));  // the gateway's brand
+    if (!englishIn(shown, names).isEmpty()) screens.push_back({QStringLiteral("void message/") + where, {text}});
   }
   expectNoEnglish(screens);
 }
