@@ -84,7 +84,10 @@
 #include "app/apps/orders/recall/ticket_action_buttons.h"
 #include "app/apps/orders/ticket/recall_order_tile.h"
 #include "app/apps/orders/ticket/ticket_vertical_control.h"
+#include "app/apps/payments/services/online_charge_void.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/pay_panel.h"
+#include "app/apps/payments/views/payment_voids.h"
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/store/store_status_bar.h"
@@ -1802,6 +1805,300 @@ TEST(ChineseScreensBackend, RecallsKeypadChoiceAndDateDialogsShowNoEnglishOutsid
   keepShot(p, "recall_date_zh");
   dateDialog->finish();
 
+  expectNoEnglish(screens);
+}
+
+// A paid order of one payment, for its void from Recall's details; `soldCard`: the order
+// also sold and loaded that gift card, so the void is refused.
+void putVoidOrder(OrderSession& orders, const QString& storeId, const std::string& id, const std::string& method,
+                  const Json& payment, const char* soldCard = nullptr) {
+  testing::OrderFixture fixture;
+  fixture.line(25.7, "0.00", 1, Json{{"name", "Spring Rolls"}, {"status", "PLACED"}});
+  if (soldCard)
+    fixture.line(25.0, "0.00", 1,
+                 Json{{"name", "Gift Card"},
+                      {"kind", "GIFTCARD"},
+                      {"status", "PLACED"},
+                      {"gc_fulfilled", true},
+                      {"gc_card_number", soldCard},
+                      {"gc_amount", 25.0}});
+  Json extra = payment;
+  extra["id"] = "pay-" + id;
+  extra["station"] = "Counter 1";
+  extra["created_at"] = "2026-12-29T12:30:00Z";
+  fixture.payment(method, soldCard ? 50.7 : 25.7, extra);
+  Json order = fixture.priced();
+  order["uuid"] = order["id"] = id;
+  order["facts"]["order_id"] = id;
+  order["store_id"] = storeId.toStdString();
+  order["y_m_d"] = orders.currentBizDate();
+  order["version"] = 1;
+  order["source"] = order["facts"]["source"] = "pos";
+  order["status"] = "closed";
+  order["open"] = false;
+  QCoro::waitFor(orders.addToSynced(id, order));
+}
+
+// Card, guest card, hosted checkout and gift-card payments voided from Recall's details in
+// Chinese: each question as its own window, and what the void says after it.
+TEST(ChineseScreensBackend, RecallsCardOnlineAndGiftCardVoidsAskAndSayItInTheStoresLanguage) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = openInChinese(p);
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(orders, nullptr);
+  const Json card{{"action", "SALE"}, {"trans_id", "TX4821"}, {"last4", "4242"}, {"gateway", "PAX"}};
+  const Json guestCard{{"action", "SALE"},     {"kind", "magensa_manual"}, {"gateway", "magensa"},
+                       {"gw_kind", "MAGENSA"}, {"trans_id", "MG7731"},     {"last4", "1111"}};
+  const Json hosted{{"action", "SALE"}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"trans_id", "CP5510"}};
+  const Json giftCard{{"action", "SALE"}, {"last4", "9876"}, {"ext_info", {{"card_number", "6000000000009876"}}}};
+  const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+  struct Case {
+    const char* id;
+    const char* method;
+    Json payment;
+    const char* soldCard;
+    bool asks;  // a question comes before any message
+    bool yes;   // the question is answered yes, so the void says how it went
+    const char* shot;
+  } cases[] = {
+      {"5d1c0e6a-2b7f-4c3e-9a1d-00000000c001", "CREDIT", card, nullptr, true, false, "recall_void_card_zh"},
+      {"5d1c0e6a-2b7f-4c3e-9a1d-00000000c002", "CREDIT", guestCard, nullptr, true, false, "recall_void_guest_card_zh"},
+      {"5d1c0e6a-2b7f-4c3e-9a1d-00000000c003", "CREDIT", hosted, nullptr, true, true, "recall_void_hosted_zh"},
+      {"5d1c0e6a-2b7f-4c3e-9a1d-00000000c004", "GIFTCARD", giftCard, nullptr, true, false, "recall_void_gift_card_zh"},
+      {"5d1c0e6a-2b7f-4c3e-9a1d-00000000c005", "CREDIT", card, "6000000000001234", false, false,
+       "recall_void_sold_gift_card_zh"},
+  };
+  for (const Case& c : cases) putVoidOrder(*orders, p.storeId, c.id, c.method, c.payment, c.soldCard);
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/app/recall")))
+      << p.router->location().toStdString();
+  RecallPage* recall = p.find<RecallPage>();
+  ASSERT_NE(recall, nullptr);
+  recall->selectTab(RecallPage::Today);
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  RecallLivePane* live = recall->livePane();
+  std::vector<Screen> screens;
+  for (const Case& c : cases) {
+    const std::string id = c.id;
+    const QString name = QStringLiteral("recall/void/") + QString::fromLatin1(c.shot);
+    ASSERT_TRUE(waitUntil([&] {
+      return std::any_of(live->tiles().begin(), live->tiles().end(),
+                         [&](RecallOrderTile* tile) { return tile->data().order_id == id; });
+    })) << id
+        << " is not listed";
+    live->tap(id);
+    ASSERT_TRUE(waitUntil([&] { return live->actions() && live->actions()->mainButton(); }));
+    tap(live->actions()->mainButton());
+    OrderDetailsDialog* details = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (details = openOrderDetailsDialog(p.frame->window())) != nullptr; }));
+    details->selectPayment("pay-" + id);
+    QPushButton* voidButton = nullptr;
+    const QString voidWord = zh.text(QStringLiteral("recall_details_void"));
+    ASSERT_TRUE(waitUntil([&] {
+      for (QPushButton* b : details->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == voidWord) voidButton = b;
+      return voidButton != nullptr;
+    })) << id
+        << ": the payment offers no Void";
+
+    bool asked = false;
+    if (c.asks)
+      QTimer::singleShot(0, [&] {
+        QDialog* question = nullptr;
+        waitUntil([&] {
+          if (auto* pad = p.frame->window()->findChild<PinPadSheet*>(); pad && pad->isVisible())
+            p.enterPin(QStringLiteral("1111"));
+          // The question opens over the details; a store left by an earlier test may still
+          // show its own notice, over no window.
+          for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible() && dialog->parentWidget())
+              question = dialog;
+          return question != nullptr;
+        });
+        if (!question) return;
+        asked = true;
+        QTest::qWait(300);
+        // The payment's own reference is data; the guest card gateway is named by its brand.
+        const QStringList data{QString::fromStdString(c.payment.value("trans_id", std::string())),
+                               QStringLiteral("Magensa")};
+        screens.push_back(readWindow(question, name + QStringLiteral("/question"), names, data));
+        keepWindowShot(question, c.shot);
+        c.yes ? question->accept() : question->reject();
+      });
+    tap(voidButton);
+    if (c.asks) ASSERT_TRUE(waitUntil([&] { return asked; })) << id << ": the void asked nothing";
+    if (c.yes || !c.asks) {
+      const QString said = p.snackStartingWith(QString());
+      EXPECT_FALSE(said.isEmpty()) << id << ": the void said nothing";
+      if (!englishIn(said, names).isEmpty()) screens.push_back({name + QStringLiteral("/message"), {said}});
+      keepShot(p, (std::string(c.shot) + "_message").c_str());
+    }
+    details->close();
+    ASSERT_TRUE(waitUntil([&] { return openOrderDetailsDialog(p.frame->window()) == nullptr; }));
+  }
+  expectNoEnglish(screens);
+}
+
+// The pay panel's card, guest card and gift-card voids in Chinese: each question as its
+// own window, over the panel's window. A dine-in order is opened and the payments are
+// put on its ticket.
+TEST(ChineseScreensBackend, ThePayPanelsCardOnlineAndGiftCardVoidQuestionsAreInTheStoresLanguage) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = openInChinese(p);
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  const QStringList names = seedNames();
+  ASSERT_TRUE(p.tapTile("dinein"));
+  TableSelectPage* tables = p.find<TableSelectPage>();
+  ASSERT_NE(tables, nullptr);
+  if (!tables->nodeButton("table-1")) tap(tables->nodeButton("room-main"));
+  ASSERT_TRUE(waitUntil([&] { return tables->nodeButton("table-1") != nullptr; }));
+  tap(tables->nodeButton("table-1"));
+  ASSERT_TRUE(p.enterPin("3333"));
+  OrderMenuPage* menu = p.find<OrderMenuPage>();
+  ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  QCoro::waitFor(menu->pane()->panel()->tapCategory("cat-starters"));
+  QCoro::waitFor(menu->pane()->panel()->tapItem("itm-spring-rolls"));
+  ASSERT_TRUE(p.tapAction("pay"));
+  p.enterPin(QStringLiteral("1111"));  // when the demo asks for it
+  PayPanel* panel = p.find<PayPanel>();
+  ASSERT_NE(panel, nullptr) << p.router->location().toStdString();
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(orders, nullptr);
+
+  const Json card{{"id", "pp-card"},      {"method", "CREDIT"}, {"action", "SALE"}, {"amount", 2.0},
+                  {"trans_id", "TX4821"}, {"last4", "4242"},    {"gateway", "PAX"}};
+  const Json guestCard{{"id", "pp-guest"},     {"method", "CREDIT"},       {"action", "SALE"},
+                       {"amount", 2.0},        {"kind", "magensa_manual"}, {"gateway", "magensa"},
+                       {"gw_kind", "MAGENSA"}, {"trans_id", "MG7731"},     {"last4", "1111"}};
+  const Json giftCard{{"id", "pp-gift"},  {"method", "GIFTCARD"},
+                      {"action", "SALE"}, {"amount", 2.0},
+                      {"last4", "9876"},  {"ext_info", {{"card_number", "6000000000009876"}, {"new_balance", 18.0}}}};
+  const std::string orderId = panel->logic().orderId();
+  const int idx = panel->logic().idx();
+  const BaseOrderSession::EditFn pay = [&](Json& ticket) {
+    for (const Json& record : {card, guestCard, giftCard}) ticket["data"]["pay"].push_back(record);
+  };
+  QCoro::waitFor(orders->editOrder(orderId, pay, idx));
+  ASSERT_TRUE(waitUntil([&] { return !panel->_onlineRecord("pp-guest").is_null(); }))
+      << "the payments are not on the ticket";
+
+  struct Case {
+    const Json& record;
+    const char* shot;
+  } cases[] = {{card, "pay_void_card_zh"}, {guestCard, "pay_void_guest_card_zh"}, {giftCard, "pay_void_gift_card_zh"}};
+  std::vector<Screen> screens;
+  for (const Case& c : cases) {
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+      QDialog* question = nullptr;
+      waitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible() && dialog->parentWidget())
+            question = dialog;
+        return question != nullptr;
+      });
+      if (!question) return;
+      asked = true;
+      QTest::qWait(300);
+      const QStringList data{QString::fromStdString(c.record.value("trans_id", std::string())),
+                             QStringLiteral("Magensa")};
+      screens.push_back(
+          readWindow(question, QStringLiteral("pay panel/void/") + QString::fromLatin1(c.shot), names, data));
+      keepWindowShot(question, c.shot);
+      question->reject();
+    });
+    const std::string id = c.record.value("id", std::string());
+    if (c.record.value("method", std::string()) == "GIFTCARD")
+      QCoro::waitFor(panel->logic().handleVoidPayment(id));
+    else
+      QCoro::waitFor(panel->_handleCreditVoid(id, c.record.value("trans_id", std::string()), Json::object(),
+                                              c.record.value("gateway", std::string())));
+    EXPECT_TRUE(asked) << c.shot << ": the void asked nothing";
+  }
+  expectNoEnglish(screens);
+}
+
+// The guest card gateway that never answers.
+class UnansweredChargeVoids final : public OnlineChargeVoids {
+ public:
+  QCoro::Task<Answer> voidCharge(std::string, std::string) override { co_return Answer{}; }
+};
+
+// What other parts of the station hand a void to say, worded in Chinese: a card void's
+// end for the loads an order void took back, a change the order did not take, and an
+// online void that did not go through.
+TEST(ChineseScreensBackend, TheVoidsMessagesFromOtherPartsAreInTheStoresLanguage) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  StoreBoundary* boundary = openInChinese(p);
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  PaymentRecorder* recorder = boundary->providers()->read<PaymentRecorder>();
+  ASSERT_NE(orders, nullptr);
+  ASSERT_NE(recorder, nullptr);
+  const payment_voids::Wording wording = payment_voids::voidWording(l10n::localizationsForCode(QStringLiteral("zh")));
+  const QStringList names = seedNames();
+  const std::string id = "5d1c0e6a-2b7f-4c3e-9a1d-00000000d001";
+  const Json card{{"action", "SALE"}, {"trans_id", "TX4821"}, {"last4", "4242"}, {"gateway", "PAX"}};
+  putVoidOrder(*orders, p.storeId, id, "CREDIT", card, "6000000000001234");
+  const BaseOrderSession::EditFn takenBack = [](Json& ticket) {
+    for (Json& line : ticket["data"]["details"])
+      if (line.value("kind", Json("")) == Json("GIFTCARD")) {
+        line["gc_taken_back"] = true;
+        line["gc_void_try"] = "1";
+      }
+  };
+  QCoro::waitFor(orders->editOrder(id, takenBack, -1));
+  ASSERT_EQ(payment_voids::takenBackLoads(orders->snapshot(id, -1)).size(), 1u);
+
+  std::vector<std::pair<QString, QString>> said;  // where, what
+  const auto unknown = QCoro::waitFor(
+      payment_voids::loadsAfterCardVoid(*orders, nullptr, id, -1, payment_voids::CardVoidEnd::unknown, false, wording));
+  ASSERT_TRUE(unknown.has_value());
+  said.emplace_back(QStringLiteral("card void unknown"), unknown->message);
+  // No gift cards at this station: the load cannot go back.
+  const auto refused = QCoro::waitFor(
+      payment_voids::loadsAfterCardVoid(*orders, nullptr, id, -1, payment_voids::CardVoidEnd::refused, false, wording));
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_FALSE(refused->success);
+  said.emplace_back(QStringLiteral("card void refused"), refused->message);
+  for (const char* change : {"Void", "Voided on the terminal; the void", "Not charged"})
+    for (bool kept : {true, false}) {
+      RecordedPayment out;
+      out.kept = kept;
+      const auto text = payment_voids::unrecordedVoidText(out, QString::fromLatin1(change), wording);
+      ASSERT_TRUE(text.has_value());
+      said.emplace_back(QStringLiteral("unrecorded ") + QString::fromLatin1(change), *text);
+    }
+
+  Json guestCard{
+      {"id", "pay-guest"}, {"method", "CREDIT"}, {"kind", "magensa_manual"}, {"gateway", "magensa"}, {"amount", 25.7}};
+  OnlineChargeVoids* voids = recorder->onlineChargeVoids();
+  UnansweredChargeVoids unanswered;
+  for (OnlineChargeVoids* gateway :
+       {static_cast<OnlineChargeVoids*>(nullptr), static_cast<OnlineChargeVoids*>(&unanswered)}) {
+    recorder->setOnlineChargeVoids(gateway);
+    const OnlineVoidEnd end =
+        QCoro::waitFor(giveOnlinePaymentBack(*recorder, id, -1, guestCard, Json::object(), wording));
+    EXPECT_FALSE(end.voided);
+    said.emplace_back(gateway ? QStringLiteral("online void unanswered") : QStringLiteral("online void unreachable"),
+                      end.message);
+  }
+  recorder->setOnlineChargeVoids(voids);
+  const OnlineVoidEnd notOnline =
+      QCoro::waitFor(giveOnlinePaymentBack(*recorder, id, -1, card, Json::object(), wording));
+  said.emplace_back(QStringLiteral("online void of a card payment"), notOnline.message);
+
+  std::vector<Screen> screens;
+  for (const auto& [where, text] : said) {
+    EXPECT_FALSE(text.isEmpty()) << where.toStdString();
+    QString shown = text;
+    shown.remove(QStringLiteral("Magensa"));  // the gateway's brand
+    if (!englishIn(shown, names).isEmpty()) screens.push_back({QStringLiteral("void message/") + where, {text}});
+  }
   expectNoEnglish(screens);
 }
 

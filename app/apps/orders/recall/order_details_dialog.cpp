@@ -22,6 +22,7 @@
 
 #include <QShortcut>
 #include "app/apps/payments/views/payment_void_helper.h"
+#include "app/apps/payments/views/payment_voids.h"
 #include "app/router/detached_task.h"
 #include "app/services/orders/order_ui_services.h"
 #include "app/services/receipts/store_receipt_printing.h"
@@ -116,9 +117,11 @@ std::function<QString(const QString&)> recallWording(const l10n::AppLocalization
        QStringLiteral("payment_void_confirm_plain")},
       // Beside Void, which some languages word as their Cancel: the way back says going back.
       {QStringLiteral("Cancel"), QStringLiteral("payment_void_confirm_cancel")}};
-  return [texts](const QString& english) {
+  // The rest of a void's questions and messages.
+  const auto voids = payment_voids::voidWording(texts);
+  return [texts, voids](const QString& english) {
     const auto key = kKeys.constFind(english);
-    return key == kKeys.constEnd() ? english : texts.text(*key);
+    return key == kKeys.constEnd() ? voids(english) : texts.text(*key);
   };
 }
 

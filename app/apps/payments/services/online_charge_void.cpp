@@ -79,31 +79,42 @@ Json onlineVoidKeys(OnlineGateway gateway, const std::string& voidReference) {
 }
 
 QCoro::Task<OnlineVoidEnd> giveOnlinePaymentBack(PaymentRecorder& recorder, std::string orderId, int idx, Json record,
-                                                 Json stamp) {
+                                                 Json stamp, std::function<QString(const QString&)> wording) {
+  const auto said = [&wording](const char* english, const QStringList& values = {}) {
+    QString text = wording ? wording(QString::fromLatin1(english)) : QString::fromLatin1(english);
+    qsizetype from = 0;
+    for (const QString& value : values) {
+      const qsizetype at = text.indexOf(QStringLiteral("{}"), from);
+      if (at < 0) break;
+      text.replace(at, 2, value);
+      from = at + value.size();
+    }
+    return text;
+  };
   const OnlineGateway gateway = onlineGatewayOf(record);
   const std::string paymentId = textOf(record, "id");
   OnlineVoidEnd end;
   if (gateway == OnlineGateway::none || paymentId.empty()) {
-    end.message = QStringLiteral("Not an online card payment");
+    end.message = said("Not an online card payment");
     co_return end;
   }
   std::string reference;
   if (onlineGatewayVoids(gateway)) {
     OnlineChargeVoids* voids = recorder.onlineChargeVoids();
     if (!voids) {
-      end.message = QStringLiteral("Void failed: the %1 gateway cannot be reached from this station")
-                        .arg(onlineGatewayName(gateway));
+      end.message =
+          said("Void failed: the {} gateway cannot be reached from this station", {onlineGatewayName(gateway)});
       co_return end;
     }
     const OnlineChargeVoids::Answer answer = co_await voids->voidCharge(orderId, paymentId);
     if (answer.end == OnlineChargeVoids::Answer::End::unanswered) {
-      end.message = QStringLiteral("No answer from the %1 gateway: void it again (nothing is given back twice)")
-                        .arg(onlineGatewayName(gateway));
+      end.message = said("No answer from the {} gateway: void it again (nothing is given back twice)",
+                         {onlineGatewayName(gateway)});
       co_return end;
     }
     if (answer.end == OnlineChargeVoids::Answer::End::refused) {
-      end.message = QStringLiteral("Void refused by the %1 gateway: %2")
-                        .arg(onlineGatewayName(gateway), QString::fromStdString(answer.message));
+      end.message = said("Void refused by the {} gateway: {}",
+                         {onlineGatewayName(gateway), QString::fromStdString(answer.message)});
       co_return end;
     }
     reference = answer.voidReference;
@@ -115,8 +126,8 @@ QCoro::Task<OnlineVoidEnd> giveOnlinePaymentBack(PaymentRecorder& recorder, std:
   // the box and written at the next flush.
   (void)co_await PaymentRecorder::outcome(recorder.markPayment(std::move(mark)));
   end.voided = true;
-  end.message = onlineGatewayVoids(gateway) ? QStringLiteral("Online card payment voided")
-                                            : QStringLiteral("Online card payment marked refunded");
+  end.message =
+      onlineGatewayVoids(gateway) ? said("Online card payment voided") : said("Online card payment marked refunded");
   co_return end;
 }
 

@@ -5,6 +5,7 @@
 // did. A terminal of the store never saw either charge and is never asked.
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "kestrio/json.h"
@@ -69,7 +70,9 @@ struct OnlineVoidEnd {
   bool voided = false;
   QString message;
 };
+// `wording`: the message's words in the screen's language ("{}" for the gateway and the
+// reason); absent: English.
 QCoro::Task<OnlineVoidEnd> giveOnlinePaymentBack(PaymentRecorder& recorder, std::string orderId, int idx, Json record,
-                                                 Json stamp);
+                                                 Json stamp, std::function<QString(const QString&)> wording = {});
 
 }  // namespace kestrio

@@ -467,7 +467,8 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
     co_return;
   }
   // No money back while a gift card this ticket sold keeps its load.
-  if (const auto refusal = payment_voids::soldGiftCardRefusal(_logic->ticket())) {
+  const payment_voids::Wording wording = payment_voids::voidWording(payPanelTexts(context_.store));
+  if (const auto refusal = payment_voids::soldGiftCardRefusal(_logic->ticket(), wording)) {
     snack(*refusal, false);
     co_return;
   }
@@ -478,22 +479,22 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   }
   // A guest's online charge goes back through its own gateway, never a terminal here.
   if (const Json online = _onlineRecord(paymentId); !online.is_null()) {
-    const bool confirmed = co_await payment_voids::confirmOnlineVoid(window(), online);
+    const bool confirmed = co_await payment_voids::confirmOnlineVoid(window(), online, wording);
     if (!confirmed || !self) co_return;
     if (!recorder) {
       snack(QStringLiteral("Online payments cannot be voided on this screen"), false);
       co_return;
     }
     const StoreTaskOwner::MoneyHold hold = tasks ? tasks->holdMoney() : nullptr;
-    const OnlineVoidEnd end =
-        co_await giveOnlinePaymentBack(*recorder, orderId, idx, online, payment_voids::voidStamp(context_.store));
+    const OnlineVoidEnd end = co_await giveOnlinePaymentBack(*recorder, orderId, idx, online,
+                                                             payment_voids::voidStamp(context_.store), wording);
     if (!self) co_return;
     snack(end.message, end.voided);
     if (end.voided) _logic->setSelectedPaymentId(std::nullopt);
     co_return;
   }
   const QString reference = QString::fromStdString(transId);
-  const bool confirmed = co_await payment_voids::confirmCardVoid(window(), reference);
+  const bool confirmed = co_await payment_voids::confirmCardVoid(window(), reference, wording);
   if (!confirmed || !self) co_return;
   const StoreTaskOwner::MoneyHold hold = tasks ? tasks->holdMoney() : nullptr;
   const Json stamp = payment_voids::voidStamp(context_.store);
@@ -509,8 +510,8 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   const bool unanswered = result ? !result->success && result->unanswered : helper.cancelledWithoutAnswer();
   if (!orders) co_return;
   if (!result || !result->success) {
-    const auto loads = co_await payment_voids::afterFailedCardVoid(*orders, recorder, giftCards, orderId, idx,
-                                                                   paymentId, result, unanswered, earlierUnknown);
+    const auto loads = co_await payment_voids::afterFailedCardVoid(
+        *orders, recorder, giftCards, orderId, idx, paymentId, result, unanswered, earlierUnknown, wording);
     if (loads && self) snack(loads->message, loads->success);
     co_return;
   }
@@ -524,7 +525,7 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   if (recorder) {
     PaymentRecorder::Mark mark{orderId, idx, paymentId, std::move(keys), std::nullopt};
     const RecordedPayment marked = co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
-    unrecorded = unrecordedChangeText(marked, QStringLiteral("Voided on the terminal; the void"));
+    unrecorded = payment_voids::unrecordedVoidText(marked, QStringLiteral("Voided on the terminal; the void"), wording);
   } else {
     co_await payment_voids::markPayment(*orders, orderId, idx, paymentId, std::move(keys));
   }

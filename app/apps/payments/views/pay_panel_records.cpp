@@ -6,6 +6,7 @@
 #include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/apps/payments/views/payment_voids.h"
 #include "app/apps/payments/views/receipt_layout.h"
+#include "app/l10n/app_localizations.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
@@ -22,6 +23,10 @@ const QColor kPayPanelRecordsError(0xd3, 0x2f, 0x2f);
 
 using settings::textOr;
 using settings::upper;
+
+payment_voids::Wording voidWords(const StoreContext* store) {
+  return payment_voids::voidWording(l10n::localizationsForCode(store ? store->locale() : QStringLiteral("en")));
+}
 
 Json findPayment(const std::optional<Json>& ticket, const std::string& id) {
   if (!ticket || !ticket->is_object()) return nullptr;
@@ -43,8 +48,10 @@ QCoro::Task<> PayPanelLogic::handleVoidPayment(std::string paymentId) {
   std::weak_ptr<bool> alive = alive_;
   const Json record = findPayment(readTicket(), paymentId);
   if (record.is_null() || !context_.orders) co_return;
+  // Taken now: the panel may be gone once the mark is written.
+  const payment_voids::Wording wording = voidWords(context_.store);
   // No money back while a gift card this ticket sold keeps its load.
-  if (const auto refusal = payment_voids::soldGiftCardRefusal(readTicket())) {
+  if (const auto refusal = payment_voids::soldGiftCardRefusal(readTicket(), wording)) {
     snack(*refusal, QColor(0xd3, 0x2f, 0x2f));
     co_return;
   }
@@ -59,7 +66,7 @@ QCoro::Task<> PayPanelLogic::handleVoidPayment(std::string paymentId) {
   if (context_.recorder) {
     PaymentRecorder::Mark mark{orderId_, idx_, paymentId, std::move(keys), std::nullopt};
     const RecordedPayment marked = co_await PaymentRecorder::outcome(context_.recorder->markPayment(std::move(mark)));
-    unrecorded = unrecordedChangeText(marked, QStringLiteral("Void"));
+    unrecorded = payment_voids::unrecordedVoidText(marked, QStringLiteral("Void"), wording);
   } else {
     co_await payment_voids::markPayment(*context_.orders, orderId_, idx_, paymentId, std::move(keys));
   }
@@ -75,6 +82,8 @@ QCoro::Task<> PayPanelLogic::handleVoidPayment(std::string paymentId) {
 QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json record) {
   std::weak_ptr<bool> alive = alive_;
   auto gone = [&] { return alive.expired() || !*alive.lock(); };
+  // Taken now: the panel may be gone once the card has its money back.
+  const payment_voids::Wording wording = voidWords(context_.store);
   const Json ext = record.value("ext_info", Json::object());
   const std::string card = ext.is_object() ? textOr(ext.value("card_number", Json(nullptr))) : std::string();
   if (card.empty()) {
@@ -91,7 +100,8 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
   const double amount = payment_voids::amountOf(record);
   const double balance = ext.is_object() ? safeFloat(ext.value("new_balance", Json(nullptr)), 0.0) : 0.0;
   const QString last4 = QString::fromStdString(textOr(record.value("last4", Json(nullptr))));
-  const bool confirmed = co_await payment_voids::confirmGiftCardVoidWithBalances(dialogParent(), last4, amount, balance);
+  const bool confirmed =
+      co_await payment_voids::confirmGiftCardVoidWithBalances(dialogParent(), last4, amount, balance, wording);
   if (!confirmed) co_return;
   if (gone()) co_return;
   if (!context_.giftCards) {
@@ -115,7 +125,7 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
       co_return;
     }
     // The card has the money back; the order shows the void only once it is marked.
-    if (const auto unrecorded = unrecordedChangeText(marked, QStringLiteral("Void"))) {
+    if (const auto unrecorded = payment_voids::unrecordedVoidText(marked, QStringLiteral("Void"), wording)) {
       if (!gone())
         snack(
             QStringLiteral("$%1 credited back to card. %2").arg(QString::fromStdString(moneyText(amount)), *unrecorded),

@@ -70,7 +70,7 @@ std::shared_ptr<void> PaymentVoidHelper::claimPayment(const std::string& payment
 
 bool PaymentVoidHelper::soldGiftCardsAllowVoid() {
   if (!host_.orders) return true;
-  const auto refusal = payment_voids::soldGiftCardRefusal(host_.orders->snapshot(orderId_, idx_));
+  const auto refusal = payment_voids::soldGiftCardRefusal(host_.orders->snapshot(orderId_, idx_), host_.wording);
   if (!refusal) return true;
   message(*refusal, false);
   return false;
@@ -80,7 +80,7 @@ QCoro::Task<std::optional<QString>> PaymentVoidHelper::mark(std::string paymentI
   if (host_.recorder) {
     PaymentRecorder::Mark mark{orderId_, idx_, std::move(paymentId), std::move(keys), std::nullopt};
     const RecordedPayment out = co_await PaymentRecorder::outcome(host_.recorder->markPayment(std::move(mark)));
-    co_return unrecordedChangeText(out, change);
+    co_return payment_voids::unrecordedVoidText(out, change, host_.wording);
   }
   co_await payment_voids::markPayment(*host_.orders, orderId_, idx_, std::move(paymentId), std::move(keys));
   co_return std::nullopt;
@@ -126,7 +126,7 @@ QCoro::Task<bool> PaymentVoidHelper::_handleGiftCardVoid(Json record, std::strin
     co_return false;
   }
   const QString last4 = QString::fromStdString(text(record, "last4"));
-  const bool confirmed = co_await payment_voids::confirmGiftCardVoid(screen_, last4, amount);
+  const bool confirmed = co_await payment_voids::confirmGiftCardVoid(screen_, last4, amount, host_.wording);
   if (!confirmed || !screen_) co_return false;
   if (!host_.giftCards && !host_.recorder) {
     message(said("Failed to credit gift card: gift cards are not available"), false);
@@ -192,7 +192,7 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   if (onlineGatewayOf(record) != OnlineGateway::none) co_return co_await _handleOnlineVoid(std::move(record));
   const std::string transId = text(record, "trans_id");
   const QString reference = QString::fromStdString(transId);
-  const bool confirmed = co_await payment_voids::confirmCardVoid(screen_, reference);
+  const bool confirmed = co_await payment_voids::confirmCardVoid(screen_, reference, host_.wording);
   if (!confirmed || !screen_) co_return false;
   const StoreTaskOwner::MoneyHold hold = host_.tasks ? host_.tasks->holdMoney() : nullptr;
   const Json ext = record.value("ext_info", Json::object());
@@ -210,8 +210,9 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   // A Cancel that ended with no answer is as unknown as a void whose answer was lost.
   const bool unanswered = result ? !result->success && result->unanswered : helper.cancelledWithoutAnswer();
   if (!result || !result->success) {
-    const auto loads = co_await payment_voids::afterFailedCardVoid(*host_.orders, host_.recorder, host_.giftCards, orderId_,
-                                                                   idx_, paymentId, result, unanswered, earlierUnknown);
+    const auto loads =
+        co_await payment_voids::afterFailedCardVoid(*host_.orders, host_.recorder, host_.giftCards, orderId_, idx_,
+                                                    paymentId, result, unanswered, earlierUnknown, host_.wording);
     if (loads) message(loads->message, loads->success);
     co_return false;
   }
@@ -235,11 +236,11 @@ QCoro::Task<bool> PaymentVoidHelper::_handleOnlineVoid(Json record) {
     message(said("Online payments cannot be voided on this screen"), false);
     co_return false;
   }
-  const bool confirmed = co_await payment_voids::confirmOnlineVoid(screen_, record);
+  const bool confirmed = co_await payment_voids::confirmOnlineVoid(screen_, record, host_.wording);
   if (!confirmed || !screen_) co_return false;
   const StoreTaskOwner::MoneyHold hold = host_.tasks ? host_.tasks->holdMoney() : nullptr;
-  const OnlineVoidEnd end =
-      co_await giveOnlinePaymentBack(*host_.recorder, orderId_, idx_, std::move(record), payment_voids::voidStamp(host_.store));
+  const OnlineVoidEnd end = co_await giveOnlinePaymentBack(*host_.recorder, orderId_, idx_, std::move(record),
+                                                           payment_voids::voidStamp(host_.store), host_.wording);
   message(end.message, end.voided);
   co_return end.voided;
 }

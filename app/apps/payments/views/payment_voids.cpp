@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -14,12 +15,13 @@
 #include "app/apps/payments/services/online_charge_void.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/dialog_run.h"
+#include "app/l10n/app_localizations.h"
 #include "app/services/payments/gift_card_ledger.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
 #include "app/state/store/store_context.h"
-#include "app/utils/money.h"
 #include "app/utils/map_path.h"
+#include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 #include "app/widgets/glyph_icon.h"
 #include "app/widgets/ui_style.h"
@@ -92,6 +94,75 @@ QCoro::Task<bool> ask(QWidget* parent, QString title, std::vector<Line> lines, Q
 
 QString dollars(double amount) { return QString::fromStdString(moneyText(amount)); }
 
+// The English, or its words in the host's language; each "{}" then takes the next value.
+QString said(const Wording& wording, const char* english, const QStringList& values = {}) {
+  const QString plain = QString::fromUtf8(english);
+  QString text = wording ? wording(plain) : plain;
+  qsizetype from = 0;
+  for (const QString& value : values) {
+    const qsizetype at = text.indexOf(QStringLiteral("{}"), from);
+    if (at < 0) break;
+    text.replace(at, 2, value);
+    from = at + value.size();
+  }
+  return text;
+}
+
+const QHash<QString, QString>& voidKeys() {
+  static const QHash<QString, QString> keys = {
+      {QStringLiteral("Confirm Void"), QStringLiteral("payment_void_confirm_title")},
+      {QStringLiteral("Cancel"), QStringLiteral("payment_void_confirm_cancel")},
+      {QStringLiteral("Void"), QStringLiteral("payment_void_button")},
+      {QStringLiteral("Are you sure you want to void this credit card transaction?"),
+       QStringLiteral("payment_void_card_question")},
+      {QStringLiteral("Reference #: {}"), QStringLiteral("payment_void_reference")},
+      {QStringLiteral("This action cannot be undone."), QStringLiteral("payment_void_cannot_undo")},
+      {QStringLiteral("Void this online card payment? The {} gateway that took it gives the guest's money back."),
+       QStringLiteral("payment_void_online_question")},
+      {QStringLiteral("Refund in the {} Portal"), QStringLiteral("payment_void_portal_title")},
+      {QStringLiteral("Mark Refunded"), QStringLiteral("payment_void_mark_refunded")},
+      {QStringLiteral("This payment was taken by the {} hosted checkout, which cannot be voided from this station."),
+       QStringLiteral("payment_void_portal_body")},
+      {QStringLiteral("Refund it in the {} portal first, then mark it refunded here."),
+       QStringLiteral("payment_void_portal_first")},
+      {QStringLiteral("Card: {}"), QStringLiteral("payment_void_card")},
+      {QStringLiteral("Amount: ${}"), QStringLiteral("payment_void_amount")},
+      {QStringLiteral("Void Gift Card Payment"), QStringLiteral("payment_void_gift_title")},
+      {QStringLiteral("This will void the gift card payment and reload the amount back to the card."),
+       QStringLiteral("payment_void_gift_reload_body")},
+      {QStringLiteral("Card #\t****{}"), QStringLiteral("payment_void_gift_card_no")},
+      {QStringLiteral("Payment Amount\t${}"), QStringLiteral("payment_void_gift_amount")},
+      {QStringLiteral("Current Balance\t${}"), QStringLiteral("payment_void_gift_balance")},
+      {QStringLiteral("Balance After Reload\t${}"), QStringLiteral("payment_void_gift_after")},
+      {QStringLiteral("Continue with void?"), QStringLiteral("payment_void_gift_continue")},
+      {QStringLiteral("Void & Reload"), QStringLiteral("payment_void_gift_reload_button")},
+      {QStringLiteral("Void ${} gift card payment (****{}) and reload amount back to the card?"),
+       QStringLiteral("payment_void_gift_question")},
+      {QStringLiteral("{} kept on this station: it is written to the order at the next chance"),
+       QStringLiteral("payment_void_kept")},
+      {QStringLiteral("{} not recorded"), QStringLiteral("payment_void_not_recorded")},
+      {QStringLiteral("Voided on the terminal; the void"), QStringLiteral("payment_void_change_terminal")},
+      {QStringLiteral("Not charged"), QStringLiteral("payment_void_change_not_charged")},
+      {QStringLiteral("Void the order to take back gift card ****{}"), QStringLiteral("payment_void_sold_gift_card")},
+      {QStringLiteral("Void result unknown: gift card {} stays taken back. Check the terminal, then void the payment "
+                      "again or void the order."),
+       QStringLiteral("payment_void_result_unknown")},
+      {QStringLiteral("Void refused: the load is back on gift card {}"), QStringLiteral("payment_void_load_back")},
+      {QStringLiteral("Failed to put the load back on gift card ****{}: {}"),
+       QStringLiteral("payment_void_put_back_failed")},
+      {QStringLiteral("gift cards are not available"), QStringLiteral("payment_void_no_gift_card_service")},
+      {QStringLiteral("the load it gave back is not known"), QStringLiteral("payment_void_load_unknown")},
+      {QStringLiteral("Online card payment voided"), QStringLiteral("payment_void_online_voided")},
+      {QStringLiteral("Online card payment marked refunded"), QStringLiteral("payment_void_online_refunded")},
+      {QStringLiteral("Void failed: the {} gateway cannot be reached from this station"),
+       QStringLiteral("payment_void_online_unreachable")},
+      {QStringLiteral("No answer from the {} gateway: void it again (nothing is given back twice)"),
+       QStringLiteral("payment_void_online_no_answer")},
+      {QStringLiteral("Void refused by the {} gateway: {}"), QStringLiteral("payment_void_online_refused")},
+      {QStringLiteral("Not an online card payment"), QStringLiteral("payment_void_not_online")}};
+  return keys;
+}
+
 }  // namespace
 
 bool offersVoid(const Json& record, bool missingActionIsSale) {
@@ -155,7 +226,21 @@ Json unknownVoidKeys(const EcrTransactionResult& result) {
   return keys;
 }
 
-std::optional<QString> soldGiftCardRefusal(const std::optional<Json>& ticket) {
+Wording voidWording(const l10n::AppLocalizations& texts) {
+  return [texts](const QString& english) {
+    const auto key = voidKeys().constFind(english);
+    return key == voidKeys().constEnd() ? english : texts.text(*key);
+  };
+}
+
+std::optional<QString> unrecordedVoidText(const RecordedPayment& out, const QString& change, const Wording& wording) {
+  if (out.recorded) return std::nullopt;
+  const QString what = wording ? wording(change) : change;
+  if (out.kept) return said(wording, "{} kept on this station: it is written to the order at the next chance", {what});
+  return said(wording, "{} not recorded", {what});
+}
+
+std::optional<QString> soldGiftCardRefusal(const std::optional<Json>& ticket, const Wording& wording) {
   const Json* lines = ticket ? findIn(*ticket, {"data", "details"}) : nullptr;
   if (!lines || !lines->is_array()) return std::nullopt;
   for (const Json& line : *lines) {
@@ -164,7 +249,7 @@ std::optional<QString> soldGiftCardRefusal(const std::optional<Json>& ticket) {
     const std::string status = upper(settings::textOr(line.value("status", Json(nullptr))));
     if (status == "VOID" || status == "TO_VOID") continue;
     const QString card = QString::fromStdString(settings::textOr(line.value("gc_card_number", Json(nullptr))));
-    return QStringLiteral("Void the order to take back gift card ****%1").arg(card.right(4));
+    return said(wording, "Void the order to take back gift card ****{}", {card.right(4)});
   }
   return std::nullopt;
 }
@@ -195,33 +280,35 @@ QCoro::Task<> changePayment(OrderSession& orders, std::string orderId, int idx, 
   co_await orders.editOrder(std::move(orderId), edit, idx);
 }
 
-QCoro::Task<bool> confirmCardVoid(QWidget* parent, const QString& transId) {
+QCoro::Task<bool> confirmCardVoid(QWidget* parent, const QString& transId, Wording wording) {
   // Named arguments: g++ 12 destroys a braced temporary twice inside a co_await.
-  QString title = QStringLiteral("Confirm Void");
-  std::vector<Line> lines{{QStringLiteral("Are you sure you want to void this credit card transaction?")},
-                          {QStringLiteral("Reference #: %1").arg(transId), "strong"},
-                          {QStringLiteral("This action cannot be undone."), nullptr, QStringLiteral("#d32f2f")}};
-  QString confirm = QStringLiteral("Void");
-  co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm));
+  QString title = said(wording, "Confirm Void");
+  std::vector<Line> lines{{said(wording, "Are you sure you want to void this credit card transaction?")},
+                          {said(wording, "Reference #: {}", {transId}), "strong"},
+                          {said(wording, "This action cannot be undone."), nullptr, QStringLiteral("#d32f2f")}};
+  QString confirm = said(wording, "Void");
+  QString cancel = said(wording, "Cancel");
+  co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm), std::move(cancel));
 }
 
-std::vector<QString> onlinePaymentFacts(const Json& record) {
+std::vector<QString> onlinePaymentFacts(const Json& record, const Wording& wording) {
   std::vector<QString> out;
   std::string reference = field(record, "trans_id");
   if (reference.empty()) reference = field(record, "id");
-  out.push_back(QStringLiteral("Reference #: %1").arg(QString::fromStdString(reference)));
+  out.push_back(said(wording, "Reference #: {}", {QString::fromStdString(reference)}));
   const std::string last4 = field(record, "last4");
   const std::string holder = field(record, "card_holder_name");
   if (!last4.empty() || !holder.empty()) {
     QString card = last4.empty() ? QString() : QStringLiteral("****%1").arg(QString::fromStdString(last4));
-    if (!holder.empty()) card = (card.isEmpty() ? QString() : card + QStringLiteral(", ")) + QString::fromStdString(holder);
-    out.push_back(QStringLiteral("Card: %1").arg(card));
+    if (!holder.empty())
+      card = (card.isEmpty() ? QString() : card + QStringLiteral(", ")) + QString::fromStdString(holder);
+    out.push_back(said(wording, "Card: {}", {card}));
   }
-  out.push_back(QStringLiteral("Amount: $%1").arg(dollars(amountOf(record))));
+  out.push_back(said(wording, "Amount: ${}", {dollars(amountOf(record))}));
   return out;
 }
 
-QCoro::Task<bool> confirmOnlineVoid(QWidget* parent, Json record) {
+QCoro::Task<bool> confirmOnlineVoid(QWidget* parent, Json record, Wording wording) {
   const OnlineGateway gateway = onlineGatewayOf(record);
   const QString name = onlineGatewayName(gateway);
   // Named arguments: g++ 12 destroys a braced temporary twice inside a co_await.
@@ -229,20 +316,22 @@ QCoro::Task<bool> confirmOnlineVoid(QWidget* parent, Json record) {
   QString confirm;
   std::vector<Line> lines;
   if (onlineGatewayVoids(gateway)) {
-    title = QStringLiteral("Confirm Void");
-    confirm = QStringLiteral("Void");
-    lines.push_back({QStringLiteral("Void this online card payment? The %1 gateway that took it gives the guest's money back.")
-                         .arg(name)});
+    title = said(wording, "Confirm Void");
+    confirm = said(wording, "Void");
+    lines.push_back({said(
+        wording, "Void this online card payment? The {} gateway that took it gives the guest's money back.", {name})});
   } else {
-    title = QStringLiteral("Refund in the %1 Portal").arg(name);
-    confirm = QStringLiteral("Mark Refunded");
-    lines.push_back({QStringLiteral("This payment was taken by the %1 hosted checkout, which cannot be voided from this station.")
-                         .arg(name)});
-    lines.push_back({QStringLiteral("Refund it in the %1 portal first, then mark it refunded here.").arg(name), "strong"});
+    title = said(wording, "Refund in the {} Portal", {name});
+    confirm = said(wording, "Mark Refunded");
+    lines.push_back(
+        {said(wording, "This payment was taken by the {} hosted checkout, which cannot be voided from this station.",
+              {name})});
+    lines.push_back({said(wording, "Refund it in the {} portal first, then mark it refunded here.", {name}), "strong"});
   }
-  for (const QString& fact : onlinePaymentFacts(record)) lines.push_back({fact, "strong"});
-  lines.push_back({QStringLiteral("This action cannot be undone."), nullptr, QStringLiteral("#d32f2f")});
-  co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm));
+  for (const QString& fact : onlinePaymentFacts(record, wording)) lines.push_back({fact, "strong"});
+  lines.push_back({said(wording, "This action cannot be undone."), nullptr, QStringLiteral("#d32f2f")});
+  QString cancel = said(wording, "Cancel");
+  co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm), std::move(cancel));
 }
 
 QCoro::Task<bool> confirmPlainVoid(QWidget* parent, const QString& method, double amount,
@@ -261,28 +350,30 @@ QCoro::Task<bool> confirmPlainVoid(QWidget* parent, const QString& method, doubl
   co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm), std::move(cancel));
 }
 
-QCoro::Task<bool> confirmGiftCardVoidWithBalances(QWidget* parent, const QString& last4, double amount,
-                                                  double balance) {
+QCoro::Task<bool> confirmGiftCardVoidWithBalances(QWidget* parent, const QString& last4, double amount, double balance,
+                                                  Wording wording) {
   // Named arguments: g++ 12 destroys a braced temporary twice inside a co_await.
-  QString title = QStringLiteral("Void Gift Card Payment");
+  QString title = said(wording, "Void Gift Card Payment");
   std::vector<Line> lines{
-      {QStringLiteral("This will void the gift card payment and reload the amount back to the card.")},
-      {QStringLiteral("Card #\t****%1").arg(last4)},
-      {QStringLiteral("Payment Amount\t$%1").arg(dollars(amount)), "strong", QStringLiteral("#d32f2f")},
-      {QStringLiteral("Current Balance\t$%1").arg(dollars(balance))},
-      {QStringLiteral("Balance After Reload\t$%1").arg(dollars(balance + amount)), "strong", QStringLiteral("#2e7d32")},
-      {QStringLiteral("Continue with void?"), "strong", QStringLiteral("#d32f2f")}};
-  QString confirm = QStringLiteral("Void & Reload");
-  co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm));
+      {said(wording, "This will void the gift card payment and reload the amount back to the card.")},
+      {said(wording, "Card #\t****{}", {last4})},
+      {said(wording, "Payment Amount\t${}", {dollars(amount)}), "strong", QStringLiteral("#d32f2f")},
+      {said(wording, "Current Balance\t${}", {dollars(balance)})},
+      {said(wording, "Balance After Reload\t${}", {dollars(balance + amount)}), "strong", QStringLiteral("#2e7d32")},
+      {said(wording, "Continue with void?"), "strong", QStringLiteral("#d32f2f")}};
+  QString confirm = said(wording, "Void & Reload");
+  QString cancel = said(wording, "Cancel");
+  co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm), std::move(cancel));
 }
 
-QCoro::Task<bool> confirmGiftCardVoid(QWidget* parent, const QString& last4, double amount) {
+QCoro::Task<bool> confirmGiftCardVoid(QWidget* parent, const QString& last4, double amount, Wording wording) {
   // Named arguments: g++ 12 destroys a braced temporary twice inside a co_await.
-  QString title = QStringLiteral("Void Gift Card Payment");
-  std::vector<Line> lines{{QStringLiteral("Void $%1 gift card payment (****%2) and reload amount back to the card?")
-                               .arg(dollars(amount), last4)}};
-  QString confirm = QStringLiteral("Void & Reload");
-  co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm));
+  QString title = said(wording, "Void Gift Card Payment");
+  std::vector<Line> lines{{said(wording, "Void ${} gift card payment (****{}) and reload amount back to the card?",
+                                {dollars(amount), last4})}};
+  QString confirm = said(wording, "Void & Reload");
+  QString cancel = said(wording, "Cancel");
+  co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm), std::move(cancel));
 }
 
 QCoro::Task<GiftCardCredit> creditBack(GiftCardLedger& ledger, std::string cardNumber, double amount,
@@ -378,9 +469,10 @@ QCoro::Task<LoadPutBack> putBackLoad(OrderSession& orders, GiftCardLedger* ledge
   co_return out;
 }
 
-QString putBackFailure(const LoadPutBack& back) {
-  return QStringLiteral("Failed to put the load back on gift card ****%1: %2")
-      .arg(back.last4, QString::fromStdString(back.message));
+QString putBackFailure(const LoadPutBack& back, const Wording& wording) {
+  const QString why = QString::fromStdString(back.message);
+  return said(wording, "Failed to put the load back on gift card ****{}: {}",
+              {back.last4, wording ? wording(why) : why});
 }
 
 namespace {
@@ -402,7 +494,7 @@ bool voidUnknown(const std::optional<Json>& ticket, const std::string& paymentId
 
 QCoro::Task<std::optional<LoadsAfterVoid>> loadsAfterCardVoid(OrderSession& orders, GiftCardLedger* ledger,
                                                               std::string orderId, int idx, CardVoidEnd end,
-                                                              bool earlierUnknown) {
+                                                              bool earlierUnknown, Wording wording) {
   const std::optional<Json> ticket = orders.snapshot(orderId, idx);
   const std::vector<std::string> lineIds = takenBackLoads(ticket);
   if (lineIds.empty() || end == CardVoidEnd::voided) co_return std::nullopt;
@@ -412,24 +504,25 @@ QCoro::Task<std::optional<LoadsAfterVoid>> loadsAfterCardVoid(OrderSession& orde
       cards << QStringLiteral("****%1").arg(QString::fromStdString(textOr(line->value("gc_card_number", Json(nullptr)))).right(4));
   if (end == CardVoidEnd::unknown || earlierUnknown) {
     // The terminal may have given the money back: putting the load back could pay twice.
-    co_return LoadsAfterVoid{QStringLiteral("Void result unknown: gift card %1 stays taken back. Check the terminal, "
-                                            "then void the payment again or void the order.")
-                                 .arg(cards.join(QStringLiteral(", "))),
+    co_return LoadsAfterVoid{said(wording,
+                                  "Void result unknown: gift card {} stays taken back. Check the terminal, then void "
+                                  "the payment again or void the order.",
+                                  {cards.join(QStringLiteral(", "))}),
                              false};
   }
   for (const std::string& lineId : lineIds) {
     const LoadPutBack back = co_await putBackLoad(orders, ledger, orderId, idx, lineId);
-    if (!back.success) co_return LoadsAfterVoid{putBackFailure(back), false};
+    if (!back.success) co_return LoadsAfterVoid{putBackFailure(back, wording), false};
   }
-  co_return LoadsAfterVoid{QStringLiteral("Void refused: the load is back on gift card %1").arg(cards.join(QStringLiteral(", "))),
-                           true};
+  co_return LoadsAfterVoid{
+      said(wording, "Void refused: the load is back on gift card {}", {cards.join(QStringLiteral(", "))}), true};
 }
 
 QCoro::Task<std::optional<LoadsAfterVoid>> afterFailedCardVoid(OrderSession& orders, PaymentRecorder* recorder,
                                                                GiftCardLedger* ledger, std::string orderId, int idx,
                                                                std::string paymentId,
                                                                std::optional<EcrTransactionResult> result,
-                                                               bool unanswered, bool earlierUnknown) {
+                                                               bool unanswered, bool earlierUnknown, Wording wording) {
   if (unanswered) {
     // The terminal may have voided it: kept on the record for a later void to finish.
     EcrTransactionResult lostAnswer;
@@ -450,7 +543,8 @@ QCoro::Task<std::optional<LoadsAfterVoid>> afterFailedCardVoid(OrderSession& ord
   const std::optional<Json> now = orders.snapshot(orderId, idx);
   const bool elsewhere = !unanswered && (paymentField(now, paymentId, "action") == "VOID" || voidUnknown(now, paymentId));
   const CardVoidEnd end = unanswered ? CardVoidEnd::unknown : CardVoidEnd::refused;
-  co_return co_await loadsAfterCardVoid(orders, ledger, std::move(orderId), idx, end, earlierUnknown || elsewhere);
+  co_return co_await loadsAfterCardVoid(orders, ledger, std::move(orderId), idx, end, earlierUnknown || elsewhere,
+                                        std::move(wording));
 }
 
 }  // namespace kestrio::payment_voids

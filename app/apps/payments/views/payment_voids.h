@@ -20,8 +20,20 @@ class GiftCardLedger;
 class OrderSession;
 class PaymentRecorder;
 class StoreContext;
+struct RecordedPayment;
+
+namespace l10n {
+class AppLocalizations;
+}
 
 namespace payment_voids {
+
+// A screen's words for an English text ("{}" for each value); absent: English.
+using Wording = std::function<QString(const QString&)>;
+// The words of the voids' questions and messages in that language.
+Wording voidWording(const l10n::AppLocalizations& texts);
+// `unrecordedChangeText` in those words.
+std::optional<QString> unrecordedVoidText(const RecordedPayment& out, const QString& change, const Wording& wording);
 
 // Void is offered for cash and for a card or gift-card sale, never for a record that is
 // already voided. `missingActionIsSale`: the pay panel reads a record without an
@@ -47,19 +59,20 @@ QCoro::Task<> changePayment(OrderSession& orders, std::string orderId, int idx, 
                             std::function<void(Json& record)> change);
 
 // Each completes true when the user chose the confirming button.
-QCoro::Task<bool> confirmCardVoid(QWidget* parent, const QString& transId);
 // `wording`: the dialog's words in the host's language; absent: English.
+QCoro::Task<bool> confirmCardVoid(QWidget* parent, const QString& transId, Wording wording = {});
 QCoro::Task<bool> confirmPlainVoid(QWidget* parent, const QString& method, double amount,
                                    std::function<QString(const QString&)> wording = {});
 // An online card payment's void (or, where its gateway has none, the mark of the refund
 // staff made in its portal), with the payment's own reference, card and amount.
-QCoro::Task<bool> confirmOnlineVoid(QWidget* parent, Json record);
+QCoro::Task<bool> confirmOnlineVoid(QWidget* parent, Json record, Wording wording = {});
 // Those facts of the payment as the dialogs show them.
-std::vector<QString> onlinePaymentFacts(const Json& record);
+std::vector<QString> onlinePaymentFacts(const Json& record, const Wording& wording = {});
 // The pay panel's form, with the balances; a tap beside it does not close it.
-QCoro::Task<bool> confirmGiftCardVoidWithBalances(QWidget* parent, const QString& last4, double amount, double balance);
+QCoro::Task<bool> confirmGiftCardVoidWithBalances(QWidget* parent, const QString& last4, double amount, double balance,
+                                                  Wording wording = {});
 // The order details page's short form.
-QCoro::Task<bool> confirmGiftCardVoid(QWidget* parent, const QString& last4, double amount);
+QCoro::Task<bool> confirmGiftCardVoid(QWidget* parent, const QString& last4, double amount, Wording wording = {});
 
 struct GiftCardCredit {
   bool success = false;
@@ -78,7 +91,7 @@ Json unknownVoidKeys(const EcrTransactionResult& result);
 // loaded that is not taken back yet: only the order void takes the load back first. The
 // refusal names the card ("Void the order to take back gift card ****1234"); none when
 // the void may go on.
-std::optional<QString> soldGiftCardRefusal(const std::optional<Json>& ticket);
+std::optional<QString> soldGiftCardRefusal(const std::optional<Json>& ticket, const Wording& wording = {});
 
 // A sold gift card's load an order void took back ("gc_taken_back") goes back on its card
 // as a reload under "UNVOID-<line id>-<try>", the try of its take-back. The line is
@@ -93,7 +106,7 @@ struct LoadPutBack {
 QCoro::Task<LoadPutBack> putBackLoad(OrderSession& orders, GiftCardLedger* ledger, std::string orderId, int idx,
                                      std::string lineId);
 // "Failed to put the load back on gift card ****1234: <why>".
-QString putBackFailure(const LoadPutBack& back);
+QString putBackFailure(const LoadPutBack& back, const Wording& wording = {});
 // The lines of the ticket whose load an order void took back.
 std::vector<std::string> takenBackLoads(const std::optional<Json>& ticket);
 
@@ -115,7 +128,7 @@ struct LoadsAfterVoid {
 };
 QCoro::Task<std::optional<LoadsAfterVoid>> loadsAfterCardVoid(OrderSession& orders, GiftCardLedger* ledger,
                                                               std::string orderId, int idx, CardVoidEnd end,
-                                                              bool earlierUnknown);
+                                                              bool earlierUnknown, Wording wording = {});
 // Whether an earlier void of the ticket's payment of that id went unanswered.
 bool voidUnknown(const std::optional<Json>& ticket, const std::string& paymentId);
 // A card void that did not go through (`unanswered`: it ended with no answer, `result`
@@ -127,7 +140,8 @@ QCoro::Task<std::optional<LoadsAfterVoid>> afterFailedCardVoid(OrderSession& ord
                                                                GiftCardLedger* ledger, std::string orderId, int idx,
                                                                std::string paymentId,
                                                                std::optional<EcrTransactionResult> result,
-                                                               bool unanswered, bool earlierUnknown);
+                                                               bool unanswered, bool earlierUnknown,
+                                                               Wording wording = {});
 
 }  // namespace payment_voids
 }  // namespace kestrio
