@@ -767,6 +767,25 @@ TEST(PaymentVoids, WhichRecordsOfferWhichActions) {
   }
 }
 
+// The pay panel's own messages follow the store's language.
+TEST(PaymentVoids, PayPanelMessagesAreInTheStoresLanguage) {
+  CardStation s;
+  Json order = OrderFixture().line(40.00).json();
+  order["data"]["pay"] = Json::array({Json{{"id", "cash1"},
+                                           {"status", "APPROVED"},
+                                           {"method", "CASH"},
+                                           {"action", "SALE"},
+                                           {"amount", "15.00"},
+                                           {"total", "15.00"}}});
+  s.putPricedOrder("o1", order);
+  ASSERT_TRUE(awaitTask(s.context->setLocale(QStringLiteral("zh"))).ok());
+  PayPanel panel(s.cardContext(), "o1", -1, 0, [](Json e) -> QCoro::Task<Json> { co_return e; });
+  panel.resize(900, 600);
+  panel.show();
+  wait(panel.logic().handleVoidPayment("cash1"));
+  EXPECT_EQ(s.snacks.messages.back(), QString::fromUtf8("付款已作废"));
+}
+
 TEST(PaymentVoids, PayPanelVoidsCashAtOnceAndCardsOnTheirTerminal) {
   CardStation s;
   Json order = OrderFixture().line(40.00).json();

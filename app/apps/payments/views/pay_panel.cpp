@@ -104,6 +104,18 @@ class BadgeCorner : public QObject {
 
 }  // namespace
 
+QString payPanelSaid(const StoreContext* store, const char* key, const QStringList& values) {
+  QString text = payPanelTexts(store).text(QString::fromLatin1(key));
+  qsizetype from = 0;
+  for (const QString& value : values) {
+    const qsizetype at = text.indexOf(QLatin1String("{}"), from);
+    if (at < 0) break;
+    text.replace(at, 2, value);
+    from = at + value.size();
+  }
+  return text;
+}
+
 PayPanel::PayPanel(PayPanelContext context, std::string orderId, int idx, std::int64_t balanceCents,
                    PayPanelLogic::EventFn onEvent, QWidget* parent)
     : QWidget(parent), context_(std::move(context)), balanceCents_(balanceCents) {
@@ -463,7 +475,7 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   const std::string orderId = _logic->orderId();
   const int idx = _logic->idx();
   if (tasks && tasks->moneyRunning()) {
-    snack(QStringLiteral("A card transaction is still running"), false);
+    snack(payPanelSaid(context_.store, "pay_panel_card_running"), false);
     co_return;
   }
   // No money back while a gift card this ticket sold keeps its load.
@@ -474,7 +486,7 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   }
   const std::shared_ptr<void> claim = recorder ? recorder->claim(paymentId) : nullptr;
   if (recorder && !claim) {
-    snack(QStringLiteral("This payment is already being voided"), false);
+    snack(payPanelSaid(context_.store, "payment_void_in_progress"), false);
     co_return;
   }
   // A guest's online charge goes back through its own gateway, never a terminal here.
@@ -482,7 +494,7 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
     const bool confirmed = co_await payment_voids::confirmOnlineVoid(window(), online, wording);
     if (!confirmed || !self) co_return;
     if (!recorder) {
-      snack(QStringLiteral("Online payments cannot be voided on this screen"), false);
+      snack(payPanelSaid(context_.store, "payment_void_online_not_here"), false);
       co_return;
     }
     const StoreTaskOwner::MoneyHold hold = tasks ? tasks->holdMoney() : nullptr;
@@ -534,7 +546,7 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
     snack(*unrecorded, false);
     co_return;
   }
-  snack(QStringLiteral("Credit card transaction voided successfully"), true);
+  snack(payPanelSaid(context_.store, "pay_panel_card_voided"), true);
   _logic->setSelectedPaymentId(std::nullopt);
 }
 
@@ -571,7 +583,7 @@ QCoro::Task<> PayPanel::_markNotCharged(std::string paymentId) {
     snack(*unrecorded, false);
     co_return;
   }
-  snack(QStringLiteral("Marked not charged"), true);
+  snack(payPanelSaid(context_.store, "payment_void_marked_not_charged"), true);
   _logic->setSelectedPaymentId(std::nullopt);
 }
 
@@ -583,7 +595,7 @@ QCoro::Task<> PayPanel::_handleCreditTip(std::string paymentId, std::string tran
   const std::string orderId = _logic->orderId();
   const int idx = _logic->idx();
   if (tasks && tasks->moneyRunning()) {
-    snack(QStringLiteral("A card transaction is still running"), false);
+    snack(payPanelSaid(context_.store, "pay_panel_card_running"), false);
     co_return;
   }
   QString reference = QString::fromStdString(transId);
@@ -612,7 +624,7 @@ QCoro::Task<> PayPanel::_handleCreditTip(std::string paymentId, std::string tran
       const BaseOrderSession::EditFn edit = markPaymentEdit(paymentId, std::move(keys), std::nullopt);
       co_await orders->editOrder(orderId, edit, idx);
     }
-    if (self) snack(QStringLiteral("Tip adjust result unknown: check the terminal"), false);
+    if (self) snack(payPanelSaid(context_.store, "pay_panel_tip_unknown"), false);
     co_return;
   }
   if (!result || !result->success || !orders) co_return;
@@ -636,7 +648,7 @@ QCoro::Task<> PayPanel::_handleCreditTip(std::string paymentId, std::string tran
     snack(*unrecorded, false);
     co_return;
   }
-  snack(QStringLiteral("Tip of $%1 added successfully").arg(QString::fromStdString(centsToMoneyText(cents))), true);
+  snack(payPanelSaid(context_.store, "pay_panel_tip_added", {QString::fromStdString(centsToMoneyText(cents))}), true);
 }
 
 QPushButton* PayPanel::payButton(PayMethod method) const {

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,10 @@ class PaymentRecorder;
 class PayPanelPrinting;
 class SnackSink;
 class StoreContext;
+
+// A pay panel message in the store's language, "{}" taken by the values in order;
+// English outside a store.
+QString payPanelSaid(const StoreContext* store, const char* key, const QStringList& values = {});
 class StoreTaskOwner;
 
 // What the panel's screen gives its logic. Absent services skip what needs them.

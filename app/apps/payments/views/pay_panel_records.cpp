@@ -75,7 +75,7 @@ QCoro::Task<> PayPanelLogic::handleVoidPayment(std::string paymentId) {
     snack(*unrecorded, kPayPanelRecordsError);
     co_return;
   }
-  snack(QStringLiteral("Payment voided successfully"), kSuccess);
+  snack(payPanelSaid(context_.store, "pay_panel_payment_voided"), kSuccess);
   setSelectedPaymentId(std::nullopt);
 }
 
@@ -87,14 +87,14 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
   const Json ext = record.value("ext_info", Json::object());
   const std::string card = ext.is_object() ? textOr(ext.value("card_number", Json(nullptr))) : std::string();
   if (card.empty()) {
-    snack(QStringLiteral("Cannot void: Gift card number not found"), kPayPanelRecordsError);
+    snack(payPanelSaid(context_.store, "payment_void_no_card_number"), kPayPanelRecordsError);
     co_return;
   }
   // One credit back per payment: a second tap while the first runs is refused.
   PaymentRecorder* recorder = context_.recorder;
   const std::shared_ptr<void> claim = recorder ? recorder->claim(paymentId) : nullptr;
   if (recorder && !claim) {
-    snack(QStringLiteral("This payment is already being voided"), kPayPanelRecordsError);
+    snack(payPanelSaid(context_.store, "payment_void_in_progress"), kPayPanelRecordsError);
     co_return;
   }
   const double amount = payment_voids::amountOf(record);
@@ -145,8 +145,7 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
     co_await payment_voids::markPayment(*orders, orderId, idx, paymentId, std::move(keys));
   }
   if (gone()) co_return;
-  snack(QStringLiteral("Gift card payment voided. $%1 credited back to card.")
-            .arg(QString::fromStdString(moneyText(amount))),
+  snack(payPanelSaid(context_.store, "pay_panel_gift_voided_credited", {QString::fromStdString(moneyText(amount))}),
         kSuccess);
   setSelectedPaymentId(std::nullopt);
 }

@@ -159,14 +159,14 @@ QCoro::Task<> PayPanelLogic::handlePay(PayMethod method) {
   // One money operation at a time on the station, across panels too: the panel that
   // started the running one may have been replaced by this one.
   if (context_.tasks && context_.tasks->moneyRunning()) {
-    snack(QStringLiteral("A card transaction is still running"), kWarning);
+    snack(payPanelSaid(context_.store, "pay_panel_card_running"), kWarning);
     co_return;
   }
   PaymentRecorder* recorder = context_.recorder;
   // No tender of an order whose card sale runs on another screen of the station (a
   // handheld, a tableside tablet): it would pay what the card is paying.
   if (recorder && recorder->saleRunning(orderId_)) {
-    snack(QStringLiteral("A card transaction is still running"), kWarning);
+    snack(payPanelSaid(context_.store, "pay_panel_card_running"), kWarning);
     co_return;
   }
   tenderRunning_ = true;
@@ -247,7 +247,7 @@ QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
 
   if (!context_.recorder) {
     loge(kTag, QStringLiteral("Payment taken but no recorder on order %1").arg(QString::fromStdString(orderId_)));
-    snack(QStringLiteral("Payment taken but not recorded: %1").arg(reference), kWarning, 10000);
+    snack(payPanelSaid(context_.store, "pay_panel_taken_not_recorded", {reference}), kWarning, 10000);
     co_return;
   }
   // The ticket edit, the drawer, the completion and the card copies run in the store's
@@ -276,7 +276,7 @@ QCoro::Task<> PayPanelLogic::_afterRecorded(Json record, PayMethod method, Recor
   if (!done.recorded) {
     // The money was taken: the record waits in the station's box for the order to be
     // editable again, and the cashier gets its reference.
-    snack(QStringLiteral("Payment taken but not recorded: %1").arg(reference), kWarning, 10000);
+    snack(payPanelSaid(context_.store, "pay_panel_taken_not_recorded", {reference}), kWarning, 10000);
     co_return;
   }
 
@@ -313,8 +313,7 @@ QCoro::Task<> PayPanelLogic::_afterRecorded(Json record, PayMethod method, Recor
   }
 
   if (done.completion && done.completion->failed > 0)
-    snack(QStringLiteral("Warning: %1 gift card(s) failed to activate. Please check the order details.")
-              .arg(done.completion->failed),
+    snack(payPanelSaid(context_.store, "pay_panel_gift_activate_failed", {QString::number(done.completion->failed)}),
           kWarning, 5000);
 
   if (!paid || !onEvent_) co_return;
