@@ -105,7 +105,9 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
   if (!confirmed) co_return;
   if (gone()) co_return;
   if (!context_.giftCards) {
-    snack(QStringLiteral("Failed to credit gift card: %1").arg(QStringLiteral("gift cards are not available")), kPayPanelRecordsError);
+    snack(payPanelSaid(context_.store, "payment_void_credit_failed",
+                       {payPanelSaid(context_.store, "payment_void_no_gift_card_service")}),
+          kPayPanelRecordsError);
     co_return;
   }
   // From the credit back on, the void is written whatever becomes of the panel.
@@ -120,7 +122,7 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
     const RecordedPayment marked = co_await PaymentRecorder::outcome(run);
     if (!run->credited) {
       if (!gone())
-        snack(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(run->message)),
+        snack(payPanelSaid(context_.store, "payment_void_credit_failed", {QString::fromStdString(run->message)}),
               kPayPanelRecordsError);
       co_return;
     }
@@ -128,7 +130,7 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
     if (const auto unrecorded = payment_voids::unrecordedVoidText(marked, QStringLiteral("Void"), wording)) {
       if (!gone())
         snack(
-            QStringLiteral("$%1 credited back to card. %2").arg(QString::fromStdString(moneyText(amount)), *unrecorded),
+            payPanelSaid(context_.store, "pay_panel_credited_back", {QString::fromStdString(moneyText(amount)), *unrecorded}),
             kPayPanelRecordsError);
       co_return;
     }
@@ -136,7 +138,7 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
     const auto credit = co_await payment_voids::creditBack(*context_.giftCards, card, amount, orderId, paymentId);
     if (!credit.success) {
       if (!gone())
-        snack(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(credit.message)),
+        snack(payPanelSaid(context_.store, "payment_void_credit_failed", {QString::fromStdString(credit.message)}),
               kPayPanelRecordsError);
       co_return;
     }
