@@ -94,8 +94,10 @@
 #include "app/router/router.h"
 #include "app/services/caller_id/caller_id_service.h"
 #include "app/services/customer_display/cust_disp_helper.h"
+#include "app/services/kitchen/auto_kitchen_service.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/messages/msg_session.h"
+#include "app/services/print_jobs/print_job_follower.h"
 #include "app/services/receipts/receipt_delivery_service.h"
 #include "app/shell/app_frame.h"
 #include "app/state/orders/order_session.h"
@@ -2065,6 +2067,55 @@ TEST(ChineseScreensBackend, KestrioOnlinesQuestionsShowNoEnglishOutsideNames) {
     ADD_FAILURE() << "no table card";
   ask(page->findChild<QPushButton*>(QStringLiteral("newLinks")), QStringLiteral("kestrio online/all links"), false);
 
+  expectNoEnglish(screens);
+}
+
+// The messages the store shows over any screen when a send's kitchen tickets did not
+// print, a send's items have no kitchen printer, or another station's printer failed.
+TEST(ChineseScreensBackend, TheStoresPrintMessagesAreInTheStoresLanguage) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId)) << p.router->location().toStdString();
+  StoreBoundary* boundary = p.frame->findChild<StoreBoundary*>();
+  ASSERT_NE(boundary, nullptr);
+  KitchenWork* work = boundary->providers()->read<KitchenWork>();
+  ASSERT_NE(work, nullptr);
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+  } cases[] = {
+      {"kitchen/print failed",
+       [&] {
+         emit work->kitchenPrintFailed(QStringLiteral("o-1"), QStringLiteral("12"), {QStringLiteral("Kitchen")});
+       }},
+      {"kitchen/no printer",
+       [&] {
+         emit work->itemsUnrouted(QStringLiteral("o-1"), {QStringLiteral("Iced Tea"), QStringLiteral("Edamame")});
+       }},
+      {"kitchen/other station failed",
+       [&] {
+         emit PrintJobFollower::of(*context).jobFailed(FailedPrintJob{{}, QStringLiteral("Counter 1"), {}});
+       }},
+  };
+  std::vector<Screen> screens;
+  QString before;
+  for (const Case& c : cases) {
+    c.fail();
+    QString shown;
+    waitUntil([&] {
+      for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
+        if (bar->isVisible() && !bar->current().isEmpty() && bar->current() != before) shown = bar->current();
+      return !shown.isEmpty();
+    });
+    EXPECT_FALSE(shown.isEmpty()) << c.name;
+    if (!englishIn(shown, names).isEmpty()) screens.push_back({QString::fromLatin1(c.name), {shown}});
+    keepShot(p, (QString::fromLatin1(c.name).replace(u'/', u'_').replace(u' ', u'_') + QStringLiteral("_zh"))
+                    .toLatin1()
+                    .constData());
+    before = shown;
+  }
   expectNoEnglish(screens);
 }
 
