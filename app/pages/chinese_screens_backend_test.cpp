@@ -83,6 +83,7 @@
 #include "app/apps/orders/recall/recall_page.h"
 #include "app/apps/orders/recall/ticket_action_buttons.h"
 #include "app/apps/orders/ticket/recall_order_tile.h"
+#include "app/apps/orders/ticket/ticket_body.h"
 #include "app/apps/orders/ticket/ticket_vertical_control.h"
 #include "app/apps/payments/services/online_charge_void.h"
 #include "app/apps/payments/services/payment_recorder.h"
@@ -97,8 +98,10 @@
 #include "app/router/router.h"
 #include "app/services/caller_id/caller_id_service.h"
 #include "app/services/customer_display/cust_disp_helper.h"
+#include "app/services/kitchen/auto_kitchen_service.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/messages/msg_session.h"
+#include "app/services/print_jobs/print_job_follower.h"
 #include "app/services/receipts/receipt_delivery_service.h"
 #include "app/shell/app_frame.h"
 #include "app/state/orders/order_session.h"
@@ -240,7 +243,7 @@ QStringList seedNames() {
 // entries, brands, the acronyms the screens show as they are and the keypad's clear key.
 const QStringList& sharedWords() {
   static const QStringList words = {"KDS", "VIP", "Zelmora", "Kestrio", "Online", "Instagram", "PIN", "PAX", "SMS",
-                                    "QR", "CD", "ID", "IP", "USB", "ECR", "POS", "AM", "PM", "CC", "URL", "API", "PDF",
+                                    "QR", "CD", "ID", "IP", "USB", "ECR", "POS", "CC", "URL", "API", "PDF",
                                     // a terminal maker's name as its rail shows it, and network kinds
                                     "Pax", "CodePay", "WLAN", "LAN",
                                     // the version page's platform as the system names it
@@ -2362,6 +2365,140 @@ TEST(ChineseScreensBackend, KestrioOnlinesQuestionsShowNoEnglishOutsideNames) {
     ADD_FAILURE() << "no table card";
   ask(page->findChild<QPushButton*>(QStringLiteral("newLinks")), QStringLiteral("kestrio online/all links"), false);
 
+  expectNoEnglish(screens);
+}
+
+// The messages the store shows over any screen when a send's kitchen tickets did not
+// print, a send's items have no kitchen printer, or another station's printer failed.
+TEST(ChineseScreensBackend, TheStoresPrintMessagesAreInTheStoresLanguage) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId)) << p.router->location().toStdString();
+  StoreBoundary* boundary = p.frame->findChild<StoreBoundary*>();
+  ASSERT_NE(boundary, nullptr);
+  KitchenWork* work = boundary->providers()->read<KitchenWork>();
+  ASSERT_NE(work, nullptr);
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+  } cases[] = {
+      {"kitchen/print failed",
+       [&] {
+         emit work->kitchenPrintFailed(QStringLiteral("o-1"), QStringLiteral("12"), {QStringLiteral("Kitchen")});
+       }},
+      {"kitchen/no printer",
+       [&] {
+         emit work->itemsUnrouted(QStringLiteral("o-1"), {QStringLiteral("Iced Tea"), QStringLiteral("Edamame")});
+       }},
+      {"kitchen/other station failed",
+       [&] {
+         emit PrintJobFollower::of(*context).jobFailed(FailedPrintJob{{}, QStringLiteral("Counter 1"), {}});
+       }},
+  };
+  std::vector<Screen> screens;
+  QString before;
+  for (const Case& c : cases) {
+    c.fail();
+    QString shown;
+    waitUntil([&] {
+      for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
+        if (bar->isVisible() && !bar->current().isEmpty() && bar->current() != before) shown = bar->current();
+      return !shown.isEmpty();
+    });
+    EXPECT_FALSE(shown.isEmpty()) << c.name;
+    if (!englishIn(shown, names).isEmpty()) screens.push_back({QString::fromLatin1(c.name), {shown}});
+    keepShot(p, (QString::fromLatin1(c.name).replace(u'/', u'_').replace(u' ', u'_') + QStringLiteral("_zh"))
+                    .toLatin1()
+                    .constData());
+    before = shown;
+  }
+  expectNoEnglish(screens);
+}
+
+// Recall's tiles with their creation and service times, an order whose service is as
+// soon as possible, and a held order picked: its ticket's hold banner and line chip.
+TEST(ChineseScreensBackend, RecallsTileTimesAndTheHoldBannerAreInTheStoresLanguage) {
+  DemoProgram p;
+  StoreContext* context = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openInChinese(p, context));
+  StoreBoundary* boundary = p.frame->findChild<StoreBoundary*>();
+  ASSERT_NE(boundary, nullptr);
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(orders, nullptr);
+  struct Case {
+    const char* id;
+    const char* serviceKind;
+    const char* serviceTime;
+    int held;  // items on hold
+  } cases[] = {
+      {"5d1c0e6a-2b7f-4c3e-9a1d-00000000b001", "", "", 0},
+      {"5d1c0e6a-2b7f-4c3e-9a1d-00000000b002", "SCHEDULED", "2026-12-29 18:30:00", 0},
+      {"5d1c0e6a-2b7f-4c3e-9a1d-00000000b003", "ASAP", "", 0},
+      {"5d1c0e6a-2b7f-4c3e-9a1d-00000000b004", "", "", 1},
+      {"5d1c0e6a-2b7f-4c3e-9a1d-00000000b005", "", "", 2},
+  };
+  for (const Case& c : cases) {
+    testing::OrderFixture fixture;
+    for (int i = 0; i < std::max(1, c.held); ++i)
+      fixture.line(8.5, "0.00", 1,
+                   c.held ? Json{{"name", "Spring Rolls"}, {"status", "HOLD"}, {"hold_till", "2026-12-29 19:45:00"}}
+                          : Json{{"name", "Spring Rolls"}, {"status", "PLACED"}});
+    Json order = fixture.priced();
+    order["uuid"] = order["id"] = c.id;
+    order["facts"]["order_id"] = c.id;
+    order["store_id"] = p.storeId.toStdString();
+    order["y_m_d"] = orders->currentBizDate();
+    order["version"] = 1;
+    order["source"] = order["facts"]["source"] = "pos";
+    order["status"] = "OPEN";
+    order["open"] = true;
+    order["created_at"] = "2026-12-29T20:07:00Z";
+    if (*c.serviceKind) order["service_kind"] = c.serviceKind;
+    if (*c.serviceTime) order["service_time"] = c.serviceTime;
+    if (c.held) {
+      order["facts"]["is_hold"] = true;
+      order["facts"]["earliest_hold_till"] = "2026-12-29 19:45:00";
+      order["facts"]["held_item_count"] = c.held;
+    }
+    QCoro::waitFor(orders->addToSynced(c.id, order));
+  }
+  const QStringList names = seedNames();
+  ASSERT_TRUE(openRoute(p, QStringLiteral("/s/") + p.storeId + QStringLiteral("/app/recall")))
+      << p.router->location().toStdString();
+  RecallPage* recall = p.find<RecallPage>();
+  ASSERT_NE(recall, nullptr);
+  recall->selectTab(RecallPage::Live);
+  ASSERT_TRUE(waitUntil([&] { return settled(p.frame.get()); }));
+  RecallLivePane* live = recall->livePane();
+  std::vector<Screen> screens;
+  for (const Case& c : cases) {
+    const std::string id = c.id;
+    ASSERT_TRUE(waitUntil([&] {
+      return std::any_of(live->tiles().begin(), live->tiles().end(),
+                         [&](RecallOrderTile* tile) { return tile->data().order_id == id; });
+    })) << id
+        << " is not listed";
+    live->tap(id);
+    ASSERT_TRUE(waitUntil([&] { return live->actions() && settled(p.frame.get()); }));
+    QTest::qWait(300);
+    const QString name = QStringLiteral("recall tiles/") + QString::fromLatin1(c.id).right(4);
+    screens.push_back(readScreen(p, name, names));
+    // The ticket's rows are drawn as kept pictures: their chips are read from what the
+    // rows hold.
+    int chips = 0;
+    for (TicketBody* body : p.frame->findChildren<TicketBody*>())
+      if (body->isVisible())
+        for (const TicketLineContent& line : body->content().lines)
+          if (line.holdChip) {
+            ++chips;
+            const QString chip = QString::fromStdString(*line.holdChip);
+            if (!englishIn(chip, names).isEmpty()) screens.push_back({name + QStringLiteral("/line chip"), {chip}});
+          }
+    EXPECT_EQ(chips, c.held) << c.id;
+    keepShot(p, ("recall_tile_times_" + id.substr(id.size() - 4) + "_zh").c_str());
+  }
   expectNoEnglish(screens);
 }
 

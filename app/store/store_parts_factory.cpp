@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/domain/orders/ticket_marks.h"
+#include "app/l10n/app_localizations.h"
 #include "app/platform/preferences.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/services/customers/customer_lookup.h"
@@ -13,8 +14,6 @@
 #include "app/services/delivery/zelmora_admin_api.h"
 #include "app/services/delivery/zelmora_manager.h"
 #include "app/services/delivery/zelmora_service.h"
-#include "app/services/reports/report_reads.h"
-#include "app/services/reports/timecard_range_store.h"
 #include "app/services/delivery/zelmora_web_socket_session.h"
 #include "app/services/events/store_events_service.h"
 #include "app/services/kds/kds_session_manager.h"
@@ -22,14 +21,14 @@
 #include "app/services/kitchen/kitchen_job_printer.h"
 #include "app/services/kitchen/kitchen_print_service.h"
 #include "app/services/kitchen/self_service_kitchen_duty.h"
+#include "app/services/live/auto_station.h"
 #include "app/services/live/live_order_coordinator.h"
 #include "app/services/live/online_order_handler.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/logging/supabase_log_storage.h"
-#include "app/services/live/auto_station.h"
-#include "app/services/messages/staff_notices.h"
 #include "app/services/messages/guest_charge_notices.h"
 #include "app/services/messages/msg_session.h"
+#include "app/services/messages/staff_notices.h"
 #include "app/services/notices/notice_sender.h"
 #include "app/services/notices/operation_notification_service.h"
 #include "app/services/notices/order_state_notification_service.h"
@@ -45,6 +44,8 @@
 #include "app/services/receipts/receipt_pay_panel_printing.h"
 #include "app/services/receipts/receipt_print_job_printer.h"
 #include "app/services/receipts/store_receipt_printing.h"
+#include "app/services/reports/report_reads.h"
+#include "app/services/reports/timecard_range_store.h"
 #include "app/services/terminal/ecr_register_backend.h"
 #include "app/services/terminal/poslink_providers.h"
 #include "app/services/terminal/store_terminal_link.h"
@@ -273,7 +274,9 @@ void showKitchenFailures(KitchenWork& work, SnackSink& snacks, QObject* snackHos
                    [alive, tracked = snackHost != nullptr, &snacks, &context](const QString&, const QString& ticket,
                                                                               const QStringList& kitchens) {
                      if (tracked && !alive) return;
-                     QString text = QStringLiteral("Kitchen print failed: ") + kitchens.join(QStringLiteral(", "));
+                     QString text = l10n::localizationsForCode(context.locale())
+                                        .text(QStringLiteral("kitchen_print_failed"))
+                                        .replace(QStringLiteral("{}"), kitchens.join(QStringLiteral(", ")));
                      if (!ticket.isEmpty()) text += QStringLiteral(" (#") + ticket + QLatin1Char(')');
                      SnackOptions options;
                      options.background = QColor(0xd3, 0x2f, 0x2f);
@@ -285,7 +288,9 @@ void showKitchenFailures(KitchenWork& work, SnackSink& snacks, QObject* snackHos
                      SnackOptions options;
                      options.background = QColor(0xd3, 0x2f, 0x2f);
                      showSnack(snacks, &context.documents().store(),
-                               QStringLiteral("No kitchen printer for %1: set one in Menu").arg(items.join(", ")),
+                               l10n::localizationsForCode(context.locale())
+                                   .text(QStringLiteral("kitchen_no_printer"))
+                                   .replace(QStringLiteral("{}"), items.join(QStringLiteral(", "))),
                                options);
                    });
 }
@@ -338,7 +343,9 @@ void showPrintJobFailures(PrintJobFollower& follower, SnackSink* snacks, StoreCo
                        tasks.start(QStringLiteral("take back the receipt mark"),
                                    takeBackReceiptMark(heldOrders, failure.job.order));
                      if (!snacks || (tracked && !alive)) return;
-                     QString text = QStringLiteral("Print failed on ") + failure.station;
+                     QString text = l10n::localizationsForCode(context.locale())
+                                        .text(QStringLiteral("kitchen_print_failed_on"))
+                                        .replace(QStringLiteral("{}"), failure.station);
                      if (!failure.error.isEmpty()) text += QStringLiteral(": ") + failure.error;
                      SnackOptions options;
                      options.background = QColor(0xd3, 0x2f, 0x2f);

@@ -298,7 +298,7 @@ QWidget* OrderDetailsDialog::buildInformation() {
   const QColor primary = ui::paletteOf(caller_ ? caller_.data() : this).primary;
   auto* steps = new QHBoxLayout;
   steps->setSpacing(4);
-  const auto line = recall::timeline(order, facts, today);
+  const auto line = recall::timeline(order, facts, today, env_.page.tickets().l10n());
   for (std::size_t i = 0; i < line.size(); ++i) {
     const bool reached = !line[i].time.empty();
     if (i > 0) {

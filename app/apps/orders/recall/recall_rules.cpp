@@ -1,8 +1,10 @@
 #include "app/apps/orders/recall/recall_rules.h"
 
+#include <QLocale>
 #include <QString>
 #include <algorithm>
 
+#include "app/apps/orders/ticket/ticket_time.h"
 #include "app/domain/orders/order_payment_utils.h"
 #include "app/domain/orders/ticket_json_read.h"
 #include "app/utils/biz_date.h"
@@ -199,7 +201,7 @@ std::string formatMoneyValue(const Json& value) {
   return money(*n);
 }
 
-std::string formatTimestamp(const Json& value, const QDate& today) {
+std::string formatTimestamp(const Json& value, const QDate& today, const l10n::AppLocalizations& texts) {
   if (value.is_null()) return {};
   const QString text = QString::fromStdString(textOf(value)).trimmed();
   if (text.isEmpty()) return {};
@@ -209,6 +211,13 @@ std::string formatTimestamp(const Json& value, const QDate& today) {
   if (!t.isValid()) return {};
   // A stated zone is shown in UTC; no other conversion.
   if (t.timeSpec() != Qt::LocalTime) t = t.toUTC();
+  if (texts.language() != l10n::AppLanguage::en) {
+    const QString clock = clockIn(t, texts);
+    if (t.date() == today) return clock.toStdString();
+    const QLocale locale(texts.languageCode());
+    return (locale.toString(t.date(), texts.text(QStringLiteral("ticket_hold_day_pattern"))) + u' ' + clock)
+        .toStdString();
+  }
   const int hour = t.time().hour();
   const int h12 = hour % 12 == 0 ? 12 : hour % 12;
   const QString clock = QStringLiteral("%1:%2 %3")
@@ -247,7 +256,8 @@ const Json& firstOfList(const Json& list) {
 }
 }  // namespace
 
-std::array<TimelineStep, 4> timeline(const Json& order, const Json& ticketFacts, const QDate& today) {
+std::array<TimelineStep, 4> timeline(const Json& order, const Json& ticketFacts, const QDate& today,
+                                     const l10n::AppLocalizations& texts) {
   const Json& created = at(order, "created_at").is_null() ? at(ticketFacts, "created_at") : at(order, "created_at");
   const Json& kitchenList = at(order, "kitchen_time");
   const Json& kitchen = kitchenList.is_array() && !kitchenList.empty() ? firstOfList(kitchenList)
@@ -260,10 +270,10 @@ std::array<TimelineStep, 4> timeline(const Json& order, const Json& ticketFacts,
   const Json& closedAt = at(ticketFacts, "closed_at");
   const bool closed = upper(textOf(at(order, "status"))) == "CLOSED" || at(order, "open") == Json(false);
   const Json& closedStep = closedAt.is_null() && closed ? at(order, "updated_at") : closedAt;
-  return {{{"Created", formatTimestamp(created, today)},
-           {"Kitchen", formatTimestamp(kitchen, today)},
-           {"Receipt", formatTimestamp(receipt, today)},
-           {"Closed", formatTimestamp(closedStep, today)}}};
+  return {{{"Created", formatTimestamp(created, today, texts)},
+           {"Kitchen", formatTimestamp(kitchen, today, texts)},
+           {"Receipt", formatTimestamp(receipt, today, texts)},
+           {"Closed", formatTimestamp(closedStep, today, texts)}}};
 }
 
 bool closeAllowed(const Json* order) {

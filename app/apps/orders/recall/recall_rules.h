@@ -68,8 +68,9 @@ std::vector<RecallTileData> searchTiles(const Json& rows, bool ascending);
 bool isOpenValue(const Json& value);  // true or 1
 double asDouble(const Json& value);
 std::string formatMoneyValue(const Json& value);  // "$12.50"; "-" when no number
-// "9:05 PM" today, "3/7 9:05 PM" another day; "" when no date-time.
-std::string formatTimestamp(const Json& value, const QDate& today);
+// "9:05 PM" today, "3/7 9:05 PM" another day; "" when no date-time. Outside English the
+// language's own month and day and short time.
+std::string formatTimestamp(const Json& value, const QDate& today, const l10n::AppLocalizations& texts = {});
 std::vector<std::pair<std::string, double>> paymentSummary(const Json& facts);
 std::string shortOrderId(const std::string& id);
 std::string buildNoOf(const Json& ticketFacts, const Json& order);
@@ -77,7 +78,8 @@ struct TimelineStep {
   std::string label;
   std::string time;  // formatted; empty: not reached
 };
-std::array<TimelineStep, 4> timeline(const Json& order, const Json& ticketFacts, const QDate& today);
+std::array<TimelineStep, 4> timeline(const Json& order, const Json& ticketFacts, const QDate& today,
+                                     const l10n::AppLocalizations& texts = {});
 // Close is offered for an open order that is not marked unpaid.
 bool closeAllowed(const Json* order);
 // The close edit: open false and status "CLOSED", on the order and in data.order.

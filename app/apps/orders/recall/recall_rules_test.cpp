@@ -177,6 +177,13 @@ TEST(RecallDetailsRules, ValuesTimesAndSummary) {
       {"absent", Json(), day, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(formatTimestamp(c.value, c.today), c.expected) << c.name;
+  // Outside English, the language's month and day and its own clock.
+  const l10n::AppLocalizations zh(l10n::AppLanguage::zh);
+  const l10n::AppLocalizations vi(l10n::AppLanguage::vi);
+  EXPECT_EQ(formatTimestamp("2024-03-07 21:05:00", day, zh), "21:05");
+  EXPECT_EQ(formatTimestamp("2024-03-07 21:05:00", day.addDays(1), zh), "3月7日 21:05");
+  EXPECT_EQ(formatTimestamp("2024-03-07 21:05:00", day.addDays(1), vi), "7/3 21:05");
+  EXPECT_EQ(formatTimestamp("soon", day, zh), "");
 
   EXPECT_EQ(shortOrderId("abcdef"), "ABCDEF");
   EXPECT_EQ(shortOrderId("0f8fad5b-d9cb-469f-a165-70867728950e"), "28950E");

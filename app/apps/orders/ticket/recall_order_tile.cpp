@@ -194,7 +194,7 @@ RecallOrderTile::AmountRow RecallOrderTile::amountRow(int width) const {
   const QFontMetrics smallMetrics(withPointSize(font(), 8.5, QFont::Normal));
   AmountRow row;
   row.amount = QStringLiteral("$") + QString::fromStdString(data_.grand_total);
-  const QString created = QString::fromStdString(_formatCreatedAt(data_));
+  const QString created = QString::fromStdString(_formatCreatedAt(data_, l10n_.value_or(l10n::AppLocalizations())));
   const int room = width - amountMetrics.horizontalAdvance(row.amount) - 8;
   if (!created.isEmpty() && smallMetrics.horizontalAdvance(created) + 2 <= room) row.created = created;
   return row;
@@ -251,7 +251,7 @@ void RecallOrderTile::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(accent_);
   p.drawRect(QRect(inner.left(), y + 5, 8, 8));
-  const std::string service = _formatServiceTime(data_);
+  const std::string service = _formatServiceTime(data_, l10n_.value_or(l10n::AppLocalizations()));
   QString rightText;
   QColor rightColour = secondaryText;
   QFont rightFont = small;

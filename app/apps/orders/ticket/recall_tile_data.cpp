@@ -108,17 +108,18 @@ RecallTileData tileFromOrder(const Json& order) {
   return d;
 }
 
-std::string _formatCreatedAt(const RecallTileData& data) {
+std::string _formatCreatedAt(const RecallTileData& data, const l10n::AppLocalizations& texts) {
   if (data.created_at.empty()) return {};
   auto time = parseTicketDateTime(data.created_at);
-  return time ? clock12(time->toLocalTime()) : std::string();
+  return time ? clockIn(time->toLocalTime(), texts).toStdString() : std::string();
 }
 
-std::string _formatServiceTime(const RecallTileData& data) {
-  if (recallTileDataUpper(data.service_kind) == "ASAP") return "ASAP";
+std::string _formatServiceTime(const RecallTileData& data, const l10n::AppLocalizations& texts) {
+  if (recallTileDataUpper(data.service_kind) == "ASAP")
+    return texts.language() == l10n::AppLanguage::en ? "ASAP" : texts.text(QStringLiteral("online_asap")).toStdString();
   if (data.service_time.empty()) return {};
   auto time = parseTicketDateTime(data.service_time);
-  return time ? clock12(*time) : data.service_time;
+  return time ? clockIn(*time, texts).toStdString() : data.service_time;
 }
 
 std::string _sourceLabel(const RecallTileData& data) {

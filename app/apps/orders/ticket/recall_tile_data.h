@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
@@ -44,10 +45,12 @@ RecallTileData tileFromOrder(const Json& order);
 // The text of facts[key] when it is not empty, else the fallback.
 std::string pref(const Json& facts, const char* key, const std::string& fallback);
 
-// "3:07 PM" in local time; "" when the creation time is not a date-time.
-std::string _formatCreatedAt(const RecallTileData& data);
-// "ASAP", the scheduled time on the 12-hour clock, or the stored text.
-std::string _formatServiceTime(const RecallTileData& data);
+// "3:07 PM" in local time, the language's short time outside English; "" when the
+// creation time is not a date-time.
+std::string _formatCreatedAt(const RecallTileData& data, const l10n::AppLocalizations& texts = {});
+// "ASAP", the scheduled time on the 12-hour clock, or the stored text; outside English the
+// language's word for "ASAP" and its short time.
+std::string _formatServiceTime(const RecallTileData& data, const l10n::AppLocalizations& texts = {});
 // The platform's name for third-party orders, else the source's short label.
 std::string _sourceLabel(const RecallTileData& data);
 std::uint32_t _sourceColor(const std::string& source);

@@ -151,5 +151,29 @@ TEST(RecallTileData, PricedFactsAndTexts) {
   EXPECT_EQ(tileStateColors(selected, true, 0xFFFFFFFF, 0xFFCCCCCC, 0xFF4CA64C).background, 0x1F4CA64Cu);
 }
 
+// A tile's times in the store's language: the language's short time and its word for
+// "ASAP"; English as before.
+TEST(RecallTileData, TimesReadInTheStoresLanguage) {
+  struct Case {
+    l10n::AppLanguage language;
+    const char* kind;
+    const char* service;
+    const char* created;
+  } cases[] = {
+      {l10n::AppLanguage::en, "LATER", "6:30 PM", "8:07 PM"},     {l10n::AppLanguage::en, "ASAP", "ASAP", "8:07 PM"},
+      {l10n::AppLanguage::zh, "LATER", "18:30", "20:07"},         {l10n::AppLanguage::zh, "ASAP", "尽快", "20:07"},
+      {l10n::AppLanguage::ko, "LATER", "오후 6:30", "오후 8:07"},
+  };
+  for (const Case& c : cases) {
+    RecallTileData t;
+    t.service_kind = c.kind;
+    t.service_time = "2026-01-05 18:30:00";
+    t.created_at = "2026-01-05 20:07:00";
+    const l10n::AppLocalizations texts(c.language);
+    EXPECT_EQ(_formatServiceTime(t, texts), c.service) << l10n::languageCode(c.language).toStdString() << c.kind;
+    EXPECT_EQ(_formatCreatedAt(t, texts), c.created) << l10n::languageCode(c.language).toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace kestrio

@@ -252,6 +252,7 @@ void TicketBody::refresh() {
   const Json* menu = env_.menuDocument();
   in.display = menuDisplayFrom(menu ? *menu : kNoMenu);
   in.useLan2 = env_.useLan2();
+  in.texts = env_.l10n();
   const std::string before = selectedIdOf(content_);
   content_ = lineCache_.build(in);
   selectedModId_ = in.selectedModId;

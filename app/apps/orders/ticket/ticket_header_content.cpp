@@ -33,10 +33,10 @@ std::string tableTitle(const std::string& name, const l10n::AppLocalizations& l1
 
 }  // namespace
 
-std::string _formatTime(const std::string& text) {
+std::string _formatTime(const std::string& text, const l10n::AppLocalizations& texts) {
   if (text.empty()) return {};
   auto time = parseTicketDateTime(text);
-  return time ? clock12(*time) : text;
+  return time ? clockIn(*time, texts).toStdString() : text;
 }
 
 std::optional<TicketHeaderContent> buildTicketHeader(const Json* snapshot, const l10n::AppLocalizations& l10n) {
@@ -83,7 +83,7 @@ std::optional<TicketHeaderContent> buildTicketHeader(const Json* snapshot, const
     out.middle = kindLabel;
   }
 
-  out.time = _formatTime(textOf(at(t, "created_at")));
+  out.time = _formatTime(textOf(at(t, "created_at")), l10n);
   out.server = firstText({&at(facts, "server_name"), &at(t, "server_id"), &at(order, "server_id")});
   return out;
 }

@@ -21,8 +21,9 @@ struct TicketHeaderContent {
   bool operator==(const TicketHeaderContent&) const = default;
 };
 
-// The time of day of a date-time text ("3:07 PM"); a text that is no date-time as it is.
-std::string _formatTime(const std::string& text);
+// The time of day of a date-time text ("3:07 PM", the language's short time outside
+// English); a text that is no date-time as it is.
+std::string _formatTime(const std::string& text, const l10n::AppLocalizations& texts = {});
 // None when there is no ticket.
 std::optional<TicketHeaderContent> buildTicketHeader(const Json* snapshot, const l10n::AppLocalizations& l10n);
 

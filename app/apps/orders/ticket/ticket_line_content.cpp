@@ -78,15 +78,15 @@ std::optional<std::string> percDiscChip(const Json& percDisc) {
   return fixedText(*v, whole ? 0 : 1) + "% OFF";
 }
 
-std::optional<std::string> holdText(const Json& facts) {
+std::optional<std::string> holdText(const Json& facts, const l10n::AppLocalizations& texts) {
   if (at(facts, "is_hold") != Json(true)) return std::nullopt;
   const Json& earliest = at(facts, "earliest_hold_till");
   if (!earliest.is_string() || earliest.get<std::string>().empty()) return std::nullopt;
   auto time = parseTicketDateTime(earliest.get<std::string>());
   if (!time) return std::nullopt;
   const std::int64_t count = safeInt(at(facts, "held_item_count"), 0);
-  const QString items = l10n::AppLocalizations().count(QStringLiteral("items_count"), static_cast<int>(count));
-  return monthDayClock12(*time) + " (" + items.toStdString() + ")";
+  const QString items = texts.count(QStringLiteral("items_count"), static_cast<int>(count));
+  return (monthDayClockIn(*time, texts) + QStringLiteral(" (") + items + u')').toStdString();
 }
 
 MenuDisplay menuDisplayFrom(const Json& menuDocument) {
@@ -111,7 +111,7 @@ TicketLineContent buildTicketLine(const Json& line, int position, const TicketBo
   if (out.state == LineState::hold) {
     const Json& till = at(line, "hold_till");
     if (till.is_string())
-      if (auto t = parseTicketDateTime(till.get<std::string>())) out.holdChip = clock12(*t);
+      if (auto t = parseTicketDateTime(till.get<std::string>())) out.holdChip = clockIn(*t, input.texts).toStdString();
   }
   out.priceText = money(input.display.showUnitPrice ? _extractUnitPrice(line)
                                                     : _lineTotalForDetail(line, input.display.combinedModPrice));
@@ -166,7 +166,7 @@ void readBanners(const TicketBodyInput& input, TicketBodyContent& out) {
     const Json& snap = *input.snapshot;
     const Json& facts = at(snap, "facts");
     out.onHold = at(facts, "is_hold") == Json(true);
-    out.holdText = holdText(facts);
+    out.holdText = holdText(facts, input.texts);
     out.taxFree = at(at(at(snap, "data"), "order"), "tax_free") == Json(true);
     const bool isVoid = at(facts, "order_voided") == Json(true) || at(snap, "voided") == Json(true);
     out.stamp = isVoid ? "VOID" : input.paid ? "PAID" : "";
@@ -188,9 +188,10 @@ TicketBodyContent buildTicketBody(const TicketBodyInput& input) {
 TicketBodyContent TicketLineCache::build(const TicketBodyInput& input) {
   TicketBodyContent out;
   readBanners(input, out);
-  if (!(input.display == display_) || input.useLan2 != useLan2_) held_.clear();
+  if (!(input.display == display_) || input.useLan2 != useLan2_ || input.texts.language() != language_) held_.clear();
   display_ = input.display;
   useLan2_ = input.useLan2;
+  language_ = input.texts.language();
   std::unordered_map<std::string, Held> next;
   if (input.lines && input.lines->is_array()) {
     out.lines.reserve(input.lines->size());

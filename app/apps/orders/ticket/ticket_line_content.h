@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
@@ -31,8 +32,9 @@ ModState modStateOf(const Json& mod);
 
 // "10% OFF", "12.5% OFF"; none for 0 or a text that is no number.
 std::optional<std::string> percDiscChip(const Json& percDisc);
-// "Jan 5, 3:07 PM (2 items)"; none unless on hold with a readable earliest time.
-std::optional<std::string> holdText(const Json& facts);
+// "Jan 5, 3:07 PM (2 items)", the time and count in the texts' language; none unless on
+// hold with a readable earliest time.
+std::optional<std::string> holdText(const Json& facts, const l10n::AppLocalizations& texts = {});
 
 // The menu display switches of the "menu" document (data.settings.data), each on only
 // when literally true.
@@ -74,7 +76,7 @@ struct TicketLineContent {
   std::string label;
   bool labelBold = false;  // selected while no modifier is selected
   std::optional<std::string> discChip;
-  std::optional<std::string> holdChip;  // "h:mm a"
+  std::optional<std::string> holdChip;  // "h:mm a" in English, the language's short time elsewhere
   std::string priceText;
   std::vector<SubPriceChip> subPrices;  // only while selected and offered
   bool combinedMods = false;
@@ -90,6 +92,7 @@ struct TicketBodyInput {
   bool paid = false;
   MenuDisplay display;
   bool useLan2 = false;  // the store language is not English
+  l10n::AppLocalizations texts;  // the store's language, for times and counts
 };
 
 struct TicketBodyContent {
@@ -117,6 +120,7 @@ class TicketLineCache {
   std::unordered_map<std::string, Held> held_;  // by line id; unselected lines only
   MenuDisplay display_;
   bool useLan2_ = false;
+  l10n::AppLanguage language_ = l10n::AppLanguage::en;
 };
 TicketLineContent buildTicketLine(const Json& line, int position, const TicketBodyInput& input);
 

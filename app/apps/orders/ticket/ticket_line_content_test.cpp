@@ -82,6 +82,40 @@ TEST(TicketLineQty, FormatAndParse) {
   for (const auto& c : cases) EXPECT_EQ(_formatQty(_parseQtyDouble(c.value)), c.expected) << c.value.dump();
 }
 
+// The hold banner's time and count and a held line's chip in the store's language;
+// English keeps its 12-hour clock. The cache builds the chip again when the language
+// changes.
+TEST(TicketBodyContent, HoldTimesReadInTheStoresLanguage) {
+  const Json snapshot{
+      {"facts", {{"is_hold", true}, {"held_item_count", 2}, {"earliest_hold_till", "2026-01-05 15:07:00"}}}};
+  const Json lines = Json::array(
+      {Json{{"id", "d1"}, {"name", "Soup"}, {"count", 1}, {"status", "HOLD"}, {"hold_till", "2026-01-05 15:07:00"}}});
+  struct Case {
+    l10n::AppLanguage language;
+    const char* banner;
+    const char* chip;
+  } cases[] = {
+      {l10n::AppLanguage::en, "Jan 5, 3:07 PM (2 items)", "3:07 PM"},
+      {l10n::AppLanguage::zh, "1月5日 15:07 (2件)", "15:07"},
+      {l10n::AppLanguage::ja, "1月5日 15:07 (2点)", "15:07"},
+      {l10n::AppLanguage::ko, "1월 5일 오후 3:07 (2개)", "오후 3:07"},
+      {l10n::AppLanguage::vi, "5/1 15:07 (2 món)", "15:07"},
+  };
+  TicketLineCache cache;
+  for (const Case& c : cases) {
+    TicketBodyInput in;
+    in.snapshot = &snapshot;
+    in.lines = &lines;
+    in.texts = l10n::AppLocalizations(c.language);
+    for (const TicketBodyContent& body : {buildTicketBody(in), cache.build(in)}) {
+      EXPECT_EQ(body.holdText, std::optional<std::string>(c.banner)) << l10n::languageCode(c.language).toStdString();
+      ASSERT_EQ(body.lines.size(), 1u);
+      EXPECT_EQ(body.lines[0].holdChip, std::optional<std::string>(c.chip))
+          << l10n::languageCode(c.language).toStdString();
+    }
+  }
+}
+
 TEST(TicketLineContent, ChipsAndModifiers) {
   struct Case {
     const char* name;

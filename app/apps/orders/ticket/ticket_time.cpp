@@ -29,4 +29,16 @@ std::string monthDayClock12(const QDateTime& time) {
   return day.toStdString() + ", " + clock12(time);
 }
 
+QString clockIn(const QDateTime& time, const l10n::AppLocalizations& texts) {
+  if (texts.language() == l10n::AppLanguage::en) return QString::fromStdString(clock12(time));
+  return QLocale(texts.languageCode()).toString(time.time(), QLocale::ShortFormat);
+}
+
+QString monthDayClockIn(const QDateTime& time, const l10n::AppLocalizations& texts) {
+  if (texts.language() == l10n::AppLanguage::en) return QString::fromStdString(monthDayClock12(time));
+  const QLocale locale(texts.languageCode());
+  return locale.toString(time.date(), texts.text(QStringLiteral("ticket_hold_day_pattern"))) + u' ' +
+         locale.toString(time.time(), QLocale::ShortFormat);
+}
+
 }  // namespace kestrio

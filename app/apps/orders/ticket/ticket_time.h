@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "app/l10n/app_localizations.h"
+
 namespace kestrio {
 
 // None for a text that is no date-time. A time without a zone is local time.
@@ -13,5 +15,9 @@ std::optional<QDateTime> parseTicketDateTime(const std::string& text);
 std::string clock12(const QDateTime& time);
 // "Jan 5, 3:07 PM".
 std::string monthDayClock12(const QDateTime& time);
+// clock12 in English; in another language its own short time ("15:07", "오후 3:07").
+QString clockIn(const QDateTime& time, const l10n::AppLocalizations& texts);
+// monthDayClock12 in English; in another language its month and day and clockIn.
+QString monthDayClockIn(const QDateTime& time, const l10n::AppLocalizations& texts);
 
 }  // namespace kestrio
