@@ -80,7 +80,7 @@ void StoreHomeHeader::setContent(const HomeHeaderContent& c) {
   lang_->setToolTip(c.switchLanguage);
   theme_->setToolTip(c.toggleTheme);
   const bool pinned = !c.pinnedServer.isEmpty();
-  pin_->setText(QStringLiteral("📌 ") + (pinned ? c.pinnedServer : QStringLiteral("Pin")));
+  pin_->setText(QStringLiteral("📌 ") + (pinned ? c.pinnedServer : c.pin));
   admin_->setText(QStringLiteral("⚙ ") + c.admin);
 
   QMenu* menu = menu_->menu();

@@ -16,6 +16,7 @@ struct HomeHeaderContent {
   bool narrow = false;
   // Catalogue texts.
   QString switchLanguage, toggleTheme, pinServer, admin;
+  QString pin = QStringLiteral("Pin");  // the wide bar's pin button while nobody is pinned
 };
 
 class StoreHomeHeader : public QWidget {

@@ -231,6 +231,7 @@ void StoreInitPage::rebuild() {
   head.switchLanguage = l10n.text(QStringLiteral("btn_switch_language"));
   head.toggleTheme = l10n.text(QStringLiteral("btn_toggle_theme"));
   head.pinServer = l10n.text(QStringLiteral("pin_server"));
+  head.pin = l10n.text(QStringLiteral("home_pin"));
   head.admin = l10n.text(QStringLiteral("admin"));
   header_->setContent(head);
 
