@@ -86,6 +86,17 @@ QString AppLocalizations::count(const QString& name, int n) const {
   return format(name + (n == 1 ? QStringLiteral("_one") : QStringLiteral("_many")), QString::number(n));
 }
 
+QString filledIn(QString pattern, const QStringList& values) {
+  qsizetype from = 0;
+  for (const QString& value : values) {
+    const qsizetype at = pattern.indexOf(QLatin1String("{}"), from);
+    if (at < 0) break;
+    pattern.replace(at, 2, value);
+    from = at + value.size();
+  }
+  return pattern;
+}
+
 QString AppLocalizations::format(const QString& name, const QString& argument) const {
   QString pattern = text(name);
   const qsizetype at = pattern.indexOf(QLatin1String("{}"));

@@ -56,6 +56,9 @@ class AppLocalizations {
   AppLanguage language_;
 };
 
+// The pattern with each "{}" taken by the next value, in order; a value's own "{}" stays.
+QString filledIn(QString pattern, const QStringList& values);
+
 // True when the locale's language is one of the five; region and script are not
 // looked at.
 bool isSupportedLocale(const QLocale& locale);

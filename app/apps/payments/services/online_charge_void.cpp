@@ -1,6 +1,7 @@
 #include "app/apps/payments/services/online_charge_void.h"
 
 #include "app/apps/payments/services/payment_recorder.h"
+#include "app/l10n/app_localizations.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/state/settings_values.h"
 #include "app/utils/log.h"
@@ -81,15 +82,7 @@ Json onlineVoidKeys(OnlineGateway gateway, const std::string& voidReference) {
 QCoro::Task<OnlineVoidEnd> giveOnlinePaymentBack(PaymentRecorder& recorder, std::string orderId, int idx, Json record,
                                                  Json stamp, std::function<QString(const QString&)> wording) {
   const auto said = [&wording](const char* english, const QStringList& values = {}) {
-    QString text = wording ? wording(QString::fromLatin1(english)) : QString::fromLatin1(english);
-    qsizetype from = 0;
-    for (const QString& value : values) {
-      const qsizetype at = text.indexOf(QStringLiteral("{}"), from);
-      if (at < 0) break;
-      text.replace(at, 2, value);
-      from = at + value.size();
-    }
-    return text;
+    return l10n::filledIn(wording ? wording(QString::fromLatin1(english)) : QString::fromLatin1(english), values);
   };
   const OnlineGateway gateway = onlineGatewayOf(record);
   const std::string paymentId = textOf(record, "id");

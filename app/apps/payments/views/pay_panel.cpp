@@ -105,15 +105,7 @@ class BadgeCorner : public QObject {
 }  // namespace
 
 QString payPanelSaid(const StoreContext* store, const char* key, const QStringList& values) {
-  QString text = payPanelTexts(store).text(QString::fromLatin1(key));
-  qsizetype from = 0;
-  for (const QString& value : values) {
-    const qsizetype at = text.indexOf(QLatin1String("{}"), from);
-    if (at < 0) break;
-    text.replace(at, 2, value);
-    from = at + value.size();
-  }
-  return text;
+  return l10n::filledIn(payPanelTexts(store).text(QString::fromLatin1(key)), values);
 }
 
 PayPanel::PayPanel(PayPanelContext context, std::string orderId, int idx, std::int64_t balanceCents,

@@ -97,15 +97,7 @@ QString dollars(double amount) { return QString::fromStdString(moneyText(amount)
 // The English, or its words in the host's language; each "{}" then takes the next value.
 QString said(const Wording& wording, const char* english, const QStringList& values = {}) {
   const QString plain = QString::fromUtf8(english);
-  QString text = wording ? wording(plain) : plain;
-  qsizetype from = 0;
-  for (const QString& value : values) {
-    const qsizetype at = text.indexOf(QStringLiteral("{}"), from);
-    if (at < 0) break;
-    text.replace(at, 2, value);
-    from = at + value.size();
-  }
-  return text;
+  return l10n::filledIn(wording ? wording(plain) : plain, values);
 }
 
 const QHash<QString, QString>& voidKeys() {
