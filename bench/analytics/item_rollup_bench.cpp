@@ -1,11 +1,13 @@
 // Speed of the analytics screen's read: the item rollup of a busy store's month (30 days
-// of 300 orders, 8 lines with 2 modifiers each) read through the gateway page by page,
-// each page past the last row's keys (target: under 1 s on the local gateway, and pages
-// of any size within 20 % of one page). A read whose rows differ from the seeded month's
-// fails rather than report a figure.
+// of 300 orders, 8 lines with 2 modifiers each) read through the gateway in spans of days
+// side by side, each page by page, each page past the last row's keys (target: under 1 s
+// on the local gateway, and pages of any size within 20 % of one page). A read whose rows
+// differ from the seeded month's fails rather than report a figure.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 
@@ -82,15 +84,33 @@ void BM_ItemRollupOfAMonth(benchmark::State& state) {
     rows = read.value().size();
     last = std::move(read.value());
   }
-  // Checked once, untimed: every row of the month, each once.
+  // Checked once, untimed: every row of the month, each once, in the days' order.
   std::set<std::string> keys;
-  for (const Json& row : last) keys.insert(itemRollupBenchKey(row));
-  if (keys.size() != rows || rows != f.monthRows) {
-    state.SkipWithError("the pages lost or repeated rows");
+  std::map<std::string, std::size_t> perDay;
+  std::string day;
+  bool ordered = true;
+  for (const Json& row : last) {
+    keys.insert(itemRollupBenchKey(row));
+    const std::string d = row.value("y_m_d", Json("")).get<std::string>();
+    ordered = ordered && d >= day;
+    day = d;
+    ++perDay[d];
+  }
+  if (keys.size() != rows || rows != f.monthRows || !ordered) {
+    state.SkipWithError("the pages lost, repeated or reordered rows");
     return;
   }
+  // The requests the read made: each span of days is read page after page.
+  std::size_t pages = 0;
+  for (const auto& [from, to] : analytics::itemRollupDaySpans(QDate(2026, 3, 1), QDate(2026, 3, 30),
+                                                              analytics::kItemRollupSpans)) {
+    std::size_t n = 0;
+    for (const auto& [d, count] : perDay)
+      if (d >= from.toString(Qt::ISODate).toStdString() && d <= to.toString(Qt::ISODate).toStdString()) n += count;
+    pages += std::max<std::size_t>(1, (n + state.range(0) - 1) / state.range(0));
+  }
   state.counters["rollup_rows"] = static_cast<double>(rows);
-  state.counters["pages"] = static_cast<double>((rows + state.range(0) - 1) / state.range(0));
+  state.counters["pages"] = static_cast<double>(pages);
 }
 // Rows per page: the whole month at once, the screen's pages, and the reports' pages.
 BENCHMARK(BM_ItemRollupOfAMonth)

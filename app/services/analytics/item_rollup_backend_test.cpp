@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QUuid>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -257,6 +258,59 @@ TEST_F(ItemRollup, EveryRowOnceAcrossPagesWhenKeysTie) {
     for (const Json& row : paged.value()) got.push_back(key(row));
     EXPECT_EQ(got, expected) << "pages of " << pageRows;
   }
+}
+
+// A range is read as spans of days side by side: the spans' rows follow each other in
+// the days' order, an empty span among them included, and pages inside each span too.
+TEST_F(ItemRollup, SpansOfDaysReadInTheDaysOrder) {
+  const Json made = events_test::harness().query(
+      "INSERT INTO app_public.order_tb (id, store_id, y_m_d, kind, source, type, data) "
+      "SELECT 'ir-span-' || $1 || '-' || i, $1::uuid, (ARRAY['2026-05-09','2026-05-01','2026-05-05','2026-05-02'])[1 + i % 4], "
+      "'togo', 'pos', 'instore', jsonb_build_object('facts', jsonb_build_object('hour', i % 5), 'data', "
+      "jsonb_build_object('details', jsonb_build_array(jsonb_build_object('kind', 'ITEM', 'item_id', 'it-' || (i % 6), "
+      "'cat_id', 'c', 'name', 'Item', 'count', '1', 'sub_total', '1.00')))) "
+      "FROM generate_series(1, 80) AS i RETURNING id",
+      {storeId});
+  ASSERT_TRUE(made.is_array() && made.size() == 80) << made.dump().substr(0, 300);
+  const Json counted = events_test::harness().query(
+      "SELECT count(*) AS n FROM app_public.item_rollup WHERE store_id = $1::uuid AND y_m_d BETWEEN '2026-05-01' AND "
+      "'2026-05-09'",
+      {storeId});
+  ASSERT_TRUE(counted.is_array() && counted.size() == 1);
+  const auto monthRows = static_cast<std::size_t>(counted[0]["n"].get<long long>());
+  ASSERT_GT(monthRows, 20u);
+  // Nine days in four spans: 1-3, 4-5 (day 5 only), 6-7 (none), 8-9 (day 9 only).
+  for (qint64 pageRows : {3, 100000}) {
+    auto got = read(*manager, storeId, "2026-05-01", "2026-05-09", pageRows);
+    ASSERT_TRUE(got.ok()) << got.message();
+    ASSERT_EQ(got.value().size(), monthRows) << "pages of " << pageRows;
+    std::vector<std::string> days;
+    for (const Json& row : got.value()) days.push_back(row["y_m_d"].get<std::string>());
+    EXPECT_TRUE(std::is_sorted(days.begin(), days.end())) << "pages of " << pageRows;
+    EXPECT_EQ(std::set<std::string>(days.begin(), days.end()),
+              (std::set<std::string>{"2026-05-01", "2026-05-02", "2026-05-05", "2026-05-09"}));
+  }
+}
+
+TEST(ItemRollupSpans, WholeDaysInOrder) {
+  using Spans = std::vector<std::pair<QString, QString>>;
+  auto spans = [](const char* start, const char* end, int most) {
+    Spans out;
+    for (const auto& [from, to] :
+         itemRollupDaySpans(QDate::fromString(start, Qt::ISODate), QDate::fromString(end, Qt::ISODate), most))
+      out.emplace_back(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+    return out;
+  };
+  EXPECT_EQ(spans("2026-03-01", "2026-03-30", 4), (Spans{{"2026-03-01", "2026-03-08"}, {"2026-03-09", "2026-03-16"},
+                                                        {"2026-03-17", "2026-03-23"}, {"2026-03-24", "2026-03-30"}}));
+  EXPECT_EQ(spans("2026-02-27", "2026-03-02", 4), (Spans{{"2026-02-27", "2026-02-27"}, {"2026-02-28", "2026-02-28"},
+                                                        {"2026-03-01", "2026-03-01"}, {"2026-03-02", "2026-03-02"}}));
+  EXPECT_EQ(spans("2026-04-01", "2026-04-02", 4), (Spans{{"2026-04-01", "2026-04-01"}, {"2026-04-02", "2026-04-02"}}));
+  EXPECT_EQ(spans("2026-04-01", "2026-04-01", 4), (Spans{{"2026-04-01", "2026-04-01"}}));
+  EXPECT_EQ(spans("2026-12-30", "2027-01-02", 1), (Spans{{"2026-12-30", "2027-01-02"}}));
+  EXPECT_TRUE(spans("2026-04-02", "2026-04-01", 4).empty());
+  EXPECT_TRUE(spans("2026-04-31", "2026-05-02", 4).empty());
+  EXPECT_TRUE(spans("2026-04-01", "2026-04-09", 0).empty());
 }
 
 }  // namespace
