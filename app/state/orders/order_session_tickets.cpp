@@ -208,17 +208,22 @@ bool OrderSession::isPaid(const std::string& id, int idx) const {
   if (!order) return false;
   // Read in place: a copy of the order on every repaint costs more than the rest.
   const Json* ticket = &ticketDataFor(*order, idx);
-  const Json facts = ticket->value("facts", Json::object());
-  const Json unpaid = facts.is_object() ? facts.value("unpaid", Json(nullptr)) : Json(nullptr);
+  static const Json none;
+  auto member = [](const Json& object, const char* key) -> const Json& {
+    if (!object.is_object()) return none;
+    auto it = object.find(key);
+    return it == object.end() ? none : *it;
+  };
+  const Json& facts = member(*ticket, "facts");
+  const Json& unpaid = member(facts, "unpaid");
   const bool unpaidFlag = unpaid == Json(true) || unpaid == Json("true");
-  Json total = facts.is_object() ? facts.value("grand_total", Json(nullptr)) : Json(nullptr);
-  if (total.is_null() && ticket->contains("data") && (*ticket)["data"].contains("order"))
-    total = ticket->at("data").at("order").value("grand_total", Json(nullptr));
+  const Json* total = &member(facts, "grand_total");
+  if (total->is_null()) total = &member(member(member(*ticket, "data"), "order"), "grand_total");
   double value = 0;
-  if (total.is_number())
-    value = total.get<double>();
-  else if (total.is_string())
-    value = parseDouble(total.get<std::string>()).value_or(0);
+  if (total->is_number())
+    value = total->get<double>();
+  else if (total->is_string())
+    value = parseDouble(total->get_ref<const std::string&>()).value_or(0);
   return !unpaidFlag && value > 0.01;
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "app/domain/orders/ticket_json_read.h"
 #include "app/utils/string_utils.h"
@@ -28,9 +29,18 @@ std::optional<int> readMinutes(const std::string& text) {
   return h * 60 + m;
 }
 
+// "VOID" or "TO_VOID" in any case, read in place: the panel counts on every edit.
 bool voided(const Json& line) {
-  const QString status = QString::fromStdString(textOf(line.value("status", Json("")))).toUpper();
-  return status == "VOID" || status == "TO_VOID";
+  auto it = line.find("status");
+  if (it == line.end() || !it->is_string()) return false;
+  const std::string& status = it->get_ref<const std::string&>();
+  auto is = [&status](std::string_view word) {
+    return status.size() == word.size() &&
+           std::equal(status.begin(), status.end(), word.begin(), [](char a, char b) {
+             return (a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a) == b;
+           });
+  };
+  return is("VOID") || is("TO_VOID");
 }
 
 std::int64_t lineCount(const Json& line) {
@@ -44,19 +54,29 @@ std::int64_t lineCount(const Json& line) {
   return n <= 0 ? 1 : n;
 }
 
+const Json* detailsOf(const Json* ticket) {
+  if (!ticket || !ticket->is_object()) return nullptr;
+  auto data = ticket->find("data");
+  if (data == ticket->end() || !data->is_object()) return nullptr;
+  auto details = data->find("details");
+  return details == data->end() || !details->is_array() ? nullptr : &*details;
+}
+
+// The line's id under `key` as text, or empty.
+std::string idOf(const Json& line, const char* key) {
+  auto it = line.find(key);
+  if (it == line.end()) return {};
+  return it->is_string() ? it->get_ref<const std::string&>() : textOf(*it);
+}
+
 Counts countBy(const Json* ticket, const char* key) {
   Counts counts;
-  if (!ticket || !ticket->is_object()) return counts;
-  // Read in place: the panel counts on every edit of the order.
-  auto data = ticket->find("data");
-  if (data == ticket->end() || !data->is_object()) return counts;
-  auto details = data->find("details");
-  if (details == data->end() || !details->is_array()) return counts;
+  const Json* details = detailsOf(ticket);
+  if (!details) return counts;
   for (const Json& line : *details) {
     if (!line.is_object() || voided(line)) continue;
-    const std::string id = textOf(line.value(key, Json()));
-    if (id.empty()) continue;
-    counts[id] += lineCount(line);
+    std::string id = idOf(line, key);
+    if (!id.empty()) counts[std::move(id)] += lineCount(line);
   }
   return counts;
 }
@@ -125,6 +145,19 @@ bool _isExcludedForKind(const Json& node, const std::string& kind) {
 
 Counts _itemCounts(const Json* ticket) { return countBy(ticket, "item_id"); }
 Counts _catCounts(const Json* ticket) { return countBy(ticket, "cat_id"); }
+
+LineCounts _lineCounts(const Json* ticket) {
+  LineCounts out;
+  const Json* details = detailsOf(ticket);
+  if (!details) return out;
+  for (const Json& line : *details) {
+    if (!line.is_object() || voided(line)) continue;
+    const std::int64_t n = lineCount(line);
+    if (std::string id = idOf(line, "cat_id"); !id.empty()) out.cats[std::move(id)] += n;
+    if (std::string id = idOf(line, "item_id"); !id.empty()) out.items[std::move(id)] += n;
+  }
+  return out;
+}
 
 Json _unwrapSettingValue(const Json& value) {
   if (value.is_object()) {

@@ -26,6 +26,11 @@ bool _isExcludedForKind(const Json& node, const std::string& kind);
 using Counts = std::map<std::string, std::int64_t>;
 Counts _itemCounts(const Json* ticket);
 Counts _catCounts(const Json* ticket);
+// Both in one pass over the lines.
+struct LineCounts {
+  Counts cats, items;
+};
+LineCounts _lineCounts(const Json* ticket);
 
 // The effective display settings of the menu document's data map (its "menu" and
 // "modifier" trees are not settings and are left out).

@@ -85,10 +85,17 @@ TEST(MenuPanelCounts, LinesAddByTheirCounts) {
       {"item_id": "i3", "cat_id": "c2", "count": 2.9},
       {"item_id": "i4", "cat_id": "c2", "status": "void"},
       {"item_id": "i4", "cat_id": "c2", "status": "TO_VOID"},
+      {"item_id": "i5", "cat_id": "c2", "status": "To_Void"},
+      {"item_id": "i6", "cat_id": "c3", "status": "VOIDED"},
+      {"item_id": 7, "cat_id": "c3", "status": 1},
       {"item_id": "", "cat_id": "", "count": 5}]}})");
-  EXPECT_EQ(_itemCounts(&ticket), (Counts{{"i1", 2}, {"i2", 3}, {"i3", 3}}));
-  EXPECT_EQ(_catCounts(&ticket), (Counts{{"c1", 5}, {"c2", 3}}));
+  EXPECT_EQ(_itemCounts(&ticket), (Counts{{"7", 1}, {"i1", 2}, {"i2", 3}, {"i3", 3}, {"i6", 1}}));
+  EXPECT_EQ(_catCounts(&ticket), (Counts{{"c1", 5}, {"c2", 3}, {"c3", 2}}));
+  const LineCounts both = _lineCounts(&ticket);
+  EXPECT_EQ(both.items, _itemCounts(&ticket));
+  EXPECT_EQ(both.cats, _catCounts(&ticket));
   EXPECT_TRUE(_itemCounts(nullptr).empty());
+  EXPECT_TRUE(_lineCounts(nullptr).items.empty());
 }
 
 TEST(MenuPanelSettings, EffectiveMapAndReadings) {

@@ -462,8 +462,7 @@ void OrderMenuPanel::orderChanged() {
     rebuild();
     return;
   }
-  menu_panel::Counts cats = menu_panel::_catCounts(shown);
-  menu_panel::Counts items = menu_panel::_itemCounts(shown);
+  auto [cats, items] = menu_panel::_lineCounts(shown);
   std::vector<std::string> catIds = countsMoved(drawnCatCounts_, cats);
   std::vector<std::string> itemIds = countsMoved(drawnItemCounts_, items);
   if (sel_.item != drawnSel_.item) {
