@@ -82,11 +82,37 @@ class PaintWatch : public QObject {
   std::function<bool()> changed;
   QWidget* viewport = nullptr;
   bool painted = false;
+  // When the drawing that first showed the change in the ticket's list was done (the
+  // whole window's pass, flushed), and how many rows the list showed then.
+  const QElapsedTimer* clock = nullptr;
+  double paintedMs = -1;
+  int rowsPainted = -1;
+  void passDone() {
+    if (painted && paintedMs < 0 && clock) paintedMs = clock->nsecsElapsed() / 1e6;
+  }
 
  protected:
   bool eventFilter(QObject* obj, QEvent* event) override {
-    if (event->type() == QEvent::Paint && obj == viewport && changed && changed()) painted = true;
+    if (event->type() == QEvent::Paint && obj == viewport && !painted && changed && changed()) {
+      painted = true;
+      auto* list = qobject_cast<QAbstractItemView*>(viewport->parentWidget());
+      rowsPainted = list && list->model() ? list->model()->rowCount() : -1;
+    }
     return false;
+  }
+};
+
+PaintWatch* currentWatch = nullptr;
+
+// Tells the watch when a window's drawing pass has finished.
+class BenchApp : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    const bool update = event->type() == QEvent::UpdateRequest;
+    const bool handled = QApplication::notify(receiver, event);
+    if (update && currentWatch) currentWatch->passDone();
+    return handled;
   }
 };
 
@@ -169,32 +195,44 @@ int runCase(const Case& c, int taps, int held) {
   }
   PaintWatch watch;
   qApp->installEventFilter(&watch);
+  currentWatch = &watch;
   auto body = [&] { return page.findChild<TicketBody*>(); };
 
   std::vector<double> editMs;  // the tap to the order holding the edit, every sample
+  int early = 0;
   auto sample = [&](const std::function<void()>& act, const std::function<bool()>& changed) -> double {
     TicketBody* b = body();
     watch.viewport = b ? b->listView()->viewport() : nullptr;
     watch.changed = changed;
     watch.painted = false;
+    watch.paintedMs = -1;
     QElapsedTimer t;
     t.start();
+    watch.clock = &t;
     // The loop sleeps between events rather than spinning, so the waiting costs the
     // measured path nothing; the timer bounds a sample that never paints.
     QTimer limit;
     limit.setSingleShot(true);
     limit.start(1000);
     act();
-    double tookMs = -1;
-    while (!watch.painted && limit.isActive()) {
+    // An edit the screens drew while it synced has returned by now.
+    double tookMs = changed() ? t.nsecsElapsed() / 1e6 : -1;
+    while (watch.paintedMs < 0 && limit.isActive()) {
       if (tookMs < 0 && changed()) tookMs = t.nsecsElapsed() / 1e6;
       QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    const double ms = t.nsecsElapsed() / 1e6;
+    // The tap ends when the list draws the change: after the edit returns, or while it
+    // waits for the disk. A first drawing that lacked a row the list settled on later
+    // is counted, so a frame drawn too early cannot pass for a fast tap.
+    const double ms = watch.paintedMs;
     if (tookMs >= 0) editMs.push_back(tookMs);
     watch.changed = nullptr;
+    watch.clock = nullptr;
     drain();
-    return watch.painted ? ms : -1;
+    TicketBody* after = body();
+    auto* model = after ? after->listView()->model() : nullptr;
+    if (watch.painted && model && model->rowCount() != watch.rowsPainted) ++early;
+    return ms >= 0 ? ms : -1;
   };
 
   // Taps on items of the shown category without modifiers.
@@ -260,6 +298,7 @@ int runCase(const Case& c, int taps, int held) {
     }
   }
   qApp->removeEventFilter(&watch);
+  currentWatch = nullptr;
   auto line = [&](const char* what, const std::vector<double>& ms) {
     const Figures f = figuresOf(ms);
     std::printf("%-22s %5d lines  %-14s n=%4zu  median %6.2f ms  p99 %6.2f ms  (%zu orders held)\n", c.name, c.lines,
@@ -270,6 +309,7 @@ int runCase(const Case& c, int taps, int held) {
   line("modifier tap", modMs);
   line("(to the edit, all)", editMs);
   if (missed) std::printf("  %d samples never painted within 1 s\n", missed);
+  if (early) std::printf("  %d samples first drew fewer rows than the list then held\n", early);
   return 0;
 }
 
@@ -279,7 +319,7 @@ int runCase(const Case& c, int taps, int held) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_LOGGING_RULES", "*.debug=false");
-  QApplication app(argc, argv);
+  kestrio::BenchApp app(argc, argv);
   const int taps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
   // A second argument runs only the ticket of that many lines.
   const int only = argc > 2 ? std::atoi(argv[2]) : 0;

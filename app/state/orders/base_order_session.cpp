@@ -177,11 +177,19 @@ void BaseOrderSession::replaceOrder(const std::string& id, Json order) {
   release.push_back(std::move(replaced));
   const std::uint64_t ticket = box_->writeLater(std::move(changes), std::move(release));
   notify();
+  if (const auto& meanwhile = whileRowSyncs()) meanwhile();
   const StorageResult written = box_->waitFor(ticket);
   // Written with the next save, then.
   if (!written) dirtyRows_.restore(noted);
   logFailedWrite(written, "dirty");
 }
+
+std::function<void()>& BaseOrderSession::whileRowSyncs() {
+  static std::function<void()> fn;
+  return fn;
+}
+
+void BaseOrderSession::setWhileRowSyncs(std::function<void()> fn) { whileRowSyncs() = std::move(fn); }
 
 QCoro::Task<> BaseOrderSession::clearAllLocal() {
   auto guard = co_await lock_.lock();

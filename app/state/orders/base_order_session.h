@@ -84,6 +84,9 @@ class BaseOrderSession : public QObject {
 
   // Stamps and stores the order as dirty. Takes no lock.
   void replaceOrder(const std::string& id, Json order);
+  // Run on the screen's thread once the screens are told of an edit, while its row is
+  // synced to the disk, so they may draw it meanwhile; set by the screens, none at first.
+  static void setWhileRowSyncs(std::function<void()> fn);
   QCoro::Task<> clearAllLocal();
 
   // Local ISO-8601 time with fractional seconds and no zone.
@@ -165,6 +168,7 @@ class BaseOrderSession : public QObject {
   // Deletes every row of the lists and their older single values, in one transaction.
   StorageResult removeLists(const std::vector<std::string>& lists);
 
+  static std::function<void()>& whileRowSyncs();
   std::string storeId_;
   std::shared_ptr<LocalBox> box_;
   AsyncMutex lock_;

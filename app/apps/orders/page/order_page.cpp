@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QCoreApplication>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
@@ -125,10 +127,25 @@ std::string opOf(const Json& map) {
   return it != map.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// An edit's row takes the disk most of a millisecond to sync, and the edit waits for it:
+// the screens draw the edit meanwhile instead of after it. Only their pending layouts
+// and repaints run there, no other event, and not again inside one of them.
+void drawWhileRowsSync() {
+  static bool inside = false;
+  auto* app = QCoreApplication::instance();
+  if (inside || !app || QThread::currentThread() != app->thread()) return;
+  inside = true;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  inside = false;
+}
+
 }  // namespace
 
 OrderPage::OrderPage(OrderPageEnv env, std::string orderId, std::optional<Json> initialEvent, QWidget* parent)
     : QWidget(parent), env_(std::move(env)), orderId_(std::move(orderId)), layout_(new QVBoxLayout(this)) {
+  static const bool drawing = (BaseOrderSession::setWhileRowSyncs(drawWhileRowsSync), true);
+  (void)drawing;
   layout_->setContentsMargins(0, 0, 0, 0);
   if (initialEvent) initial_ = std::make_shared<const Json>(std::move(*initialEvent));
   factory_ = [this](OrderViewMode mode, bool isWide, const std::string& id, int idx, OrderEventCallback cb,

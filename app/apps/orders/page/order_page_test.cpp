@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,9 +23,11 @@
 #include "app/apps/orders/page/order_page.h"
 #include "app/apps/orders/page/quick_count_bar.h"
 #include "app/apps/orders/page/test/order_page_stage.h"
+#include "app/apps/orders/ticket/ticket_body.h"
 #include "app/apps/orders/ticket/ticket_vertical_control.h"
 #include "app/l10n/app_localizations.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/platform/local_box.h"
 #include "app/state/menu_session.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/snack.h"
@@ -868,6 +871,51 @@ TEST_F(OrderPageTest, AModifierTapRepaintsOnlyTheTilesItChanged) {
   EXPECT_EQ(counter.paints["mod-tile-m2"], 0);
   EXPECT_EQ(counter.paints["mod-tile-m3"], 0);
   EXPECT_EQ(pane.selectedMods().at("m1"), 1);
+}
+
+// A tap's new line is drawn while its row syncs to the disk, inside the edit, and the edit
+// still returns with the row on disk: the screen does not wait for the disk.
+TEST_F(OrderPageTest, ATapDrawsItsLineWhileTheRowSyncs) {
+  addLine(line("a", Json{{"item_id", "i2"}, {"cat_id", "c2"}}));
+  OrderPage page(env(), orderId, std::nullopt, window.get());
+  page.resize(1280, 800);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QTest::qWait(20);
+  auto* panel = page.findChild<OrderMenuPanel*>();
+  auto* body = page.findChild<TicketBody*>();
+  ASSERT_TRUE(panel && body);
+  const auto lines = [&] {
+    const Json* o = orders->getById(orderId);
+    return o ? (*o)["data"]["details"].size() : 0u;
+  };
+  const std::size_t before = lines();
+  struct Watch : QObject {
+    std::function<void()> onPaint;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint && onPaint) onPaint();
+      return false;
+    }
+  } watch;
+  body->listView()->viewport()->installEventFilter(&watch);
+  bool returned = false, drawnInside = false, drawnAfter = false;
+  watch.onPaint = [&] {
+    if (lines() <= before) return;
+    (returned ? drawnAfter : drawnInside) = true;
+  };
+  std::optional<Json> onDisk;
+  auto tap = [](OrderMenuPanel* p, bool* done) -> QCoro::Task<> {
+    co_await p->tapItem("i1");
+    *done = true;
+  };
+  run(tap(panel, &returned));
+  onDisk = LocalBox::openFile(store->box()->path(), QStringLiteral("again"))->get("dirty/" + orderId);
+  ASSERT_GT(lines(), before);
+  EXPECT_EQ(body, page.findChild<TicketBody*>());
+  EXPECT_TRUE(drawnInside);
+  EXPECT_FALSE(drawnAfter) << "drawn again after the edit returned";
+  ASSERT_TRUE(onDisk.has_value());
+  EXPECT_EQ((*onDisk)["data"]["details"].size(), lines());
 }
 
 // The modifier pane over the wide menu page at 1280 and over the narrow one at 560, with a

@@ -264,6 +264,9 @@ void TicketBody::refresh() {
     selectionFade_->start();
   }
   model_->setLines(content_.lines);
+  // Laid out at once rather than on the view's next turn: the screens draw an edit while
+  // its row syncs to the disk, and a line still waiting for its layout is drawn after.
+  list_->layoutNow();
 
   hold_->setVisible(content_.onHold);
   hold_->setHoldText(env_.l10n().text(QStringLiteral("recall_tile_hold_until")), content_.holdText);
