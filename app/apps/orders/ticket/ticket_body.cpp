@@ -264,9 +264,10 @@ void TicketBody::refresh() {
     selectionFade_->start();
   }
   model_->setLines(content_.lines);
-  // Laid out at once rather than on the view's next turn: the screens draw an edit while
-  // its row syncs to the disk, and a line still waiting for its layout is drawn after.
-  list_->layoutNow();
+  // A change on screen is laid out at once rather than on the view's next turn: the
+  // screens draw an edit while its row syncs to the disk, and a line still waiting for
+  // its layout is drawn after. A list not yet shown has no width to lay out at.
+  if (list_->isVisible()) list_->layoutNow();
 
   hold_->setVisible(content_.onHold);
   hold_->setHoldText(env_.l10n().text(QStringLiteral("recall_tile_hold_until")), content_.holdText);
