@@ -3,6 +3,7 @@
 
 #include "app/domain/orders/order_pricing.h"
 #include "app/domain/orders/order_split_rules.h"
+#include "app/domain/orders/ticket_json_read.h"
 #include "app/domain/orders/ticket_number.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/clock.h"
@@ -208,17 +209,12 @@ bool OrderSession::isPaid(const std::string& id, int idx) const {
   if (!order) return false;
   // Read in place: a copy of the order on every repaint costs more than the rest.
   const Json* ticket = &ticketDataFor(*order, idx);
-  static const Json none;
-  auto member = [](const Json& object, const char* key) -> const Json& {
-    if (!object.is_object()) return none;
-    auto it = object.find(key);
-    return it == object.end() ? none : *it;
-  };
-  const Json& facts = member(*ticket, "facts");
-  const Json& unpaid = member(facts, "unpaid");
+  using ticket_read::at;
+  const Json& facts = at(*ticket, "facts");
+  const Json& unpaid = at(facts, "unpaid");
   const bool unpaidFlag = unpaid == Json(true) || unpaid == Json("true");
-  const Json* total = &member(facts, "grand_total");
-  if (total->is_null()) total = &member(member(member(*ticket, "data"), "order"), "grand_total");
+  const Json* total = &at(facts, "grand_total");
+  if (total->is_null()) total = &at(at(at(*ticket, "data"), "order"), "grand_total");
   double value = 0;
   if (total->is_number())
     value = total->get<double>();

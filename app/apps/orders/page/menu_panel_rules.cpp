@@ -69,18 +69,6 @@ std::string idOf(const Json& line, const char* key) {
   return it->is_string() ? it->get_ref<const std::string&>() : textOf(*it);
 }
 
-Counts countBy(const Json* ticket, const char* key) {
-  Counts counts;
-  const Json* details = detailsOf(ticket);
-  if (!details) return counts;
-  for (const Json& line : *details) {
-    if (!line.is_object() || voided(line)) continue;
-    std::string id = idOf(line, key);
-    if (!id.empty()) counts[std::move(id)] += lineCount(line);
-  }
-  return counts;
-}
-
 std::vector<std::string> visibleOf(const MenuTree& menu, const std::vector<std::string>& ids, const std::string& kind) {
   std::vector<std::string> out;
   for (const std::string& id : ids)
@@ -143,8 +131,8 @@ bool _isExcludedForKind(const Json& node, const std::string& kind) {
   return false;
 }
 
-Counts _itemCounts(const Json* ticket) { return countBy(ticket, "item_id"); }
-Counts _catCounts(const Json* ticket) { return countBy(ticket, "cat_id"); }
+Counts _itemCounts(const Json* ticket) { return _lineCounts(ticket).items; }
+Counts _catCounts(const Json* ticket) { return _lineCounts(ticket).cats; }
 
 LineCounts _lineCounts(const Json* ticket) {
   LineCounts out;

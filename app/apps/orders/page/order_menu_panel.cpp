@@ -401,12 +401,13 @@ void OrderMenuPanel::rebuild() {
   MenuTileInputs in = tileInputs();
   in.selected = sel_.group;
   groupModel_->setTiles(buildMenuTiles(MenuLevel::group, visible.groups, in));
+  auto [cats, items] = menu_panel::_lineCounts(shown);
   in.selected = sel_.category;
-  in.counts = menu_panel::_catCounts(shown);
+  in.counts = std::move(cats);
   catModel_->setTiles(buildMenuTiles(MenuLevel::category, visible.categories, in));
   drawnCatCounts_ = std::move(in.counts);
   in.selected = sel_.item;
-  in.counts = menu_panel::_itemCounts(shown);
+  in.counts = std::move(items);
   itemModel_->setTiles(buildMenuTiles(MenuLevel::item, visible.items, in));
   drawnItemCounts_ = std::move(in.counts);
   drawnKind_ = kind;
