@@ -154,29 +154,45 @@ TEST(TokenVerifier, ThreadsSideBySideSeeTheChangedSecret) {
   EXPECT_EQ(e, JwtError::BadSignature);
 }
 
-// How many threads may wait awake for the database after a look at the machine's idle
-// CPUs (floor 3, most 13, two CPUs kept idle).
-TEST(AwakeWait, FollowsTheIdleCpus) {
+// How many threads may wait awake for the database after a look at the machine (floor 3,
+// most 13, two CPUs kept idle where only the idle time is known).
+TEST(AwakeWait, FollowsTheStallTimeOrElseTheIdleCpus) {
   struct Case {
     int allowed;
-    bool refused;  // a thread found no room since the last look
+    int wanted;  // the most threads that wanted to wait at once; 0 when none found no room
     double idle;
+    double stalled;  // below 0: the kernel does not tell
     int next;
   };
   const Case cases[] = {
-      {3, true, 10.0, 4},                          // room, and asked for: one more
-      {3, false, 10.0, 3},                         // room nobody asked for is not kept
-      {12, true, 10.0, 13}, {13, true, 10.0, 13},  // never past most
-      {8, true, 2.5, 8},                           // between the reserve and one more: stays
-      {8, false, 1.5, 7},   {8, true, 1.5, 7},     // below the reserve: one fewer
-      {4, true, 1.0, 3},    {3, true, 1.0, 3},     // never below the floor
-      {9, true, 0.2, 3},                           // the machine full: the floor at once
-      {20, false, 2.5, 13}, {1, false, 2.5, 3},    // outside the bounds: brought inside
+      // The stall time known: the idle CPUs, which the waits themselves use, do not count.
+      {3, 8, 0.5, 0.05, 8},    // hardly a wait for a CPU: as many as wanted at once
+      {3, 0, 10.0, 0.0, 3},    // room nobody asked for is not added
+      {8, 20, 1.0, 0.0, 13},   // never past most
+      {8, 9, 10.0, 0.12, 8},   // between the marks: stays
+      {8, 9, 10.0, 0.2, 7},    // threads waiting for CPUs: one fewer
+      {12, 13, 0.0, 0.5, 6},   // waiting long: half
+      {4, 8, 0.0, 0.9, 3},     // never below the floor
+      {20, 0, 3.0, 0.0, 13},   // outside the bounds: brought inside
+      // Not known: one thread a look by the idle CPUs.
+      {3, 8, 10.0, -1, 4},     // room, and asked for: one more
+      {3, 0, 10.0, -1, 3},     // room nobody asked for is not kept
+      {13, 14, 10.0, -1, 13},  // never past most
+      {8, 9, 2.5, -1, 8},      // between the reserve and one more: stays
+      {8, 0, 1.5, -1, 7},      // below the reserve: one fewer
+      {4, 8, 1.0, -1, 3},      // never below the floor
+      {9, 9, 0.2, -1, 3},      // the machine full: the floor at once
+      {1, 0, 2.5, -1, 3},      // outside the bounds: brought inside
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(nextAwakeAllowed(c.allowed, c.refused, c.idle, 3, 13, 2), c.next)
-        << c.allowed << (c.refused ? " refused" : "") << " with " << c.idle << " idle";
-  EXPECT_EQ(nextAwakeAllowed(0, true, 14.0, 0, 0, 2), 0) << "none on a small machine";
+  for (const Case& c : cases) {
+    CpuLook look;
+    look.idleCpus = c.idle;
+    look.stalled = c.stalled;
+    EXPECT_EQ(nextAwakeAllowed(c.allowed, c.wanted, look, 3, 13, 2), c.next)
+        << c.allowed << " wanted " << c.wanted << " with " << c.idle << " idle, stalled " << c.stalled;
+  }
+  EXPECT_EQ(nextAwakeAllowed(0, 8, CpuLook{14.0, 0.0}, 0, 0, 2), 0) << "none on a small machine";
+  EXPECT_EQ(nextAwakeAllowed(0, 8, CpuLook{14.0, -1}, 0, 0, 2), 0) << "none on a small machine";
 }
 
 // The gateway's own request reader: what it reads, what it waits for and what it leaves

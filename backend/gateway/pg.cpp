@@ -68,8 +68,8 @@ namespace {
 // through them runs again late on a virtual machine, whose idle CPUs are slow to wake:
 // later than the answer took. So it waits awake first, a bounded while, leaving its CPU
 // to anything else ready to run. A quarter of the CPUs may always wait so at once (none
-// on fewer than four); more while the machine has CPUs idle, looked at every 200 ms, not
-// per request: with more work than CPUs the waits would take the database's.
+// on fewer than four); more while the machine has room, looked at every 200 ms, not per
+// request: with more work than CPUs the waits would take the database's.
 constexpr auto kAwakeWait = std::chrono::microseconds(1000);
 constexpr auto kLookEvery = std::chrono::milliseconds(200);
 constexpr int kIdleReserve = 2;
@@ -84,9 +84,12 @@ class AwakeBudget {
 
   bool take() {
     lookIfDue();
-    if (waiting_.fetch_add(1, std::memory_order_relaxed) < allowed_.load(std::memory_order_relaxed)) return true;
+    const int before = waiting_.fetch_add(1, std::memory_order_relaxed);
+    if (before < allowed_.load(std::memory_order_relaxed)) return true;
     waiting_.fetch_sub(1, std::memory_order_relaxed);
-    if (!refused_.load(std::memory_order_relaxed)) refused_.store(true, std::memory_order_relaxed);
+    int seen = wanted_.load(std::memory_order_relaxed);
+    while (seen < before + 1 && !wanted_.compare_exchange_weak(seen, before + 1, std::memory_order_relaxed)) {
+    }
     return false;
   }
   void done() { waiting_.fetch_sub(1, std::memory_order_relaxed); }
@@ -101,16 +104,21 @@ class AwakeBudget {
     std::unique_lock lock(lookMu_, std::try_to_lock);
     if (!lock || now.time_since_epoch().count() < nextLook_.load(std::memory_order_relaxed)) return;
     nextLook_.store((now + kLookEvery).time_since_epoch().count(), std::memory_order_relaxed);
-    std::uint64_t idle = 0;
+    std::uint64_t idle = 0, stalled = 0;
     if (!readIdleTicks(&idle)) return;
+    const bool knowsStall = readStallMicros(&stalled);
     const double seconds = std::chrono::duration<double>(now - lastLook_).count();
     if (lastIdle_ > 0 && seconds > 0 && idle >= lastIdle_) {
-      const double idleCpus = static_cast<double>(idle - lastIdle_) / static_cast<double>(ticksPerSecond_) / seconds;
-      allowed_.store(nextAwakeAllowed(allowed_.load(std::memory_order_relaxed), refused_.exchange(false), idleCpus,
-                                      floor_, most_, kIdleReserve),
+      CpuLook look;
+      look.idleCpus = static_cast<double>(idle - lastIdle_) / static_cast<double>(ticksPerSecond_) / seconds;
+      if (knowsStall && lastStalled_ > 0 && stalled >= lastStalled_)
+        look.stalled = static_cast<double>(stalled - lastStalled_) / 1e6 / seconds;
+      allowed_.store(nextAwakeAllowed(allowed_.load(std::memory_order_relaxed), wanted_.exchange(0), look, floor_,
+                                      most_, kIdleReserve),
                      std::memory_order_relaxed);
     }
     lastIdle_ = idle;
+    lastStalled_ = knowsStall ? stalled : 0;
     lastLook_ = now;
   }
 
@@ -129,14 +137,33 @@ class AwakeBudget {
     return true;
   }
 
+  // The time some thread waited for a CPU, in microseconds since boot, where the kernel
+  // keeps it (/proc/pressure/cpu; Debian's kernels only with psi=1).
+  static bool readStallMicros(std::uint64_t* micros) {
+    const int fd = ::open("/proc/pressure/cpu", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[256];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) return false;
+    buf[n] = 0;
+    double a10, a60, a300;
+    unsigned long long total;
+    if (std::sscanf(buf, "some avg10=%lf avg60=%lf avg300=%lf total=%llu", &a10, &a60, &a300, &total) != 4)
+      return false;
+    *micros = total;
+    return true;
+  }
+
   const int cpus_, floor_, most_;
   const long ticksPerSecond_ = std::max(1L, ::sysconf(_SC_CLK_TCK));
   std::atomic<int> allowed_;
   std::atomic<int> waiting_{0};
-  std::atomic<bool> refused_{false};  // a thread slept for want of room since the last look
+  std::atomic<int> wanted_{0};  // the most threads that wanted to wait at once, when some found no room
   std::atomic<Clock::rep> nextLook_{0};
   std::mutex lookMu_;
   std::uint64_t lastIdle_ = 0;
+  std::uint64_t lastStalled_ = 0;
   Clock::time_point lastLook_;
 };
 
@@ -368,10 +395,19 @@ void PgConn::forgetStatements() {
   uses_.clear();
 }
 
-int nextAwakeAllowed(int allowed, bool refused, double idleCpus, int floor, int most, int reserve) {
-  if (idleCpus < 0.5) return floor;
-  if (idleCpus < reserve) return std::max(floor, allowed - 1);
-  if (refused && idleCpus >= reserve + 1) return std::min(most, allowed + 1);
+int nextAwakeAllowed(int allowed, int wanted, const CpuLook& look, int floor, int most, int reserve) {
+  if (look.stalled >= 0) {
+    // Threads queue for CPUs: the waits give theirs back, half at once when the queue is long.
+    if (look.stalled >= 0.3) return std::max(floor, std::min(most, allowed / 2));
+    if (look.stalled >= 0.15) return std::max(floor, std::min(most, allowed - 1));
+    if (look.stalled < 0.1 && wanted > allowed) return std::min(most, wanted);
+    return std::clamp(allowed, floor, most);
+  }
+  // Without the stall time the idle CPUs tell, which the waits themselves use up: one
+  // thread at a time.
+  if (look.idleCpus < 0.5) return floor;
+  if (look.idleCpus < reserve) return std::max(floor, allowed - 1);
+  if (wanted > allowed && look.idleCpus >= reserve + 1) return std::min(most, allowed + 1);
   return std::clamp(allowed, floor, most);
 }
 

@@ -107,12 +107,20 @@ class PgConn {
   Statement reset_;
 };
 
-// How many threads may wait awake for the database's answer after a look that found
-// idleCpus CPUs idle on average: one more while reserve + 1 were and a thread was
-// refused since the last look (no room is kept that nobody asked for), one fewer below
-// reserve, and floor at once with the machine all but full; never below floor or past
-// most.
-int nextAwakeAllowed(int allowed, bool refused, double idleCpus, int floor, int most, int reserve);
+// What a look at the machine found since the one before: CPUs idle on average, and the
+// share of the time some thread waited for a CPU (below 0 where the kernel does not tell).
+struct CpuLook {
+  double idleCpus = 0;
+  double stalled = -1;
+};
+
+// How many threads may wait awake for the database's answer after a look, never below
+// floor or past most. Where the stall time is known: as many as wanted to at once since
+// the last look while threads hardly waited for a CPU (under a tenth of the time), one
+// fewer from 15 %, half from 30 %. Where it is not: one more while reserve + 1 CPUs were
+// idle and a thread found no room, one fewer below reserve, floor with the machine all
+// but full. No room is kept that nobody asked for.
+int nextAwakeAllowed(int allowed, int wanted, const CpuLook& look, int floor, int most, int reserve);
 
 // "x" with embedded quotes doubled: for names that were checked against the catalogue.
 std::string quoteIdent(const std::string& name);
