@@ -122,15 +122,21 @@ class AwakeBudget {
     lastLook_ = now;
   }
 
-  // Idle and I/O wait of all CPUs together, in clock ticks, from /proc/stat's first line.
-  static bool readIdleTicks(std::uint64_t* idle) {
-    const int fd = ::open("/proc/stat", O_RDONLY | O_CLOEXEC);
+  // The start of a file under /proc, one read: its first lines are all a look needs.
+  static bool readHead(const char* path, char (&buf)[256]) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    char buf[256];
     const ssize_t n = ::read(fd, buf, sizeof buf - 1);
     ::close(fd);
     if (n <= 0) return false;
     buf[n] = 0;
+    return true;
+  }
+
+  // Idle and I/O wait of all CPUs together, in clock ticks, from /proc/stat's first line.
+  static bool readIdleTicks(std::uint64_t* idle) {
+    char buf[256];
+    if (!readHead("/proc/stat", buf)) return false;
     unsigned long long user, nice, system, idleTicks, iowait;
     if (std::sscanf(buf, "cpu %llu %llu %llu %llu %llu", &user, &nice, &system, &idleTicks, &iowait) != 5) return false;
     *idle = idleTicks + iowait;
@@ -140,13 +146,8 @@ class AwakeBudget {
   // The time some thread waited for a CPU, in microseconds since boot, where the kernel
   // keeps it (/proc/pressure/cpu; Debian's kernels only with psi=1).
   static bool readStallMicros(std::uint64_t* micros) {
-    const int fd = ::open("/proc/pressure/cpu", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
     char buf[256];
-    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
-    ::close(fd);
-    if (n <= 0) return false;
-    buf[n] = 0;
+    if (!readHead("/proc/pressure/cpu", buf)) return false;
     double a10, a60, a300;
     unsigned long long total;
     if (std::sscanf(buf, "some avg10=%lf avg60=%lf avg300=%lf total=%llu", &a10, &a60, &a300, &total) != 4)
