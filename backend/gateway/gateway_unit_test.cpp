@@ -166,14 +166,14 @@ TEST(AwakeWait, FollowsTheStallTimeOrElseTheIdleCpus) {
   };
   const Case cases[] = {
       // The stall time known: the idle CPUs, which the waits themselves use, do not count.
-      {3, 8, 0.5, 0.05, 8},    // hardly a wait for a CPU: as many as wanted at once
-      {3, 0, 10.0, 0.0, 3},    // room nobody asked for is not added
-      {8, 20, 1.0, 0.0, 13},   // never past most
-      {8, 9, 10.0, 0.12, 8},   // between the marks: stays
-      {8, 9, 10.0, 0.2, 7},    // threads waiting for CPUs: one fewer
-      {12, 13, 0.0, 0.5, 6},   // waiting long: half
-      {4, 8, 0.0, 0.9, 3},     // never below the floor
-      {20, 0, 3.0, 0.0, 13},   // outside the bounds: brought inside
+      {3, 8, 0.5, 0.05, 8},   // hardly a wait for a CPU: as many as wanted at once
+      {3, 0, 10.0, 0.0, 3},   // room nobody asked for is not added
+      {8, 20, 1.0, 0.0, 13},  // never past most
+      {8, 9, 10.0, 0.12, 8},  // between the marks: stays
+      {8, 9, 10.0, 0.2, 7},   // threads waiting for CPUs: one fewer
+      {12, 13, 0.0, 0.5, 6},  // waiting long: half
+      {4, 8, 0.0, 0.9, 3},    // never below the floor
+      {20, 0, 3.0, 0.0, 13},  // outside the bounds: brought inside
       // Not known: one thread a look by the idle CPUs.
       {3, 8, 10.0, -1, 4},     // room, and asked for: one more
       {3, 0, 10.0, -1, 3},     // room nobody asked for is not kept
