@@ -92,6 +92,8 @@ struct GatewayStats {
   std::atomic<quint64> payloadsParsed{0};   // of those, read because a subscriber could want them
   std::atomic<quint64> rereads{0};          // callers a change was re-read as
   std::atomic<quint64> rereadStatements{0};  // statements those re-reads took
+  // Targets of other changes sent while a re-read change waited to send its first.
+  std::atomic<quint64> deliverySendsWaited{0};
   std::atomic<quint64> plainRequests{0};    // requests read by the gateway's own reader
   std::atomic<quint64> connectionsToQt{0};  // connections left to Qt HttpServer's reader
 };

@@ -139,6 +139,10 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Qt's poll loop, not GLib's: GLib's keeps socket notifiers in a list it walks to remove
+  // one, and each write to a realtime socket adds and removes one; with a thousand
+  // devices connected, a change's sends took a third longer.
+  qputenv("QT_NO_GLIB", "1");
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments();
   if (args.size() < 2) return usage();

@@ -300,6 +300,8 @@ constexpr size_t kRereadWorkers = 4;
 // Callers per statement: a slice's time (about a third of a millisecond per caller under
 // the store policies) is what another store's change may wait for a worker.
 constexpr size_t kRereadSlice = 16;
+// Targets a change sends to before the next waiting change takes its turn.
+constexpr size_t kDeliverySlice = 16;
 }  // namespace
 
 Realtime::Realtime(Gateway& gw, QObject* parent) : QObject(parent), gw_(gw) {
@@ -625,6 +627,8 @@ struct Realtime::Reread {
   std::vector<Json> rows;
   std::vector<std::string> dataTexts;
   size_t nextGroup = 0, nextTarget = 0;
+  std::uint64_t sendsAtArrival = 0;  // the realtime thread's sends when it was queued to send
+  bool sentAny = false;
 };
 
 namespace {
@@ -821,6 +825,7 @@ void Realtime::deliver(std::shared_ptr<Reread> job, const std::vector<std::optio
     job->dataTexts[g] = data.dump();
     job->rows[g] = std::move(row);
   }
+  job->sendsAtArrival = sends_;
   deliveries_.push_back(std::move(job));
   drainDeliveries();
 }
@@ -828,10 +833,16 @@ void Realtime::deliver(std::shared_ptr<Reread> job, const std::vector<std::optio
 void Realtime::drainDeliveries() {
   drainScheduled_ = false;
   int budget = 64;
+  // The changes waiting take turns a slice of targets at a time: a store's change for a
+  // thousand devices does not keep another store's waiting behind all of its sends. A
+  // channel's own changes still go out in commit order: its outbox sends only what is
+  // ready from its front.
+  size_t slice = kDeliverySlice;
   while (budget > 0 && !deliveries_.empty()) {
     Reread& job = *deliveries_.front();
     if (job.nextGroup >= job.targets.size()) {
       deliveries_.pop_front();
+      slice = kDeliverySlice;
       continue;
     }
     const std::vector<Reread::Target>& group = job.targets[job.nextGroup];
@@ -840,8 +851,20 @@ void Realtime::drainDeliveries() {
       job.nextTarget = 0;
       continue;
     }
+    if (slice == 0) {
+      deliveries_.push_back(std::move(deliveries_.front()));
+      deliveries_.pop_front();
+      slice = kDeliverySlice;
+      continue;
+    }
+    if (!job.sentAny) {
+      job.sentAny = true;
+      gw_.stats().deliverySendsWaited.fetch_add(sends_ - job.sendsAtArrival, std::memory_order_relaxed);
+    }
     const Reread::Target& t = group[job.nextTarget++];
     --budget;
+    --slice;
+    ++sends_;
     const Json& row = job.rows[job.nextGroup];
     if (!t.ws) continue;
     auto it = clients_.find(t.ws.data());
@@ -867,10 +890,17 @@ void Realtime::drainDeliveries() {
 }
 
 void Realtime::flush(Client& c, Channel& ch) {
+  bool sent = false;
   while (!ch.outbox.empty() && ch.outbox.front().ready) {
-    if (!ch.outbox.front().text.empty()) c.ws->sendTextMessage(QString::fromStdString(ch.outbox.front().text));
+    if (!ch.outbox.front().text.empty()) {
+      c.ws->sendTextMessage(QString::fromStdString(ch.outbox.front().text));
+      sent = true;
+    }
     ch.outbox.pop_front();
   }
+  // Onto the wire now, in the drain's order: left to the event loop, a thousand sockets'
+  // writes go out in one pass in no order of ours, another store's among them.
+  if (sent) c.ws->flush();
 }
 
 }  // namespace kestrio::gateway

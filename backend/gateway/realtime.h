@@ -126,6 +126,7 @@ class Realtime : public QObject {
   std::uint64_t nextSeq_ = 1;
   std::deque<std::shared_ptr<Reread>> deliveries_;
   bool drainScheduled_ = false;
+  std::uint64_t sends_ = 0;  // targets taken by the drain, counted for the stats
   long long nextSubscriptionId_ = 1000;
 };
 

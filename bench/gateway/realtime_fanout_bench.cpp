@@ -1,21 +1,25 @@
 // Realtime delivery to many devices of one store, beside another store's lone station.
 // Store A has N devices (10, 100, 1,000 by default), each signed in on its own, spread
 // over ten members, all on the store's events feed with their station's filter key;
-// store B has one device. Each round commits one event of store A and right after it one
-// of store B, and times, from each commit, the last of store A's N deliveries and store
-// B's one delivery. Prints the median and the slowest round of each, per N. Bounded in time; a benchmark, never a test.
+// store B has one device, on a thread of its own as another station would be: this
+// program's thread reading store A's thousand sockets must not be what it waits for.
+// Each round commits one event of store A and right after it one of store B, and times,
+// from each commit, the last of store A's N deliveries and store B's one delivery. Prints the median and the slowest round of each, per N. Bounded in time; a benchmark, never a test.
 //
 // usage: realtime_fanout_bench [rounds per size, 20] [sizes, "10,100,1000"] [members, 10]
 // KESTRIO_HARNESS_BACKEND names another build's kestrio-backend to measure it instead.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 #include <QWebSocket>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,8 +32,8 @@ namespace {
 
 struct FanoutDevice {
   std::unique_ptr<QWebSocket> ws;
-  bool joined = false;
-  bool got = false;
+  std::atomic<bool> joined{false};
+  std::atomic<bool> got{false};  // set after at, read before it
   FanoutClock::time_point at;
 };
 
@@ -70,6 +74,8 @@ int main(int argc, char** argv) {
   }
   const QString ws = h.url().replace("http://", "ws://") + "/realtime/v1/websocket?apikey=" + h.anonKey() +
                      "&vsn=1.0.0";
+  QThread quietThread;
+  quietThread.start();
   std::printf("%8s %8s %6s | %-26s | %-26s | %s\n", "devices", "members", "rounds", "store A last delivery ms",
               "store B delivery ms", "missing");
   std::printf("%8s %8s %6s | %12s %13s | %12s %13s |\n", "", "", "", "median", "slowest", "median", "slowest");
@@ -89,7 +95,8 @@ int main(int argc, char** argv) {
     // devices[0..n-1] store A, devices[n] store B.
     std::vector<FanoutDevice> devices(static_cast<size_t>(n) + 1);
     std::string waitingA, waitingB;
-    int joined = 0;
+    std::mutex waitingBMu;  // store B's device reads it on its own thread
+    std::atomic<int> joined{0};
     for (int i = 0; i <= n; ++i) {
       FanoutDevice& d = devices[static_cast<size_t>(i)];
       const bool quiet = i == n;
@@ -98,13 +105,16 @@ int main(int argc, char** argv) {
           h.accessToken(QString::fromStdString(quiet ? userB : users[static_cast<size_t>(i % members)])).toStdString();
       d.ws = std::make_unique<QWebSocket>();
       QWebSocket* raw = d.ws.get();
-      QObject::connect(raw, &QWebSocket::textMessageReceived, [&, i, quiet](const QString& text) {
+      if (quiet) raw->moveToThread(&quietThread);
+      QObject::connect(raw, &QWebSocket::textMessageReceived, raw, [&, i, quiet](const QString& text) {
         FanoutDevice& me = devices[static_cast<size_t>(i)];
         if (!me.joined && text.contains(QLatin1String("Subscribed to PostgreSQL"))) {
           me.joined = true;
           ++joined;
           return;
         }
+        std::unique_lock lock(waitingBMu, std::defer_lock);
+        if (quiet) lock.lock();
         const std::string& want = quiet ? waitingB : waitingA;
         if (!me.got && !want.empty() &&
             text.contains(QLatin1String(("\"entity_id\":\"" + want + "\"").c_str()))) {
@@ -112,7 +122,7 @@ int main(int argc, char** argv) {
           me.at = FanoutClock::now();
         }
       });
-      QObject::connect(raw, &QWebSocket::connected, [raw, store, token, i]() {
+      QObject::connect(raw, &QWebSocket::connected, raw, [raw, store, token, i]() {
         const std::string filter =
             "filter_key=in.(" + store + "," + store + ":station-" + std::to_string(i) + ")";
         const std::string join =
@@ -121,19 +131,22 @@ int main(int argc, char** argv) {
             filter + R"("}]},"access_token":")" + token + R"("},"ref":"1","join_ref":"1"})";
         raw->sendTextMessage(QString::fromStdString(join));
       });
-      raw->open(QUrl(ws));
+      QMetaObject::invokeMethod(raw, [raw, ws]() { raw->open(QUrl(ws)); });
     }
     QElapsedTimer t;
     t.start();
     while (joined <= n && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (joined <= n) std::fprintf(stderr, "only %d of %d devices joined\n", joined, n + 1);
+    if (joined <= n) std::fprintf(stderr, "only %d of %d devices joined\n", joined.load(), n + 1);
 
     std::vector<double> lastA, quietB;
     int missing = 0;
     for (int r = -2; r < rounds; ++r) {  // two rounds of warm-up
       for (FanoutDevice& d : devices) d.got = false;
       waitingA = "a-" + std::to_string(n) + "-" + std::to_string(r);
-      waitingB = "b-" + std::to_string(n) + "-" + std::to_string(r);
+      {
+        std::lock_guard lock(waitingBMu);
+        waitingB = "b-" + std::to_string(n) + "-" + std::to_string(r);
+      }
       const auto t0 = FanoutClock::now();
       h.query("INSERT INTO app_public.store_events (store_id, event_type, entity_type, entity_id, filter_key) "
               "VALUES ($1::uuid, 'insert', 'msg', $2, $1::text)",
@@ -144,7 +157,7 @@ int main(int argc, char** argv) {
               {QString::fromStdString(storeB), QString::fromStdString(waitingB)});
       t.restart();
       auto all = [&] {
-        return std::all_of(devices.begin(), devices.end(), [](const FanoutDevice& d) { return d.got; });
+        return std::all_of(devices.begin(), devices.end(), [](const FanoutDevice& d) { return d.got.load(); });
       };
       while (!all() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
       if (r < 0) continue;
@@ -166,9 +179,13 @@ int main(int argc, char** argv) {
     std::printf("%8d %8d %6d | %12.2f %13.2f | %12.2f %13.2f | %d\n", n, members, rounds, fanoutQuantile(lastA, 0.5),
                 fanoutQuantile(lastA, 1.0), fanoutQuantile(quietB, 0.5), fanoutQuantile(quietB, 1.0), missing);
     std::fflush(stdout);
-    for (FanoutDevice& d : devices) d.ws->abort();
+    for (int i = 0; i < n; ++i) devices[static_cast<size_t>(i)].ws->abort();
+    FanoutDevice& quiet = devices[static_cast<size_t>(n)];
+    QMetaObject::invokeMethod(quiet.ws.get(), [&quiet]() { quiet.ws.reset(); }, Qt::BlockingQueuedConnection);
     t.restart();
     while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
+  quietThread.quit();
+  quietThread.wait();
   return 0;
 }

@@ -648,6 +648,48 @@ TEST(RealtimeFanout, SignInsOfOneMemberShareOneReread) {
   for (auto& d : devices) d->abort();
 }
 
+// A store's change for many devices, committed just before another store's: the other
+// store's change does not wait for all of the first one's sends, only for a slice of them.
+TEST(RealtimeFanout, AnotherStoresChangeIsNotSentBehindABusyStoresWhole) {
+  const Tenants& t = tenants();
+  kestrio::backend::BackendHarness& h = harness();
+  QString rush = QString::fromStdString(
+      h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Rush') RETURNING id::text", {t.orgA})[0]["id"]
+          .get<std::string>());
+  const QString tokenA = h.accessToken(t.userA);
+  std::vector<std::unique_ptr<WsClient>> devices;
+  for (int d = 0; d < 300; ++d) {
+    devices.push_back(std::make_unique<WsClient>(wsUrl()));
+    ASSERT_TRUE(devices.back()->connected());
+    joinAndWait(*devices.back(), "realtime:store_events:" + rush, "filter_key=eq." + rush, tokenA);
+  }
+  WsClient other(wsUrl());
+  ASSERT_TRUE(other.connected());
+  joinAndWait(other, "realtime:store_events:" + t.storeB, "filter_key=eq." + t.storeB, t.tokenB);
+  Json before = realtimeStats(serviceHeaders());
+  constexpr int kPairs = 3;
+  for (int i = 0; i < kPairs; ++i) {
+    const QString n = QString::number(i);
+    insertEvent(rush, rush, "rush-" + n);
+    insertEvent(t.storeB, t.storeB, "quiet-" + n);
+    for (size_t d = 0; d < devices.size(); ++d) {
+      Json change = devices[d]->waitFor(isChange);
+      ASSERT_TRUE(change.is_object()) << "device " << d << " heard nothing of pair " << i;
+      EXPECT_EQ(change["payload"]["data"]["record"]["entity_id"], ("rush-" + n).toStdString());
+    }
+    Json change = other.waitFor(isChange);
+    ASSERT_TRUE(change.is_object()) << "the other store heard nothing of pair " << i;
+    EXPECT_EQ(change["payload"]["data"]["record"]["entity_id"], ("quiet-" + n).toStdString());
+  }
+  Json after = realtimeStats(serviceHeaders());
+  // Sixteen targets a turn: the quiet store's change waits for one turn of the busy one's
+  // at most, not for the rest of its three hundred.
+  EXPECT_LE(after["delivery_sends_waited"].get<long long>() - before["delivery_sends_waited"].get<long long>(),
+            kPairs * 16);
+  for (auto& d : devices) d->abort();
+  other.abort();
+}
+
 // Two stores' changes interleaved, then a deletion: each member's devices hear their own
 // store's changes alone, in commit order; the service key hears both stores in commit
 // order (their re-reads run side by side); the anonymous key hears nothing.
