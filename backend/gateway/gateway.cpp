@@ -41,15 +41,15 @@ Gateway::Gateway(GatewayConfig config)
 }
 
 Json Gateway::debugStats() const {
-  return Json{{"realtime",
-               {{"notifications", stats_.notifications.load()},
-                {"payloads_parsed", stats_.payloadsParsed.load()},
-                {"rereads", stats_.rereads.load()},
-                {"reread_statements", stats_.rereadStatements.load()},
-                {"delivery_sends_waited", stats_.deliverySendsWaited.load()}}},
-              {"http",
-               {{"plain_requests", stats_.plainRequests.load()},
-                {"connections_to_qt", stats_.connectionsToQt.load()}}}};
+  return Json{
+      {"realtime",
+       {{"notifications", stats_.notifications.load()},
+        {"payloads_parsed", stats_.payloadsParsed.load()},
+        {"rereads", stats_.rereads.load()},
+        {"reread_statements", stats_.rereadStatements.load()},
+        {"delivery_sends_waited", stats_.deliverySendsWaited.load()}}},
+      {"http",
+       {{"plain_requests", stats_.plainRequests.load()}, {"connections_to_qt", stats_.connectionsToQt.load()}}}};
 }
 
 PgConn* Gateway::connection(PgError* err) {

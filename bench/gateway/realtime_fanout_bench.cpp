@@ -4,7 +4,8 @@
 // store B has one device, on a thread of its own as another station would be: this
 // program's thread reading store A's thousand sockets must not be what it waits for.
 // Each round commits one event of store A and right after it one of store B, and times,
-// from each commit, the last of store A's N deliveries and store B's one delivery. Prints the median and the slowest round of each, per N. Bounded in time; a benchmark, never a test.
+// from each commit, the last of store A's N deliveries and store B's one delivery. Prints the median and the slowest
+// round of each, per N. Bounded in time; a benchmark, never a test.
 //
 // usage: realtime_fanout_bench [rounds per size, 20] [sizes, "10,100,1000"] [members, 10]
 // KESTRIO_HARNESS_BACKEND names another build's kestrio-backend to measure it instead.
@@ -181,7 +182,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     for (int i = 0; i < n; ++i) devices[static_cast<size_t>(i)].ws->abort();
     FanoutDevice& quiet = devices[static_cast<size_t>(n)];
-    QMetaObject::invokeMethod(quiet.ws.get(), [&quiet]() { quiet.ws.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        quiet.ws.get(), [&quiet]() { quiet.ws.reset(); }, Qt::BlockingQueuedConnection);
     t.restart();
     while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }

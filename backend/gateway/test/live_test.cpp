@@ -611,6 +611,22 @@ std::vector<std::string> heard(WsClient& ws, size_t expected, const std::map<std
   return out;
 }
 
+// A new store of tenant A's organisation.
+QString newStoreOfA(const char* name) {
+  return QString::fromStdString(
+      harness()
+          .query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, $2) RETURNING id::text",
+                 {tenants().orgA, QString(name)})[0]["id"]
+          .get<std::string>());
+}
+
+// A device of the store's events feed, joined with the filter and token given.
+std::unique_ptr<WsClient> deviceOn(const QString& store, const QString& filter, const QString& token) {
+  auto ws = std::make_unique<WsClient>(wsUrl());
+  if (ws->connected()) joinAndWait(*ws, "realtime:store_events:" + store, filter, token);
+  return ws;
+}
+
 }  // namespace
 
 // Ten members, each on ten devices signed in on their own: a change is re-read once per
@@ -618,19 +634,16 @@ std::vector<std::string> heard(WsClient& ws, size_t expected, const std::map<std
 TEST(RealtimeFanout, SignInsOfOneMemberShareOneReread) {
   const Tenants& t = tenants();
   kestrio::backend::BackendHarness& h = harness();
-  QString store = QString::fromStdString(
-      h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Crowd') RETURNING id::text", {t.orgA})[0]["id"]
-          .get<std::string>());
+  const QString store = newStoreOfA("Crowd");
   std::vector<std::unique_ptr<WsClient>> devices;
   for (int m = 0; m < 10; ++m) {
     QString user = h.createUser(QString("crowd-%1@tenant-a.test").arg(m));
     h.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'admin')", {t.orgA, user});
     for (int d = 0; d < 10; ++d) {
-      devices.push_back(std::make_unique<WsClient>(wsUrl()));
+      devices.push_back(deviceOn(store,
+                                 "filter_key=in.(" + store + "," + store + ":station-" + QString::number(d) + ")",
+                                 h.accessToken(user)));
       ASSERT_TRUE(devices.back()->connected());
-      joinAndWait(*devices.back(), "realtime:store_events:" + store,
-                  "filter_key=in.(" + store + "," + store + ":station-" + QString::number(d) + ")",
-                  h.accessToken(user));
     }
   }
   Json before = realtimeStats(serviceHeaders());
@@ -653,19 +666,15 @@ TEST(RealtimeFanout, SignInsOfOneMemberShareOneReread) {
 TEST(RealtimeFanout, AnotherStoresChangeIsNotSentBehindABusyStoresWhole) {
   const Tenants& t = tenants();
   kestrio::backend::BackendHarness& h = harness();
-  QString rush = QString::fromStdString(
-      h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Rush') RETURNING id::text", {t.orgA})[0]["id"]
-          .get<std::string>());
+  const QString rush = newStoreOfA("Rush");
   const QString tokenA = h.accessToken(t.userA);
   std::vector<std::unique_ptr<WsClient>> devices;
   for (int d = 0; d < 300; ++d) {
-    devices.push_back(std::make_unique<WsClient>(wsUrl()));
+    devices.push_back(deviceOn(rush, "filter_key=eq." + rush, tokenA));
     ASSERT_TRUE(devices.back()->connected());
-    joinAndWait(*devices.back(), "realtime:store_events:" + rush, "filter_key=eq." + rush, tokenA);
   }
-  WsClient other(wsUrl());
-  ASSERT_TRUE(other.connected());
-  joinAndWait(other, "realtime:store_events:" + t.storeB, "filter_key=eq." + t.storeB, t.tokenB);
+  std::unique_ptr<WsClient> other = deviceOn(t.storeB, "filter_key=eq." + t.storeB, t.tokenB);
+  ASSERT_TRUE(other->connected());
   Json before = realtimeStats(serviceHeaders());
   constexpr int kPairs = 3;
   for (int i = 0; i < kPairs; ++i) {
@@ -677,7 +686,7 @@ TEST(RealtimeFanout, AnotherStoresChangeIsNotSentBehindABusyStoresWhole) {
       ASSERT_TRUE(change.is_object()) << "device " << d << " heard nothing of pair " << i;
       EXPECT_EQ(change["payload"]["data"]["record"]["entity_id"], ("rush-" + n).toStdString());
     }
-    Json change = other.waitFor(isChange);
+    Json change = other->waitFor(isChange);
     ASSERT_TRUE(change.is_object()) << "the other store heard nothing of pair " << i;
     EXPECT_EQ(change["payload"]["data"]["record"]["entity_id"], ("quiet-" + n).toStdString());
   }
@@ -687,7 +696,7 @@ TEST(RealtimeFanout, AnotherStoresChangeIsNotSentBehindABusyStoresWhole) {
   EXPECT_LE(after["delivery_sends_waited"].get<long long>() - before["delivery_sends_waited"].get<long long>(),
             kPairs * 16);
   for (auto& d : devices) d->abort();
-  other.abort();
+  other->abort();
 }
 
 // Two stores' changes interleaved, then a deletion: each member's devices hear their own
