@@ -148,10 +148,8 @@ class AwakeBudget {
   static bool readStallMicros(std::uint64_t* micros) {
     char buf[256];
     if (!readHead("/proc/pressure/cpu", buf)) return false;
-    double a10, a60, a300;
     unsigned long long total;
-    if (std::sscanf(buf, "some avg10=%lf avg60=%lf avg300=%lf total=%llu", &a10, &a60, &a300, &total) != 4)
-      return false;
+    if (std::sscanf(buf, "some avg10=%*f avg60=%*f avg300=%*f total=%llu", &total) != 1) return false;
     *micros = total;
     return true;
   }

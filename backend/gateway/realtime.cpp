@@ -628,7 +628,6 @@ struct Realtime::Reread {
   std::vector<std::string> dataTexts;
   size_t nextGroup = 0, nextTarget = 0;
   std::uint64_t sendsAtArrival = 0;  // the realtime thread's sends when it was queued to send
-  bool sentAny = false;
 };
 
 namespace {
@@ -857,10 +856,8 @@ void Realtime::drainDeliveries() {
       slice = kDeliverySlice;
       continue;
     }
-    if (!job.sentAny) {
-      job.sentAny = true;
+    if (job.nextGroup == 0 && job.nextTarget == 0)  // its first send
       gw_.stats().deliverySendsWaited.fetch_add(sends_ - job.sendsAtArrival, std::memory_order_relaxed);
-    }
     const Reread::Target& t = group[job.nextTarget++];
     --budget;
     --slice;

@@ -4,8 +4,9 @@
 // store B has one device, on a thread of its own as another station would be: this
 // program's thread reading store A's thousand sockets must not be what it waits for.
 // Each round commits one event of store A and right after it one of store B, and times,
-// from each commit, the last of store A's N deliveries and store B's one delivery. Prints the median and the slowest
-// round of each, per N. Bounded in time; a benchmark, never a test.
+// from each commit, the last of store A's N deliveries and store B's one delivery. Prints
+// the median and the slowest round of each, per N. Bounded in time; a benchmark, never a
+// test.
 //
 // usage: realtime_fanout_bench [rounds per size, 20] [sizes, "10,100,1000"] [members, 10]
 // KESTRIO_HARNESS_BACKEND names another build's kestrio-backend to measure it instead.

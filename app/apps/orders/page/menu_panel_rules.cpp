@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
 #include "app/domain/orders/ticket_json_read.h"
 #include "app/utils/string_utils.h"
@@ -33,14 +32,10 @@ std::optional<int> readMinutes(const std::string& text) {
 bool voided(const Json& line) {
   auto it = line.find("status");
   if (it == line.end() || !it->is_string()) return false;
-  const std::string& status = it->get_ref<const std::string&>();
-  auto is = [&status](std::string_view word) {
-    return status.size() == word.size() &&
-           std::equal(status.begin(), status.end(), word.begin(), [](char a, char b) {
-             return (a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a) == b;
-           });
-  };
-  return is("VOID") || is("TO_VOID");
+  const std::string& text = it->get_ref<const std::string&>();
+  const QLatin1StringView status(text.data(), static_cast<qsizetype>(text.size()));
+  return status.compare(QLatin1StringView("VOID"), Qt::CaseInsensitive) == 0 ||
+         status.compare(QLatin1StringView("TO_VOID"), Qt::CaseInsensitive) == 0;
 }
 
 std::int64_t lineCount(const Json& line) {

@@ -1,11 +1,11 @@
 #include "app/apps/orders/page/order_page.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
-#include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
