@@ -1,4 +1,5 @@
 #include "backend/harness/backend_harness.h"
+#include "common/testing/free_port.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -45,46 +46,6 @@ QString pgBin(const char* tool) {
     if (QFile::exists(p)) return p;
   }
   return tool;
-}
-
-// Whether a listening socket could take `port` on loopback now (0: any port).
-int bindLoopback(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return 0;
-  const int yes = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return 0;
-  }
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
-// A free port below the kernel's range for outgoing connections: a port from that range
-// can become some connection's local end while its server is down, and a server that
-// restarts on the same port (the gateway, whose URL the stations keep) then cannot bind.
-int freePort() {
-  int low = 32768;
-  QFile range("/proc/sys/net/ipv4/ip_local_port_range");
-  if (range.open(QIODevice::ReadOnly)) {
-    const QStringList parts = QString::fromLatin1(range.readAll()).simplified().split(' ');
-    if (!parts.isEmpty()) low = parts.front().toInt();
-  }
-  constexpr int kFirst = 10000;
-  if (low - kFirst > 1000) {
-    for (int attempt = 0; attempt < 64; ++attempt) {
-      const int port = kFirst + static_cast<int>(QRandomGenerator::global()->bounded(low - kFirst));
-      if (bindLoopback(port) == port) return port;
-    }
-  }
-  return bindLoopback(0);
 }
 
 struct Spawn {
@@ -249,7 +210,7 @@ bool BackendHarness::setUp() {
   // The same race as the gateway's port below: a port taken before the cluster binds it
   // gets another try.
   for (int attempt = 0;; ++attempt) {
-    pgPort = freePort();
+    pgPort = kestrio::testing::freeLoopbackPort();
     QString opts = QString(
                        "-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off "
                        "-c full_page_writes=off -c max_connections=60")
@@ -322,7 +283,7 @@ bool BackendHarness::setUp() {
   int port = 0;
   const std::map<std::string, std::string> base = env;
   for (int attempt = 0;; ++attempt) {
-    port = freePort();
+    port = kestrio::testing::freeLoopbackPort();
     env = base;
     env["KESTRIO_PORT"] = std::to_string(port);
     // Split: the gateway stands in for a hosted project, which runs none of the program's
@@ -394,7 +355,7 @@ bool BackendHarness::startFunctions(std::map<std::string, std::string> env) {
   env["KESTRIO_LOCAL_PAYMENTS"] = "on";
   const QString log = root_ + "/functions.log";
   for (int attempt = 0;; ++attempt) {
-    const int port = freePort();
+    const int port = kestrio::testing::freeLoopbackPort();
     env["KESTRIO_PORT"] = std::to_string(port);
     const QString earlier = readFile(log);
     functionsPid_ = spawn(Spawn{{backendBinary(), "functions"}, env, log, false, 0, 0});
@@ -418,7 +379,7 @@ BackendHarness::Server BackendHarness::startFunctionsServer(const std::map<std::
   const QString log = root_ + QString("/functions-%1.log").arg(++n);
   Server server;
   for (int attempt = 0; attempt < 5; ++attempt) {
-    const int port = freePort();
+    const int port = kestrio::testing::freeLoopbackPort();
     env["KESTRIO_PORT"] = std::to_string(port);
     const QString earlier = readFile(log);
     int pid = spawn(Spawn{{backendBinary(), "functions"}, env, log, false, 0, 0});

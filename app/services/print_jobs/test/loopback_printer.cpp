@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <memory>
 
+#include "common/testing/free_port.h"
+
 namespace kestrio::testing {
 
 LoopbackPrinter::LoopbackPrinter(quint16 port) {
@@ -24,12 +26,6 @@ LoopbackPrinter::LoopbackPrinter(quint16 port) {
   });
 }
 
-quint16 LoopbackPrinter::closedPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  const quint16 port = probe.serverPort();
-  probe.close();
-  return port;
-}
+quint16 LoopbackPrinter::closedPort() { return static_cast<quint16>(testing::freeLoopbackPort()); }
 
 }  // namespace kestrio::testing

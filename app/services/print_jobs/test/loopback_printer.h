@@ -22,7 +22,8 @@ class LoopbackPrinter : public QObject {
   // One entry per closed connection, in the order they closed.
   const std::vector<QByteArray>& prints() const { return prints_; }
 
-  // A loopback port nobody listens on.
+  // A loopback port nobody listens on, that a printer can start on again later: outside
+  // the range the kernel gives connections' local ends.
   static quint16 closedPort();
 
   // Stops listening once this many connections came in, so later ones are refused: a
