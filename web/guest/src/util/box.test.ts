@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { Box, memoryStorage } from "./box";
 import { newPaymentId, newUuid } from "./ids";
 
@@ -73,15 +73,31 @@ describe("the box lock without a lock manager", () => {
     await expect(box.locked(async () => 7)).resolves.toBe(7);
   });
 
+  // On a clock of the test's own: ten lifetimes of the lock pass while the section runs,
+  // each renewal on time whatever the machine is doing.
   it("the lock is renewed while a long section runs", async () => {
-    const storage = memoryStorage();
-    const a = new Box("b", storage, { ...opts, lockTtlMs: 30 });
-    const b = new Box("b", storage, { ...opts, lockTtlMs: 30 });
-    const order: string[] = [];
-    const long = a.locked(async () => { order.push("a in"); await pause(120); order.push("a out"); });
-    await pause(5);
-    const short = b.locked(async () => void order.push("b"));
-    await Promise.all([long, short]);
-    expect(order).toEqual(["a in", "a out", "b"]);
+    vi.useFakeTimers();
+    try {
+      const storage = memoryStorage();
+      const a = new Box("b", storage, { ...opts, lockTtlMs: 30 });
+      const b = new Box("b", storage, { ...opts, lockTtlMs: 30 });
+      const order: string[] = [];
+      let finishA = () => {};
+      const long = a.locked(async () => {
+        order.push("a in");
+        await new Promise<void>((r) => (finishA = r));
+        order.push("a out");
+      });
+      await vi.advanceTimersByTimeAsync(5);
+      const short = b.locked(async () => void order.push("b"));
+      await vi.advanceTimersByTimeAsync(300);
+      expect(order).toEqual(["a in"]);
+      finishA();
+      await vi.advanceTimersByTimeAsync(50);
+      await Promise.all([long, short]);
+      expect(order).toEqual(["a in", "a out", "b"]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
