@@ -15,6 +15,7 @@
 #include "app/platform/supabase/supabase_client.h"
 #include "app/platform/supabase/test/wait_until.h"
 #include "backend/harness/backend_harness.h"
+#include "common/testing/free_port.h"
 
 namespace kestrio::supabase {
 namespace {
@@ -384,20 +385,11 @@ TEST_F(BackendClient, ProcedureWithARowResult) {
   EXPECT_TRUE(hidden["name"].is_null());
 }
 
-// A port that was free a moment ago and is closed now.
-quint16 closedPort() {
-  QTcpServer probe;
-  EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-  quint16 port = probe.serverPort();
-  probe.close();
-  return port;
-}
-
 TEST_F(BackendClient, UnreachableServiceAndSilentServiceAreTypedErrors) {
   SupabaseOptions options;
   options.anonKey = harness().anonKey();
   options.sessionStore = std::make_shared<MemorySessionStore>();
-  options.url = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+  options.url = QStringLiteral("http://127.0.0.1:%1").arg(kestrio::testing::freeLoopbackPort());
   SupabaseClient down(options);
   ApiResult<PostgrestResponse> refused = QCoro::waitFor(down.from("stores").select("id").execute());
   ASSERT_FALSE(refused.ok());

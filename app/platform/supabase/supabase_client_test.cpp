@@ -11,6 +11,7 @@
 #include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/test/fake_http_server.h"
 #include "app/utils/log.h"
+#include "common/testing/free_port.h"
 
 namespace kestrio::supabase {
 namespace {
@@ -287,12 +288,7 @@ TEST(SupabaseSession, SignOutClearsEvenWhenTheServerNoLongerKnowsTheSession) {
 }
 
 TEST(SupabaseTransport, UnreachableServerIsANetworkError) {
-  quint16 port;
-  {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    port = probe.serverPort();
-  }
+  const int port = kestrio::testing::freeLoopbackPort();
   SupabaseOptions options;
   options.url = QStringLiteral("http://127.0.0.1:%1").arg(port);
   options.anonKey = "k";
