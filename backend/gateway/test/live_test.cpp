@@ -1,9 +1,9 @@
 // Realtime over a real WebSocket, storage and functions, against the real cluster.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QWebSocket>
 
 #include "backend/gateway/test/fixtures.h"
@@ -258,18 +258,20 @@ TEST(Realtime, AMessagePastTheBoundClosesTheSocketWith1009) {
   const long long before = processMemoryKb(harness().gatewayPid());
   ASSERT_GT(before, 0);
   QWebSocket ws;
-  QEventLoop loop;
-  QObject::connect(&ws, &QWebSocket::connected, &loop, &QEventLoop::quit);
-  QObject::connect(&ws, &QWebSocket::disconnected, &loop, &QEventLoop::quit);
-  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  // Runs events until the socket's state is no longer from, or the time is up.
+  auto waitLeaving = [&ws](QAbstractSocket::SocketState from, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (ws.state() == from && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  };
   ws.open(QUrl(wsUrl()));
-  loop.exec();
+  waitLeaving(QAbstractSocket::ConnectingState, 5000);
   ASSERT_EQ(ws.state(), QAbstractSocket::ConnectedState);
   bool answered = false;
   QObject::connect(&ws, &QWebSocket::textMessageReceived, [&](const QString&) { answered = true; });
   ws.sendTextMessage(heartbeat(1 << 20));
-  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-  if (ws.state() == QAbstractSocket::ConnectedState) loop.exec();
+  waitLeaving(QAbstractSocket::ConnectedState, 10000);
+  waitLeaving(QAbstractSocket::ClosingState, 5000);
   EXPECT_NE(ws.state(), QAbstractSocket::ConnectedState) << "still open after a 1 MB message";
   EXPECT_EQ(ws.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
   EXPECT_FALSE(answered);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QUrl>
+#include <algorithm>
 
 #include "backend/gateway/test/fixtures.h"
 
@@ -51,10 +52,10 @@ QByteArray RawConnection::poll() {
 bool RawConnection::closedByServer(int timeoutMs) {
   QElapsedTimer clock;
   clock.start();
-  while (socket_.state() == QAbstractSocket::ConnectedState && clock.elapsed() < timeoutMs) {
-    socket_.waitForReadyRead(100);
+  do {
+    socket_.waitForReadyRead(static_cast<int>(std::clamp<qint64>(timeoutMs - clock.elapsed(), 1, 100)));
     got_ += socket_.readAll();
-  }
+  } while (socket_.state() == QAbstractSocket::ConnectedState && clock.elapsed() < timeoutMs);
   got_ += socket_.readAll();
   return socket_.state() != QAbstractSocket::ConnectedState;
 }

@@ -21,7 +21,8 @@ class RawConnection {
   QByteArray answer(int timeoutMs = 5000, qsizetype from = 0);
   // What has come so far, without waiting for more.
   QByteArray poll();
-  // Whether the server closed the connection within timeoutMs (what it sent is kept).
+  // Whether the server closed the connection within timeoutMs (what it sent is kept; 1
+  // looks once).
   bool closedByServer(int timeoutMs);
   QTcpSocket& socket() { return socket_; }
 
