@@ -339,6 +339,25 @@ TEST(ClientAddress, OnlyATrustedProxysForwardingIsRead) {
   for (const Case& c : cases) EXPECT_EQ(clientAddress(proxies, c.peer, c.forwarded), c.want) << c.name;
 }
 
+// What the counts per address count an address under: IPv4 as itself, IPv6 by its /64,
+// so one subscriber's many addresses are one.
+TEST(ClientAddress, CountsIpv6ByItsSlash64) {
+  struct Case {
+    std::string address, bucket;
+  };
+  const Case cases[] = {
+      {"203.0.113.5", "203.0.113.5"},
+      {"::ffff:203.0.113.5", "203.0.113.5"},
+      {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+      {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+      {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+      {"not an address", "not an address"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(addressBucket(c.address), c.bucket) << c.address;
+  EXPECT_TRUE(isTrustedProxy(addressList("10.0.0.9"), "::ffff:10.0.0.9"));
+  EXPECT_FALSE(isTrustedProxy(addressList("10.0.0.9"), "10.0.0.10"));
+}
+
 TEST(RestQuery, SelectWithAliasCastPathAndEmbeds) {
   std::vector<SelectItem> items;
   QueryError err;
