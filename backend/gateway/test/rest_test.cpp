@@ -775,6 +775,36 @@ TEST(RestReaders, BothReadersAnswerAlike) {
   EXPECT_EQ(one.answer(), answers[key.name]) << "after it";
 }
 
+// Requests in the forms the plain reader leaves, as the first of a connection and after
+// another: bare line feeds, an Upgrade the gateway does not take, an escape in the path.
+// Each is read and answered as its plain form is.
+TEST(RestReaders, OtherFormsAreReadFirstOrLater) {
+  const QByteArray plain = restReadersRequest("GET", "/rest/v1/stores?select=id", "HTTP/1.1", {}, {});
+  const struct {
+    const char* name;
+    QByteArray request;
+  } cases[] = {
+      {"bare line feeds", "GET /rest/v1/stores?select=id HTTP/1.1\nHost: 127.0.0.1\n\n"},
+      {"an upgrade to another protocol",
+       "GET /rest/v1/stores?select=id HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: h2c\r\n\r\n"},
+      {"an escape in the path", "GET /rest/v1/st%6Fres?select=id HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
+  };
+  RestReadersConnection reference;
+  ASSERT_TRUE(reference.ready());
+  reference.write(plain);
+  const QByteArray want = reference.answer();
+  ASSERT_TRUE(want.startsWith("HTTP/1.1 401 ")) << want.toStdString();
+  for (const auto& c : cases) {
+    RestReadersConnection first, later;
+    ASSERT_TRUE(first.ready() && later.ready()) << c.name;
+    first.write(c.request);
+    EXPECT_EQ(first.answer(), want) << c.name << ", first";
+    later.write(plain + c.request);
+    EXPECT_EQ(later.answer(), want) << c.name << ", before it";
+    EXPECT_EQ(later.answer(), want) << c.name << ", after a plain one";
+  }
+}
+
 namespace {
 
 // The gateway's resident memory in kB.
