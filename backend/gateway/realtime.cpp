@@ -436,9 +436,9 @@ void Realtime::accept(std::unique_ptr<QWebSocket> ws) {
     return;
   }
   // Sockets are counted by the address they come from (through a trusted proxy, its client's).
-  const std::string bucket = addressBucket(clientAddress(gw_.config().trustedProxies,
-                                                         ws->peerAddress().toString().toStdString(),
-                                                         ws->request().rawHeader("X-Forwarded-For").toStdString()));
+  const std::string bucket =
+      addressBucket(clientAddress(gw_.config().trustedProxies, ws->peerAddress().toString().toStdString(),
+                                  ws->request().rawHeader("X-Forwarded-For").toStdString()));
   if (perAddress_[bucket] >= gw_.config().realtimePerAddress) {
     ws->close(QWebSocketProtocol::CloseCodePolicyViolated,
               "ConnectionRateLimitReached: too many realtime connections from this address");

@@ -124,9 +124,7 @@ HttpResponse overBudget(BodyBudget::Take t) {
 }
 
 // A request that came too slowly: cut, and what it held of the bodies in flight given back.
-HttpResponse requestTimeout() {
-  return postgrestError(408, "PGRST408", "The request came too slowly: send it again");
-}
+HttpResponse requestTimeout() { return postgrestError(408, "PGRST408", "The request came too slowly: send it again"); }
 
 // What a connection's socket buffers at most: the plain reader's largest request, head and
 // body. Past it nothing more is read off the connection until the reader has taken some.

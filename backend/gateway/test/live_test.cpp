@@ -242,11 +242,11 @@ TEST(Realtime, ProtocolTwoJoinsReceivesChangesAndAnswersHeartbeatsInArrays) {
 // none of it. One within the bound (a join with a long filter would be) is answered.
 TEST(Realtime, AMessagePastTheBoundClosesTheSocketWith1009) {
   auto heartbeat = [](qsizetype padding) {
-    return QString::fromStdString(Json{{"topic", "phoenix"},
-                                       {"event", "heartbeat"},
-                                       {"payload", {{"pad", std::string(padding, 'p')}}},
-                                       {"ref", "big"}}
-                                      .dump());
+    return QString::fromStdString(Json{
+        {"topic", "phoenix"},
+        {"event", "heartbeat"},
+        {"payload", {{"pad", std::string(padding, 'p')}}},
+        {"ref", "big"}}.dump());
   };
   {
     WsClient ws(wsUrl());

@@ -940,8 +940,8 @@ TEST(BodyBounds, ChunkedBodiesPastTheBoundAreDroppedNotKept) {
   };
   const Target targets[] = {{"serve", harness().url(), harness().gatewayPid()},
                             {"functions", functions.url, functions.pid}};
-  const QByteArray first = "GET /functions/v1/x%41 HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
-                           harness().anonKey().toUtf8() + "\r\n\r\n";
+  const QByteArray first =
+      "GET /functions/v1/x%41 HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + harness().anonKey().toUtf8() + "\r\n\r\n";
   const QByteArray piece = "100000\r\n" + QByteArray(1 << 20, 'x') + "\r\n";
   for (const Target& target : targets) {
     SCOPED_TRACE(target.what);
