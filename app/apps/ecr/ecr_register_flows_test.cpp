@@ -589,9 +589,13 @@ TEST(EcrRegisterFlows, TheSalesIntentAndLostVoidAndAdjustAnswersAreKept) {
   const std::string sent = s.peer.requests().back()["biz_data"].value("merchant_order_no", "");
   EXPECT_EQ(firstPay(keptDuringTheSale[0]["record"])["trans_id"], sent);
   EXPECT_EQ(firstPay(keptDuringTheSale[0]["record"])["status"], "UNKNOWN");
+  // Kept under the station's own reference, so a void after a stop reaches the sale.
+  EXPECT_EQ(firstPay(keptDuringTheSale[0]["record"])["ext_info"]["reference_kind"], "ecr");
   EXPECT_TRUE(s.recorder().box().pending().empty());
   auto orders = s.registerOrders();
   ASSERT_EQ(orders.size(), 1u);
+  EXPECT_FALSE(firstPay(orders[0])["ext_info"].contains("reference_kind"))
+      << "the answer's reference is the terminal's";
   const std::string ref = firstPay(orders[0])["trans_id"];
   const std::string id = orders[0]["uuid"];
   press(result, "OK");
