@@ -84,6 +84,9 @@ async function charge(plan: CardPaymentPlan, card: CardFields, amount: number): 
   const chargedBefore = r.status === 409 && asText(body.error) === alreadyCharged;
   if (!approved && !chargedBefore) {
     session.endChargeAttempt(uuid);
+    // Refused (another guest paid, the due changed): the table's order is read again, so
+    // the cart shows what the backend holds, not the button it had.
+    if (asText(o.table_id)) void session.refreshTable();
     // The backend's total is another than the one charged: the guest confirms the new one.
     const due = r.status === 409 ? amountDueOf(body) : null;
     if (due !== null) return { amountDue: due };
