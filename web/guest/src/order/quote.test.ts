@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { amountDueOf, feeTextKey, readQuote, sentLinesDiffer, shownFigures } from "./quote";
+import { amountDueOf, feeTextKey, quotable, readQuote, sentLinesDiffer, shownFigures } from "./quote";
 
 const reply = {
   uuid: "o1", lines: [], subtotal: "4.50", discount: "0.00", fees: [{ key: "online", name: "Online Fee", amount: "0.50" }, { key: "bag", name: "Bag", amount: "0.00" }],
@@ -61,4 +61,14 @@ describe("the quote's lines against the cart's", () => {
     const device = shownFigures(null, { data: { order: { fee: { data: { delivery: { name: "Delivery Fee", amount: "3.50" } } }, cd_dollar: "0.40" } } });
     expect(device.fees.map((f) => f.key)).toEqual(["delivery", "cd"]);
   });
+});
+
+describe("a quote asked only when the backend can answer it", () => {
+  const address = { addr1: "140 Oak Street", city: "Springfield", state: "CA" };
+  it.each([
+    { name: "a pickup", order: { kind: "pickup", data: {} }, ok: true },
+    { name: "a delivery before its address is typed", order: { kind: "delivery", data: { customer: { addr1: "", city: "" } } }, ok: false },
+    { name: "a delivery with its street only", order: { kind: "delivery", data: { customer: { addr1: "140 Oak Street" } } }, ok: false },
+    { name: "a delivery with its address", order: { kind: "delivery", data: { customer: address } }, ok: true },
+  ])("$name", ({ order, ok }) => expect(quotable(order)).toBe(ok));
 });

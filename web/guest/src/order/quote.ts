@@ -40,6 +40,14 @@ export function readQuote(reply: unknown): Quote | null {
   };
 }
 
+// Whether the order holds what the backend needs to quote it: a delivery its address
+// (the street, the city and the state); asked before, it would only be refused.
+export function quotable(order: JsonMap | null): boolean {
+  if (asText(order?.kind) !== "delivery") return true;
+  const c = mapOf(mapOf(order?.data).customer);
+  return ["addr1", "city", "state"].every((k) => asText(c[k]).trim() !== "");
+}
+
 // The ids of the lines the backend's quote holds as sent (not new in this request);
 // null when the reply lists no lines.
 export function backendSentIds(reply: unknown): string[] | null {

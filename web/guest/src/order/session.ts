@@ -12,7 +12,7 @@ import { ensureOnlineFee, followPercentTip } from "./online_edits";
 import { missesRequiredChoice } from "./editor_rules";
 import { markRound } from "./submission";
 import { joinTableOrder } from "./table_merge";
-import { backendSentIds, Quote, readQuote, sentLinesDiffer } from "./quote";
+import { backendSentIds, quotable, Quote, readQuote, sentLinesDiffer } from "./quote";
 import { deepCopy, detailsOf, isMap, JsonMap, listOf, mapOf } from "./types";
 
 export function createScanDraft(template: JsonMap, storeId: string, tableId: string | null, now: Date): JsonMap {
@@ -231,6 +231,7 @@ export class GuestOrderSession {
     if (!o || !detailsOf(o).length || this.quoteSupported === false || this.storeId === "demo") return null;
     // A line still missing a required choice would only be refused: the estimate stands.
     if (detailsOf(o).some((l) => l.submitted !== true && missesRequiredChoice(this.ctx.menu, l))) return null;
+    if (!quotable(o)) return null;
     const ask = deepCopy(o);
     if (ask.status !== "submitted" && ask.status !== "pending_payment") ask.status = "submitted";
     const seq = ++this.quoteSeq;
