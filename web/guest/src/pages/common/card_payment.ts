@@ -75,7 +75,7 @@ async function charge(plan: CardPaymentPlan, card: CardFields, amount: number): 
     r = await guestApi.magensaCheckout({ store_id: plan.storeId, amount, payment_id: paymentId, ...named, ...card });
   } catch (e) {
     // No answer: the charge may have happened; the same payment id is used again.
-    showSnack(isOffline(e) ? offlineNotice() : t("guest_payment_failed_reason", reasonText(reasonOf(e))), 4000, "red");
+    showSnack(isOffline(e) ? t("guest_payment_reply_lost") : t("guest_payment_failed_reason", reasonText(reasonOf(e))), 4000, "red");
     return false;
   }
   const body = r.data ?? {};
