@@ -136,6 +136,7 @@ try {
     await wp.goto(`${lan}/online/${store}/menu`);
     await wp.getByTestId("menu").waitFor();
     await addItem(wp, "Starters", "itm-french-fries");
+    await wp.getByTestId("bottom-bar").waitFor();
     await wp.evaluate((s) => localStorage.setItem(`store_${s}_public:locale`, JSON.stringify("ja")), store);
     await wp.reload();
     await wp.getByTestId("menu").waitFor();
