@@ -67,6 +67,9 @@ const reasons: Record<string, string> = {
   "too many messages": "guest_reason_receipt_limit",
   "the order is not taken yet: its receipt follows its payment": "guest_reason_receipt_not_yet",
   "no such order of yours at this store": "guest_reason_order_not_found",
+  "no such order of this store": "guest_reason_order_not_found",
+  // The address lookups.
+  "too many lookups: please wait a moment": "guest_reason_wait",
 };
 
 // Reasons that carry a number, with the key that says them.
