@@ -9,6 +9,8 @@
 #include "app/apps/orders/ticket/recall_order_tile.h"
 #include "app/apps/payments/services/order_completion_service.h"
 #include "app/domain/orders/order_payment_utils.h"
+#include "app/domain/receipts/receipt_rules.h"
+#include "app/services/kitchen/kitchen_printer.h"
 #include "app/services/payments/gift_card_ledger.h"
 #include "app/theme/theme_data.h"
 #include "app/utils/money.h"
@@ -522,7 +524,7 @@ TEST_F(SplitActionsTest, ChangeServerChecksTheClockIn) {
   store->setData("workflow", "transferred_server_must_clockin", true);
   answered<ServerSelectionDialog>(Json{{"op", "change_server"}}, std::string("boss"));
   EXPECT_EQ(ticket()["server_id"], "boss") << "an administrator needs no clock-in";
-  EXPECT_EQ(ticket()["server"], (Json{{"id", "boss"}}));
+  EXPECT_EQ(ticket()["server"], (Json{{"id", "boss"}, {"first_name", ""}, {"last_name", ""}}));
   answered<ServerSelectionDialog>(Json{{"op", "change_server"}}, std::string("e1"));
   EXPECT_EQ(ticket()["server_id"], "boss");
   EXPECT_EQ(snacks.messages.back(), "Selected server is not clocked in");
@@ -558,6 +560,44 @@ TEST_F(SplitActionsTest, ChangeTableWritesTheNamesFromTheHouse) {
     EXPECT_EQ(ticket(idx)["data"]["order"]["table"], "t2") << "a table without a name is named by its id";
     EXPECT_EQ(ticket(idx)["data"]["order"]["room_name"], "Main");
   }
+}
+
+// A party moved from T1 to Patio's Table 12 and handed from Ann to Bo Chen, on an order with
+// two split tickets: every ticket, its facts, the kitchen ticket and the receipt name the
+// new table and server.
+TEST_F(SplitActionsTest, AMovedOrderNamesItsNewTableAndServerOnEveryTicket) {
+  Json h = house();
+  h["t12"] = {{"kind", "TABLE"}, {"name", "Table 12"}, {"x", 0.1}, {"y", 0.1}};
+  h["r2"]["subs"] = Json::array({"t12"});
+  store->setWholeData("house", h);
+  store->setData("users", "e1", Json{{"kind", "EMPLOYEE"}, {"code", "1111"}, {"first_name", "Ann"}, {"last_name", "Lee"}});
+  store->setData("users", "e2", Json{{"kind", "EMPLOYEE"}, {"code", "2222"}, {"first_name", "Bo"}, {"last_name", "Chen"}});
+  answered<_TableSelectionDialogContent>(Json{{"op", "change_table"}}, _TableSelectionResult{"t1", "r1"});
+  answered<ServerSelectionDialog>(Json{{"op", "change_server"}}, std::string("e1"));
+  addLines({line("cake")});
+  awaitTask(orders->addSplits(orderId, 2));
+
+  answered<_TableSelectionDialogContent>(Json{{"op", "change_table"}}, _TableSelectionResult{"t12", "r2"});
+  answered<ServerSelectionDialog>(Json{{"op", "change_server"}}, std::string("e2"));
+  const Json server{{"id", "e2"}, {"first_name", "Bo"}, {"last_name", "Chen"}};
+  for (int idx : {-1, 0, 1}) {
+    SCOPED_TRACE(idx);
+    const Json t = ticket(idx);
+    EXPECT_EQ(t["table_name"], "Table 12");
+    EXPECT_EQ(t["room_name"], "Patio");
+    EXPECT_EQ(t["facts"]["table_name"], "Table 12");
+    EXPECT_EQ(t["facts"]["room_name"], "Patio");
+    EXPECT_EQ(t["server"], server);
+    EXPECT_EQ(t["data"]["order"]["server"], server);
+    EXPECT_EQ(t["server_first_name"], "Bo");
+    EXPECT_EQ(t["data"]["order"]["server_last_name"], "Chen");
+    EXPECT_EQ(t["facts"]["server_name"], "Bo Chen");
+    EXPECT_EQ(receipt_rules::serverName(t, t["data"]["order"], +[](const QString& v) { return v; }), "Bo Chen");
+  }
+  KitchenPrinter kitchen;
+  const QString text = kitchen.defaultText(ticket(), Json{{"print_store", false}});
+  EXPECT_TRUE(text.contains(QStringLiteral("Table 12"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("T1"))) << text.toStdString();
 }
 
 TEST_F(SplitActionsTest, TableDialogOpensOnTheOrdersRoom) {
