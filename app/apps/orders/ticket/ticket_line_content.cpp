@@ -106,7 +106,8 @@ TicketLineContent buildTicketLine(const Json& line, int position, const TicketBo
   if (out.separator) return out;
 
   out.qtyText = _formatQty(_parseQtyDouble(at(line, "count")));
-  out.label = _ticketItemLabel(line, std::nullopt, input.display.showCode, input.useLan2);
+  out.label = _ticketItemLabel(line, std::nullopt, input.display.showCode, input.useLan2,
+                               l10n::languageCode(input.texts.language()).toStdString());
   out.labelBold = out.selected && !selectedModPresent(input.selectedModId);
   out.discChip = percDiscChip(at(line, "perc_disc"));
   if (out.state == LineState::hold) {
