@@ -1,7 +1,10 @@
 // The split-ticket, merge, guest, table and server actions through the dispatcher, with
 // their dialogs answered the way staff would.
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/apps/orders/dispatcher/table_selection_dialog.h"
 #include "app/apps/orders/dispatcher/test/order_ui_dispatcher_fixture.h"
@@ -629,6 +632,16 @@ TEST_F(SplitActionsTest, TableDialogOpensOnTheOrdersRoom) {
   EXPECT_NEAR(t2->width(), std::min(area.width(), area.height()) / 10.0, 1)
       << "a tenth of the plan's square without w";
   EXPECT_EQ(t2->width(), t2->height()) << "as drawn in the editor: square";
+  // The release of a touch begun before the plan showed picks nothing; a tap on the tile does.
+  int taps = 0;
+  QObject::connect(t1, &_TableDialogButton::tapped, [&taps] { ++taps; });
+  const QPointF centre = QRectF(t1->rect()).center();
+  QMouseEvent release(QEvent::MouseButtonRelease, centre, t1->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(t1, &release);
+  EXPECT_EQ(taps, 0);
+  QTest::mouseClick(t1, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+  EXPECT_EQ(taps, 1);
   t1->resize(t1->width(), _TableDialogButton::kInfoLineAbove);
   EXPECT_EQ(t1->infoLine(), "") << "no info line at 50 px";
 
