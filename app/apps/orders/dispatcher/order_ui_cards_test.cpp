@@ -350,7 +350,10 @@ TEST_F(CardActionsTest, TheSeedsGiftCardItemSoldIssuesACard) {
   ASSERT_NE(field("cardNumber"), nullptr) << "the item opens the card dialog";
   keys({"7", "1", "0", "0", "OK"});
   ASSERT_TRUE(waitUntil([&] { return field("amount")->hasFocus(); }));
-  keys({"2", "5", "OK"});
+  // The Initial Amount takes the keyboard as it takes the pad.
+  QTest::keyClicks(field("amount"), "2x5");
+  EXPECT_EQ(field("amount")->text(), "25");
+  QTest::keyClick(field("amount"), Qt::Key_Return);
   awaitTask(std::move(pending));
   ASSERT_EQ(lines().size(), 1u);
   const Json gc = lines()[0];
