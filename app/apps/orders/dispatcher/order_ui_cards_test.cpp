@@ -361,19 +361,7 @@ TEST_F(CardActionsTest, TheSeedsGiftCardItemSoldIssuesACard) {
   EXPECT_EQ(gc["gc_card_number"], "7100");
   EXPECT_DOUBLE_EQ(readGrandTotal(ticket()), 25.00);
 
-  struct Ledger final : GiftCardLedger {
-    std::vector<std::pair<std::string, double>> activations;
-    QCoro::Task<Json> findByCardNumber(std::string) override { co_return Json(nullptr); }
-    QCoro::Task<Json> createCard(std::string, bool, double, GiftCardDetails) override { co_return Json{{"id", "g"}}; }
-    QCoro::Task<GiftCardTxResult> transact(std::string card, GiftCardTxType type, double amount,
-                                           GiftCardTxOptions) override {
-      if (type == GiftCardTxType::ACTIVATE) activations.emplace_back(card, amount);
-      GiftCardTxResult result;
-      result.success = true;
-      result.txId = "tx-" + card;
-      co_return result;
-    }
-  } ledger;
+  ActivationLedger ledger;
   run(orders->editOrder(orderId, [](Json& t) {
     t["data"]["pay"].push_back(Json{{"id", "cash-1"}, {"status", "APPROVED"}, {"method", "CASH"}, {"action", "SALE"},
                                     {"amount", "25.00"}, {"tip", "0.00"}});

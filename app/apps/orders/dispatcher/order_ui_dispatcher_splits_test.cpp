@@ -54,21 +54,6 @@ class SplitActionsTest : public OrderUiDispatcherTest {
   Json evenSplit(int n) { return answered<_ItemSplitDialogContent>(Json{{"op", "even_split"}}, n); }
 };
 
-// Records the activations the completion of a paid ticket asks for.
-class SplitActivationLedger final : public GiftCardLedger {
- public:
-  std::vector<std::pair<std::string, double>> activations;
-  QCoro::Task<Json> findByCardNumber(std::string) override { co_return Json{{"id", "g"}}; }
-  QCoro::Task<Json> createCard(std::string, bool, double, GiftCardDetails) override { co_return Json{{"id", "g"}}; }
-  QCoro::Task<GiftCardTxResult> transact(std::string card, GiftCardTxType type, double amount,
-                                         GiftCardTxOptions) override {
-    if (type == GiftCardTxType::ACTIVATE) activations.emplace_back(card, amount);
-    GiftCardTxResult result;
-    result.success = true;
-    result.txId = "tx-" + card;
-    co_return result;
-  }
-};
 
 // ---- even and item split ----
 
@@ -122,7 +107,7 @@ TEST_F(SplitActionsTest, AGiftCardLineIsNeverDividedAndLoadsItsCardOnce) {
   EXPECT_EQ(sold["name"], "GC-7100 New");
   EXPECT_TRUE(sold["id"].get<std::string>().starts_with("even-"));
 
-  SplitActivationLedger ledger;
+  ActivationLedger ledger;
   for (int t : {0, 1}) {
     SCOPED_TRACE(t);
     addPay(cash("pay-" + std::to_string(t), {{"action", "SALE"}, {"amount", moneyText(readGrandTotal(ticket(t)))}}), t);
