@@ -419,7 +419,8 @@ TEST_F(WaitlistManagePageFlows, TheAddDialogStaysUntilItsEntryIsValid) {
     const char* message;
   };
   const Case refused[] = {{"  ", "12", "Please enter customer name"},
-                          {"Cy", "555-123-456", "Please enter a valid 10-digit phone number"}};
+                          {"Cy", "555-123-456", "Please enter a valid 10-digit phone number"},
+                          {"Cy", "tel 555-123-4567 8", "Please enter a valid 10-digit phone number"}};
   for (const Case& c : refused) {
     name->setText(QString::fromLatin1(c.name));
     phone->setText(QString::fromLatin1(c.phone));
@@ -428,16 +429,16 @@ TEST_F(WaitlistManagePageFlows, TheAddDialogStaysUntilItsEntryIsValid) {
     EXPECT_EQ(m.dialog(), dialog);
   }
   name->setText(QStringLiteral(" Cy Young "));
-  phone->setText(QStringLiteral("tel 555-123-4567 8"));
+  phone->setText(QStringLiteral("tel +1 555-123-4567"));
   dialog->findChild<QToolButton*>(QStringLiteral("addPlus"))->click();
   QTest::keyClicks(dialog->findChild<QWidget*>(QStringLiteral("addNotes")), QStringLiteral("  window seat  "));
   submit->click();
-  ASSERT_TRUE(waitUntil([&] { return s.snacks.shown.size() == 3; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return s.snacks.shown.size() == 4; }, 10000));
   EXPECT_EQ(s.snacks.last(), "Cy Young (party of 3) added to waitlist");
   const Json stored = waitingPagesStored(s.storeId);
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].at("name"), "Cy Young");
-  EXPECT_EQ(stored[0].at("phone"), "55512345678");
+  EXPECT_EQ(stored[0].at("phone"), "5551234567");
   EXPECT_EQ(stored[0].at("notes"), "window seat");
   EXPECT_TRUE(waitingPagesOutbox(s.storeId).empty()) << "a party the host adds gets no text";
   EXPECT_EQ(m.cards().size(), 1u);
@@ -525,6 +526,21 @@ TEST_F(WaitlistManagePageFlows, HistoryShowsAPastDayWithoutActions) {
   EXPECT_EQ(past->findChild<QLabel*>(QStringLiteral("waitlistName"))->text(), "Past");
   EXPECT_NE(past->findChild<QLabel*>(QStringLiteral("waitlistBadge")), nullptr);
   EXPECT_EQ(past->findChild<QPushButton*>(QStringLiteral("seatButton")), nullptr) << "history has no actions";
+
+  // A read the backend refuses says so, not "no entries", and Retry reads the day again.
+  harness().query("REVOKE SELECT ON app_public.waitlist_tb FROM authenticated", {});
+  answer = QDate(2026, 3, 1);
+  m.chip("chipHistory");
+  const bool refused = waitUntil([&] { return !m.page->historyLoading(); }, 10000);
+  const std::string shown = m.text("waitlistEmpty").toStdString();
+  auto* retry = m.page->findChild<QPushButton*>(QStringLiteral("waitlistHistoryRetry"));
+  harness().query("GRANT SELECT ON app_public.waitlist_tb TO authenticated", {});
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(shown, "Could not load the waitlist history");
+  EXPECT_TRUE(m.cards().empty());
+  ASSERT_NE(retry, nullptr);
+  retry->click();
+  ASSERT_TRUE(waitUntil([&] { return !m.page->historyLoading() && m.cards().size() == 1; }, 10000));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/apps/waiting/models/phone_number_formatter.h"
 #include "app/apps/waiting/waitlist_dialog.h"
 #include "app/platform/haptic_feedback.h"
+#include "app/router/detached_task.h"
 #include "app/shell/app_bar.h"
 #include "app/shell/window_drag_area.h"
 #include "app/state/day/waitlist_session.h"
@@ -275,6 +276,23 @@ QWidget* WaitlistManagePage::entryList() {
     column->addStretch();
     return loading;
   }
+  if (past && _historyFailed) {
+    auto* failed = new QWidget;
+    failed->setObjectName(QStringLiteral("waitlistHistoryFailed"));
+    auto* column = new QVBoxLayout(failed);
+    column->addStretch();
+    auto* text = manageLabel(QStringLiteral("Could not load the waitlist history"), "caption", "waitlistEmpty");
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    auto* retry = new QPushButton(QStringLiteral("Retry"), failed);
+    retry->setObjectName(QStringLiteral("waitlistHistoryRetry"));
+    connect(retry, &QPushButton::clicked, this, [this] {
+      if (_historyDate) runDetached(_loadHistory(*_historyDate));
+    });
+    column->addWidget(retry, 0, Qt::AlignCenter);
+    column->addStretch();
+    return failed;
+  }
   const std::vector<Json> none;
   const std::vector<Json>& today = deps_.session ? deps_.session->entries() : none;
   const std::vector<waitlist_view::WaitlistEntry> shown = waitlist_view::shownEntries(_filter, today, _historyEntries);
@@ -435,7 +453,13 @@ QCoro::Task<> WaitlistManagePage::_pickHistoryDate() {
   if (!self || !picked) co_return;
   _historyDate = *picked;
   _filter = QStringLiteral("HISTORY");
+  co_await _loadHistory(*picked);
+}
+
+QCoro::Task<> WaitlistManagePage::_loadHistory(QDate date) {
+  QPointer<WaitlistManagePage> self(this);
   _historyLoading = true;
+  _historyFailed = false;
   rebuild();
   if (!deps_.session) {
     _historyEntries.clear();
@@ -443,11 +467,12 @@ QCoro::Task<> WaitlistManagePage::_pickHistoryDate() {
     rebuild();
     co_return;
   }
-  std::vector<Json> rows = co_await deps_.session->fetchHistory(picked->toString(QStringLiteral("yyyy-MM-dd")));
+  std::optional<std::vector<Json>> rows = co_await deps_.session->fetchHistory(date.toString(QStringLiteral("yyyy-MM-dd")));
   if (!self) co_return;
   // A later choice of date wins over this one's late answer.
-  if (_historyDate != picked) co_return;
-  _historyEntries = std::move(rows);
+  if (_historyDate != date) co_return;
+  _historyFailed = !rows;
+  _historyEntries = rows ? std::move(*rows) : std::vector<Json>();
   _historyLoading = false;
   rebuild();
 }
@@ -584,7 +609,8 @@ QCoro::Task<> WaitlistManagePage::_showAddCustomerDialog() {
       message(QStringLiteral("Please enter customer name"), std::nullopt, kManageDefaultMs);
       return;
     }
-    if (phoneDigitsWithoutCountryCode(phone->text()).size() < 10) {
+    // Ten digits exactly (after a leading country 1): the text goes to this number.
+    if (phoneDigitsWithoutCountryCode(phone->text()).size() != 10) {
       message(QStringLiteral("Please enter a valid 10-digit phone number"), std::nullopt, kManageDefaultMs);
       return;
     }

@@ -36,6 +36,8 @@ class WaitlistManagePage : public QWidget {
 
   void setFilter(const QString& filter);
   QCoro::Task<> _pickHistoryDate();
+  // Reads the chosen date's entries (again, after a failed read).
+  QCoro::Task<> _loadHistory(QDate date);
   QCoro::Task<> _updateStatus(waitlist_view::WaitlistEntry entry, QString status);
   QCoro::Task<> _cancelEntry(waitlist_view::WaitlistEntry entry);
   QCoro::Task<> _pageCustomer(waitlist_view::WaitlistEntry entry);
@@ -62,6 +64,7 @@ class WaitlistManagePage : public QWidget {
   std::optional<QDate> _historyDate;
   std::vector<Json> _historyEntries;
   bool _historyLoading = false;
+  bool _historyFailed = false;  // the date's read failed: the list says so and offers Retry
   // Entries whose status change is on its way: a second tap would be refused and said as a failure.
   QSet<QString> updating_;
 

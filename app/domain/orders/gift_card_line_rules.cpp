@@ -61,6 +61,17 @@ Json giftCardLine(const std::string& cardNumber, double amount, bool reload, std
               {"gc_fulfilled", false}};
 }
 
+bool sellsGiftCard(const Json& menuItem) {
+  if (!menuItem.is_object()) return false;
+  if (auto flag = menuItem.find("giftcard"); flag != menuItem.end() && *flag == Json(true)) return true;
+  auto name = menuItem.find("name");
+  if (name == menuItem.end() || !name->is_string()) return false;
+  QString letters;
+  for (const QChar c : QString::fromStdString(name->get<std::string>()))
+    if (!c.isSpace() && c != u'-' && c != u'_') letters += c.toLower();
+  return letters == QLatin1String("giftcard");
+}
+
 bool holdsCard(const Json& order, const std::string& cardNumber) {
   return anyTicket(order, [&cardNumber](const Json& ticket) { return giftCardLineRulesTicketHolds(ticket, cardNumber); });
 }

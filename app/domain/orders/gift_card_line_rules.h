@@ -23,6 +23,10 @@ std::optional<double> amountOf(const QString& text);
 
 // The GIFTCARD line "giftcard-<micros>", its money and counts as numbers.
 Json giftCardLine(const std::string& cardNumber, double amount, bool reload, std::int64_t micros);
+// A menu item that sells a gift card: marked `giftcard`, or named one ("Gift Card",
+// "giftcard", any case and spacing). Its tap opens the card dialog, so no such line goes
+// on a ticket without its card number.
+bool sellsGiftCard(const Json& menuItem);
 // Whether a ticket of the order (the master or a split) already sells or loads the card.
 bool holdsCard(const Json& order, const std::string& cardNumber);
 

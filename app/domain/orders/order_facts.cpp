@@ -1,8 +1,10 @@
 #include "app/domain/orders/order_facts.h"
 
 #include <QDateTime>
+#include <cmath>
 
 #include "app/domain/orders/order_payment_utils.h"
+#include "app/domain/orders/order_pricing.h"
 #include "app/domain/orders/pricing_summary.h"
 #include "app/domain/orders/pricing_values.h"
 #include "app/utils/money.h"
@@ -96,6 +98,44 @@ pricing::LineSummary summaryOfOrder(const Json& details, const Json& order) {
     }
   }
   return s;
+}
+
+// The facts of the split tickets' lines on one ticket, their fixed charges summed.
+Json splitsPricedTogether(const Json& splits) {
+  Json merged;
+  Json lines = Json::array();
+  for (const Json& split : splits) {
+    if (!split.is_object()) continue;
+    if (merged.is_null()) merged = split;
+    const Json& details = field(field(split, "data"), "details");
+    if (details.is_array())
+      for (const Json& line : details) lines.push_back(line);
+  }
+  if (!merged.is_object()) return Json::object();
+  merged.erase("splits");
+  Json& data = merged["data"];
+  if (!data.is_object()) data = Json::object();
+  data["details"] = std::move(lines);
+  data["pay"] = Json::array();
+  if (data.contains("order") && data["order"].is_object()) data["order"].erase("split_round");
+  sumSplitCharges(merged, splits, 0, static_cast<int>(splits.size()) - 1);
+  _calcPricesInternal(merged);
+  return field(merged, "facts");
+}
+
+// The units a split ticket sells: its lines' counts, voided lines and separators left out
+// as pricing leaves them out of the item count.
+double itemUnits(const Json& split) {
+  double units = 0;
+  const Json& details = field(field(split, "data"), "details");
+  if (!details.is_array()) return 0;
+  for (const Json& line : details) {
+    const std::string status = pricing::upperText(field(line, "status"));
+    if (status == "VOID" || status == "TO_VOID" || textOrEmpty(field(line, "kind")) == "SEPARATOR") continue;
+    const double n = safeFloat(field(line, "count"), 1.0);
+    if (std::isfinite(n)) units += n;
+  }
+  return units;
 }
 
 }  // namespace
@@ -233,15 +273,40 @@ void _sumSplitFactsToRoot(Json& root, const Json& splits) {
   static constexpr const char* kSums[] = {"cash_total",   "credit_total", "house_total",   "giftcard_total",
                                           "online_total", "cash_refund",  "credit_refund", "credit_cd",
                                           "credit_tip",   "paid_total"};
+  static constexpr const char* kCounts[] = {"cash_sale_count",   "credit_sale_count",   "giftcard_sale_count",
+                                            "house_sale_count",  "online_sale_count",   "cash_refund_count",
+                                            "credit_refund_count", "giftcard_refund_count", "house_refund_count",
+                                            "online_refund_count"};
   static constexpr const char* kFlags[] = {"cash_pay",   "credit_pay", "house_pay", "giftcard_pay",
                                            "online_pay", "pay_voided", "refunded"};
+  // What the check sold is on its tickets; an even split empties the master, so its own
+  // figures count only for the lines it still holds.
+  static constexpr const char* kSales[] = {"sub_total", "tax_total", "fee_total",       "grat_total",
+                                           "discount_total", "grand_total", "liquor", "item_disc_total",
+                                           "order_disc_total"};
+  static constexpr const char* kSaleCounts[] = {"mod_count"};
+  const Json& ownLines = field(field(root, "data"), "details");
+  const bool masterHoldsLines = ownLines.is_array() && !ownLines.empty();
   double sums[std::size(kSums)] = {};
+  std::int64_t counts[std::size(kCounts)] = {};
   bool flags[std::size(kFlags)] = {};
+  double sales[std::size(kSales)] = {};
+  std::int64_t saleCounts[std::size(kSaleCounts)] = {};
+  bool unpaid = masterHoldsLines && isTrue(facts, "unpaid");
+  for (std::size_t i = 0; i < std::size(kSaleCounts); ++i)
+    saleCounts[i] = masterHoldsLines ? safeInt(field(facts, kSaleCounts[i])) : 0;
+  // A line divided over the tickets counts as its whole count, not as parts of none.
+  double units = masterHoldsLines ? static_cast<double>(safeInt(field(facts, "item_count"))) : 0.0;
   Json last4 = Json::array();
   for (const Json& split : splits) {
     const Json& sf = field(split, "facts");
     for (std::size_t i = 0; i < std::size(kSums); ++i) sums[i] += safeFloat(field(sf, kSums[i]));
+    for (std::size_t i = 0; i < std::size(kCounts); ++i) counts[i] += safeInt(field(sf, kCounts[i]));
     for (std::size_t i = 0; i < std::size(kFlags); ++i) flags[i] = flags[i] || isTrue(sf, kFlags[i]);
+    for (std::size_t i = 0; i < std::size(kSales); ++i) sales[i] += safeFloat(field(sf, kSales[i]));
+    for (std::size_t i = 0; i < std::size(kSaleCounts); ++i) saleCounts[i] += safeInt(field(sf, kSaleCounts[i]));
+    units += itemUnits(split);
+    unpaid = unpaid || isTrue(sf, "unpaid");
     const Json& l4 = field(sf, "last4");
     if (l4.is_array()) {
       for (const Json& e : l4) {
@@ -250,10 +315,28 @@ void _sumSplitFactsToRoot(Json& root, const Json& splits) {
     }
   }
   for (std::size_t i = 0; i < std::size(kSums); ++i) facts[kSums[i]] = sums[i];
+  for (std::size_t i = 0; i < std::size(kCounts); ++i) facts[kCounts[i]] = counts[i];
   for (std::size_t i = 0; i < std::size(kFlags); ++i) facts[kFlags[i]] = flags[i];
+  // An even split's tickets, each rounded on its own, carry the cents that rounding lost
+  // as split rounding: what they sold before tax, and the tax, are what their lines come
+  // to together, as the check was priced.
+  bool rounded = false;
+  for (const Json& split : splits) rounded = rounded || safeFloat(field(field(field(split, "data"), "order"), "split_round")) != 0;
+  if (rounded) {
+    const Json together = splitsPricedTogether(splits);
+    for (const char* key : {"sub_total", "tax_total", "fee_total", "grat_total", "discount_total", "liquor",
+                            "order_disc_total"})
+      for (std::size_t i = 0; i < std::size(kSales); ++i)
+        if (std::string_view(kSales[i]) == key) sales[i] = safeFloat(field(together, key));
+  }
+  for (std::size_t i = 0; i < std::size(kSales); ++i)
+    facts[kSales[i]] = roundMoney(sales[i] + (masterHoldsLines ? safeFloat(field(facts, kSales[i])) : 0.0));
+  for (std::size_t i = 0; i < std::size(kSaleCounts); ++i) facts[kSaleCounts[i]] = saleCounts[i];
+  facts["item_count"] = static_cast<std::int64_t>(std::llround(units));
+  facts["unpaid"] = unpaid;
   facts["last4"] = std::move(last4);
-  // The root's grand total is already net of its discount, so only the split
-  // payments come off it.
+  // Each ticket's total is already net of its discount, so only the split payments
+  // come off their sum.
   const double paid = sums[std::size(kSums) - 1];
   facts["balance_total"] = roundMoney(safeFloat(field(facts, "grand_total")) - paid);
   root["facts"] = std::move(facts);

@@ -22,8 +22,10 @@ Json buildOrderFacts(const Json& ticket, const pricing::LineSummary& lines, cons
 // A root's split tickets add up into it as they do after pricing.
 void copyOrderToFacts(Json& ticket);
 
-// Replaces the root's payment sums, payment flags and card list with those of its
-// split tickets, and its balance with what the split payments leave of its total.
+// Replaces the root's payment sums, counts, flags and card list with those of its split
+// tickets; its sales, tax and item counts become the tickets' sums (with its own where it
+// still holds lines), its balance what the split payments leave of that total, and it is
+// unpaid while any ticket is.
 void _sumSplitFactsToRoot(Json& root, const Json& splits);
 
 }  // namespace kestrio

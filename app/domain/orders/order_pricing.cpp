@@ -266,6 +266,14 @@ SubsPrice pricingSubs(Json& subs) {
   return r;
 }
 
+// What a line comes to before its discounts: count × (unit + extras + modifiers), the
+// modifiers once for the line when they are priced individually, never below the combo
+// minimum.
+double chargedBeforeDiscounts(double n, double u, double e, double mods, double comboMin, bool modIndividual) {
+  if (modIndividual) return n * (u + e) + std::max(0.0, mods);
+  return n * std::max(0.0, std::max(u + e + mods, comboMin));
+}
+
 // Prices one line and adds it to the summary, the hold scan included.
 void priceLine(Json& line, const Settings& st, bool khDoordash, LineSummary& s) {
   // Read everything first: the writes below may append members and move the others.
@@ -301,14 +309,7 @@ void priceLine(Json& line, const Settings& st, bool khDoordash, LineSummary& s) 
   PricingWriter w(line);
   w.money(f.itemSubTotal, "item_sub_total", base);
 
-  double total;
-  if (khDoordash) {
-    total = base;
-  } else if (st.modIndividual) {
-    total = base + std::max(0.0, m.total);
-  } else {
-    total = n * std::max(0.0, std::max(u + e + m.total, comboMin));
-  }
+  double total = khDoordash ? base : chargedBeforeDiscounts(n, u, e, m.total, comboMin, st.modIndividual);
 
   if (isVoid) {
     w.money(f.subTotal, "sub_total", total);
@@ -370,6 +371,33 @@ void setTaxEntry(Json& entries, const char* key, const char* member, double amou
 }
 
 }  // namespace
+
+void sumSplitCharges(Json& merged, const Json& splits, int first, int last) {
+  Json& order = ensureMap(ensureMap(merged, "data"), "order");
+  for (const char* block : {"fee", "grat", "disc"}) {
+    auto b = order.find(block);
+    if (b == order.end() || !b->is_object() || !b->contains("data") || !(*b)["data"].is_object()) continue;
+    for (auto& [key, entry] : (*b)["data"].items()) {
+      if (!entry.is_object() || textOf(entry.value("kind", Json("$"))).value_or("") == "%") continue;
+      double sum = 0;
+      for (int t = first; t <= last; ++t) {
+        const Json& other = field(field(field(field(field(splits[t], "data"), "order"), block), "data"), key.c_str());
+        if (other.is_object()) sum += safeFloat(field(other, "value"));
+      }
+      entry["value"] = sum;
+      entry.erase("amount");
+    }
+  }
+}
+
+double lineChargeBeforeDiscounts(const Json& line, bool modsIndividual) {
+  if (!line.is_object()) return 0;
+  Json copy = line;  // pricing the modifiers writes their sub_total
+  const PricingLineMembers f = pricingLineMembers(copy);
+  const SubsPrice m = f.subs && f.subs->is_array() ? pricingSubs(*f.subs) : SubsPrice();
+  return chargedBeforeDiscounts(pricingCount(f.count), pricingNumber(f.unitPrice), pricingNumber(f.extraDollar),
+                                m.total, pricingNumber(f.comboMin), modsIndividual);
+}
 
 SubsPrice _calcSubsPrice(Json& line) {
   SubsPrice r;

@@ -18,6 +18,15 @@ void calcPrices(Json& ticket, bool isRoot = true, std::string_view buildNo = {})
 // The pricing run without the split summing and stamping.
 void _calcPricesInternal(Json& ticket, std::string_view buildNo = {});
 
+// What pricing charges for one line before its discounts (the amount a ticket shows for
+// it): count × (unit price + extra dollars + its modifiers), the modifiers once for the
+// line when they are priced individually (`mod_individual_price`).
+double lineChargeBeforeDiscounts(const Json& line, bool modsIndividual);
+
+// Sums the charge entries of split tickets first..last into `merged`'s own: the fixed
+// amounts add up, a rate stays a rate.
+void sumSplitCharges(Json& merged, const Json& splits, int first, int last);
+
 // What a line's modifiers add: writes each entry's `sub_total`.
 struct SubsPrice {
   double total = 0;          // debit modifiers

@@ -91,15 +91,17 @@ TEST(CalcPricesProperties, OverGeneratedOrders) {
     calcPrices(again);
     ASSERT_EQ(again, priced);
 
-    // The total is the sum of its parts, to the cent.
-    const double parts = num(order["sub_total"]) + num(f["tax_total"]) + num(f["fee_total"]) + num(f["grat_total"]) -
+    // The total is the sum of its parts, to the cent (an order with split tickets reports
+    // theirs with the master's own lines).
+    const double parts = num(f["sub_total"]) + num(f["tax_total"]) + num(f["fee_total"]) + num(f["grat_total"]) -
                          num(f["discount_total"]);
     EXPECT_NEAR(num(f["grand_total"]), parts, 0.0051);
+    if (priced["splits"].empty()) EXPECT_EQ(moneyText(num(f["sub_total"])), moneyText(num(order["sub_total"])));
     // Paid plus remaining is the total (no cash discount in these orders).
     EXPECT_NEAR(num(f["paid_total"]) + num(f["balance_total"]), num(f["grand_total"]), 0.0051);
     // Discounts never take the ticket below zero.
     EXPECT_GE(num(f["grand_total"]), 0.0);
-    EXPECT_LE(num(f["discount_total"]), num(order["sub_total"]) + 0.0051);
+    EXPECT_LE(num(f["discount_total"]), num(f["sub_total"]) + 0.0051);
 
     // Line discounts are what the lines lost, and the order's food discount their sum.
     double lineDiscounts = 0;
@@ -125,6 +127,10 @@ TEST(CalcPricesProperties, OverGeneratedOrders) {
         credit += num(s["facts"]["credit_total"]);
         cards += s["facts"]["last4"].size();
       }
+      // An emptied master's own charges are nobody's to pay.
+      double sold = priced["data"]["details"].empty() ? 0.0 : num(order["grand_total"]);
+      for (const Json& s : priced["splits"]) sold += num(s["facts"]["grand_total"]);
+      EXPECT_NEAR(num(f["grand_total"]), sold, 0.0051) << "the master's lines and its tickets";
       EXPECT_NEAR(num(f["paid_total"]), paid, 1e-9);
       EXPECT_NEAR(num(f["cash_total"]), cash, 1e-9);
       EXPECT_NEAR(num(f["credit_total"]), credit, 1e-9);

@@ -435,15 +435,36 @@ std::vector<PricingCase> workedExamples() {
              .split(OrderFixture().line(30).payment("CASH", 30))
              .split(OrderFixture().line(20).payment("CREDIT", 20, {{"last4", "1111"}}));
        },
-       {{"facts.grand_total", 60.0},
+       // The lines still on the master are the check's too.
+       {{"facts.grand_total", 110.0},
+        {"facts.sub_total", 115.0},
+        {"facts.discount_total", 5.0},
         {"facts.paid_total", 50.0},
-        {"facts.balance_total", 10.0},
+        {"facts.balance_total", 60.0},
+        {"facts.unpaid", true},
         {"facts.cash_pay", true},
         {"facts.credit_pay", true},
         {"facts.cash_total", 30.0},
         {"facts.last4", Json::parse(R"([{"last4":"1111"}])")},
         {"facts.splitted", true},
         {"facts.split_count", 2}}},
+      {"an emptied master reports its tickets",
+       [] {
+         return OrderFixture()
+             .charge("grat", "tip", "$", 4.00)
+             .split(OrderFixture().line(30, "0.10").payment("CASH", 33))
+             .split(OrderFixture().line(20).payment("CREDIT", 20));
+       },
+       {{"facts.grand_total", 53.0},
+        {"facts.sub_total", 50.0},
+        {"facts.tax_total", 3.0},
+        {"facts.grat_total", 0.0},
+        {"facts.item_count", 2},
+        {"facts.paid_total", 53.0},
+        {"facts.balance_total", 0.0},
+        {"facts.unpaid", false},
+        {"facts.cash_sale_count", 1},
+        {"facts.credit_sale_count", 1}}},
   };
 }
 
@@ -465,7 +486,9 @@ void checkInvariants(const PricingCase& c, const OrderFixture& fixture, const Js
   const double parts = f["sub_total"].get<double>() + f["tax_total"].get<double>() + f["fee_total"].get<double>() +
                        f["grat_total"].get<double>() - f["discount_total"].get<double>();
   EXPECT_NEAR(f["grand_total"].get<double>(), parts, 0.0051) << "total of the parts";
-  EXPECT_EQ(priced["data"]["order"]["grand_total"], moneyText(f["grand_total"].get<double>()));
+  // An order with split tickets reports theirs; its own data.order is the master's.
+  if (priced.value("splits", Json::array()).empty())
+    EXPECT_EQ(priced["data"]["order"]["grand_total"], moneyText(f["grand_total"].get<double>()));
   // Paid plus remaining is the total, except where the cash discount or a refund
   // recorded under a sale moves the balance on purpose.
   bool refundsUnderSales = false;

@@ -58,6 +58,23 @@ bool orderSplitRulesIsGiftCard(const Json& line) {
   return line.is_object() && upper(line.value("kind", Json())) == "GIFTCARD";
 }
 
+// A copy of a line is a line of its own: its id, and its uuid with it (a conflict review
+// knows a line by its uuid), and its modifiers' ids under it.
+void renameCopy(Json& copy, const std::string& id) {
+  if (!copy.is_object()) return;
+  copy["id"] = id;
+  copy["uuid"] = id;
+  if (auto subs = copy.find("subs"); subs != copy.end() && subs->is_array()) {
+    int k = 0;
+    for (Json& sub : *subs) {
+      if (!sub.is_object()) continue;
+      const std::string subId = id + "-m" + std::to_string(k++);
+      sub["id"] = subId;
+      sub["uuid"] = subId;
+    }
+  }
+}
+
 Json& orderBlock(Json& ticket) {
   Json& data = ticket["data"];
   if (!data.is_object()) data = Json::object();
@@ -75,12 +92,16 @@ double quantityOf(const Json& value) {
 }
 
 bool modsPricedPerLine(const Json& ticket) {
-  const Json& data = ticket.is_object() ? ticket.value("data", Json()) : Json();
-  const Json settings = data.is_object() ? data.value("settings", Json()) : Json();
-  const Json workflow = settings.is_object() ? settings.value("workflow", Json()) : Json();
-  const Json order = data.is_object() ? data.value("order", Json()) : Json();
-  return (workflow.is_object() && safeBool(workflow.value("mod_individual_price", Json()))) ||
-         (order.is_object() && safeBool(order.value("mod_individual_price", Json())));
+  // Read in place: the ticket views ask on every refresh.
+  static const Json none;
+  const auto member = [](const Json& map, const char* key) -> const Json& {
+    if (!map.is_object()) return none;
+    auto it = map.find(key);
+    return it == map.end() ? none : *it;
+  };
+  const Json& data = member(ticket, "data");
+  return safeBool(member(member(member(data, "settings"), "workflow"), "mod_individual_price")) ||
+         safeBool(member(member(data, "order"), "mod_individual_price"));
 }
 
 void divideLine(Json& line, int n, bool modsPerLine) {
@@ -103,29 +124,6 @@ void divideLine(Json& line, int n, bool modsPerLine) {
     }
 }
 
-namespace {
-
-// Sums one charge entry over the tickets: the fixed amounts add up, a rate stays a rate.
-void sumChargeEntries(Json& merged, const Json& splits, int first, int last) {
-  Json& order = orderBlock(merged);
-  for (const char* block : {"fee", "grat", "disc"}) {
-    auto b = order.find(block);
-    if (b == order.end() || !b->is_object() || !b->contains("data") || !(*b)["data"].is_object()) continue;
-    for (auto& [key, entry] : (*b)["data"].items()) {
-      if (!entry.is_object() || textOf(entry.value("kind", Json("$"))) == "%") continue;
-      double sum = 0;
-      for (int t = first; t <= last; ++t) {
-        const Json& data = splits[t].value("data", Json::object());
-        const Json other = data.value("order", Json::object()).value(block, Json::object()).value("data", Json::object());
-        if (other.contains(key) && other[key].is_object()) sum += safeFloat(other[key].value("value", Json()));
-      }
-      entry["value"] = sum;
-      entry.erase("amount");
-    }
-  }
-}
-
-}  // namespace
 
 void settleSplitRounding(Json& order, const Json& lines, int first, int last) {
   Json& splits = splitsOf(order);
@@ -134,7 +132,7 @@ void settleSplitRounding(Json& order, const Json& lines, int first, int last) {
   // the tickets come to unsplit.
   Json merged = splits[first];
   listAt(merged, "details") = lines.is_array() ? lines : Json::array();
-  sumChargeEntries(merged, splits, first, last);
+  sumSplitCharges(merged, splits, first, last);
   calcPrices(merged, false);
   std::int64_t apart = 0;
   for (int t = first; t <= last; ++t) apart += dollarsToCents(readGrandTotal(splits[t]));
@@ -228,7 +226,7 @@ void distributeEvenly(Json& order, int n, const std::function<std::string(int, i
       // A gift-card line goes whole onto the first new ticket only.
       if (orderSplitRulesIsGiftCard(parts[k]) && t != first) continue;
       Json copy = parts[k];
-      if (copy.is_object()) copy["id"] = makeId(t, static_cast<int>(k));
+      renameCopy(copy, makeId(t, static_cast<int>(k)));
       details.push_back(std::move(copy));
     }
     calcPrices(splits[t], false);
@@ -248,7 +246,7 @@ bool splitLineInPlace(Json& ticket, const std::string& detailId, int n,
     const Json divided = details[p];
     for (int i = 1; i < n; ++i) {
       Json copy = divided;
-      copy["id"] = makeId(static_cast<int>(p), i);
+      renameCopy(copy, makeId(static_cast<int>(p), i));
       details.insert(details.begin() + static_cast<std::ptrdiff_t>(p) + i, std::move(copy));
     }
     return true;
@@ -360,7 +358,7 @@ bool isMergeCandidate(const Json& order) {
 
 Json mergedLine(const Json& line, std::int64_t micros, std::size_t masterCount) {
   Json copy = line;
-  copy["id"] = "merged-" + std::to_string(micros) + "-" + std::to_string(masterCount);
+  renameCopy(copy, "merged-" + std::to_string(micros) + "-" + std::to_string(masterCount));
   return copy;
 }
 
@@ -384,25 +382,50 @@ std::string houseName(const Json& houseData, const std::string& id) {
 }
 
 void writeTable(Json& ticket, const std::string& tableId, const std::string& roomId, const Json& houseData) {
+  // The names go where the order's readers look: the kitchen ticket and the labels read
+  // the top level, the facts read data.order.
+  const std::string tableName = houseName(houseData, tableId);
+  const std::string roomName = houseName(houseData, roomId);
   ticket["table_id"] = tableId;
+  ticket["table_name"] = tableName;
   ticket["room_id"] = roomId;
+  ticket["room_name"] = roomName;
   Json& order = orderBlock(ticket);
   order["table_id"] = tableId;
-  order["table"] = houseName(houseData, tableId);
+  order["table"] = tableName;
   order["room_id"] = roomId;
-  order["room_name"] = houseName(houseData, roomId);
+  order["room_name"] = roomName;
 }
 
-void writeServer(Json& ticket, const std::string& employeeId) {
-  ticket["server_id"] = employeeId;
-  ticket["server"] = Json{{"id", employeeId}};
+void writeServer(Json& ticket, const std::string& employeeId, const Json& employee) {
+  const auto name = [&employee](const char* key) {
+    return employee.is_object() && employee.contains(key) ? textOf(employee[key]) : std::string();
+  };
+  const std::string first = name("first_name");
+  const std::string last = name("last_name");
+  const Json server{{"id", employeeId}, {"first_name", first}, {"last_name", last}};
+  const auto write = [&](Json& block) {
+    block["server"] = server;
+    block["server_id"] = employeeId;
+    block["server_first_name"] = first;
+    block["server_last_name"] = last;
+  };
+  write(ticket);
+  // Held only after the top level is written: a key added there moves its members.
+  write(orderBlock(ticket));
 }
 
 void onEveryTicket(Json& order, const std::function<void(Json&)>& edit) {
   edit(order);
   if (auto splits = order.find("splits"); splits != order.end() && splits->is_array())
     for (Json& split : *splits)
-      if (split.is_object()) edit(split);
+      if (split.is_object()) {
+        edit(split);
+        // Each ticket's facts (its names, its charges) follow the edit; the order is
+        // priced after it by whoever saves it.
+        const std::string build = split.contains("build_no") ? textOf(split["build_no"]) : std::string();
+        calcPrices(split, false, build);
+      }
 }
 
 }  // namespace kestrio::order_split

@@ -37,14 +37,15 @@ void ensureSplitTickets(Json& ticket, int n);
 void settleSplitRounding(Json& order, const Json& lines, int first, int last);
 
 // Appends one divided copy of each master line to each of the last n split tickets (the
-// last first), with ids from `makeId(ticket position, line position)`, settles their
+// last first), with ids (and uuids) from `makeId(ticket position, line position)`, settles their
 // rounding so together they come to the master's lines to the cent, empties the master,
 // and reprices those tickets as split tickets and then the whole order. A
 // gift-card line is not divided: it goes whole onto the first of those tickets.
 void distributeEvenly(Json& order, int n, const std::function<std::string(int t, int k)>& makeId);
 
 // Divides the line with this id into n parts that stand one after the other; the first
-// keeps the id, the copies take `makeId(position, copy number)`. False when no line has it
+// keeps the id, the copies take `makeId(position, copy number)` as id and uuid (their
+// modifiers "<id>-m<k>"). False when no line has it
 // or the line is a gift card.
 bool splitLineInPlace(Json& ticket, const std::string& detailId, int n,
                       const std::function<std::string(int p, int i)>& makeId);
@@ -72,20 +73,24 @@ void revertSplits(Json& order);
 std::string orderIdOf(const Json& order);
 // An order may be merged into another: open, and no payment in force on it or its splits.
 bool isMergeCandidate(const Json& order);
-// The merged copy of a picked line: every key kept, the id replaced.
+// The merged copy of a picked line: every key kept, the id and uuid replaced (its
+// modifiers' too).
 Json mergedLine(const Json& line, std::int64_t micros, std::size_t masterCount);
 
 // Guest keys on the ticket's top level and its data.order; the automatic gratuity of
 // `fees` follows on data.order.
 void writeGuests(Json& ticket, int adults, int kids, const Json& fees);
-// Table keys on the ticket's top level and its data.order, with names from the house data.
+// Table keys on the ticket's top level and its data.order, with the table's and room's
+// names from the house data (`table_name`/`room_name` on top, `table`/`room_name` below).
 void writeTable(Json& ticket, const std::string& tableId, const std::string& roomId, const Json& houseData);
 // The name of a house node; the id when the node or its name is missing.
 std::string houseName(const Json& houseData, const std::string& id);
-// Server keys on the ticket.
-void writeServer(Json& ticket, const std::string& employeeId);
+// Server keys on the ticket's top level and its data.order: the id, the names of
+// `employee` (the users entry; empty names without one) and `server {id, first_name,
+// last_name}`.
+void writeServer(Json& ticket, const std::string& employeeId, const Json& employee);
 
-// The same edit on the order and on every split ticket.
+// The same edit on the order and on every split ticket, each split ticket priced again.
 void onEveryTicket(Json& order, const std::function<void(Json&)>& edit);
 
 }  // namespace kestrio::order_split

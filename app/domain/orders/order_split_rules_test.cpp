@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/apps/orders/ticket/recall_tile_data.h"
+#include "app/domain/orders/conflict_merge.h"
 
 namespace kestrio::order_split {
 namespace {
@@ -105,6 +108,47 @@ TEST(OrderSplitRules, ItemSplitPutsTheCopiesRightAfterTheLine) {
   EXPECT_EQ(card, before);
 }
 
+// Every part of a split line, and every line merged in, is a line of its own to the
+// conflict review, which knows lines by their uuid: all of them come through a merge,
+// modifiers and all.
+TEST(OrderSplitRules, CopiedLinesAreEachTheirOwnThroughAConflictMerge) {
+  const Json burger = orderSplitRulesLine(
+      "a", 3, {{"uuid", "a"}, {"subs", Json::array({Json{{"id", "m"}, {"uuid", "m"}, {"name", "Bacon"}, {"count", 1}}})}});
+  const Json rolls = orderSplitRulesLine("b", 1, {{"uuid", "b"}});
+
+  Json items = ticket(Json::array({burger}));
+  ASSERT_TRUE(splitLineInPlace(items, "a", 3, [](int p, int i) { return "s-" + std::to_string(p) + "-" + std::to_string(i); }));
+  Json even = ticket(Json::array({burger, rolls}));
+  even["splits"] = Json::array({ticket(Json::array()), ticket(Json::array()), ticket(Json::array())});
+  distributeEvenly(even, 3, [](int t, int k) { return "e-" + std::to_string(t) + "-" + std::to_string(k); });
+  Json merged = ticket(Json::array());
+  Json picked = mergedLine(burger, 42, 0);
+
+  struct Case {
+    const char* name;
+    std::vector<Json> lines;
+  };
+  std::vector<Json> evenLines;
+  for (const Json& split : even["splits"])
+    for (const Json& line : split["data"]["details"]) evenLines.push_back(line);
+  const Case cases[] = {{"item split", {items["data"]["details"].begin(), items["data"]["details"].end()}},
+                        {"even split", evenLines},
+                        {"order merge", {burger, picked}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json review = ticket(Json::array());
+    std::set<std::string> modIds;
+    for (const Json& line : c.lines) {
+      EXPECT_EQ(line["uuid"], line["id"]);
+      EXPECT_TRUE(conflict_merge::_addDetailToMerged(review, line, -1)) << line["id"];
+      for (const Json& sub : line["subs"]) EXPECT_TRUE(modIds.insert(conflict_merge::_nodeId(sub)).second) << sub.dump();
+    }
+    EXPECT_EQ(review["data"]["details"].size(), c.lines.size());
+  }
+  EXPECT_EQ(evenLines.size(), 6u);
+  EXPECT_EQ(items["data"]["details"][0]["uuid"], "a") << "the first part is the line itself";
+}
+
 TEST(OrderSplitRules, PaymentInForce) {
   struct Case {
     const char* name;
@@ -181,6 +225,7 @@ TEST(OrderSplitRules, MergeCandidates) {
   for (const Case& c : cases) EXPECT_EQ(isMergeCandidate(c.order), c.offered) << c.name;
   Json expected = orderSplitRulesLine("a", 1, {{"status", "PLACED"}});
   expected["id"] = "merged-42-3";
+  expected["uuid"] = "merged-42-3";
   EXPECT_EQ(mergedLine(orderSplitRulesLine("a", 1, {{"status", "PLACED"}}), 42, 3), expected);
 }
 

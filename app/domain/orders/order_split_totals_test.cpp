@@ -99,6 +99,14 @@ TEST(SplitTotals, EvenAndItemSplitsComeToTheCheckOverGeneratedOrders) {
     ASSERT_EQ(even["splits"].size(), static_cast<std::size_t>(n));
     EXPECT_EQ(splitsCents(even), totalCents(check));
     EXPECT_TRUE(even["data"]["details"].empty());
+    // The emptied master reports what its tickets sold.
+    const Json& rootFacts = even["facts"];
+    EXPECT_EQ(dollarsToCents(rootFacts["grand_total"].get<double>()), totalCents(check));
+    const double parts = rootFacts["sub_total"].get<double>() + rootFacts["tax_total"].get<double>() +
+                         rootFacts["fee_total"].get<double>() + rootFacts["grat_total"].get<double>() -
+                         rootFacts["discount_total"].get<double>();
+    // Each ticket rounds its own charges: a cent each at most.
+    EXPECT_NEAR(rootFacts["grand_total"].get<double>(), parts, 0.0051 + 0.01 * n) << "the parts add up to the sale";
 
     // An item split of any line keeps the ticket's total.
     Json items = check;
@@ -146,6 +154,51 @@ TEST(SplitTotals, AModifierLineSplitEvenlyAndByItem) {
     EXPECT_EQ(items["data"]["details"][p]["subs"][0]["count"], "1") << p;
   }
   EXPECT_EQ(items["data"]["order"]["grand_total"], "28.88");
+}
+
+// One tender on each ticket, as the pay panel records it, and the order repriced.
+void payEach(Json& order, const std::vector<std::string>& methods) {
+  for (std::size_t t = 0; t < methods.size(); ++t) {
+    Json& split = order["splits"][t];
+    split["data"]["pay"].push_back({{"type", "DEBIT"},
+                                    {"id", "pay-" + std::to_string(t)},
+                                    {"status", "APPROVED"},
+                                    {"action", "SALE"},
+                                    {"method", methods[t]},
+                                    {"amount", split["data"]["order"]["grand_total"]},
+                                    {"tip", "0.00"},
+                                    {"cd", "0.00"},
+                                    {"subs", Json::array()}});
+    calcPrices(split, false);
+  }
+  calcPrices(order);
+}
+
+// Table 9 split evenly in three and paid by cash, card and gift card: the master's facts,
+// which every report reads, hold the check's sales, tax, counts and payments.
+TEST(SplitTotals, AnEvenSplitPaidByThreeTendersReportsTheCheck) {
+  Json even = evenlySplit(tableNine().priced(), 3);
+  payEach(even, {"CASH", "CREDIT", "GIFTCARD"});
+  const Json& f = even["facts"];
+  EXPECT_DOUBLE_EQ(f["grand_total"].get<double>(), 28.88);
+  EXPECT_DOUBLE_EQ(f["paid_total"].get<double>(), 28.88);
+  EXPECT_DOUBLE_EQ(f["sub_total"].get<double>(), 26.50);
+  EXPECT_DOUBLE_EQ(f["tax_total"].get<double>(), 2.38);
+  EXPECT_DOUBLE_EQ(f["balance_total"].get<double>(), 0);
+  EXPECT_EQ(f["unpaid"], false);
+  EXPECT_EQ(f["cash_sale_count"], 1);
+  EXPECT_EQ(f["credit_sale_count"], 1);
+  EXPECT_EQ(f["giftcard_sale_count"], 1);
+  EXPECT_EQ(f["item_count"], 2) << "a third of each line on each ticket";
+  EXPECT_EQ(f["splitted"], true);
+  EXPECT_EQ(f["split_count"], 3);
+
+  // Two of three paid: the check is still owed the third.
+  Json part = evenlySplit(tableNine().priced(), 3);
+  payEach(part, {"CASH", "CREDIT"});
+  EXPECT_EQ(part["facts"]["unpaid"], true);
+  EXPECT_DOUBLE_EQ(part["facts"]["balance_total"].get<double>(),
+                   readGrandTotal(part["splits"][2]));
 }
 
 // Spring Rolls 6.50 and a 10.00 tip in three: the tip 3.34, 3.33, 3.33; the rolls 2.1666…

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "app/l10n/app_localizations.h"
+
 namespace kestrio {
 namespace {
 
@@ -15,7 +17,7 @@ std::string textAt(const Json& line, const char* key) {
 }  // namespace
 
 std::string _ticketItemLabel(const Json& line, const std::optional<std::string>& modLabel, bool showCodes,
-                             bool useLan2) {
+                             bool useLan2, const std::string& language) {
   std::string out;
   if (QString::fromStdString(textAt(line, "kind")).toUpper() == QLatin1String("NOTE")) out += "[Note] ";
   if (showCodes) {
@@ -33,14 +35,17 @@ std::string _ticketItemLabel(const Json& line, const std::optional<std::string>&
   out += useLan2 && !lan2.empty() ? lan2 : textAt(line, "name");
   const std::string mods = modLabel ? *modLabel : textAt(line, "mod_label");
   if (!mods.empty()) out += " " + mods;
-  if (line.is_object() && line.value("togo", Json(false)) == Json(true)) out += useLan2 ? " 外带" : " [Togo]";
+  // The store's own word for to-go beside the second-language name.
+  if (line.is_object() && line.value("togo", Json(false)) == Json(true))
+    out += useLan2 ? " " + l10n::localizationsForCode(QString::fromStdString(language)).text(QStringLiteral("item_togo")).toStdString()
+                   : std::string(" [Togo]");
   return out;
 }
 
 std::string ticketItemLabelForContext(const Json& line, bool showCodes, const std::optional<std::string>& locale,
                                       const std::optional<std::string>& modLabel) {
   const bool useLan2 = locale && *locale != "en";
-  return _ticketItemLabel(line, modLabel, showCodes, useLan2);
+  return _ticketItemLabel(line, modLabel, showCodes, useLan2, locale.value_or("en"));
 }
 
 }  // namespace kestrio

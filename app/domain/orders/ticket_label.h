@@ -10,7 +10,9 @@ namespace kestrio {
 // The second language is used when a store locale is given and it is not "en".
 std::string ticketItemLabelForContext(const Json& line, bool showCodes, const std::optional<std::string>& locale,
                                       const std::optional<std::string>& modLabel = std::nullopt);
+// `language`: the store's catalogue code ("zh", "ko", ...), whose word marks a to-go line
+// beside the second-language name.
 std::string _ticketItemLabel(const Json& line, const std::optional<std::string>& modLabel, bool showCodes,
-                             bool useLan2);
+                             bool useLan2, const std::string& language);
 
 }  // namespace kestrio

@@ -37,5 +37,18 @@ TEST(TicketLabel, Cases) {
     EXPECT_EQ(ticketItemLabelForContext(c.line, c.showCodes, c.locale, c.modLabel), c.expected) << c.name;
 }
 
+// A to-go line is marked in the store's own language, the English name keeping " [Togo]".
+TEST(TicketLabel, ToGoInEachLanguage) {
+  const Json line{{"name", "Spring Rolls"}, {"lan2", "春卷"}, {"togo", true}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"en", "Spring Rolls [Togo]"}, {"zh", "春卷 外带"},     {"ja", "春卷 持ち帰り"},
+      {"ko", "春卷 포장"},           {"vi", "春卷 Mang đi"},
+  };
+  for (const auto& [locale, expected] : cases) {
+    EXPECT_EQ(ticketItemLabelForContext(line, false, std::string(locale), std::nullopt), expected) << locale;
+    EXPECT_EQ(_ticketItemLabel(line, std::nullopt, false, std::string(locale) != "en", locale), expected) << locale;
+  }
+}
+
 }  // namespace
 }  // namespace kestrio

@@ -31,6 +31,14 @@ CashDrawerButton::CashDrawerButton(const QString& label, bool narrow, QWidget* p
   setNarrow(narrow);
 }
 
+void CashDrawerButton::setLabel(const QString& label) {
+  if (label == label_) return;
+  label_ = label;
+  setAccessibleName(label);
+  setText(label);
+  adjustSize();
+}
+
 void CashDrawerButton::setNarrow(bool narrow) {
   const int icon = narrow ? 20 : 28;
   const int text = narrow ? 14 : 18;

@@ -11,6 +11,8 @@ class CashDrawerButton : public QPushButton {
   // label: the catalogue's cash-drawer text.
   CashDrawerButton(const QString& label, bool narrow, QWidget* parent = nullptr);
   void setNarrow(bool narrow);
+  // The label again, after the store's language changed.
+  void setLabel(const QString& label);
 
  private:
   QString label_;

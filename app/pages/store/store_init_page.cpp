@@ -104,7 +104,6 @@ StoreInitPage::StoreInitPage(StoreHomeDeps deps, QWidget* parent)
   scroll_->setWidget(grid_);
   // The scroll bar stays hidden, so the home says when tiles lie below the ones shown.
   moreBelow_->setObjectName(QStringLiteral("homeMoreBelow"));
-  moreBelow_->setText(QStringLiteral("\u2304  More"));
   moreBelow_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   moreBelow_->setCursor(Qt::PointingHandCursor);
   moreBelow_->setStyleSheet(
@@ -242,15 +241,22 @@ void StoreInitPage::rebuild() {
 
   const UsersSettingsSession& users = ctx.documents().users();
   const bool drawer = ctx.station() && loaded(users) && users.isStationCashDrawerEnabled(ctx.station()->toStdString());
+  // The store's language as it is now: the shell's texts follow the switch only after
+  // this rebuild.
+  const l10n::AppLocalizations shown = l10n::localizationsForCode(ctx.locale());
   if (drawer && !cashDrawer_) {
-    cashDrawer_ = new CashDrawerButton(tileLabel(l10n, QStringLiteral("cash_drawer")), narrow(), this);
+    cashDrawer_ = new CashDrawerButton(tileLabel(shown, QStringLiteral("cash_drawer")), narrow(), this);
     connect(cashDrawer_, &QPushButton::clicked, this, [this] { onTileTap(QStringLiteral("cash_drawer")); });
     cashDrawer_->show();
   } else if (!drawer && cashDrawer_) {
     delete cashDrawer_;
     cashDrawer_ = nullptr;
   }
-  if (cashDrawer_) cashDrawer_->setNarrow(narrow());
+  if (cashDrawer_) {
+    cashDrawer_->setLabel(tileLabel(shown, QStringLiteral("cash_drawer")));
+    cashDrawer_->setNarrow(narrow());
+  }
+  moreBelow_->setText(QStringLiteral("\u2304  ") + shown.text(QStringLiteral("home_more")));
   placeOverStatusBar();
 
   rebuildTiles();

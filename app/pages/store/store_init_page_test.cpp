@@ -444,6 +444,27 @@ TEST(StoreInitPage, PinAndAccessMessagesAreInTheStoresLanguage) {
   EXPECT_EQ(page->lastSnack(), QString::fromUtf8("无权访问"));
 }
 
+// The drawer and the "More" mark follow each language switch at once.
+TEST(StoreInitPage, TheDrawerAndMoreAreInTheLanguageNowShown) {
+  HomeFixture f("bar");
+  f.context->documents().store().set_curr({"data", "selected_lan2"}, "zh");
+  auto page = f.page();
+  settle();
+  ASSERT_NE(page->cashDrawerButton(), nullptr);
+  auto* more = page->findChild<QToolButton*>(QStringLiteral("homeMoreBelow"));
+  ASSERT_NE(more, nullptr);
+  EXPECT_EQ(page->cashDrawerButton()->text(), "Cash Drawer");
+  EXPECT_EQ(more->text(), QStringLiteral("\u2304  More"));
+  QCoro::waitFor(page->onLanguage());
+  settle();
+  ASSERT_EQ(f.context->locale(), "zh");
+  EXPECT_EQ(page->cashDrawerButton()->text(), l10n::localizationsForCode("zh").text("cash_drawer"));
+  EXPECT_EQ(more->text(), QStringLiteral("\u2304  更多"));
+  QCoro::waitFor(page->onLanguage());
+  settle();
+  EXPECT_EQ(page->cashDrawerButton()->text(), "Cash Drawer");
+}
+
 TEST(StoreInitPage, LanguageMessageNamesTheLanguageNowShown) {
   HomeFixture f;
   f.context->documents().store().set_curr({"data", "selected_lan2"}, "ja");

@@ -80,6 +80,24 @@ bool isVoidOrder(const Json& order) {
   return status == "VOID" || status == "TO_VOID" || status == "VOIDED" || jsonField(order, "voided") == true;
 }
 
+bool voidStatus(const QString& upper) {
+  return upper == "VOID" || upper == "DELETE" || upper == "TO_VOID" || upper == "TO_DELETE";
+}
+
+// A ticket that takes lines back: every item line on it is being voided.
+bool takesLinesBack(const Json& order) {
+  const Json& details = jsonField(jsonField(order, "data"), "details");
+  if (!details.is_array()) return false;
+  bool any = false;
+  for (const Json& line : details) {
+    const QString kind = jsonText(jsonField(line, "kind")).toUpper();
+    if (kind == "SEPARATOR" || kind == "NOTE") continue;
+    if (!voidStatus(jsonText(jsonField(line, "status")).toUpper())) return false;
+    any = true;
+  }
+  return any;
+}
+
 }  // namespace
 
 KitchenPrinter::KitchenPrinter(PrinterOptions options) : PrinterBase(std::move(options)) {}
@@ -270,7 +288,7 @@ QString KitchenPrinter::_printPayStatus(const Json& order, const KitchenConfig& 
 }
 
 QString KitchenPrinter::_printVoidStatus(const Json& order) {
-  if (!isVoidOrder(order)) return {};
+  if (!isVoidOrder(order) && !takesLinesBack(order)) return {};
   QString out = fontHeader();
   out += boldOn() + center(QStringLiteral("** VOID **"), columns()) + "\n";
   out += boldOff();
@@ -388,10 +406,12 @@ QString KitchenPrinter::_printSummary(const Json& order, const KitchenConfig& co
   auto row = [&](const QString& label, const QString& amount) { out += padL(label, w - 10) + padL(amount, 10) + "\n"; };
   if (summary) {
     int count = 0;
+    // A ticket that takes lines back counts the lines it takes back.
+    const bool back = takesLinesBack(order);
     const Json& details = jsonField(jsonField(order, "data"), "details");
     if (details.is_array())
       for (const Json& line : details)
-        if (!_isDeleteOrVoid(upperStatus(line))) count += static_cast<int>(_getNum(line, "count"));
+        if (back == _isDeleteOrVoid(upperStatus(line))) count += static_cast<int>(_getNum(line, "count"));
     if (master && !subTotal.isEmpty()) {
       row("[ " + QString::number(count) + " ] Subtotal", "$" + subTotal);
     } else {
@@ -574,6 +594,8 @@ QString KitchenPrinter::defaultText(const Json& order, const KitchenConfig& conf
   }
   out += _printKindAndNumber(order, config, kindSize);
   out += _printPayStatus(order, config, kindSize);
+  // A void says so at the top, once: the pay status already names a voided order.
+  if (!(_getBool(config, "print_pay_status", false) && isVoidOrder(order))) out += _printVoidStatus(order);
   out += _printGuest(order, config);
   out += _printTable(order);
   out += _printCustInfo(order, config);

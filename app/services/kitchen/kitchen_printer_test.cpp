@@ -203,6 +203,28 @@ TEST(KitchenPrinter, TableAndTimeLinesOfCounterAndGuestOrders) {
   }
 }
 
+// A line taken back from the kitchen: the ticket says VOID once at the top, marks the line
+// in one piece and counts the line it takes back.
+TEST(KitchenPrinter, AVoidTicketSaysVoidAndCountsWhatItTakesBack) {
+  KitchenPrinter printer;
+  const Json order = orderOf({line("Double Truffle Burger", 1, {{"status", "TO_VOID"}})});
+  for (const bool payStatus : {false, true}) {
+    const std::string text = shown(printer.defaultText(
+        order, Json{{"name", "Grill"}, {"print_store", false}, {"print_summary", true}, {"print_pay_status", payStatus}}))
+                                 .toStdString();
+    SCOPED_TRACE(text);
+    const auto first = text.find("** VOID **");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find("** VOID **", first + 1), std::string::npos) << "one header";
+    EXPECT_NE(text.find("[VOID] Double Truffle Burger"), std::string::npos);
+    EXPECT_NE(text.find("Items: 1\n"), std::string::npos);
+  }
+  // A ticket of new lines has no such header.
+  const std::string plain =
+      shown(printer.defaultText(orderOf({line("Fries", 1)}), Json{{"print_store", false}})).toStdString();
+  EXPECT_EQ(plain.find("VOID"), std::string::npos);
+}
+
 TEST(KitchenPrinter, CutTicketsNumberEveryUnit) {
   struct Case {
     const char* name;

@@ -184,6 +184,17 @@ TEST_F(PrinterSend, ARefusedConnectionIsReportedAndWrittenToTheConsole) {
       << console;
 }
 
+// A refused connection answers when the socket is refused, not at the end of the connect
+// limit: with a limit of an hour the job still comes back, as unreachable.
+TEST_F(PrinterSend, ARefusedConnectionAnswersAtOnceWhateverTheLimit) {
+  transport.connectTimeout = std::chrono::hours(1);
+  PrinterBase p = printerAt(LoopbackPrinter::closedPort());
+  ConsoleCapture capture;
+  const PrintResult result = awaitTask(p.sendRawText(QStringLiteral("lost")));
+  EXPECT_EQ(result.outcome(), PrintOutcome::unreachable);
+  EXPECT_NE(result.message().find("refused"), std::string::npos) << result.message();
+}
+
 // A port no socket has is not cut to 16 bits: the job would go to the wrapped port.
 TEST_F(PrinterSend, APortOutsideTheRangeIsRefusedNotWrapped) {
   for (const int port : {device.port() + 65536, -(65536 - device.port()), 0}) {

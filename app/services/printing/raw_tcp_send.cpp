@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroIODevice>
+#include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <memory>
 #include <optional>
@@ -23,15 +25,30 @@ PrintResult stalled(const PrinterAddress& address, std::chrono::milliseconds lim
                                                           .toStdString());
 }
 
+// Connected within the limit. A refused or failed connection answers as soon as the
+// socket says so, not at the end of the limit (which waiting for "connected" alone does).
+QCoro::Task<bool> connectedWithin(QTcpSocket& socket, const PrinterAddress& address, std::chrono::milliseconds limit) {
+  const QDeadlineTimer deadline(limit);
+  socket.connectToHost(address.host, address.port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+  while (socket.state() != QAbstractSocket::ConnectedState) {
+    if (socket.state() == QAbstractSocket::UnconnectedState) co_return false;
+    const auto left = std::chrono::milliseconds(deadline.remainingTime());
+    if (deadline.hasExpired() ||
+        !(co_await qCoro(&socket, &QAbstractSocket::stateChanged, left))) {
+      socket.abort();
+      co_return false;
+    }
+  }
+  co_return true;
+}
+
 }  // namespace
 
 QCoro::Task<PrintResult> sendRawBytes(PrinterAddress address, QByteArray bytes, std::chrono::milliseconds connectTimeout,
                                       std::chrono::milliseconds progressTimeout) {
   if (progressTimeout <= std::chrono::milliseconds::zero()) progressTimeout = connectTimeout;
   auto socket = std::make_unique<QTcpSocket>();
-  const bool connected = co_await qCoro(socket.get())
-                             .connectToHost(address.host, address.port, QIODevice::ReadWrite,
-                                            QAbstractSocket::AnyIPProtocol, connectTimeout);
+  const bool connected = co_await connectedWithin(*socket, address, connectTimeout);
   if (!connected) {
     co_return unreachable(address, socket->errorString());
   }

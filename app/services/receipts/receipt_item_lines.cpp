@@ -109,7 +109,10 @@ void ReceiptPrinter::_buildDetailLines(QString& out, const Json& detail, const R
     return;
   }
   const bool overprint = _cfgBool(config, "void_overprint", false);
-  const LineFormatter f = lineFormatter(3, 8, width, std::clamp(_cfgInt(config, "item_indent", 0), 0, 8));
+  // A blank always stands between the count and the name: a part ("1/3") is wider than
+  // the usual column.
+  const LineFormatter f = lineFormatter(std::max(3, printWidth(qty) + 1), 8, width,
+                                        std::clamp(_cfgInt(config, "item_indent", 0), 0, 8));
   auto row = [&](const QString& left, const QString& text, const QString& right) {
     out += f.lineMaybeOverprint(left, text, right, voided, overprint);
   };

@@ -66,6 +66,9 @@ TEST(ReceiptItemLines, PlainVoidAndZeroPricedLines) {
   EXPECT_EQ(lines(skip), "");
   EXPECT_TRUE(lines(Json{{"name", "Tea"}, {"unit_price", 2}}, Json{{"print_subtotal", true}}).endsWith("    0.00\n"));
   EXPECT_EQ(lines(Json{{"kind", "SEPARATOR"}}, Json::object(), 24), QString(24, '-') + "\n");
+  // A part of a line on an even split's ticket keeps a blank before its name.
+  EXPECT_EQ(lines(Json{{"count", 1.0 / 3}, {"name", "Spring Rolls 1/3"}, {"unit_price", "6.50"}}),
+            "1/3 " + QStringLiteral("Spring Rolls 1/3").leftJustified(36) + "    6.50\n");
 }
 
 TEST(ReceiptItemLines, ModifiersAndLanguages) {

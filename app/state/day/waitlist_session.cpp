@@ -97,7 +97,7 @@ QCoro::Task<bool> WaitlistSession::updateStatus(QString id, QString status) {
   co_return changed;
 }
 
-QCoro::Task<std::vector<Json>> WaitlistSession::fetchHistory(QString date) {
+QCoro::Task<std::optional<std::vector<Json>>> WaitlistSession::fetchHistory(QString date) {
   auto result = co_await client()
                     .from(kWaitlistTable)
                     .select(QStringLiteral("*"))
@@ -107,7 +107,7 @@ QCoro::Task<std::vector<Json>> WaitlistSession::fetchHistory(QString date) {
                     .execute();
   if (!result.ok()) {
     loge(kTag, QStringLiteral("Failed to fetch waitlist history for %1: %2").arg(date, result.error().toString()));
-    co_return {};
+    co_return std::nullopt;
   }
   co_return waitlistRowsOf(result->data);
 }

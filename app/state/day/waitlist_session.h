@@ -28,9 +28,10 @@ class WaitlistSession : public DayTableSession {
   // Moves a waiting entry on; "SEATED" also stamps seated_at. False as well when the
   // entry no longer waits: the final states are never overwritten.
   QCoro::Task<bool> updateStatus(QString id, QString status);
-  // The store's entries of a business date ("yyyy-MM-dd"), oldest first; empty when the
-  // read fails. Today's entries stay as they are.
-  QCoro::Task<std::vector<Json>> fetchHistory(QString date);
+  // The store's entries of a business date ("yyyy-MM-dd"), oldest first; none when the
+  // read fails, so a failure does not read as a day without guests. Today's entries stay
+  // as they are.
+  QCoro::Task<std::optional<std::vector<Json>>> fetchHistory(QString date);
   // The backend's "send-sms" with a one-number list for this store; the error text, or
   // none once sent.
   QCoro::Task<std::optional<QString>> sendSms(QString phone, QString body);

@@ -144,15 +144,16 @@ TEST_F(WaitlistSessionWrites, HistoryOfAnotherDayLeavesTodaysEntries) {
       {storeId});
   station.notified = 0;
 
-  const std::vector<Json> past = awaitTask(station.session->fetchHistory(QStringLiteral("2026-03-08")));
+  const std::vector<Json> past = awaitTask(station.session->fetchHistory(QStringLiteral("2026-03-08"))).value();
   ASSERT_EQ(past.size(), 2u);
   EXPECT_EQ(past[0].value("name", std::string()), "First");
   EXPECT_EQ(past[1].value("name", std::string()), "Second");
-  EXPECT_TRUE(awaitTask(station.session->fetchHistory(QStringLiteral("2026-03-09"))).empty());
+  EXPECT_TRUE(awaitTask(station.session->fetchHistory(QStringLiteral("2026-03-09"))).value().empty());
 
   ASSERT_TRUE(QCoro::waitFor(station.member.client->auth().signOut()).ok());
   TagLog log(kWaitlistWritesTag);
-  EXPECT_TRUE(awaitTask(station.session->fetchHistory(QStringLiteral("2026-03-08"))).empty());
+  EXPECT_FALSE(awaitTask(station.session->fetchHistory(QStringLiteral("2026-03-08"))).has_value())
+      << "a refused read is no day without guests";
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_TRUE(log.lines[0].startsWith("error Failed to fetch waitlist history for 2026-03-08: ")) << log.lines[0].toStdString();
   EXPECT_EQ(station.notified, 0);

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -114,6 +115,24 @@ class GiftCardDialog : public OrderDialogFrame {
     if ((watched == card_ || watched == amount_) &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress))
       setActive(watched == amount_);
+    // The amount takes the keyboard by the pad's rules: digits, one point, Backspace,
+    // Enter to add the card.
+    if (watched == amount_ && event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        runDetached(submit(this));
+        return true;
+      }
+      if (key->key() == Qt::Key_Backspace) {
+        if (!amount_->text().isEmpty()) put(amount_, amount_->text().chopped(1));
+        return true;
+      }
+      const QString text = key->text();
+      if (text.size() == 1 && (text.at(0).isDigit() || text == QLatin1String("."))) {
+        put(amount_, gift_card_rules::appendAmountKey(amount_->text(), text));
+        return true;
+      }
+    }
     return OrderDialogFrame::eventFilter(watched, event);
   }
 

@@ -1,5 +1,6 @@
 // The coupon and gift-card actions over an offline store: the two dialogs driven through
 // their keys, with look-ups the test answers.
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,7 +8,12 @@
 #include <qcoro/qcorosignal.h>
 
 #include "app/apps/orders/dispatcher/test/order_ui_dispatcher_fixture.h"
+#include "app/apps/payments/services/order_completion_service.h"
+#include "app/domain/orders/gift_card_line_rules.h"
+#include "app/domain/orders/order_payment_utils.h"
 #include "app/services/orders/order_ui_services.h"
+#include "app/services/payments/gift_card_ledger.h"
+#include "app/state/setting_session.h"
 
 namespace kestrio {
 namespace {
@@ -327,6 +333,41 @@ TEST_F(CardActionsTest, TheSameCardOnAnyTicketOfTheOrderIsRefused) {
     EXPECT_EQ(snacks.messages, QStringList{"GC-4242 is already in this order"});
     EXPECT_EQ(lines(-1).size() + lines(0).size(), 1u);
   }
+}
+
+// The demo menu's Gift Card item sold at the counter: its tap opens the card dialog, the
+// line it adds is the card's, and paying the order activates the card with its amount.
+TEST_F(CardActionsTest, TheSeedsGiftCardItemSoldIssuesACard) {
+  QFile file(QStringLiteral(KESTRIO_DEMO_SEED_DIR "/menu.json"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const Json seed = Json::parse(file.readAll().toStdString());
+  store->setWholeData("menu", seed["data"]);
+  ASSERT_TRUE(awaitTask(store->context().session("menu")->save()).ok()) << "the menu as the store holds it";
+  ASSERT_TRUE(gift_card_rules::sellsGiftCard(store->menuNode("menu", "itm-gift-card")));
+
+  auto pending = handle_order_ui_event(cardCtx(), Json{{"op", "select_item"}, {"item_id", "itm-gift-card"},
+                                                       {"cat_id", "cat-giftcards"}});
+  ASSERT_NE(field("cardNumber"), nullptr) << "the item opens the card dialog";
+  keys({"7", "1", "0", "0", "OK"});
+  ASSERT_TRUE(waitUntil([&] { return field("amount")->hasFocus(); }));
+  // The Initial Amount takes the keyboard as it takes the pad.
+  QTest::keyClicks(field("amount"), "2x5");
+  EXPECT_EQ(field("amount")->text(), "25");
+  QTest::keyClick(field("amount"), Qt::Key_Return);
+  awaitTask(std::move(pending));
+  ASSERT_EQ(lines().size(), 1u);
+  const Json gc = lines()[0];
+  EXPECT_EQ(gc["kind"], "GIFTCARD");
+  EXPECT_EQ(gc["gc_card_number"], "7100");
+  EXPECT_DOUBLE_EQ(readGrandTotal(ticket()), 25.00);
+
+  ActivationLedger ledger;
+  run(orders->editOrder(orderId, [](Json& t) {
+    t["data"]["pay"].push_back(Json{{"id", "cash-1"}, {"status", "APPROVED"}, {"method", "CASH"}, {"action", "SALE"},
+                                    {"amount", "25.00"}, {"tip", "0.00"}});
+  }, -1));
+  awaitTask(OrderCompletionService::onOrderFullyPaid(*orders, orderId, -1, PayMethod::cash, {&ledger, nullptr, nullptr}));
+  EXPECT_EQ(ledger.activations, (std::vector<std::pair<std::string, double>>{{"7100", 25.0}}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/apps/orders/dispatcher/order_ui_handlers.h"
+#include "app/domain/orders/gift_card_line_rules.h"
 #include "app/router/detached_task.h"
 #include "app/services/access/store_access.h"
 #include "app/state/orders/order_session.h"
@@ -258,6 +259,12 @@ QCoro::Task<> _handleSelectItem(OrderUiContext ctx, Json& event) {
   auto itemId = textAt(event, "item_id");
   if (!event.contains("item_id")) itemId = textAt(event, "itemId");
   if (!itemId || itemId->empty() || !ctx.context.orders) co_return;
+  // A gift card is sold with its card: the item opens the card dialog as the Gift Card
+  // control does, and the line it adds is the card's.
+  if (gift_card_rules::sellsGiftCard(_menuNode(ctx.context, "menu", *itemId))) {
+    co_await _addGiftCard(ctx);
+    co_return;
+  }
   const std::string catId = textAt(event, "cat_id").value_or(std::string());
   const Json qtyValue = event.value("qty", Json());
   const std::int64_t qty = qtyValue.is_null() ? 1 : _asInt(qtyValue);

@@ -169,9 +169,12 @@ QCoro::Task<> _handleChangeServer(OrderUiContext ctx) {
     }
   }
   const std::string id = *chosen;
+  Json employee;
+  for (const Json& e : employees)
+    if (e.is_object() && e.contains("id") && orderUiDispatcherOrderTextOf(e["id"]) == id) employee = e;
   co_await session->editOrder(
-      ctx.orderId, [&](Json& o) { order_split::onEveryTicket(o, [&](Json& t) { order_split::writeServer(t, id); }); },
-      -1);
+      ctx.orderId,
+      [&](Json& o) { order_split::onEveryTicket(o, [&](Json& t) { order_split::writeServer(t, id, employee); }); }, -1);
 }
 
 }  // namespace kestrio::order_ui_dispatcher

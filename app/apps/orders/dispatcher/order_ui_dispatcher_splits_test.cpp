@@ -1,7 +1,10 @@
 // The split-ticket, merge, guest, table and server actions through the dispatcher, with
 // their dialogs answered the way staff would.
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/apps/orders/dispatcher/table_selection_dialog.h"
 #include "app/apps/orders/dispatcher/test/order_ui_dispatcher_fixture.h"
@@ -9,6 +12,8 @@
 #include "app/apps/orders/ticket/recall_order_tile.h"
 #include "app/apps/payments/services/order_completion_service.h"
 #include "app/domain/orders/order_payment_utils.h"
+#include "app/domain/receipts/receipt_rules.h"
+#include "app/services/kitchen/kitchen_printer.h"
 #include "app/services/payments/gift_card_ledger.h"
 #include "app/theme/theme_data.h"
 #include "app/utils/money.h"
@@ -49,21 +54,6 @@ class SplitActionsTest : public OrderUiDispatcherTest {
   Json evenSplit(int n) { return answered<_ItemSplitDialogContent>(Json{{"op", "even_split"}}, n); }
 };
 
-// Records the activations the completion of a paid ticket asks for.
-class SplitActivationLedger final : public GiftCardLedger {
- public:
-  std::vector<std::pair<std::string, double>> activations;
-  QCoro::Task<Json> findByCardNumber(std::string) override { co_return Json{{"id", "g"}}; }
-  QCoro::Task<Json> createCard(std::string, bool, double, GiftCardDetails) override { co_return Json{{"id", "g"}}; }
-  QCoro::Task<GiftCardTxResult> transact(std::string card, GiftCardTxType type, double amount,
-                                         GiftCardTxOptions) override {
-    if (type == GiftCardTxType::ACTIVATE) activations.emplace_back(card, amount);
-    GiftCardTxResult result;
-    result.success = true;
-    result.txId = "tx-" + card;
-    co_return result;
-  }
-};
 
 // ---- even and item split ----
 
@@ -117,7 +107,7 @@ TEST_F(SplitActionsTest, AGiftCardLineIsNeverDividedAndLoadsItsCardOnce) {
   EXPECT_EQ(sold["name"], "GC-7100 New");
   EXPECT_TRUE(sold["id"].get<std::string>().starts_with("even-"));
 
-  SplitActivationLedger ledger;
+  ActivationLedger ledger;
   for (int t : {0, 1}) {
     SCOPED_TRACE(t);
     addPay(cash("pay-" + std::to_string(t), {{"action", "SALE"}, {"amount", moneyText(readGrandTotal(ticket(t)))}}), t);
@@ -522,7 +512,7 @@ TEST_F(SplitActionsTest, ChangeServerChecksTheClockIn) {
   store->setData("workflow", "transferred_server_must_clockin", true);
   answered<ServerSelectionDialog>(Json{{"op", "change_server"}}, std::string("boss"));
   EXPECT_EQ(ticket()["server_id"], "boss") << "an administrator needs no clock-in";
-  EXPECT_EQ(ticket()["server"], (Json{{"id", "boss"}}));
+  EXPECT_EQ(ticket()["server"], (Json{{"id", "boss"}, {"first_name", ""}, {"last_name", ""}}));
   answered<ServerSelectionDialog>(Json{{"op", "change_server"}}, std::string("e1"));
   EXPECT_EQ(ticket()["server_id"], "boss");
   EXPECT_EQ(snacks.messages.back(), "Selected server is not clocked in");
@@ -560,6 +550,44 @@ TEST_F(SplitActionsTest, ChangeTableWritesTheNamesFromTheHouse) {
   }
 }
 
+// A party moved from T1 to Patio's Table 12 and handed from Ann to Bo Chen, on an order with
+// two split tickets: every ticket, its facts, the kitchen ticket and the receipt name the
+// new table and server.
+TEST_F(SplitActionsTest, AMovedOrderNamesItsNewTableAndServerOnEveryTicket) {
+  Json h = house();
+  h["t12"] = {{"kind", "TABLE"}, {"name", "Table 12"}, {"x", 0.1}, {"y", 0.1}};
+  h["r2"]["subs"] = Json::array({"t12"});
+  store->setWholeData("house", h);
+  store->setData("users", "e1", Json{{"kind", "EMPLOYEE"}, {"code", "1111"}, {"first_name", "Ann"}, {"last_name", "Lee"}});
+  store->setData("users", "e2", Json{{"kind", "EMPLOYEE"}, {"code", "2222"}, {"first_name", "Bo"}, {"last_name", "Chen"}});
+  answered<_TableSelectionDialogContent>(Json{{"op", "change_table"}}, _TableSelectionResult{"t1", "r1"});
+  answered<ServerSelectionDialog>(Json{{"op", "change_server"}}, std::string("e1"));
+  addLines({line("cake")});
+  awaitTask(orders->addSplits(orderId, 2));
+
+  answered<_TableSelectionDialogContent>(Json{{"op", "change_table"}}, _TableSelectionResult{"t12", "r2"});
+  answered<ServerSelectionDialog>(Json{{"op", "change_server"}}, std::string("e2"));
+  const Json server{{"id", "e2"}, {"first_name", "Bo"}, {"last_name", "Chen"}};
+  for (int idx : {-1, 0, 1}) {
+    SCOPED_TRACE(idx);
+    const Json t = ticket(idx);
+    EXPECT_EQ(t["table_name"], "Table 12");
+    EXPECT_EQ(t["room_name"], "Patio");
+    EXPECT_EQ(t["facts"]["table_name"], "Table 12");
+    EXPECT_EQ(t["facts"]["room_name"], "Patio");
+    EXPECT_EQ(t["server"], server);
+    EXPECT_EQ(t["data"]["order"]["server"], server);
+    EXPECT_EQ(t["server_first_name"], "Bo");
+    EXPECT_EQ(t["data"]["order"]["server_last_name"], "Chen");
+    EXPECT_EQ(t["facts"]["server_name"], "Bo Chen");
+    EXPECT_EQ(receipt_rules::serverName(t, t["data"]["order"], +[](const QString& v) { return v; }), "Bo Chen");
+  }
+  KitchenPrinter kitchen;
+  const QString text = kitchen.defaultText(ticket(), Json{{"print_store", false}});
+  EXPECT_TRUE(text.contains(QStringLiteral("Table 12"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("T1"))) << text.toStdString();
+}
+
 TEST_F(SplitActionsTest, TableDialogOpensOnTheOrdersRoom) {
   const QDateTime now(QDate(2026, 5, 4), QTime(12, 0));
   std::vector<Json> open;
@@ -589,6 +617,16 @@ TEST_F(SplitActionsTest, TableDialogOpensOnTheOrdersRoom) {
   EXPECT_NEAR(t2->width(), std::min(area.width(), area.height()) / 10.0, 1)
       << "a tenth of the plan's square without w";
   EXPECT_EQ(t2->width(), t2->height()) << "as drawn in the editor: square";
+  // The release of a touch begun before the plan showed picks nothing; a tap on the tile does.
+  int taps = 0;
+  QObject::connect(t1, &_TableDialogButton::tapped, [&taps] { ++taps; });
+  const QPointF centre = QRectF(t1->rect()).center();
+  QMouseEvent release(QEvent::MouseButtonRelease, centre, t1->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(t1, &release);
+  EXPECT_EQ(taps, 0);
+  QTest::mouseClick(t1, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+  EXPECT_EQ(taps, 1);
   t1->resize(t1->width(), _TableDialogButton::kInfoLineAbove);
   EXPECT_EQ(t1->infoLine(), "") << "no info line at 50 px";
 

@@ -136,10 +136,23 @@ QCoro::Task<> kitchenAfterVoid(OrderScreen screen, std::string orderId, int idx)
     std::string id;
     ~Free() { _autoKitchenInFlight().erase(id); }
   } free{orderId};
-  if (!screen.store || !screen.orders || !screen.services || !screen.services->printKitchenGrouped) co_return;
+  if (!screen.store || !screen.orders || !screen.services) co_return;
+  if (!screen.services->sendToKitchen && !screen.services->printKitchenGrouped) co_return;
   co_await screen.orders->ensureDailySeq(orderId);
   auto snapshot = screen.orders->snapshot(orderId, idx);
-  if (snapshot) co_await screen.services->printKitchenGrouped(std::move(*snapshot));
+  if (!snapshot) co_return;
+  if (screen.services->sendToKitchen) {
+    // Through the kitchen send, which marks the lines it took back: a send that follows
+    // (after the void's receipt, or by hand) has nothing to print again.
+    KitchenSendRequest request;
+    request.autoPack = false;
+    request.autoReceiptAfterKitchen = false;
+    request.forceUpsert = false;
+    request.idx = idx;
+    co_await screen.services->sendToKitchen(std::move(*snapshot), orderId, *screen.orders, request);
+    co_return;
+  }
+  co_await screen.services->printKitchenGrouped(std::move(*snapshot));
 }
 
 std::string orderUiDispatcherVoidsTextOf(const Json& value) {

@@ -179,6 +179,29 @@ TEST_F(VoidsTest, ASplitVoidMarksOnlyItsTicketAndACancelChangesNothing) {
   EXPECT_EQ(ticket(0)["data"]["details"][0]["status"], "PENDING");
 }
 
+// One void, one kitchen job: the lines the kitchen had go out once, marked as taken back,
+// so the receipt's kitchen step that follows the void sends nothing again.
+TEST(VoidKitchen, AVoidedOrderGoesToTheKitchenOnce) {
+  OrderUiPrintStage stage{Json{{"kitchen_after_void", true}, {"auto_receipt_after_void", true},
+                               {"auto_kitchen_after_receipt", true}}};
+  const std::string orderId = stage.newOrder();
+  stage.addLine(orderId, OrderUiPrintStage::line("burger", {{"status", "PLACED"}}));
+  stage.addLine(orderId, OrderUiPrintStage::line("rolls", {{"status", "PLACED"}}));
+  auto pending = order_ui_dispatcher::handle_order_ui_event(stage.ctx(orderId), Json{{"op", "order_void"}});
+  OrderDialogFrame* dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    return (dialog = stage.window()->findChild<OrderDialogFrame*>()) && keyOf(dialog, "Void Order");
+  }));
+  keyOf(dialog, "Void Order")->click();
+  awaitTask(std::move(pending));
+  ASSERT_TRUE(stage.settle());
+  ASSERT_EQ(stage.kitchenSends().size(), 1u);
+  const Json& sent = stage.kitchenSends()[0].ticket["data"]["details"];
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0]["status"], "TO_VOID");
+  EXPECT_FALSE(stage.orders().needsKitchenPrint(orderId, -1)) << "the kitchen has been told";
+}
+
 TEST_F(VoidsTest, ALineVoidGoesThroughTheKitchenOnlyWhenItWasSent) {
   stage.addLine(orderId, OrderUiPrintStage::line("placed", {{"status", "placed"}}));
   stage.addLine(orderId, OrderUiPrintStage::line("new"));

@@ -125,8 +125,16 @@ void _TableDialogButton::paintEvent(QPaintEvent*) {
   }
 }
 
+void _TableDialogButton::mousePressEvent(QMouseEvent* event) {
+  pressed_ = true;
+  event->accept();
+}
+
+// Only a touch that began here is a tap: the release of one begun before the floor plan
+// showed (the tap that opened it) picks nothing.
 void _TableDialogButton::mouseReleaseEvent(QMouseEvent* event) {
-  if (rect().contains(event->position().toPoint())) emit tapped();
+  const bool began = std::exchange(pressed_, false);
+  if (began && rect().contains(event->position().toPoint())) emit tapped();
 }
 
 // ---- the dialog ----

@@ -51,12 +51,14 @@ class _TableDialogButton : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   QString label_;
   QColor background_, text_, badge_;
   int count_;
+  bool pressed_ = false;  // a touch that began on this tile
   std::optional<QString> server_, elapsed_;
   std::optional<double> radius_;
   double rotation_ = 0;

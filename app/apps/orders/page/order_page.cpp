@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/l10n/app_localizations.h"
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
 #include "app/apps/orders/dispatcher/order_ui_dispatcher.h"
 #include "app/apps/orders/page/order_menu_page.h"
@@ -333,9 +334,8 @@ QCoro::Task<bool> OrderPage::_numberBeforeOpening(QString what) {
     co_return true;
   } catch (const std::exception& e) {
     if (self)
-      env_.snack(QStringLiteral("%1 waits for a ticket number, which the backend could not give: %2. Try again when "
-                                "the station is back online.")
-                     .arg(what, QString::fromStdString(e.what())));
+      env_.snack(l10n::filledIn(env_.tickets().l10n().text(QStringLiteral("ticket_number_unreachable")),
+                                {what, QString::fromStdString(e.what())}));
   }
   co_return false;
 }

@@ -34,7 +34,8 @@ TEST(TicketLineModel, PassesTheModelTesterAndAnnouncesOnlyChangedRows) {
   model.setLines(linesOf(ticket));
   ASSERT_EQ(model.rowCount(), 3);
   EXPECT_EQ(model.data(model.index(0), Qt::DisplayRole).toString(), "Burger");
-  EXPECT_EQ(model.data(model.index(0), TicketLineModel::PriceRole).toString(), "$7.50");
+  // What pricing charges: 2 × (3.50 + 0.50).
+  EXPECT_EQ(model.data(model.index(0), TicketLineModel::PriceRole).toString(), "$8.00");
   EXPECT_EQ(model.data(model.index(0), TicketLineModel::ModifierCountRole).toInt(), 1);
   EXPECT_TRUE(model.data(model.index(1), TicketLineModel::SeparatorRole).toBool());
   EXPECT_EQ(model.data(model.index(2), TicketLineModel::StateRole).toInt(), static_cast<int>(LineState::voided));

@@ -95,7 +95,11 @@ RecallTileData tileFromOrder(const Json& order) {
   d.voided = readState(order, facts, d.status, "VOIDED", "VOID", "voided");
   d.refunded = readState(order, facts, d.status, "REFUNDED", "REFUND", "refunded");
   d.is_conflict = at(order, "is_conflict") == Json(true);
-  d.paid = at(facts, "unpaid") == Json(false);
+  // An order that sold nothing owes nothing, but it was not paid either: no PAID badge.
+  const Json& items = at(facts, "item_count");
+  const bool soldNothing = items.is_number() && items.get<double>() == 0 &&
+                           safeFloat(at(facts, "grand_total")) == 0 && safeFloat(at(facts, "paid_total")) == 0;
+  d.paid = at(facts, "unpaid") == Json(false) && !soldNothing;
   d.receipted = !textOf(at(facts, "receipted_at")).empty() || isTrueOrText(at(order, "receipted"));
   d.kitchened = at(facts, "unkitchened") == Json(true) ? at(facts, "has_placed") == Json(true) : true;
   d.is_hold = at(facts, "is_hold") == Json(true);

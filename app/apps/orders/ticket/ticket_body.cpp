@@ -10,6 +10,7 @@
 #include "app/apps/orders/ticket/ticket_line_delegate.h"
 #include "app/apps/orders/ticket/ticket_line_model.h"
 #include "app/apps/orders/ticket/ticket_painters.h"
+#include "app/domain/orders/order_split_rules.h"
 #include "app/state/orders/order_session.h"
 #include "app/theme/touch_mouse_scroll_behavior.h"
 #include "app/utils/log.h"
@@ -245,6 +246,7 @@ void TicketBody::refresh() {
     in.paid = env_.orders->isPaid(orderId_, idx_);
   }
   in.snapshot = ticket;
+  in.modsIndividual = ticket && order_split::modsPricedPerLine(*ticket);
   in.lines = &lines_;
   if (ticketLines_ && ticket)
     if (const Json* details = findIn(*ticket, {"data", "details"}); details && details->is_array()) in.lines = details;

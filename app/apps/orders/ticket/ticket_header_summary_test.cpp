@@ -135,6 +135,23 @@ TEST(TicketSummary, Rows) {
   EXPECT_TRUE(buildTicketSummary(nullptr).empty());
 }
 
+// The third ticket of Table 9 split evenly: a third of each of two lines counts two items,
+// and the cent its rounding took shows, so the rows come to its total.
+TEST(TicketSummary, AnEvenSplitsTicketCountsItsPartsAndShowsItsRounding) {
+  const Json ticket{{"data",
+                     {{"details", Json::array({Json{{"name", "Truffle Burger 1/3"}, {"count", 1.0 / 3}},
+                                               Json{{"name", "Spring Rolls 1/3"}, {"count", 1.0 / 3}},
+                                               Json{{"name", "Soup"}, {"count", 1}, {"status", "VOID"}},
+                                               Json{{"kind", "SEPARATOR"}}})},
+                      {"order",
+                       {{"item_count", 0}, {"sub_total", "8.83"}, {"tax", {{"total", "0.79"}}}, {"split_round", "0.01"},
+                        {"grand_total", "9.63"}}}}}};
+  Rows rows;
+  for (const auto& r : buildTicketSummary(&ticket)) rows.emplace_back(r.label, r.value);
+  EXPECT_EQ(rows, (Rows{{"[2] Sub Total", "$8.83"}, {"Split Rounding", "$0.01"}, {"Tax", "$0.79"},
+                        {"Grand Total", "$9.63"}}));
+}
+
 TEST(TicketSummary, TonesAndPricedTicket) {
   const Json ticket = testing::OrderFixture().line(10.00).line(2.50, "0.00", 2).dollarDiscount(1.00).priced();
   const auto rows = buildTicketSummary(&ticket);

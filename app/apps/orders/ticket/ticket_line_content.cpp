@@ -7,6 +7,7 @@
 #include "app/apps/orders/ticket/ticket_time.h"
 #include "app/l10n/app_localizations.h"
 #include "app/domain/orders/ticket_json_read.h"
+#include "app/domain/orders/order_pricing.h"
 #include "app/domain/orders/ticket_label.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
@@ -45,14 +46,14 @@ std::optional<std::string> _modifierPriceFromNode(const Json& mod) {
   return money(price);
 }
 
-double _lineTotalForDetail(const Json& line, bool combinedModPrice) {
-  const double q = _parseQtyDouble(at(line, "count"));
-  const double u = _extractUnitPrice(line);
-  double m = 0;
-  const Json& subs = at(line, "subs");
-  if (subs.is_array())
-    for (const auto& mod : subs) m += _modifierPriceValue(mod) * _parseQtyDouble(at(mod, "count"));
-  return combinedModPrice ? (u + m) * q : u * q + m;
+double _lineTotalForDetail(const Json& line, bool modsIndividual) {
+  if (!line.is_object()) return 0;
+  // Pricing's amount for the line as the ticket reads it: the count shown, the unit
+  // price from its prices when the line has no readable one.
+  Json read = line;
+  read["count"] = _parseQtyDouble(at(line, "count"));
+  read["unit_price"] = _extractUnitPrice(line);
+  return lineChargeBeforeDiscounts(read, modsIndividual);
 }
 
 LineState lineStateOf(const Json& line) {
@@ -105,7 +106,8 @@ TicketLineContent buildTicketLine(const Json& line, int position, const TicketBo
   if (out.separator) return out;
 
   out.qtyText = _formatQty(_parseQtyDouble(at(line, "count")));
-  out.label = _ticketItemLabel(line, std::nullopt, input.display.showCode, input.useLan2);
+  out.label = _ticketItemLabel(line, std::nullopt, input.display.showCode, input.useLan2,
+                               l10n::languageCode(input.texts.language()).toStdString());
   out.labelBold = out.selected && !selectedModPresent(input.selectedModId);
   out.discChip = percDiscChip(at(line, "perc_disc"));
   if (out.state == LineState::hold) {
@@ -114,7 +116,7 @@ TicketLineContent buildTicketLine(const Json& line, int position, const TicketBo
       if (auto t = parseTicketDateTime(till.get<std::string>())) out.holdChip = clockIn(*t, input.texts).toStdString();
   }
   out.priceText = money(input.display.showUnitPrice ? _extractUnitPrice(line)
-                                                    : _lineTotalForDetail(line, input.display.combinedModPrice));
+                                                    : _lineTotalForDetail(line, input.modsIndividual));
 
   const Json& subPrices = at(line, "sub_prices");
   const bool hasSubPrices =
@@ -188,8 +190,11 @@ TicketBodyContent buildTicketBody(const TicketBodyInput& input) {
 TicketBodyContent TicketLineCache::build(const TicketBodyInput& input) {
   TicketBodyContent out;
   readBanners(input, out);
-  if (!(input.display == display_) || input.useLan2 != useLan2_ || input.texts.language() != language_) held_.clear();
+  if (!(input.display == display_) || input.modsIndividual != modsIndividual_ || input.useLan2 != useLan2_ ||
+      input.texts.language() != language_)
+    held_.clear();
   display_ = input.display;
+  modsIndividual_ = input.modsIndividual;
   useLan2_ = input.useLan2;
   language_ = input.texts.language();
   std::unordered_map<std::string, Held> next;

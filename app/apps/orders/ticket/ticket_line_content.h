@@ -12,9 +12,10 @@
 
 namespace kestrio {
 
-// The amount shown in a line's price column: no discount applied. With
-// combinedModPrice the modifiers count once per unit of the line.
-double _lineTotalForDetail(const Json& line, bool combinedModPrice);
+// The amount shown in a line's price column: what pricing charges for the line before
+// its discounts, the modifiers once for the line when the ticket prices them
+// individually.
+double _lineTotalForDetail(const Json& line, bool modsIndividual);
 // `unit_price`, else `prices.unit_price.price`, else 0.
 double _extractUnitPrice(const Json& line);
 // `prices.unit_price.price` when it reads and is not 0, else `unit_price`, else 0.
@@ -90,6 +91,7 @@ struct TicketBodyInput {
   std::optional<std::string> selectedDetailId;
   std::optional<std::string> selectedModId;
   bool paid = false;
+  bool modsIndividual = false;  // the ticket prices modifiers once per line
   MenuDisplay display;
   bool useLan2 = false;  // the store language is not English
   l10n::AppLocalizations texts;  // the store's language, for times and counts
@@ -119,6 +121,7 @@ class TicketLineCache {
   };
   std::unordered_map<std::string, Held> held_;  // by line id; unselected lines only
   MenuDisplay display_;
+  bool modsIndividual_ = false;
   bool useLan2_ = false;
   l10n::AppLanguage language_ = l10n::AppLanguage::en;
 };

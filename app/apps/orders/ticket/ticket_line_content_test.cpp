@@ -5,6 +5,10 @@
 #include <functional>
 
 #include "app/apps/orders/ticket/qty_format.h"
+#include "app/domain/orders/order_split_rules.h"
+#include "app/domain/orders/test/order_fixture.h"
+#include "app/utils/money.h"
+#include "app/utils/string_utils.h"
 
 namespace kestrio {
 namespace {
@@ -47,7 +51,8 @@ TEST(TicketLineAmount, PriceColumn) {
     return Json{{"count", std::move(count)}, {"unit_price", "2.00"}};
   };
   const std::vector<Case> cases{
-      {"modifiers once per line", burger(), {}, "$9.50"},
+      // Pricing charges every modifier with every unit: 2 × (3.50 + 0.50 + 2 × 1.00).
+      {"modifiers per unit", burger(), {}, "$12.00"},
       {"modifiers per unit with combined price", burger(), {false, true, false, false}, "$12.00"},
       {"unit price shown", burger(), {false, false, false, true}, "$3.50"},
       {"missing unit price takes prices", noUnit, {}, "$8.00"},
@@ -64,8 +69,40 @@ TEST(TicketLineAmount, PriceColumn) {
     const Json lines = Json::array({c.line});
     EXPECT_EQ(buildTicketLine(c.line, 0, inputFor(lines, c.display)).priceText, c.expected) << c.name;
   }
-  EXPECT_DOUBLE_EQ(_lineTotalForDetail(burger(), false), 9.5);
-  EXPECT_DOUBLE_EQ(_lineTotalForDetail(burger(), true), 12.0);
+  EXPECT_DOUBLE_EQ(_lineTotalForDetail(burger(), false), 12.0);
+  // With modifiers priced individually they count once for the line: 2 × 3.50 + 2.50.
+  EXPECT_DOUBLE_EQ(_lineTotalForDetail(burger(), true), 9.5);
+}
+
+// Every line's amount is what pricing charges for it, so the lines add up to the ticket's
+// subtotal: 2 × Double Truffle Burger 18.50 with Extra Bacon 1.50 (per unit), with an
+// extra dollar, at count 2 and as a third of the line on an even split's ticket, and with
+// modifiers priced once per line.
+TEST(TicketLineAmount, LinesAddUpToThePricedSubtotal) {
+  struct Case {
+    const char* name;
+    double count;
+    bool modsIndividual;
+  };
+  const std::vector<Case> cases{{"count 2", 2, false}, {"a third on a split ticket", 2.0 / 3.0, false},
+                                {"count 2, modifiers once per line", 2, true}};
+  for (const auto& c : cases) {
+    testing::OrderFixture f("dinein");
+    if (c.modsIndividual) f.workflow("mod_individual_price", true);
+    f.line(18.50, "0.09", c.count, {{"name", "Double Truffle Burger"}}).modifier(1.50, {{"name", "Extra Bacon"}});
+    f.line(6.50, "0.09", c.count, {{"name", "Spring Rolls"}, {"extra_dollar", "0.25"}});
+    const Json ticket = f.priced();
+    const Json& lines = ticket["data"]["details"];
+    TicketBodyInput in = inputFor(lines);
+    in.snapshot = &ticket;
+    in.modsIndividual = order_split::modsPricedPerLine(ticket);
+    const TicketBodyContent body = buildTicketBody(in);
+    double shown = 0;
+    for (const auto& row : body.lines) shown += std::stod(row.priceText.substr(1));
+    EXPECT_NEAR(shown, safeFloat(ticket["data"]["order"]["sub_total"]), 0.011) << c.name;
+    const double n = safeFloat(lines[0]["count"]);
+    EXPECT_EQ(body.lines[0].priceText, "$" + fixedText(c.modsIndividual ? n * 18.50 + 1.50 : n * 20.00, 2)) << c.name;
+  }
 }
 
 TEST(TicketLineQty, FormatAndParse) {

@@ -1,5 +1,7 @@
 #include "app/apps/orders/ticket/ticket_summary_content.h"
 
+#include <algorithm>
+
 #include "app/utils/map_path.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
@@ -39,6 +41,23 @@ std::string bracketLabel(double fixed, double percentAmount, double rate, const 
 }
 
 }  // namespace
+
+std::int64_t _partItemCount(const Json* details) {
+  if (!details || !details->is_array()) return 0;
+  std::int64_t items = 0;
+  for (const Json& line : *details) {
+    const Json* kind = findIn(line, {"kind"});
+    const Json* status = findIn(line, {"status"});
+    const std::string k = kind && kind->is_string() ? kind->get<std::string>() : std::string();
+    const std::string st = status && status->is_string() ? status->get<std::string>() : std::string();
+    if (k == "SEPARATOR" || k == "NOTE" || st == "VOID" || st == "TO_VOID") continue;
+    const Json* count = findIn(line, {"count"});
+    const double n = count ? safeFloat(*count, 1.0) : 1.0;
+    if (!(n > 0)) continue;
+    items += std::max<std::int64_t>(1, static_cast<std::int64_t>(n + 1e-9));
+  }
+  return items;
+}
 
 SummaryRow _buildTaxRow(const Json& order, const l10n::AppLocalizations& l10n) {
   std::string label = word(l10n, "tax");
@@ -118,8 +137,13 @@ std::vector<SummaryRow> buildTicketSummary(const Json* snapshot, const l10n::App
   const Json& o = found && found->is_object() ? *found : empty;
 
   const Json* count = findIn(o, {"item_count"});
-  rows.push_back({"[" + std::to_string(count ? safeInt(*count, 0) : 0) + "] " + word(l10n, "sub_total"),
-                  money(amountAt(o, {"sub_total"})), SummaryRow::Tone::normal, false, true});
+  const Json* details = findIn(*snapshot, {"data", "details"});
+  const std::int64_t items = std::max(count ? safeInt(*count, 0) : 0, _partItemCount(details));
+  rows.push_back({"[" + std::to_string(items) + "] " + word(l10n, "sub_total"), money(amountAt(o, {"sub_total"})),
+                  SummaryRow::Tone::normal, false, true});
+  // The cents an even split's ticket gives or takes so the tickets come to the check.
+  if (const double round = amountAt(o, {"split_round"}); round != 0)
+    rows.push_back({word(l10n, "split_rounding"), money(round)});
   rows.push_back(_buildTaxRow(o, l10n));
   for (auto row : {_buildFeeRow(word(l10n, "delivery_fee"), _getDeliveryFee(o)),
                    _buildFeeRow(word(l10n, "pickup_fee"), _getFeeAmount(o, "pickup")),

@@ -23,6 +23,9 @@ struct SummaryRow {
 std::vector<SummaryRow> buildTicketSummary(const Json* snapshot, const l10n::AppLocalizations& l10n = {});
 
 // The row builders over a ticket's data.order.
+// The items a ticket holds: each line its whole count, a line's part (a count below one) as
+// one; notes, separators and voided lines left out.
+std::int64_t _partItemCount(const Json* details);
 SummaryRow _buildTaxRow(const Json& order, const l10n::AppLocalizations& l10n = {});
 double _getDeliveryFee(const Json& order);
 double _getFeeAmount(const Json& order, const char* kind);

@@ -10,6 +10,9 @@
 #include "app/apps/reports/views/server_tip_range_report.h"
 #include "app/apps/reports/views/statement_report.h"
 #include "app/apps/reports/views/voided_orders_report.h"
+#include "app/domain/orders/order_pricing.h"
+#include "app/domain/orders/order_split_rules.h"
+#include "app/domain/orders/test/order_fixture.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/services/events/test/backend_fixture.h"
 
@@ -36,8 +39,13 @@ class RangeReports : public events_test::BackendTest {
   }
 
   QString insert(const QString& store, const RangeSeedOrder& o) {
+    return insertData(store, o, Json{{"station", "c1"}, {"facts", o.facts}});
+  }
+
+  // The order row as a station saves it: `data` the whole ticket, its facts among it.
+  QString insertData(const QString& store, const RangeSeedOrder& o, Json data) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const Json data{{"id", id.toStdString()}, {"station", "c1"}, {"facts", o.facts}};
+    data["id"] = id.toStdString();
     const Json rows = events_test::harness().query(
         "INSERT INTO app_public.order_tb (id, store_id, y_m_d, kind, source, type, data, created_at) "
         "VALUES ($1, $2::uuid, $3, $4, 'pos', $5, $6::jsonb, $7::timestamptz) RETURNING id",
@@ -129,6 +137,49 @@ TEST_F(RangeReports, TheStatementsCountsAndCashDiscountAreTheOrders) {
   EXPECT_EQ(shown["Refunded"], "1");
   EXPECT_EQ(shown["Voided"], "1");
   EXPECT_EQ(shown["Credit CD"], "$1.55");
+}
+
+// Table 9, 26.50 and 2.38 tax, split evenly in three and paid 9.63 cash, 9.63 card and
+// 9.62 gift card: the day's statement sells what it was paid and the tile reads the check.
+TEST_F(RangeReports, AnEvenSplitPaidByThreeTendersSellsWhatItWasPaid) {
+  testing::OrderFixture table("dinein");
+  table.line(18.50, "0.09", 1, {{"name", "Truffle Burger"}}).modifier(1.50, {{"name", "Extra Bacon"}});
+  table.line(6.50, "0.09", 1, {{"name", "Spring Rolls"}});
+  Json order = table.priced();
+  order_split::ensureSplitTickets(order, 3);
+  order_split::distributeEvenly(order, 3, [](int t, int k) { return "even-" + std::to_string(t) + std::to_string(k); });
+  const char* methods[] = {"CASH", "CREDIT", "GIFTCARD"};
+  for (int t = 0; t < 3; ++t) {
+    Json& split = order["splits"][t];
+    split["data"]["pay"].push_back({{"id", "p" + std::to_string(t)}, {"status", "APPROVED"}, {"action", "SALE"},
+                                    {"method", methods[t]}, {"amount", split["data"]["order"]["grand_total"]},
+                                    {"tip", "0.00"}, {"subs", Json::array()}});
+    calcPrices(split, false);
+  }
+  calcPrices(order);
+  order["facts"]["hour"] = 19;
+  const QString id = insertData(storeId, {"2026-02-12", "instore", "dinein", {}, "2026-02-12T19:00:00Z"}, order);
+
+  auto day = read(statementQuery(storeId, QDate(2026, 2, 12), StatementDateMode::daily, std::nullopt));
+  ASSERT_TRUE(day.ok()) << day.message();
+  const StatementTotals t = StatementTotals::fromRollup(day.value());
+  EXPECT_DOUBLE_EQ(t.paid, 28.88);
+  EXPECT_DOUBLE_EQ(t.gross, t.paid);
+  EXPECT_DOUBLE_EQ(t.tax, 2.38);
+  EXPECT_DOUBLE_EQ(t.subtotal, 26.50);
+  EXPECT_EQ(t.items, 2);
+  std::map<QString, double> byKind(t.grossByKind.begin(), t.grossByKind.end());
+  EXPECT_DOUBLE_EQ(byKind[QStringLiteral("dinein")], 28.88);
+
+  ReportContext context;
+  context.storeId = storeId;
+  auto reader = makeSupabaseReportReader(*manager->client);
+  context.reader = reader.get();
+  ServerTipRangeReport view(context);
+  auto tiles = awaitTask(view._fetchOrderTiles({id}, "2026-02-12"));
+  ASSERT_TRUE(tiles.ok()) << tiles.message();
+  ASSERT_EQ(tiles.value().size(), 1u);
+  EXPECT_EQ(tiles.value()[0].grand_total, "28.88");
 }
 
 TEST_F(RangeReports, TipAndVoidFiltersAndTheDaysTilesOnTheBackend) {

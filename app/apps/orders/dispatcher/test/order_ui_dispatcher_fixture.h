@@ -11,6 +11,7 @@
 #include "app/apps/orders/dispatcher/test/offline_order_doubles.h"
 #include "app/apps/orders/dispatcher/test/order_ui_test_store.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/services/payments/gift_card_ledger.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
@@ -61,6 +62,22 @@ inline Json mod(const std::string& id, Json extra = Json::object()) {
   for (auto& [k, v] : extra.items()) m[k] = v;
   return m;
 }
+
+// Records the activations the completion of a paid ticket asks for.
+class ActivationLedger final : public GiftCardLedger {
+ public:
+  std::vector<std::pair<std::string, double>> activations;
+  QCoro::Task<Json> findByCardNumber(std::string) override { co_return Json{{"id", "g"}}; }
+  QCoro::Task<Json> createCard(std::string, bool, double, GiftCardDetails) override { co_return Json{{"id", "g"}}; }
+  QCoro::Task<GiftCardTxResult> transact(std::string card, GiftCardTxType type, double amount,
+                                         GiftCardTxOptions) override {
+    if (type == GiftCardTxType::ACTIVATE) activations.emplace_back(card, amount);
+    GiftCardTxResult result;
+    result.success = true;
+    result.txId = "tx-" + card;
+    co_return result;
+  }
+};
 
 inline void run(QCoro::Task<> task) {
   awaitTask([](QCoro::Task<> t) -> QCoro::Task<int> {
