@@ -41,7 +41,8 @@ QString textRows(const LineFormatter& f, const QString& left, const QString& tex
                  bool overprint) {
   const QStringList parts = text.split(QLatin1Char('\n'));
   QString out = f.lineMaybeOverprint(left, parts.first(), right, voided, overprint);
-  for (qsizetype i = 1; i < parts.size(); ++i) out += f.lineMaybeOverprint(QString(), parts[i], QString(), voided, overprint);
+  for (qsizetype i = 1; i < parts.size(); ++i)
+    out += f.lineMaybeOverprint(QString(), parts[i], QString(), voided, overprint);
   return out;
 }
 
