@@ -35,21 +35,8 @@ const Json& at(const Json& map, const char* key) {
 std::string utf8(const QString& text) { return text.toStdString(); }
 
 // A stored text as the PDF shows it: every script kept, a line feed as a line break, other
-// control characters dropped (a note typed on two lines prints on two lines).
-QString shown(const Json& value) {
-  if (value.is_null()) return {};
-  QString out = textOf(value);
-  out.removeIf([](QChar c) {
-    const char16_t u = c.unicode();
-    return (u < 0x20 && u != u'\n') || (u >= 0x7F && u <= 0x9F);
-  });
-  return out;
-}
-
-// The text of a NOTE line, or empty for any other line.
-QString noteText(const Json& line) {
-  return textOf(at(line, "kind")) == QLatin1String("NOTE") ? shown(at(line, "name")) : QString();
-}
+// control characters dropped.
+QString shown(const Json& value) { return value.is_null() ? QString() : receipt_rules::shownText(textOf(value)); }
 
 QString pdfQty(const Json& count) {
   const double value = count.is_null() ? 1 : parseDouble(textOf(count).toStdString()).value_or(1);
@@ -167,7 +154,7 @@ void Builder::customer(const Json& order) {
     centred(info.phone, kBold);
     if (!info.name.isEmpty()) centred(info.name, kNormal);
   }
-  if (const QString note = shown(at(customer, "cust_msg")); !note.isEmpty()) {
+  if (const QString note = receipt_rules::customerNote(order); !note.isEmpty()) {
     receipt_.gap(2);
     centred(QStringLiteral("Note: ") + note, kBold);
     customerNote_ = note;
@@ -215,8 +202,7 @@ void Builder::detailItem(const Json& line) {
     receipt_.rule(0.3);
     return;
   }
-  // A guest's first note is both the customer's note and a NOTE line: printed once, above.
-  if (!customerNote_.isEmpty() && !voided && noteText(line) == customerNote_) return;
+  if (receipt_rules::repeatsCustomerNote(line, customerNote_)) return;
   QString price;
   if (!(cfgBool("no_print_zero_items", false) && unit == 0))
     price = QString::number(cfgBool("print_subtotal", false) ? total : unit, 'f', 2);

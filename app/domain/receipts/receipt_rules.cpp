@@ -35,6 +35,24 @@ QString textOf(const Json& value) {
   return QString::fromStdString(value.dump());
 }
 
+QString shownText(const QString& text) {
+  QString out = text;
+  out.removeIf([](QChar c) {
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\n') || (u >= 0x7F && u <= 0x9F);
+  });
+  return out;
+}
+
+QString customerNote(const Json& ticket) {
+  return shownText(textOf(at(at(at(ticket, "data"), "customer"), "cust_msg")));
+}
+
+bool repeatsCustomerNote(const Json& line, const QString& customerNote) {
+  return !customerNote.isEmpty() && textOf(at(line, "kind")) == QLatin1String("NOTE") &&
+         !isDeleteOrVoid(textOf(at(line, "status"))) && shownText(textOf(at(line, "name"))) == customerNote;
+}
+
 QString cfgStr(const Json& config, const std::string& key, const QString& fallback) {
   const QString entry = textOf(at(overrideEntry(config), key));
   if (!entry.isEmpty()) return entry;

@@ -18,6 +18,16 @@ namespace kestrio::receipt_rules {
 // A value in its text form: texts as they are, numbers as digits, none as "".
 QString textOf(const Json& value);
 
+// A stored text as a receipt shows it: a line feed stays a line break, every other control
+// character is dropped (a note typed on two lines prints on two lines, and no byte of it
+// reaches a printer as a command).
+QString shownText(const QString& text);
+// The guest's note under the customer (`data.customer.cust_msg`), as shown.
+QString customerNote(const Json& ticket);
+// A guest's first note is both the customer's note and a NOTE line; the line is left out
+// where the note is already printed under the customer. A voided line still shows.
+bool repeatsCustomerNote(const Json& line, const QString& customerNote);
+
 // Configuration readers: a value in the `printer` entry wins over the top level.
 QString cfgStr(const Json& config, const std::string& key, const QString& fallback = {});
 bool cfgBool(const Json& config, const std::string& key, bool fallback);

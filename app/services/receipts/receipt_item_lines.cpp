@@ -30,9 +30,31 @@ QString secondName(const Json& entry, const QString& primary) {
   return name.isEmpty() ? primary : name;
 }
 
+// A note line's or note modifier's name by its lines.
+QString noteName(const Json& entry) {
+  return ReceiptPrinter::_noteLines(receipt_rules::shownText(ReceiptPrinter::textOf(member(entry, "name"))));
+}
+
+// The rows of one item or modifier text: a note's further lines go under its first, the
+// quantity and price with the first only.
+QString textRows(const LineFormatter& f, const QString& left, const QString& text, const QString& right, bool voided,
+                 bool overprint) {
+  const QStringList parts = text.split(QLatin1Char('\n'));
+  QString out = f.lineMaybeOverprint(left, parts.first(), right, voided, overprint);
+  for (qsizetype i = 1; i < parts.size(); ++i)
+    out += f.lineMaybeOverprint(QString(), parts[i], QString(), voided, overprint);
+  return out;
+}
+
 }  // namespace
 
 QString ReceiptPrinter::_s(const Json& value) { return value.is_null() ? QString() : sanitizePrintable(textOf(value)); }
+
+QString ReceiptPrinter::_noteLines(const QString& shown) {
+  QStringList lines = shown.split(QLatin1Char('\n'));
+  for (QString& line : lines) line = sanitizePrintable(line);
+  return lines.join(QLatin1Char('\n'));
+}
 
 double ReceiptPrinter::_moneyNum(const Json& value) { return receipt_rules::moneyNum(value); }
 
@@ -88,12 +110,13 @@ void ReceiptPrinter::_buildDetailLines(QString& out, const Json& detail, const R
   const bool voided = _isDeleteOrVoid(textOf(member(detail, "status")));
   if (voided && !_cfgBool(config, "print_void_item", false)) return;
 
-  const QString name = _s(member(detail, "name"));
+  const bool note = textOf(member(detail, "kind")) == QLatin1String("NOTE");
+  const QString name = note ? noteName(detail) : _s(member(detail, "name"));
   const QString lan2Name = secondName(detail, name);
   QString prefix;
   const QString seat = _s(member(detail, "seat"));
   if (!seat.isEmpty()) prefix += QStringLiteral("[seat: ") + seat + QLatin1Char(']');
-  if (textOf(member(detail, "kind")) == QLatin1String("NOTE")) prefix += QStringLiteral("[Note] ");
+  if (note) prefix += QStringLiteral("[Note] ");
   if (voided) prefix += QStringLiteral("[VOID] ");
   const QString itemCode = _s(member(detail, "item_code"));
   if (_cfgBool(config, "print_code", false) && !itemCode.isEmpty())
@@ -114,7 +137,7 @@ void ReceiptPrinter::_buildDetailLines(QString& out, const Json& detail, const R
   const LineFormatter f = lineFormatter(std::max(3, printWidth(qty) + 1), 8, width,
                                         std::clamp(_cfgInt(config, "item_indent", 0), 0, 8));
   auto row = [&](const QString& left, const QString& text, const QString& right) {
-    out += f.lineMaybeOverprint(left, text, right, voided, overprint);
+    out += textRows(f, left, text, right, voided, overprint);
   };
   const int lan2Size = clampSize(_cfgInt(config, "lan2_size", 1));
   const int itemSize = clampSize(_cfgInt(config, "item_size", 1));
@@ -169,10 +192,11 @@ void ReceiptPrinter::_buildSingleModLine(QString& out, const Json& mod, const Re
   if (voided && !_cfgBool(config, "print_void_item", false)) return;
   const double price = _modUnitPrice(mod);
   if (price == 0 && skipZero) return;
-  const QString primary = _s(member(mod, "name"));
+  const bool note = textOf(member(mod, "kind")) == QLatin1String("NOTE");
+  const QString primary = note ? noteName(mod) : _s(member(mod, "name"));
   const QString name = lan2 ? secondName(mod, primary) : primary;
   QString text;
-  if (textOf(member(mod, "kind")) == QLatin1String("NOTE")) text += QStringLiteral("[Note] ");
+  if (note) text += QStringLiteral("[Note] ");
   if (voided) text += QStringLiteral("[VOID] ");
   text += name + _extraDollar(mod);
 
@@ -200,8 +224,8 @@ void ReceiptPrinter::_buildSingleModLine(QString& out, const Json& mod, const Re
   const LineFormatter f =
       lineFormatter(3 * k, 8 * k, modWidth, std::clamp(_cfgInt(config, "mod_item_indent", 2), 0, 8));
   out += sizeCommand(n);
-  out += f.lineMaybeOverprint(k > 0 ? qty : QString(), text, k > 0 ? priceText : QString(), voided,
-                              _cfgBool(config, "void_overprint", false));
+  out += textRows(f, k > 0 ? qty : QString(), text, k > 0 ? priceText : QString(), voided,
+                  _cfgBool(config, "void_overprint", false));
   // Back to the item size, not to normal: the items after this one keep their size.
   out += sizeCommand(m);
 }

@@ -6,6 +6,7 @@
 
 #include "app/domain/orders/order_kinds.h"
 #include "app/domain/orders/ticket_number.h"
+#include "app/domain/receipts/receipt_rules.h"
 #include "app/services/receipts/receipt_printer.h"
 #include "app/state/settings_values.h"
 #include "app/utils/string_utils.h"
@@ -153,10 +154,16 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
     }
   }
 
-  // 11. Customer note.
+  // 11. Customer note, by the lines it was typed in.
   const Json& customerData = member(data, "customer");
-  const QString note = _s(member(customerData, "cust_msg"));
-  if (!note.isEmpty()) out += kind.command + center(QStringLiteral("Note: ") + note, kind.columns) + nl + fontNormal();
+  const QString note = receipt_rules::customerNote(ticket);
+  if (!note.isEmpty()) {
+    out += kind.command;
+    const QStringList lines = _noteLines(note).split(QLatin1Char('\n'));
+    out += center(QStringLiteral("Note: ") + lines.first(), kind.columns) + nl;
+    for (qsizetype i = 1; i < lines.size(); ++i) out += center(lines[i], kind.columns) + nl;
+    out += fontNormal();
+  }
 
   // 12. Service time.
   const QString serviceKind = textOf(member(ticket, "service_kind")).toUpper();
@@ -242,7 +249,8 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
   if (itemBold) out += boldOn();
   const Json& details = member(data, "details");
   if (details.is_array())
-    for (const Json& detail : details) _buildDetailLines(out, detail, config, item.columns);
+    for (const Json& detail : details)
+      if (!receipt_rules::repeatsCustomerNote(detail, note)) _buildDetailLines(out, detail, config, item.columns);
   if (itemBold) out += boldOff();
   out += fontNormal();
   rule(QStringLiteral("-"));

@@ -251,6 +251,33 @@ TEST(ReceiptLayout, NoTipQrWithoutAPublicWebBase) {
   EXPECT_TRUE(ReceiptPrinter()._buildTipQrUrl(baseTicket(), config).isEmpty());
 }
 
+// Notes as the guest typed them: the placing round's note (the customer's note and its
+// NOTE line) once under the customer, a later round's note and a line's own note among the
+// items, each on its lines, their control characters dropped.
+TEST(ReceiptLayout, NotesPrintOnceOnTheLinesTheyWereTypedIn) {
+  const std::string note = "PEANUT ALLERGY\nno nuts \x1b" "d\x05 please";
+  Json ticket = baseTicket();
+  ticket["data"]["customer"] = {{"cust_msg", note}};
+  Json& details = ticket["data"]["details"];
+  details[0]["subs"].push_back(Json{{"kind", "NOTE"}, {"name", "extra spicy\nbroth on the side"}});
+  details.push_back(Json{{"kind", "NOTE"}, {"name", note}, {"count", 1}, {"unit_price", "0.00"}});
+  details.push_back(Json{{"kind", "NOTE"}, {"name", "later: extra napkins\r\nand chopsticks"}, {"count", 1}});
+  const QString text = build(ticket, baseConfig());
+  expectGolden("guest_notes", text);
+  EXPECT_EQ(text.count("PEANUT ALLERGY"), 1) << text.toStdString();
+  EXPECT_FALSE(text.contains(QString(QChar(0x1B)) + "d") || text.contains(QChar(0x05)) || text.contains(u'?'))
+      << text.toStdString();
+  // In both languages a note without a second name still prints once.
+  Json dual = baseConfig();
+  dual["dual_lan"] = true;
+  EXPECT_EQ(build(ticket, dual).count("later: extra napkins"), 1);
+  // A voided copy of the note is not the note: shown with its mark where voids are.
+  details[2]["status"] = "VOID";
+  Json voids = baseConfig();
+  voids["print_void_item"] = true;
+  EXPECT_TRUE(build(ticket, voids).contains("[Note] [VOID] PEANUT ALLERGY "));
+}
+
 // A stored phone and how a ticket prints it: ten digits (or eleven with the 1) as a phone,
 // anything else as stored.
 struct PrintedPhone {

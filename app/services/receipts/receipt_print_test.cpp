@@ -32,7 +32,9 @@ const QByteArray kSignatureHeader("\x1D\x76\x30\x00\x48\x00\x96\x00", 8);
 class ReceiptPrint : public ::testing::Test {
  protected:
   ReceiptPrinter printer() {
-    return ReceiptPrinter({.ip = QStringLiteral("127.0.0.1"), .port = device.port(), .transport = &transport});
+    ReceiptPrinter p({.ip = QStringLiteral("127.0.0.1"), .port = device.port(), .transport = &transport});
+    p.setClock(QDateTime(QDate(2026, 3, 14), QTime(19, 5, 30)));
+    return p;
   }
   QByteArray print(const Json& ticket, const Json& config) {
     ReceiptPrinter p = printer();
@@ -100,6 +102,31 @@ TEST_F(ReceiptPrint, TheDeliveryLabelAndTheCustomerQr) {
   EXPECT_TRUE(sent.contains("\n" + customer + "\n"));
   // Without a footer the customer QR is drawn but has no line to stand in for.
   EXPECT_FALSE(print(ticket, Json{{"cust_qr", "https://example.test/review"}, {"_skip_cust_footer", true}}).contains(customer));
+}
+
+// A guest's placing round carries its note twice: as the customer's note and as a NOTE
+// line. The printer gets it once, on the two lines the guest typed, and no control byte of
+// it: the job equals the one for the note typed without them.
+TEST_F(ReceiptPrint, AGuestsNoteOfTwoLinesReachesThePrinterOnceOnTwoLinesWithoutItsControls) {
+  auto ticketWith = [](const std::string& note) {
+    return Json{{"kind", "pickup"},
+                {"daily_seq", 8},
+                {"data",
+                 {{"customer", {{"name", "Gina"}, {"cust_msg", note}}},
+                  {"details", Json::array({Json{{"name", "Spring Rolls"}, {"count", 1}, {"unit_price", "6.50"}},
+                                           Json{{"name", note}, {"kind", "NOTE"}, {"count", 1}, {"unit_price", "0.00"}}})}}}};
+  };
+  const QByteArray sent = print(ticketWith("PEANUT ALLERGY\nno nuts \x1b" "d\x05 please\x7f"), Json::object());
+  EXPECT_EQ(sent, print(ticketWith("PEANUT ALLERGY\nno nuts d please"), Json::object()));
+  EXPECT_EQ(sent.count("PEANUT ALLERGY"), 1) << sent.toStdString();
+  EXPECT_EQ(sent.count("no nuts"), 1) << sent.toStdString();
+  const QList<QByteArray> lines = sent.split('\n');
+  qsizetype at = -1;
+  for (qsizetype i = 0; i < lines.size() && at < 0; ++i)
+    if (lines[i].endsWith("Note: PEANUT ALLERGY")) at = i;
+  ASSERT_GE(at, 0) << sent.toStdString();
+  EXPECT_EQ(lines.value(at + 1).trimmed(), "no nuts d please") << sent.toStdString();
+  EXPECT_FALSE(lines[at].contains('?') || lines.value(at + 1).contains('?'));
 }
 
 }  // namespace

@@ -79,6 +79,9 @@ class ReceiptPrinter : public PrinterBase {
   static QString _fmt(const QString& prefix, double amount);
   static double _moneyNum(const Json& value);
   static QString _s(const Json& value);
+  // A note as shown (receipt_rules::shownText) by the lines it was typed in: each line
+  // sanitised, a line feed between them.
+  static QString _noteLines(const QString& shown);
 
   // Card slips: the merchant copy keeps every card payment, the customer copy the
   // approved ones. Both give false when there was nothing to print.
