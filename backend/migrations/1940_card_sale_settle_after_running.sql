@@ -2,9 +2,9 @@
 -- once the sale no longer runs: while a device still renews it, its terminal may yet
 -- charge the card, and another device's tender would pay the order twice.
 --
--- The settled form answers whether the order is free of an unsettled hold now (true also
--- when there was none), so a device retries a settle the backend refused for a running
--- sale until its running time has passed.
+-- The settled form answers whether the order is free of any hold now (true also when
+-- there was none), so a device retries a settle the backend refused for a running sale
+-- until its running time has passed.
 
 CREATE OR REPLACE FUNCTION app_public.card_sale_lease_release(p_store_id uuid, p_order_id text, p_station text,
                                                               p_device_id text DEFAULT NULL,
@@ -22,8 +22,7 @@ BEGIN
     WHERE l.store_id = p_store_id AND l.order_id = v_order AND l.unsettled
       AND (l.running_until IS NULL OR l.running_until <= now());
     RETURN NOT EXISTS (SELECT 1 FROM app_public.card_sale_lease_tb l
-                       WHERE l.store_id = p_store_id AND l.order_id = v_order AND l.unsettled
-                         AND l.expires_at > now());
+                       WHERE l.store_id = p_store_id AND l.order_id = v_order AND l.expires_at > now());
   END IF;
   -- Only the device's own hold goes: a late release never frees another device's sale,
   -- and a plain release leaves an unsettled hold to staff.
