@@ -767,6 +767,7 @@ TEST_F(CardSaleBackend, ASaleStartedWhileATendersDialogIsOpenRefusesTheTender) {
     handheldDialog = nullptr;
     const std::string id = uploadedOrder(a, storeId, OrderFixture().line(10.00).json(), {&b});
     const int asked = a.requests;
+    const int charges = cardBackend.server.countPath("/rest/v1/rpc/giftcard_transact");
     bool ended = false;
     QCoro::Task<> tender = [](QCoro::Task<> run, bool* done) -> QCoro::Task<> {
       co_await std::move(run);
@@ -779,7 +780,7 @@ TEST_F(CardSaleBackend, ASaleStartedWhileATendersDialogIsOpenRefusesTheTender) {
     EXPECT_EQ(t.charge(), kRunningOnHandheld);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000)) << "the tender ended";
     EXPECT_TRUE(b.payments(id).empty()) << b.payments(id).dump();
-    EXPECT_EQ(cardBackend.server.countPath("/rest/v1/rpc/giftcard_transact"), 0) << "no card charged";
+    EXPECT_EQ(cardBackend.server.countPath("/rest/v1/rpc/giftcard_transact"), charges) << "no card charged";
     a.terminalEnds = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !a.running && a.s.tasks.running() == 0; }, 10000));
     const Json row = backendPayments(id);
