@@ -480,6 +480,19 @@ TEST_F(CardSaleBackend, ADeviceThatStopsDuringItsSaleLeavesTheOrderGuarded) {
   }
 }
 
+// The order screens' environment over a device's station.
+OrderPageEnv pageEnv(Device& d, OrderUiServices& services) {
+  OrderPageEnv e;
+  e.store = d.s.context.get();
+  e.orders = d.s.orders.get();
+  e.tasks = &d.s.tasks;
+  e.snacks = &d.s.snacks;
+  e.services = &services;
+  e.go = [](const QString&, const QVariant&) {};
+  e.payContext = [&d] { return d.s.panelContext(); };
+  return e;
+}
+
 // Runs a tender to its end or, should a dialog wait on a person, fails after a while
 // and closes what it opened.
 bool tenderEnds(QCoro::Task<> tender, int ms = 5000) {
@@ -507,17 +520,7 @@ TEST_F(CardSaleBackend, EveryTenderOnASecondDeviceAsksTheStoreWideHold) {
   const std::string id = uploadedOrder(a, storeId, OrderFixture().line(10.00).json(), {&b});
   OrderUiServices services;
   QWidget host;
-  const auto env = [&] {
-    OrderPageEnv e;
-    e.store = b.s.context.get();
-    e.orders = b.s.orders.get();
-    e.tasks = &b.s.tasks;
-    e.snacks = &b.s.snacks;
-    e.services = &services;
-    e.go = [](const QString&, const QVariant&) {};
-    e.payContext = [&] { return b.s.panelContext(); };
-    return e;
-  };
+  const auto env = [&] { return pageEnv(b, services); };
   std::unique_ptr<PayPanelLogic> panel;
   struct Tender {
     const char* name;
@@ -735,14 +738,7 @@ TEST_F(CardSaleBackend, ASaleStartedWhileATendersDialogIsOpenRefusesTheTender) {
        }},
       {"handheld gift card",
        [&](const std::string& id) {
-         OrderPageEnv e;
-         e.store = b.s.context.get();
-         e.orders = b.s.orders.get();
-         e.tasks = &b.s.tasks;
-         e.snacks = &b.s.snacks;
-         e.services = &services;
-         e.go = [](const QString&, const QVariant&) {};
-         e.payContext = [&] { return b.s.panelContext(); };
+         const OrderPageEnv e = pageEnv(b, services);
          HandheldPayDeps deps;
          deps.giftCardOpened = [&](HandheldGiftCardDialog* d) { handheldDialog = d; };
          auto* page = new HandheldPayOrderPage(e, storeId, QString::fromStdString(id), deps, &host);

@@ -47,6 +47,15 @@ bool hasUnsettledCardSale(const Json& order) {
   return false;
 }
 
+QCoro::Task<bool> chargeAllowed(std::function<QCoro::Task<std::optional<QString>>()> check, QPointer<QObject> self,
+                                std::function<void(QString)> refuse) {
+  if (!check) co_return true;
+  const std::optional<QString> refused = co_await check();
+  if (!self) co_return false;
+  if (refused) refuse(*refused);
+  co_return !refused;
+}
+
 void PaymentRecorder::tellStaff(Json header) const {
   logw(kPaymentRecorderTag,
        QStringLiteral("Staff notice: %1").arg(paymentRecorderQ(settings::textOr(header.value("text", Json(nullptr))))));

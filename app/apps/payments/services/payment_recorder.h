@@ -8,6 +8,7 @@
 // One per open store; the screens only show what it did.
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -59,6 +60,11 @@ class CreditBackRecording : public PaymentRecording {
 
 // The keys a payment credited back to its gift card gets (before the void stamp).
 Json giftCardCreditKeys(const GiftCardTxResult& tx, const std::string& paymentId);
+
+// A dialog's check just before its charge (none: no check): true when the charge may go;
+// a refusal goes to `refuse` while the dialog `self` is still there.
+QCoro::Task<bool> chargeAllowed(std::function<QCoro::Task<std::optional<QString>>()> check, QPointer<QObject> self,
+                                std::function<void(QString)> refuse);
 
 // A card record of the order (its root or any split ticket) whose answer never came,
 // not yet settled by staff.
