@@ -29,6 +29,7 @@
 #include "app/apps/payments/views/gift_card_pay_dialog.h"
 #include "app/apps/payments/views/pay_panel.h"
 #include "app/apps/payments/views/payment_confirmed_dialog.h"
+#include "app/apps/payments/views/payment_void_helper.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/state/store/clock.h"
@@ -651,13 +652,31 @@ TEST_F(CardSaleBackend, ACopyReloadedDuringTheSaleShowsItRunningAndCannotSettleI
   EXPECT_EQ(refused.message, kRunningOnHandheld);
   EXPECT_EQ(b.requests, 0);
 
+  // "Not Charged" on the pay panel, and Recall's "Not Charged" and Void of the record.
   PayPanel panel(b.s.panelContext(), id, -1, 1000, [](Json e) -> QCoro::Task<Json> { co_return e; });
   panel.setAccess(PayPanel::Access{{}, []() -> QCoro::Task<bool> { co_return true; }});
-  const std::size_t before = b.s.snacks.messages.size();
-  testing::finish(panel._markNotCharged(paymentId));
-  ASSERT_GT(b.s.snacks.messages.size(), before) << "told why";
-  EXPECT_EQ(b.s.snacks.messages.back(), kRunningOnHandheld);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return b.s.tasks.running() == 0; }, 10000));
+  b.s.setDocument("workflow", {"data", "no_auth"}, true);
+  QWidget screen;
+  PaymentVoidHost host;
+  host.orders = b.s.orders.get();
+  host.store = b.s.context.get();
+  host.recorder = &b.s.recorder();
+  host.tasks = &b.s.tasks;
+  host.snacks = &b.s.snacks;
+  PaymentVoidHelper recall(host, &screen, id, -1, &screen);
+  const std::vector<std::pair<const char*, std::function<QCoro::Task<>()>>> settles{
+      {"pay panel Not Charged", [&] { return panel._markNotCharged(paymentId); }},
+      {"Recall Not Charged", [&]() -> QCoro::Task<> { EXPECT_FALSE(co_await recall.markNotCharged(copy[0])); }},
+      {"Recall Void", [&]() -> QCoro::Task<> { EXPECT_FALSE(co_await recall.handleCreditVoid(copy[0])); }},
+  };
+  for (const auto& [name, settle] : settles) {
+    SCOPED_TRACE(name);
+    const std::size_t before = b.s.snacks.messages.size();
+    EXPECT_TRUE(tenderEnds(settle())) << "no dialog opened";
+    ASSERT_GT(b.s.snacks.messages.size(), before) << "told why";
+    EXPECT_EQ(b.s.snacks.messages.back(), kRunningOnHandheld);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.s.tasks.running() == 0; }, 10000));
+  }
 
   // The backend's own guard: a settle while the sale runs leaves its hold.
   EXPECT_FALSE(awaitTask(b.lease.settle(id, CardSaleLease::Holder{"another-device", "Counter 1"})));
