@@ -213,7 +213,8 @@ void CardSale::release() {
   leased_ = false;
   if (!deps_.tasks) return;
   if (leaseAfter_ == LeaseAfter::release) {
-    if (leased) deps_.tasks->start(QStringLiteral("card sale lease"), cardSaleReleaseHold(*deps_.recorder, orderId_, holder_));
+    if (leased)
+      deps_.tasks->start(QStringLiteral("card sale lease"), cardSaleReleaseHold(*deps_.recorder, orderId_, holder_));
     return;
   }
   // Every screen's charged or unknown sale goes up with its order, so no other device's

@@ -831,8 +831,10 @@ TEST_F(CardSaleBackend, AHoldChangeTheBackendMissedIsSentByTheNextFlush) {
       a.gate->failing = on;
       a.hold.cut = on;
     };
-    CardSale::Request terminal = c.step == Step::notCharged ? a.terminal(false)
-                                 : a.terminal(true, [&] { cut(true); }, c.step == Step::partial ? 600 : 0);
+    CardSale::Request terminal = c.step == Step::notCharged
+                                     ? a.terminal(false)
+                                     : a.terminal(
+                                           true, [&] { cut(true); }, c.step == Step::partial ? 600 : 0);
     const CardSale::Answer first = awaitTask(a.charge(id, -1, std::move(terminal)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.s.tasks.running() == 0; }, 10000));
     if (c.step == Step::notCharged) {

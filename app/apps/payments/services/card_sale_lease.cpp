@@ -78,7 +78,7 @@ QCoro::Task<bool> BackendCardSaleLease::settle(std::string orderId, Holder holde
   const std::optional<Json> data =
       co_await call(QStringLiteral("card_sale_lease_release"), std::move(args), "Settled sale's hold not freed");
   // False: the sale still runs, and its hold stays until it no longer does.
-  co_return data && cardSaleLeaseRow(*data) != Json(false);
+  co_return data.has_value() && cardSaleLeaseRow(*data) != Json(false);
 }
 
 QCoro::Task<bool> BackendCardSaleLease::answered(std::string orderId, Holder holder, int seconds, bool unknown) {

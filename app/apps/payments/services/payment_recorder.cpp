@@ -215,8 +215,11 @@ const char* holdOpWord(PaymentRecorder::HoldChange::Op op) {
 }
 
 Json holdChangeJson(const PaymentRecorder::HoldChange& c) {
-  return Json{{"op", holdOpWord(c.op)}, {"device", c.holder.device}, {"station", c.holder.station},
-              {"seconds", c.seconds},   {"unknown", c.unknown}};
+  return Json{{"op", holdOpWord(c.op)},
+              {"device", c.holder.device},
+              {"station", c.holder.station},
+              {"seconds", c.seconds},
+              {"unknown", c.unknown}};
 }
 
 PaymentRecorder::HoldChange holdChangeOf(const std::string& orderId, const Json& j) {
@@ -461,15 +464,16 @@ QCoro::Task<> PaymentRecorder::markSteps(Mark m, std::shared_ptr<PaymentRecordin
       // Staff settled the unknown sale (voided, or found not charged): its hold goes.
       const Json* after = orders_.getById(m.orderId);
       if (wasUnknown && lease_ && after && !hasUnsettledCardSale(*after))
-        tasks_.start(QStringLiteral("card sale lease"), [](PaymentRecorder& recorder, std::string orderId) -> QCoro::Task<> {
-          HoldChange change;
-          change.op = HoldChange::Op::settle;
-          change.orderId = std::move(orderId);
-          change.holder.device = co_await recorder.deviceId();
-          change.holder.station = change.holder.device;
-          // Not reached: the order goes up with its settled record before the retry frees it.
-          (void)co_await recorder.changeHold(std::move(change));
-        }(*this, m.orderId));
+        tasks_.start(QStringLiteral("card sale lease"),
+                     [](PaymentRecorder& recorder, std::string orderId) -> QCoro::Task<> {
+                       HoldChange change;
+                       change.op = HoldChange::Op::settle;
+                       change.orderId = std::move(orderId);
+                       change.holder.device = co_await recorder.deviceId();
+                       change.holder.station = change.holder.device;
+                       // Not reached: the order goes up with its settled record before the retry frees it.
+                       (void)co_await recorder.changeHold(std::move(change));
+                     }(*this, m.orderId));
       if (isVoid) co_await reopenIfDue(orders_, m.orderId);
     } catch (const std::exception& e) {
       loge(kPaymentRecorderTag, QStringLiteral("Payment %1 changed but not recorded on order %2: %3")

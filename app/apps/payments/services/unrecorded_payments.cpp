@@ -247,8 +247,8 @@ QCoro::Task<bool> UnrecordedPayments::keepInPlace(Json entry) {
   list.push_back(std::move(entry));
   const auto written = co_await session_.writeString(kBoxKey, list.dump());
   if (!written.ok())
-    loge(kUnrecordedPaymentsTag, QStringLiteral("Could not keep an entry in the box: %1")
-                                     .arg(QString::fromStdString(written.message())));
+    loge(kUnrecordedPaymentsTag,
+         QStringLiteral("Could not keep an entry in the box: %1").arg(QString::fromStdString(written.message())));
   co_return written.ok();
 }
 

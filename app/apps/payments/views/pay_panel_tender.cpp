@@ -233,7 +233,8 @@ QCoro::Task<> PayPanelLogic::handlePay(PayMethod method) {
   }
   // Nothing has moved yet for these: asked again after their dialogs, as a card sale of the
   // order may have started on another device meanwhile.
-  const bool movesAtRecord = method == PayMethod::cash || method == PayMethod::on_house || method == PayMethod::online_pay;
+  const bool movesAtRecord =
+      method == PayMethod::cash || method == PayMethod::on_house || method == PayMethod::online_pay;
   if (recorder && movesAtRecord && record.value("status", Json(nullptr)) == Json("APPROVED")) {
     const std::optional<QString> refusedNow = co_await recorder->tenderRefusal(orderId_);
     if (refusedNow) {
