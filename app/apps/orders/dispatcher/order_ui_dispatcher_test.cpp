@@ -206,15 +206,7 @@ TEST_F(OrderUiDispatcherTest, APayOpenedByAPinNamesItsEmployee) {
     for (const char* k : {"9", "9", "9", "9"}) pad->pressKey(k);
     EXPECT_EQ(awaitTask(std::move(task)), (Json{{"op", op}, {"authorized_by", "boss"}}));
   }
-  // Another operation's PIN names nobody in its event.
-  auto task = start(Json{{"op", "disc"}});
-  auto* pad = dialog<PinPadSheet>();
-  ASSERT_TRUE(pad);
-  for (const char* k : {"1", "1", "1", "1"}) pad->pressKey(k);
-  auto* sheet = dialog<discount_sheet::DiscountSheet>();
-  ASSERT_TRUE(sheet);
-  sheet->finish();
-  EXPECT_EQ(awaitTask(std::move(task)), (Json{{"op", "disc"}}));
+  // Another operation's PIN leaves its event as it was (ProtectedOperationsAskThePinPad).
 }
 
 TEST_F(OrderUiDispatcherTest, ARefusalAfterTheScreenWentAwayShowsNothing) {
