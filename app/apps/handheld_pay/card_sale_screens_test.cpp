@@ -638,18 +638,18 @@ struct PlayedLease final : CardSaleLease {
     devices.insert(holder.device);
     co_return answer;
   }
-  QCoro::Task<> release(std::string orderId, Holder holder) override {
+  QCoro::Task<bool> release(std::string orderId, Holder holder) override {
     calls.push_back("release " + orderId + " " + holder.station);
     devices.insert(holder.device);
-    co_return;
+    co_return true;
   }
-  QCoro::Task<> settle(std::string orderId, Holder) override {
+  QCoro::Task<bool> settle(std::string orderId, Holder) override {
     calls.push_back("settle " + orderId);
-    co_return;
+    co_return true;
   }
-  QCoro::Task<> answered(std::string orderId, Holder holder, int seconds, bool unknown) override {
+  QCoro::Task<bool> answered(std::string orderId, Holder holder, int seconds, bool unknown) override {
     calls.push_back("answered " + orderId + " " + holder.station + " " + (unknown ? "unknown" : std::to_string(seconds)));
-    co_return;
+    co_return true;
   }
   QCoro::Task<std::optional<State>> state(std::string) override { co_return State{}; }
 };

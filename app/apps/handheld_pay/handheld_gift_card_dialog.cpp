@@ -254,6 +254,12 @@ QCoro::Task<> HandheldGiftCardDialog::processPayment() {
   byOrder.refNumber = reference();
   const std::string paymentId = paymentId_;
   const std::function<void(Json)> onRedeemed = onRedeemed_;
+  const bool allowed = co_await chargeAllowed(beforeCharge_, self.data(), [this](QString why) {
+    redeeming_ = false;
+    message_ = std::move(why);
+    refresh();
+  });
+  if (!allowed) co_return;
   // The intent is kept before the call, so a stop before the record leaves a trace.
   UnrecordedPayments* box = box_ && recordFor_ ? box_ : nullptr;
   std::string intentKey;

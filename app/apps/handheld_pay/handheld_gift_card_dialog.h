@@ -57,6 +57,9 @@ class HandheldGiftCardDialog : public QDialog {
     box_ = box;
     recordFor_ = std::move(recordFor);
   }
+  // Asked just before the charge, after the dialog's own steps: a refusal (a card sale
+  // of the order started meanwhile on another device) is shown and nothing is charged.
+  void setBeforeCharge(std::function<QCoro::Task<std::optional<QString>>()> check) { beforeCharge_ = std::move(check); }
 
   const std::optional<Json>& redeemed() const { return result_; }
   // The payment this dialog charges for, made with the dialog; every try charges under
@@ -101,6 +104,7 @@ class HandheldGiftCardDialog : public QDialog {
   std::optional<Json> result_;
   std::function<void(Json)> onRedeemed_;
   UnrecordedPayments* box_ = nullptr;
+  std::function<QCoro::Task<std::optional<QString>>()> beforeCharge_;
   std::function<Json(Json)> recordFor_;
 
   QLineEdit* cardField_ = nullptr;

@@ -492,6 +492,7 @@ QCoro::Task<> handheldGiftCard(QPointer<HandheldPayOrderPage> page) {
       runDetached(handheldGiftCardGuarded(run, std::move(map)));
   });
   dialog->keepIntentIn(&run.pay.recorder->box(), [run](Json charged) { return handheldGiftCardRecord(run, charged); });
+  dialog->setBeforeCharge(run.pay.recorder->chargeCheck(run.orderId));
   QPointer<HandheldGiftCardDialog> shownDialog(dialog);
   if (run.deps.giftCardOpened) run.deps.giftCardOpened(dialog);
   // The dialog hands its charge over through setOnRedeemed; its own answer adds nothing.

@@ -232,6 +232,11 @@ PostgrestQuery& PostgrestQuery::maybeSingle() {
   return *this;
 }
 
+PostgrestQuery& PostgrestQuery::timeout(std::chrono::milliseconds limit) {
+  timeout_ = limit;
+  return *this;
+}
+
 PostgrestQuery& PostgrestQuery::count(CountMode mode, bool head) {
   prefer_.erase(std::remove_if(prefer_.begin(), prefer_.end(),
                                [](const QString& p) { return p.startsWith(QLatin1String("count=")); }),
@@ -263,6 +268,7 @@ PostgrestPlan PostgrestQuery::plan() const {
   QByteArray method = method_;
   if (head_ && method == "GET") method = "HEAD";
   request.method = method;
+  request.timeout = timeout_;
 
   QByteArray url = baseUrl_ + "/rest/v1/";
   url += isRpc_ ? "rpc/" + encodePathSegment(path_) : encodePathSegment(path_);

@@ -87,6 +87,8 @@ class PostgrestQuery {
   PostgrestQuery& maybeSingle();
   // head: only the count, no rows.
   PostgrestQuery& count(CountMode mode = CountMode::exact, bool head = false);
+  // This call's own time limit in place of the client's (a caller that must not wait long).
+  PostgrestQuery& timeout(std::chrono::milliseconds limit);
 
   PostgrestPlan plan() const;
   QCoro::Task<ApiResult<PostgrestResponse>> execute() const;
@@ -108,6 +110,7 @@ class PostgrestQuery {
   std::vector<QString> prefer_;
   bool returnRows_ = false;
   bool single_ = false;
+  std::chrono::milliseconds timeout_{0};  // 0: the client's
   bool maybeSingle_ = false;
   bool head_ = false;
   bool filtered_ = false;

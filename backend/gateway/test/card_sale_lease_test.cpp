@@ -150,9 +150,15 @@ TEST(CardSaleLease, TheHoldIsTheDevicesAndAnUnsettledOneWaitsForStaff) {
   ASSERT_EQ(take(deviceA).value("taken", false), true);
   EXPECT_EQ(release(deviceA), Json(false));
   EXPECT_EQ(take(deviceB).value("taken", true), false);
-  // Staff settle it at another device.
+  // Staff settle it at another device, once the sale no longer runs: the device's renew
+  // keeps it running a while, and its terminal may still charge the card until then.
   Json settled = deviceB;
   settled["p_settled"] = true;
+  EXPECT_EQ(release(settled), Json(false));
+  EXPECT_EQ(take(deviceB).value("taken", true), false) << "still held while it runs";
+  bt::harness().query("UPDATE app_public.card_sale_lease_tb SET running_until = now() - interval '1 second' "
+                      "WHERE order_id = $1",
+                      {QString::fromStdString(order)});
   EXPECT_EQ(release(settled), Json(true));
   EXPECT_EQ(take(deviceB).value("taken", false), true);
   // A settle frees no hold of a sale that still runs.

@@ -125,6 +125,12 @@ QCoro::Task<Json> _auth(OrderUiContext ctx, Json event) {
     if (!answer.ok())
       logw(kLogTag, QStringLiteral("Access to %1 refused: %2").arg(key, QString::fromStdString(answer.message())));
     granted = answer.ok() && answer.value().granted;
+    // The pay view records the employee whose PIN opened it as its tenders' cashier.
+    const std::string op = textAt(event, "op").value_or(std::string());
+    const std::optional<QString> employee = granted ? answer.value().employeeId : std::nullopt;
+    if ((op == "pay" || op == "split_pay") && employee && !employee->isEmpty() &&
+        *employee != AuthManager::kOtpVerified && event.is_object())
+      event["authorized_by"] = employee->toStdString();
   } else {
     logw(kLogTag, QStringLiteral("Access to %1 refused: no store").arg(key));
   }

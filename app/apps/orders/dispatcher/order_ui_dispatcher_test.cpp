@@ -193,6 +193,22 @@ TEST_F(OrderUiDispatcherTest, ProtectedOperationsAskThePinPad) {
   awaitTask(std::move(task));
 }
 
+// The pay view is opened by a PIN: the event names that employee, whom the view records
+// as its tenders' cashier.
+TEST_F(OrderUiDispatcherTest, APayOpenedByAPinNamesItsEmployee) {
+  store->setData("workflow", "no_auth", false);
+  addLines({line("a")});
+  for (const char* op : {"pay", "split_pay"}) {
+    SCOPED_TRACE(op);
+    auto task = start(Json{{"op", op}});
+    auto* pad = dialog<PinPadSheet>();
+    ASSERT_TRUE(pad);
+    for (const char* k : {"9", "9", "9", "9"}) pad->pressKey(k);
+    EXPECT_EQ(awaitTask(std::move(task)), (Json{{"op", op}, {"authorized_by", "boss"}}));
+  }
+  // Another operation's PIN leaves its event as it was (ProtectedOperationsAskThePinPad).
+}
+
 TEST_F(OrderUiDispatcherTest, ARefusalAfterTheScreenWentAwayShowsNothing) {
   store->setData("workflow", "no_auth", false);
   auto task = start(Json{{"op", "item_edit"}});

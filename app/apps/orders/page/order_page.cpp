@@ -15,6 +15,7 @@
 #include "app/apps/orders/page/order_menu_page_mobile.h"
 #include "app/apps/orders/pay/order_pay_page.h"
 #include "app/apps/orders/split/order_split_overview_page.h"
+#include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/domain/orders/order_payment_utils.h"
 #include "app/router/detached_task.h"
 #include "app/shell/unavailable_page.h"
@@ -150,7 +151,16 @@ OrderPage::OrderPage(OrderPageEnv env, std::string orderId, std::optional<Json> 
   layout_->setContentsMargins(0, 0, 0, 0);
   if (initialEvent) initial_ = std::make_shared<const Json>(std::move(*initialEvent));
   factory_ = [this](OrderViewMode mode, bool isWide, const std::string& id, int idx, OrderEventCallback cb,
-                    QWidget* p) { return defaultScreen(env_, mode, isWide, id, idx, std::move(cb), p); };
+                    QWidget* p) {
+    OrderPageEnv env = env_;
+    if (mode == OrderViewMode::singlePay && !payOpenedBy_.empty() && env.payContext)
+      env.payContext = [base = env.payContext, by = payOpenedBy_] {
+        PayPanelContext context = base();
+        context.openedBy = by;
+        return context;
+      };
+    return defaultScreen(env, mode, isWide, id, idx, std::move(cb), p);
+  };
   dispatch_ = [](OrderUiContext ctx, Json event) {
     return order_ui_dispatcher::handle_order_ui_event(std::move(ctx), std::move(event));
   };
@@ -286,6 +296,8 @@ QCoro::Task<Json> OrderPage::_handleUiEventPost(Json result) {
   const std::string op = opOf(result);
   subIdx_ = intOr(result, "sub_idx", -1);
   if (op == "pay" || op == "split_pay") {
+    const auto by = result.find("authorized_by");
+    payOpenedBy_ = by != result.end() && by->is_string() ? by->get<std::string>() : std::string();
     const bool numbered = co_await _numberBeforeOpening(QStringLiteral("Pay"));
     if (!self || !shown() || !numbered) co_return result;
     if (wide()) {

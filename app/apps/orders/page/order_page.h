@@ -97,6 +97,7 @@ class OrderPage : public QWidget {
   int subIdx_ = -1;
   std::unique_ptr<EventPipeline<Json>> pipeline_;
   ScreenFactory factory_;
+  std::string payOpenedBy_;  // the employee whose PIN opened the pay view
   Dispatch dispatch_;
   MenuBackDialog menuBackDialog_;
   QVBoxLayout* layout_;

@@ -127,36 +127,52 @@ QCoro::Task<> cardSaleLeaseAfter(PaymentRecorder& recorder, CardSaleLease* lease
   bool uploaded = false;
   if (after.onOrder || after.declined) uploaded = co_await cardSaleUpload(orders, orderId);
   if (!lease) co_return;
+  PaymentRecorder::HoldChange change;
+  change.orderId = orderId;
+  change.holder = holder;
   if (after.unsettled) {
     // The sale no longer runs: other devices are told to check the terminal.
-    if (after.announced) co_await lease->answered(std::move(orderId), std::move(holder), 0, true);
+    change.unknown = true;
+    if (after.announced) (void)co_await recorder.changeHold(std::move(change));
     co_return;
   }
   if (after.announced) {
     // A decline charged nothing: the hold ends either way.
     if (uploaded || after.declined) {
-      co_await lease->answered(orderId, holder, 0);
+      (void)co_await recorder.changeHold(std::move(change));
       if (!after.intentKey.empty()) co_await recorder.box().drop(after.intentKey);
       co_return;
     }
-    // Not on the backend yet: the hold runs on as long as it may while the dirty push
-    // takes the order up; the approval is on the ticket, so the intent goes.
+    // Not on the backend yet: the hold runs on while the order goes up, then ends; the
+    // approval is on the ticket, so the intent goes.
     logw(kCardSaleTag, QStringLiteral("Order %1 not uploaded after its card sale: the hold stays")
                            .arg(QString::fromStdString(orderId)));
-    co_await lease->answered(orderId, holder, 600);
+    (void)co_await lease->answered(orderId, holder, 600);
+    co_await recorder.keepHoldChange(std::move(change));
     if (!after.intentKey.empty()) co_await recorder.box().drop(after.intentKey);
     co_return;
   }
+  change.op = PaymentRecorder::HoldChange::Op::release;
   if (uploaded) {
-    co_await lease->release(std::move(orderId), std::move(holder));
+    (void)co_await recorder.changeHold(std::move(change));
     co_return;
   }
   // Not on the backend yet: another device's copy lacks the payment, so the hold stays as
-  // long as it may and the dirty push takes the order up meanwhile.
+  // long as it may and goes once the order is up.
   logw(kCardSaleTag, QStringLiteral("Order %1 not uploaded after its card sale: the hold stays")
                          .arg(QString::fromStdString(orderId)));
-  // A hold the backend did not take: the dirty push still takes the order up; logged above.
-  (void)co_await lease->take(std::move(orderId), std::move(holder), 600);
+  // A hold the backend did not take: the kept release still takes the order up; logged above.
+  (void)co_await lease->take(orderId, holder, 600);
+  co_await recorder.keepHoldChange(std::move(change));
+}
+
+// The hold goes (a sale declined or refused before the terminal).
+QCoro::Task<> cardSaleReleaseHold(PaymentRecorder& recorder, std::string orderId, CardSaleLease::Holder holder) {
+  PaymentRecorder::HoldChange change;
+  change.op = PaymentRecorder::HoldChange::Op::release;
+  change.orderId = std::move(orderId);
+  change.holder = std::move(holder);
+  (void)co_await recorder.changeHold(std::move(change));
 }
 
 // The intent leaves the ticket again: the terminal charged nothing.
@@ -197,7 +213,8 @@ void CardSale::release() {
   leased_ = false;
   if (!deps_.tasks) return;
   if (leaseAfter_ == LeaseAfter::release) {
-    if (leased) deps_.tasks->start(QStringLiteral("card sale lease"), deps_.lease->release(orderId_, holder_));
+    if (leased)
+      deps_.tasks->start(QStringLiteral("card sale lease"), cardSaleReleaseHold(*deps_.recorder, orderId_, holder_));
     return;
   }
   // Every screen's charged or unknown sale goes up with its order, so no other device's
@@ -313,7 +330,9 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
     co_return answer;
   }
   if (const auto order = orders.snapshot(sale.orderId, -1); order && hasUnknownSale(*order)) {
-    answer.message = QString::fromLatin1(kCheckTerminal);
+    // The copy's unknown record may be another device's sale still at its terminal.
+    const std::optional<QString> running = co_await recorder.runningElsewhere(sale.orderId);
+    answer.message = running.value_or(QString::fromLatin1(kCheckTerminal));
     co_return answer;
   }
   if (deps_.lease) {
@@ -332,6 +351,8 @@ QCoro::Task<CardSale::Answer> CardSale::runChecked(Sale sale, Request request) {
       co_return answer;
     }
     leased_ = taken.has_value();
+    // This sale's end decides the hold now, not a change an earlier one left to send.
+    if (leased_) co_await recorder.box().drop(UnrecordedPayments::holdKey(sale.orderId));
     if (!taken) logw(kCardSaleTag, QStringLiteral("No store-wide hold of the order: the station's own claim holds"));
     if (leased_) {
       // Renewed while the sale and the screen's dialogs run, so it never lapses under them.
@@ -485,7 +506,10 @@ QCoro::Task<bool> CardSale::announce(const std::string& orderId, int idx, const 
                            .arg(QString::fromStdString(orderId), QString::fromUtf8(e.what())));
   }
   if (!onOrder) {
-    co_await deps_.lease->answered(orderId, holder_, 0);
+    PaymentRecorder::HoldChange change;
+    change.orderId = orderId;
+    change.holder = holder_;
+    (void)co_await recorder.changeHold(std::move(change));
     co_return false;
   }
   announced_ = true;

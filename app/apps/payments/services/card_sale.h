@@ -32,7 +32,7 @@ Json cardSaleConnection(const EcrContext& ecr, PaymentProvider provider);
 class CardSale {
  public:
   static constexpr const char* kRunning = PaymentRecorder::kSaleRunning;
-  static constexpr const char* kRunningOn = "A card transaction is still running on %1";
+  static constexpr const char* kRunningOn = PaymentRecorder::kSaleRunningOn;
   static constexpr const char* kNotRecordedYet = PaymentRecorder::kNotRecordedYet;
   static constexpr const char* kUnknown = "Result unknown";
   static constexpr const char* kCheckTerminal = PaymentRecorder::kCheckTerminal;

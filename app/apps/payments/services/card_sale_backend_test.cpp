@@ -21,7 +21,18 @@
 #include "app/apps/payments/views/pay_panel_logic.h"
 
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+
+#include "app/apps/handheld_pay/handheld_gift_card_dialog.h"
+#include "app/apps/payments/views/gift_card_pay_dialog.h"
+#include "app/apps/payments/views/pay_panel.h"
+#include "app/apps/payments/views/payment_confirmed_dialog.h"
+#include "app/apps/payments/views/payment_void_helper.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/services/payments/gift_card_service.h"
+#include "app/state/store/clock.h"
 
 namespace kestrio {
 namespace {
@@ -171,13 +182,16 @@ class GateBackend final : public OrderBackend {
   explicit GateBackend(supabase::SupabaseClient& client) : real_(makeSupabaseOrderBackend(client)) {}
   bool holding = false;  // calls from now on wait
   bool ending = false;   // waiting calls end unanswered
+  bool failing = false;  // calls from now on fail at once, as with the network down
   int held = 0;
   QCoro::Task<OrderBackendResult> rpc(std::string fn, Json params) override {
+    if (failing) co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "cut");
     if (holding) co_return co_await hold();
     co_return co_await real_->rpc(std::move(fn), std::move(params));
   }
   QCoro::Task<OrderBackendResult> selectOne(std::string table, std::string columns, Json match,
                                             std::string orderBy) override {
+    if (failing) co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "cut");
     if (holding) co_return co_await hold();
     co_return co_await real_->selectOne(std::move(table), std::move(columns), std::move(match), std::move(orderBy));
   }
@@ -191,13 +205,41 @@ class GateBackend final : public OrderBackend {
   std::unique_ptr<OrderBackend> real_;
 };
 
+// The store's hold as a device reaches it, cut from a moment on: no call then reaches
+// the backend.
+struct CutLease final : CardSaleLease {
+  explicit CutLease(CardSaleLease& real) : real(real) {}
+  CardSaleLease& real;
+  bool cut = false;
+  QCoro::Task<std::optional<Taken>> take(std::string orderId, Holder holder, int seconds, bool unsettled) override {
+    if (cut) co_return std::nullopt;
+    co_return co_await real.take(std::move(orderId), std::move(holder), seconds, unsettled);
+  }
+  QCoro::Task<bool> release(std::string orderId, Holder holder) override {
+    if (cut) co_return false;
+    co_return co_await real.release(std::move(orderId), std::move(holder));
+  }
+  QCoro::Task<bool> settle(std::string orderId, Holder holder) override {
+    if (cut) co_return false;
+    co_return co_await real.settle(std::move(orderId), std::move(holder));
+  }
+  QCoro::Task<bool> answered(std::string orderId, Holder holder, int seconds, bool unknown) override {
+    if (cut) co_return false;
+    co_return co_await real.answered(std::move(orderId), std::move(holder), seconds, unknown);
+  }
+  QCoro::Task<std::optional<State>> state(std::string orderId) override {
+    if (cut) co_return std::nullopt;
+    co_return co_await real.state(std::move(orderId));
+  }
+};
+
 // A device whose orders are rows of the real gateway: its box (or the box a stopped
 // device left), its order session and recorder, the store's hold.
 struct Device {
   Device(const QString& storeId, supabase::SupabaseClient& client, std::string name, QString boxFrom = {})
       : s(backed(storeId, client, std::move(boxFrom), gate)), lease(storeId, client), station(std::move(name)) {
     EXPECT_TRUE(awaitTask(s.context->setStation(QString::fromStdString(station))).ok());
-    s.recorder().setCardSaleLease(&lease);
+    s.recorder().setCardSaleLease(&hold);
     s.recorder().setTellStaff([this](Json header) { staffTold.push_back(std::move(header)); });
     EXPECT_NE(awaitTask(s.orders->load()).outcome(), LoadOutcome::offline);
   }
@@ -242,9 +284,11 @@ struct Device {
       d->answer = co_await d->charge(std::move(order), ticket, std::move(t), std::move(k));
     }(this, std::move(orderId), idx, std::move(terminal), std::move(kind));
   }
-  // A terminal that approves, or loses its answer, after `then` ran at the request.
-  CardSale::Request terminal(bool approves, std::function<void()> then = {}) {
-    return [this, approves, then](std::int64_t cents, std::string) -> QCoro::Task<std::optional<EcrTransactionResult>> {
+  // A terminal that approves (`approvedCents`, else what was asked), or loses its answer,
+  // after `then` ran at the request.
+  CardSale::Request terminal(bool approves, std::function<void()> then = {}, std::int64_t approvedCents = 0) {
+    return [this, approves, then, approvedCents](std::int64_t cents,
+                                                 std::string) -> QCoro::Task<std::optional<EcrTransactionResult>> {
       ++requests;
       if (then) then();
       EcrTransactionResult r;
@@ -256,7 +300,7 @@ struct Device {
       r.success = true;
       r.message = "Approved";
       r.referenceNumber = "P-REF";
-      r.approvedAmount = std::to_string(cents);
+      r.approvedAmount = std::to_string(approvedCents > 0 ? approvedCents : cents);
       co_return r;
     };
   }
@@ -280,6 +324,7 @@ struct Device {
   GateBackend* gate = nullptr;
   PayStation s;
   BackendCardSaleLease lease;
+  CutLease hold{lease};
   std::string station;
   int requests = 0;
   int sales = 0;
@@ -436,6 +481,19 @@ TEST_F(CardSaleBackend, ADeviceThatStopsDuringItsSaleLeavesTheOrderGuarded) {
   }
 }
 
+// The order screens' environment over a device's station.
+OrderPageEnv pageEnv(Device& d, OrderUiServices& services) {
+  OrderPageEnv e;
+  e.store = d.s.context.get();
+  e.orders = d.s.orders.get();
+  e.tasks = &d.s.tasks;
+  e.snacks = &d.s.snacks;
+  e.services = &services;
+  e.go = [](const QString&, const QVariant&) {};
+  e.payContext = [&d] { return d.s.panelContext(); };
+  return e;
+}
+
 // Runs a tender to its end or, should a dialog wait on a person, fails after a while
 // and closes what it opened.
 bool tenderEnds(QCoro::Task<> tender, int ms = 5000) {
@@ -463,17 +521,7 @@ TEST_F(CardSaleBackend, EveryTenderOnASecondDeviceAsksTheStoreWideHold) {
   const std::string id = uploadedOrder(a, storeId, OrderFixture().line(10.00).json(), {&b});
   OrderUiServices services;
   QWidget host;
-  const auto env = [&] {
-    OrderPageEnv e;
-    e.store = b.s.context.get();
-    e.orders = b.s.orders.get();
-    e.tasks = &b.s.tasks;
-    e.snacks = &b.s.snacks;
-    e.services = &services;
-    e.go = [](const QString&, const QVariant&) {};
-    e.payContext = [&] { return b.s.panelContext(); };
-    return e;
-  };
+  const auto env = [&] { return pageEnv(b, services); };
   std::unique_ptr<PayPanelLogic> panel;
   struct Tender {
     const char* name;
@@ -577,6 +625,317 @@ TEST_F(CardSaleBackend, ASplitTicketsUnknownSaleGuardsTheOrderUntilSettled) {
   EXPECT_TRUE(backendHold(id).is_null()) << backendHold(id).dump();
   const CardSale::Answer later = awaitTask(b.charge(id, 1, b.terminal(true)));
   EXPECT_EQ(later.outcome, CardSale::Outcome::approved) << later.message.toStdString();
+}
+
+const QString kRunningOnHandheld = QStringLiteral("A card transaction is still running on handheld-1");
+
+// The second device reloads its copy after the first device's intent went up: its copy
+// shows the sale as an unknown record, yet the sale still runs at the first terminal.
+// Its tenders are told so, and "Not Charged" of that record is refused: the hold stays,
+// nothing is recorded.
+TEST_F(CardSaleBackend, ACopyReloadedDuringTheSaleShowsItRunningAndCannotSettleIt) {
+  auto member = std::make_unique<events_test::Member>(events_test::signIn("card-reloaded"));
+  const QString storeId = events_test::createStore({member.get()});
+  Device a(storeId, *member->client, "handheld-1");
+  Device b(storeId, *member->client, "Counter 1");
+  const std::string id = uploadedOrder(a, storeId, OrderFixture().line(10.00).json(), {&b});
+  a.startCharge(id, -1, a.heldTerminal());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.requests == 1; }, 10000));
+  (void)awaitTask(b.s.orders->load());
+  const Json copy = b.payments(id);
+  ASSERT_EQ(copy.size(), 1u) << copy.dump();
+  ASSERT_EQ(copy[0]["status"], "UNKNOWN") << "the intent is on the reloaded copy";
+  const std::string paymentId = copy[0]["id"];
+
+  EXPECT_EQ(awaitTask(b.s.recorder().tenderRefusal(id)), kRunningOnHandheld);
+  const CardSale::Answer refused = awaitTask(b.charge(id, -1, b.terminal(true)));
+  EXPECT_EQ(refused.message, kRunningOnHandheld);
+  EXPECT_EQ(b.requests, 0);
+
+  // "Not Charged" on the pay panel, and Recall's "Not Charged" and Void of the record.
+  PayPanel panel(b.s.panelContext(), id, -1, 1000, [](Json e) -> QCoro::Task<Json> { co_return e; });
+  panel.setAccess(PayPanel::Access{{}, []() -> QCoro::Task<bool> { co_return true; }});
+  b.s.setDocument("workflow", {"data", "no_auth"}, true);
+  QWidget screen;
+  PaymentVoidHost host;
+  host.orders = b.s.orders.get();
+  host.store = b.s.context.get();
+  host.recorder = &b.s.recorder();
+  host.tasks = &b.s.tasks;
+  host.snacks = &b.s.snacks;
+  PaymentVoidHelper recall(host, &screen, id, -1, &screen);
+  const std::vector<std::pair<const char*, std::function<QCoro::Task<>()>>> settles{
+      {"pay panel Not Charged", [&] { return panel._markNotCharged(paymentId); }},
+      {"Recall Not Charged", [&]() -> QCoro::Task<> { EXPECT_FALSE(co_await recall.markNotCharged(copy[0])); }},
+      {"Recall Void", [&]() -> QCoro::Task<> { EXPECT_FALSE(co_await recall.handleCreditVoid(copy[0])); }},
+  };
+  for (const auto& [name, settle] : settles) {
+    SCOPED_TRACE(name);
+    const std::size_t before = b.s.snacks.messages.size();
+    EXPECT_TRUE(tenderEnds(settle())) << "no dialog opened";
+    ASSERT_GT(b.s.snacks.messages.size(), before) << "told why";
+    EXPECT_EQ(b.s.snacks.messages.back(), kRunningOnHandheld);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.s.tasks.running() == 0; }, 10000));
+  }
+
+  // The backend's own guard: a settle while the sale runs leaves its hold.
+  EXPECT_FALSE(awaitTask(b.lease.settle(id, CardSaleLease::Holder{"another-device", "Counter 1"})));
+  const Json hold = backendHold(id);
+  ASSERT_TRUE(hold.is_object()) << "the hold stays";
+  EXPECT_EQ(hold["running"], true);
+  EXPECT_EQ(b.payments(id).size(), 1u) << b.payments(id).dump();
+  EXPECT_EQ(b.payments(id)[0]["status"], "UNKNOWN");
+  const Json row = backendPayments(id);
+  ASSERT_EQ(row.size(), 1u) << row.dump();
+  EXPECT_EQ(row[0]["status"], "UNKNOWN");
+  a.terminalEnds = true;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.answer.has_value() && a.s.tasks.running() == 0; }, 10000));
+}
+
+// A tender's dialog opens, a card sale of the order starts on another device, then the
+// dialog's money would move: the hold is asked again there, and nothing is recorded or
+// charged.
+TEST_F(CardSaleBackend, ASaleStartedWhileATendersDialogIsOpenRefusesTheTender) {
+  auto member = std::make_unique<events_test::Member>(events_test::signIn("card-dialog-open"));
+  const QString storeId = events_test::createStore({member.get()});
+  Device a(storeId, *member->client, "handheld-1");
+  Device b(storeId, *member->client, "Counter 1");
+  b.s.setDocument("workflow", {"data", "no_auth"}, true);
+  b.s.setDocument("workflow", {"data", "cash_confirm"}, true);
+  b.s.setDocument("handheld_pay_admin", {"data", "allow_giftcard"}, true);
+  testing::PayBackend cardBackend;
+  GiftCardService cards("org-1", "s1", *cardBackend.client);
+  b.s.giftCards = &cards;
+  QWidget host;
+  OrderUiServices services;
+  HandheldGiftCardDialog* handheldDialog = nullptr;
+  std::unique_ptr<PayPanelLogic> panel;
+
+  struct Tender {
+    const char* name;
+    std::function<QCoro::Task<>(const std::string& id)> open;
+    // The dialog's own steps, then (after the sale started) its charge; what it says.
+    std::function<void()> steps;
+    std::function<QString()> charge;
+  };
+  const auto giftSteps = [](GiftCardPayDialog* d) {
+    d->cardField()->setText("4000123");
+    QCoro::waitFor(d->searchCard());
+  };
+  const std::vector<Tender> tenders{
+      {"pay panel cash, confirmation on",
+       [&](const std::string& id) {
+         panel = b.s.panel(id, -1, 1000);
+         panel->setCustPayCents(1000);
+         return panel->handlePay(PayMethod::cash);
+       },
+       [] { ASSERT_NE(testing::waitForDialog<PaymentConfirmedDialog>(), nullptr); },
+       [&] {
+         const std::size_t before = b.s.snacks.messages.size();
+         testing::waitForDialog<PaymentConfirmedDialog>()->rightButton()->click();
+         QTest::qWaitFor([&] { return b.s.snacks.messages.size() > before; }, 5000);
+         return b.s.snacks.messages.size() > before ? b.s.snacks.messages.back() : QString();
+       }},
+      {"pay panel gift card",
+       [&](const std::string& id) {
+         panel = b.s.panel(id, -1, 1000);
+         panel->setCustPayCents(1000);
+         return panel->handlePay(PayMethod::gift_card);
+       },
+       [&] {
+         auto* d = testing::waitForDialog<GiftCardPayDialog>();
+         ASSERT_NE(d, nullptr);
+         giftSteps(d);
+         ASSERT_TRUE(d->cardNumber().has_value());
+       },
+       [&] {
+         auto* d = testing::waitForDialog<GiftCardPayDialog>();
+         QCoro::waitFor(d->processPayment());
+         const QString said = d->message().value_or(QString());
+         d->cancelButton()->click();
+         return said;
+       }},
+      {"handheld gift card",
+       [&](const std::string& id) {
+         const OrderPageEnv e = pageEnv(b, services);
+         HandheldPayDeps deps;
+         deps.giftCardOpened = [&](HandheldGiftCardDialog* d) { handheldDialog = d; };
+         auto* page = new HandheldPayOrderPage(e, storeId, QString::fromStdString(id), deps, &host);
+         return page->_handleGiftCardPayment();
+       },
+       [&] {
+         ASSERT_TRUE(QTest::qWaitFor([&] { return handheldDialog != nullptr; }, 5000));
+         handheldDialog->cardField()->setText("4000123");
+         QCoro::waitFor(handheldDialog->searchCard());
+         ASSERT_TRUE(handheldDialog->found());
+         handheldDialog->amountField()->setText("10.00");
+       },
+       [&] {
+         QCoro::waitFor(handheldDialog->processPayment());
+         const QString said = handheldDialog->message().value_or(QString());
+         handheldDialog->reject();
+         return said;
+       }},
+  };
+  for (const Tender& t : tenders) {
+    SCOPED_TRACE(t.name);
+    handheldDialog = nullptr;
+    const std::string id = uploadedOrder(a, storeId, OrderFixture().line(10.00).json(), {&b});
+    const int asked = a.requests;
+    const int charges = cardBackend.server.countPath("/rest/v1/rpc/giftcard_transact");
+    bool ended = false;
+    QCoro::Task<> tender = [](QCoro::Task<> run, bool* done) -> QCoro::Task<> {
+      co_await std::move(run);
+      *done = true;
+    }(t.open(id), &ended);
+    t.steps();
+    a.terminalEnds = false;
+    a.startCharge(id, -1, a.heldTerminal());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.requests == asked + 1; }, 10000));
+    EXPECT_EQ(t.charge(), kRunningOnHandheld);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000)) << "the tender ended";
+    EXPECT_TRUE(b.payments(id).empty()) << b.payments(id).dump();
+    EXPECT_EQ(cardBackend.server.countPath("/rest/v1/rpc/giftcard_transact"), charges) << "no card charged";
+    a.terminalEnds = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.running && a.s.tasks.running() == 0; }, 10000));
+    const Json row = backendPayments(id);
+    ASSERT_EQ(row.size(), 1u) << row.dump();
+    EXPECT_EQ(row[0]["method"], "CREDIT") << "only the card sale's record";
+    testing::finish(std::move(tender));
+    QTest::qWaitFor([&] { return b.s.tasks.running() == 0; }, 5000);
+  }
+}
+
+// The device's hold and order calls are cut at a step of its sale (the answer, or staff's
+// "Not Charged" afterwards); the change of the hold waits in its box without holding up
+// its own tenders. Once the calls are back one flush ends the hold, and the second
+// device takes the rest of the order.
+TEST_F(CardSaleBackend, AHoldChangeTheBackendMissedIsSentByTheNextFlush) {
+  enum class Step { approval, partial, notCharged };
+  struct Case {
+    const char* name;
+    Step step;
+  } cases[] = {
+      {"approved while cut off", Step::approval},
+      {"partly approved while cut off", Step::partial},
+      {"marked not charged while cut off", Step::notCharged},
+  };
+  auto member = std::make_unique<events_test::Member>(events_test::signIn("card-hold-retry"));
+  const QString storeId = events_test::createStore({member.get()});
+  Device a(storeId, *member->client, "handheld-1");
+  Device b(storeId, *member->client, "table-9");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = uploadedOrder(a, storeId, OrderFixture().line(20.00).json(), {&b});
+    const auto cut = [&](bool on) {
+      a.gate->failing = on;
+      a.hold.cut = on;
+    };
+    CardSale::Request terminal = c.step == Step::notCharged
+                                     ? a.terminal(false)
+                                     : a.terminal(
+                                           true, [&] { cut(true); }, c.step == Step::partial ? 600 : 0);
+    const CardSale::Answer first = awaitTask(a.charge(id, -1, std::move(terminal)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.s.tasks.running() == 0; }, 10000));
+    if (c.step == Step::notCharged) {
+      ASSERT_EQ(first.outcome, CardSale::Outcome::unknown);
+      cut(true);
+      PaymentRecorder::Mark mark{id, -1, first.record["id"],
+                                 Json{{"status", "DECLINED"}, {"gw_status", "DECLINED"}, {"msg", "Not charged"}},
+                                 std::nullopt};
+      (void)awaitTask(PaymentRecorder::outcome(a.s.recorder().markPayment(std::move(mark))));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return a.s.tasks.running() == 0; }, 10000));
+    } else {
+      ASSERT_TRUE(first.charged()) << first.message.toStdString();
+    }
+    const Json kept = a.s.recorder().box().pending();
+    ASSERT_EQ(kept.size(), 1u) << kept.dump();
+    EXPECT_EQ(kept[0]["kind"], "hold");
+    EXPECT_FALSE(a.s.recorder().holdsFor(id)) << "the device's own tenders go on";
+    EXPECT_TRUE(backendHold(id).is_object()) << "the backend still holds the order";
+
+    cut(false);
+    (void)awaitTask(a.s.recorder().flush());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.s.tasks.running() == 0; }, 10000));
+    EXPECT_TRUE(backendHold(id).is_null()) << backendHold(id).dump();
+    EXPECT_TRUE(a.s.recorder().box().pending().empty()) << a.s.recorder().box().pending().dump();
+
+    (void)awaitTask(b.s.orders->load());
+    const int asked = b.requests;
+    const CardSale::Answer rest = awaitTask(b.charge(id, -1, b.terminal(true)));
+    EXPECT_EQ(rest.outcome, CardSale::Outcome::approved) << rest.message.toStdString();
+    EXPECT_EQ(b.requests, asked + 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.s.tasks.running() == 0; }, 10000));
+  }
+}
+
+// A server that takes every connection and never answers, as a hung backend.
+struct SilentServer {
+  SilentServer() {
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+      while (QTcpSocket* socket = server.nextPendingConnection()) {
+        auto seen = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, seen] {
+          const bool had = seen->contains("\r\n\r\n");
+          seen->append(socket->readAll());
+          if (!had && seen->contains("\r\n\r\n")) ++requests;
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+          ++dropped;
+          socket->deleteLater();
+        });
+      }
+    });
+  }
+  QTcpServer server;
+  int requests = 0;
+  int dropped = 0;  // connections the client gave up
+};
+
+struct SteppedClock final : Clock {
+  QDateTime at = QDateTime(QDate(2026, 3, 2), QTime(12, 0));
+  QDateTime now() const override { return at; }
+};
+
+// The hold's backend takes the call and never answers: a cash tender goes on once the
+// hold's own short time limit gave up (not the client's 30 s), and the next tender does
+// not wait on the hold again until a minute has passed.
+TEST_F(CardSaleBackend, AHungHoldBackendHoldsUpOneTenderForItsShortLimitOnly) {
+  EXPECT_LE(BackendCardSaleLease::kCallTimeout, std::chrono::milliseconds(5000));
+  auto member = std::make_unique<events_test::Member>(events_test::signIn("card-hold-hung"));
+  const QString storeId = events_test::createStore({member.get()});
+  Device b(storeId, *member->client, "Counter 1");
+  b.s.setDocument("workflow", {"data", "no_auth"}, true);
+  SilentServer silent;
+  supabase::SupabaseOptions options;
+  options.url = QStringLiteral("http://127.0.0.1:%1").arg(silent.server.serverPort());
+  options.anonKey = QStringLiteral("anon");
+  options.autoRefreshToken = false;
+  supabase::SupabaseClient hung(options);
+  SteppedClock clock;
+  BackendCardSaleLease lease(storeId, hung, clock, std::chrono::milliseconds(300));
+  b.s.recorder().setCardSaleLease(&lease);
+  const std::string id = uploadedOrder(b, storeId, OrderFixture().line(30.00).json());
+
+  const auto cash = [&] {
+    auto panel = b.s.panel(id, -1, 3000);
+    panel->setCustPayCents(1000);
+    return tenderEnds(panel->handlePay(PayMethod::cash), 10000);
+  };
+  EXPECT_TRUE(cash()) << "the tender went on without the hold's answer";
+  EXPECT_EQ(silent.requests, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return silent.dropped == 1; }, 5000)) << "the hold's call was given up";
+  EXPECT_TRUE(lease.unreachable());
+  EXPECT_TRUE(cash());
+  EXPECT_EQ(silent.requests, 1) << "the second tender did not ask the hung backend again";
+  EXPECT_EQ(b.payments(id).size(), 2u) << b.payments(id).dump();
+
+  clock.at = clock.at.addSecs(61);
+  EXPECT_FALSE(lease.unreachable());
+  EXPECT_EQ(awaitTask(b.s.recorder().tenderRefusal(id)), std::nullopt);
+  EXPECT_EQ(silent.requests, 2) << "a minute on, the hold is asked again";
+  QTest::qWaitFor([&] { return b.s.tasks.running() == 0; }, 5000);
 }
 
 }  // namespace

@@ -33,14 +33,17 @@ class CardSaleLease {
   // until staff settle it (or half a day). None: the backend could not be asked.
   virtual QCoro::Task<std::optional<Taken>> take(std::string orderId, Holder holder, int seconds,
                                                  bool unsettled = false) = 0;
+  // The changes below answer true once the backend has them; false when it could not be
+  // asked (the device keeps the change and sends it again).
   // The device's own hold goes (never an unsettled one).
-  virtual QCoro::Task<> release(std::string orderId, Holder holder) = 0;
-  // Staff settled the order's unknown sale: its hold goes, whichever device keeps it.
-  virtual QCoro::Task<> settle(std::string orderId, Holder holder) = 0;
+  virtual QCoro::Task<bool> release(std::string orderId, Holder holder) = 0;
+  // Staff settled the order's unknown sale: its hold goes, whichever device keeps it,
+  // once the sale no longer runs (false while it does).
+  virtual QCoro::Task<bool> settle(std::string orderId, Holder holder) = 0;
   // The device's sale answered: its own hold (unsettled since the intent) ends, or with
   // `seconds` stays a running hold that long (an approval not on the backend yet).
   // `unknown`: no answer came; the hold stays unsettled, no longer running.
-  virtual QCoro::Task<> answered(std::string orderId, Holder holder, int seconds, bool unknown = false) = 0;
+  virtual QCoro::Task<bool> answered(std::string orderId, Holder holder, int seconds, bool unknown = false) = 0;
   // The order's hold now. None: the backend could not be asked.
   virtual QCoro::Task<std::optional<State>> state(std::string orderId) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "app/platform/supabase/supabase_client.h"
 #include "app/state/settings_values.h"
+#include "app/state/store/clock.h"
 #include "app/utils/log.h"
 
 namespace kestrio {
@@ -9,10 +10,35 @@ namespace {
 
 const QString kCardSaleLeaseTag = QStringLiteral("CardSaleLease");
 
+Json cardSaleLeaseRow(const Json& data) { return data.is_array() ? (data.empty() ? Json() : data[0]) : data; }
+
 }  // namespace
 
 BackendCardSaleLease::BackendCardSaleLease(QString storeId, supabase::SupabaseClient& client)
-    : storeId_(std::move(storeId)), client_(client) {}
+    : BackendCardSaleLease(std::move(storeId), client, systemClock()) {}
+
+BackendCardSaleLease::BackendCardSaleLease(QString storeId, supabase::SupabaseClient& client, const Clock& clock,
+                                           std::chrono::milliseconds callTimeout)
+    : storeId_(std::move(storeId)), client_(client), clock_(clock), callTimeout_(callTimeout) {}
+
+bool BackendCardSaleLease::unreachable() const {
+  return failedAt_ && failedAt_->msecsTo(clock_.now()) < std::chrono::milliseconds(kUnreachableFor).count();
+}
+
+QCoro::Task<std::optional<Json>> BackendCardSaleLease::call(QString function, Json args, const char* failure) {
+  if (unreachable()) {
+    logw(kCardSaleLeaseTag, QStringLiteral("%1: the backend did not answer a moment ago").arg(QLatin1String(failure)));
+    co_return std::nullopt;
+  }
+  auto reply = co_await client_.rpc(function, std::move(args)).timeout(callTimeout_).execute();
+  if (!reply.ok()) {
+    failedAt_ = clock_.now();
+    logw(kCardSaleLeaseTag, QStringLiteral("%1: %2").arg(QLatin1String(failure), reply.error().message));
+    co_return std::nullopt;
+  }
+  failedAt_.reset();
+  co_return reply->data;
+}
 
 QCoro::Task<std::optional<CardSaleLease::Taken>> BackendCardSaleLease::take(std::string orderId, Holder holder,
                                                                            int seconds, bool unsettled) {
@@ -22,13 +48,10 @@ QCoro::Task<std::optional<CardSaleLease::Taken>> BackendCardSaleLease::take(std:
             {"p_seconds", seconds},
             {"p_device_id", std::move(holder.device)},
             {"p_unsettled", unsettled}};
-  auto reply = co_await client_.rpc(QStringLiteral("card_sale_lease_take"), std::move(args)).execute();
-  if (!reply.ok()) {
-    logw(kCardSaleLeaseTag, QStringLiteral("No answer on the order's hold: %1").arg(reply.error().message));
-    co_return std::nullopt;
-  }
-  const Json& data = reply->data;
-  const Json row = data.is_array() ? (data.empty() ? Json() : data[0]) : data;
+  const std::optional<Json> data =
+      co_await call(QStringLiteral("card_sale_lease_take"), std::move(args), "No answer on the order's hold");
+  if (!data) co_return std::nullopt;
+  const Json row = cardSaleLeaseRow(*data);
   if (!row.is_object() || !row.value("taken", Json(nullptr)).is_boolean()) co_return std::nullopt;
   Taken taken;
   taken.taken = row["taken"].get<bool>();
@@ -36,51 +59,46 @@ QCoro::Task<std::optional<CardSaleLease::Taken>> BackendCardSaleLease::take(std:
   co_return taken;
 }
 
-QCoro::Task<> BackendCardSaleLease::release(std::string orderId, Holder holder) {
+QCoro::Task<bool> BackendCardSaleLease::release(std::string orderId, Holder holder) {
   Json args{{"p_store_id", storeId_.toStdString()},
             {"p_order_id", std::move(orderId)},
             {"p_station", std::move(holder.station)},
             {"p_device_id", std::move(holder.device)}};
-  auto reply = co_await client_.rpc(QStringLiteral("card_sale_lease_release"), std::move(args)).execute();
-  // Unreleased, it ends by itself at its time-out.
-  if (!reply.ok())
-    logw(kCardSaleLeaseTag, QStringLiteral("Hold not released: %1").arg(reply.error().message));
+  const std::optional<Json> data =
+      co_await call(QStringLiteral("card_sale_lease_release"), std::move(args), "Hold not released");
+  co_return data.has_value();
 }
 
-QCoro::Task<> BackendCardSaleLease::settle(std::string orderId, Holder holder) {
+QCoro::Task<bool> BackendCardSaleLease::settle(std::string orderId, Holder holder) {
   Json args{{"p_store_id", storeId_.toStdString()},
             {"p_order_id", std::move(orderId)},
             {"p_station", std::move(holder.station)},
             {"p_device_id", std::move(holder.device)},
             {"p_settled", true}};
-  auto reply = co_await client_.rpc(QStringLiteral("card_sale_lease_release"), std::move(args)).execute();
-  // Unfreed, the unsettled hold ends by itself with the business day.
-  if (!reply.ok())
-    logw(kCardSaleLeaseTag, QStringLiteral("Settled sale's hold not freed: %1").arg(reply.error().message));
+  const std::optional<Json> data =
+      co_await call(QStringLiteral("card_sale_lease_release"), std::move(args), "Settled sale's hold not freed");
+  // False: the sale still runs, and its hold stays until it no longer does.
+  co_return data.has_value() && cardSaleLeaseRow(*data) != Json(false);
 }
 
-QCoro::Task<> BackendCardSaleLease::answered(std::string orderId, Holder holder, int seconds, bool unknown) {
+QCoro::Task<bool> BackendCardSaleLease::answered(std::string orderId, Holder holder, int seconds, bool unknown) {
   Json args{{"p_store_id", storeId_.toStdString()},
             {"p_order_id", std::move(orderId)},
             {"p_station", std::move(holder.station)},
             {"p_device_id", std::move(holder.device)},
             {"p_seconds", seconds},
             {"p_unknown", unknown}};
-  auto reply = co_await client_.rpc(QStringLiteral("card_sale_lease_answered"), std::move(args)).execute();
-  // Not eased, it ends by itself (an unsettled one when staff settle the sale).
-  if (!reply.ok())
-    logw(kCardSaleLeaseTag, QStringLiteral("Answered sale's hold not eased: %1").arg(reply.error().message));
+  const std::optional<Json> data =
+      co_await call(QStringLiteral("card_sale_lease_answered"), std::move(args), "Answered sale's hold not eased");
+  co_return data.has_value();
 }
 
 QCoro::Task<std::optional<CardSaleLease::State>> BackendCardSaleLease::state(std::string orderId) {
   Json args{{"p_store_id", storeId_.toStdString()}, {"p_order_id", std::move(orderId)}};
-  auto reply = co_await client_.rpc(QStringLiteral("card_sale_lease_state"), std::move(args)).execute();
-  if (!reply.ok()) {
-    logw(kCardSaleLeaseTag, QStringLiteral("The order's hold not read: %1").arg(reply.error().message));
-    co_return std::nullopt;
-  }
-  const Json& data = reply->data;
-  const Json row = data.is_array() ? (data.empty() ? Json() : data[0]) : data;
+  const std::optional<Json> data =
+      co_await call(QStringLiteral("card_sale_lease_state"), std::move(args), "The order's hold not read");
+  if (!data) co_return std::nullopt;
+  const Json row = cardSaleLeaseRow(*data);
   if (!row.is_object() || !row.value("held", Json(nullptr)).is_boolean()) co_return std::nullopt;
   State s;
   s.held = row["held"].get<bool>();

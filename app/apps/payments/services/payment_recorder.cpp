@@ -47,6 +47,15 @@ bool hasUnsettledCardSale(const Json& order) {
   return false;
 }
 
+QCoro::Task<bool> chargeAllowed(std::function<QCoro::Task<std::optional<QString>>()> check, QPointer<QObject> self,
+                                std::function<void(QString)> refuse) {
+  if (!check) co_return true;
+  const std::optional<QString> refused = co_await check();
+  if (!self) co_return false;
+  if (refused) refuse(*refused);
+  co_return !refused;
+}
+
 void PaymentRecorder::tellStaff(Json header) const {
   logw(kPaymentRecorderTag,
        QStringLiteral("Staff notice: %1").arg(paymentRecorderQ(settings::textOr(header.value("text", Json(nullptr))))));
@@ -123,6 +132,7 @@ PaymentRecorder::PaymentRecorder(Deps deps)
     if (kind == "redeem") return finishKeptRedeem(std::move(entry));
     if (kind == "load") return finishKeptLoad(std::move(entry));
     if (kind == "completion") return finishKeptCompletion(std::move(entry));
+    if (kind == "hold") return finishKeptHold(std::move(entry));
     return finishKeptCreditBack(std::move(entry));
   });
   box_.setSaleRunning([this](const std::string& orderId) { return saleRunning(orderId); });
@@ -150,28 +160,135 @@ PaymentRecorder::PaymentRecorder(Deps deps)
 
 QCoro::Task<std::optional<QString>> PaymentRecorder::tenderRefusal(std::string orderId) {
   if (saleRunning(orderId)) co_return QString::fromLatin1(kSaleRunning);
-  if (const auto order = orders_.snapshot(orderId, -1); order && hasUnsettledCardSale(*order))
-    co_return QString::fromLatin1(kCheckTerminal);
+  const auto unknownOnCopy = [&] {
+    const auto order = orders_.snapshot(orderId, -1);
+    return order && hasUnsettledCardSale(*order);
+  };
+  // The copy's unknown record may be another device's sale that still runs: the hold says.
+  if (unknownOnCopy()) co_return (co_await runningElsewhere(orderId)).value_or(QString::fromLatin1(kCheckTerminal));
   // What the flush could not write is still held, and that is checked next.
   (void)co_await flush();
   if (saleRunning(orderId)) co_return QString::fromLatin1(kSaleRunning);
   if (holdsFor(orderId)) co_return QString::fromLatin1(kNotRecordedYet);
   // A kept unknown sale the flush has just put on the order.
-  if (const auto order = orders_.snapshot(orderId, -1); order && hasUnsettledCardSale(*order))
-    co_return QString::fromLatin1(kCheckTerminal);
+  if (unknownOnCopy()) co_return (co_await runningElsewhere(orderId)).value_or(QString::fromLatin1(kCheckTerminal));
   // A card sale of the order on another device, or one whose answer is not settled: this
   // station's copy of the order may not show it yet.
-  if (lease_) {
-    const std::optional<CardSaleLease::State> held = co_await lease_->state(orderId);
-    // The device's own hold is told by its own copy (checked above).
-    std::string device;
-    if (held && held->held) device = co_await deviceId();
-    if (held && held->held && held->device != device) {
-      if (held->unsettled && !held->running) co_return QString::fromLatin1(kCheckTerminal);
-      co_return QStringLiteral("A card transaction is still running on %1").arg(QString::fromStdString(held->heldBy));
-    }
+  const std::optional<CardSaleLease::State> held = co_await otherDeviceHold(orderId);
+  if (!held) co_return std::nullopt;
+  if (held->unsettled && !held->running) co_return QString::fromLatin1(kCheckTerminal);
+  co_return runningOn(*held);
+}
+
+QCoro::Task<std::optional<CardSaleLease::State>> PaymentRecorder::otherDeviceHold(std::string orderId) {
+  if (!lease_) co_return std::nullopt;
+  const std::optional<CardSaleLease::State> held = co_await lease_->state(orderId);
+  if (!held || !held->held) co_return std::nullopt;
+  // The device's own hold is told by its own copy.
+  const std::string device = co_await deviceId();
+  if (held->device == device) co_return std::nullopt;
+  co_return held;
+}
+
+QCoro::Task<std::optional<QString>> PaymentRecorder::runningElsewhere(std::string orderId) {
+  const std::optional<CardSaleLease::State> held = co_await otherDeviceHold(std::move(orderId));
+  if (!held || !held->running) co_return std::nullopt;
+  co_return runningOn(*held);
+}
+
+QString PaymentRecorder::runningOn(const CardSaleLease::State& held) {
+  return QString::fromLatin1(kSaleRunningOn).arg(QString::fromStdString(held.heldBy));
+}
+
+namespace {
+
+const char* holdOpWord(PaymentRecorder::HoldChange::Op op) {
+  switch (op) {
+    case PaymentRecorder::HoldChange::Op::release:
+      return "release";
+    case PaymentRecorder::HoldChange::Op::settle:
+      return "settle";
+    case PaymentRecorder::HoldChange::Op::answered:
+      break;
   }
-  co_return std::nullopt;
+  return "answered";
+}
+
+Json holdChangeJson(const PaymentRecorder::HoldChange& c) {
+  return Json{{"op", holdOpWord(c.op)},
+              {"device", c.holder.device},
+              {"station", c.holder.station},
+              {"seconds", c.seconds},
+              {"unknown", c.unknown}};
+}
+
+PaymentRecorder::HoldChange holdChangeOf(const std::string& orderId, const Json& j) {
+  PaymentRecorder::HoldChange c;
+  const std::string op = settings::textOr(j.value("op", Json(nullptr)));
+  c.op = op == "release"  ? PaymentRecorder::HoldChange::Op::release
+         : op == "settle" ? PaymentRecorder::HoldChange::Op::settle
+                          : PaymentRecorder::HoldChange::Op::answered;
+  c.orderId = orderId;
+  c.holder.device = settings::textOr(j.value("device", Json(nullptr)));
+  c.holder.station = settings::textOr(j.value("station", Json(nullptr)));
+  const Json seconds = j.value("seconds", Json(0));
+  c.seconds = seconds.is_number_integer() ? seconds.get<int>() : 0;
+  c.unknown = j.value("unknown", Json(false)) == Json(true);
+  return c;
+}
+
+}  // namespace
+
+QCoro::Task<bool> PaymentRecorder::sendHold(const HoldChange& c, bool afterUpload) {
+  if (!lease_) co_return true;
+  if (afterUpload) {
+    bool uploaded = false;
+    try {
+      const SaveResult saved = co_await orders_.upsertOrderRemote(c.orderId);
+      uploaded = saved.outcome() == SaveOutcome::synced || saved.outcome() == SaveOutcome::unchanged;
+    } catch (const std::exception& e) {
+      logw(kPaymentRecorderTag, QStringLiteral("Order %1 not uploaded before its hold changes: %2")
+                                    .arg(paymentRecorderQ(c.orderId), QString::fromUtf8(e.what())));
+    }
+    if (!uploaded) co_return false;
+  }
+  switch (c.op) {
+    case HoldChange::Op::release:
+      co_return co_await lease_->release(c.orderId, c.holder);
+    case HoldChange::Op::settle:
+      co_return co_await lease_->settle(c.orderId, c.holder);
+    case HoldChange::Op::answered:
+      break;
+  }
+  co_return co_await lease_->answered(c.orderId, c.holder, c.seconds, c.unknown);
+}
+
+QCoro::Task<bool> PaymentRecorder::changeHold(HoldChange change) {
+  const std::string key = UnrecordedPayments::holdKey(change.orderId);
+  const bool sent = co_await sendHold(change, false);
+  if (sent) {
+    // An earlier change of the order's hold is overtaken by this one.
+    co_await box_.drop(key);
+    co_return true;
+  }
+  co_await keepHoldChange(std::move(change));
+  co_return false;
+}
+
+QCoro::Task<> PaymentRecorder::keepHoldChange(HoldChange change) {
+  logw(kPaymentRecorderTag, QStringLiteral("The hold of order %1 is changed later: kept on this station")
+                                .arg(paymentRecorderQ(change.orderId)));
+  (void)co_await box_.keepInPlace(UnrecordedPayments::holdEntry(change.orderId, holdChangeJson(change)));
+}
+
+QCoro::Task<std::optional<Json>> PaymentRecorder::finishKeptHold(Json entry) {
+  const std::string orderId = settings::textOr(entry.value("order_id", Json(nullptr)));
+  const HoldChange change = holdChangeOf(orderId, entry.value("change", Json::object()));
+  if (change.holder.device.empty()) co_return Json(nullptr);
+  const bool sent = co_await sendHold(change, true);
+  if (!sent) co_return std::nullopt;
+  logi(kPaymentRecorderTag, QStringLiteral("Sent a kept change of order %1's hold").arg(paymentRecorderQ(orderId)));
+  co_return Json(nullptr);
 }
 
 QCoro::Task<std::string> PaymentRecorder::deviceId() {
@@ -348,12 +465,15 @@ QCoro::Task<> PaymentRecorder::markSteps(Mark m, std::shared_ptr<PaymentRecordin
       const Json* after = orders_.getById(m.orderId);
       if (wasUnknown && lease_ && after && !hasUnsettledCardSale(*after))
         tasks_.start(QStringLiteral("card sale lease"),
-                     [](PaymentRecorder& recorder, CardSaleLease& lease, std::string orderId) -> QCoro::Task<> {
-                       CardSaleLease::Holder holder;
-                       holder.device = co_await recorder.deviceId();
-                       holder.station = holder.device;
-                       co_await lease.settle(std::move(orderId), std::move(holder));
-                     }(*this, *lease_, m.orderId));
+                     [](PaymentRecorder& recorder, std::string orderId) -> QCoro::Task<> {
+                       HoldChange change;
+                       change.op = HoldChange::Op::settle;
+                       change.orderId = std::move(orderId);
+                       change.holder.device = co_await recorder.deviceId();
+                       change.holder.station = change.holder.device;
+                       // Not reached: the order goes up with its settled record before the retry frees it.
+                       (void)co_await recorder.changeHold(std::move(change));
+                     }(*this, m.orderId));
       if (isVoid) co_await reopenIfDue(orders_, m.orderId);
     } catch (const std::exception& e) {
       loge(kPaymentRecorderTag, QStringLiteral("Payment %1 changed but not recorded on order %2: %3")
@@ -494,16 +614,25 @@ QCoro::Task<bool> PaymentRecorder::keptSale(std::string orderId, int, Json recor
   holder.device = co_await deviceId();
   holder.station = station.empty() ? holder.device : station;
   if (holder.device.empty()) co_return true;
+  HoldChange change;
+  change.orderId = orderId;
+  change.holder = holder;
   if (unknown) {
     // A hold not taken is told as unsettled again just below; the unknown record on the order
     // refuses every station that has it either way.
     (void)co_await lease_->take(orderId, holder, 43200, true);
-    co_await lease_->answered(std::move(orderId), std::move(holder), 0, true);
+    change.unknown = true;
+    (void)co_await changeHold(std::move(change));
     co_return true;
   }
-  // Not uploaded: a running hold while the dirty push takes the order up (this station's
-  // own copy has the answer, so its tenders go on).
-  co_await lease_->answered(std::move(orderId), std::move(holder), uploaded ? 0 : 600);
+  // Not uploaded: a running hold while the order goes up (this station's own copy has the
+  // answer, so its tenders go on); the hold ends once the backend has the order.
+  if (uploaded) {
+    (void)co_await changeHold(std::move(change));
+    co_return true;
+  }
+  (void)co_await lease_->answered(orderId, holder, 600);
+  co_await keepHoldChange(std::move(change));
   co_return true;
 }
 

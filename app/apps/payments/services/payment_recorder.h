@@ -8,6 +8,7 @@
 // One per open store; the screens only show what it did.
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -15,13 +16,13 @@
 #include <set>
 #include <string>
 
+#include "app/apps/payments/services/card_sale_hold.h"
 #include "app/apps/payments/services/order_completion_service.h"
 #include "app/apps/payments/services/unrecorded_payments.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
 
-class CardSaleLease;
 class OnlineChargeVoids;
 class OrderSession;
 class StoreTaskOwner;
@@ -60,6 +61,11 @@ class CreditBackRecording : public PaymentRecording {
 // The keys a payment credited back to its gift card gets (before the void stamp).
 Json giftCardCreditKeys(const GiftCardTxResult& tx, const std::string& paymentId);
 
+// A dialog's check just before its charge (none: no check): true when the charge may go;
+// a refusal goes to `refuse` while the dialog `self` is still there.
+QCoro::Task<bool> chargeAllowed(std::function<QCoro::Task<std::optional<QString>>()> check, QPointer<QObject> self,
+                                std::function<void(QString)> refuse);
+
 // A card record of the order (its root or any split ticket) whose answer never came,
 // not yet settled by staff.
 bool hasUnsettledCardSale(const Json& order);
@@ -67,6 +73,7 @@ bool hasUnsettledCardSale(const Json& order);
 class PaymentRecorder {
  public:
   static constexpr const char* kSaleRunning = "A card transaction is still running";
+  static constexpr const char* kSaleRunningOn = "A card transaction is still running on %1";
   static constexpr const char* kNotRecordedYet = "A payment of this order is not recorded yet";
   static constexpr const char* kCheckTerminal = "Check the terminal before charging again.";
 
@@ -119,6 +126,35 @@ class PaymentRecorder {
   // lost is not settled by staff, or one of its payments still waits in the box after a
   // flush. Another tender then could pay what the guest may have paid already.
   QCoro::Task<std::optional<QString>> tenderRefusal(std::string orderId);
+  // The same asked by a dialog just before its charge (a gift card, points).
+  using ChargeCheck = std::function<QCoro::Task<std::optional<QString>>()>;
+  ChargeCheck chargeCheck(std::string orderId) {
+    return [this, orderId]() { return tenderRefusal(orderId); };
+  }
+  // The order's store-wide hold when another device keeps it (none: no such hold, or
+  // the backend could not be asked). A copy of the order may show that device's sale as
+  // an unknown record while its terminal still works on it.
+  QCoro::Task<std::optional<CardSaleLease::State>> otherDeviceHold(std::string orderId);
+  // What a tender, a void or "Not Charged" of the order is told while a card sale of it
+  // runs on another device; none when none runs there.
+  QCoro::Task<std::optional<QString>> runningElsewhere(std::string orderId);
+  static QString runningOn(const CardSaleLease::State& held);
+
+  // A change of the device's own hold of an order, sent now; one the backend did not
+  // answer waits in the box (not counted as the order's payment) and every flush sends it
+  // again, after the order's upload (the hold guards what the backend's copy may not show
+  // yet). Each change replaces the order's earlier one. True once the backend has it.
+  struct HoldChange {
+    enum class Op { answered, release, settle };
+    Op op = Op::answered;
+    std::string orderId;
+    CardSaleLease::Holder holder;
+    int seconds = 0;
+    bool unknown = false;
+  };
+  QCoro::Task<bool> changeHold(HoldChange change);
+  // The same, left to the flush.
+  QCoro::Task<> keepHoldChange(HoldChange change);
 
   // A gift-card payment's amount reloaded onto its card under "VOID-<payment id>", then
   // the payment marked with the credit's keys and `keys`. The intent goes into the box
@@ -185,6 +221,9 @@ class PaymentRecorder {
   // the order, and the device's hold stays unsettled while the sale is unknown (staff
   // told of a self-service one) or ends once the answer is uploaded.
   QCoro::Task<bool> keptSale(std::string orderId, int idx, Json record);
+  // A kept hold change sent again: null once the backend has it, none while it waits.
+  QCoro::Task<std::optional<Json>> finishKeptHold(Json entry);
+  QCoro::Task<bool> sendHold(const HoldChange& change, bool afterUpload);
   QCoro::Task<> runCreditBack(CreditBack credit, std::shared_ptr<CreditBackRecording> recording);
   // A kept credit back done again: the keys to mark with, null when refused, none when
   // there was no answer.

@@ -218,6 +218,11 @@ Json UnrecordedPayments::completionEntry(std::string orderId, int idx, std::stri
               {"key", key}};
 }
 
+Json UnrecordedPayments::holdEntry(std::string orderId, Json change) {
+  const std::string key = holdKey(orderId);
+  return Json{{"kind", "hold"}, {"order_id", std::move(orderId)}, {"change", std::move(change)}, {"key", key}};
+}
+
 Json UnrecordedPayments::loadEntry(std::string orderId, int idx, Json load) {
   const std::string key = loadKey(orderId, unrecordedText(load, "line_id"));
   return Json{{"kind", "load"}, {"order_id", std::move(orderId)}, {"idx", idx}, {"load", std::move(load)},
@@ -227,18 +232,23 @@ Json UnrecordedPayments::loadEntry(std::string orderId, int idx, Json load) {
 QCoro::Task<bool> UnrecordedPayments::keepRunning(Json entry) {
   const std::string key = unrecordedIdentityOf(entry);
   running_.insert(key);
-  auto locked = co_await listLock_.lock();
   // A try again replaces the intent of the try before: one charge, one reference.
+  const bool kept = co_await keepInPlace(std::move(entry));
+  if (!kept) running_.erase(key);
+  co_return kept;
+}
+
+QCoro::Task<bool> UnrecordedPayments::keepInPlace(Json entry) {
+  const std::string key = unrecordedIdentityOf(entry);
+  auto locked = co_await listLock_.lock();
   Json list = Json::array();
   for (const Json& kept : pending())
     if (unrecordedIdentityOf(kept) != key) list.push_back(kept);
   list.push_back(std::move(entry));
   const auto written = co_await session_.writeString(kBoxKey, list.dump());
-  if (!written.ok()) {
-    running_.erase(key);
-    loge(kUnrecordedPaymentsTag, QStringLiteral("Could not keep a charge's intent: %1")
-                                     .arg(QString::fromStdString(written.message())));
-  }
+  if (!written.ok())
+    loge(kUnrecordedPaymentsTag,
+         QStringLiteral("Could not keep an entry in the box: %1").arg(QString::fromStdString(written.message())));
   co_return written.ok();
 }
 
@@ -249,7 +259,7 @@ QCoro::Task<> UnrecordedPayments::settle(std::string key, bool refused) {
 
 bool UnrecordedPayments::holdsFor(const std::string& orderId) const {
   for (const Json& entry : pending())
-    if (unrecordedText(entry, "order_id") == orderId) return true;
+    if (unrecordedText(entry, "order_id") == orderId && unrecordedText(entry, "kind") != "hold") return true;
   return false;
 }
 
@@ -312,6 +322,12 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
     logi(kUnrecordedPaymentsTag,
          QStringLiteral("Stored a kept register order as %1").arg(QString::fromStdString(id)));
     co_return Written::now;
+  }
+  // A hold change waits while a sale of the order runs here: that sale's end decides it.
+  if (kind == "hold") {
+    if (!finishIntent_ || (saleRunning_ && saleRunning_(orderId))) co_return Written::waits;
+    const std::optional<Json> done = co_await finishIntent_(entry);
+    co_return done ? Written::already : Written::waits;
   }
   // A sale still at the terminal is recorded by its own run.
   if (kind == "sale" && saleRunning_ && saleRunning_(orderId)) co_return Written::waits;
@@ -486,7 +502,7 @@ QCoro::Task<int> UnrecordedPayments::flush() {
   // loads only what is still due), then the sales' intents, which find their answers.
   const auto rank = [](const Json& entry) {
     const std::string kind = unrecordedText(entry, "kind");
-    return kind == "load" ? 1 : kind == "completion" ? 2 : kind == "sale" ? 3 : 0;
+    return kind == "load" ? 1 : kind == "completion" ? 2 : kind == "sale" ? 3 : kind == "hold" ? 4 : 0;
   };
   std::stable_sort(list.begin(), list.end(), [&](const Json& a, const Json& b) { return rank(a) < rank(b); });
   std::set<std::string> done;

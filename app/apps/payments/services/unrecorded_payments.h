@@ -75,6 +75,10 @@ class UnrecordedPayments {
   static std::string completionKey(const std::string& orderId, int idx) {
     return "completion:" + orderId + ":" + std::to_string(idx);
   }
+  // a change of the device's store-wide hold of an order the backend has not answered
+  // yet; not the order's payment, so it holds up no tender of the station.
+  static Json holdEntry(std::string orderId, Json change);
+  static std::string holdKey(const std::string& orderId) { return "hold:" + orderId; }
   static std::string loadKey(const std::string& orderId, const std::string& lineId) {
     return "load:" + orderId + ":" + lineId;
   }
@@ -83,9 +87,11 @@ class UnrecordedPayments {
   // out once its record is on the ticket).
   QCoro::Task<bool> keepRunning(Json entry);
   QCoro::Task<> settle(std::string key, bool refused);
+  // Keeps the entry in place of an earlier one of its key.
+  QCoro::Task<bool> keepInPlace(Json entry);
   // Whether a flush leaves a kept sale of that order alone (its sale still runs here).
   void setSaleRunning(std::function<bool(const std::string& orderId)> running) { saleRunning_ = std::move(running); }
-  // Whether an entry of that order waits in the box.
+  // Whether an entry of that order waits in the box (a hold change does not count).
   bool holdsFor(const std::string& orderId) const;
 
   // Each completes once the entry is on disk; false when the box could not be written.

@@ -1040,19 +1040,23 @@ TEST(PayPanelScreen, AuthPayMethodChecksEveryTapWhileItIsOn) {
 }
 
 // The cashier of a sale is who took it: the employee whose PIN authorised the tender,
-// else the station's signed-in server; a PIN asked once does not carry to the next tender.
+// else the one whose PIN opened the pay view, else the station's signed-in server; a PIN
+// asked once does not carry to the next tender.
 TEST(PayPanelScreen, TheCashierIsTheEmployeeWhoAuthorisedTheSale) {
   struct Case {
     const char* name;
     const char* server;  // signed in on the station, "" for none
     bool authPayMethod;
     const char* pinEmployee;  // who the PIN pad names
+    const char* openedBy;     // whose PIN opened the pay view, "" for none
     const char* cashier;
   };
   const std::vector<Case> cases = {
-      {"a server's PIN on a station with nobody signed in", "", true, "e7", "e7"},
-      {"a server's PIN over the signed-in server", "s1", true, "e7", "e7"},
-      {"no check asked: the signed-in server", "s1", false, "e7", "s1"},
+      {"a server's PIN on a station with nobody signed in", "", true, "e7", "", "e7"},
+      {"a server's PIN over the signed-in server", "s1", true, "e7", "", "e7"},
+      {"no check asked: the signed-in server", "s1", false, "e7", "", "s1"},
+      {"no check asked, the view opened by a PIN, nobody signed in", "", false, "e7", "e3", "e3"},
+      {"a check asked in a view opened by another's PIN", "s1", true, "e7", "e3", "e7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1066,7 +1070,9 @@ TEST(PayPanelScreen, TheCashierIsTheEmployeeWhoAuthorisedTheSale) {
     s.peer.script = [](const Json& r) {
       return ScriptedCodePayPeer::approve(r, Json{{"approved_amount", "25.00"}, {"card_no", "****1234"}});
     };
-    PayPanel panel(s.cardContext(), "o1", -1, 2500, [](Json e) -> QCoro::Task<Json> { co_return e; });
+    PayPanelContext context = s.cardContext();
+    context.openedBy = c.openedBy;
+    PayPanel panel(context, "o1", -1, 2500, [](Json e) -> QCoro::Task<Json> { co_return e; });
     PayPanel::Access access;
     const QString pin = QString::fromUtf8(c.pinEmployee);
     access.authorizeMethod = [pin](QString) -> QCoro::Task<std::optional<QString>> { co_return pin; };
@@ -1078,9 +1084,9 @@ TEST(PayPanelScreen, TheCashierIsTheEmployeeWhoAuthorisedTheSale) {
     EXPECT_EQ(pay[0]["method"], "CREDIT");
     EXPECT_EQ(pay[0]["cashier"], c.cashier);
     if (!c.authPayMethod) continue;
-    // The next tender without a check is the signed-in server's again.
+    // The next tender without a check is the view opener's, else the signed-in server's.
     s.setDocument("payment", {"data", "auth_pay_method"}, false);
-    EXPECT_EQ(panel.logic()._createPaymentTemplate(PayMethod::cash)["cashier"], c.server);
+    EXPECT_EQ(panel.logic()._createPaymentTemplate(PayMethod::cash)["cashier"], *c.openedBy ? c.openedBy : c.server);
   }
 }
 

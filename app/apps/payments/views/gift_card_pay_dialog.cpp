@@ -264,6 +264,12 @@ QCoro::Task<> GiftCardPayDialog::processPayment() {
     // Taken before the wait: the dialog may be gone when the card has been charged.
     const std::function<void(Json)> afterClose = chargedAfterClose_;
     const double charged = *amount;
+    const bool allowed = co_await chargeAllowed(beforeCharge_, self.data(), [this](QString why) {
+      processing_ = false;
+      message_ = std::move(why);
+      refresh();
+    });
+    if (!allowed) co_return;
     // The intent is kept before the call, so a stop before the record leaves a trace.
     UnrecordedPayments* box = box_ && recordFor_ ? box_ : nullptr;
     std::string intentKey;

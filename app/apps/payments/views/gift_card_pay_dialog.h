@@ -57,6 +57,9 @@ class GiftCardPayDialog : public QDialog {
   // payment record (of ticket `idx`) that a charge makes from the map `redeemed()` gives:
   // a station that stops before the record has it written by the next flush.
   void keepIntentIn(UnrecordedPayments* box, int idx, std::function<Json(Json charged)> recordFor);
+  // Asked just before the charge, after the dialog's own steps: a refusal (a card sale
+  // of the order started meanwhile on another device) is shown and nothing is charged.
+  void setBeforeCharge(std::function<QCoro::Task<std::optional<QString>>()> check) { beforeCharge_ = std::move(check); }
   QString cardText() const;
   QString amountText() const;
   const std::optional<QString>& message() const { return message_; }
@@ -96,6 +99,7 @@ class GiftCardPayDialog : public QDialog {
   std::optional<Json> result_;
   std::function<void(Json)> chargedAfterClose_;
   UnrecordedPayments* box_ = nullptr;
+  std::function<QCoro::Task<std::optional<QString>>()> beforeCharge_;
   int idx_ = -1;
   std::function<Json(Json)> recordFor_;
 

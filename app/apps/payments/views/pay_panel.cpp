@@ -325,6 +325,8 @@ QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
          std::string gateway) -> QCoro::Task<> {
         const bool authorized = co_await panel->access_.requireVoidAuth();
         if (!authorized || !panel) co_return;
+        const bool running = co_await panel->_unknownSaleRunsElsewhere();
+        if (running || !panel) co_return;
         co_await panel->_handleCreditVoid(std::move(id), std::move(transId), std::move(ext), std::move(gateway));
       }(self, id, transId, ext, gateway);
     });
@@ -552,10 +554,21 @@ Json PayPanel::_onlineRecord(const std::string& paymentId) const {
   return nullptr;
 }
 
+QCoro::Task<bool> PayPanel::_unknownSaleRunsElsewhere() {
+  QPointer<PayPanel> self = this;
+  if (!context_.recorder) co_return false;
+  // Its terminal may still charge the card: neither a void nor "Not Charged" settles it yet.
+  const std::optional<QString> running = co_await context_.recorder->runningElsewhere(_logic->orderId());
+  if (running && self) snack(*running, false);
+  co_return running.has_value();
+}
+
 QCoro::Task<> PayPanel::_markNotCharged(std::string paymentId) {
   QPointer<PayPanel> self = this;
   const bool authorized = co_await access_.requireVoidAuth();
   if (!authorized || !self || !context_.orders) co_return;
+  const bool running = co_await _unknownSaleRunsElsewhere();
+  if (running || !self) co_return;
   // Checked on the terminal: the sale never charged, so it is a decline.
   Json keys = Json::object();
   keys["status"] = "DECLINED";

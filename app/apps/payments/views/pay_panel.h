@@ -45,6 +45,8 @@ class PayPanel : public QWidget {
   QCoro::Task<> _handleCreditTip(std::string paymentId, std::string transId, Json extInfo, std::string gateway);
   // A card sale whose answer never came, found not charged on the terminal.
   QCoro::Task<> _markNotCharged(std::string paymentId);
+  // An unknown card record whose sale still runs on another device: told, and true.
+  QCoro::Task<bool> _unknownSaleRunsElsewhere();
 
   // What the panel shows, for tests and screenshots.
   QPushButton* payButton(PayMethod method) const;

@@ -63,6 +63,9 @@ struct PayPanelContext {
   QPointer<QWidget> panel;
   // The card terminal's link and PAX service (store and view are taken from above).
   EcrContext ecr;
+  // The employee whose PIN opened the panel: its tenders' cashier unless a tender's own
+  // PIN names another.
+  std::string openedBy;
 };
 
 // One text field of the panel, with its selection.

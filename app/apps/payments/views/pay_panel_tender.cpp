@@ -120,6 +120,7 @@ Json PayPanelLogic::_createPaymentTemplate(PayMethod method) const {
     if (context_.store->station()) station = context_.store->station()->toStdString();
     if (context_.store->server()) cashier = context_.store->server()->toStdString();
   }
+  if (!context_.openedBy.empty()) cashier = context_.openedBy;
   if (!authorizedBy_.empty()) cashier = authorizedBy_;
   return Json{{"type", "DEBIT"},
               {"kind", "pos"},
@@ -228,6 +229,17 @@ QCoro::Task<> PayPanelLogic::handlePay(PayMethod method) {
       }
       record = co_await _handleCreditCardPay(std::move(record));
       break;
+    }
+  }
+  // Nothing has moved yet for these: asked again after their dialogs, as a card sale of the
+  // order may have started on another device meanwhile.
+  const bool movesAtRecord =
+      method == PayMethod::cash || method == PayMethod::on_house || method == PayMethod::online_pay;
+  if (recorder && movesAtRecord && record.value("status", Json(nullptr)) == Json("APPROVED")) {
+    const std::optional<QString> refusedNow = co_await recorder->tenderRefusal(orderId_);
+    if (refusedNow) {
+      if (!gone()) snack(*refusedNow, kWarning);
+      co_return;
     }
   }
   if (gone()) {

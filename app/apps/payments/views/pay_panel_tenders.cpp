@@ -110,6 +110,7 @@ QCoro::Task<std::optional<Json>> PayPanelLogic::_showGiftCardPayDialog(std::func
   auto* dialog = new GiftCardPayDialog(*context_.giftCards, orderId_, _custPayCents, _balanceCents, dialogParent());
   dialog->setChargedAfterClose(std::move(chargedAfterClose));
   if (context_.recorder && recordFor) dialog->keepIntentIn(&context_.recorder->box(), idx_, std::move(recordFor));
+  if (context_.recorder) dialog->setBeforeCharge(context_.recorder->chargeCheck(orderId_));
   co_return co_await runForResult(dialog, dialogParent());
 }
 
@@ -133,6 +134,7 @@ QCoro::Task<std::optional<Json>> PayPanelLogic::_showPointsPayDialog(std::functi
   dialog->setChargedAfterClose(std::move(chargedAfterClose));
   if (context_.recorder && recordFor)
     dialog->keepIntentIn(&context_.recorder->box(), orderId_, idx_, std::move(recordFor));
+  if (context_.recorder) dialog->setBeforeCharge(context_.recorder->chargeCheck(orderId_));
   co_return co_await runForResult(dialog, dialogParent());
 }
 

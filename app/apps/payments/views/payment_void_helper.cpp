@@ -159,6 +159,14 @@ QCoro::Task<bool> PaymentVoidHelper::_handleGiftCardVoid(Json record, std::strin
   co_return true;
 }
 
+QCoro::Task<bool> PaymentVoidHelper::unknownSaleRunsElsewhere() {
+  if (!host_.recorder) co_return false;
+  // Its terminal may still charge the card: neither a void nor "Not Charged" settles it yet.
+  const std::optional<QString> running = co_await host_.recorder->runningElsewhere(orderId_);
+  if (running && screen_) message(*running, false);
+  co_return running.has_value();
+}
+
 QCoro::Task<bool> PaymentVoidHelper::markNotCharged(Json record) {
   const std::string paymentId = text(record, "id");
   bool refused = false;
@@ -166,6 +174,8 @@ QCoro::Task<bool> PaymentVoidHelper::markNotCharged(Json record) {
   if (refused) co_return false;
   const bool authorized = co_await _requireAuth();
   if (!authorized || !screen_ || !host_.orders) co_return false;
+  const bool running = co_await unknownSaleRunsElsewhere();
+  if (running || !screen_) co_return false;
   Json keys = Json::object();
   keys["status"] = "DECLINED";
   keys["gw_status"] = "DECLINED";
@@ -190,6 +200,10 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   if (!authorized || !screen_ || !host_.orders) co_return false;
   // A guest's online charge: no terminal of the store ever saw it.
   if (onlineGatewayOf(record) != OnlineGateway::none) co_return co_await _handleOnlineVoid(std::move(record));
+  if (upper(text(record, "status")) == "UNKNOWN") {
+    const bool running = co_await unknownSaleRunsElsewhere();
+    if (running || !screen_) co_return false;
+  }
   const std::string transId = text(record, "trans_id");
   const QString reference = QString::fromStdString(transId);
   const bool confirmed = co_await payment_voids::confirmCardVoid(screen_, reference, host_.wording);

@@ -50,6 +50,8 @@ class PaymentVoidHelper {
 
  private:
   QCoro::Task<bool> _requireAuth();
+  // An unknown card record whose sale still runs on another device: told, and true.
+  QCoro::Task<bool> unknownSaleRunsElsewhere();
   QCoro::Task<bool> _handleGiftCardVoid(Json record, std::string paymentId, double amount);
   // Through the gateway that took it, or marked as refunded in that gateway's portal.
   QCoro::Task<bool> _handleOnlineVoid(Json record);

@@ -215,6 +215,12 @@ QCoro::Task<> PointsPayDialog::processPayment() {
     const double rateNow = rate_;
     const std::string paymentId = paymentId_;
     const std::string reference = "PAY-" + paymentId;
+    const bool allowed = co_await chargeAllowed(beforeCharge_, self.data(), [this](QString why) {
+      processing_ = false;
+      message_ = std::move(why);
+      refresh();
+    });
+    if (!allowed) co_return;
     // The intent is kept before the call, so a stop before the record leaves a trace.
     UnrecordedPayments* box = box_ && recordFor_ ? box_ : nullptr;
     std::string intentKey;
