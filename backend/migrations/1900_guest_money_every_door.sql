@@ -113,7 +113,7 @@ BEGIN
   LOOP
     EXIT WHEN v_over <= 0;
     v_part := least(v_over, v_pay.cents);
-    PERFORM app_public.guest_order_excess_notice(v_row.store_id, v_row.id, v_pay.id, v_part / 100.0);
+    PERFORM app_public.guest_order_excess_notice(v_row.store_id, v_row.id, v_pay.id, round(v_part::numeric / 100, 2));
     v_over := v_over - v_part;
   END LOOP;
 END
