@@ -585,3 +585,39 @@ BEGIN
                    AND c.unplaced_at IS NOT NULL);
 END
 $$;
+
+-- A payment the station voided or refunded reads so in the guest's copy too: the guest's
+-- page shows the money given back, not "Paid". Only the records the guest's copy holds,
+-- and only their settlement words.
+CREATE FUNCTION app_public.order_tb_guest_payments() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = app_public, pg_temp AS $$
+BEGIN
+  IF jsonb_typeof(NEW.data #> '{data,pay}') IS DISTINCT FROM 'array' THEN
+    RETURN NEW;
+  END IF;
+  UPDATE app_public.online_order_tb g SET
+    data = jsonb_set(g.data, '{data,pay}', (
+      SELECT coalesce(jsonb_agg(CASE WHEN s.p IS NULL THEN t.p
+                                     ELSE t.p || jsonb_strip_nulls(jsonb_build_object(
+                                       'status', s.p -> 'status', 'action', s.p -> 'action',
+                                       'gw_action', s.p -> 'gw_action', 'voided', s.p -> 'voided',
+                                       'refunded_in_portal', s.p -> 'refunded_in_portal')) END
+                                ORDER BY t.n), '[]'::jsonb)
+      FROM jsonb_array_elements(g.data #> '{data,pay}') WITH ORDINALITY t(p, n)
+      LEFT JOIN LATERAL (SELECT e AS p FROM jsonb_array_elements(NEW.data #> '{data,pay}') e
+                         WHERE jsonb_typeof(e) = 'object' AND e ->> 'id' = t.p ->> 'id' LIMIT 1) s ON true)),
+    updated_at = now()
+  WHERE g.uuid = NEW.id AND jsonb_typeof(g.data #> '{data,pay}') = 'array'
+    AND EXISTS (
+      SELECT 1 FROM jsonb_array_elements(g.data #> '{data,pay}') gp, jsonb_array_elements(NEW.data #> '{data,pay}') sp
+      WHERE jsonb_typeof(gp) = 'object' AND jsonb_typeof(sp) = 'object' AND gp ->> 'id' = sp ->> 'id'
+        AND (upper(coalesce(sp ->> 'action', '')) = 'VOID' OR sp -> 'voided' = 'true'::jsonb
+             OR upper(coalesce(sp ->> 'action', '')) = 'REFUND')
+        AND (gp ->> 'action' IS DISTINCT FROM sp ->> 'action' OR gp -> 'voided' IS DISTINCT FROM sp -> 'voided'
+             OR gp ->> 'status' IS DISTINCT FROM sp ->> 'status'));
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER order_tb_guest_payments AFTER UPDATE OF data ON app_public.order_tb
+  FOR EACH ROW WHEN (OLD.data #> '{data,pay}' IS DISTINCT FROM NEW.data #> '{data,pay}')
+  EXECUTE FUNCTION app_public.order_tb_guest_payments();

@@ -2125,6 +2125,36 @@ TEST_F(GuestOrders, ARoundAtATableWhoseOrderTheStationEndedMakesANewOrder) {
   }
 }
 
+// A phone's card payment the station voids with its order: the guest's copy reads the
+// order void and the payment voided, never "Paid".
+TEST_F(GuestOrders, APaymentTheStationVoidedReadsVoidedInTheGuestsCopy) {
+  Json placed = request("T1", "dinein", {ramen()});
+  const std::string uuid = placed["p_uuid"].get<std::string>();
+  const std::string pay = newPaymentId();
+  ASSERT_EQ(magensa(uuid, pay, 8.93, placed["p_data"], tableToken).status, 200);
+  placed["p_data"]["data"]["pay"].push_back(Json{{"id", pay}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+  ASSERT_EQ(submit(placed).status, 200);
+  const auto guestCopy = [&] {
+    return bt::harness().query("SELECT status, data FROM app_public.online_order_tb WHERE uuid = $1",
+                               {QString::fromStdString(uuid)})[0];
+  };
+  // An ordinary save of the station leaves the guest's copy as it was.
+  const Json untouched = guestCopy();
+  bt::harness().query("UPDATE app_public.order_tb SET data = jsonb_set(data, '{data,order,table}', '\"T1\"') WHERE id = $1",
+                      {QString::fromStdString(uuid)});
+  EXPECT_EQ(guestCopy(), untouched);
+
+  bt::harness().query(
+      "UPDATE app_public.order_tb SET status = 'VOIDED', data = jsonb_set(data, '{data,pay,0}', "
+      "(data #> '{data,pay,0}') || '{\"action\": \"VOID\", \"gw_action\": \"VOID\"}') WHERE id = $1",
+      {QString::fromStdString(uuid)});
+  const Json copy = guestCopy();
+  EXPECT_EQ(copy["status"], "void");
+  ASSERT_EQ(copy["data"]["data"]["pay"].size(), 1u);
+  EXPECT_EQ(copy["data"]["data"]["pay"][0]["action"], "VOID");
+  EXPECT_EQ(copy["data"]["data"]["pay"][0]["amount"], "8.93") << "with its amount";
+}
+
 // The demo's cart is priced on the device, from the published template alone: the
 // store's tax is in it.
 TEST(SeededOrderTemplate, PricesACartWithTheStoresTax) {
