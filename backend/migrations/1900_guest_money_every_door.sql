@@ -404,6 +404,7 @@ DECLARE
   v_settle jsonb;
   v_station app_public.order_tb;
   v_station_found boolean;
+  v_station_status text;
   v_closed_mark jsonb;
   v_remaining numeric;
 BEGIN
@@ -421,8 +422,11 @@ BEGIN
   PERFORM 1 FROM app_public.online_order_tb g
   WHERE g.uuid = v_checkout.order_uuid AND g.store_id = v_checkout.store_id FOR UPDATE;
   v_money := to_char(v_checkout.amount, 'FM999999990.00');
+  -- Every word a station writes for a closed or voided check reads as one here.
+  v_station_status := CASE WHEN app_public.guest_order_status_closed(v_station.status) THEN 'CLOSED'
+                           ELSE v_station.status END;
 
-  IF NOT v_station_found OR app_public.guest_order_status_closed(v_station.status) THEN
+  IF NOT v_station_found OR upper(coalesce(v_station_status, '')) IN ('CLOSED', 'VOID') THEN
     v_status := CASE WHEN p_approved THEN 'APPROVED' ELSE 'DECLINED' END;
     UPDATE app_public.hosted_checkouts SET status = v_status, settled_at = now() WHERE session = p_session;
     IF p_approved THEN
