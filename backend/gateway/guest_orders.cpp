@@ -336,8 +336,11 @@ std::optional<HttpResponse> take(PgConn& conn, const Caller& caller, const Guest
            arrayParam(req.chargeIds), arrayParam(req.pendingIds), req.tableToken, req.orderSecret,
            std::string(quote ? "true" : "false"), caller.address.empty() ? PgParam() : PgParam(caller.address)},
           &r, &err) ||
-      r.rows() != 1)
+      r.rows() != 1) {
+    // An order the station closed or voided is the guest's conflict, not the server's fault.
+    if (err.sqlstate == "55000") return postgrestError(409, err.sqlstate, err.message);
     return pgErrorResponse(err, caller.hadJwt);
+  }
   Json t = Json::parse(r.text(0, 0), nullptr, false);
   if (!t.is_object()) return postgrestError(500, "XX000", "the guest order could not be read back");
   out.base = t["base"];
@@ -609,6 +612,16 @@ bool isOpenCheckout(const Json& p) {
   return p.is_object() && textOf(at(p, "kind")) == "codepay_hosted" && upper(textOf(at(p, "status"))) == "PENDING";
 }
 
+// A pending checkout's own part of the tip: what its guest added to the order's tip when
+// it was made, paid with its amount and added to the order's tip once approved. A record
+// from before parts were kept proposed the order's whole tip.
+long long tipPartCents(const Json& order, const Json& p) {
+  if (p.contains("tip_part")) return std::max<long long>(0, recordMoneyToCents(p["tip_part"]));
+  if (p.contains("proposed_tip"))
+    return std::max<long long>(0, recordMoneyToCents(p["proposed_tip"]) - recordMoneyToCents(tipAmount(order)));
+  return 0;
+}
+
 // A hosted checkout declined or abandoned: its guest may open it again for its lines.
 bool isDeclinedCheckout(const Json& p) {
   return p.is_object() && textOf(at(p, "kind")) == "codepay_hosted" && upper(textOf(at(p, "status"))) == "DECLINED";
@@ -634,13 +647,13 @@ std::vector<std::string> heldLineIds(const Json& order, const std::string& pendi
 guest_order::GuestOrderFigures payerFigures(const Json& order, const std::string& pendingId) {
   // Held lines of other checkouts dropped (every held line with `all`); a held line that
   // names no checkout is the payer's without one.
-  // A pending checkout's proposed tip is in its own amount alone.
+  // A pending checkout's part of the tip is in its own amount alone.
   std::string proposed;
   if (!pendingId.empty())
     for (const Json& p : at(at(order, "data"), "pay"))
-      if (isOpenCheckout(p) && textOf(at(p, "id")) == pendingId && p.contains("proposed_tip") &&
-          recordMoneyToCents(p["proposed_tip"]) > recordMoneyToCents(tipAmount(order)))
-        proposed = centsToMoneyText(recordMoneyToCents(p["proposed_tip"]));
+      if (isOpenCheckout(p) && textOf(at(p, "id")) == pendingId)
+        if (const long long part = tipPartCents(order, p); part > 0)
+          proposed = centsToMoneyText(recordMoneyToCents(tipAmount(order)) + part);
   const auto without = [&](const std::string& keep, bool all) {
     Json copy = order;
     Json kept = Json::array();
@@ -717,19 +730,22 @@ void assignChargeTips(Json& order, std::size_t firstNew, long long paidBefore) {
   }
 }
 
-// The proposed tip of a pending checkout, once it settles: applied with its approval (its
-// record carrying what the checkout paid of it), dropped with its decline.
+// The tip part of a pending checkout, once it settles: added to the order's tip with its
+// approval (its record carrying that part, as its card paid it), dropped with its decline.
+// Two checkouts open at once each add their own part.
 void settleProposedTip(Json& order, const std::string& paymentId, bool approved) {
   Json& pays = order["data"]["pay"];
   if (!pays.is_array()) return;
   for (Json& p : pays) {
-    if (!p.is_object() || textOf(at(p, "id")) != paymentId || !p.contains("proposed_tip")) continue;
-    const long long proposed = recordMoneyToCents(p["proposed_tip"]);
+    if (!p.is_object() || textOf(at(p, "id")) != paymentId || (!p.contains("tip_part") && !p.contains("proposed_tip")))
+      continue;
+    const long long part = tipPartCents(order, p);
+    p.erase("tip_part");
     p.erase("proposed_tip");
     if (!approved) return;
-    const long long current = recordMoneyToCents(tipAmount(order));
-    if (proposed > current) guest_order::applyTip(order, centsToMoneyText(proposed));
-    p["tip"] = centsToMoneyText(std::max<long long>(0, proposed - current));
+    if (part > 0)
+      guest_order::applyTip(order, centsToMoneyText(recordMoneyToCents(tipAmount(order)) + part));
+    p["tip"] = centsToMoneyText(part);
     return;
   }
 }
@@ -745,7 +761,9 @@ struct Built {
   bool empty = false;                      // nothing to store
   std::string status;                      // the stored status, for a round that brings nothing
   std::string reopenedCheckout;            // an open checkout this round added held lines to
-  long long unplacedCents = 0;             // approved charges of the order no round took yet
+  long long unplacedCents = 0;             // what approvals no round took yet pay of this order
+  long long baseDueCents = 0;              // the payer's due of the order as stored, before this round
+  std::vector<std::string> newLines;       // the lines this round adds
   // This round's charges, each with the part of it above the order's grand total.
   std::vector<std::pair<std::string, long long>> excess;
   std::vector<std::string> newPending;  // pending records this round adds, its caller their opener
@@ -768,6 +786,49 @@ bool checkoutOpenedByCaller(PgConn& conn, const Caller& caller, const std::strin
 // not the order, and the other guests still read the order open.
 std::string keptStatus(const std::string& stored, const std::string& asked) {
   return stored == "submitted" && !plantedFault("open") ? stored : asked;
+}
+
+// An approved charge no round took yet: its payer is placing it.
+struct UnplacedCharge {
+  long long cents = 0;
+  std::optional<long long> storedCents;              // the part that paid what the order held then
+  std::optional<std::vector<std::string>> lineIds;  // the new lines it priced; none: a charge from before
+};
+
+std::optional<std::vector<UnplacedCharge>> unplacedCharges(PgConn& conn, const std::string& orderUuid) {
+  PgResult r;
+  if (!conn.exec("SELECT app_public.guest_order_unplaced_charges($1)::text", {orderUuid}, &r, nullptr) ||
+      r.rows() != 1)
+    return std::nullopt;
+  const Json rows = Json::parse(r.text(0, 0), nullptr, false);
+  std::vector<UnplacedCharge> out;
+  for (const Json& row : rows.is_array() ? rows : Json::array()) {
+    UnplacedCharge c;
+    c.cents = at(row, "cents").is_number_integer() ? row["cents"].get<long long>() : 0;
+    if (at(row, "stored_cents").is_number_integer()) c.storedCents = row["stored_cents"].get<long long>();
+    if (at(row, "line_ids").is_array()) {
+      c.lineIds.emplace();
+      for (const Json& id : row["line_ids"]) c.lineIds->push_back(textOf(id));
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+// What the unplaced charges pay of `order`: a charge whose lines the order holds all of it
+// (a page whose reply was lost asks that same charge again under its id); another only the
+// part that paid what its order held when it was made: the lines it priced are another
+// round's, not yet in this payer's order.
+long long unplacedPaying(const Json& order, const std::vector<UnplacedCharge>& charges) {
+  std::set<std::string> lines;
+  for (const Json& line : at(at(order, "data"), "details")) lines.insert(textOf(at(line, "id")));
+  long long sum = 0;
+  for (const UnplacedCharge& c : charges) {
+    const bool held = !c.lineIds || std::all_of(c.lineIds->begin(), c.lineIds->end(),
+                                                 [&](const std::string& id) { return lines.count(id) > 0; });
+    sum += held || plantedFault("unplacedLines") ? c.cents : std::clamp<long long>(c.storedCents.value_or(0), 0, c.cents);
+  }
+  return sum;
 }
 
 // What a payer still pays once the approvals no round took yet are counted: their payers
@@ -801,19 +862,15 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     out.refused = refused;
     return out;
   }
-  {
-    // Read with the order's rows locked by the intake, so a round placed meanwhile is
-    // either in the order or still among these. The quote counts them as the charge does,
-    // the caller's own too: a page whose reply was lost asks that same charge again under
-    // its id, which the backend answers for, so a quote and a charge never disagree.
-    PgResult unplaced;
-    if (!conn.exec("SELECT app_public.guest_order_unplaced_cents($1)", {req.uuid}, &unplaced, nullptr) ||
-        unplaced.rows() != 1) {
-      out.refused = postgrestError(503, "08006", "could not read the order's charges");
-      return out;
-    }
-    out.unplacedCents = std::atoll(unplaced.text(0, 0).c_str());
+  // Read with the order's rows locked by the intake, so a round placed meanwhile is either
+  // in the order or still among these. The quote counts them as the charge does, so a
+  // quote and a charge never disagree.
+  const std::optional<std::vector<UnplacedCharge>> unplaced = unplacedCharges(conn, req.uuid);
+  if (!unplaced) {
+    out.refused = postgrestError(503, "08006", "could not read the order's charges");
+    return out;
   }
+  out.newLines = t.newLines;
   const QDateTime now = storeNow(t.settings);
   Json& order = out.order;
   const bool fresh = t.base.is_null();
@@ -834,6 +891,11 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     if (!order["data"].is_object()) order["data"] = Json::object();
     if (!order["data"]["details"].is_array()) order["data"]["details"] = Json::array();
     if (!order["data"]["pay"].is_array()) order["data"]["pay"] = Json::array();
+    // What this payer owed of the order as it stood: the part of a charge made now that
+    // pays lines already stored.
+    Json stored = order;
+    calcPrices(stored);
+    out.baseDueCents = lessUnplaced(payerFigures(stored, ""), unplacedPaying(stored, *unplaced)).amountDueCents;
   }
   // The tip the approved payments already carry, before this round adds to the order.
   const long long coveredTip = fresh || plantedFault("tip") ? 0 : paidTipCents(order);
@@ -911,10 +973,11 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   const bool proposesTip =
       req.tableId && purpose == Purpose::submit && t.charges.empty() && !t.pending.empty() && !plantedFault("tipGuest");
   const bool pays = !t.charges.empty() || !t.pending.empty() || purpose != Purpose::submit;
-  std::string proposedTip;
-  if (req.tipCents && proposesTip)
-    proposedTip = centsToMoneyText(std::max(*req.tipCents, coveredTip));
-  else if (req.tipCents && (fresh || t.owner || (req.tableId && pays)))
+  std::string tipPart;
+  if (req.tipCents && proposesTip) {
+    if (const long long part = std::max(*req.tipCents, coveredTip) - recordMoneyToCents(tipAmount(order)); part > 0)
+      tipPart = centsToMoneyText(part);
+  } else if (req.tipCents && (fresh || t.owner || (req.tableId && pays)))
     guest_order::applyTip(order, centsToMoneyText(std::max(*req.tipCents, coveredTip)));
   // New charges: each record carries the part of its amount above the cash price.
   calcPrices(order);
@@ -937,7 +1000,7 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   if (!t.charges.empty()) assignChargeTips(order, firstCharge, coveredTip);
   for (const Json& id : t.pending) {
     order["data"]["pay"].push_back(pendingRecord(req.uuid, id.get<std::string>(), now));
-    if (!proposedTip.empty()) order["data"]["pay"].back()["proposed_tip"] = proposedTip;
+    if (!tipPart.empty()) order["data"]["pay"].back()["tip_part"] = tipPart;
   }
   if (!out.fresh.empty()) {
     order["status"] = keptStatus(t.guestStatus, req.status);
@@ -959,10 +1022,13 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   const bool payFirst = scanPage ? at(t.settings, "pay_before_order") == Json(true) &&
                                        settingOn(t.settings, "credit_pay", true) && t.cardGateway && cardFunctions
                                  : at(t.settings, "cash_pay") == Json(false);
+  // The round's own charges are in the figures already; an unplaced charge counts as it
+  // pays this order (all of it once its lines are the round's), before the pay-first check.
+  out.unplacedCents = unplacedPaying(order, *unplaced);
+  if (!plantedFault("overpaid")) out.figures = lessUnplaced(out.figures, out.unplacedCents);
   if (purpose == Purpose::submit && payFirst && req.status == "submitted" && !out.fresh.empty() &&
       out.figures.amountDueCents > 0 && !plantedFault("kitchen"))
     out.refused = refusal(kPayFirst);
-  if (!plantedFault("overpaid")) out.figures = lessUnplaced(out.figures, out.unplacedCents);
   if (purpose == Purpose::submit) out.excess = chargesAboveTotal(order, t.charges);
   return out;
 }
@@ -1100,6 +1166,13 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
   // The intake takes the card functions' lock of the order too: a charge priced meanwhile
   // sees this round's charges taken.
   if (!conn->exec("SELECT app_public.guest_order_pay_lock($1)", {req.uuid}, nullptr, &err)) {
+    rollback();
+    return pgErrorResponse(err, caller.hadJwt);
+  }
+  // The model's planted fault: the guest's copy locked before the stations', against the
+  // order every other writer takes.
+  if (plantedFault("lockOrder") &&
+      !conn->exec("SELECT 1 FROM app_public.online_order_tb WHERE uuid = $1 FOR UPDATE", {req.uuid}, nullptr, &err)) {
     rollback();
     return pgErrorResponse(err, caller.hadJwt);
   }
@@ -1306,10 +1379,16 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
   due.text = figures.amountDue;
   due.cdText = centsToMoneyText(figures.cdCents);
   if (!pendingId.empty()) due.lineIds = heldLineIds(built.order, pendingId);
+  // A charge keeps the new lines it priced and the part of it that pays what is stored.
+  if (pendingId.empty()) {
+    due.newLineIds = built.newLines;
+    due.storedCents = std::clamp<long long>(built.baseDueCents, 0, due.cents);
+  }
   return due;
 }
 
-std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& session, bool approved, bool* refunded) {
+std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& session, bool approved, bool* refunded,
+                                               bool* refused) {
   PgError err;
   PgConn* conn = gw.connection(&err);
   if (!conn || !conn->exec("BEGIN ISOLATION LEVEL READ COMMITTED", &err)) return std::nullopt;
@@ -1321,15 +1400,18 @@ std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& s
     return std::nullopt;
   }
   const Json settled = Json::parse(r.text(0, 0), nullptr, false);
+  // An approval the order no longer owed was settled as a decline: nothing was charged.
+  const bool paid = approved && at(settled, "refused") != Json(true);
   // The approved payment and the lines it released change what the order still owes.
   if (settled.is_object() && settled.value("settled", false) &&
-      (!repriceStoredOrder(*conn, textOf(at(settled, "order_uuid")), textOf(at(settled, "payment_id")), approved) ||
-       (approved && !noticeSettledExcess(*conn, settled)))) {
+      (!repriceStoredOrder(*conn, textOf(at(settled, "order_uuid")), textOf(at(settled, "payment_id")), paid) ||
+       (paid && !noticeSettledExcess(*conn, settled)))) {
     if (conn->ok()) conn->exec("ROLLBACK");
     return std::nullopt;
   }
   if (!conn->exec("COMMIT", &err)) return std::nullopt;
   if (refunded) *refunded = settled.is_object() && at(settled, "refund") == Json(true);
+  if (refused) *refused = settled.is_object() && at(settled, "refused") == Json(true);
   return settled.is_object() ? textOf(at(settled, "status")) : std::string();
 }
 

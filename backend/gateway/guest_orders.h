@@ -39,6 +39,10 @@ struct GuestAmountDue {
   std::string text = "0.00";
   std::string cdText = "0.00";
   std::vector<std::string> lineIds;
+  // Without `pendingId`: the lines the round adds, and the part of the due that pays what
+  // the order already stored (the rest pays those lines).
+  std::vector<std::string> newLineIds;
+  long long storedCents = 0;
 };
 GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::string& storeId, const std::string& orderId,
                               const Json& order, const std::string& tableToken, const std::string& pendingId = {},
@@ -47,9 +51,10 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
 // A hosted checkout answered: settled once, the lines it priced released on approval,
 // and both copies of its order priced again. The status, or none when it failed. An
 // approval that met a closed, voided or removed check pays nothing there: `refunded` is
-// set, the store was given a refund notice and the order is as it was.
+// set, the store was given a refund notice and the record reads "REFUNDED" in both copies.
+// A checkout holding no line of an order that owes nothing is not approved: `refused`.
 std::optional<std::string> settleGuestCheckout(Gateway& gw, const std::string& session, bool approved,
-                                               bool* refunded = nullptr);
+                                               bool* refunded = nullptr, bool* refused = nullptr);
 
 // The caller's user id for the database's checks; none for anonymous callers.
 std::optional<std::string> guestUserId(const Caller& caller);

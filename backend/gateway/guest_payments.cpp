@@ -15,6 +15,8 @@
 namespace kestrio::gateway {
 namespace {
 
+constexpr const char* kAnotherGuestPaying = "another guest is paying this order";
+
 // A card function's answer before any money moved: the dry run's pricing was undone to its
 // savepoint, so committing keeps only what the quote windows counted.
 HttpResponse keptCounted(GuestPayLock& lock, HttpResponse answer) {
@@ -105,6 +107,24 @@ HttpResponse codePayCheckout(Gateway& gw, const Caller& caller, const Json& body
   // A refused dry run still counts in its caller's quote windows: only that is kept.
   if (due.refused) return keptCounted(lock, *due.refused);
   if (due.cents <= 0) return keptCounted(lock, functionFailure(409, "this order has nothing left to pay"));
+  // A checkout of what no checkout holds is one guest's at a time: while another guest's is
+  // open, a second would charge the same due again. One left open past the charges' sweep
+  // window is taken as abandoned; its late approval finds the order paid and is refused.
+  if (due.lineIds.empty() && !plantedFault("oneCheckout")) {
+    PgResult other;
+    if (!guestPayExec(gw,
+                      "SELECT EXISTS (SELECT 1 FROM app_public.hosted_checkouts h "
+                      "LEFT JOIN app_public.guest_checkout_openers o "
+                      "ON o.order_uuid = h.order_uuid AND o.payment_id = h.payment_id "
+                      "WHERE h.store_id = $1::uuid AND h.order_uuid = $2 AND h.payment_id <> $3 "
+                      "AND h.status = 'PENDING' AND cardinality(h.line_ids) = 0 "
+                      "AND h.created_at > now() - interval '15 minutes' "
+                      "AND ($4::uuid IS NULL OR o.opener IS DISTINCT FROM $4::uuid))",
+                      {storeId, orderId, paymentId, uid ? PgParam(*uid) : PgParam()}, &other) ||
+        other.rows() != 1)
+      return functionFailure(503, "database unavailable");
+    if (other.text(0, 0) == "t") return keptCounted(lock, functionFailure(409, kAnotherGuestPaying));
+  }
   Json lineIds = Json::array();
   for (const std::string& id : due.lineIds) lineIds.push_back(id);
   PgResult r;
@@ -206,14 +226,18 @@ HttpResponse magensaCheckout(Gateway& gw, const Caller& caller, const Json& body
   char amount[32];
   std::snprintf(amount, sizeof amount, "%lld.%02lld", *cents / 100, *cents % 100);
   PgResult r;
-  // One charge per payment id: a repeated request charges nothing more.
+  Json newLines = Json::array();
+  for (const std::string& id : due.newLineIds) newLines.push_back(id);
+  // One charge per payment id: a repeated request charges nothing more. The charge keeps
+  // the lines it priced, so it lowers another guest's due only by what it pays of theirs.
   if (!guestPayExec(gw,
                     "INSERT INTO app_public.online_card_charges (store_id, payment_id, amount, last4, approval_code, "
-                    "transaction_id, customer_transaction_id, order_uuid, kind, charged_by) "
-                    "VALUES ($1::uuid, $2, $3::numeric, $4, $5, $6, $2, $7, 'order', $8::uuid) "
+                    "transaction_id, customer_transaction_id, order_uuid, kind, charged_by, line_ids, stored_cents) "
+                    "VALUES ($1::uuid, $2, $3::numeric, $4, $5, $6, $2, $7, 'order', $8::uuid, "
+                    "ARRAY(SELECT jsonb_array_elements_text($9::jsonb)), $10::bigint) "
                     "ON CONFLICT DO NOTHING RETURNING payment_id",
                     {storeId, paymentId, std::string(amount), last4, approval, transaction, orderId,
-                     guestUserId(caller)},
+                     guestUserId(caller), newLines.dump(), std::to_string(due.storedCents)},
                     &r))
     return functionFailure(500, "could not record the charge");
   if (r.rows() != 1) return functionFailure(409, "this payment was already charged");
@@ -245,10 +269,18 @@ HttpResponse handleCheckoutPage(Gateway& gw, const HttpRequest& req) {
     return unknown;
   LocalCheckoutShown shown{r.text(0, 0), "", r.text(0, 1)};
   bool refunded = false;
+  bool refused = false;
   HttpResponse page = localCheckoutPage(
       req, shown,
-      [&gw, &session, &refunded](bool approved) { return settleGuestCheckout(gw, session, approved, &refunded); },
+      [&gw, &session, &refunded, &refused](bool approved) {
+        return settleGuestCheckout(gw, session, approved, &refunded, &refused);
+      },
       unknown);
+  if (refused)
+    return htmlPage(200,
+                    "<!doctype html><title>Payment</title><h1>Payment DECLINED</h1>"
+                    "<p>This order has nothing left to pay: your card was not charged.</p>"
+                    "<p>You can close this window.</p>");
   if (refunded)
     return htmlPage(200,
                     "<!doctype html><title>Payment</title><h1>Payment APPROVED</h1>"

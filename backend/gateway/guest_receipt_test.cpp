@@ -134,5 +134,31 @@ TEST(GuestReceipt, ANoteTypedOnTwoLinesPrintsOnceOnTwoLines) {
   }
 }
 
+// Only settled money is a payment on the receipt: another guest's open checkout and a
+// declined card are not, an approved sale and a void are.
+TEST(GuestReceipt, ListsOnlySettledPayments) {
+  const QDateTime now(QDate(2026, 3, 14), QTime(19, 5, 30));
+  OrderFixture f("dinein");
+  f.top("daily_seq", 9).line(7.04, "0.00", 1, {{"name", "Spring Rolls"}});
+  f.payment("CREDIT", 7.04, {{"kind", "magensa_manual"}});
+  f.payment("CREDIT", 53.04, {{"kind", "codepay_hosted"}, {"status", "PENDING"}});
+  f.payment("CREDIT", 41.50, {{"kind", "codepay_hosted"}, {"status", "DECLINED"}});
+  f.payment("CASH", 5.00, {{"action", "VOID"}});
+  const QString all = testing::pdfLines(gateway::guestReceiptPdf(f.priced(), "Kiko", now)).join(u'|');
+  EXPECT_TRUE(all.contains(QStringLiteral("Paid $7.04"))) << all.toStdString();
+  EXPECT_EQ(all.count(QStringLiteral("CREDIT $")), 1) << "the approved sale alone: " << all.toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("CREDIT $7.04"))) << all.toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("[VOID]: CASH $5.00"))) << all.toStdString();
+  for (const char* unsettled : {"53.04", "41.50"})
+    EXPECT_FALSE(all.contains(QString::fromLatin1(unsettled))) << unsettled << " in " << all.toStdString();
+
+  // An order whose only records are unsettled lists no payments at all.
+  OrderFixture open("dinein");
+  open.top("daily_seq", 10).line(7.04, "0.00", 1, {{"name", "Spring Rolls"}});
+  open.payment("CREDIT", 7.04, {{"kind", "codepay_hosted"}, {"status", "PENDING"}});
+  const QString none = testing::pdfLines(gateway::guestReceiptPdf(open.priced(), "Kiko", now)).join(u'|');
+  EXPECT_FALSE(none.contains(QStringLiteral("Payments:"))) << none.toStdString();
+}
+
 }  // namespace
 }  // namespace kestrio

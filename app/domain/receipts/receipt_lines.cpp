@@ -292,13 +292,25 @@ void Builder::paid(const Json& order, const Json& ord) {
   if (const double due = moneyNum(at(ord, "remaining")); due > 0) pair(QStringLiteral("Amount Due"), money(due), kBold);
 }
 
+// A record that is money the order settled: an approved sale or refund, or a void. A
+// checkout still open, a declined card or a card the store gives back is none.
+bool voidedPayment(const Json& pay) {
+  return textOf(at(pay, "action")).toUpper() == QLatin1String("VOID") || at(pay, "voided") == Json(true);
+}
+
+bool settledPayment(const Json& pay) {
+  return pay.is_object() && (textOf(at(pay, "status")).toUpper() == QLatin1String("APPROVED") || voidedPayment(pay));
+}
+
 void Builder::payments(const Json& pays) {
-  if (!pays.is_array() || pays.empty()) return;
+  bool any = false;
+  for (const Json& pay : pays.is_array() ? pays : Json::array()) any = any || settledPayment(pay);
+  if (!any) return;
   receipt_.left("Payments:", kNormal);
   for (const Json& pay : pays) {
-    if (!pay.is_object()) continue;
+    if (!settledPayment(pay)) continue;
     const QString method = shown(at(pay, "method"));
-    const bool voided = textOf(at(pay, "action")).toUpper() == QLatin1String("VOID") || at(pay, "voided") == Json(true);
+    const bool voided = voidedPayment(pay);
     const double amount = moneyNum(at(pay, "amount"));
     const double tip = moneyNum(at(pay, "tip"));
     if (amount == 0 && !voided) continue;

@@ -2,10 +2,15 @@
 // version check, conflicts, daily numbers and orders taken while offline.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
@@ -28,8 +33,12 @@ class SwitchableBackend final : public OrderBackend {
  public:
   explicit SwitchableBackend(OrderBackend& real) : real_(real) {}
   bool offline = false;
+  // Runs once, when the station's next save is about to be sent: what happens between the
+  // station's read and its save.
+  std::function<void()> beforeSave;
   QCoro::Task<OrderBackendResult> rpc(std::string function, Json params) override {
     if (offline) co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "network down");
+    if (function == "upsert_order_if_version" && beforeSave) std::exchange(beforeSave, nullptr)();
     co_return co_await real_.rpc(std::move(function), std::move(params));
   }
   QCoro::Task<OrderBackendResult> selectOne(std::string table, std::string columns, Json match,
@@ -387,6 +396,75 @@ TEST_F(OrderSessionBackendTest, EachSeriesStartsAtItsStartNumber) {
     ASSERT_TRUE(n.ok()) << step.series << ": " << n.message();
     EXPECT_EQ(n.value(), step.expected) << step.series << " from " << step.start;
   }
+}
+
+// A guest's hosted checkout of the station's open check is approved while the station is
+// saving the cash it took for the same check: the station read the order before the
+// settlement and saves after it. Its session merges its cash onto the backend's copy, and
+// the card money above the total is noticed once for a refund, its station told once.
+TEST_F(OrderSessionBackendTest, AGuestCheckoutSettledBetweenTheStationsReadAndSaveIsNoticed) {
+  auto a = station("cash");
+  ASSERT_EQ(awaitTask(a.session->load()).outcome(), LoadOutcome::online);
+  const std::string id = awaitTask(a.session->createOrder(storeId_, {}, "dinein"))["uuid"];
+  const std::string card = "c0ffee00c0ffee00c0ffee00c0ffee01";
+  edit(*a.session, id, [&](Json& t) {
+    addLine(t, "L1");
+    t["data"]["pay"].push_back(Json{{"id", card},        {"kind", "codepay_hosted"}, {"gateway", "codepay"},
+                                    {"method", "CREDIT"}, {"action", "SALE"},         {"status", "PENDING"},
+                                    {"amount", "4.00"},   {"total", "4.00"}});
+  });
+  ASSERT_EQ(awaitTask(a.session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  const QString session = QStringLiteral("5e55105e5e55105e5e55105e5e55105e");
+  harness().query(
+      "INSERT INTO app_public.hosted_checkouts (session, store_id, order_uuid, payment_id, amount) "
+      "VALUES ($1, $2::uuid, $3, $4, 4.00)",
+      {session, QString::fromStdString(storeId_), QString::fromStdString(id), QString::fromStdString(card)});
+
+  // The station takes 4.00 cash; the guest's page approves its checkout before the save lands.
+  edit(*a.session, id, [](Json& t) {
+    t["data"]["pay"].push_back(Json{{"id", "cash-1"}, {"method", "CASH"},   {"kind", "cash"},
+                                    {"action", "SALE"}, {"status", "APPROVED"}, {"amount", "4.00"}});
+  });
+  int settled = 0;
+  a.backend->beforeSave = [&] {
+    QNetworkAccessManager nam;
+    QNetworkRequest req(QUrl(harness().url() + "/checkout/" + session));
+    req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply* reply = nam.post(req, QByteArray("answer=approve"));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    settled = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+  };
+  (void)awaitTask(a.session->upsertOrderRemote(id));
+  EXPECT_EQ(settled, 200) << "the checkout was approved between the read and the save";
+
+  const Json stored = row(id)["data"]["data"];
+  std::map<std::string, std::string> statuses;
+  for (const Json& p : stored["pay"]) statuses[p["id"].get<std::string>()] = p["status"].get<std::string>();
+  EXPECT_EQ(statuses[card], "APPROVED");
+  EXPECT_EQ(statuses["cash-1"], "APPROVED") << "the station's cash is on the backend's copy";
+  EXPECT_EQ(stored["order"]["remaining"], "-4.00");
+  const auto notices = [&] {
+    return harness().query(
+        "SELECT amount::text AS amount, reason FROM app_public.guest_charge_notices WHERE payment_id = $1",
+        {QString::fromStdString(card)});
+  };
+  ASSERT_EQ(notices().size(), 1u) << notices().dump();
+  EXPECT_EQ(notices()[0]["amount"], "4.00");
+  EXPECT_EQ(notices()[0]["reason"], "the order was paid more than its total");
+
+  // A later save of the same check files nothing more.
+  edit(*a.session, id, [](Json& t) { t["table_id"] = "T4"; });
+  (void)awaitTask(a.session->upsertOrderRemote(id));
+  EXPECT_EQ(notices().size(), 1u);
+  EXPECT_EQ(harness()
+                .query("SELECT 1 FROM app_public.msg_tb WHERE type = 'guest_charge_notice' AND header ->> 'payment_id' = $1",
+                       {QString::fromStdString(card)})
+                .size(),
+            1u)
+      << "the station is told once";
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ class GuestOrders : public ::testing::Test {
                  bt::userHeaders(t.tokenA));
     ASSERT_EQ(token.status, 200) << token.body.toStdString();
     tableToken = token.json().get<std::string>();
-    for (const char* who : {"gina", "hugo"}) {
+    for (const char* who : {"gina", "hugo", "ivy"}) {
       const Json session = bt::signInByEmail(QStringLiteral("%1@orders.example").arg(who));
       ASSERT_TRUE(session.contains("access_token")) << session.dump();
       tokens.push_back(QString::fromStdString(session["access_token"].get<std::string>()));
@@ -260,7 +260,7 @@ class GuestOrders : public ::testing::Test {
   static inline QString store;
   static inline std::string foreignStore;
   static inline std::string tableToken;
-  static inline std::vector<QString> tokens;  // gina, hugo
+  static inline std::vector<QString> tokens;  // gina, hugo, ivy
 };
 
 // Every place of a request, as a JSON pointer; `keys` are those of object members.
@@ -1224,7 +1224,8 @@ TEST_F(GuestOrders, AnApprovalNotYetPlacedCountsAgainstTheDue) {
 
 // A hosted checkout approved after the station closed, voided or removed the check: the
 // money is no payment of it. The charge stays out of use, one refund notice and one
-// station message are filed, neither copy of the order changes, and the page says so.
+// station message are filed, the record reads "REFUNDED" in both copies and nothing else
+// of the order changes, and the page and the payment's status say so.
 TEST_F(GuestOrders, ACheckoutThatMeetsAClosedCheckIsRefundedNotPaid) {
   setSetting("pay_before_order", true);
   cardGateway(true);
@@ -1236,6 +1237,8 @@ TEST_F(GuestOrders, ACheckoutThatMeetsAClosedCheckIsRefundedNotPaid) {
   const std::vector<Case> cases = {
       {"closed by cash", "UPDATE app_public.order_tb SET status = 'CLOSED' WHERE id = $1", "the order is closed"},
       {"voided", "UPDATE app_public.order_tb SET status = 'VOID' WHERE id = $1", "the order is closed"},
+      {"voided from the void dialog", "UPDATE app_public.order_tb SET status = 'VOIDED' WHERE id = $1",
+       "the order is closed"},
       {"removed", "DELETE FROM app_public.order_tb WHERE id = $1", "the order is gone"},
   };
   for (const Case& c : cases) {
@@ -1258,7 +1261,23 @@ TEST_F(GuestOrders, ACheckoutThatMeetsAClosedCheckIsRefundedNotPaid) {
     const bt::Reply page = answerCheckout(opened, "approve");
     EXPECT_EQ(page.status, 200) << c.name;
     EXPECT_NE(page.body.indexOf("the store will refund"), -1) << c.name << ": " << page.body.toStdString();
-    EXPECT_EQ(copies(), before) << c.name << ": the order is untouched";
+    const Json after = copies();
+    for (const char* copy : {"station", "guest"}) {
+      if (before[copy].is_null()) {
+        EXPECT_TRUE(after[copy].is_null()) << c.name;
+        continue;
+      }
+      EXPECT_EQ(after[copy]["data"]["details"], before[copy]["data"]["details"]) << c.name << ": " << copy;
+      EXPECT_EQ(after[copy]["data"]["order"], before[copy]["data"]["order"]) << c.name << ": " << copy;
+      ASSERT_EQ(after[copy]["data"]["pay"].size(), 1u) << c.name << ": " << copy;
+      EXPECT_EQ(after[copy]["data"]["pay"][0]["status"], "REFUNDED") << c.name << ": " << copy;
+      EXPECT_EQ(after[copy]["data"]["pay"][0]["amount"], "8.93") << c.name << ": " << copy;
+    }
+    const bt::Reply status =
+        call("get_online_order_payment_status",
+             Json{{"p_uuid", uuid}, {"p_payment_id", pay}, {"p_table_token", tableToken}}, bt::userHeaders(tokens[0]));
+    EXPECT_EQ(status.json()["status"], "REFUNDED") << c.name << ": " << status.body.toStdString();
+    EXPECT_EQ(status.json()["amount"], "8.93") << c.name << ": " << status.body.toStdString();
     const Json charge = bt::harness().query(
         "SELECT used_by, unplaced_at IS NOT NULL AS out_of_use FROM app_public.online_card_charges "
         "WHERE payment_id = $1",
@@ -1892,6 +1911,309 @@ TEST_F(GuestOrders, ADeliveryIsQuotedTheStoresFeeWithNothingPublishedByHand) {
 }  // namespace
 
 namespace {
+
+// Guests at a pay-first table charge their own rounds at once: each is quoted and charged
+// its own round, whatever charges of the others are still being placed, and each paid
+// round is placed.
+TEST_F(GuestOrders, GuestsAtAPayFirstTablePayTheirOwnRoundsAtOnce) {
+  setSetting("pay_before_order", true);
+  cardGateway(true);
+  struct Guest {
+    int who;
+    Json (*line)();
+    const char* due;  // its own round, taxed
+  };
+  const std::vector<std::vector<Guest>> rows = {{{0, ramen, "8.93"}, {1, tea, "7.58"}},
+                                                {{0, tea, "7.58"}, {1, ramen, "8.93"}, {2, platter, "47.52"}}};
+  for (const std::vector<Guest>& guests : rows) {
+    const std::string name = std::to_string(guests.size()) + " guests";
+    // The table's order, placed and paid by Gina's first round.
+    Json placed = request("T1", "dinein", {ramen()});
+    const std::string uuid = placed["p_uuid"].get<std::string>();
+    const std::string first = newPaymentId();
+    ASSERT_EQ(magensa(uuid, first, 8.93, placed["p_data"], tableToken).status, 200) << name;
+    placed["p_data"]["data"]["pay"].push_back(Json{{"id", first}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+    ASSERT_EQ(submit(placed).status, 200) << name;
+
+    std::vector<Json> rounds;
+    std::vector<Call> charges;
+    for (const Guest& g : guests) {
+      Json round = placed;
+      round["p_data"]["data"]["details"].push_back(g.line());
+      const std::string pay = newPaymentId();
+      const bt::Reply quoted = quote(round, g.who);
+      ASSERT_EQ(quoted.status, 200) << name << ": " << quoted.body.toStdString();
+      EXPECT_EQ(quoted.json()["amount_due"], g.due) << name << ": each is quoted its own round";
+      Json body = cardBody(store, uuid, pay, std::stod(g.due), tableToken);
+      body["order"] = round["p_data"];
+      charges.push_back({"/functions/v1/magensa-checkout", body, bt::userHeaders(tokens[g.who])});
+      round["p_data"]["data"]["pay"].push_back(Json{{"id", pay}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+      rounds.push_back(round);
+    }
+    const std::vector<bt::Reply> charged = together(charges, [] { return true; }, [] {});
+    for (std::size_t i = 0; i < guests.size(); ++i)
+      ASSERT_EQ(charged[i].status, 200) << name << ", guest " << i << ": " << charged[i].body.toStdString();
+
+    std::vector<Call> places;
+    for (std::size_t i = 0; i < guests.size(); ++i)
+      places.push_back(
+          {"/rest/v1/rpc/submit_online_order", rounds[i], bt::userHeaders(tokens[guests[i].who])});
+    const std::vector<bt::Reply> placedRounds = together(places, [] { return true; }, [] {});
+    for (std::size_t i = 0; i < guests.size(); ++i)
+      EXPECT_EQ(placedRounds[i].status, 200)
+          << name << ", guest " << i << ": a paid round is placed: " << placedRounds[i].body.toStdString();
+
+    const Json row = stationRow(uuid);
+    std::set<std::string> lines;
+    for (const Json& l : row["data"]["data"]["details"]) lines.insert(l["id"].get<std::string>());
+    for (std::size_t i = 0; i < guests.size(); ++i) {
+      const Json& own = rounds[i]["p_data"]["data"]["details"].back();
+      EXPECT_TRUE(lines.count(own["id"].get<std::string>())) << name << ", guest " << i << "'s round is in the order";
+      const std::string pay = rounds[i]["p_data"]["data"]["pay"].back()["id"].get<std::string>();
+      for (const Json& p : row["data"]["data"]["pay"])
+        if (p["id"] == pay) EXPECT_EQ(p["amount"], guests[i].due) << name << ", guest " << i;
+    }
+    EXPECT_EQ(std::stod(row["data"]["data"]["order"]["remaining"].get<std::string>()), 0.0) << name;
+    EXPECT_EQ(chargesOf(uuid).size(), guests.size() + 1) << name;
+    EXPECT_TRUE(bt::harness()
+                    .query("SELECT 1 FROM app_public.guest_charge_notices WHERE order_uuid = $1",
+                           {QString::fromStdString(uuid)})
+                    .empty())
+        << name << ": nothing paid twice";
+  }
+}
+
+Json pendingCheckout(const std::string& id) {
+  return Json{{"id", id}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}, {"amount", "0.01"}};
+}
+
+Json noticesOf(const std::string& uuid) {
+  return bt::harness().query(
+      "SELECT payment_id, amount::text AS amount, reason FROM app_public.guest_charge_notices WHERE order_uuid = $1",
+      {QString::fromStdString(uuid)});
+}
+
+// Two guests at a pay-after table each open a hosted checkout of the one amount due: the
+// second is told another guest is paying, the first pays the due once. A checkout left
+// open while the station took the due in cash is not approved: nothing is charged.
+TEST_F(GuestOrders, OneHostedCheckoutAtATimePaysWhatNoCheckoutHolds) {
+  cardGateway(true);
+  Json order = request("T1", "dinein", {ramen(), tea()});
+  const std::string uuid = order["p_uuid"].get<std::string>();
+  ASSERT_EQ(submit(order).status, 200);
+  const std::string ginaPay = newPaymentId(), hugoPay = newPaymentId();
+  Json gina = order;
+  gina["p_data"]["data"]["pay"].push_back(pendingCheckout(ginaPay));
+  ASSERT_EQ(submit(gina).status, 200);
+  Json hugo = order;
+  hugo["p_data"]["data"]["pay"].push_back(pendingCheckout(hugoPay));
+  const bt::Reply hugoRound = submit(hugo, 1);
+  ASSERT_EQ(hugoRound.status, 200) << hugoRound.body.toStdString();
+
+  const bt::Reply ginaCheckout = openCheckout(uuid, ginaPay, 0, tableToken);
+  ASSERT_EQ(ginaCheckout.status, 200) << ginaCheckout.body.toStdString();
+  EXPECT_EQ(ginaCheckout.json()["amount"], "16.51");
+  const bt::Reply hugoCheckout = openCheckout(uuid, hugoPay, 1, tableToken);
+  EXPECT_EQ(hugoCheckout.status, 409) << hugoCheckout.body.toStdString();
+  EXPECT_EQ(message(hugoCheckout), "another guest is paying this order");
+  EXPECT_EQ(openCheckout(uuid, ginaPay, 0, tableToken).status, 200) << "her own checkout opens again";
+
+  ASSERT_LT(answerCheckout(ginaCheckout, "approve").status, 400);
+  const Json row = stationRow(uuid);
+  EXPECT_EQ(row["data"]["data"]["order"]["remaining"], "0.00");
+  long long approved = 0;
+  for (const Json& p : row["data"]["data"]["pay"])
+    if (p["status"] == "APPROVED") approved += std::llround(std::stod(p["amount"].get<std::string>()) * 100);
+  EXPECT_EQ(approved, 1651) << "the due paid once: " << row["data"]["data"]["pay"].dump();
+  EXPECT_TRUE(noticesOf(uuid).empty()) << noticesOf(uuid).dump();
+  const bt::Reply late = openCheckout(uuid, hugoPay, 1, tableToken);
+  EXPECT_EQ(late.status, 409) << late.body.toStdString();
+  EXPECT_EQ(message(late), "this order has nothing left to pay");
+
+  // A checkout opened, then the station takes the due in cash and saves the order paid.
+  Json other = request("T1", "dinein", {ramen()});
+  const std::string otherId = other["p_uuid"].get<std::string>();
+  const std::string otherPay = newPaymentId();
+  other["p_data"]["data"]["pay"].push_back(pendingCheckout(otherPay));
+  ASSERT_EQ(submit(other).status, 200);
+  const bt::Reply open = openCheckout(otherId, otherPay, 0, tableToken);
+  ASSERT_EQ(open.status, 200) << open.body.toStdString();
+  const Json cash{{"id", newPaymentId()}, {"method", "CASH"},     {"kind", "cash"},   {"action", "SALE"},
+                  {"status", "APPROVED"}, {"amount", "8.93"},     {"total", "8.93"}};
+  bt::harness().query(
+      "UPDATE app_public.order_tb SET data = jsonb_set(jsonb_set(data, '{data,pay}', "
+      "(data #> '{data,pay}') || $2::jsonb), '{data,order,remaining}', '\"0.00\"') WHERE id = $1",
+      {QString::fromStdString(otherId), QString::fromStdString(Json::array({cash}).dump())});
+  const bt::Reply page = answerCheckout(open, "approve");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.body.indexOf("nothing left to pay"), -1) << page.body.toStdString();
+  EXPECT_TRUE(chargesOf(otherId).empty()) << "nothing charged: " << chargesOf(otherId).dump();
+  EXPECT_TRUE(noticesOf(otherId).empty()) << noticesOf(otherId).dump();
+  const bt::Reply status =
+      call("get_online_order_payment_status",
+           Json{{"p_uuid", otherId}, {"p_payment_id", otherPay}, {"p_table_token", tableToken}}, bt::userHeaders(tokens[0]));
+  EXPECT_EQ(status.json()["status"], "DECLINED") << status.body.toStdString();
+}
+
+// Two guests' checkouts, each with its own tip, open at once and approved one after the
+// other: the order's tip is both tips, each record says what its card paid of it.
+TEST_F(GuestOrders, TwoTippedCheckoutsOpenAtOnceEachAddTheirTip) {
+  setSetting("pay_before_order", true);
+  cardGateway(true);
+  Json gina = request("T1", "dinein", {ramen()}, "pending_payment");
+  const std::string uuid = gina["p_uuid"].get<std::string>();
+  const std::string ginaPay = newPaymentId(), hugoPay = newPaymentId();
+  gina["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "3.00";
+  gina["p_data"]["data"]["pay"].push_back(pendingCheckout(ginaPay));
+  ASSERT_EQ(submit(gina).status, 200);
+  Json hugo = gina;
+  hugo["p_data"]["data"]["details"].push_back(tea());
+  hugo["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "4.00";
+  hugo["p_data"]["data"]["pay"] = Json::array({pendingCheckout(hugoPay)});
+  const bt::Reply hugoRound = submit(hugo, 1);
+  ASSERT_EQ(hugoRound.status, 200) << hugoRound.body.toStdString();
+
+  const bt::Reply ginaCheckout = openCheckout(uuid, ginaPay, 0, tableToken);
+  const bt::Reply hugoCheckout = openCheckout(uuid, hugoPay, 1, tableToken);
+  ASSERT_EQ(ginaCheckout.status, 200) << ginaCheckout.body.toStdString();
+  ASSERT_EQ(hugoCheckout.status, 200) << hugoCheckout.body.toStdString();
+  EXPECT_EQ(ginaCheckout.json()["amount"], "11.93") << "her round and her tip";
+  EXPECT_EQ(hugoCheckout.json()["amount"], "11.58") << "his round and his tip";
+  ASSERT_LT(answerCheckout(ginaCheckout, "approve").status, 400);
+  ASSERT_LT(answerCheckout(hugoCheckout, "approve").status, 400);
+
+  const Json row = stationRow(uuid);
+  EXPECT_EQ(row["data"]["data"]["order"]["grat"]["data"]["tip"]["amount"], "7.00");
+  std::map<std::string, Json> tips;
+  for (const Json& p : row["data"]["data"]["pay"]) tips[p["id"].get<std::string>()] = p["tip"];
+  EXPECT_EQ(tips[ginaPay], "3.00");
+  EXPECT_EQ(tips[hugoPay], "4.00");
+  EXPECT_EQ(row["data"]["data"]["order"]["remaining"], "0.00");
+  EXPECT_TRUE(noticesOf(uuid).empty()) << noticesOf(uuid).dump();
+}
+
+// A guest's round and a station's save that closes the check, released together: neither
+// waits for the other in a circle, both end, and neither is a server error.
+TEST_F(GuestOrders, APlacementAndAStationsSaveTogetherBothEnd) {
+  const auto lockWaiters = [] {
+    const Json r = bt::harness().query("SELECT count(*) AS n FROM pg_stat_activity WHERE wait_event_type = 'Lock'");
+    return r.is_array() && r.size() == 1 ? r[0]["n"].get<long long>() : -1;
+  };
+  for (int run = 0; run < 20; ++run) {
+    Json placed = request("T1", "dinein", {ramen()});
+    const std::string uuid = placed["p_uuid"].get<std::string>();
+    ASSERT_EQ(submit(placed).status, 200) << run;
+    const Json stored = bt::harness().query(
+        "SELECT id, store_id::text AS store_id, y_m_d, kind, source, type, daily_seq, version, data "
+        "FROM app_public.order_tb WHERE id = $1",
+        {QString::fromStdString(uuid)})[0];
+    Json station = stored;
+    station.erase("version");
+    station["status"] = "CLOSED";
+    Json round = placed;
+    round["p_data"]["data"]["details"].push_back(tea());
+
+    kestrio::gateway::PgConn holder;
+    std::string error;
+    ASSERT_TRUE(holder.connect(bt::harness().dbUrl().toStdString(), &error)) << error;
+    ASSERT_TRUE(holder.exec("BEGIN"));
+    ASSERT_TRUE(holder.exec("SELECT 1 FROM app_public.order_tb WHERE id = $1 FOR UPDATE", {uuid}, nullptr, nullptr));
+    const std::vector<bt::Reply> replies = together(
+        {{"/rest/v1/rpc/submit_online_order", round, bt::userHeaders(tokens[1])},
+         {"/rest/v1/rpc/upsert_order_if_version", Json{{"p_row", station}, {"p_expected_version", stored["version"]}},
+          bt::userHeaders(bt::tenants().tokenA)}},
+        [&] { return lockWaiters() >= 2; }, [&] { holder.exec("COMMIT"); });
+    for (const bt::Reply& r : replies) {
+      EXPECT_NE(r.status, -1) << run << ": both end";
+      EXPECT_LT(r.status, 500) << run << ": " << r.body.toStdString();
+      EXPECT_EQ(r.body.indexOf("deadlock"), -1) << run << ": " << r.body.toStdString();
+    }
+  }
+}
+
+// The station voids or closes a table's order under any of its words: the table's order
+// is gone from the table, its next round is refused, and a guest's round at the table
+// makes a new order with a number of its own.
+TEST_F(GuestOrders, ARoundAtATableWhoseOrderTheStationEndedMakesANewOrder) {
+  struct Case {
+    const char* name;
+    const char* status;
+    const char* guestStatus;
+  };
+  const std::vector<Case> cases = {{"voided from the void dialog", "VOIDED", "void"},
+                                   {"voided on the order screen", "VOID", "void"},
+                                   {"closed", "CLOSED", "completed"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string table = "V" + std::to_string(++n);
+    const bt::Reply link = call("table_link_token", Json{{"p_store_id", store.toStdString()}, {"p_table_id", table}},
+                                bt::userHeaders(bt::tenants().tokenA));
+    ASSERT_EQ(link.status, 200) << c.name;
+    const std::string token = link.json().get<std::string>();
+    Json placed = request(table, "dinein", {ramen()});
+    placed["p_table_token"] = token;
+    const std::string uuid = placed["p_uuid"].get<std::string>();
+    ASSERT_EQ(submit(placed).status, 200) << c.name;
+    const Json before = stationRow(uuid);
+    bt::harness().query("UPDATE app_public.order_tb SET status = $2 WHERE id = $1",
+                        {QString::fromStdString(uuid), QString::fromLatin1(c.status)});
+    EXPECT_EQ(bt::harness().query("SELECT status FROM app_public.online_order_tb WHERE uuid = $1",
+                                  {QString::fromStdString(uuid)})[0]["status"],
+              c.guestStatus)
+        << c.name;
+    const bt::Reply atTable = call("get_online_order_for_table",
+                                   Json{{"p_store_id", store.toStdString()}, {"p_table_id", table},
+                                        {"p_cutoff", "2000-01-01T00:00:00Z"}, {"p_table_token", token}},
+                                   bt::userHeaders(tokens[1]));
+    ASSERT_EQ(atTable.status, 200) << c.name;
+    EXPECT_TRUE(atTable.json().is_null()) << c.name << ": " << atTable.body.toStdString();
+
+    Json again = placed;
+    again["p_data"]["data"]["details"].push_back(tea());
+    const bt::Reply refused = submit(again, 1);
+    EXPECT_GE(refused.status, 400) << c.name << ": " << refused.body.toStdString();
+    EXPECT_EQ(message(refused), "the order is closed") << c.name;
+    EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"], before["data"]["data"]["details"]) << c.name;
+
+    Json fresh = request(table, "dinein", {tea()});
+    fresh["p_table_token"] = token;
+    const bt::Reply made = submit(fresh, 1);
+    ASSERT_EQ(made.status, 200) << c.name << ": " << made.body.toStdString();
+    const Json next = stationRow(fresh["p_uuid"].get<std::string>());
+    ASSERT_TRUE(next["daily_seq"].is_number_integer()) << c.name;
+    EXPECT_NE(next["daily_seq"], before["daily_seq"]) << c.name << ": a number of its own";
+  }
+}
+
+// A phone's card payment the station voids with its order: the guest's copy reads the
+// order void and the payment voided, never "Paid".
+TEST_F(GuestOrders, APaymentTheStationVoidedReadsVoidedInTheGuestsCopy) {
+  Json placed = request("T1", "dinein", {ramen()});
+  const std::string uuid = placed["p_uuid"].get<std::string>();
+  const std::string pay = newPaymentId();
+  ASSERT_EQ(magensa(uuid, pay, 8.93, placed["p_data"], tableToken).status, 200);
+  placed["p_data"]["data"]["pay"].push_back(Json{{"id", pay}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+  ASSERT_EQ(submit(placed).status, 200);
+  const auto guestCopy = [&] {
+    return bt::harness().query("SELECT status, data FROM app_public.online_order_tb WHERE uuid = $1",
+                               {QString::fromStdString(uuid)})[0];
+  };
+  // An ordinary save of the station leaves the guest's copy as it was.
+  const Json untouched = guestCopy();
+  bt::harness().query("UPDATE app_public.order_tb SET data = jsonb_set(data, '{data,order,table}', '\"T1\"') WHERE id = $1",
+                      {QString::fromStdString(uuid)});
+  EXPECT_EQ(guestCopy(), untouched);
+
+  bt::harness().query(
+      "UPDATE app_public.order_tb SET status = 'VOIDED', data = jsonb_set(data, '{data,pay,0}', "
+      "(data #> '{data,pay,0}') || '{\"action\": \"VOID\", \"gw_action\": \"VOID\"}') WHERE id = $1",
+      {QString::fromStdString(uuid)});
+  const Json copy = guestCopy();
+  EXPECT_EQ(copy["status"], "void");
+  ASSERT_EQ(copy["data"]["data"]["pay"].size(), 1u);
+  EXPECT_EQ(copy["data"]["data"]["pay"][0]["action"], "VOID");
+  EXPECT_EQ(copy["data"]["data"]["pay"][0]["amount"], "8.93") << "with its amount";
+}
 
 // The demo's cart is priced on the device, from the published template alone: the
 // store's tax is in it.
