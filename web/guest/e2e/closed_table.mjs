@@ -35,19 +35,25 @@ const sentLines = (page) => page.getByTestId("cart").locator('[data-testid="cart
 
 const browser = await launch([`--host-resolver-rules=MAP ${lanHost} 127.0.0.1`]);
 const errors = [];
+
+// A phone at the table sends its first round, signed in by its code.
+async function firstRound(table, email) {
+  const link = await tableLink(table);
+  const ctx = await phone(browser);
+  const page = await ctx.newPage();
+  watchConsole(page, errors);
+  await page.goto(link);
+  await page.getByTestId("menu").waitFor();
+  await addItem(page, "Starters", "itm-french-fries");
+  await page.getByTestId("bottom-bar").click();
+  await page.getByTestId("main-action").click();
+  await signInByEmail(page, email);
+  await snackSays(page, placed);
+  return { ctx, page, link };
+}
 try {
   // Closed: a round sent, the check closed at the station, the next round built and sent.
-  const link61 = await tableLink("T61");
-  const aCtx = await phone(browser);
-  const a = await aCtx.newPage();
-  watchConsole(a, errors);
-  await a.goto(link61);
-  await a.getByTestId("menu").waitFor();
-  await addItem(a, "Starters", "itm-french-fries");
-  await a.getByTestId("bottom-bar").click();
-  await a.getByTestId("main-action").click();
-  await signInByEmail(a, "closed@phones.test");
-  await snackSays(a, placed);
+  const { ctx: aCtx, page: a } = await firstRound("T61", "closed@phones.test");
   const closedId = await held(a, store, "current_order_id");
   await ask(`close-order ${closedId}`);
   await closeCart(a);
@@ -66,17 +72,7 @@ try {
   await aCtx.close();
 
   // Voided: a round sent and paid, one more line built, the order voided at the station.
-  const link62 = await tableLink("T62");
-  const pCtx = await phone(browser);
-  const p = await pCtx.newPage();
-  watchConsole(p, errors);
-  await p.goto(link62);
-  await p.getByTestId("menu").waitFor();
-  await addItem(p, "Starters", "itm-french-fries");
-  await p.getByTestId("bottom-bar").click();
-  await p.getByTestId("main-action").click();
-  await signInByEmail(p, "voided@phones.test");
-  await snackSays(p, placed);
+  const { ctx: pCtx, page: p, link: link62 } = await firstRound("T62", "voided@phones.test");
   await openCart(p);
   await p.getByTestId("pay-card").click();
   await payInCardForm(p);

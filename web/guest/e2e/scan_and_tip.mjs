@@ -32,6 +32,19 @@ async function cardForm(page, number) {
   return form;
 }
 
+// The next tap on Pay Tip is charged and its reply lost: the page hears nothing.
+async function tipReplyLost(page) {
+  let dropped = false;
+  await page.route("**/functions/v1/tip-checkout", async (route) => {
+    if (dropped) return route.continue();
+    dropped = true;
+    await route.fetch();
+    await route.abort("connectionreset");
+  });
+  await page.getByTestId("pay-tip").click();
+  await page.getByTestId("pay-error").waitFor();
+}
+
 const browser = await launch();
 const errors = [];
 try {
@@ -163,15 +176,7 @@ try {
   check(/^Pay Tip \$3\.9[45]$/.test(label), `18 % of the order's total, 21.92, is offered (${label})`);
   // The tip's reply is lost once: the charge is made, the page hears nothing; the next
   // tap sends the same payment and reads the backend's "already charged" as paid.
-  let tipDropped = false;
-  await page.route("**/functions/v1/tip-checkout", async (route) => {
-    if (tipDropped) return route.continue();
-    tipDropped = true;
-    await route.fetch();
-    await route.abort("connectionreset");
-  });
-  await page.getByTestId("pay-tip").click();
-  await page.getByTestId("pay-error").waitFor();
+  await tipReplyLost(page);
   check((await askJson(`tips ${first}`)).count === 1, "the lost reply's tip was charged");
   await page.getByTestId("pay-tip").click();
   await page.getByTestId("tip-thanks").waitFor();
@@ -195,15 +200,7 @@ try {
   };
   await page.getByTestId("pay-tip").waitFor();
   await fillTip();
-  let reloadDropped = false;
-  await page.route("**/functions/v1/tip-checkout", async (route) => {
-    if (reloadDropped) return route.continue();
-    reloadDropped = true;
-    await route.fetch();
-    await route.abort("connectionreset");
-  });
-  await page.getByTestId("pay-tip").click();
-  await page.getByTestId("pay-error").waitFor();
+  await tipReplyLost(page);
   check((await askJson(`tips ${first}`)).count === 2, "the lost reply's second tip was charged");
   await page.reload();
   await tip.waitFor();

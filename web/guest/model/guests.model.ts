@@ -374,7 +374,7 @@ type Step =
   | { kind: "open"; actor: ActorName; lines: LineChoice[]; customer: Customer; tip: number | null; reuse: number | null }
   | { kind: "approve"; pick: number }
   | { kind: "abandon"; pick: number }
-  | { kind: "payTable"; first: ActorName; second: ActorName }
+  | { kind: "payTable"; first: ActorName; second: ActorName; lines: LineChoice[] }
   | { kind: "tip"; actor: ActorName; tip: number }
   | { kind: "note"; actor: ActorName; note: string; line: LineChoice | null }
   | { kind: "receipt"; actor: ActorName; forged: boolean }
@@ -406,7 +406,7 @@ function stepText(s: Step): string {
     case "open": return `${s.actor} opens a hosted checkout for ${lines}${tip}${who}${s.reuse !== null ? ` again under its checkout #${s.reuse}'s id` : ""}`;
     case "approve": return partText(s);
     case "abandon": return `the hosted checkout #${s.pick} is abandoned`;
-    case "payTable": return `${s.first} and ${s.second} tap Pay at once, each opening a hosted checkout of what the table owes, and both approve`;
+    case "payTable": return `${s.lines.length ? `${s.first} sends a round ${lines}, then ` : ""}${s.first} and ${s.second} tap Pay at once, each opening a hosted checkout of what the table owes, and both approve`;
     case "tip": return `${s.actor} changes the tip to ${money(s.tip)}`;
     case "note": return `${s.actor} adds the note ${shown(s.note)}${s.line ? ` with ${lineName(s.line)}` : ""}`;
     case "receipt": return `${s.actor} sends the backend's receipt${s.forged ? " under a made-up number" : ""}`;
@@ -777,7 +777,8 @@ async function perform(run: Run, s: Step): Promise<void> {
         // outside any hold (one guest's web order paid in one go).
         const ids = new Set(lineIds);
         const otherOpen = run.checkouts.some((c) => c.open && c.paymentId !== paymentId);
-        const whole = cardTotal(setup, food(run, mid, (l) => !l.held || ids.has(l.id)), mid.tip) - kept(run, mid);
+        // Either way with the tip it proposes.
+        const whole = cardTotal(setup, food(run, mid, (l) => !l.held || ids.has(l.id)), Math.max(mid.tip, s.tip ?? 0)) - kept(run, mid);
         const asked = cents(co.body.amount);
         if (!again && Math.abs(asked - own) > 1 + slack(setup) && (otherOpen || Math.abs(asked - whole) > 1 + slack(setup)))
           broke(run, "due", `the hosted checkout for ${s.actor}'s round of ${money(own)} asks ${co.body.amount}`);
@@ -823,6 +824,17 @@ async function perform(run: Run, s: Step): Promise<void> {
     // page adds its pending record to the order, asks what is due and opens a checkout of
     // it, and both cards are approved.
     case "payTable": {
+      // The round the table then owes, sent as any round.
+      let base = before;
+      if (s.lines.length) {
+        const round = newLines(run, s.lines);
+        const r = await gw.fn("guest-order", roundArgs(run, s.first, { lines: round, status: "submitted" }), s.first);
+        note(`round ${describeReply(r)}`);
+        took(run, before, s.first, r, round);
+        const mid = await snapshot(run);
+        checkAfter(run, s.first, before, mid, r.status === 200);
+        base = mid;
+      }
       const open = async (a: ActorName): Promise<Checkout | null> => {
         const paymentId = hex(32);
         const pending = { id: paymentId, kind: "codepay_hosted", status: "PENDING", method: "CREDIT" };
@@ -843,14 +855,14 @@ async function perform(run: Run, s: Step): Promise<void> {
       };
       const opened = (await Promise.all([open(s.first), open(s.second)])).filter((c): c is Checkout => c !== null);
       // What no hold owes is paid once: two checkouts of it are never open together.
-      const unheld = Math.max(0, cardTotal(setup, food(run, before, (l) => !l.held), before.tip) - kept(run, before));
+      const unheld = Math.max(0, cardTotal(setup, food(run, base, (l) => !l.held), base.tip) - kept(run, base));
       const asked = opened.reduce((sum, c) => sum + c.amount, 0);
       if (opened.length > 1 && asked > unheld + 2 * slack(setup) + 1 && run.station === "open")
         broke(run, "due", `two checkouts of what the table owes, ${money(unheld)}, were open at once asking ${money(asked)} together`);
       await Promise.all(opened.map((c) => approveCheckout(run, c, true, note)));
       const after = await snapshot(run);
       notePaidTip(run, after);
-      checkAfter(run, "checkout", before, after, false);
+      checkAfter(run, "checkout", base, after, false);
       return;
     }
     case "receipt": {
@@ -1007,7 +1019,8 @@ const steps = ([
                   reuse: fc.option(fc.nat(3), { freq: 3, nil: null }) })],
   [3, fc.record({ kind: fc.constant("approve" as const), pick: fc.nat(3) })],
   [2, fc.record({ kind: fc.constant("abandon" as const), pick: fc.nat(3) })],
-  [3, fc.record({ kind: fc.constant("payTable" as const), first: fc.constant<ActorName>("owner"), second: fc.constant<ActorName>("second") })],
+  [3, fc.record({ kind: fc.constant("payTable" as const), first: fc.constant<ActorName>("owner"), second: fc.constant<ActorName>("second"),
+                  lines: lines(0) })],
   [2, fc.record({ kind: fc.constant("tip" as const), actor, tip })],
   [2, fc.record({ kind: fc.constant("note" as const), actor, note: text(plainNotes), line: fc.option(line, { nil: null }) })],
   [2, fc.record({ kind: fc.constant("receipt" as const), actor, forged: fc.boolean() })],
