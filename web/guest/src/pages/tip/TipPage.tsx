@@ -96,9 +96,6 @@ export function TipPage({ ctx, storeId, orderId, seq }: { ctx?: StoreContext; st
     setPayError(null);
     try {
       const { cardErrors, showHostedCheckout } = await loadPayCode();
-      const sent = attempt.current.take(amount);
-      const paymentId = sent.id;
-      const body: Record<string, unknown> = { store_id: storeId, order_id: orderId, tip_amount: amount, payment_id: paymentId };
       if (isMagensa) {
         const errs = cardErrors(card);
         setCardErr(errs);
@@ -106,6 +103,12 @@ export function TipPage({ ctx, storeId, orderId, seq }: { ctx?: StoreContext; st
           focusFirstError();
           return;
         }
+      }
+      // Made (and kept) only for a tap that sends.
+      const sent = attempt.current.take(amount);
+      const paymentId = sent.id;
+      const body: Record<string, unknown> = { store_id: storeId, order_id: orderId, tip_amount: amount, payment_id: paymentId };
+      if (isMagensa) {
         Object.assign(body, { card_number: card.card_number.replace(/ /g, ""), expiration: card.expiration.replace("/", ""),
                               cvv: card.cvv.trim(), card_holder_name: card.card_holder_name.trim() });
       }
