@@ -487,6 +487,10 @@ export class GuestOrderSession {
       console.error("Error fetching existing order for table:", e);
     }
     if (!found) return null;
+    // The table's order is another now: the held one the store closed or voided is left
+    // first, so the page tells what became of it.
+    const before = this.heldTableOrder(tableId);
+    if (before && asText(before.uuid) !== found.uuid) await this.leaveIfClosedAtStore(tableId);
     const joined = await this.box.locked(async () => {
       this.load();
       const held = this.heldTableOrder(tableId);

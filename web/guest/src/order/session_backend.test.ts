@@ -480,6 +480,18 @@ describe("a table order the store closed or voided", () => {
     expect(again.closedNotice).toBeNull();
   });
 
+  it("the table's order is the next party's: the voided one is told, the unsent line joins the new one", async () => {
+    const { s, first } = await sentPaidAndOneMore({});
+    storedStatus = "void";
+    tableOrder = { uuid: "next-party", data: { table_id: "T9", status: "submitted", data: {
+      details: [{ id: "theirs", name: "Tea", count: "1", unit_price: "3.50", submitted: true, status: "PENDING" }], pay: [] } } };
+    await s.refreshTable();
+    expect(s.currentOrderId).toBe("next-party");
+    expect(s.currentOrder()!.data.details.map((l: Record<string, unknown>) => [l.id === "theirs", l.submitted === true]))
+      .toEqual([[true, true], [false, false]]);
+    expect(s.closedNotice).toMatchObject({ uuid: first, status: "void", refunded: 12.5 });
+  });
+
   it("an order still open, or a status that cannot be read, is kept as it is", async () => {
     const { s, first } = await sentPaidAndOneMore({});
     await s.refreshTable();

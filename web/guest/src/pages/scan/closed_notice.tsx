@@ -3,7 +3,7 @@
 import { t } from "../../l10n/l10n";
 import type { GuestOrderSession } from "../../order/session";
 import { undonePayments } from "../../order/settled";
-import { detailsOf, JsonMap } from "../../order/types";
+import type { JsonMap } from "../../order/types";
 import { asText, money, safeFloat } from "../../util/money";
 import { Icon } from "../common/icons";
 
@@ -11,7 +11,7 @@ import { Icon } from "../common/icons";
 export function ClosedOrderNotice({ session }: { session: GuestOrderSession }) {
   const n = session.closedNotice;
   const o = session.currentOrder();
-  if (!n || (o && asText(o.table_id) !== n.table) || detailsOf(o).some((l) => l.submitted === true)) return null;
+  if (!n || (o && asText(o.table_id) !== n.table)) return null;
   const number = n.number === null ? "" : String(n.number);
   const text = n.status === "completed" ? t("guest_order_closed_new")
     : n.refunded > 0 ? t("guest_order_cancelled_refunded", number, money(n.refunded)) : t("guest_order_cancelled", number);
