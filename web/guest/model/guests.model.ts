@@ -375,6 +375,8 @@ type Step =
   | { kind: "approve"; pick: number }
   | { kind: "abandon"; pick: number }
   | { kind: "payTable"; first: ActorName; second: ActorName; lines: LineChoice[] }
+  | { kind: "closeAround"; pick: number }
+  | { kind: "otherTables"; races: number }
   | { kind: "tip"; actor: ActorName; tip: number }
   | { kind: "note"; actor: ActorName; note: string; line: LineChoice | null }
   | { kind: "receipt"; actor: ActorName; forged: boolean }
@@ -406,6 +408,8 @@ function stepText(s: Step): string {
     case "open": return `${s.actor} opens a hosted checkout for ${lines}${tip}${who}${s.reuse !== null ? ` again under its checkout #${s.reuse}'s id` : ""}`;
     case "approve": return partText(s);
     case "abandon": return `the hosted checkout #${s.pick} is abandoned`;
+    case "otherTables": return `at ${s.races} other tables a guest's paid round is placed while the station closes the check`;
+    case "closeAround": return `the station reads the order to close it with cash, the hosted checkout #${s.pick} is approved, then the station saves`;
     case "payTable": return `${s.lines.length ? `${s.first} sends a round ${lines}, then ` : ""}${s.first} and ${s.second} tap Pay at once, each opening a hosted checkout of what the table owes, and both approve`;
     case "tip": return `${s.actor} changes the tip to ${money(s.tip)}`;
     case "note": return `${s.actor} adds the note ${shown(s.note)}${s.line ? ` with ${lineName(s.line)}` : ""}`;
@@ -589,7 +593,7 @@ async function checkoutRow(run: Run, paymentId: string): Promise<{ amount: numbe
 // its last card payment refunded. A copy changed meanwhile (a checkout settled into it)
 // is met as the station meets it: the cash it already took is merged onto the backend's
 // copy and saved at once; a void or a refund waits for staff to review.
-async function doStation(run: Run, kind: "close" | "void" | "refund", note: Note) {
+async function doStation(run: Run, kind: "close" | "void" | "refund", note: Note, between?: () => Promise<unknown>) {
   const { gw } = run;
   const read = async () => (await gw.rows("order_tb", `id=eq.${run.orderId}&select=id,store_id,y_m_d,kind,source,type,status,daily_seq,version,data`))[0];
   const save = (row: any, status: string, data: any) => gw.rpc("upsert_order_if_version", {
@@ -625,6 +629,8 @@ async function doStation(run: Run, kind: "close" | "void" | "refund", note: Note
     refund = cents(last.amount);
   }
   if (data.data) data.data.pay = pay;
+  // Another step lands between the station's read and its save.
+  if (between) await between();
   const r = await save(row, status, data);
   const said = `station ${kind}${cash ? ` with ${money(cash)} cash` : ""}${refund ? ` giving back ${money(refund)}` : ""}`;
   if (r.status >= 300) return note(`${said}: ${describeReply(r)}`);
@@ -900,6 +906,49 @@ async function perform(run: Run, s: Step): Promise<void> {
       checkAfter(run, s.actor, before, await snapshot(run), false);
       return;
     }
+    // Other tables of the store meanwhile: at each a guest pays a round (quote and charge)
+    // and its placing and the station's close of the check are released together. Either
+    // may go first; neither ends in an error of the backend's own.
+    case "otherTables": {
+      if (!run.tableId || !setup.gateway) return note("not a table taking cards");
+      for (let i = 0; i < s.races; ++i) {
+        const side = await newRun(gw, setup, run.focus);
+        const quiet: Note = () => undefined;
+        const first = newLines(side, [{ item: "cola", eggs: 0, count: 1, note: null }]);
+        if (setup.payFirst) {
+          await askQuote(side, "owner", first, null, undefined, quiet, await snapshot(side), false);
+          const q = side.quotes.owner;
+          if (q) await doCharge(side, q, quiet, false);
+          const c = unplaced(side, "owner");
+          if (c) await doPlace(side, c, await snapshot(side), quiet);
+        } else {
+          took(side, await snapshot(side), "owner", await gw.fn("guest-order", roundArgs(side, "owner", { lines: first, status: "submitted" }), "owner"), first);
+        }
+        await askQuote(side, "owner", newLines(side, [{ item: "fries", eggs: 0, count: 1, note: null }]), null, undefined, quiet, await snapshot(side), false);
+        const q = side.quotes.owner;
+        if (q) await doCharge(side, q, quiet, false);
+        const c = unplaced(side, "owner");
+        if (!c) continue;
+        const args = c.quote.args as any;
+        const [r] = await Promise.all([
+          gw.fn("guest-order", { ...args, p_data: { ...args.p_data, data: { ...args.p_data.data, pay: [c.record] } } }, "owner"),
+          doStation(side, "close", quiet),
+        ]);
+        if (r.status >= 500)
+          broke(run, "paidPlaced", `at another table the guest's round paid ${money(c.amount)} was refused while the station closed the check: ${describeReply(r)}`);
+      }
+      note("done");
+      checkAfter(run, "station", before, await snapshot(run), false);
+      return;
+    }
+    case "closeAround": {
+      let approved: Checkout | null = null;
+      await doStation(run, "close", note, async () => (approved = await doApprove(run, s.pick, true, note)));
+      const after = await snapshot(run);
+      notePaidTip(run, after);
+      checkAfter(run, "checkout", before, after, false, approved !== null && (approved as Checkout).tip !== null ? "payment" : "none");
+      return;
+    }
     case "close":
     case "void":
     case "refund": {
@@ -967,7 +1016,8 @@ class Command implements fc.AsyncCommand<Run, Run> {
     const run = m as Run;
     switch (this.step.kind) {
       case "approve":
-      case "abandon": return openCheckouts(run).length > 0;
+      case "abandon":
+      case "closeAround": return openCheckouts(run).length > 0;
       case "charge": return run.quotes[this.step.actor] !== undefined;
       case "place": return unplaced(run, this.step.actor) !== undefined;
       default: return true;
@@ -1019,6 +1069,8 @@ const steps = ([
                   reuse: fc.option(fc.nat(3), { freq: 3, nil: null }) })],
   [3, fc.record({ kind: fc.constant("approve" as const), pick: fc.nat(3) })],
   [2, fc.record({ kind: fc.constant("abandon" as const), pick: fc.nat(3) })],
+  [2, fc.record({ kind: fc.constant("closeAround" as const), pick: fc.nat(3) })],
+  [1, fc.record({ kind: fc.constant("otherTables" as const), races: fc.constant(6) })],
   [3, fc.record({ kind: fc.constant("payTable" as const), first: fc.constant<ActorName>("owner"), second: fc.constant<ActorName>("second"),
                   lines: lines(0) })],
   [2, fc.record({ kind: fc.constant("tip" as const), actor, tip })],
