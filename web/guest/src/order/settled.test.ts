@@ -10,6 +10,9 @@ describe("settled money", () => {
     { name: "declined", p: { status: "DECLINED" }, settled: false, undone: false },
     { name: "voided at the station (its marks beside the approval)", p: { status: "APPROVED", action: "VOID", voided: true }, settled: false, undone: true },
     { name: "marked voided only", p: { status: "APPROVED", voided: true }, settled: false, undone: true },
+    { name: "refunded at the station", p: { status: "APPROVED", action: "REFUND" }, settled: false, undone: true },
+    { name: "refunded in the gateway's portal", p: { status: "APPROVED", refunded_in_portal: true }, settled: false, undone: true },
+    { name: "a sale", p: { status: "APPROVED", action: "SALE" }, settled: true, undone: false },
     { name: "a checkout that met a closed check", p: { status: "REFUNDED" }, settled: false, undone: true },
     { name: "voided status", p: { status: "VOIDED" }, settled: false, undone: true },
   ];

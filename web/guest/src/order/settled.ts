@@ -1,6 +1,6 @@
 // Which payment records of an order are money the store holds: approved, and not voided
 // or refunded since. A record the station voided keeps its approval beside the void's
-// marks ("action" VOID, "voided"); a checkout that met a closed check reads REFUNDED.
+// marks ("action" VOID or REFUND, "voided"); a checkout that met a closed check reads REFUNDED.
 import { asText } from "../util/money";
 import { isMap, JsonMap, listOf } from "./types";
 
@@ -14,7 +14,8 @@ function upper(v: unknown): string {
 export function isUndonePayment(p: unknown): p is JsonMap {
   if (!isMap(p)) return false;
   if (undone.includes(upper(p.status))) return true;
-  return upper(p.status) === "APPROVED" && (upper(p.action) === "VOID" || p.voided === true || p.refunded === true);
+  return upper(p.status) === "APPROVED" && (undone.includes(upper(p.action)) || p.voided === true || p.refunded === true ||
+                                            p.refunded_in_portal === true);
 }
 
 export function isSettledPayment(p: unknown): p is JsonMap {
