@@ -651,6 +651,11 @@ async function doStation(run: Run, kind: "close" | "void" | "refund", note: Note
   const serverPay: any[] = Array.isArray(merged.data.pay) ? merged.data.pay : [];
   if (!serverPay.some((p) => p?.id === cashPay!.id)) serverPay.push(cashPay);
   merged.data.pay = serverPay;
+  // Priced again as the station prices a copy: what is left is the total less every sale
+  // it holds, below nothing where both the card and the cash paid.
+  const sold = serverPay.filter((p) => p?.status === "APPROVED" && (p.action ?? "SALE") === "SALE" && p.voided !== true)
+    .reduce((sum, p) => sum + cents(p.amount), 0);
+  merged.data.order = { ...(merged.data.order ?? {}), remaining: money(cents(merged.data.order?.grand_total) - sold) };
   const again = await save(server, String(server.status), merged);
   note(`${said}: the backend's copy changed meanwhile, the cash merged onto it: ${again.body?.ok === true ? "saved" : describeReply(again)}`);
   if (again.body?.ok === true) run.stationCash += cash;
