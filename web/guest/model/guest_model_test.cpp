@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <QFile>
@@ -217,45 +216,32 @@ TEST_F(GuestModel, EveryRuleFailsUnderItsPlantedFault) {
     const std::string rule = fault.value("rule", std::string());
     const std::string what = fault.value("fault", std::string());
     if (!picked.isEmpty() && !picked.contains(QString::fromStdString(rule))) continue;
-    // The functions the fault redefines, each put back after its run.
-    std::vector<std::pair<std::string, std::string>> originals;
+    std::string original;
+    const std::string function = fault.value("function", std::string());
     if (fault.contains("switch")) {
       writeSwitch(fault["switch"].get<std::string>());
     } else {
-      const Json parts = fault.contains("functions") ? fault["functions"] : Json::array({fault});
-      bool applies = true;
-      for (const Json& part : parts) {
-        const std::string function = part.value("function", std::string());
-        const std::string original = functionDefinition(function);
-        if (original.empty()) {
-          ADD_FAILURE() << "the fault \"" << what << "\": no one function app_public." << function;
-          applies = false;
-          break;
-        }
-        std::string faulty = original;
-        for (const Json& edit : part["edits"]) {
-          const std::string find = edit[0].get<std::string>();
-          if (occurrences(faulty, find) != 1) {
-            ADD_FAILURE() << "the fault \"" << what << "\": app_public." << function << " does not hold its guard \""
-                          << find << "\" exactly once: the guard moved, the fault needs writing again";
-            applies = false;
-            break;
-          }
-          faulty.replace(faulty.find(find), find.size(), edit[1].get<std::string>());
-        }
-        if (!applies) break;
-        const Json planted = harness().query(QString::fromStdString(faulty));
-        if (!planted.is_array()) {
-          ADD_FAILURE() << "the fault \"" << what << "\" could not be planted: " << planted.dump();
-          applies = false;
-          break;
-        }
-        originals.emplace_back(function, original);
+      original = functionDefinition(function);
+      if (original.empty()) {
+        ADD_FAILURE() << "the fault \"" << what << "\": no one function app_public." << function;
+        continue;
       }
-      if (!applies) {
-        for (const auto& [function, original] : originals)
-          EXPECT_TRUE(harness().query(QString::fromStdString(original)).is_array())
-              << "app_public." << function << " was not put back";
+      std::string faulty = original;
+      bool applies = true;
+      for (const Json& edit : fault["edits"]) {
+        const std::string find = edit[0].get<std::string>();
+        if (occurrences(faulty, find) != 1) {
+          ADD_FAILURE() << "the fault \"" << what << "\": app_public." << function << " does not hold its guard \""
+                        << find << "\" exactly once: the guard moved, the fault needs writing again";
+          applies = false;
+          break;
+        }
+        faulty.replace(faulty.find(find), find.size(), edit[1].get<std::string>());
+      }
+      if (!applies) continue;
+      const Json planted = harness().query(QString::fromStdString(faulty));
+      if (!planted.is_array()) {
+        ADD_FAILURE() << "the fault \"" << what << "\" could not be planted: " << planted.dump();
         continue;
       }
     }
@@ -273,8 +259,9 @@ TEST_F(GuestModel, EveryRuleFailsUnderItsPlantedFault) {
     // Caught only when the model says the fault's own rule broke, never by a crash.
     const Json found = readJson(results);
     const bool broken = found.is_object() && found.value(rule, Json()).value("broken", false);
-    if (fault.contains("switch")) writeSwitch("");
-    for (const auto& [function, original] : originals)
+    if (fault.contains("switch"))
+      writeSwitch("");
+    else
       EXPECT_TRUE(harness().query(QString::fromStdString(original)).is_array())
           << "app_public." << function << " was not put back";
     (broken ? caught : missed).push_back(rule + ": " + what);

@@ -915,6 +915,8 @@ async function perform(run: Run, s: Step): Promise<void> {
     // and its placing and the station's close of the check are released together. Either
     // may go first; neither ends in an error of the backend's own.
     case "otherTables": {
+      // The races judge one rule: searched for it alone, they cost the other rules' searches nothing.
+      if (run.focus !== "paidPlaced") return note("searched for the paid rounds' rule only");
       if (!run.tableId || !setup.gateway) return note("not a table taking cards");
       for (let i = 0; i < s.races; ++i) {
         const side = await newRun(gw, setup, run.focus);
@@ -1075,7 +1077,7 @@ const steps = ([
   [3, fc.record({ kind: fc.constant("approve" as const), pick: fc.nat(3) })],
   [2, fc.record({ kind: fc.constant("abandon" as const), pick: fc.nat(3) })],
   [2, fc.record({ kind: fc.constant("closeAround" as const), pick: fc.nat(3) })],
-  [1, fc.record({ kind: fc.constant("otherTables" as const), races: fc.constant(6) })],
+  [2, fc.record({ kind: fc.constant("otherTables" as const), races: fc.constant(10) })],
   [3, fc.record({ kind: fc.constant("payTable" as const), first: fc.constant<ActorName>("owner"), second: fc.constant<ActorName>("second"),
                   lines: lines(0) })],
   [2, fc.record({ kind: fc.constant("tip" as const), actor, tip })],
