@@ -21,6 +21,20 @@ std::string canonical(const std::string& text) {
 
 }  // namespace
 
+bool isTrustedProxy(const std::vector<std::string>& trustedProxies, const std::string& peer) {
+  return std::find(trustedProxies.begin(), trustedProxies.end(), canonical(peer)) != trustedProxies.end();
+}
+
+std::string addressBucket(const std::string& address) {
+  QHostAddress a(QString::fromStdString(address));
+  bool v4 = false;
+  a.toIPv4Address(&v4);
+  if (a.isNull() || v4 || a.protocol() != QAbstractSocket::IPv6Protocol) return canonical(address);
+  Q_IPV6ADDR bytes = a.toIPv6Address();
+  for (int i = 8; i < 16; ++i) bytes[i] = 0;
+  return QHostAddress(bytes).toString().toStdString() + "/64";
+}
+
 std::vector<std::string> addressList(const std::string& text) {
   std::vector<std::string> out;
   for (const QString& part : QString::fromStdString(text).split(',', Qt::SkipEmptyParts)) {
@@ -32,9 +46,7 @@ std::vector<std::string> addressList(const std::string& text) {
 
 std::string clientAddress(const std::vector<std::string>& trustedProxies, const std::string& peer,
                           const std::string& forwardedFor) {
-  auto trusted = [&](const std::string& a) {
-    return std::find(trustedProxies.begin(), trustedProxies.end(), a) != trustedProxies.end();
-  };
+  auto trusted = [&](const std::string& a) { return isTrustedProxy(trustedProxies, a); };
   std::string hop = canonical(peer);
   if (!trusted(hop)) return hop;
   // From the nearest hop back: each trusted proxy names the one before it.

@@ -16,6 +16,13 @@ std::string clientAddress(const std::vector<std::string>& trustedProxies, const 
                           const std::string& forwardedFor);
 std::string clientAddressOf(const GatewayConfig& config, const HttpRequest& req);
 
+// Whether a connection's peer is one of the trusted proxies.
+bool isTrustedProxy(const std::vector<std::string>& trustedProxies, const std::string& peer);
+
+// What the limits per address count an address under: an IPv4 address as itself, an
+// IPv6 one by its /64, which one subscriber is commonly given whole.
+std::string addressBucket(const std::string& address);
+
 // "a, b,c" as a list of addresses, blanks dropped.
 std::vector<std::string> addressList(const std::string& text);
 

@@ -48,8 +48,7 @@ Json Gateway::debugStats() const {
         {"rereads", stats_.rereads.load()},
         {"reread_statements", stats_.rereadStatements.load()},
         {"delivery_sends_waited", stats_.deliverySendsWaited.load()}}},
-      {"http",
-       {{"plain_requests", stats_.plainRequests.load()}, {"connections_to_qt", stats_.connectionsToQt.load()}}}};
+      {"http", {{"plain_requests", stats_.plainRequests.load()}, {"framed_requests", stats_.framedRequests.load()}}}};
 }
 
 PgConn* Gateway::connection(PgError* err) {

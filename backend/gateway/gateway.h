@@ -39,6 +39,17 @@ struct GatewayConfig {
   int otpMaxAttempts = 5;
   int refreshReuseSeconds = 10;
   qsizetype maxBodyBytes = 16 * 1024 * 1024;
+  // What one client costs the server in time and connections: a request head or body
+  // that sends less than minRequestBytesPerSecond over a window of requestStallMs is
+  // cut with 408 (KESTRIO_REQUEST_STALL_MS), a kept-alive connection with no request is
+  // closed after connectionIdleMs (KESTRIO_CONNECTION_IDLE_MS), and one address (an IPv6
+  // one by its /64) holds at most connectionsPerAddress connections and
+  // realtimePerAddress realtime sockets.
+  int requestStallMs = 15000;
+  int minRequestBytesPerSecond = 1024;
+  int connectionIdleMs = 60000;
+  int connectionsPerAddress = 2000;
+  int realtimePerAddress = 1500;
   // Proxies in front of this server whose X-Forwarded-For names the client (KESTRIO_TRUSTED_PROXIES).
   std::vector<std::string> trustedProxies;
   std::vector<std::string> schemas{"app_public", "public"};
@@ -95,7 +106,7 @@ struct GatewayStats {
   // Targets of other changes sent while a re-read change waited to send its first.
   std::atomic<quint64> deliverySendsWaited{0};
   std::atomic<quint64> plainRequests{0};    // requests read by the gateway's own reader
-  std::atomic<quint64> connectionsToQt{0};  // connections left to Qt HttpServer's reader
+  std::atomic<quint64> framedRequests{0};   // requests read head first, then their body as it came
 };
 
 class Gateway {

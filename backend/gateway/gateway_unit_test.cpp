@@ -26,7 +26,6 @@
 #include "backend/gateway/pg.h"
 #include "backend/gateway/realtime.h"
 #include "backend/gateway/request_head.h"
-#include "backend/gateway/request_stream.h"
 #include "backend/gateway/rest_query.h"
 #include "backend/gateway/storage_handler.h"
 #include "backend/gateway/token_verifier.h"
@@ -195,8 +194,44 @@ TEST(AwakeWait, FollowsTheStallTimeOrElseTheIdleCpus) {
   EXPECT_EQ(nextAwakeAllowed(0, 8, CpuLook{14.0, -1}, 0, 0, 2), 0) << "none on a small machine";
 }
 
-// The gateway's own request reader: what it reads, what it waits for and what it leaves
-// to Qt HttpServer.
+// The room for awake waits comes from the CPUs the process may use, not the host's: a
+// 15-CPU host with the process pinned to 4, or given 4 CPUs' time by its cgroup, waits as
+// a 4-CPU machine does.
+TEST(AwakeWait, RoomFollowsTheCpusTheProcessMayUse) {
+  struct Case {
+    const char* what;
+    int affinity;  // CPUs of the affinity mask; 0 when not known
+    std::vector<std::string> cpuMax;
+    int cpus, floor, most;
+  };
+  const Case cases[] = {
+      {"the whole host", 15, {}, 15, 3, 13},
+      {"the affinity not known", 0, {}, 15, 3, 13},
+      {"pinned to 4", 4, {}, 4, 1, 2},
+      {"pinned to 2: no awake waits", 2, {}, 2, 0, 0},
+      {"a cgroup quota of 4 CPUs", 15, {"400000 100000"}, 4, 1, 2},
+      {"no quota", 15, {"max 100000"}, 15, 3, 13},
+      {"a part of a CPU counts whole", 15, {"150000 100000"}, 2, 0, 0},
+      {"half a CPU: one", 15, {"50000 100000"}, 1, 0, 0},
+      {"the tightest on the way up", 8, {"max 100000", "600000 100000", "1200000 100000"}, 6, 1, 4},
+      {"pinned tighter than the quota", 4, {"800000 100000"}, 4, 1, 2},
+      {"an unreadable limit is none", 15, {"lots"}, 15, 3, 13},
+  };
+  for (const Case& c : cases) {
+    const int cpus = usableCpus(15, c.affinity, c.cpuMax);
+    EXPECT_EQ(cpus, c.cpus) << c.what;
+    const AwakeRoom room = awakeRoomFor(cpus, 2);
+    EXPECT_EQ(room.floor, c.floor) << c.what;
+    EXPECT_EQ(room.most, c.most) << c.what;
+  }
+  // Pinned to 4 with the host's other 11 idle: never more than its room.
+  const AwakeRoom four = awakeRoomFor(usableCpus(15, 4, {}), 2);
+  EXPECT_EQ(nextAwakeAllowed(1, 8, CpuLook{4.0, 0.0}, four.floor, four.most, 2), 2);
+  EXPECT_EQ(nextAwakeAllowed(2, 8, CpuLook{4.0, -1}, four.floor, four.most, 2), 2);
+}
+
+// The plain request reader: what it reads, what it waits for and what it leaves to the
+// reader of heads and bodies.
 TEST(PlainRequest, ReadsTheCommonFormAndLeavesTheRest) {
   using K = PlainRead;
   struct Case {
@@ -266,56 +301,6 @@ TEST(PlainRequest, ReadsTheCommonFormAndLeavesTheRest) {
   EXPECT_EQ(used, get.size());
 }
 
-// The requests of a connection left to Qt HttpServer, followed as their bytes come:
-// every head is read before its body, and each body is bounded by its own route, the
-// bytes split anywhere.
-TEST(RequestStream, EachRequestIsBoundedByItsOwnRoute) {
-  const auto bound = [](const std::string& path) -> qsizetype { return path == "/small" ? 10 : 1000; };
-  const QByteArray get = "GET /x%41 HTTP/1.1\r\nHost: x\r\n\r\n";
-  const QByteArray post = "POST /big HTTP/1.1\r\nHost: x\r\nContent-Length: 500\r\n\r\n" + QByteArray(500, 'a');
-  const QByteArray chunked = "POST /small HTTP/1.1\nTransfer-Encoding: chunked\n\n5\r\nabcde\r\n3;x=y\r\nfgh\r\n0\r\nT: 1\r\n\r\n";
-  const QByteArray inner = "POST /small HTTP/1.1\r\nContent-Length: 999\r\n\r\n";
-  using V = RequestStream::Verdict;
-  struct Case {
-    const char* name;
-    QByteArray bytes;
-    V want;
-    std::string path;  // of the last head read
-  };
-  const std::vector<Case> cases = {
-      {"requests within their bounds", get + post + chunked + get, V::Fine, "/xA"},
-      {"a second request's stated length past its bound", get + "POST /small HTTP/1.1\r\nContent-Length: 11\r\n\r\n",
-       V::TooLarge, "/small"},
-      {"a gigabyte declared after a small request", get + "POST /big HTTP/1.1\r\nContent-Length: 1073741824\r\n\r\n",
-       V::TooLarge, "/big"},
-      {"a chunk that carries the body past the bound",
-       get + "POST /small HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n8\r\nabcdefgh\r\n3\r\n", V::TooLarge, "/small"},
-      {"a head inside a body is not read as one", "POST /big HTTP/1.1\r\nContent-Length: " +
-           QByteArray::number(inner.size()) + "\r\n\r\n" + inner, V::Fine, "/big"},
-      {"two lengths that differ", get + "POST /big HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n",
-       V::Malformed, "/big"},
-      {"a head that does not end", get + "GET /y HTTP/1.1\r\nA: " + QByteArray(kPlainHeadLimit, 'a'), V::HeadTooLong,
-       "/xA"},
-      {"a chunk's line end missing", get + "POST /big HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\naX\r\n",
-       V::Malformed, "/big"},
-  };
-  for (const Case& c : cases)
-    for (const qsizetype piece : {qsizetype(1), qsizetype(7), c.bytes.size()}) {
-      RequestStream stream(bound);
-      V got = V::Fine;
-      for (qsizetype at = 0; at < c.bytes.size() && got == V::Fine; at += piece) got = stream.feed(c.bytes.mid(at, piece));
-      EXPECT_EQ(got, c.want) << c.name << ", in pieces of " << piece;
-      EXPECT_EQ(stream.head().request.path, c.path) << c.name << ", in pieces of " << piece;
-    }
-  // The body of the request being read is what its reader holds.
-  RequestStream stream(bound);
-  ASSERT_EQ(stream.feed(post.left(post.size() - 100)), V::Fine);
-  EXPECT_TRUE(stream.readingBody());
-  EXPECT_EQ(stream.bodySeen(), 400);
-  ASSERT_EQ(stream.feed(post.right(100)), V::Fine);
-  EXPECT_FALSE(stream.readingBody());
-}
-
 // Bodies in flight, counted across connections and per address; what a request holds
 // goes back when it goes.
 TEST(BodyBudget, RefusesPastTheServersOrTheAddresssShare) {
@@ -352,6 +337,25 @@ TEST(ClientAddress, OnlyATrustedProxysForwardingIsRead) {
       {"a trusted proxy that names no hop", "10.0.0.9", "", "10.0.0.9"},
   };
   for (const Case& c : cases) EXPECT_EQ(clientAddress(proxies, c.peer, c.forwarded), c.want) << c.name;
+}
+
+// What the counts per address count an address under: IPv4 as itself, IPv6 by its /64,
+// so one subscriber's many addresses are one.
+TEST(ClientAddress, CountsIpv6ByItsSlash64) {
+  struct Case {
+    std::string address, bucket;
+  };
+  const Case cases[] = {
+      {"203.0.113.5", "203.0.113.5"},
+      {"::ffff:203.0.113.5", "203.0.113.5"},
+      {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+      {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+      {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+      {"not an address", "not an address"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(addressBucket(c.address), c.bucket) << c.address;
+  EXPECT_TRUE(isTrustedProxy(addressList("10.0.0.9"), "::ffff:10.0.0.9"));
+  EXPECT_FALSE(isTrustedProxy(addressList("10.0.0.9"), "10.0.0.10"));
 }
 
 TEST(RestQuery, SelectWithAliasCastPathAndEmbeds) {
@@ -740,8 +744,10 @@ TEST(GuestReceipt, LaysOutTheStoredOrderWithItsTextsCleaned) {
     std::vector<std::string> shown;
   };
   const Case cases[] = {
+      // The address's ESC is dropped (a stored text's controls print as nothing), the
+      // customer's name and phone keep theirs as "?".
       {"paid in full", "0.00", "20.36", {"Delivery # 604", "Paid",     "5550100?", "Ann?d\xc3\xbf",
-                                         "1 Main?p, Hilo", "Ramen",    "Soft Egg", "[ 2 ] Subtotal",
+                                         "1 Mainp, Hilo", "Ramen",    "Soft Egg", "[ 2 ] Subtotal",
                                          "$16.50",         "Fee",      "$0.50",    "Tax",
                                          "$1.36",          "Gratuity", "$2.00",    "Grand Total",
                                          "$20.36",         "Paid",     "$20.36",   "CREDIT"}},

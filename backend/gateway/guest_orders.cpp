@@ -33,6 +33,7 @@ constexpr const char* kTimeNotOffered = "this time is not available: please choo
 constexpr const char* kAddressNeeded = "please enter the delivery address";
 constexpr const char* kAddressUnknown = "the delivery address could not be found";
 constexpr const char* kOutsideArea = "the address is outside the delivery area";
+constexpr const char* kNoDeliveryFees = "delivery fees are not published: please choose pickup";
 constexpr const char* kPayFirst = "please pay to place your order";
 constexpr const char* kTooManyLines = "at most 50 items can be sent at once";
 constexpr const char* kBadTip = "the tip is not valid";
@@ -98,6 +99,9 @@ struct GuestRequest {
   std::map<std::string, std::vector<long long>> namedCents;
   // The delivery distance the backend measured before the transaction (none: not found).
   std::optional<double> meters;
+  // The delivery fees of the store's own fee document, read with the distance: a Tax & Fee
+  // save holds without a publish.
+  Json storeFees = Json::object();
 };
 
 // Whether a text holds a C0 or C1 control character or DEL: the kitchen's printers and
@@ -438,17 +442,23 @@ std::string deliveryFee(const Json& settings, const GuestRequest& req, std::stri
   if (trimmed(textOf(at(settings, "store_addr1"))).empty() || trimmed(textOf(at(settings, "store_city"))).empty())
     return kAddressUnknown;
   if (!req.meters) return kAddressUnknown;
+  Json fees = settings;
+  for (const auto& [key, value] : req.storeFees.items()) fees[key] = value;
+  // Without a fee table nor a flat fee published a delivery would go for nothing.
+  const Json& tiers = at(fees, "delivery_fees");
+  if (!(tiers.is_array() && !tiers.empty()) && trimmed(textOf(at(fees, "online_delivery_fee"))).empty())
+    return kNoDeliveryFees;
   const double miles = *req.meters / 1609.344;
-  const Json& radius = at(settings, "store_radius");
+  const Json& radius = at(fees, "store_radius");
   if (!radius.is_null()) {
     bool ok = false;
     const double r = QString::fromStdString(textOf(radius)).trimmed().toDouble(&ok);
     if (ok && miles > r) return kOutsideArea;
   }
   fee = guest_order::deliveryFeeByDistance(
-      miles, at(settings, "delivery_fees"),
-      at(settings, "by_distance").is_array() ? settings["by_distance"] : Json::array(),
-      settings.contains("online_delivery_fee") ? settings["online_delivery_fee"] : Json("0.00"));
+      miles, at(fees, "delivery_fees"),
+      at(fees, "by_distance").is_array() ? fees["by_distance"] : Json::array(),
+      fees.contains("online_delivery_fee") ? fees["online_delivery_fee"] : Json("0.00"));
   return {};
 }
 
@@ -1031,10 +1041,13 @@ std::optional<HttpResponse> measureDelivery(PgConn& conn, const Caller& caller, 
   PgResult r;
   PgError err;
   if (!conn.exec("SELECT EXISTS (SELECT 1 FROM app_public.online_order_tb WHERE uuid = $1), "
-                 "(SELECT settings::text FROM app_public.online_settings WHERE store_id = $2)",
+                 "(SELECT settings::text FROM app_public.online_settings WHERE store_id = $2), "
+                 "(SELECT (payload -> 'data' -> 'data')::text FROM app_public.store_settings "
+                 "WHERE store_id::text = $2 AND id = 'fees')",
                  {req.uuid, req.storeId}, &r, &err) ||
       r.rows() != 1)
     return pgErrorResponse(err, caller.hadJwt);
+  if (!r.isNull(0, 2)) req.storeFees = guest_order::publishedDeliveryFees(Json::parse(r.text(0, 2), nullptr, false));
   if (r.text(0, 0) == "t" || r.isNull(0, 1)) return std::nullopt;
   const Json settings = Json::parse(r.text(0, 1), nullptr, false);
   const auto [origin, destination] = deliveryEnds(settings, req.address);

@@ -99,5 +99,40 @@ TEST(GuestReceipt, ACardPaymentsTipIsPrintedOnceWhereverTheRecordKeepsIt) {
   }
 }
 
+// A guest's note is the order's customer note and, with the round it came with, a NOTE
+// line: both copies print it once, on the lines the guest typed, without its controls.
+TEST(GuestReceipt, ANoteTypedOnTwoLinesPrintsOnceOnTwoLines) {
+  const std::string note = "PEANUT ALLERGY\nno nuts in the \x1bsauce please";
+  OrderFixture f("pickup");
+  f.top("daily_seq", 8)
+      .customer("cust_msg", note)
+      .line(6.50, "0.00", 1, {{"name", "Spring Rolls"}})
+      .line(0, "0.00", 1, {{"name", note}, {"kind", "NOTE"}})
+      .line(0, "0.00", 1, {{"name", "later: extra napkins"}, {"kind", "NOTE"}});
+  const Json order = f.priced();
+  const QDateTime now(QDate(2026, 3, 14), QTime(19, 5, 30));
+  ReceiptPrintContext context;
+  context.storeId = "a3a3c6b4-0c1d-4a53-a0a8-2b6c43b1d001";
+  context.station = "bar";
+  context.storeData = {{"name", "Kiko"}};
+  const struct {
+    const char* name;
+    QStringList lines;
+  } copies[] = {
+      {"the guest's copy", testing::pdfLines(gateway::guestReceiptPdf(order, "Kiko", now))},
+      {"the station's copy",
+       testing::pdfLines(PdfReceiptService::generateReceipt(PdfReceiptService::buildConfig(context), order, now))}};
+  for (const auto& c : copies) {
+    const QString all = c.lines.join(u'|');
+    EXPECT_EQ(all.count(QStringLiteral("PEANUT ALLERGY")), 1) << c.name << ": " << all.toStdString();
+    EXPECT_EQ(all.count(QStringLiteral("no nuts")), 1) << c.name << ": " << all.toStdString();
+    EXPECT_TRUE(c.lines.contains(QStringLiteral("Note: PEANUT ALLERGY"))) << c.name << ": " << all.toStdString();
+    EXPECT_TRUE(c.lines.contains(QStringLiteral("no nuts in the sauce please"))) << c.name << ": " << all.toStdString();
+    EXPECT_FALSE(all.contains(u'?')) << c.name << ": " << all.toStdString();
+    // A later round's own note is still an item line.
+    EXPECT_TRUE(all.contains(QStringLiteral("[Note] later: extra napkins"))) << c.name << ": " << all.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace kestrio

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -54,7 +55,8 @@ std::map<std::string, std::string> settings(const QStringList& args) {
         "KESTRIO_PROJECT_URL", "KESTRIO_FUNCTIONS_URL", "KESTRIO_LOCAL_PAYMENTS", "KESTRIO_LOCAL_INTEGRATIONS",
         "KESTRIO_TRUSTED_PROXIES", "KESTRIO_SMTP_HOST", "KESTRIO_SMTP_PORT", "KESTRIO_SMTP_STARTTLS",
         "KESTRIO_SMTP_USERNAME", "KESTRIO_SMTP_PASSWORD_FILE", "KESTRIO_SMTP_FROM", "KESTRIO_SMS_URL",
-        "KESTRIO_SMS_TOKEN_FILE", "KESTRIO_SMS_FROM"}) {
+        "KESTRIO_SMS_TOKEN_FILE", "KESTRIO_SMS_FROM", "KESTRIO_REQUEST_STALL_MS", "KESTRIO_CONNECTION_IDLE_MS",
+        "KESTRIO_CONNECTIONS_PER_ADDRESS", "KESTRIO_REALTIME_PER_ADDRESS"}) {
     if (qEnvironmentVariableIsSet(key)) s[key] = qEnvironmentVariable(key).toStdString();
   }
   return s;
@@ -190,6 +192,9 @@ int main(int argc, char** argv) {
   }
   if (command != "serve" && command != "functions") return usage();
   const bool functionsOnly = command == "functions";
+  // Every connection holds a file: the soft limit's usual 1,024 would stop the server
+  // long before the connections per address do.
+  prepareServerProcess();
 
   GatewayConfig cfg;
   cfg.dbUrl = dbUrl;
@@ -222,6 +227,10 @@ int main(int argc, char** argv) {
   cfg.jwtExpirySeconds = std::stoi(get(s, "KESTRIO_JWT_EXPIRY", "3600"));
   cfg.otpExpirySeconds = std::stoi(get(s, "KESTRIO_OTP_EXPIRY", "600"));
   cfg.otpResendSeconds = std::stoi(get(s, "KESTRIO_OTP_RESEND_INTERVAL", "60"));
+  cfg.requestStallMs = std::max(1, std::stoi(get(s, "KESTRIO_REQUEST_STALL_MS", "15000")));
+  cfg.connectionIdleMs = std::max(1, std::stoi(get(s, "KESTRIO_CONNECTION_IDLE_MS", "60000")));
+  cfg.connectionsPerAddress = std::max(1, std::stoi(get(s, "KESTRIO_CONNECTIONS_PER_ADDRESS", "2000")));
+  cfg.realtimePerAddress = std::max(1, std::stoi(get(s, "KESTRIO_REALTIME_PER_ADDRESS", "1500")));
   cfg.publicWebBase = QString::fromStdString(get(s, "KESTRIO_PUBLIC_WEB_BASE"));
   cfg.trustedProxies = addressList(get(s, "KESTRIO_TRUSTED_PROXIES"));
   if (!readDelivery(s, &cfg.delivery)) return 1;

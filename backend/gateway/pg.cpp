@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -67,9 +68,9 @@ namespace {
 // A read's answer takes the database a few hundred microseconds. A thread that sleeps
 // through them runs again late on a virtual machine, whose idle CPUs are slow to wake:
 // later than the answer took. So it waits awake first, a bounded while, leaving its CPU
-// to anything else ready to run. A quarter of the CPUs may always wait so at once (none
-// on fewer than four); more while the machine has room, looked at every 200 ms, not per
-// request: with more work than CPUs the waits would take the database's.
+// to anything else ready to run. A quarter of the CPUs this process may use may always
+// wait so at once (none on fewer than four); more while they have room, looked at every
+// 200 ms, not per request: with more work than CPUs the waits would take the database's.
 constexpr auto kAwakeWait = std::chrono::microseconds(1000);
 constexpr auto kLookEvery = std::chrono::milliseconds(200);
 constexpr int kIdleReserve = 2;
@@ -77,9 +78,9 @@ constexpr int kIdleReserve = 2;
 class AwakeBudget {
  public:
   AwakeBudget()
-      : cpus_(static_cast<int>(std::thread::hardware_concurrency())),
-        floor_(cpus_ / 4),
-        most_(floor_ > 0 ? std::max(floor_, cpus_ - kIdleReserve) : 0),
+      : cpus_(processCpus()),
+        floor_(awakeRoomFor(cpus_, kIdleReserve).floor),
+        most_(awakeRoomFor(cpus_, kIdleReserve).most),
         allowed_(floor_) {}
 
   bool take() {
@@ -110,7 +111,9 @@ class AwakeBudget {
     const double seconds = std::chrono::duration<double>(now - lastLook_).count();
     if (lastIdle_ > 0 && seconds > 0 && idle >= lastIdle_) {
       CpuLook look;
-      look.idleCpus = static_cast<double>(idle - lastIdle_) / static_cast<double>(ticksPerSecond_) / seconds;
+      // The host's idle CPUs beyond those this process may use are no room for it.
+      look.idleCpus = std::min<double>(
+          cpus_, static_cast<double>(idle - lastIdle_) / static_cast<double>(ticksPerSecond_) / seconds);
       if (knowsStall && lastStalled_ > 0 && stalled >= lastStalled_)
         look.stalled = static_cast<double>(stalled - lastStalled_) / 1e6 / seconds;
       allowed_.store(nextAwakeAllowed(allowed_.load(std::memory_order_relaxed), wanted_.exchange(0), look, floor_,
@@ -120,6 +123,26 @@ class AwakeBudget {
     lastIdle_ = idle;
     lastStalled_ = knowsStall ? stalled : 0;
     lastLook_ = now;
+  }
+
+  // The CPUs of the process's affinity mask and the cpu.max of each cgroup from its own up.
+  static int processCpus() {
+    const int host = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int affinity = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+    std::vector<std::string> limits;
+    std::ifstream cgroups("/proc/self/cgroup");
+    for (std::string line; std::getline(cgroups, line);) {
+      if (line.rfind("0::", 0) != 0) continue;
+      for (std::string dir = line.substr(3); !dir.empty(); dir = dir.substr(0, dir.rfind('/'))) {
+        std::ifstream max("/sys/fs/cgroup" + dir + "/cpu.max");
+        std::string text;
+        if (std::getline(max, text)) limits.push_back(text);
+        if (dir == "/") break;
+      }
+    }
+    return usableCpus(host, affinity, limits);
   }
 
   // The start of a file under /proc, one read: its first lines are all a look needs.
@@ -392,6 +415,23 @@ void PgConn::syncStatements(std::uint64_t generation) {
 void PgConn::forgetStatements() {
   prepared_.clear();
   uses_.clear();
+}
+
+int usableCpus(int hostCpus, int affinityCpus, const std::vector<std::string>& cpuMax) {
+  int cpus = affinityCpus > 0 ? std::min(hostCpus, affinityCpus) : hostCpus;
+  for (const std::string& text : cpuMax) {
+    long long quota = 0, period = 0;
+    if (std::sscanf(text.c_str(), "%lld %lld", &quota, &period) != 2 || quota <= 0 || period <= 0) continue;
+    cpus = static_cast<int>(std::min<long long>(cpus, (quota + period - 1) / period));
+  }
+  return std::max(1, cpus);
+}
+
+AwakeRoom awakeRoomFor(int cpus, int reserve) {
+  AwakeRoom room;
+  room.floor = cpus / 4;
+  room.most = room.floor > 0 ? std::max(room.floor, cpus - reserve) : 0;
+  return room;
 }
 
 int nextAwakeAllowed(int allowed, int wanted, const CpuLook& look, int floor, int most, int reserve) {

@@ -122,6 +122,20 @@ struct CpuLook {
 // but full. No room is kept that nobody asked for.
 int nextAwakeAllowed(int allowed, int wanted, const CpuLook& look, int floor, int most, int reserve);
 
+// The CPUs this process may run on: the host's, fewer where its affinity mask names fewer
+// (affinityCpus; 0 when not known), and fewer again where a cgroup's cpu.max on the way
+// from its own to the root ("<quota> <period>" in microseconds, "max <period>" for no
+// quota) gives it less time than that; never below one.
+int usableCpus(int hostCpus, int affinityCpus, const std::vector<std::string>& cpuMax);
+
+// The room for threads waiting awake on that many CPUs: a quarter may always wait (none
+// on fewer than four), and at most all but reserve.
+struct AwakeRoom {
+  int floor = 0;
+  int most = 0;
+};
+AwakeRoom awakeRoomFor(int cpus, int reserve);
+
 // "x" with embedded quotes doubled: for names that were checked against the catalogue.
 std::string quoteIdent(const std::string& name);
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <set>
 
+#include "backend/gateway/client_address.h"
+
 namespace kestrio::gateway {
 
 namespace {
@@ -433,6 +435,16 @@ void Realtime::accept(std::unique_ptr<QWebSocket> ws) {
     ws->close(QWebSocketProtocol::CloseCodePolicyViolated, "unsupported protocol version (vsn)");
     return;
   }
+  // Sockets are counted by the address they come from (through a trusted proxy, its client's).
+  const std::string bucket =
+      addressBucket(clientAddress(gw_.config().trustedProxies, ws->peerAddress().toString().toStdString(),
+                                  ws->request().rawHeader("X-Forwarded-For").toStdString()));
+  if (perAddress_[bucket] >= gw_.config().realtimePerAddress) {
+    ws->close(QWebSocketProtocol::CloseCodePolicyViolated,
+              "ConnectionRateLimitReached: too many realtime connections from this address");
+    return;
+  }
+  ++perAddress_[bucket];
   std::string reason;
   qint64 exp = 0;
   callerFromToken(req.queryValue("apikey"), &client->keyCaller, &exp, &reason);
@@ -440,11 +452,12 @@ void Realtime::accept(std::unique_ptr<QWebSocket> ws) {
   client->ws = std::move(ws);
   client->lastSeenMs = QDateTime::currentMSecsSinceEpoch();
   connect(raw, &QWebSocket::textMessageReceived, this, [this, raw](const QString& text) { onMessage(raw, text); });
-  connect(raw, &QWebSocket::disconnected, this, [this, raw]() {
+  connect(raw, &QWebSocket::disconnected, this, [this, raw, bucket]() {
     auto it = clients_.find(raw);
     if (it != clients_.end()) {
       it->second->ws.release()->deleteLater();
       clients_.erase(it);
+      if (auto n = perAddress_.find(bucket); n != perAddress_.end() && --n->second <= 0) perAddress_.erase(n);
     }
   });
   clients_[raw] = std::move(client);

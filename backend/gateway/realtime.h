@@ -116,6 +116,7 @@ class Realtime : public QObject {
 
   Gateway& gw_;
   std::map<QWebSocket*, std::unique_ptr<Client>> clients_;
+  std::map<std::string, int> perAddress_;  // open sockets by addressBucket
   std::unique_ptr<PgConn> listen_;
   QSocketNotifier* notifier_ = nullptr;
   QTimer* sweepTimer_ = nullptr;

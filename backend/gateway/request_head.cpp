@@ -99,7 +99,7 @@ PlainRead readPlainRequest(const QByteArray& bytes, HttpRequest* out, qsizetype*
     else
       it->second.append(", ").append(value);
   }
-  // Without a Host there is no URL to build; Qt HttpServer decides what that means.
+  // Without a Host there is no URL to build; the other reader takes it.
   if (!req.headers.count("host")) return PlainRead::NotPlain;
   const qsizetype total = end + 4 + static_cast<qsizetype>(length);
   if (bytes.size() < total) return PlainRead::Incomplete;
@@ -129,6 +129,10 @@ HeadRead readRequestHead(const QByteArray& bytes, RequestHead* out) {
   head.size = end + blank;
   const QList<QByteArray> lines = bytes.left(end).split('\n');
   const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+  // METHOD SP target SP HTTP/1.x, or nothing this server reads.
+  if (requestLine.size() != 3 || requestLine[0].isEmpty() || requestLine[1].isEmpty() ||
+      !requestLine[2].startsWith("HTTP/1."))
+    head.malformed = true;
   head.request.method = requestLine.value(0).toStdString();
   const QUrl url = QUrl::fromEncoded(requestLine.value(1));
   head.request.path = url.path(QUrl::FullyDecoded).toStdString();

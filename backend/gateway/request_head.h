@@ -2,8 +2,8 @@
 // The common requests read straight from a connection's buffered bytes: an HTTP/1.1
 // request line with a plain origin-form target, ordinary header lines and a body of a
 // stated length (or none). What that reader leaves out (chunked or very large bodies,
-// "Expect", folded headers, percent escapes or dot segments in the path, no Host, other
-// versions) is read by Qt HttpServer instead, which then keeps the connection.
+// "Expect", "Upgrade", bare line feeds, percent escapes or dot segments in the path, no
+// Host, HTTP/1.0) is read head first by readRequestHead and then body as it comes.
 #include <QByteArray>
 
 #include "backend/gateway/http_types.h"
@@ -13,17 +13,17 @@ namespace kestrio::gateway {
 enum class PlainRead {
   Incomplete,  // a plain request so far; more bytes are needed
   Request,     // one request read
-  NotPlain,    // leave it, and the rest of the connection, to Qt HttpServer
+  NotPlain,    // leave it to the other reader (readRequestHead, then its body as it comes)
 };
 
-// Bodies above this go to Qt HttpServer, which reads them as they come.
+// Bodies above this are read as they come.
 constexpr qsizetype kPlainBodyLimit = 64 * 1024;
-// A head that has not ended by then goes there too.
+// A head that has not ended by then is refused (431).
 constexpr qsizetype kPlainHeadLimit = 16 * 1024;
 
 // Reads the request at the start of bytes. On Request, *out holds it as the handlers
-// see it (the same fields Qt HttpServer's reading gives: decoded path, decoded query
-// pairs, lower-cased header names with repeats joined by ", ") and *used the bytes it
+// see it (the same fields the other reader gives: decoded path, decoded query pairs,
+// lower-cased header names with repeats joined by ", ") and *used the bytes it
 // took, head and body.
 PlainRead readPlainRequest(const QByteArray& bytes, HttpRequest* out, qsizetype* used);
 
@@ -40,7 +40,7 @@ struct RequestHead {
   long long length = 0;    // the stated Content-Length (capped, never negative); 0 when none
   bool chunked = false;
   bool expectsContinue = false;
-  bool malformed = false;  // framing not guessed at: lengths that differ, a length beside chunked, another coding
+  bool malformed = false;  // no request line, or framing not guessed at: lengths that differ, a length beside chunked, another coding
 };
 
 enum class HeadRead {
@@ -49,8 +49,8 @@ enum class HeadRead {
   TooLong,     // no end within kPlainHeadLimit
 };
 
-// Reads the head at the start of bytes, in any form Qt HttpServer takes (bare line feeds,
-// escapes in the target).
+// Reads the head at the start of bytes, in any form HTTP/1.x allows (bare line feeds,
+// escapes in the target, absolute targets); a request line that is not one is malformed.
 HeadRead readRequestHead(const QByteArray& bytes, RequestHead* out);
 
 }  // namespace kestrio::gateway

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <map>
 
+#include "app/domain/orders/guest_order_rules.h"
 #include "app/domain/orders/order_temp.h"
 #include "backend/gateway/pg.h"
 #include "kestrio/json.h"
@@ -84,7 +85,9 @@ Json seedOrderTemplate(const std::string& storeId, const Json& fees, const Json&
 
 namespace {
 
-Json onlineSettingsOf(const Json& store) {
+// The public settings a store opens with: its card, hours and channels, and the delivery
+// fees of its fee document, so a delivery is charged its fee before any publish by hand.
+Json onlineSettingsOf(const Json& store, const Json& fees) {
   const Json data = store.value("data", Json::object());
   auto text = [&data](const char* key) { return data.value(key, Json("")); };
   Json settings{{"store_name", text("name")},   {"store_phone", text("phone")}, {"store_addr1", text("addr1")},
@@ -93,6 +96,8 @@ Json onlineSettingsOf(const Json& store) {
                 {"online_open", true},          {"scan_order_open", true}};
   // The week's hours as the store's hours page keeps them.
   if (data.contains("hours") && data["hours"].is_object()) settings["store_hours"] = data["hours"];
+  const Json deliveryFees = guest_order::publishedDeliveryFees(seedDataOf(fees));
+  for (const auto& [key, value] : deliveryFees.items()) settings[key] = value;
   return settings;
 }
 
@@ -180,7 +185,7 @@ SeedResult seedDocuments(const std::string& dbUrl, const QString& dir, const std
     }
   }
   if (byKey.count("store") && byKey.count("menu")) {
-    Json published = onlineSettingsOf(byKey["store"]);
+    Json published = onlineSettingsOf(byKey["store"], byKey.count("fees") ? byKey["fees"] : Json::object());
     // The tables' names, for the guest pages' titles, as a station's publish gives them.
     Json tables = Json::object();
     const Json house = byKey.count("house") ? seedDataOf(byKey["house"]) : Json::object();

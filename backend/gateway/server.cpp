@@ -1,10 +1,10 @@
 #include "backend/gateway/server.h"
 #include "backend/gateway/response_compression.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
-#include <QHttpServerRequest>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -57,6 +57,8 @@ const char* reason(int status) {
       return "Method Not Allowed";
     case 406:
       return "Not Acceptable";
+    case 408:
+      return "Request Timeout";
     case 409:
       return "Conflict";
     case 413:
@@ -82,27 +84,6 @@ const char* reason(int status) {
   }
 }
 
-std::string methodName(QHttpServerRequest::Method m) {
-  switch (m) {
-    case QHttpServerRequest::Method::Get:
-      return "GET";
-    case QHttpServerRequest::Method::Put:
-      return "PUT";
-    case QHttpServerRequest::Method::Delete:
-      return "DELETE";
-    case QHttpServerRequest::Method::Post:
-      return "POST";
-    case QHttpServerRequest::Method::Head:
-      return "HEAD";
-    case QHttpServerRequest::Method::Options:
-      return "OPTIONS";
-    case QHttpServerRequest::Method::Patch:
-      return "PATCH";
-    default:
-      return "UNKNOWN";
-  }
-}
-
 bool startsWith(const std::string& s, const std::string& prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0 &&
          (s.size() == prefix.size() || s[prefix.size()] == '/');
@@ -117,9 +98,10 @@ HttpResponse debugStats(Gateway& gw, const HttpRequest& req) {
   return HttpResponse::json(200, gw.debugStats());
 }
 
-constexpr int kHeadTimeoutMs = 15000;
 // A function other than the guest order's reads a small JSON body.
 constexpr qsizetype kFunctionBodyLimit = 256 * 1024;
+// Realtime messages are small: joins, heartbeats, tokens.
+constexpr quint64 kRealtimeMessageLimit = 64 * 1024;
 // How long a refused connection's further bytes are read and dropped before it is cut.
 constexpr int kRefusedDrainMs = 5000;
 
@@ -141,6 +123,13 @@ HttpResponse overBudget(BodyBudget::Take t) {
   return r;
 }
 
+// A request that came too slowly: cut, and what it held of the bodies in flight given back.
+HttpResponse requestTimeout() { return postgrestError(408, "PGRST408", "The request came too slowly: send it again"); }
+
+// What a connection's socket buffers at most: the plain reader's largest request, head and
+// body. Past it nothing more is read off the connection until the reader has taken some.
+constexpr qint64 kSocketReadLimit = kPlainHeadLimit + kPlainBodyLimit;
+
 std::string peerOf(QTcpSocket* socket) { return socket->peerAddress().toString().toStdString(); }
 
 // An answer almost always fits the socket's send buffer: written straight to it, it
@@ -156,7 +145,35 @@ void writeNow(QTcpSocket* socket, const QByteArray& bytes) {
   if (sent < bytes.size()) socket->write(bytes.constData() + sent, bytes.size() - sent);
 }
 
+// Half-closes a connection once its last answer is out; what the client still sends is
+// dropped as it comes (never kept), so it reads the answer rather than a reset, and the
+// connection is cut after a while.
+void endAfterAnswer(QTcpSocket* socket) {
+  const int fd = static_cast<int>(socket->socketDescriptor());
+  auto closeOurSide = [socket, fd]() {
+    if (socket->bytesToWrite() == 0 && fd >= 0) ::shutdown(fd, SHUT_WR);
+  };
+  if (socket->bytesToWrite() == 0)
+    closeOurSide();
+  else
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, closeOurSide);
+  QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket]() { socket->skip(socket->bytesAvailable()); });
+  socket->skip(socket->bytesAvailable());
+  QTimer::singleShot(kRefusedDrainMs, socket, [socket]() { socket->abort(); });
+}
+
 }  // namespace
+
+void prepareServerProcess() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  // A request body of a few MB is read on any of the HTTP threads; mapped on its own, it
+  // goes back to the system when it goes, rather than staying in that thread's heap.
+  ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+}
 
 qsizetype requestBodyBound(const GatewayConfig& cfg, const std::string& path) {
   if (guestOrderPath(path)) return static_cast<qsizetype>(kGuestOrderBodyLimit);
@@ -240,18 +257,15 @@ QByteArray serializeResponse(const HttpResponse& r, bool head) {
   return out;
 }
 
-void HttpServer::Handoff::give(QTcpSocket* s) {
-  queue_.append(s);
-  // Qt HttpServer listens for this signal, which only QTcpServer itself may emit
-  // directly; through the meta-object it runs the same connections.
-  QMetaObject::invokeMethod(this, "pendingConnectionAvailable", Qt::DirectConnection);
-  emit newConnection();  // what Qt HttpServer listened for before Qt 6.4
-}
-
-HttpServer::HttpServer(Gateway& gw, QObject* parent) : QAbstractHttpServer(parent), gw_(gw) { bind(&handoff_); }
+HttpServer::HttpServer(Gateway& gw, QObject* parent) : QObject(parent), gw_(gw) {}
 
 void HttpServer::adopt(QTcpSocket* socket) {
   QPointer<QTcpSocket> guard(socket);
+  Conn& conn = conns_[socket];
+  conn.timer = new QTimer(socket);
+  conn.timer->setSingleShot(true);
+  connect(conn.timer, &QTimer::timeout, this, [this, socket]() { onTimer(socket); });
+  connect(socket, &QObject::destroyed, this, [this, socket]() { conns_.erase(socket); });
   connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { readPlain(socket); });
   connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
   // The head is already waiting in the socket's buffer: no new readyRead would come.
@@ -261,65 +275,76 @@ void HttpServer::adopt(QTcpSocket* socket) {
 }
 
 void HttpServer::readPlain(QTcpSocket* socket) {
-  while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() > 0) {
-    auto pending = pending_.find(socket);
-    if (pending != pending_.end()) {
-      if (!readBody(socket, pending->second)) return;
+  auto found = conns_.find(socket);
+  if (found == conns_.end() || found->second.refused) return;
+  Conn& conn = found->second;
+  while (!conn.refused && socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() > 0) {
+    if (conn.body) {
+      if (!readBody(socket, conn)) break;
       continue;
     }
     const QByteArray bytes = socket->peek(std::min<qint64>(socket->bytesAvailable(), kPlainHeadLimit + kPlainBodyLimit));
     HttpRequest req;
     qsizetype used = 0;
     const PlainRead got = readPlainRequest(bytes, &req, &used);
-    if (got == PlainRead::Incomplete) return;
+    if (got == PlainRead::Incomplete) break;
     if (got == PlainRead::Request) {
       socket->skip(used);
+      conn.taken += used;
       gw_.stats().plainRequests.fetch_add(1, std::memory_order_relaxed);
       answer(std::move(req), socket);
       continue;
     }
     // The head before the body: a body larger than its route takes is refused before a
-    // byte of it is read, and a large or chunked one is read here, counted as it comes.
+    // byte of it is read, and any other is read here, counted as it comes.
     RequestHead head;
     const HeadRead h = readRequestHead(bytes, &head);
-    if (h == HeadRead::Incomplete) return;
+    if (h == HeadRead::Incomplete) break;
     if (h == HeadRead::TooLong) {
       refuse(socket, postgrestError(431, "PGRST431", "Request head too large"));
-      return;
+      break;
     }
-    if (head.malformed) {
-      refuse(socket, postgrestError(400, "PGRST400", "Unreadable body framing"));
-      return;
-    }
-    const qsizetype bound = requestBodyBound(gw_.config(), head.request.path);
-    if (head.length > bound) {
-      refuse(socket, tooLarge(head.request.path));
-      return;
-    }
-    if (!head.chunked && head.length <= kPlainBodyLimit) {
-      toQt(socket);
-      return;
-    }
-    PendingBody body;
-    body.hold = std::make_unique<BodyHold>(
-        bodyBudget(), clientAddress(gw_.config().trustedProxies, peerOf(socket), head.request.header("x-forwarded-for")));
-    // A stated body holds its whole length from the start: refused now, none of it is read.
-    if (const BodyBudget::Take t = body.hold->holdTotal(head.chunked ? 0 : head.length); t != BodyBudget::Take::Taken) {
-      refuse(socket, overBudget(t));
-      return;
-    }
-    socket->skip(head.size);
-    if (head.expectsContinue) writeNow(socket, "HTTP/1.1 100 Continue\r\n\r\n");
-    body.request = std::move(head.request);
-    body.bound = bound;
-    body.chunked = head.chunked;
-    body.left = head.chunked ? 0 : head.length;
-    if (pending_.emplace(socket, std::move(body)).second)
-      connect(socket, &QObject::destroyed, this, [this, socket]() { pending_.erase(socket); });
+    startBody(socket, conn, std::move(head));
   }
+  arm(socket, conn);
 }
 
-bool HttpServer::readBody(QTcpSocket* socket, PendingBody& body) {
+void HttpServer::startBody(QTcpSocket* socket, Conn& conn, RequestHead head) {
+  if (head.malformed) {
+    refuse(socket, postgrestError(400, "PGRST400", "Unreadable request framing"));
+    return;
+  }
+  const qsizetype bound = requestBodyBound(gw_.config(), head.request.path);
+  if (head.length > bound) {
+    refuse(socket, tooLarge(head.request.path));
+    return;
+  }
+  auto body = std::make_unique<PendingBody>();
+  body->hold = std::make_unique<BodyHold>(
+      bodyBudget(), clientAddress(gw_.config().trustedProxies, peerOf(socket), head.request.header("x-forwarded-for")));
+  // A stated body holds its whole length from the start: refused now, none of it is read.
+  if (const BodyBudget::Take t = body->hold->holdTotal(head.chunked ? 0 : head.length); t != BodyBudget::Take::Taken) {
+    refuse(socket, overBudget(t));
+    return;
+  }
+  socket->skip(head.size);
+  conn.taken += head.size;
+  gw_.stats().framedRequests.fetch_add(1, std::memory_order_relaxed);
+  if (head.expectsContinue && (head.chunked || head.length > 0)) writeNow(socket, "HTTP/1.1 100 Continue\r\n\r\n");
+  body->request = std::move(head.request);
+  body->bound = bound;
+  body->chunked = head.chunked;
+  body->left = head.chunked ? 0 : head.length;
+  if (!body->chunked) body->request.body.reserve(static_cast<qsizetype>(body->left));
+  if (!body->chunked && body->left == 0) {
+    answer(std::move(body->request), socket);
+    return;
+  }
+  conn.body = std::move(body);
+}
+
+bool HttpServer::readBody(QTcpSocket* socket, Conn& conn) {
+  PendingBody& body = *conn.body;
   // One line of the chunked framing, without its line end; false while it has not come.
   auto line = [&](QByteArray* out) {
     const QByteArray ahead = socket->peek(std::min<qint64>(socket->bytesAvailable(), 4096));
@@ -330,6 +355,7 @@ bool HttpServer::readBody(QTcpSocket* socket, PendingBody& body) {
     }
     *out = ahead.left(nl).endsWith('\r') ? ahead.left(nl - 1) : ahead.left(nl);
     socket->skip(nl + 1);
+    conn.taken += nl + 1;
     return true;
   };
   bool done = false;
@@ -337,6 +363,7 @@ bool HttpServer::readBody(QTcpSocket* socket, PendingBody& body) {
     if (!body.chunked || body.stage == PendingBody::Data) {
       const qint64 n = std::min<qint64>(socket->bytesAvailable(), body.left);
       body.request.body += socket->read(n);
+      conn.taken += n;
       body.left -= n;
       if (body.left > 0) continue;
       if (!body.chunked) done = true;
@@ -371,6 +398,7 @@ bool HttpServer::readBody(QTcpSocket* socket, PendingBody& body) {
       }
       body.left = size;
       body.stage = size == 0 ? PendingBody::Trailer : PendingBody::Data;
+      body.request.body.reserve(body.request.body.size() + static_cast<qsizetype>(size));
     } else if (text.isEmpty()) {
       done = true;
     } else if ((body.trailer += text.size()) > kPlainHeadLimit) {
@@ -380,80 +408,22 @@ bool HttpServer::readBody(QTcpSocket* socket, PendingBody& body) {
   }
   if (!done) return false;
   HttpRequest req = std::move(body.request);
-  pending_.erase(socket);
+  conn.body.reset();
   answer(std::move(req), socket);
   return true;
 }
 
 void HttpServer::refuse(QTcpSocket* socket, HttpResponse r) {
-  pending_.erase(socket);
-  qtReads_.erase(socket);
+  if (auto it = conns_.find(socket); it != conns_.end()) {
+    // Its share of the bodies in flight goes back now.
+    it->second.body.reset();
+    it->second.refused = true;
+    it->second.timer->stop();
+  }
   disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
   r.setHeader("Connection", "close");
   writeNow(socket, serializeResponse(r, false));
-  // Half-closed once the answer is out; what the client still sends is read and dropped,
-  // so it reads the answer rather than a reset, and is cut after a while.
-  const int fd = static_cast<int>(socket->socketDescriptor());
-  auto closeOurSide = [socket, fd]() {
-    if (socket->bytesToWrite() == 0 && fd >= 0) ::shutdown(fd, SHUT_WR);
-  };
-  if (socket->bytesToWrite() == 0)
-    closeOurSide();
-  else
-    connect(socket, &QTcpSocket::bytesWritten, socket, closeOurSide);
-  connect(socket, &QTcpSocket::readyRead, socket, [socket]() { socket->skip(socket->bytesAvailable()); });
-  socket->skip(socket->bytesAvailable());
-  QTimer::singleShot(kRefusedDrainMs, socket, [socket]() { socket->abort(); });
-}
-
-void HttpServer::toQt(QTcpSocket* socket) {
-  disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-  disconnect(socket, &QTcpSocket::disconnected, socket, nullptr);
-  // Qt HttpServer reads a body whole, whatever its size: connected ahead of it, this
-  // reads each request's head as it comes and refuses the connection before a body past
-  // its route's bound, or past the budget of bodies in flight, is buffered.
-  const GatewayConfig& cfg = gw_.config();
-  qtReads_[socket] = std::make_unique<QtRead>([&cfg](const std::string& path) { return requestBodyBound(cfg, path); });
-  connect(socket, &QObject::destroyed, this, [this, socket]() { qtReads_.erase(socket); });
-  connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { watchQt(socket); });
-  gw_.stats().connectionsToQt.fetch_add(1, std::memory_order_relaxed);
-  handoff_.give(socket);
-  // What is buffered already raises no new readyRead.
-  emit socket->readyRead();
-}
-
-bool HttpServer::watchQt(QTcpSocket* socket) {
-  auto it = qtReads_.find(socket);
-  if (it == qtReads_.end()) return false;
-  QtRead& read = *it->second;
-  // Every byte waiting now is new: Qt HttpServer took all that came before.
-  const RequestStream::Verdict v = read.stream.feed(socket->peek(socket->bytesAvailable()));
-  const RequestHead& head = read.stream.head();
-  switch (v) {
-    case RequestStream::Verdict::Fine:
-      break;
-    case RequestStream::Verdict::TooLarge:
-      refuse(socket, tooLarge(head.request.path));
-      return false;
-    case RequestStream::Verdict::HeadTooLong:
-      refuse(socket, postgrestError(431, "PGRST431", "Request head too large"));
-      return false;
-    case RequestStream::Verdict::Malformed:
-      refuse(socket, postgrestError(400, "PGRST400", "Unreadable body framing"));
-      return false;
-  }
-  const std::string address =
-      clientAddress(gw_.config().trustedProxies, peerOf(socket), head.request.header("x-forwarded-for"));
-  if (!read.hold || read.hold->address() != address) read.hold = std::make_unique<BodyHold>(bodyBudget(), address);
-  // The request being read holds what came of its body (or its whole stated length);
-  // one whose body is whole is answered before the next readyRead.
-  const long long holding =
-      !read.stream.readingBody() ? 0 : std::max<long long>(read.stream.bodySeen(), head.chunked ? 0 : head.length);
-  if (const BodyBudget::Take t = read.hold->holdTotal(holding); t != BodyBudget::Take::Taken) {
-    refuse(socket, overBudget(t));
-    return false;
-  }
-  return true;
+  endAfterAnswer(socket);
 }
 
 void HttpServer::answer(HttpRequest req, QTcpSocket* socket) {
@@ -467,29 +437,39 @@ void HttpServer::answer(HttpRequest req, QTcpSocket* socket) {
   if (close) socket->disconnectFromHost();
 }
 
-bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-  HttpRequest req;
-  req.method = methodName(request.method());
-  QUrl url = request.url();
-  req.path = url.path(QUrl::FullyDecoded).toStdString();
-  req.query = decodeQueryString(url.query(QUrl::FullyEncoded).toLatin1());
-  for (const auto& [k, v] : request.headers()) {
-    std::string key = k.toLower().toStdString();
-    auto it = req.headers.find(key);
-    if (it == req.headers.end())
-      req.headers[key] = v.toStdString();
-    else
-      it->second += ", " + v.toStdString();
+void HttpServer::arm(QTcpSocket* socket, Conn& conn) {
+  if (conn.refused || socket->state() != QAbstractSocket::ConnectedState) return;
+  const GatewayConfig& cfg = gw_.config();
+  if (!conn.body && socket->bytesAvailable() == 0) {
+    // Between requests: the idle wait starts again after each answer.
+    conn.idle = true;
+    conn.timer->start(cfg.connectionIdleMs);
+  } else if (conn.idle || !conn.timer->isActive()) {
+    conn.idle = false;
+    conn.mark = conn.taken + socket->bytesAvailable();
+    conn.timer->start(cfg.requestStallMs);
   }
-  req.body = request.body();
-  answer(std::move(req), socket);
-  return true;
 }
 
-void HttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
-  (void)request;
-  socket->write(
-      serializeResponse(HttpResponse::json(404, Json{{"message", "no Route matched with those values"}}), false));
+void HttpServer::onTimer(QTcpSocket* socket) {
+  auto it = conns_.find(socket);
+  if (it == conns_.end() || it->second.refused) return;
+  Conn& conn = it->second;
+  const GatewayConfig& cfg = gw_.config();
+  if (conn.idle) {
+    socket->disconnectFromHost();
+    return;
+  }
+  // A request begun: it must bring at least the minimum rate's bytes in every window.
+  const long long came = conn.taken + socket->bytesAvailable();
+  const long long least =
+      std::max<long long>(1, static_cast<long long>(cfg.minRequestBytesPerSecond) * cfg.requestStallMs / 1000);
+  if (came - conn.mark < least) {
+    refuse(socket, requestTimeout());
+    return;
+  }
+  conn.mark = came;
+  conn.timer->start(cfg.requestStallMs);
 }
 
 HttpThread::~HttpThread() {
@@ -511,20 +491,19 @@ void HttpThread::run() {
 }
 
 FrontDoor::FrontDoor(Gateway& gw, Realtime* realtime, int threads, QObject* parent)
-    : QTcpServer(parent), ws_("kestrio-backend", QWebSocketServer::NonSecureMode), realtime_(realtime) {
-  // Qt HttpServer warns once for every server it is bound to that does not listen; the
-  // hand-off servers never do, by design.
-  QLoggingCategory::setFilterRules("qt.httpserver.warning=false");
+    : QTcpServer(parent), gw_(gw), ws_("kestrio-backend", QWebSocketServer::NonSecureMode), realtime_(realtime) {
   for (int i = 0; i < std::max(1, threads); ++i) {
     threads_.push_back(std::make_unique<HttpThread>(gw));
     threads_.back()->startAndWait();
   }
-  QLoggingCategory::setFilterRules(QString());
   connect(this, &QTcpServer::newConnection, this, &FrontDoor::onConnection);
   connect(&ws_, &QWebSocketServer::newConnection, this, [this]() {
     while (ws_.hasPendingConnections()) {
       std::unique_ptr<QWebSocket> ws(ws_.nextPendingConnection());
       if (!ws) continue;
+      // A frame or message past this is not read: the socket is closed with 1009.
+      ws->setMaxAllowedIncomingFrameSize(kRealtimeMessageLimit);
+      ws->setMaxAllowedIncomingMessageSize(kRealtimeMessageLimit);
       if (realtime_) {
         realtime_->accept(std::move(ws));
       } else {
@@ -537,25 +516,54 @@ FrontDoor::FrontDoor(Gateway& gw, Realtime* realtime, int threads, QObject* pare
 FrontDoor::~FrontDoor() { threads_.clear(); }
 
 void FrontDoor::onConnection() {
+  const GatewayConfig& cfg = gw_.config();
   while (hasPendingConnections()) {
     QTcpSocket* s = nextPendingConnection();
+    s->setReadBufferSize(kSocketReadLimit);
+    connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    // Connections are counted by the address they come from; a trusted proxy's are its
+    // clients', which it answers for.
+    const std::string peer = peerOf(s);
+    if (!isTrustedProxy(cfg.trustedProxies, peer)) {
+      const std::string bucket = addressBucket(peer);
+      int& open = perAddress_[bucket];
+      if (open >= cfg.connectionsPerAddress) {
+        HttpResponse r = postgrestError(429, "PGRST429", "Too many connections from this address");
+        r.setHeader("Retry-After", "1");
+        r.setHeader("Connection", "close");
+        writeNow(s, serializeResponse(r, false));
+        endAfterAnswer(s);
+        continue;
+      }
+      ++open;
+      connect(s, &QObject::destroyed, this, [this, bucket]() {
+        auto it = perAddress_.find(bucket);
+        if (it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
+      });
+    }
     // Answers and realtime frames are small and each is written whole: send at once.
     s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(s, &QTcpSocket::readyRead, this, [this, s]() { inspect(s); });
-    connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-    // A connection that never sends a request head is dropped.
+    // A connection whose first request head has not come by then is cut.
     auto* timer = new QTimer(s);
     timer->setObjectName("kestrio_head_timer");
     timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, s, [s]() { s->abort(); });
-    timer->start(kHeadTimeoutMs);
+    connect(timer, &QTimer::timeout, s, [s]() {
+      disconnect(s, &QTcpSocket::readyRead, nullptr, nullptr);
+      HttpResponse r = requestTimeout();
+      r.setHeader("Connection", "close");
+      writeNow(s, serializeResponse(r, false));
+      endAfterAnswer(s);
+    });
+    timer->start(cfg.requestStallMs);
   }
 }
 
 void FrontDoor::inspect(QTcpSocket* s) {
-  QByteArray head = s->peek(16384);
-  int end = head.indexOf("\r\n\r\n");
-  if (end < 0 && head.size() < 16384) return;  // wait for the rest of the head
+  QByteArray head = s->peek(kPlainHeadLimit);
+  qsizetype end = head.indexOf("\r\n\r\n");
+  if (const qsizetype bare = head.indexOf("\n\n"); bare >= 0 && (end < 0 || bare < end)) end = bare;
+  if (end < 0 && head.size() < kPlainHeadLimit) return;  // wait for the rest of the head
   delete s->findChild<QTimer*>("kestrio_head_timer", Qt::FindDirectChildrenOnly);
   disconnect(s, &QTcpSocket::readyRead, this, nullptr);
   disconnect(s, &QTcpSocket::disconnected, s, nullptr);

@@ -1,24 +1,25 @@
 #pragma once
 // The HTTP front: one listening socket on the main thread that hands WebSocket
 // upgrades to the realtime service and every other connection to one of a fixed set
-// of HTTP threads. An HTTP thread reads its connections' requests (the common ones
-// itself, the rest with Qt HttpServer) and answers each where it was read, on the thread's own database connection, so a
-// request never waits for another thread.
-#include <QAbstractHttpServer>
+// of HTTP threads. An HTTP thread reads its connections' requests and answers each where
+// it was read, on the thread's own database connection, so a request never waits for
+// another thread.
 #include <QList>
 #include <QTcpServer>
 #include <QThread>
 #include <QWebSocketServer>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "backend/gateway/body_budget.h"
 #include "backend/gateway/gateway.h"
-#include "backend/gateway/request_stream.h"
+#include "backend/gateway/request_head.h"
 
 class QTcpSocket;
+class QTimer;
 
 namespace kestrio::gateway {
 
@@ -29,37 +30,24 @@ HttpResponse routeRequest(Gateway& gw, const HttpRequest& req);
 // function's, and the gateway's own for everything else.
 qsizetype requestBodyBound(const GatewayConfig& cfg, const std::string& path);
 QByteArray serializeResponse(const HttpResponse& r, bool head);
+// At the start of a server: the open-file limit raised to its hard limit (each connection
+// holds a file), and large buffers mapped on their own, so memory a request body held goes
+// back to the system with it.
+void prepareServerProcess();
 
-// Lives on one HTTP thread; adopt() runs there.
-class HttpServer : public QAbstractHttpServer {
+// Lives on one HTTP thread; adopt() runs there. Every request of its connections is read
+// here: the common ones by readPlainRequest, the rest head first and then their body as
+// it comes, so no request is buffered past its route's bound, and each connection is held
+// to the deadlines of the settings (a request that comes too slowly, an idle connection).
+class HttpServer : public QObject {
   Q_OBJECT
  public:
   explicit HttpServer(Gateway& gw, QObject* parent = nullptr);
-  // Takes a connection whose request head is already buffered. Its requests are read
-  // by readPlainRequest until one is not in the plain form; from then on Qt HttpServer
-  // reads the connection.
+  // Takes a connection whose request head is already buffered.
   void adopt(QTcpSocket* socket);
 
- protected:
-  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-  void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
-
  private:
-  // Qt HttpServer takes its connections from a QTcpServer. This one never listens: it
-  // offers the sockets the front door gives it from a queue of its own, so the base
-  // class (which warns when a server that is not listening is asked) is never asked.
-  class Handoff : public QTcpServer {
-   public:
-    void give(QTcpSocket* s);
-    bool hasPendingConnections() const override { return !queue_.isEmpty(); }
-    QTcpSocket* nextPendingConnection() override { return queue_.isEmpty() ? nullptr : queue_.takeFirst(); }
-
-   private:
-    QList<QTcpSocket*> queue_;
-  };
-
-  // A body this server reads itself as it arrives: one stated over the plain reader's
-  // limit, or chunked.
+  // A body this server reads as it arrives: one whose request the plain reader left.
   struct PendingBody {
     HttpRequest request;
     qsizetype bound = 0;
@@ -69,28 +57,30 @@ class HttpServer : public QAbstractHttpServer {
     qsizetype trailer = 0;
     std::unique_ptr<BodyHold> hold;  // its share of the bodies in flight
   };
-  // A connection left to Qt HttpServer: its requests followed as they come, and what the
-  // one being read holds of the bodies in flight.
-  struct QtRead {
-    explicit QtRead(RequestStream::Bound bound) : stream(std::move(bound)) {}
-    RequestStream stream;
-    std::unique_ptr<BodyHold> hold;
+  // A connection's reading and its clock.
+  struct Conn {
+    std::unique_ptr<PendingBody> body;
+    QTimer* timer = nullptr;
+    bool idle = true;     // what the timer is counting: the wait for a request, or a request's bytes
+    long long taken = 0;  // bytes read off the connection so far
+    long long mark = 0;   // bytes that had come when the current window began
+    bool refused = false;
   };
 
   void readPlain(QTcpSocket* socket);
   // Reads what has come of a pending body; true once the request was answered.
-  bool readBody(QTcpSocket* socket, PendingBody& body);
-  void toQt(QTcpSocket* socket);
+  bool readBody(QTcpSocket* socket, Conn& conn);
+  // A head the plain reader left: its body read here, or the request refused.
+  void startBody(QTcpSocket* socket, Conn& conn, RequestHead head);
   void answer(HttpRequest req, QTcpSocket* socket);
-  // Follows what came on a connection left to Qt HttpServer; false once it was refused.
-  bool watchQt(QTcpSocket* socket);
   // Answers and ends the connection without reading the rest of what it sends.
   void refuse(QTcpSocket* socket, HttpResponse r);
+  // After what came was read: the idle wait, or a window for the request begun.
+  void arm(QTcpSocket* socket, Conn& conn);
+  void onTimer(QTcpSocket* socket);
 
   Gateway& gw_;
-  Handoff handoff_;
-  std::unordered_map<QTcpSocket*, PendingBody> pending_;
-  std::unordered_map<QTcpSocket*, std::unique_ptr<QtRead>> qtReads_;
+  std::unordered_map<QTcpSocket*, Conn> conns_;
 };
 
 // One HTTP thread: its event loop, its HttpServer and, through Gateway::connection(),
@@ -127,7 +117,9 @@ class FrontDoor : public QTcpServer {
   void inspect(QTcpSocket* s);
   void toHttpThread(QTcpSocket* s);
 
+  Gateway& gw_;
   std::vector<std::unique_ptr<HttpThread>> threads_;
+  std::map<std::string, int> perAddress_;  // open connections by addressBucket
   QWebSocketServer ws_;
   Realtime* realtime_;
 };

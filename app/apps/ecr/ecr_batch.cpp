@@ -326,7 +326,7 @@ QCoro::Task<> EcrBatch::_startBatch() {
     log(QString());
   }
   log(QStringLiteral("=== Batch Close Complete ==="));
-  if (closedAny && deps.closed) deps.closed();
+  if (closedAny && deps.closed) co_await deps.closed();
   if (!self) co_return;
   self->isBatching_ = false;
   self->currentStation_.reset();
@@ -410,7 +410,7 @@ QCoro::Task<> EcrBatch::codePayRun(bool wlan) {
   }
   log(QString());
   log(QStringLiteral("=== Batch Close Complete ==="));
-  if (success && deps.closed) deps.closed();
+  if (success && deps.closed) co_await deps.closed();
   if (!self) co_return;
   self->isBatching_ = false;
   emit self->changed();

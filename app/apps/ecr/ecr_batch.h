@@ -37,8 +37,9 @@ struct EcrBatchDeps {
   std::function<std::vector<QString>()> unsettled;
   // Asks staff whether to close with those items: true closes. None: the close goes on.
   std::function<QCoro::Task<bool>(std::vector<QString> items)> confirmUnsettled;
-  // After a terminal's batch closed: the station keeps what it knew of the batch.
-  std::function<void()> closed;
+  // After a terminal's batch closed: the station keeps what it knew of the batch, and its
+  // orders' card payments are marked for every station.
+  std::function<QCoro::Task<>()> closed;
 };
 
 // The named values of one saved result; absent ones are stored as null.

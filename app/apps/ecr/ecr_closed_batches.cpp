@@ -17,15 +17,36 @@ std::string closedText(const Json& map, const char* key) {
   return it != map.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+bool inTheBatch(const Json& p) {
+  return closedText(p, "method") == "CREDIT" && closedText(p, "action") != "VOID" && !closedText(p, "trans_id").empty();
+}
+
 void closedTicketReferences(const Json& ticket, std::vector<std::string>& out) {
   if (!ticket.is_object() || !ticket.contains("data") || !ticket["data"].is_object()) return;
   const Json& pay = ticket["data"].value("pay", Json::array());
   if (!pay.is_array()) return;
-  for (const Json& p : pay) {
-    if (closedText(p, "method") != "CREDIT" || closedText(p, "action") == "VOID") continue;
-    const std::string reference = closedText(p, "trans_id");
-    if (!reference.empty()) out.push_back(reference);
-  }
+  for (const Json& p : pay)
+    if (inTheBatch(p)) out.push_back(closedText(p, "trans_id"));
+}
+
+// A ticket's card payments of the batch not marked yet.
+bool ticketUnmarked(const Json& ticket) {
+  if (!ticket.is_object() || !ticket.contains("data") || !ticket["data"].is_object()) return false;
+  const Json& pay = ticket["data"].value("pay", Json::array());
+  if (!pay.is_array()) return false;
+  return std::any_of(pay.begin(), pay.end(), [](const Json& p) { return inTheBatch(p) && !markedClosed(p); });
+}
+
+bool orderUnmarked(const Json& order) {
+  if (ticketUnmarked(order)) return true;
+  const Json& splits = order.value("splits", Json::array());
+  return splits.is_array() && std::any_of(splits.begin(), splits.end(), ticketUnmarked);
+}
+
+void markTicket(Json& ticket) {
+  if (!ticketUnmarked(ticket)) return;
+  for (Json& p : ticket["data"]["pay"])
+    if (inTheBatch(p)) p[kBatchClosedMark] = true;
 }
 
 }  // namespace
@@ -57,6 +78,19 @@ void keepClosedReferences(LocalBox& box, const std::vector<std::string>& referen
   if (kept.size() > kKeptReferences) kept.erase(kept.begin(), kept.begin() + (kept.size() - kKeptReferences));
   if (!box.putSync(kClosedReferencesKey, kept).ok())
     logw(QStringLiteral("EcrBatch"), QStringLiteral("The closed batch's card references were not kept"));
+}
+
+bool markedClosed(const Json& payment) {
+  return payment.is_object() && payment.value(kBatchClosedMark, Json(false)) == Json(true);
+}
+
+bool unmarkedClosedPayments(const Json& order) { return order.is_object() && orderUnmarked(order); }
+
+void markClosedPayments(Json& order) {
+  if (!order.is_object()) return;
+  markTicket(order);
+  if (order.contains("splits") && order["splits"].is_array())
+    for (Json& split : order["splits"]) markTicket(split);
 }
 
 bool inClosedBatch(const LocalBox& box, const std::string& reference) {

@@ -15,6 +15,7 @@
 #include "app/apps/ecr/ecr_settings.h"
 #include "app/apps/ecr/ecr_unsettled.h"
 #include "app/apps/payments/services/payment_recorder.h"
+#include "app/l10n/app_localizations.h"
 #include "app/poslink2/channels/poslink_set_api.h"
 #include "app/poslink2/console/toast_util.h"
 #include "app/poslink2/console/tt_size_fit.h"
@@ -40,7 +41,7 @@ const QColor kEcrHomeGreen(0x2E, 0x7D, 0x32);
 const QColor kEcrHomeRed(0xD3, 0x2F, 0x2F);
 const QColor kEcrHomeOrange(0xEF, 0x6C, 0x00);
 
-enum Action { kOk = 1, kPrint = 2 };
+enum Action { kOk = 1, kPrint = 2, kCancel = 3, kRefund = 4 };
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -105,6 +106,7 @@ QCoro::Task<> runNewTransaction(Shared s, QPointer<EcrHome> home, std::shared_pt
     EcrTransactionResult sent = EcrTransactionResult::error("Sent to the terminal");
     sent.unanswered = true;
     sent.referenceNumber = reference;
+    sent.stationReference = true;
     const Json intent = UnrecordedPayments::orderEntry(orderStore(s).storeId, EcrOrder::orderOverrides(),
                                                        recorder.recordOf(centsText(amount), mode, sent));
     // Left alone by a flush while its sale runs here.
@@ -126,9 +128,10 @@ QCoro::Task<> runNewTransaction(Shared s, QPointer<EcrHome> home, std::shared_pt
   else
     result = co_await service.processSimpleRefund(amount);
   // A lost answer keeps the reference the terminal was given.
-  if (mode == EcrMode::sale && !result.success && result.unanswered &&
-      (!result.referenceNumber || result.referenceNumber->empty()))
-    result.referenceNumber = reference;
+  if (mode == EcrMode::sale && !result.success && result.unanswered) {
+    if (!result.referenceNumber || result.referenceNumber->empty()) result.referenceNumber = reference;
+    result.stationReference = !reference.empty() && *result.referenceNumber == reference;
+  }
   bool partial = false;
   std::int64_t remaining = 0;
   if (result.success && result.approvedAmount) {
@@ -396,7 +399,25 @@ void EcrHome::_onSaleTransaction(std::int64_t amountCents) {
 
 void EcrHome::_onSimpleRefundTransaction(std::int64_t amountCents) {
   logd(kEcrHomeTag, QStringLiteral("ECR Simple Refund"), QStringLiteral("amount=%1 cents").arg(amountCents));
-  _processNewTransaction(EcrMode::refund, amountCents);
+  confirmRefund(amountCents, [this, amountCents] { _processNewTransaction(EcrMode::refund, amountCents); });
+}
+
+void EcrHome::confirmRefund(std::int64_t amountCents, std::function<void()> refund) {
+  // Money goes back to a card only once staff have seen its amount and said so.
+  const l10n::AppLocalizations texts =
+      l10n::localizationsForCode(deps_.store ? deps_.store->locale() : QStringLiteral("en"));
+  auto* d = new EcrRegisterDialog(QStringLiteral("↩"), kEcrHomeOrange, texts.text(QStringLiteral("refund")), this);
+  d->setObjectName(QStringLiteral("ecrRefundConfirmDialog"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->addText(l10n::filledIn(texts.text(QStringLiteral("refund_confirm")),
+                            {QStringLiteral("$") + q(centsToMoneyText(amountCents))}));
+  d->addAction(texts.text(QStringLiteral("dialog_cancel")), kCancel);
+  d->addAction(texts.text(QStringLiteral("refund")), kRefund, "filled");
+  QPointer<EcrHome> self(this);
+  connect(d, &QDialog::finished, this, [self, refund = std::move(refund)](int code) {
+    if (self && code == kRefund) refund();
+  });
+  d->open();
 }
 
 bool EcrHome::refuseWhileRunning() {
@@ -427,6 +448,10 @@ void EcrHome::_processNewTransaction(EcrMode mode, std::int64_t amountCents) {
 void EcrHome::_onRefundTransaction(EcrPaymentContext context, std::int64_t amountCents) {
   logd(kEcrHomeTag, QStringLiteral("ECR Refund"),
        QStringLiteral("amount=%1 cents, origRef=%2").arg(amountCents).arg(q(context.referenceNumber())));
+  confirmRefund(amountCents, [this, context, amountCents] { refundConfirmed(context, amountCents); });
+}
+
+void EcrHome::refundConfirmed(EcrPaymentContext context, std::int64_t amountCents) {
   if (refuseWhileRunning()) return;
   if (!activeProvider()) {
     _showNoProviderError();

@@ -83,6 +83,9 @@ class EcrHome : public QWidget {
                                                std::shared_ptr<EcrOperation> op, const QString& cancelFailure,
                                                const std::string& gateway);
   void _showNoProviderError();
+  // "Refund $<amount> to the card?": `refund` runs only on the Refund button.
+  void confirmRefund(std::int64_t amountCents, std::function<void()> refund);
+  void refundConfirmed(EcrPaymentContext context, std::int64_t amountCents);
   // One transaction at a time: true (and a snack) while one runs.
   bool refuseWhileRunning();
   std::shared_ptr<EcrOperation> newOperation();

@@ -54,6 +54,9 @@ struct EcrTransactionResult {
   // A failure after the request reached the terminal with no answer read back (a time-out,
   // a lost connection): the terminal may have charged all the same.
   bool unanswered = false;
+  // `referenceNumber` is the station's own, sent with the request, not the terminal's:
+  // a later void or adjust addresses the sale by it.
+  bool stationReference = false;
 
   static EcrTransactionResult error(std::string message);
   std::string toString() const;

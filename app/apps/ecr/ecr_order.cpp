@@ -167,6 +167,9 @@ Json EcrOrder::_addEcrPayment(const EcrRecordInput& in, const std::string& payme
   ext["entry_mode"] = orEmpty(r.entryMode);
   ext["response_message"] = r.message;
   ext["raw_response"] = _serializeRawResponse(r.rawResponse);
+  // The kept sale is known to the terminal by the station's reference (PAX: the original
+  // ECR reference), so the register's Void and Recall's reach it.
+  if (r.stationReference && unknownOf(in)) ext["reference_kind"] = "ecr";
   if (r.tcpSettings) ext.update(r.tcpSettings->toMap());
   if (r.wlanSettings) ext.update(r.wlanSettings->toMap());
   p["ext_info"] = std::move(ext);

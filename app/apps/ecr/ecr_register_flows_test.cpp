@@ -298,7 +298,11 @@ TEST(EcrRegisterFlows, ARefundMarksTheRefundedSale) {
 
   s.keypad().chooseMode(EcrMode::refund);
   s.clickRow("ecrTransactionRow", ref);
-  EcrRegisterDialog* result = s.submitFor("ecrResultDialog");
+  EcrRegisterDialog* confirm = s.submitFor("ecrRefundConfirmDialog");
+  ASSERT_TRUE(confirm);
+  EXPECT_TRUE(confirm->lines().contains("Refund $25.00 to the card?")) << confirm->lines().join(" | ").toStdString();
+  press(confirm, "Refund");
+  EcrRegisterDialog* result = dialogNamed("ecrResultDialog");
   ASSERT_TRUE(titled(result, "Approved"));
   auto* amountShown = result->findChild<QLabel*>(QStringLiteral("ecrRefundedAmount"));
   ASSERT_NE(amountShown, nullptr) << "the refund's result shows its amount";
@@ -320,6 +324,31 @@ TEST(EcrRegisterFlows, ARefundMarksTheRefundedSale) {
   EXPECT_FALSE(history[0].canRefund());
   ASSERT_TRUE(waitUntil([&] { return !s.notices.empty(); }));
   EXPECT_EQ(s.notices[0].second["operation"], "REFUND");
+}
+
+// A keyed refund is money leaving the store: staff see its amount and confirm it first;
+// Cancel sends nothing.
+TEST(EcrRegisterFlows, AKeyedRefundAsksWithItsAmount) {
+  RegisterStation s;
+  s.usePax();
+  s.open();
+  s.keypad().chooseMode(EcrMode::refund);
+  s.key("50000");
+  EcrRegisterDialog* asked = s.submitFor("ecrRefundConfirmDialog");
+  ASSERT_TRUE(titled(asked, "Refund"));
+  EXPECT_TRUE(asked->lines().contains("Refund $500.00 to the card?")) << asked->lines().join(" | ").toStdString();
+  press(asked, "Cancel");
+  ASSERT_TRUE(waitUntil([&] { return !asked->isVisible(); }));
+  EXPECT_TRUE(s.library.transactionCalls().empty()) << "nothing reached the terminal";
+  EXPECT_TRUE(s.registerOrders().empty());
+
+  press(s.submitFor("ecrRefundConfirmDialog"), "Refund");
+  EcrRegisterDialog* result = dialogNamed("ecrResultDialog");
+  ASSERT_TRUE(titled(result, "Approved"));
+  ASSERT_EQ(s.registerOrders().size(), 1u);
+  EXPECT_EQ(firstPay(s.registerOrders()[0])["gw_action"], "REFUND");
+  EXPECT_EQ(firstPay(s.registerOrders()[0])["amount"], "500.00");
+  press(result, "OK");
 }
 
 TEST(EcrRegisterFlows, AnApprovalAfterCancelIsRecordedAndShown) {
@@ -501,6 +530,43 @@ TEST(EcrRegisterFlows, ASaleWhoseAnswerWasLostIsKeptAsUnknown) {
   }
 }
 
+// The simulated PAX terminal charges the card and its answer is lost: the register keeps
+// the sale under its own ECR reference, and its Void reaches the terminal by it.
+TEST(EcrRegisterFlows, ASaleWhoseAnswerWasLostIsVoidedByTheStationsReference) {
+  RegisterStation s;
+  s.usePax();
+  terminal::SimulatedTerminalLibrary::TransactionScript lost;
+  lost.answerLost = true;
+  s.library.setTransactionScript(lost);
+  s.open();
+  s.key("1200");
+  EcrRegisterDialog* result = s.submitFor("ecrResultDialog");
+  ASSERT_TRUE(titled(result, "Result unknown"));
+  ASSERT_EQ(s.library.batch().size(), 1u) << "the terminal charged the card";
+  const std::u16string ecrSent = s.library.batch()[0].ecrReference;
+  auto orders = s.registerOrders();
+  ASSERT_EQ(orders.size(), 1u);
+  const Json unknown = firstPay(orders[0]);
+  EXPECT_EQ(unknown["status"], "UNKNOWN");
+  EXPECT_EQ(QString::fromStdString(unknown["trans_id"]).toStdU16String(), ecrSent);
+  EXPECT_EQ(unknown["ext_info"]["reference_kind"], "ecr");
+  const std::string ref = unknown["trans_id"];
+  const std::string id = orders[0]["uuid"];
+  press(result, "OK");
+
+  s.library.setTransactionScript({});
+  s.markSynced(id);
+  s.keypad().chooseMode(EcrMode::void_);
+  s.clickRow("ecrTransactionRow", ref);
+  EcrRegisterDialog* voided = s.submitFor("ecrVoidResultDialog");
+  ASSERT_TRUE(titled(voided, "Voided")) << voided->lines().join(" | ").toStdString();
+  EXPECT_TRUE(s.library.batch().empty()) << "voided on the terminal";
+  const Json& after = *s.orders->getById(id);
+  EXPECT_EQ(after["status"], "VOIDED");
+  EXPECT_EQ(firstPay(after)["voided"], true);
+  press(voided, "OK");
+}
+
 // The register keeps its sale's intent in the box before the request, under the reference
 // the terminal gets; a void or tip adjust whose answer was lost is kept on the record.
 TEST(EcrRegisterFlows, TheSalesIntentAndLostVoidAndAdjustAnswersAreKept) {
@@ -523,9 +589,13 @@ TEST(EcrRegisterFlows, TheSalesIntentAndLostVoidAndAdjustAnswersAreKept) {
   const std::string sent = s.peer.requests().back()["biz_data"].value("merchant_order_no", "");
   EXPECT_EQ(firstPay(keptDuringTheSale[0]["record"])["trans_id"], sent);
   EXPECT_EQ(firstPay(keptDuringTheSale[0]["record"])["status"], "UNKNOWN");
+  // Kept under the station's own reference, so a void after a stop reaches the sale.
+  EXPECT_EQ(firstPay(keptDuringTheSale[0]["record"])["ext_info"]["reference_kind"], "ecr");
   EXPECT_TRUE(s.recorder().box().pending().empty());
   auto orders = s.registerOrders();
   ASSERT_EQ(orders.size(), 1u);
+  EXPECT_FALSE(firstPay(orders[0])["ext_info"].contains("reference_kind"))
+      << "the answer's reference is the terminal's";
   const std::string ref = firstPay(orders[0])["trans_id"];
   const std::string id = orders[0]["uuid"];
   press(result, "OK");
@@ -772,6 +842,54 @@ TEST(EcrRegisterBatch, UnsettledCardPaymentsAreListedAndAskedAboutBeforeTheClose
   const EcrTransactionResult notFound = awaitTask(EcrService(ecr).processVoid({never}));
   EXPECT_FALSE(notFound.success);
   EXPECT_NE(notFound.message, kBatchClosedRefusal);
+}
+
+// A batch closed on one station is known on the next: the card payments go up marked with
+// their orders, and another station's void or tip adjust the terminal refuses is told
+// the batch is closed, not that the terminal never had the sale.
+TEST(EcrRegisterBatch, AnotherStationIsToldTheBatchIsClosed) {
+  BatchStation closing;
+  closing.open();
+  closing.key("2500");
+  closing.submit();
+  press(dialogNamed("ecrResultDialog"), "OK");
+  ASSERT_EQ(closing.registerOrders().size(), 1u);
+  const std::string id = closing.registerOrders()[0]["uuid"];
+  const std::string ref = firstPay(closing.registerOrders()[0])["trans_id"];
+  ASSERT_TRUE(waitUntil([&] { return closing.keypad().amount() == "0"; }));
+  closing.keypad().chooseMode(EcrMode::batch);
+  ASSERT_TRUE(waitUntil([&] { return !closing.batch().selectedStations().empty(); }));
+  QCoro::waitFor(closing.batch()._startBatch());
+  ASSERT_TRUE(closing.batch().log().contains("  SUCCESS\n")) << closing.batch().log().toStdString();
+  const Json uploaded = *closing.orders->getById(id);
+  EXPECT_EQ(firstPay(uploaded)[kBatchClosedMark], true);
+
+  struct Case {
+    const char* name;
+    EcrMode mode;
+    const char* dialog;
+    const char* tip;
+  };
+  const Case cases[] = {{"void", EcrMode::void_, "ecrVoidResultDialog", ""},
+                        {"tip adjust", EcrMode::adjust, "ecrTipResultDialog", "250"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The second station has the order as the closing one sent it; its own box knows of
+    // no close.
+    RegisterStation other;
+    other.usePax();
+    QCoro::waitFor(other.orders->addToSynced(id, uploaded));
+    other.open();
+    other.keypad().chooseMode(c.mode);
+    other.clickRow("ecrTransactionRow", ref);
+    other.key(c.tip);
+    EcrRegisterDialog* refused = other.submitFor(c.dialog);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->lines().contains(QString::fromLatin1(kBatchClosedRefusal)))
+        << refused->lines().join(" | ").toStdString();
+    EXPECT_EQ(firstPay(*other.orders->getById(id)).value("voided", false), false);
+    press(refused, "OK");
+  }
 }
 
 TEST(EcrRegisterBatch, ARowThatCannotBeWrittenShowsInTheLog) {

@@ -151,10 +151,12 @@ QCoro::Task<EcrTransactionResult> EcrService::processTipAdjust(EcrTipAdjustParam
 QCoro::Task<EcrTransactionResult> EcrService::onStoredPayment(const EcrPaymentContext& context,
                                                               std::optional<std::int64_t> tipCents) {
   EcrTransactionResult result = co_await onStoredPaymentAsked(context, tipCents);
-  // Refused by a terminal whose batch held the payment and was closed since: staff are
-  // told so, not that the terminal never had it.
-  if (!result.success && !result.unanswered && context_.store && context_.store->box() &&
-      inClosedBatch(*context_.store->box(), context.referenceNumber())) {
+  // Refused by a terminal whose batch held the payment and was closed since, on this
+  // station or another (the payment's mark): staff are told so, not that the terminal
+  // never had it.
+  const bool closedHere =
+      context_.store && context_.store->box() && inClosedBatch(*context_.store->box(), context.referenceNumber());
+  if (!result.success && !result.unanswered && (closedHere || markedClosed(context.payment()))) {
     logw(QStringLiteral("EcrService"), QStringLiteral("Refused after its batch closed: %1")
                                            .arg(QString::fromStdString(result.message)));
     result.message = kBatchClosedRefusal;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <map>
+#include <set>
 
 #include "app/apps/ecr/ecr_batch.h"
 #include "app/apps/ecr/ecr_closed_batches.h"
@@ -16,6 +17,7 @@
 #include "app/platform/local_box.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
+#include "app/utils/log.h"
 #include "app/utils/money.h"
 
 namespace kestrio {
@@ -136,6 +138,30 @@ QCoro::Task<bool> confirmUnsettledBatch(QWidget* parent, std::vector<QString> it
   co_return accepted;
 }
 
+QCoro::Task<> markClosedBatch(OrderSession& orders) {
+  // The ids first: an edit changes what the session holds.
+  std::vector<std::string> ids;
+  std::set<std::string> seen;
+  for (const Json* order : orders.all()) {
+    if (!order || !order->is_object()) continue;
+    const std::string id =
+        unsettledText(*order, "uuid").empty() ? unsettledText(*order, "id") : unsettledText(*order, "uuid");
+    if (!id.empty() && seen.insert(id).second && unmarkedClosedPayments(*order)) ids.push_back(id);
+  }
+  for (const std::string& id : ids) {
+    try {
+      co_await orders.editOrder(id, [](Json& order) { markClosedPayments(order); });
+      const SaveResult saved = co_await orders.upsertOrderRemote(id);
+      if (!saved.ok())
+        logw(QStringLiteral("EcrBatch"), QStringLiteral("Closed batch marks of %1 not uploaded yet: %2")
+                                             .arg(QString::fromStdString(id), QString::fromStdString(saved.message())));
+    } catch (const std::exception& e) {
+      logw(QStringLiteral("EcrBatch"),
+           QStringLiteral("Closed batch marks of %1: %2").arg(QString::fromStdString(id), QString::fromUtf8(e.what())));
+    }
+  }
+}
+
 void askAboutUnsettled(EcrBatchDeps& batch, OrderSession* orders, PaymentRecorder* recorder, StoreContext* store,
                        QWidget* over) {
   batch.unsettled = [orders, recorder] {
@@ -147,8 +173,10 @@ void askAboutUnsettled(EcrBatchDeps& batch, OrderSession* orders, PaymentRecorde
     if (!view) co_return false;
     co_return co_await confirmUnsettledBatch(view, std::move(items));
   };
-  batch.closed = [orders, store] {
-    if (orders && store && store->box()) keepClosedReferences(*store->box(), cardReferencesOf(orders->all()));
+  batch.closed = [orders, store]() -> QCoro::Task<> {
+    if (!orders) co_return;
+    if (store && store->box()) keepClosedReferences(*store->box(), cardReferencesOf(orders->all()));
+    co_await markClosedBatch(*orders);
   };
 }
 

@@ -24,6 +24,11 @@ std::vector<QString> unsettledCardPayments(const std::vector<const Json*>& order
 // "Unsettled Card Payments", the items and "Close Batch" / "Cancel": true to close.
 QCoro::Task<bool> confirmUnsettledBatch(QWidget* parent, std::vector<QString> items);
 
+// After a close: marks the card payments of the session's orders as in a closed batch and
+// uploads each order it changed, so every station's copy knows; an upload that fails now
+// goes with the order's next save.
+QCoro::Task<> markClosedBatch(OrderSession& orders);
+
 // A batch close of the store's station: what its orders and box leave unsettled listed,
 // staff asked over `over`, and the closed batch's card references kept in its box.
 void askAboutUnsettled(EcrBatchDeps& batch, OrderSession* orders, PaymentRecorder* recorder, StoreContext* store,

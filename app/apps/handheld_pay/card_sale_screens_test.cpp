@@ -731,9 +731,10 @@ TEST(CardSaleScreens, TheStoreLeftWhileTheTerminalAnswersLaterLosesNoPayment) {
   }
 }
 
-// A tip is worked out on what is due without the tip already on the order (the one chosen
-// now replaces it): a guest's tip is not tipped on again.
-TEST(CardSaleScreens, TheTipDialogsBaseLeavesOutTheTipAlreadyOnTheOrder) {
+// A tip is worked out on the order's subtotal on every screen, as the counter's gratuity:
+// no tax, no tip already on the order (the one chosen now replaces it); a part-paid
+// order's on what is left.
+TEST(CardSaleScreens, TheTipDialogsBaseIsTheSubtotal) {
   struct Case {
     const char* name;
     OrderFixture order;
@@ -742,6 +743,7 @@ TEST(CardSaleScreens, TheTipDialogsBaseLeavesOutTheTipAlreadyOnTheOrder) {
   };
   const std::vector<Case> cases{
       {"no tip yet", OrderFixture().line(20.00), 20.00, 20.00},
+      {"taxed", OrderFixture().line(6.47, "0.095"), 7.08, 6.47},
       {"a $3.00 tip on the order", OrderFixture().line(20.00).charge("grat", "tip", "$", 3.00), 23.00, 20.00},
       {"part-paid", OrderFixture().line(20.00).payment("CASH", 5.00), 15.00, 15.00},
   };

@@ -568,7 +568,9 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
         if (run.deps.signatureWithTipDialog)
           signed_ = co_await run.deps.signatureWithTipDialog(run.page, presets, paid);
         else
-          signed_ = co_await showHandheldPaySignatureWithTipDialog(run.page, presets, paid, run.texts);
+          signed_ = co_await showHandheldPaySignatureWithTipDialog(
+              run.page, presets, paid, run.texts, nullptr,
+              sp::tipBaseAfterSale(run.env.orders->snapshot(run.orderId), paid));
         if (signed_ && signed_->signature && !signed_->signature->isEmpty())
           signature = signed_->signature->toBase64().toStdString();
         const double typed = signed_ ? signed_->tip : 0;

@@ -177,6 +177,15 @@ std::string deliveryFeeByDistance(double distance, const Json& deliveryFees, con
   return moneyText(value);
 }
 
+Json publishedDeliveryFees(const Json& feesData) {
+  Json out = Json::object();
+  if (const Json& fees = at(feesData, "delivery_fee"); fees.is_array()) out["delivery_fees"] = fees;
+  if (const Json& bounds = at(feesData, "by_distance"); bounds.is_array()) out["by_distance"] = bounds;
+  if (const Json& radius = at(feesData, "store_radius"); !radius.is_null())
+    out["store_radius"] = radius.is_string() ? radius.get<std::string>() : radius.dump();
+  return out;
+}
+
 void mergeFeeRow(Json& order, const std::string& key, const std::string& name, const Json& value) {
   Json& row = mapAt(mapAt(mapAt(orderBlock(order), "fee"), "data"), key.c_str());
   row["value"] = value;

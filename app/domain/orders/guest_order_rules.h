@@ -40,6 +40,11 @@ Json webDraft(const Json& orderTemplate, const DraftStamp& stamp, const Json& on
 // Adds the fee rows that are missing and the cash discount when not yet enabled.
 void mergeOnlineFees(Json& order, const Json& onlineFees, const Json& onlineCd);
 
+// What a delivery's quote needs of the store's fee document ("Tax & Fee"), as the public
+// settings publish it: "delivery_fees" (the distance tiers), "by_distance" (their bounds)
+// and "store_radius" (as text). Only the parts the document holds.
+Json publishedDeliveryFees(const Json& feesData);
+
 // The delivery fee text: the first of "delivery_fees" with two decimals, else the
 // fallback "online_delivery_fee" as it is stored.
 std::string deliveryFeeText(const Json& deliveryFees, const Json& onlineDeliveryFee);

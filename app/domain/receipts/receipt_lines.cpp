@@ -34,8 +34,22 @@ const Json& at(const Json& map, const char* key) {
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
-// A stored text as the PDF shows it: every script kept, control characters as "?".
-QString shown(const Json& value) { return value.is_null() ? QString() : withoutControls(textOf(value)); }
+// A stored text as the PDF shows it: every script kept, a line feed as a line break, other
+// control characters dropped (a note typed on two lines prints on two lines).
+QString shown(const Json& value) {
+  if (value.is_null()) return {};
+  QString out = textOf(value);
+  out.removeIf([](QChar c) {
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\n') || (u >= 0x7F && u <= 0x9F);
+  });
+  return out;
+}
+
+// The text of a NOTE line, or empty for any other line.
+QString noteText(const Json& line) {
+  return textOf(at(line, "kind")) == QLatin1String("NOTE") ? shown(at(line, "name")) : QString();
+}
 
 QString pdfQty(const Json& count) {
   const double value = count.is_null() ? 1 : parseDouble(textOf(count).toStdString()).value_or(1);
@@ -89,6 +103,7 @@ class Builder {
 
   receipt_pdf::Receipt& receipt_;
   const Json& config_;
+  QString customerNote_;  // as printed under the customer
 };
 
 void Builder::qr(const QString& data) {
@@ -155,6 +170,7 @@ void Builder::customer(const Json& order) {
   if (const QString note = shown(at(customer, "cust_msg")); !note.isEmpty()) {
     receipt_.gap(2);
     centred(QStringLiteral("Note: ") + note, kBold);
+    customerNote_ = note;
   }
   const QString kind = textOf(at(order, "kind"));
   const QString serviceKind = textOf(at(order, "service_kind")).toUpper();
@@ -199,6 +215,8 @@ void Builder::detailItem(const Json& line) {
     receipt_.rule(0.3);
     return;
   }
+  // A guest's first note is both the customer's note and a NOTE line: printed once, above.
+  if (!customerNote_.isEmpty() && !voided && noteText(line) == customerNote_) return;
   QString price;
   if (!(cfgBool("no_print_zero_items", false) && unit == 0))
     price = QString::number(cfgBool("print_subtotal", false) ? total : unit, 'f', 2);

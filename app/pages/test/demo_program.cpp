@@ -119,10 +119,15 @@ Json seedData(const char* key) {
   return Json::parse(file.readAll().toStdString(), nullptr, false)["data"];
 }
 
-std::int64_t taxedTotal(std::initializer_list<std::pair<const char*, const char*>> nodes) {
+std::int64_t menuSubtotal(std::initializer_list<std::pair<const char*, const char*>> nodes) {
   const Json menu = seedData("menu");
   std::int64_t subtotal = 0;
   for (const auto& [section, id] : nodes) subtotal += priceCents(menu, section, id);
+  return subtotal;
+}
+
+std::int64_t taxedTotal(std::initializer_list<std::pair<const char*, const char*>> nodes) {
+  const std::int64_t subtotal = menuSubtotal(nodes);
   const double rate = std::stod(seedData("fees")["tax"].get<std::string>());
   return subtotal + std::llround(double(subtotal) * rate);
 }

@@ -39,6 +39,8 @@ void tap(QWidget* widget);
 
 // A document of the demo seed, its "data".
 Json seedData(const char* key);
+// The subtotal in cents of the given menu nodes, before tax.
+std::int64_t menuSubtotal(std::initializer_list<std::pair<const char*, const char*>> nodes);
 // The grand total in cents of the given menu nodes, taxed at the store's sales tax.
 std::int64_t taxedTotal(std::initializer_list<std::pair<const char*, const char*>> nodes);
 QString money(std::int64_t cents);

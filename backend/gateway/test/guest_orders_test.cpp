@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUuid>
@@ -1825,6 +1826,65 @@ TEST_F(GuestOrders, AQuoteNeedsNoSignIn) {
       EXPECT_EQ(anon.json(), quote(args).json()) << c.name << ": the figures a signed-in guest gets";
       EXPECT_TRUE(stationRow(args["p_uuid"].get<std::string>()).is_null()) << c.name << ": nothing stored";
       EXPECT_EQ(message(call("submit_online_order", args, bt::anonHeaders())), "sign in to place an order") << c.name;
+    }
+  }
+}
+
+// A delivery's fee is the store's from its opening: the demo store's settings as it opens
+// carry its distance fees, the fee document's tiers hold without a publish, and with no fee
+// at all a delivery is refused its quote rather than carried for nothing.
+TEST_F(GuestOrders, ADeliveryIsQuotedTheStoresFeeWithNothingPublishedByHand) {
+  QFile demoFile(QStringLiteral(KESTRIO_DEMO_SEED_DIR "/fees.json"));
+  ASSERT_TRUE(demoFile.open(QIODevice::ReadOnly));
+  const Json demoFeeDoc = Json::parse(demoFile.readAll().toStdString())["data"];
+  const kestrio::gateway::SeedResult seeded = kestrio::gateway::seedDocuments(
+      bt::harness().dbUrl().toStdString(), QStringLiteral(KESTRIO_DEMO_SEED_DIR), store.toStdString(), true);
+  ASSERT_TRUE(seeded.ok) << seeded.error;
+  const Json opened = Json::parse(
+      bt::harness().query("SELECT settings::text AS s FROM app_public.online_settings WHERE store_id = $1", {store})[0]["s"]
+          .get<std::string>());
+  EXPECT_EQ(opened["delivery_fees"], Json::parse("[3.5, 5.0, 7.5]")) << opened.dump();
+  EXPECT_EQ(opened["by_distance"], Json::parse("[2.0, 4.0]")) << opened.dump();
+  EXPECT_EQ(opened["store_radius"], "8") << opened.dump();
+  EXPECT_FALSE(opened.contains("online_delivery_fee")) << opened.dump();
+
+  // 140 Oak Street is 1100 m (0.7 mi) from the demo's 1 Market Street.
+  Json open = opened;
+  open.erase("store_hours");  // any hour of the test's day
+  const auto deliveryTo140Oak = [] {
+    Json args = request(std::nullopt, "delivery", {ramen()});
+    args["p_data"]["data"]["customer"].update(
+        Json{{"addr1", "140 Oak Street"}, {"addr2", ""}, {"city", "Springfield"}, {"state", "CA"}, {"zip", "94000"}});
+    return args;
+  };
+  const auto feeOf = [](const bt::Reply& r) {
+    for (const Json& f : r.json().value("fees", Json::array()))
+      if (f.value("key", "") == "delivery") return f.value("amount", std::string());
+    return std::string("none");
+  };
+  Json unpublished = open;
+  for (const char* key : {"delivery_fees", "by_distance", "store_radius"}) unpublished.erase(key);
+  Json withTiers = demoFees();
+  for (const char* key : {"delivery_fee", "by_distance", "store_radius"}) withTiers[key] = demoFeeDoc[key];
+  struct Case {
+    const char* name;
+    Json settings, fees;
+    int status;
+    std::string fee;
+  };
+  const std::vector<Case> cases = {
+      {"the settings the store opened with", open, demoFees(), 200, "3.50"},
+      {"nothing published, the fee document's tiers", unpublished, withTiers, 200, "3.50"},
+      {"no fee published nor in the fee document", unpublished, demoFees(), 400, ""},
+  };
+  for (const Case& c : cases) {
+    publish(c.settings, c.fees);
+    const bt::Reply q = quote(deliveryTo140Oak());
+    ASSERT_EQ(q.status, c.status) << c.name << ": " << q.body.toStdString();
+    if (c.status == 200) {
+      EXPECT_EQ(feeOf(q), c.fee) << c.name << ": " << q.body.toStdString();
+    } else {
+      EXPECT_EQ(message(q), "delivery fees are not published: please choose pickup") << c.name;
     }
   }
 }

@@ -1,9 +1,13 @@
 // Realtime over a real WebSocket, storage and functions, against the real cluster.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QWebSocket>
 
 #include "backend/gateway/test/fixtures.h"
+#include "backend/gateway/test/raw_connection.h"
 
 using namespace kestrio::backend::testing;
 
@@ -232,6 +236,46 @@ TEST(Realtime, ProtocolTwoJoinsReceivesChangesAndAnswersHeartbeatsInArrays) {
   // An object message is not this socket's language: ignored, as any non-message is.
   ws.send(Json{{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", Json::object()}, {"ref", "9"}});
   for (const Json& m : ws.drain(300)) EXPECT_TRUE(m.is_array() && m[1] != "9") << m.dump();
+}
+
+// A message past 64 KB is not read: the socket is closed with 1009 and the gateway holds
+// none of it. One within the bound (a join with a long filter would be) is answered.
+TEST(Realtime, AMessagePastTheBoundClosesTheSocketWith1009) {
+  auto heartbeat = [](qsizetype padding) {
+    return QString::fromStdString(Json{
+        {"topic", "phoenix"},
+        {"event", "heartbeat"},
+        {"payload", {{"pad", std::string(padding, 'p')}}},
+        {"ref", "big"}}.dump());
+  };
+  {
+    WsClient ws(wsUrl());
+    ASSERT_TRUE(ws.connected());
+    ws.send(Json::parse(heartbeat(60 * 1024).toStdString()));
+    Json reply = ws.waitFor([](const Json& m) { return m.value("ref", Json()) == "big"; });
+    EXPECT_EQ(reply.value("event", ""), "phx_reply") << "a 60 KB message is answered";
+  }
+  const long long before = processMemoryKb(harness().gatewayPid());
+  ASSERT_GT(before, 0);
+  QWebSocket ws;
+  // Runs events until the socket's state is no longer from, or the time is up.
+  auto waitLeaving = [&ws](QAbstractSocket::SocketState from, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (ws.state() == from && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  };
+  ws.open(QUrl(wsUrl()));
+  waitLeaving(QAbstractSocket::ConnectingState, 5000);
+  ASSERT_EQ(ws.state(), QAbstractSocket::ConnectedState);
+  bool answered = false;
+  QObject::connect(&ws, &QWebSocket::textMessageReceived, [&](const QString&) { answered = true; });
+  ws.sendTextMessage(heartbeat(1 << 20));
+  waitLeaving(QAbstractSocket::ConnectedState, 10000);
+  waitLeaving(QAbstractSocket::ClosingState, 5000);
+  EXPECT_NE(ws.state(), QAbstractSocket::ConnectedState) << "still open after a 1 MB message";
+  EXPECT_EQ(ws.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+  EXPECT_FALSE(answered);
+  EXPECT_LT(processMemoryKb(harness().gatewayPid()) - before, 4 * 1024) << "kB the gateway grew by";
 }
 
 TEST(Realtime, UnknownProtocolVersionIsRefused) {

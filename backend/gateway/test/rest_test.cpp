@@ -10,10 +10,15 @@
 
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/test/fixtures.h"
+#include "backend/gateway/test/raw_connection.h"
 
 using namespace kestrio::backend::testing;
 
 namespace {
+
+// This program's gateway takes at most 200 connections from one address (set before the
+// harness starts it).
+[[maybe_unused]] const bool kConnectionsPerAddress = qputenv("KESTRIO_CONNECTIONS_PER_ADDRESS", "200");
 
 QString q(const QString& s) { return QString::fromUtf8(QUrl::toPercentEncoding(s)); }
 
@@ -708,9 +713,9 @@ Json restReadersStats() {
 
 }  // namespace
 
-// The gateway reads the common requests itself and leaves the others (here: HTTP/1.0
-// ones) to Qt HttpServer: both give the same answers, byte for byte, and a connection
-// whose request the gateway leaves goes on being answered.
+// The gateway reads the common requests with its plain reader and the others (here:
+// HTTP/1.0 ones) head first and then their body: both give the same answers, byte for
+// byte, and a connection goes on being answered after a request of the other kind.
 TEST(RestReaders, BothReadersAnswerAlike) {
   const Tenants& t = tenants();
   const QByteArray store = t.storeA.toUtf8();
@@ -748,8 +753,7 @@ TEST(RestReaders, BothReadersAnswerAlike) {
     const Json after = restReadersStats();
     EXPECT_EQ(after["plain_requests"].get<long long>() - before["plain_requests"].get<long long>(), 2)
         << c.name << ": this one and the stats request";
-    EXPECT_EQ(after["connections_to_qt"].get<long long>() - before["connections_to_qt"].get<long long>(), 1)
-        << c.name;
+    EXPECT_EQ(after["framed_requests"].get<long long>() - before["framed_requests"].get<long long>(), 1) << c.name;
   }
   // Row-level security holds on either reader: the other tenant reads no row of A's.
   EXPECT_TRUE(answers["another tenant's row"].startsWith("HTTP/1.1 200 "));
@@ -766,73 +770,47 @@ TEST(RestReaders, BothReadersAnswerAlike) {
   EXPECT_TRUE(answers[key.name].contains("\"name\":\"Store A\"")) << answers[key.name].toStdString();
   EXPECT_EQ(one.answer(), answers[key.name]) << "first";
   EXPECT_EQ(one.answer(), answers[rpc.name]) << "second";
-  EXPECT_EQ(one.answer(), answers["no route"]) << "third, read by Qt HttpServer";
+  EXPECT_EQ(one.answer(), answers["no route"]) << "third, read head first";
   one.write(first);
-  EXPECT_EQ(one.answer(), answers[key.name]) << "after the hand-over";
+  EXPECT_EQ(one.answer(), answers[key.name]) << "after it";
+}
+
+// Requests in the forms the plain reader leaves, as the first of a connection and after
+// another: bare line feeds, an Upgrade the gateway does not take, an escape in the path.
+// Each is read and answered as its plain form is.
+TEST(RestReaders, OtherFormsAreReadFirstOrLater) {
+  const QByteArray plain = restReadersRequest("GET", "/rest/v1/stores?select=id", "HTTP/1.1", {}, {});
+  const struct {
+    const char* name;
+    QByteArray request;
+  } cases[] = {
+      {"bare line feeds", "GET /rest/v1/stores?select=id HTTP/1.1\nHost: 127.0.0.1\n\n"},
+      {"an upgrade to another protocol",
+       "GET /rest/v1/stores?select=id HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: h2c\r\n\r\n"},
+      {"an escape in the path", "GET /rest/v1/st%6Fres?select=id HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
+  };
+  RestReadersConnection reference;
+  ASSERT_TRUE(reference.ready());
+  reference.write(plain);
+  const QByteArray want = reference.answer();
+  ASSERT_TRUE(want.startsWith("HTTP/1.1 401 ")) << want.toStdString();
+  for (const auto& c : cases) {
+    RestReadersConnection first, later;
+    ASSERT_TRUE(first.ready() && later.ready()) << c.name;
+    first.write(c.request);
+    EXPECT_EQ(first.answer(), want) << c.name << ", first";
+    later.write(plain + c.request);
+    EXPECT_EQ(later.answer(), want) << c.name << ", before it";
+    EXPECT_EQ(later.answer(), want) << c.name << ", after a plain one";
+  }
 }
 
 namespace {
 
-// A raw connection to the gateway, for bodies the HTTP client would send whole.
-class RawConnection {
- public:
-  RawConnection() {
-    socket_.connectToHost("127.0.0.1", static_cast<quint16>(QUrl(harness().url()).port()));
-    socket_.waitForConnected(5000);
-  }
-  bool send(const QByteArray& bytes) {
-    socket_.write(bytes);
-    while (socket_.bytesToWrite() > 0)
-      if (!socket_.waitForBytesWritten(5000)) return false;
-    return true;
-  }
-  // The answer's head and body, once whole (or what came before the timeout); from
-  // skips the bytes of earlier answers.
-  QByteArray answer(int timeoutMs = 5000, qsizetype from = 0) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-      // What came while the request was written is buffered already.
-      got_ += socket_.readAll();
-      const QByteArray mine = got_.mid(from);
-      const qsizetype end = mine.indexOf("\r\n\r\n");
-      if (end >= 0) {
-        const QByteArray head = mine.left(end).toLower();
-        const qsizetype at = head.indexOf("content-length: ");
-        const qsizetype length = at < 0 ? 0 : head.mid(at + 16, head.indexOf("\r\n", at) - at - 16).toLongLong();
-        if (mine.size() >= end + 4 + length) return mine;
-      }
-      socket_.waitForReadyRead(100);
-    }
-    return got_.mid(from);
-  }
-  // What has come so far, without waiting for more.
-  QByteArray poll() {
-    socket_.waitForReadyRead(1);
-    got_ += socket_.readAll();
-    return got_;
-  }
-  QTcpSocket& socket() { return socket_; }
+// The gateway's resident memory in kB.
+long long gatewayMemoryKb() { return processMemoryKb(harness().gatewayPid()); }
 
- private:
-  QTcpSocket socket_;
-  QByteArray got_;
-};
-
-// The gateway's resident memory in kB, from its /proc entry.
-long long gatewayMemoryKb() {
-  QFile status(QString("/proc/%1/status").arg(harness().gatewayPid()));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-  return -1;
-}
-
-QByteArray postHead(const QString& path, const QByteArray& framing) {
-  return "POST " + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + harness().serviceKey().toUtf8() +
-         "\r\nAuthorization: Bearer " + harness().serviceKey().toUtf8() +
-         "\r\nContent-Type: application/octet-stream\r\n" + framing + "\r\n\r\n";
-}
+QByteArray postHead(const QString& path, const QByteArray& framing) { return serviceRequestHead(path, framing); }
 
 }  // namespace
 
@@ -896,16 +874,15 @@ TEST(BodyBounds, AStatedLengthOverTheBoundIsRefusedBeforeTheBody) {
   }
 }
 
-// A kept-alive connection whose first request the gateway's own reader leaves to Qt
-// HttpServer (an escape in the path) is still read head before body: its next request,
-// a guest order declaring a gigabyte, is refused at its own route's bound before any of
-// the body is buffered; and 60 such connections at once leave the gateway within a few
-// MB of where it was.
-TEST(BodyBounds, EveryRequestOfAConnectionLeftToQtIsBoundedByItsRoute) {
+// A kept-alive connection whose first request the plain reader leaves (an escape in the
+// path) is still read head before body: its next request, a guest order declaring a
+// gigabyte, is refused at its own route's bound before any of the body is buffered; and
+// 60 such connections at once leave the gateway within a few MB of where it was.
+TEST(BodyBounds, EveryRequestOfAKeptConnectionIsBoundedByItsRoute) {
   const QByteArray first = "GET /functions/v1/x%41 HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
                            harness().anonKey().toUtf8() + "\r\n\r\n";
   const QByteArray huge = postHead("/functions/v1/guest-order", "Content-Length: 1073741824");
-  auto handedToQt = [&](RawConnection& raw) {
+  auto notPlain = [&](RawConnection& raw) {
     if (!raw.send(first)) return QByteArray("(not sent)");
     return raw.answer();
   };
@@ -914,7 +891,7 @@ TEST(BodyBounds, EveryRequestOfAConnectionLeftToQtIsBoundedByItsRoute) {
     const long long before = gatewayMemoryKb();
     ASSERT_GT(before, 0);
     RawConnection raw;
-    QByteArray answered = handedToQt(raw);
+    QByteArray answered = notPlain(raw);
     ASSERT_TRUE(answered.startsWith("HTTP/1.1 404 ")) << answered.left(300).toStdString();
     // More requests on it, one with a body, each answered in turn.
     const QByteArray small = "POST /functions/v1/y%41 HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
@@ -932,12 +909,12 @@ TEST(BodyBounds, EveryRequestOfAConnectionLeftToQtIsBoundedByItsRoute) {
     EXPECT_LT(gatewayMemoryKb() - before, 4 * 1024) << "kB the gateway grew by";
   }
   // 60 at once, each sending 1 MB of the declared body before its answer is read: the
-  // bound here (16 MB) is what Qt HttpServer would hold of two connections' bodies.
+  // bound here (16 MB) is what a reader keeping those bodies would hold of sixteen.
   const long long before = gatewayMemoryKb();
   std::vector<std::unique_ptr<RawConnection>> many;
   for (int i = 0; i < 60; ++i) {
     many.push_back(std::make_unique<RawConnection>());
-    const QByteArray first = handedToQt(*many.back());
+    const QByteArray first = notPlain(*many.back());
     ASSERT_TRUE(first.startsWith("HTTP/1.1 404 ")) << i;
     answered[many.back().get()] = first.size();
   }
@@ -946,6 +923,83 @@ TEST(BodyBounds, EveryRequestOfAConnectionLeftToQtIsBoundedByItsRoute) {
   for (auto& raw : many) refused += raw->answer(5000, answered[raw.get()]).startsWith("HTTP/1.1 413 ") ? 1 : 0;
   EXPECT_EQ(refused, 60);
   EXPECT_LT(gatewayMemoryKb() - before, 16 * 1024) << "kB the gateway grew by";
+}
+
+// A chunked body after a first request the plain reader leaves is read up to its route's
+// bound and refused at the chunk that would pass it; what the client goes on sending is
+// dropped as it comes, never kept. 60 connections, each sending a guest order in 1 MB
+// chunks past its 2 MB bound in turn, leave either server (the project's and a functions
+// server of its own) within 16 MB of where it was.
+TEST(BodyBounds, ChunkedBodiesPastTheBoundAreDroppedNotKept) {
+  kestrio::backend::BackendHarness::Server functions = harness().startFunctionsServer({});
+  ASSERT_GT(functions.pid, 0) << functions.output.toStdString();
+  struct Target {
+    const char* what;
+    QString url;
+    int pid;
+  };
+  const Target targets[] = {{"serve", harness().url(), harness().gatewayPid()},
+                            {"functions", functions.url, functions.pid}};
+  const QByteArray first =
+      "GET /functions/v1/x%41 HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + harness().anonKey().toUtf8() + "\r\n\r\n";
+  const QByteArray piece = "100000\r\n" + QByteArray(1 << 20, 'x') + "\r\n";
+  for (const Target& target : targets) {
+    SCOPED_TRACE(target.what);
+    const long long before = processMemoryKb(target.pid);
+    ASSERT_GT(before, 0);
+    std::vector<std::unique_ptr<RawConnection>> many;
+    std::vector<qsizetype> answered;
+    for (int i = 0; i < 60; ++i) {
+      many.push_back(std::make_unique<RawConnection>(target.url));
+      ASSERT_TRUE(many.back()->send(first)) << i;
+      const QByteArray reply = many.back()->answer();
+      ASSERT_TRUE(reply.startsWith("HTTP/1.1 404 ")) << i << ": " << reply.left(300).toStdString();
+      answered.push_back(reply.size());
+    }
+    int refused = 0;
+    for (int i = 0; i < 60; ++i) {
+      RawConnection& raw = *many[i];
+      raw.send(postHead("/functions/v1/guest-order", "Transfer-Encoding: chunked"));
+      for (int p = 0; p < 4; ++p) raw.send(piece);
+      const QByteArray reply = raw.answer(5000, answered[i]);
+      refused += reply.startsWith("HTTP/1.1 413 ") && reply.contains("the order is too large") ? 1 : 0;
+    }
+    EXPECT_EQ(refused, 60);
+    EXPECT_LT(processMemoryKb(target.pid) - before, 16 * 1024) << "kB the server grew by";
+  }
+  harness().stopServer(functions);
+}
+
+// One address holds at most the connections the settings allow (200 here): the next is
+// answered 429 and closed before a request is read, another address is served meanwhile,
+// and a connection that goes makes room.
+TEST(ConnectionBounds, OneAddressHoldsAtMostItsConnections) {
+  const QByteArray request = "GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  // Each kept alive after an answer, as a client between requests keeps it.
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 200; ++i) {
+    held.push_back(std::make_unique<RawConnection>(QString(), "127.0.0.4"));
+    ASSERT_TRUE(held.back()->send(request)) << i;
+    ASSERT_TRUE(held.back()->answer().startsWith("HTTP/1.1 404 ")) << i;
+  }
+  RawConnection over(QString(), "127.0.0.4");
+  const QByteArray refused = over.answer();
+  EXPECT_TRUE(refused.startsWith("HTTP/1.1 429 ")) << refused.left(300).toStdString();
+  EXPECT_TRUE(refused.contains("Too many connections from this address")) << refused.toStdString();
+  EXPECT_TRUE(over.closedByServer(5000));
+  RawConnection other(QString(), "127.0.0.5");
+  ASSERT_TRUE(other.send(request));
+  EXPECT_TRUE(other.answer().startsWith("HTTP/1.1 404 ")) << "another address is served";
+  held.pop_back();
+  // The gateway hears of the close in its own time: a new one is refused until then.
+  bool fits = false;
+  for (int i = 0; i < 50 && !fits; ++i) {
+    RawConnection next(QString(), "127.0.0.4");
+    next.send(request);
+    fits = next.answer(1000).startsWith("HTTP/1.1 404 ");
+    if (!fits) QThread::msleep(100);
+  }
+  EXPECT_TRUE(fits) << "refused though a connection went";
 }
 
 // Bodies being read are held against a budget per client address: 30 connections from

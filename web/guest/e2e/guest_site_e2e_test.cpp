@@ -450,6 +450,15 @@ TEST_F(GuestSiteEndToEnd, TryDemoFillsACartAndTakesNoOrder) {
   EXPECT_EQ(printed, 0u) << "the demo copy sends nothing to a kitchen";
 }
 
+// A phone left open at a table: the table named once, items counted without the note, a
+// missing choice opened before Send, another guest's round in the open cart before Pay,
+// Back from the card form to the cart; online, a delivery's fee row in 日本語.
+TEST_F(GuestSiteEndToEnd, APhoneLeftOpenShowsTheBackendsOrderAndBackClosesTheTopLayer) {
+  runScript("phone_left_open.mjs", onlineStore(Json{{"allow_customer_note", true},
+                                                    {"online_require_otp", false},
+                                                    {"table_names", {{"T51", "Table 9"}}}}));
+}
+
 // A guest who never signs in orders a delivery with its distance fee.
 TEST_F(GuestSiteEndToEnd, AnonymousDeliveryWithItsDistanceFee) {
   if (dayEnding()) GTEST_SKIP() << kDayEnding;

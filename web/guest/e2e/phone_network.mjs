@@ -12,7 +12,7 @@ const site = new URL(process.env.KESTRIO_SITE_URL);
 const store = process.env.KESTRIO_STORE_ID;
 const lanHost = "kestrio-lan.test";
 const lan = `http://${lanHost}:${site.port}`;
-const offline = "No connection: we'll send your order when you're back online";
+const replyLost = "The payment's answer did not arrive. Tap Pay again once you are online: the same payment is checked, never charged twice";
 
 // Screenshots only when asked for (KESTRIO_SCREENS_DIR).
 async function shot(page, name) {
@@ -96,7 +96,7 @@ try {
   await page.getByTestId("bottom-bar").click();
   await page.getByTestId("pay-card").click();
   await payInCardForm(page);
-  await snackSays(page, offline);
+  await snackSays(page, replyLost);
   const lost = await askJson(`charges ${first}`);
   check(lost.count === 1 && lost.placed === 0, `the lost reply's charge was made once and not yet placed (${JSON.stringify(lost)})`);
   await page.getByTestId("pay-card").click();

@@ -6,7 +6,8 @@ import { render } from "preact";
 import { useEffect, useState } from "preact/hooks";
 import "virtual:kestrio-theme.css";
 import "./app.css";
-import { warmBackend } from "./backend/client";
+import { afterShown, warmBackend } from "./backend/client";
+import faviconUrl from "./favicon.svg?url";
 import { languageShown, t, uiLanguages, useLanguage } from "./l10n/l10n";
 import { GuestOrderSession } from "./order/session";
 import { demoStoreId, StoreContext } from "./order/store_context";
@@ -35,6 +36,16 @@ export function parseRoute(path: string, search: string): Route {
 // on the online site and the tip page.
 function pageTheme(page: Route["page"], storeTheme: string): string {
   return page === "online" || page === "tip" ? "online" : storeTheme;
+}
+
+// The tab's icon once the page has shown: no request of the first draw.
+function addIcon(): void {
+  if (document.querySelector('link[rel="icon"]')) return;
+  const link = document.createElement("link");
+  link.rel = "icon";
+  link.type = "image/svg+xml";
+  link.href = faviconUrl;
+  document.head.appendChild(link);
 }
 
 const publicBoxName = (storeId: string) => `store_${storeId}_public`;
@@ -82,7 +93,9 @@ function PublicStore({ storeId, boxName, page, code, table = null, children }: {
   }, [opening]);
   useNotifier(state?.ctx ?? null);
   useEffect(() => {
-    if (state) warmBackend();
+    if (!state) return;
+    warmBackend();
+    afterShown(addIcon);
   }, [!!state]);
   useEffect(() => {
     if (!state) return;

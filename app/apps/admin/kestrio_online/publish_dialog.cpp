@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/domain/orders/guest_order_rules.h"
 #include "app/domain/orders/order_temp.h"
 #include "app/platform/supabase/postgrest_query.h"
 #include "app/platform/supabase/supabase_client.h"
@@ -217,6 +218,7 @@ QCoro::Task<> PublishDialog::_loadData() {
     if (auto s = publishDialogStamp(row.value("order_template_last_synced_at", Json()))) templateStamp_ = s;
     if (auto s = publishDialogStamp(row.value("settings_last_synced_at", Json()))) settingsStamp_ = s;
     const Json settings = row.value("settings", Json());
+    recordSettings_ = settings;
     if (!settings.is_null()) online_admin::applyRecordSettings(values_, settings);
   } catch (const std::exception& error) {
     qWarning().noquote() << QStringLiteral("Error loading publish data: ") + QString::fromUtf8(error.what());
@@ -354,6 +356,7 @@ QCoro::Task<> PublishDialog::_publishSettings() {
   }
   if (error.isEmpty()) {
     settingsStamp_ = QDateTime::currentDateTime();
+    recordSettings_ = settings;
     say(t("online_publish_settings_done"), true);
   } else {
     say(t("online_publish_error", error), false);
@@ -709,7 +712,17 @@ void PublishDialog::buildPublicSettings(QVBoxLayout* column) {
     const QString radius = fees.contains("store_radius") ? online_admin::recordText(fees["store_radius"]) : QString();
     if (!radius.isEmpty())
       lines->addWidget(publishDialogLabel(t("online_publish_radius", radius), card, "caption", "radiusText"));
+    // Whether the published settings hold these tiers, not only the Tax & Fee page.
+    bool published = recordSettings_.is_object();
+    const Json sent = guest_order::publishedDeliveryFees(fees);
+    for (const auto& [key, value] : sent.items())
+      published = published && recordSettings_.contains(key) && recordSettings_[key] == value;
+    lines->addWidget(publishDialogLabel(
+        published ? t("online_publish_tiers_published") : t("online_publish_tiers_unpublished"), card, "caption",
+        "tiersState"));
     column->addWidget(card);
+  } else if (values_.deliveryFee.trimmed().isEmpty()) {
+    column->addWidget(publishDialogLabel(t("online_publish_no_delivery_fee"), body_, "caption", "noDeliveryFee"));
   }
   column->addWidget(publishDialogLabel(t("online_publish_tips"), body_, "strong"));
   auto* tips = new QLineEdit(values_.tipPresets, body_);

@@ -91,6 +91,7 @@ class PublishDialog : public QDialog {
   std::optional<QDateTime> menuStamp_;
   std::optional<QDateTime> templateStamp_;
   std::optional<QDateTime> settingsStamp_;
+  Json recordSettings_;  // the public settings as published (the record's, or the last publish)
   bool menuPublishing_ = false;
   bool templatePublishing_ = false;
   bool settingsPublishing_ = false;

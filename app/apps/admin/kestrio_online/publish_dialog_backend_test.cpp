@@ -112,11 +112,19 @@ TEST_F(PublishOnline, TheRecordAndTheStoreDocumentsShow) {
   EXPECT_EQ(texts("storeGeoMissing").size(), 1);
   EXPECT_EQ(texts("tiersText"), QStringList{"$3.00 within 2 mi  ·  $5.00 beyond"});
   EXPECT_EQ(texts("radiusText"), QStringList{"Max delivery radius: 8 mi"});
+  // The tiers shown are the Tax & Fee page's; the published settings do not hold them yet.
+  EXPECT_EQ(texts("tiersState"), QStringList{"Not in the published settings yet: the backend charges them from Tax & "
+                                             "Fee; Publish sends them with the settings"});
   const auto names = dialog->body()->findChildren<QLineEdit*>("feeName");
   ASSERT_EQ(names.size(), 1);
   EXPECT_EQ(names[0]->text(), "Online Fee");
   EXPECT_EQ(dialog->body()->findChildren<QLineEdit*>("feeValue")[0]->text(), "2.50");
   EXPECT_EQ(dialog->body()->findChild<QCheckBox*>("pay_before_order"), nullptr) << "hidden with card payment off";
+  publish("settings");
+  waitUntil([&] { return !dialog->publishing("settings"); });
+  settleAdminPage();
+  EXPECT_EQ(texts("tiersState"), QStringList{"Published: guests' deliveries are charged these fees"});
+  EXPECT_EQ(row()["settings"]["delivery_fees"], Json::parse("[3, 5]"));
 }
 
 TEST_F(PublishOnline, PublishesStoreTheirPartsAndKeepTheChannels) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/apps/admin/common/typed_setting.h"
+#include "app/domain/orders/guest_order_rules.h"
 
 namespace kestrio::online_admin {
 namespace {
@@ -158,10 +159,8 @@ Json buildOnlineSettings(const Json& storeData, const Json& feesData, int prepTi
   out["online_fees"] = values.fees.is_array() ? values.fees : Json::array();
   out["online_cd"] = values.cashDiscount;
   out["online_delivery_fee"] = values.deliveryFee.toStdString();
-  if (const Json& fees = publishRulesAt(feesData, "delivery_fee"); fees.is_array()) out["delivery_fees"] = fees;
-  if (const Json& bounds = publishRulesAt(feesData, "by_distance"); bounds.is_array()) out["by_distance"] = bounds;
-  if (const Json& radius = publishRulesAt(feesData, "store_radius"); !radius.is_null())
-    out["store_radius"] = recordText(radius).toStdString();
+  const Json deliveryFees = guest_order::publishedDeliveryFees(feesData);
+  for (const auto& [key, value] : deliveryFees.items()) out[key] = value;
   out["tip_presets"] = values.tipPresets.toStdString();
   out["allow_customer_note"] = values.allowCustomerNote;
   if (!values.gallery.empty()) {

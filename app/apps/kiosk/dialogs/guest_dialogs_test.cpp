@@ -113,20 +113,49 @@ TEST(TipDialogTest, NoTipCancelAndTexts) {
   auto* d = new TipDialog(&s.host, TipDialogCopy::selfService, {}, 50, &s.clock);
   auto task = TipDialog::run(d);
   EXPECT_EQ(d->continueButton()->text(), "Continue to Payment");
-  // Its one figure is the amount due, named so, not a subtotal.
-  ASSERT_NE(d->findChild<QLabel*>(QStringLiteral("guestTipAmountDue")), nullptr);
-  EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("guestTipAmountDue"))->text(), "Amount Due: $50.00");
+  // Its one figure is what the presets are worked out on: the subtotal.
+  ASSERT_NE(d->findChild<QLabel*>(QStringLiteral("guestTipSubtotal")), nullptr);
+  EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("guestTipSubtotal"))->text(), "Subtotal: $50.00");
   d->field()->setText("12");
   d->noTipButton()->click();
   EXPECT_EQ(guestDialogResult(task), std::optional<double>(0.0)) << "whatever the field holds";
 
-  auto* ja = new TipDialog(&s.host, TipDialogCopy::handheld, {}, 50, &s.clock,
-                           l10n::localizationsForCode(QStringLiteral("ja")));
-  auto jaTask = TipDialog::run(ja);
-  EXPECT_EQ(ja->continueButton()->text(), "お支払いへ進む");
-  EXPECT_EQ(ja->findChild<QLabel*>(QStringLiteral("guestTipAmountDue"))->text(), "お支払い金額: $50.00");
-  ja->cancelButton()->click();
-  EXPECT_EQ(guestDialogResult(jaTask), std::nullopt);
+  // Each copy speaks the screen's language, the kiosk's as the handheld's.
+  for (TipDialogCopy copy : {TipDialogCopy::handheld, TipDialogCopy::selfService}) {
+    auto* ja = new TipDialog(&s.host, copy, {}, 50, &s.clock, l10n::localizationsForCode(QStringLiteral("ja")));
+    auto jaTask = TipDialog::run(ja);
+    EXPECT_EQ(ja->continueButton()->text(), "お支払いへ進む");
+    EXPECT_EQ(ja->findChild<QLabel*>(QStringLiteral("guestTipSubtotal"))->text(), "小計: $50.00");
+    ja->cancelButton()->click();
+    EXPECT_EQ(guestDialogResult(jaTask), std::nullopt);
+  }
+}
+
+// Nobody chose: the dialog ends as Cancel, with no tip, whatever the field shows.
+TEST(TipDialogTest, TheCountdownEndsAsCancel) {
+  struct Case {
+    const char* name;
+    TipDialogCopy copy;
+    const char* language;
+    const char* tenLeft;
+  };
+  const Case cases[] = {
+      {"kiosk, English", TipDialogCopy::selfService, "en", "Auto-closing in 10s"},
+      {"kiosk, Chinese", TipDialogCopy::selfService, "zh", "10秒后自动关闭"},
+      {"handheld, Korean", TipDialogCopy::handheld, "ko", "10초 후 자동 닫기"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GuestDialogStage s;
+    auto* d =
+        new TipDialog(&s.host, c.copy, {}, 20, &s.clock, l10n::localizationsForCode(QString::fromLatin1(c.language)));
+    auto task = TipDialog::run(d);
+    EXPECT_EQ(d->field()->text(), "3.60") << "the highlighted preset";
+    s.clock.advanceSecs(50);
+    EXPECT_EQ(d->countdownText(), QString::fromUtf8(c.tenLeft));
+    s.clock.advanceSecs(10);
+    EXPECT_EQ(guestDialogResult(task), std::nullopt);
+  }
 }
 
 TEST(TipDialogTest, TheCountdown) {
@@ -137,7 +166,7 @@ TEST(TipDialogTest, TheCountdown) {
   EXPECT_EQ(d->countdownText(), "") << "16 left";
   s.clock.advanceSecs(1);
   EXPECT_EQ(d->countdownText(), "Auto-closing in 15s");
-  // A touch starts it again.
+  // A touch starts it again; a typed tip is still no choice once the time is up.
   QTest::keyClicks(d->field(), "x");
   d->field()->setText("5");
   EXPECT_EQ(d->countdownText(), "");
@@ -145,15 +174,7 @@ TEST(TipDialogTest, TheCountdown) {
   EXPECT_EQ(d->countdownText(), "Auto-closing in 1s");
   EXPECT_FALSE(d->outcome()->done());
   s.clock.advanceSecs(1);
-  EXPECT_EQ(guestDialogResult(task), std::optional<double>(5.0));
-
-  // Untouched: the highlighted tip, in the handheld copy's words.
-  auto* h = new TipDialog(&s.host, TipDialogCopy::handheld, {}, 20, &s.clock);
-  auto handheld = TipDialog::run(h);
-  s.clock.advanceSecs(50);
-  EXPECT_EQ(h->countdownText(), "Auto-confirming in 10s");
-  s.clock.advanceSecs(10);
-  EXPECT_EQ(guestDialogResult(handheld), std::optional<double>(3.6));
+  EXPECT_EQ(guestDialogResult(task), std::nullopt);
 }
 
 TEST(TipDialogTest, AButtonAndTheCountdownCloseOnce) {
@@ -212,18 +233,20 @@ TEST(SignatureDialogTest, ConfirmFollowsTheStrokes) {
   EXPECT_EQ(png.size(), padSize * 2);
 }
 
-TEST(SignatureDialogTest, TheCountdownClosesWithoutBytes) {
+// The end of the countdown is nobody's act: no signature, drawn or not, and no tip.
+TEST(SignatureDialogTest, TheCountdownClosesUnsignedAndWithoutATip) {
   GuestSignatureStage s;
   s.open(true);
   EXPECT_EQ(s.dialog->tipField()->text(), "3.60");
+  s.tap();
   s.clock.advanceSecs(45);
   EXPECT_EQ(s.dialog->countdownText(), "Auto-closing in 15s");
   s.clock.advanceSecs(15);
   const SignatureResult r = s.result();
-  EXPECT_FALSE(r.signature.has_value());
-  EXPECT_EQ(r.tip, 3.6);
+  EXPECT_FALSE(r.signature.has_value()) << "drawn but never confirmed";
+  EXPECT_EQ(r.tip, 0.0) << "not the preselected 18 %";
 
-  // Without tips the tip is 0, and a long stroke does not hold the countdown.
+  // A long stroke does not hold the countdown.
   GuestSignatureStage plain;
   plain.open(false);
   QTest::mousePress(plain.dialog->pad(), Qt::LeftButton, {}, QPoint(10, 10));
@@ -231,9 +254,9 @@ TEST(SignatureDialogTest, TheCountdownClosesWithoutBytes) {
   QTest::mouseMove(plain.dialog->pad(), QPoint(60, 30));
   plain.clock.advanceSecs(30);
   EXPECT_TRUE(plain.dialog->outcome()->done()) << "60 s after the stroke began";
-  const SignatureResult signedOnly = plain.result();
-  EXPECT_TRUE(signedOnly.signature.has_value()) << "the countdown confirms what is drawn";
-  EXPECT_EQ(signedOnly.tip, 0.0);
+  const SignatureResult timedOut = plain.result();
+  EXPECT_FALSE(timedOut.signature.has_value());
+  EXPECT_EQ(timedOut.tip, 0.0);
 }
 
 TEST(SignatureDialogTest, TipChipsFieldAndTotal) {

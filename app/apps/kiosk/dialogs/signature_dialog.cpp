@@ -83,12 +83,14 @@ void SignaturePad::mouseMoveEvent(QMouseEvent* event) {
 void SignaturePad::mouseReleaseEvent(QMouseEvent*) { drawing_ = false; }
 
 SignatureDialog::SignatureDialog(QWidget* over, SignatureDialogCopy copy, bool showTip, std::vector<double> percents,
-                                 double amount, l10n::AppLocalizations texts, TimerFactory* timers)
+                                 double amount, l10n::AppLocalizations texts, TimerFactory* timers,
+                                 std::optional<double> tipBase)
     : GuestDialogFrame(over, copy == SignatureDialogCopy::handheld ? 400 : 520, timers),
       copy_(copy),
       showTip_(showTip),
       percents_(showTip ? guest_tip::presets(percents) : std::vector<double>()),
       amount_(showTip ? amount : 0),
+      tipBase_(showTip ? tipBase.value_or(amount) : 0),
       texts_(texts) {
   setObjectName(QStringLiteral("guestSignatureDialog"));
   const bool handheld = copy_ == SignatureDialogCopy::handheld;
@@ -124,14 +126,14 @@ SignatureDialog::SignatureDialog(QWidget* over, SignatureDialogCopy copy, bool s
   column->addWidget(countdown_);
 
   if (showTip_) {
-    auto* amountLine = new QLabel(t("amount_label") + QStringLiteral(": ") + guest_tip::moneyShown(amount_), holder);
+    auto* amountLine = new QLabel(t("amount_label") + QStringLiteral(": ") + guest_tip::moneyShown(tipBase_), holder);
     amountLine->setAlignment(Qt::AlignCenter);
     selfServiceTextStyle(amountLine, 15, 500, pal.onSurface);
     column->addWidget(amountLine);
     auto* wrap = new GuestCentredWrap(8, 8);
     for (std::size_t i = 0; i <= percents_.size(); ++i) {
       const bool noTip = i == percents_.size();
-      const double tip = noTip ? 0 : guest_tip::tipForPercent(amount_, percents_[i]);
+      const double tip = noTip ? 0 : guest_tip::tipForPercent(tipBase_, percents_[i]);
       auto* chip = new QPushButton(holder);
       chip->setObjectName(QStringLiteral("guestSignatureChip"));
       chip->setFocusPolicy(Qt::NoFocus);
@@ -232,7 +234,8 @@ SignatureDialog::SignatureDialog(QWidget* over, SignatureDialogCopy copy, bool s
     updateCustomTipFromSelection();
   }
   refresh();
-  startCountdown([this] { refresh(); }, [this] { confirm(); });
+  // Nobody confirmed: no signature (whatever is drawn) and no tip.
+  startCountdown([this] { refresh(); }, [this] { finish(SignatureResult{}); });
 }
 
 QCoro::Task<SignatureResult> SignatureDialog::run(SignatureDialog* dialog) {
@@ -266,7 +269,7 @@ void SignatureDialog::updateCustomTipFromSelection() {
   if (selectedTipIndex_ < 0 || selectedTipIndex_ >= static_cast<int>(percents_.size())) return;
   filling_ = true;
   tipField_->setText(
-      guest_tip::fieldText(guest_tip::tipForPercent(amount_, percents_[static_cast<std::size_t>(selectedTipIndex_)])));
+      guest_tip::fieldText(guest_tip::tipForPercent(tipBase_, percents_[static_cast<std::size_t>(selectedTipIndex_)])));
   filling_ = false;
   paintChips();
 }
@@ -330,12 +333,11 @@ QCoro::Task<std::optional<QByteArray>> showTableSideSignatureDialog(QWidget* ove
   co_return result.signature;
 }
 
-QCoro::Task<std::optional<SignatureResult>> showTableSideSignatureWithTipDialog(QWidget* over,
-                                                                                std::vector<double> percents,
-                                                                                double amount,
-                                                                                l10n::AppLocalizations texts,
-                                                                                TimerFactory* timers) {
-  auto* dialog = new SignatureDialog(over, SignatureDialogCopy::tableside, true, std::move(percents), amount, texts, timers);
+QCoro::Task<std::optional<SignatureResult>> showTableSideSignatureWithTipDialog(
+    QWidget* over, std::vector<double> percents, double amount, l10n::AppLocalizations texts, TimerFactory* timers,
+    std::optional<double> tipBase) {
+  auto* dialog = new SignatureDialog(over, SignatureDialogCopy::tableside, true, std::move(percents), amount, texts,
+                                     timers, tipBase);
   co_return co_await SignatureDialog::run(dialog);
 }
 
@@ -347,8 +349,10 @@ QCoro::Task<std::optional<QByteArray>> showHandheldPaySignatureDialog(QWidget* o
 }
 
 QCoro::Task<std::optional<HandheldSignatureResult>> showHandheldPaySignatureWithTipDialog(
-    QWidget* over, std::vector<double> percents, double amount, l10n::AppLocalizations texts, TimerFactory* timers) {
-  auto* dialog = new SignatureDialog(over, SignatureDialogCopy::handheld, true, std::move(percents), amount, texts, timers);
+    QWidget* over, std::vector<double> percents, double amount, l10n::AppLocalizations texts, TimerFactory* timers,
+    std::optional<double> tipBase) {
+  auto* dialog = new SignatureDialog(over, SignatureDialogCopy::handheld, true, std::move(percents), amount, texts,
+                                     timers, tipBase);
   const SignatureResult result = co_await SignatureDialog::run(dialog);
   co_return HandheldSignatureResult{result.signature, result.tip};
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The guest's signature after an approved card sale: a drawing pad, Clear and Confirm,
 // and in its form with tip the tip chips, the tip field and the total, to tip and sign
-// in one step. Sixty seconds without a touch confirm by themselves; nothing else closes
-// it. One dialog in two looks: the tableside copy (the kiosk's too) and the handheld
-// copy.
+// in one step. Sixty seconds without a touch close it unsigned and without a tip (a
+// drawing nobody confirmed is no signature); nothing else closes it. One dialog in two
+// looks: the tableside copy (the kiosk's too) and the handheld copy.
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -54,8 +54,11 @@ class SignaturePad : public QWidget {
 class SignatureDialog : public GuestDialogFrame {
   Q_OBJECT
  public:
+  // amount: what was charged, the total's start; tipBase: what the presets are worked out
+  // on (the subtotal), the amount when none.
   SignatureDialog(QWidget* over, SignatureDialogCopy copy, bool showTip, std::vector<double> percents, double amount,
-                  l10n::AppLocalizations texts, TimerFactory* timers = nullptr);
+                  l10n::AppLocalizations texts, TimerFactory* timers = nullptr,
+                  std::optional<double> tipBase = std::nullopt);
 
   // Shows the dialog and waits for Confirm or the end of the countdown.
   static QCoro::Task<SignatureResult> run(SignatureDialog* dialog);
@@ -84,6 +87,7 @@ class SignatureDialog : public GuestDialogFrame {
   bool showTip_;
   std::vector<double> percents_;
   double amount_;
+  double tipBase_;
   l10n::AppLocalizations texts_;
   int selectedTipIndex_ = -1;
   bool filling_ = false;
@@ -100,16 +104,14 @@ class SignatureDialog : public GuestDialogFrame {
 // The tableside copy, which the kiosk opens too; texts from the caller's catalogue.
 QCoro::Task<std::optional<QByteArray>> showTableSideSignatureDialog(QWidget* over, l10n::AppLocalizations texts,
                                                                     TimerFactory* timers = nullptr);
-QCoro::Task<std::optional<SignatureResult>> showTableSideSignatureWithTipDialog(QWidget* over,
-                                                                                std::vector<double> percents,
-                                                                                double amount,
-                                                                                l10n::AppLocalizations texts,
-                                                                                TimerFactory* timers = nullptr);
+QCoro::Task<std::optional<SignatureResult>> showTableSideSignatureWithTipDialog(
+    QWidget* over, std::vector<double> percents, double amount, l10n::AppLocalizations texts,
+    TimerFactory* timers = nullptr, std::optional<double> tipBase = std::nullopt);
 // The handheld copy; English without a catalogue.
 QCoro::Task<std::optional<QByteArray>> showHandheldPaySignatureDialog(
     QWidget* over, l10n::AppLocalizations texts = l10n::AppLocalizations(), TimerFactory* timers = nullptr);
 QCoro::Task<std::optional<HandheldSignatureResult>> showHandheldPaySignatureWithTipDialog(
-    QWidget* over, std::vector<double> percents, double amount,
-    l10n::AppLocalizations texts = l10n::AppLocalizations(), TimerFactory* timers = nullptr);
+    QWidget* over, std::vector<double> percents, double amount, l10n::AppLocalizations texts = l10n::AppLocalizations(),
+    TimerFactory* timers = nullptr, std::optional<double> tipBase = std::nullopt);
 
 }  // namespace kestrio

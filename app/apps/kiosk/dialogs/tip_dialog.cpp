@@ -48,18 +48,15 @@ TipDialog::TipDialog(QWidget* over, TipDialogCopy copy, std::vector<double> perc
   setObjectName(QStringLiteral("guestTipDialog"));
   const bool handheld = copy_ == TipDialogCopy::handheld;
   const ui::Palette& pal = ui::paletteOf(over);
-  auto t = [&](const char* key, const char* english) {
-    return handheld ? texts_.text(QString::fromLatin1(key)) : QString::fromLatin1(english);
-  };
+  auto t = [&](const char* key) { return texts_.text(QString::fromLatin1(key)); };
   auto* column = new QVBoxLayout(card());
   column->setContentsMargins(24, 24, 24, 20);
   column->setSpacing(12);
-  auto* title = new QLabel(t("add_tip", "Add a Tip?"), card());
+  auto* title = new QLabel(t("add_tip"), card());
   title->setObjectName(QStringLiteral("guestTipTitle"));
   title->setAlignment(Qt::AlignCenter);
   selfServiceTextStyle(title, 26, 700, pal.onSurface);
   column->addWidget(title);
-  const QString subtotalName = handheld ? texts_.text(QStringLiteral("subtotal")) : QStringLiteral("Subtotal");
   auto figureLine = [&](const QString& name, double money, const char* objectName) {
     auto* line = new QLabel(name + QStringLiteral(": ") + guest_tip::moneyShown(money), card());
     line->setObjectName(QString::fromLatin1(objectName));
@@ -67,15 +64,9 @@ TipDialog::TipDialog(QWidget* over, TipDialogCopy copy, std::vector<double> perc
     selfServiceTextStyle(line, 17, 400, pal.onSurfaceVariant);
     column->addWidget(line);
   };
-  if (figures) {
-    figureLine(subtotalName, figures->subtotal, "guestTipSubtotal");
-    figureLine(handheld ? texts_.text(QStringLiteral("total")) : QStringLiteral("Total"), figures->total,
-               "guestTipTotal");
-  } else {
-    // The one figure is what is due (tax and fees in), not a subtotal.
-    figureLine(handheld ? texts_.text(QStringLiteral("amount_due")) : QStringLiteral("Amount Due"), amount_,
-               "guestTipAmountDue");
-  }
+  // The presets' amount is the subtotal on every screen, as the counter's gratuity.
+  figureLine(t("subtotal"), figures ? figures->subtotal : amount_, "guestTipSubtotal");
+  if (figures) figureLine(t("total"), figures->total, "guestTipTotal");
   countdown_ = new QLabel(card());
   countdown_->setObjectName(QStringLiteral("guestTipCountdown"));
   countdown_->setAlignment(Qt::AlignCenter);
@@ -123,8 +114,7 @@ TipDialog::TipDialog(QWidget* over, TipDialogCopy copy, std::vector<double> perc
   auto* fieldRow = new QHBoxLayout;
   fieldRow->setSpacing(8);
   if (!handheld) fieldRow->addStretch(1);
-  auto* fieldLabel = new QLabel(handheld ? texts_.text(QStringLiteral("tip_amount")) : QStringLiteral("Tip Amount: "),
-                                card());
+  auto* fieldLabel = new QLabel(t("tip_amount"), card());
   selfServiceTextStyle(fieldLabel, 16, 500, pal.onSurface);
   fieldRow->addWidget(fieldLabel);
   field_ = tipDialogField(card(), fieldRow, handheld ? 0 : 120, pal);
@@ -137,11 +127,11 @@ TipDialog::TipDialog(QWidget* over, TipDialogCopy copy, std::vector<double> perc
     paintPresets();
   });
 
-  noTip_ = new QPushButton(t("no_tip", "No Tip"), card());
+  noTip_ = new QPushButton(t("no_tip"), card());
   noTip_->setObjectName(QStringLiteral("guestTipNoTip"));
-  cancel_ = new QPushButton(t("dialog_cancel", "Cancel"), card());
+  cancel_ = new QPushButton(t("dialog_cancel"), card());
   cancel_->setObjectName(QStringLiteral("guestTipCancel"));
-  continue_ = new QPushButton(t("continue_payment", "Continue to Payment"), card());
+  continue_ = new QPushButton(t("continue_payment"), card());
   continue_->setObjectName(QStringLiteral("guestTipContinue"));
   ui::setRole(continue_, "filled");
   continue_->setMinimumHeight(44);
@@ -174,7 +164,8 @@ TipDialog::TipDialog(QWidget* over, TipDialogCopy copy, std::vector<double> perc
 
   selectedIndex_ = guest_tip::initialPreset(percents_.size());
   updateCustomFromSelection();
-  startCountdown([this] { tick(); }, [this] { finish(std::optional<double>(currentTip())); });
+  // Nobody chose: the payment goes back as by Cancel, with no tip and no charge.
+  startCountdown([this] { tick(); }, [this] { finish(std::optional<double>()); });
 }
 
 QCoro::Task<std::optional<double>> TipDialog::run(TipDialog* dialog) {
@@ -225,9 +216,7 @@ void TipDialog::tick() {
   const int left = secondsLeft();
   countdown_->setVisible(left <= 15);
   if (left <= 15) {
-    const QString n = QString::number(left);
-    countdown_->setText(copy_ == TipDialogCopy::handheld ? texts_.auto_confirm_seconds(n)
-                                                         : QStringLiteral("Auto-closing in %1s").arg(n));
+    countdown_->setText(texts_.auto_close_seconds(QString::number(left)));
   }
   placeCard();
 }
@@ -245,16 +234,17 @@ QString TipDialog::presetAmount(int index) const {
 QString TipDialog::countdownText() const { return countdown_->isHidden() ? QString() : countdown_->text(); }
 
 QCoro::Task<std::optional<double>> showKioskTipDialog(QWidget* over, std::vector<double> percents, double amount,
-                                                      TimerFactory* timers, std::optional<TipDialogFigures> figures) {
-  return TipDialog::run(new TipDialog(over, TipDialogCopy::selfService, std::move(percents), amount, timers,
-                                      l10n::AppLocalizations(), figures));
+                                                      l10n::AppLocalizations texts, TimerFactory* timers,
+                                                      std::optional<TipDialogFigures> figures) {
+  return TipDialog::run(
+      new TipDialog(over, TipDialogCopy::selfService, std::move(percents), amount, timers, texts, figures));
 }
 
 QCoro::Task<std::optional<double>> showTableSideTipDialog(QWidget* over, std::vector<double> percents, double amount,
-                                                          TimerFactory* timers,
+                                                          l10n::AppLocalizations texts, TimerFactory* timers,
                                                           std::optional<TipDialogFigures> figures) {
-  return TipDialog::run(new TipDialog(over, TipDialogCopy::selfService, std::move(percents), amount, timers,
-                                      l10n::AppLocalizations(), figures));
+  return TipDialog::run(
+      new TipDialog(over, TipDialogCopy::selfService, std::move(percents), amount, timers, texts, figures));
 }
 
 QCoro::Task<std::optional<double>> showHandheldPayTipDialog(QWidget* over, std::vector<double> percents, double amount,

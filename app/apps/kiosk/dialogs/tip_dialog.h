@@ -1,9 +1,9 @@
 #pragma once
 // The guest's tip before a card sale: one preset per percentage of the amount, the tip
 // amount field, and No Tip, Cancel and Continue to Payment. Sixty seconds without a
-// touch continue with the field's amount. One dialog in two looks: the kiosk and
-// tableside copy (English texts, tiles in a wrap) and the handheld copy (the
-// catalogue's texts, full-width rows).
+// touch close it as Cancel: no tip is taken and nothing charged without the guest's
+// choice. One dialog in two looks, both in the catalogue's texts: the kiosk and
+// tableside copy (tiles in a wrap) and the handheld copy (full-width rows).
 #include <QCoro/QCoroTask>
 #include <optional>
 #include <vector>
@@ -29,12 +29,13 @@ struct TipDialogFigures {
 class TipDialog : public GuestDialogFrame {
   Q_OBJECT
  public:
-  // timers: none gives Qt's. texts: the handheld copy's.
+  // timers: none gives Qt's. amount: what the presets are worked out on (the subtotal).
   TipDialog(QWidget* over, TipDialogCopy copy, std::vector<double> percents, double amount,
             TimerFactory* timers = nullptr, l10n::AppLocalizations texts = l10n::AppLocalizations(),
             std::optional<TipDialogFigures> figures = std::nullopt);
 
-  // Shows the dialog and waits: none for Cancel, 0 for No Tip, else the field's amount.
+  // Shows the dialog and waits: none for Cancel and the countdown's end, 0 for No Tip,
+  // else the field's amount.
   static QCoro::Task<std::optional<double>> run(TipDialog* dialog);
 
   const std::vector<double>& percents() const { return percents_; }
@@ -71,10 +72,10 @@ class TipDialog : public GuestDialogFrame {
 
 // Kiosk, tableside and handheld pay: the same dialog, each app's copy.
 QCoro::Task<std::optional<double>> showKioskTipDialog(QWidget* over, std::vector<double> percents, double amount,
-                                                      TimerFactory* timers = nullptr,
+                                                      l10n::AppLocalizations texts, TimerFactory* timers = nullptr,
                                                       std::optional<TipDialogFigures> figures = std::nullopt);
 QCoro::Task<std::optional<double>> showTableSideTipDialog(QWidget* over, std::vector<double> percents, double amount,
-                                                          TimerFactory* timers = nullptr,
+                                                          l10n::AppLocalizations texts, TimerFactory* timers = nullptr,
                                                           std::optional<TipDialogFigures> figures = std::nullopt);
 QCoro::Task<std::optional<double>> showHandheldPayTipDialog(QWidget* over, std::vector<double> percents, double amount,
                                                             l10n::AppLocalizations texts = l10n::AppLocalizations(),

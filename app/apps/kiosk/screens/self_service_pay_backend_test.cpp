@@ -229,7 +229,8 @@ TEST(SelfServicePayBackend, KioskPaidOnTheTerminalPrintsSendsPushesAndReturnsToT
   const std::int64_t itemsTotal = testing::taxedTotal({{"menu", cart.itemId.c_str()}});
   const double tip = selfPayTipAndSign(d.p);
   ASSERT_GT(tip, 0) << "the tip and signature dialogs";
-  EXPECT_EQ(money(selfPayCents(tip)), money(std::llround(double(itemsTotal) * 0.18))) << "18 % of the total";
+  const std::int64_t subtotal = testing::menuSubtotal({{"menu", cart.itemId.c_str()}});
+  EXPECT_EQ(money(selfPayCents(tip)), money(std::llround(double(subtotal) * 0.18))) << "18 % of the subtotal";
   const std::int64_t charged = itemsTotal + selfPayCents(tip);
 
   QPointer<PaymentSuccessDialog> success = d.p.find<PaymentSuccessDialog>({}, 30000);

@@ -79,15 +79,19 @@ double amountDue(const std::optional<Json>& order) {
 }
 
 double tipBase(const std::optional<Json>& order) {
+  const double subtotal = std::max(0.0, subtotalOf(order));
+  // What is left to pay, without the tip already on the order (the one chosen now
+  // replaces it): a part-paid order is not tipped again on what was paid.
   const double due = amountDue(order);
-  if (!order || !order->is_object()) return due;
-  const Json* tip = order->contains("data") ? &(*order)["data"] : nullptr;
-  for (const char* key : {"order", "grat", "data", "tip"}) {
-    if (!tip || !tip->is_object() || !tip->contains(key)) return due;
-    tip = &(*tip)[key];
-  }
-  const double already = tip->is_object() ? selfServicePayNumber(tip->value("amount", Json())) : 0.0;
-  return std::max(0.0, due - std::max(0.0, already));
+  const Json* tip = order && order->is_object() && order->contains("data") ? &(*order)["data"] : nullptr;
+  for (const char* key : {"order", "grat", "data", "tip"})
+    tip = tip && tip->is_object() && tip->contains(key) ? &(*tip)[key] : nullptr;
+  const double already = tip && tip->is_object() ? selfServicePayNumber(tip->value("amount", Json())) : 0.0;
+  return std::min(subtotal, std::max(0.0, due - std::max(0.0, already)));
+}
+
+double tipBaseAfterSale(const std::optional<Json>& order, double paid) {
+  return std::min(std::max(0.0, subtotalOf(order)), std::max(0.0, paid));
 }
 
 double subtotalOf(const std::optional<Json>& order) {
@@ -432,8 +436,10 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
     const double base = sp::tipBase(before);
     const TipDialogFigures figures{sp::subtotalOf(before), amount};
     if (deps.tipDialog) tip = co_await deps.tipDialog(page, tipOptions, base);
-    else if (kiosk) tip = co_await showKioskTipDialog(page, tipOptions, base, deps.timers, figures);
-    else tip = co_await showTableSideTipDialog(page, tipOptions, base, deps.timers, figures);
+    else if (kiosk)
+      tip = co_await showKioskTipDialog(page, tipOptions, base, texts, deps.timers, figures);
+    else
+      tip = co_await showTableSideTipDialog(page, tipOptions, base, texts, deps.timers, figures);
     if (!selfServicePayShown(state) || !tip) co_return;
     preSaleTip = *tip;
     if (preSaleTip > 0) {
@@ -546,7 +552,9 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
       if (selfServicePaySetting(env, admin, "prompt_tip_after_pay") == Json(true) && sp::takesAfterSaleTip(*provider)) {
         std::optional<SignatureResult> signed_;
         if (deps.signatureWithTipDialog) signed_ = co_await deps.signatureWithTipDialog(page, tipOptions, paid);
-        else signed_ = co_await showTableSideSignatureWithTipDialog(page, tipOptions, paid, texts);
+        else
+          signed_ = co_await showTableSideSignatureWithTipDialog(page, tipOptions, paid, texts, deps.timers,
+                                                                 sp::tipBaseAfterSale(orders.snapshot(orderId), paid));
         if (signed_ && signed_->signature) signature = signed_->signature->toBase64().toStdString();
         const double typed = signed_ ? signed_->tip : 0;
         // Recorded only once the terminal has added it to the sale; a lost answer is kept

@@ -33,9 +33,13 @@ namespace self_service_pay {
 // data.order's "remaining", else its "balance", else its "grand_total": a number,
 // numeric text, else 0.
 double amountDue(const std::optional<Json>& order);
-// What a tip is worked out on: the amount due without the tip already on the order, which
-// the tip chosen now replaces.
+// What a tip's percentages are worked out on, on every screen: the order's subtotal, as
+// the counter's gratuity and the guest site take it (no tax, fee or tip in it), or what
+// is left to pay without the order's tip when that is less (a part-paid order).
 double tipBase(const std::optional<Json>& order);
+// The same on the signature pad once the sale of `paid` dollars is on the order: the
+// subtotal, or the sale's amount when that is less.
+double tipBaseAfterSale(const std::optional<Json>& order, double paid);
 // The order's "sub_total"; 0 when it has none.
 double subtotalOf(const std::optional<Json>& order);
 // Kiosk: a "gratuity" list gives each number (anything else 0.0); otherwise 15, 18, 20 %.
@@ -99,7 +103,7 @@ struct SelfServicePayDeps {
   std::function<QCoro::Task<bool>(Json order, Json overrides)> printReceipt;
   // The success dialog; the run goes on once it completes.
   std::function<QCoro::Task<>(QWidget*, PaymentSuccessInputs)> successDialog;
-  TimerFactory* timers = nullptr;  // the success dialog's countdown; none: Qt's
+  TimerFactory* timers = nullptr;  // the dialogs' countdowns; none: Qt's
   // The kiosk's kitchen send of the paid order: true when it went out. None: the store's
   // kitchen send without the staff steps (PIN pad, send confirmation), which a guest at
   // the kiosk cannot answer; the payment is what lets the order go.

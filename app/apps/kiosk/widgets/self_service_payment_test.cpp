@@ -11,6 +11,7 @@
 
 #include "app/apps/ecr/test/ecr_station.h"
 #include "app/apps/kiosk/dialogs/guest_tip_rules.h"
+#include "app/apps/kiosk/dialogs/signature_dialog.h"
 #include "app/apps/kiosk/dialogs/tip_dialog.h"
 #include "app/apps/kiosk/order/self_service_order_state.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
@@ -22,6 +23,7 @@
 #include "app/services/receipts/receipt_print_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/store/test/fake_clock.h"
 
 namespace kestrio {
 namespace {
@@ -39,6 +41,7 @@ struct PayRun {
   std::function<QCoro::Task<bool>(Json, Json)> printReceipt;  // none: the store's printing
   bool storeKitchenSend = false;  // the store's kitchen send instead of the recording seam
   bool realTipDialog = false;     // the screen's own tip dialog instead of the seam
+  TimerFactory* timers = nullptr;  // the dialogs' countdowns; none: Qt's
 };
 
 // A shown kiosk or tableside screen paying its draft on the station "pos".
@@ -119,6 +122,7 @@ struct SelfPayStation : PayStation {
     };
     deps.signatureDialog = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("sig"); };
     deps.printReceipt = run.printReceipt;
+    deps.timers = run.timers;
     if (!run.storeKitchenSend)
       deps.kitchenSend = [this](OrderUiContext) -> QCoro::Task<bool> {
         ops.push_back("send");
@@ -277,13 +281,103 @@ TEST(SelfServicePay, TheTipDialogNamesTheSubtotalAndTheTotal) {
     ASSERT_TRUE(subtotalLine && totalLine);
     EXPECT_EQ(subtotalLine->text(), QStringLiteral("Subtotal: $6.50"));
     EXPECT_EQ(totalLine->text(), QStringLiteral("Total: ") + guest_tip::moneyShown(total));
-    // The presets are worked out on the amount being charged, not on the subtotal.
-    EXPECT_EQ(dialog->presetAmount(0), guest_tip::moneyShown(guest_tip::tipForPercent(total, dialog->percents()[0])));
+    // The presets are worked out on the subtotal, as at the counter.
+    EXPECT_EQ(dialog->presetAmount(0),
+              guest_tip::moneyShown(guest_tip::tipForPercent(subtotal, dialog->percents()[0])));
     dialog->cancelButton()->click();
     testing::finish(std::move(task));
     EXPECT_TRUE(s.peer.requests().empty());
     EXPECT_FALSE(s.state->paying());
   }
+}
+
+// Left alone, the tip question takes nothing: the countdown ends it as Cancel, and the
+// guest is back at the cart with the order unpaid and untipped.
+TEST(SelfServicePay, ATipQuestionLeftToItsCountdownChargesNothing) {
+  for (auto app : {ss::SelfServiceApp::kiosk, ss::SelfServiceApp::tableside}) {
+    SelfPayStation s(app);
+    testing::FakeClock clock{QDateTime(QDate(2026, 1, 5), QTime(12, 0))};
+    s.draft(OrderFixture().line(6.47, "0.095").json());
+    const double due = sp::amountDue(s.orders->snapshot("o1"));
+    PayRun run;
+    run.realTipDialog = true;
+    run.timers = &clock;
+    auto task = s.startPay(run);
+    TipDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = s.page.window()->findChild<TipDialog*>()) != nullptr; }, 3000));
+    EXPECT_EQ(dialog->selectedIndex(), 1) << "a preset is highlighted, yet nobody chose it";
+    clock.advanceSecs(60);
+    testing::finish(std::move(task));
+    EXPECT_TRUE(s.peer.requests().empty()) << "nothing sent to the terminal";
+    EXPECT_TRUE(s.payments().empty());
+    EXPECT_EQ(sp::amountDue(s.orders->snapshot("o1")), due) << "no tip written";
+    EXPECT_FALSE(s.state->paying());
+    EXPECT_FALSE(SelfPayStation::overlayShown(&s.page));
+    EXPECT_EQ(s.state->draftOrderId(), std::optional<std::string>("o1")) << "back at the cart";
+    EXPECT_TRUE(s.visits.empty());
+  }
+}
+
+// "15 %" is one figure on every screen: the percentage of the subtotal, as the counter's
+// gratuity prices it, before the sale and on the signature pad after it.
+TEST(SelfServicePay, EveryScreenWorksOutAPercentOnTheSubtotal) {
+  const Json fixture = OrderFixture().line(6.47, "0.095").json();
+  PayStation priced;
+  priced.putPricedOrder("o1", fixture);
+  const std::optional<Json> order = priced.orders->snapshot("o1");
+  ASSERT_DOUBLE_EQ(sp::subtotalOf(order), 6.47);
+  ASSERT_DOUBLE_EQ(sp::amountDue(order), 7.08) << "the tax makes the total differ";
+  QWidget host;
+  host.resize(900, 700);
+  host.show();
+  struct Screen {
+    const char* name;
+    std::function<QString()> fifteenPercent;
+  };
+  auto ownDialog = [](ss::SelfServiceApp app, const Json& draft) {
+    return [app, draft]() -> QString {
+      SelfPayStation s(app);
+      s.draft(draft);
+      PayRun run;
+      run.realTipDialog = true;
+      auto task = s.startPay(run);
+      TipDialog* dialog = nullptr;
+      if (!QTest::qWaitFor([&] { return (dialog = s.page.window()->findChild<TipDialog*>()) != nullptr; }, 3000))
+        return QStringLiteral("no dialog");
+      const QString shown = dialog->presetAmount(0);
+      dialog->cancelButton()->click();
+      testing::finish(std::move(task));
+      return shown;
+    };
+  };
+  const std::vector<Screen> screens{
+      {"counter gratuity",
+       [] {
+         PayStation s;
+         s.putPricedOrder("g", OrderFixture().line(6.47, "0.095").charge("grat", "service_fee", "%", 0.15).json());
+         const Json fee = s.orders->snapshot("g")->at("data").at("order").at("grat").at("data").at("service_fee");
+         return QStringLiteral("$") + QString::fromStdString(fee.value("amount", std::string()));
+       }},
+      {"kiosk tip dialog", ownDialog(ss::SelfServiceApp::kiosk, fixture)},
+      {"tableside tip dialog", ownDialog(ss::SelfServiceApp::tableside, fixture)},
+      {"handheld tip dialog",
+       [&] {
+         auto* d = new TipDialog(&host, TipDialogCopy::handheld, {}, sp::tipBase(order));
+         const QString shown = d->presetAmount(0);
+         d->cancelButton()->click();
+         return shown;
+       }},
+      {"signature pad after the sale",
+       [&] {
+         const double paid = sp::amountDue(order);
+         auto* d = new SignatureDialog(&host, SignatureDialogCopy::tableside, true, {}, paid, l10n::AppLocalizations(),
+                                       nullptr, sp::tipBaseAfterSale(order, paid));
+         const QString shown = d->chips()[0]->findChild<QLabel*>(QStringLiteral("guestSignatureChipAmount"))->text();
+         d->deleteLater();
+         return shown;
+       }},
+  };
+  for (const Screen& screen : screens) EXPECT_EQ(screen.fifteenPercent(), QStringLiteral("$0.97")) << screen.name;
 }
 
 // The record holds what the terminal charged: the sale, plus the tip typed after it only

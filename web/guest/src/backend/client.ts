@@ -75,13 +75,19 @@ export function backend(): Promise<Client> {
   return client;
 }
 
+// Runs `fn` once the page's own loading is over (its load event) and the browser is idle:
+// what the first draw does not need stays off its path, on a slow phone too.
+export function afterShown(fn: () => void): void {
+  const idle = (globalThis as { requestIdleCallback?: (cb: () => void, o?: { timeout: number }) => number }).requestIdleCallback;
+  const later = () => (idle ? idle(fn, { timeout: 3000 }) : setTimeout(fn, 500));
+  if (document.readyState === "complete") later();
+  else window.addEventListener("load", () => later(), { once: true });
+}
+
 // Loads the client's code once the page is drawn and the browser is idle, so the order's
 // send never waits for it and never finds it missing after the connection went.
 export function warmBackend(): void {
-  const warm = () => void backend().catch(() => undefined);
-  const idle = (globalThis as { requestIdleCallback?: (cb: () => void, o?: { timeout: number }) => number }).requestIdleCallback;
-  if (idle) idle(warm, { timeout: 2000 });
-  else setTimeout(warm, 200);
+  afterShown(() => void backend().catch(() => undefined));
 }
 
 // Where the client keeps the guest's sign-in in this browser.

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { checkGroupRequirements, extractPopupGroups, groupHint, limitOf, loadSelections, modifierPriceLabel, Selections, toggleModifier } from "./editor_rules";
+import { checkGroupRequirements, extractPopupGroups, groupHint, limitOf, lineMissingChoice, loadSelections, modifierPriceLabel, Selections, toggleModifier } from "./editor_rules";
 import { findLine, insertFromMenu } from "./order_edits";
 import type { JsonMap } from "./types";
 
@@ -98,5 +98,26 @@ describe("item editor choice limits", () => {
     // The menu keeps a modifier's price as its unit price.
     expect([modifierPriceLabel({ prices: { unit_price: { price: "1.50", sub_prices: [] } } }),
             modifierPriceLabel({ prices: { unit_price: { price: "0.00" } } })]).toEqual(["+$1.50", null]);
+  });
+});
+
+describe("a dish left without its required choice", () => {
+  it("is the line Send opens, a sent one or a chosen one never", () => {
+    const m = menu();
+    const { order, lineId, groups } = draft(m);
+    const cases: { name: string; edit: (o: JsonMap) => void; want: string | null }[] = [
+      { name: "the burger without its doneness", edit: () => undefined, want: lineId },
+      { name: "its one-choice groups chosen", edit: (o) => {
+        let sel: Selections = {};
+        for (const g of groups.filter((x) => x.chooseOne)) sel = toggleModifier(o, lineId, sel, g, g.items[0]!, now).selections;
+      }, want: null },
+      { name: "sent already: the store's", edit: (o) => void (findLine(o, lineId)!.submitted = true), want: null },
+    ];
+    for (const c of cases) {
+      const o = structuredClone(order);
+      c.edit(o);
+      expect(lineMissingChoice(m, o)?.id ?? null, c.name).toBe(c.want);
+    }
+    expect(lineMissingChoice(m, null)).toBeNull();
   });
 });

@@ -3,7 +3,7 @@
 import { asText, money, safeFloat } from "../util/money";
 import { menuNode } from "./menu_data";
 import { changeModifierQty, findLine, setDetailMods } from "./order_edits";
-import { isMap, JsonMap, lineQty, listOf } from "./types";
+import { detailsOf, isMap, JsonMap, lineQty, listOf } from "./types";
 
 export interface ModItem {
   id: string;
@@ -133,4 +133,10 @@ export function checkGroupRequirements(groups: ModGroup[], selections: Selection
 export function missesRequiredChoice(menu: JsonMap | null, line: JsonMap): boolean {
   const groups = extractPopupGroups(menu, listOf(line.mod_groups).map(asText), false);
   return checkGroupRequirements(groups, loadSelections(line)) !== null;
+}
+
+// The first line not sent yet that still misses a required choice: Send opens its editor
+// rather than have the backend refuse the whole round.
+export function lineMissingChoice(menu: JsonMap | null, order: JsonMap | null): JsonMap | null {
+  return detailsOf(order).find((l) => l.submitted !== true && missesRequiredChoice(menu, l)) ?? null;
 }

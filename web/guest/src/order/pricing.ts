@@ -70,7 +70,7 @@ export interface TicketFigures {
   discount: number;
   tax: number;
   tip: number;
-  fees: { label: string; amount: number }[];
+  fees: { key: string; label: string; amount: number }[];
   cdDollar: number;
   cdLabel: string;
   amountDue: number;
@@ -78,9 +78,9 @@ export interface TicketFigures {
 
 export function ticketFigures(order: JsonMap | null): TicketFigures {
   const o = mapOf(mapOf(order?.data).order);
-  const fees = Object.values(mapOf(mapOf(o.fee).data))
-    .filter((r) => isMap(r) && safeFloat(r.amount) > 0)
-    .map((r: JsonMap) => ({ label: String(r.name || "Fee"), amount: safeFloat(r.amount) }));
+  const fees = Object.entries(mapOf(mapOf(o.fee).data))
+    .filter(([, r]) => isMap(r) && safeFloat(r.amount) > 0)
+    .map(([key, r]) => ({ key, label: String((r as JsonMap).name || "Fee"), amount: safeFloat((r as JsonMap).amount) }));
   const cdDollar = safeFloat(o.cd_dollar);
   const amountDue = cdDollar > 0 ? safeFloat(o.pay_by_credit) : safeFloat(o.balance !== undefined ? o.balance : o.grand_total);
   return {

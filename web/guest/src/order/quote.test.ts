@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { amountDueOf, readQuote, shownFigures } from "./quote";
+import { amountDueOf, feeTextKey, quotable, readQuote, sentLinesDiffer, shownFigures } from "./quote";
 
 const reply = {
   uuid: "o1", lines: [], subtotal: "4.50", discount: "0.00", fees: [{ key: "online", name: "Online Fee", amount: "0.50" }, { key: "bag", name: "Bag", amount: "0.00" }],
@@ -40,4 +40,35 @@ describe("the backend's quote", () => {
     const f = shownFigures(quote, order);
     expect([f.estimate, f.tax, f.amountDue, f.grandTotal, f.paid]).toEqual([estimate, tax, due, grand, paid]);
   });
+});
+
+describe("the quote's lines against the cart's", () => {
+  const held = { table_id: "t1", data: { details: [
+    { id: "a", submitted: true }, { id: "n", kind: "NOTE", submitted: true }, { id: "new1" },
+  ] } };
+  it.each([
+    { name: "the same sent lines", lines: [{ id: "a", new: false }, { id: "new1", new: true }], differ: false },
+    { name: "another guest's round sent meanwhile", lines: [{ id: "a", new: false }, { id: "b", new: false }, { id: "new1", new: true }], differ: true },
+    { name: "a sent line the staff removed", lines: [{ id: "new1", new: true }], differ: true },
+    { name: "a reply without lines says nothing", lines: undefined, differ: false },
+  ])("$name", ({ lines, differ }) => {
+    expect(sentLinesDiffer(held, { ...reply, lines })).toBe(differ);
+  });
+
+  it("names fee rows by their kind in the guest's language, a store's own fee by its name", () => {
+    expect(["delivery", "online", "cd", "service", "online_fee_0"].map(feeTextKey))
+      .toEqual(["delivery_fee", "online_fee", "cash_discount", "guest_service_charge", null]);
+    const device = shownFigures(null, { data: { order: { fee: { data: { delivery: { name: "Delivery Fee", amount: "3.50" } } }, cd_dollar: "0.40" } } });
+    expect(device.fees.map((f) => f.key)).toEqual(["delivery", "cd"]);
+  });
+});
+
+describe("a quote asked only when the backend can answer it", () => {
+  const address = { addr1: "140 Oak Street", city: "Springfield", state: "CA" };
+  it.each([
+    { name: "a pickup", order: { kind: "pickup", data: {} }, ok: true },
+    { name: "a delivery before its address is typed", order: { kind: "delivery", data: { customer: { addr1: "", city: "" } } }, ok: false },
+    { name: "a delivery with its street only", order: { kind: "delivery", data: { customer: { addr1: "140 Oak Street" } } }, ok: false },
+    { name: "a delivery with its address", order: { kind: "delivery", data: { customer: address } }, ok: true },
+  ])("$name", ({ order, ok }) => expect(quotable(order)).toBe(ok));
 });

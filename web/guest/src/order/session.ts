@@ -12,7 +12,7 @@ import { ensureOnlineFee, followPercentTip } from "./online_edits";
 import { missesRequiredChoice } from "./editor_rules";
 import { markRound } from "./submission";
 import { joinTableOrder } from "./table_merge";
-import { Quote, readQuote } from "./quote";
+import { backendSentIds, quotable, Quote, readQuote, sentLinesDiffer } from "./quote";
 import { deepCopy, detailsOf, isMap, JsonMap, listOf, mapOf } from "./types";
 import { settledPayments, undonePayments } from "./settled";
 
@@ -79,6 +79,8 @@ export class GuestOrderSession {
   quoteSupported: boolean | null = null;
   private quoteTimer: ReturnType<typeof setTimeout> | null = null;
   private quoteSeq = 0;
+  // The backend's sent lines a quote last made the page read the table for.
+  private lineReadFor: string | null = null;
   private listeners = new Set<() => void>();
   private readonly now: () => Date;
   // The table's order asked for as the page opens, beside the store's record; taken once
@@ -90,7 +92,14 @@ export class GuestOrderSession {
   constructor(readonly storeId: string, readonly box: Box, readonly ctx: StoreContext, now?: () => Date) {
     this.now = now ?? (() => new Date());
     box.onOtherTabChange(() => {
+      const before = JSON.stringify(this.currentOrder());
       this.load();
+      // Another tab changed this order: the quote held here is of the order before it.
+      const now = this.currentOrder();
+      if (now && JSON.stringify(now) !== before) {
+        delete this.quotes[asText(now.uuid)];
+        this.scheduleQuote();
+      }
       this.notify();
     });
   }
@@ -229,6 +238,7 @@ export class GuestOrderSession {
     if (!o || !detailsOf(o).length || this.quoteSupported === false || this.storeId === "demo") return null;
     // A line still missing a required choice would only be refused: the estimate stands.
     if (detailsOf(o).some((l) => l.submitted !== true && missesRequiredChoice(this.ctx.menu, l))) return null;
+    if (!quotable(o)) return null;
     const ask = deepCopy(o);
     if (ask.status !== "submitted" && ask.status !== "pending_payment") ask.status = "submitted";
     const seq = ++this.quoteSeq;
@@ -246,6 +256,18 @@ export class GuestOrderSession {
     const q = readQuote(reply);
     // An answer to an older question does not replace a newer one's.
     if (!q || seq !== this.quoteSeq) return q;
+    // The backend's table order holds other sent lines than shown: its lines are read
+    // before its figures are drawn beside them (once for one set of lines).
+    if (asText(o.table_id) && sentLinesDiffer(o, reply)) {
+      const key = (backendSentIds(reply) ?? []).join(",");
+      if (this.lineReadFor !== key) {
+        this.lineReadFor = key;
+        delete this.quotes[asText(o.uuid)];
+        this.notify();
+        void this.refreshTable();
+        return q;
+      }
+    }
     this.quotes[asText(o.uuid)] = q;
     this.notify();
     return q;
@@ -342,6 +364,10 @@ export class GuestOrderSession {
       this.save();
       this.notify();
       return true;
+    }).then((done) => {
+      // After a charge the table's order is read again: its lines and what is left to pay.
+      if (done && asText(this.currentOrder()?.table_id)) void this.refreshTable();
+      return done;
     });
   }
 
@@ -614,6 +640,10 @@ export class GuestOrderSession {
       this.save();
       this.notify();
       return true;
+    }).then((done) => {
+      // After a charge the table's order is read again: its lines and what is left to pay.
+      if (done && asText(this.currentOrder()?.table_id)) void this.refreshTable();
+      return done;
     });
   }
 

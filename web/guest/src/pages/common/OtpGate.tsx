@@ -2,7 +2,7 @@
 // order. The code arrives by e-mail or SMS (locally: the backend's outbox).
 import { normalisePhone } from "../../util/phone";
 import { useEffect, useRef, useState } from "preact/hooks";
-import { guestAuth } from "../../backend/guest_api";
+import { guestAuth, isOffline } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { Icon } from "./icons";
 import { failureText } from "./reason_texts";
@@ -84,11 +84,24 @@ export function OtpGate({ storeName, onVerified }: { storeName: string; onVerifi
       return;
     }
     setBusy(true);
+    const who = contactValue;
     try {
-      const who = contactValue();
-      await guestAuth.verify(method!, who, value);
-      if (alive.current) onVerified(who, method === "email" ? who : null);
+      await guestAuth.verify(method!, who(), value);
+      if (alive.current) onVerified(who(), method === "email" ? who() : null);
     } catch (e) {
+      // A reply lost on its way: the backend may have taken the code. The session is asked
+      // for first; without one the code counts as spent and a new one may be asked at once.
+      const lost = isOffline(e);
+      const signedIn = lost ? await guestAuth.phoneOrEmail().catch(() => null) : null;
+      if (!alive.current) return;
+      if (signedIn && (signedIn.phone || signedIn.email)) {
+        onVerified(who(), method === "email" ? who() : null);
+        return;
+      }
+      if (lost) {
+        if (timer.current) clearInterval(timer.current);
+        setCooldown(0);
+      }
       showSnack(failureText(e), 3000);
     } finally {
       if (alive.current) setBusy(false);

@@ -86,7 +86,8 @@ describe("a card payment", () => {
     const p = placer([]);
     answers = ["lost", { status: 409, data: { success: false, error: "this payment was already charged" } }];
     expect(await payByCard(plan(s, p.place))).toBe("stopped");
-    expect(snacks).toContain("No connection: we'll send your order when you're back online");
+    // Said as a payment whose answer is missing, not as an order to be sent later.
+    expect(snacks).toContain("The payment's answer did not arrive. Tap Pay again once you are online: the same payment is checked, never charged twice");
     expect(await payByCard(plan(s, p.place))).toBe("placed");
     expect(charges.map((c) => c.payment_id)).toEqual([charges[0]!.payment_id, charges[0]!.payment_id]);
     const approved = s.currentOrder()!.data.pay.filter((x: Record<string, unknown>) => x.status === "APPROVED");

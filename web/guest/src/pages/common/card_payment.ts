@@ -75,7 +75,7 @@ async function charge(plan: CardPaymentPlan, card: CardFields, amount: number): 
     r = await guestApi.magensaCheckout({ store_id: plan.storeId, amount, payment_id: paymentId, ...named, ...card });
   } catch (e) {
     // No answer: the charge may have happened; the same payment id is used again.
-    showSnack(isOffline(e) ? offlineNotice() : t("guest_payment_failed_reason", reasonText(reasonOf(e))), 4000, "red");
+    showSnack(isOffline(e) ? t("guest_payment_reply_lost") : t("guest_payment_failed_reason", reasonText(reasonOf(e))), 4000, "red");
     return false;
   }
   const body = r.data ?? {};
@@ -84,6 +84,9 @@ async function charge(plan: CardPaymentPlan, card: CardFields, amount: number): 
   const chargedBefore = r.status === 409 && asText(body.error) === alreadyCharged;
   if (!approved && !chargedBefore) {
     session.endChargeAttempt(uuid);
+    // Refused (another guest paid, the due changed): the table's order is read again, so
+    // the cart shows what the backend holds, not the button it had.
+    if (asText(o.table_id)) void session.refreshTable();
     // The backend's total is another than the one charged: the guest confirms the new one.
     const due = r.status === 409 ? amountDueOf(body) : null;
     if (due !== null) return { amountDue: due };

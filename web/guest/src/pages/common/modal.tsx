@@ -7,6 +7,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { t } from "../../l10n/l10n";
 import { pushLayer } from "./back_layers";
 import { Icon } from "./icons";
+import { showSnack } from "./snack";
 
 interface Entry {
   id: number;
@@ -22,8 +23,12 @@ let seq = 0;
 const listeners = new Set<() => void>();
 const changed = () => listeners.forEach((l) => l());
 
+// `dismissible`: a tap outside, Escape and the close button dismiss it. The phone's Back
+// always lands on the top layer: it dismisses one that may be dismissed; one that may not
+// takes `onBack` (a step of its own, as the card form going back to the cart), else stays
+// open and says so. Back never reaches the page under it, nor leaves the site.
 export function openModal<T>(kind: "sheet" | "dialog", render: (close: (v: T | null) => void) => ComponentChildren,
-                             dismissible = true): Promise<T | null> {
+                             dismissible = true, onBack?: "cancel"): Promise<T | null> {
   return new Promise((resolve) => {
     const id = ++seq;
     const opener = typeof document === "undefined" ? null : document.activeElement;
@@ -38,7 +43,11 @@ export function openModal<T>(kind: "sheet" | "dialog", render: (close: (v: T | n
       restoreFocus(back);
       resolve(v as T | null);
     };
-    if (dismissible) release = pushLayer(() => close(null));
+    release = pushLayer(() => {
+      if (dismissible || onBack === "cancel") return close(null);
+      showSnack(t("guest_back_finish_first"), 2000);
+      return true;
+    });
     entries = [...entries, { id, kind, dismissible, render: render as Entry["render"], resolve: close, opener }];
     changed();
   });

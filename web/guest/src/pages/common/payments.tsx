@@ -105,7 +105,7 @@ export function cardFormErrors(v: CardFields) {
 
 // The card form dialog; resolves with the typed fields (blanks and "/" removed) or null.
 export function askCardFields(amount: number): Promise<CardFields | null> {
-  return openModal<CardFields>("dialog", (close) => <CardFormDialog amount={amount} close={close} />, false);
+  return openModal<CardFields>("dialog", (close) => <CardFormDialog amount={amount} close={close} />, false, "cancel");
 }
 
 function CardFormDialog({ amount, close }: { amount: number; close: (v: CardFields | null) => void }) {
@@ -128,7 +128,7 @@ function CardFormDialog({ amount, close }: { amount: number; close: (v: CardFiel
       <h2><Icon name="lock" size={20} /> {t("guest_secure_payment")}</h2>
       <CardFieldsForm value={card} onChange={setCard} errors={errors} />
       <div class="actions">
-        <button type="button" class="btn-text" onClick={() => close(null)}>{t("dialog_cancel")}</button>
+        <button type="button" class="btn-text" onClick={() => close(null)} data-testid="card-back">{t("guest_back_to_cart")}</button>
         <button type="submit" class="btn-filled"><Icon name="lock" size={18} /> {t("pay_amount", money(amount))}</button>
       </div>
     </form>

@@ -1,14 +1,15 @@
 // The backend's and the card gateway's reasons and the order status words in the guest's
 // language: every known one by its key, anything else as the general text, never raw.
 /// <reference types="node" />
-import { readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
 import { useLanguage } from "../../l10n/l10n";
 import { BackendError, OfflineError } from "../../backend/guest_api";
-import { failureText, reasonKey, reasonKeys, reasonText, statusKeys, statusText } from "./reason_texts";
+import { failureText, reasonKey, reasonKeys, reasonText, refusalText, statusKeys, statusText, unprintableIn } from "./reason_texts";
 
 const catalogueDir = join(__dirname, "../../../../../app/l10n/catalogue");
+const sourceRoot = join(__dirname, "../../../../..");
 const languages = ["en", "zh", "ja", "ko", "vi"];
 const catalogues = Object.fromEntries(languages.map((c) => [c, JSON.parse(readFileSync(join(catalogueDir, `${c}.json`), "utf8"))]));
 
@@ -65,5 +66,35 @@ describe("reasons and statuses", () => {
     expect(statusText("SUBMITTED")).toBe("Submitted");
     expect(statusText("pending_payment")).toBe("Awaiting payment");
     expect(statusText("odd")).toBe(catalogues.en.online_status_other);
+  });
+
+  // What the backend answers a guest, read from its own sources: the gateway's refusals,
+  // the menu rules' and the guest procedures' of the migrations.
+  it("knows every reason the backend gives a guest", () => {
+    const read = (path: string) => readFileSync(join(sourceRoot, path), "utf8");
+    const said = new Set<string>();
+    for (const path of ["backend/gateway/guest_orders.cpp", "app/domain/orders/guest_order_pricing.h"])
+      for (const m of read(path).matchAll(/constexpr const char\* k\w+ = "([^"]+)";/g)) said.add(m[1]!);
+    const dir = join(sourceRoot, "backend/migrations");
+    // Said to the store's staff, never to a guest.
+    const staff = new Set(["guest numbers are given for the current business day only", "not a member of this store"]);
+    for (const file of readdirSync(dir).filter((f) => f.includes("guest") && f.endsWith(".sql")))
+      for (const m of read(`backend/migrations/${file}`).matchAll(/RAISE EXCEPTION '((?:[^']|'')*)'/g)) {
+        const text = m[1]!.replace(/''/g, "'");
+        if (!text.includes("%") && !staff.has(text)) said.add(text);
+      }
+    expect(said.size).toBeGreaterThan(20);
+    expect([...said].filter((r) => reasonKey(r) === null)).toEqual([]);
+  });
+
+  it("a refused note names the character the printer cannot print", async () => {
+    await useLanguage("en");
+    const unprintable = "a text holds characters that cannot be printed: please remove them";
+    expect(unprintableIn("PEANUT ALLERGY\nno nuts\tplease")).toBeNull();
+    expect(unprintableIn("no \u001bnuts")).toBe("U+001B");
+    expect(unprintableIn("x\u0085")).toBe("U+0085");
+    expect(refusalText(unprintable, "no \u001bnuts")).toBe(catalogues.en.guest_reason_unprintable_char.replace("{}", "U+001B"));
+    expect(refusalText(unprintable, "clean note")).toBe(catalogues.en.guest_reason_unprintable);
+    expect(refusalText("the order is closed", "no \u001bnuts")).toBe("The order is closed");
   });
 });

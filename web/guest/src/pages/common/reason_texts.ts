@@ -43,6 +43,19 @@ const reasons: Record<string, string> = {
   "the delivery address could not be found": "guest_reason_address_unknown",
   "the address is outside the delivery area": "guest_reason_outside_area",
   "the tip is not valid": "guest_reason_bad_tip",
+  "a required choice is missing: please review your cart": "guest_reason_choice_missing",
+  "a choice is over its limit: please review your cart": "guest_reason_choice_over_limit",
+  "a note is too long: please shorten it": "guest_reason_note_too_long",
+  "a text holds characters that cannot be printed: please remove them": "guest_reason_unprintable",
+  "this checkout belongs to another guest": "guest_reason_other_checkout",
+  "delivery fees are not published: please choose pickup": "guest_reason_no_delivery_fees",
+  "an order needs at least one item": "guest_reason_empty_order",
+  "a guest order needs an id and its data": "guest_reason_review_cart",
+  "a table id is required": "guest_reason_review_cart",
+  "the order id is taken": "guest_reason_review_cart",
+  "no such checkout": "guest_reason_order_not_found",
+  "this table's link is not valid: scan the table's code again": "guest_table_link_invalid",
+  "the store's guest numbers for the day are used up": "guest_reason_store_closed",
   // The backend's sign-in by a one-time code.
   "Token has expired or is invalid": "guest_reason_code_invalid",
   "Email rate limit exceeded": "guest_reason_code_limit",
@@ -54,6 +67,9 @@ const reasons: Record<string, string> = {
   "too many messages": "guest_reason_receipt_limit",
   "the order is not taken yet: its receipt follows its payment": "guest_reason_receipt_not_yet",
   "no such order of yours at this store": "guest_reason_order_not_found",
+  "no such order of this store": "guest_reason_order_not_found",
+  // The address lookups.
+  "too many lookups: please wait a moment": "guest_reason_wait",
 };
 
 // Reasons that carry a number, with the key that says them.
@@ -81,6 +97,25 @@ export function reasonText(reason: unknown): string {
   return rule ? t(rule.key, ...rule.args) : t("guest_reason_unknown");
 }
 
+// The first character of `text` a printer cannot print, named ("U+001B"); null when none.
+// A line break and a tab are the guest's own and print.
+export function unprintableIn(text: string): string | null {
+  for (const ch of text) {
+    const c = ch.codePointAt(0)!;
+    if ((c < 0x20 && ch !== "\n" && ch !== "\r" && ch !== "\t") || (c >= 0x7f && c <= 0x9f))
+      return `U+${c.toString(16).toUpperCase().padStart(4, "0")}`;
+  }
+  return null;
+}
+
+// A refusal of the order's texts names the character of the guest's note the printer
+// cannot print, where the note holds one.
+export function refusalText(reason: unknown, note: string): string {
+  const key = reasonKey(String(reason ?? ""));
+  const named = key === "guest_reason_unprintable" ? unprintableIn(note) : null;
+  return named ? t("guest_reason_unprintable_char", named) : reasonText(reason);
+}
+
 // A failed request in the page's language: a lost connection as such, a known reason by
 // its key, anything else as the general text.
 export function failureText(e: unknown): string {
@@ -89,7 +124,8 @@ export function failureText(e: unknown): string {
 }
 
 // Every key the table names (the catalogue test checks each is there in every language).
-export const reasonKeys = [...new Set([...Object.values(reasons), ...counted.map(([, k]) => k), "guest_reason_offline"])];
+export const reasonKeys = [...new Set([...Object.values(reasons), ...counted.map(([, k]) => k), "guest_reason_offline",
+                                        "guest_reason_unprintable_char"])];
 
 // An order's status word on the guest's pages.
 const statuses: Record<string, string> = {

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { guestApi, isOffline } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { ticketFigures } from "../../order/pricing";
-import { shownFigures, type ShownFigures } from "../../order/quote";
+import { feeTextKey, shownFigures, type ShownFigures } from "../../order/quote";
 import { sendingFigures } from "../../order/sending_figures";
 import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId } from "../../order/store_context";
@@ -26,7 +26,8 @@ import { reasonText } from "../common/reason_texts";
 import { setDetailSubPrice } from "../../order/order_edits";
 import { ClosedOrderNotice, VoidedPaymentsNotice } from "./closed_notice";
 import { undonePayments } from "../../order/settled";
-import { canEditLine, lineName, linePrice, modifierChipText, shownLines, sizeChipText, sizeChoices } from "./cart_lines";
+import { lineMissingChoice } from "../../order/editor_rules";
+import { canEditLine, heldNote, lineName, linePrice, modifierChipText, shownLines, sizeChipText, sizeChoices } from "./cart_lines";
 
 export interface CartProps {
   session: GuestOrderSession;
@@ -239,7 +240,10 @@ export function FigureRows({ f, totalTestId = "total", paidAsTotal = false }: { 
     <>
       <div class="row"><span>{t("subtotal")}</span><span>{money(f.subTotal)}</span></div>
       {f.discount > 0 && <div class="row"><span>{t("discount")}</span><span>-{money(f.discount)}</span></div>}
-      {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
+      {f.fees.map((x) => {
+        const text = feeTextKey(x.key);
+        return <div class="row" key={x.key || x.label} data-testid="fee-row"><span>{text ? t(text) : x.label}</span><span>{money(x.amount)}</span></div>;
+      })}
       {f.serviceCharge > 0 && <div class="row"><span>{t("guest_service_charge")}</span><span>{money(f.serviceCharge)}</span></div>}
       <div class="row"><span>{t("tax_label")}</span><span>{money(f.tax)}</span></div>
       {f.tip > 0 && <div class="row"><span>{t("tip")}</span><span>{money(f.tip)}</span></div>}
@@ -259,6 +263,20 @@ export function FigureRows({ f, totalTestId = "total", paidAsTotal = false }: { 
       )}
     </>
   );
+}
+
+// The order's figures as the cart shows them, and the bar beside the menu the same.
+export function cartFigures(session: GuestOrderSession, order: JsonMap | null): ShownFigures {
+  // The backend's quote once it has answered; the device's estimate until then.
+  const raw = shownFigures(session.quoteFor(order), order);
+  const backendDue = session.backendAmountDue(order);
+  // Once the backend holds every line, its amount is what is shown and charged.
+  let f = raw.estimate && backendDue !== null ? { ...raw, amountDue: backendDue } : raw;
+  // A charge on its way to the order is not paid yet: the due shown is what is left after it.
+  const heldId = session.unplacedChargeId(asText(order?.uuid));
+  if (heldId) f = sendingFigures(raw, order, heldId, backendDue);
+  // The guest's declined checkout whose lines still wait is paid again.
+  return { ...f, amountDue: amountToPay(f.amountDue, order, session.openedCheckoutIds(order?.uuid)) };
 }
 
 function TicketSummary(p: CartProps & { order: JsonMap | null }) {
@@ -285,16 +303,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   }, [p.storeId]);
 
   const order = p.order;
-  // The backend's quote once it has answered; the device's estimate until then.
-  const raw = shownFigures(p.session.quoteFor(order), order);
-  const backendDue = p.session.backendAmountDue(order);
-  // Once the backend holds every line, its amount is what is shown and charged.
-  let f = raw.estimate && backendDue !== null ? { ...raw, amountDue: backendDue } : raw;
-  // A charge on its way to the order is not paid yet: the due shown is what is left after it.
-  const heldId = p.session.unplacedChargeId(asText(order?.uuid));
-  if (heldId) f = sendingFigures(raw, order, heldId, backendDue);
-  // The guest's declined checkout whose lines still wait is paid again.
-  f = { ...f, amountDue: amountToPay(f.amountDue, order, p.session.openedCheckoutIds(order?.uuid)) };
+  const f = cartFigures(p.session, order);
   useEffect(() => {
     if (order && detailsOf(order).length) p.session.scheduleQuote(0);
   }, [asText(order?.uuid)]);
@@ -443,6 +452,13 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
     // The approved charge is placed again now (after the page's checks, a sign-in among
     // them); it is never charged again.
     if (pay.sendingPayment) return run(() => byCard(f.amountDue, submitPaid, ready));
+    // A dish still missing a required choice is named and its editor opened; nothing is sent.
+    const missing = lineMissingChoice(p.session.ctx.menu, p.session.currentOrder());
+    if (missing) {
+      showSnack(t("guest_choose_required_for", lineName(missing, p.useLan2)), 3000);
+      p.onEditItem(asText(missing.id));
+      return;
+    }
     if (p.payBeforeOrder && p.creditPay && ccConfigured) await prepay(f.amountDue);
     else await p.onPlaceOrder();
   };
@@ -472,7 +488,8 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
       )}
       <FigureRows f={f} />
       {allowNote && (
-        <textarea rows={2} placeholder={t("guest_add_note")} aria-label={t("guest_add_note")}
+        <textarea rows={2} placeholder={t("guest_add_note")} aria-label={t("guest_add_note")} data-testid="note"
+                  value={heldNote(order)}
                   onInput={(e) => p.session.setCustomerInfo({ custMsg: (e.target as HTMLTextAreaElement).value })} />
       )}
       {payOptions ? (

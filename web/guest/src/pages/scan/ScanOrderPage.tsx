@@ -8,7 +8,7 @@ import { ItemCard, loadMenuCategories } from "../../order/menu_data";
 import { changeDetailQty, findLine, insertFromMenu, setDetailSubPrice } from "../../order/order_edits";
 import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId, type StoreContext } from "../../order/store_context";
-import { detailsOf, isMap, JsonMap, listOf } from "../../order/types";
+import { isMap, JsonMap, listOf } from "../../order/types";
 import { asText, badge, money, moneyCompact, safeFloat } from "../../util/money";
 import { useNotifier, useWidth } from "../common/hooks";
 import { Icon } from "../common/icons";
@@ -17,12 +17,13 @@ import { offlineNotice } from "../common/offline";
 import { startOtpGate } from "../common/otp_gate_code";
 import { showSnack } from "../common/snack";
 import { placeHeldChargeOnce } from "../common/held_charge";
-import { reasonText } from "../common/reason_texts";
-import { tableNameOf } from "./table_name";
-import { CartPane, CartProps } from "./Cart";
+import { refusalText } from "../common/reason_texts";
+import { tableNameOf, tableTitle } from "./table_name";
+import { heldNote, itemCount } from "./cart_lines";
+import { cartFigures, CartPane, CartProps } from "./Cart";
 import { openLoaded } from "../common/lazy_view";
 import { itemEditor } from "./item_editor_view";
-import { AccordionMenu, cartTotal } from "./menu_tiles";
+import { AccordionMenu } from "./menu_tiles";
 
 // Where a hosted checkout returns: this table's page, with its link's token.
 export function scanReturnUrl(base: string, storeId: string, tableId: string | null, token: string): string {
@@ -76,7 +77,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   const held = session.currentOrder();
   const order = held && asText(held.source) !== "onlineorder" ? session.snapshot() : null;
   const orderId = order ? asText(order.uuid) : null;
-  const lineCount = detailsOf(order).length;
+  const lineCount = itemCount(order);
   // A send that found no connection is kept with the order: a reload still shows it.
   const sendPending = !!orderId && session.hasPendingSend(orderId);
   const heldCharge = !!orderId && session.hasUnplacedCharge(orderId);
@@ -208,7 +209,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   };
 
   const promptPhone = async (): Promise<boolean> => {
-    const value = await openModal<string>("dialog", (close) => <PhonePrompt initial={phone} close={close} />, false);
+    const value = await openModal<string>("dialog", (close) => <PhonePrompt initial={phone} close={close} />, false, "cancel");
     if (value === null) return false;
     const digits = value.replace(/\D/g, "");
     if (!digits) {
@@ -272,7 +273,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     const reason = String((e as Error).message ?? e);
     // The menu changed under the guest: show the store's menu as it is now.
     if (menuChangedReasons.includes(reason)) ctx.refreshSettings();
-    showSnack(isOffline(e) ? offlineNotice() : t("guest_failed_to_place", reasonText(reason)), 3000, "red");
+    showSnack(isOffline(e) ? offlineNotice() : t("guest_failed_to_place", refusalText(reason, heldNote(session.currentOrder()))), 3000, "red");
   };
 
   // A send without a connection: the lines' ids make a resend safe, so it goes again
@@ -367,9 +368,10 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   useEffect(() => () => closeAllModals(), []);
 
   const tableName = tableId ? tableNameOf(ctx.settings, order, tableId) : "";
+  const tableShown = tableTitle(tableName, t("table_name_label"));
   const title = wide || !narrow
-    ? tableId ? t("guest_table_store_title", tableName, storeName) : t("guest_scan_store_title", storeName)
-    : tableId ? t("table_name_label", tableName) : storeName;
+    ? tableId ? (tableShown === tableName ? `${tableName} - ${storeName}` : t("guest_table_store_title", tableName, storeName)) : t("guest_scan_store_title", storeName)
+    : tableId ? tableShown : storeName;
   const cartLabel = t(cartOpen ? "hide_cart" : "guest_show_cart");
 
   return (
@@ -422,7 +424,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
       </div>
       {!wide && lineCount > 0 && (
         <button class="bottom-bar" onClick={toggleCart} data-testid="bottom-bar">
-          <span>{t(lineCount === 1 ? "guest_cart_bar_one" : "guest_cart_bar_many", lineCount, money(session.quoteFor(order)?.amountDue ?? cartTotal(order)))}</span>
+          <span>{t(lineCount === 1 ? "guest_cart_bar_one" : "guest_cart_bar_many", lineCount, money(cartFigures(session, order).amountDue))}</span>
           <span class="bar-end">
             {t("guest_view_cart")}
             <span class="icon-badge"><Icon name="cart" size={22} /><span class="badge" data-testid="bar-badge">{badge(lineCount)}</span></span>

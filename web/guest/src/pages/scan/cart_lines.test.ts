@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { linePrice, modifierChipText, modifierPriceText, shownLines, sizeChipText, sizeChoices } from "./cart_lines";
+import { heldNote, itemCount, linePrice, modifierChipText, modifierPriceText, shownLines, sizeChipText, sizeChoices } from "./cart_lines";
 import { lineQty } from "../../order/types";
 
 describe("cart lines", () => {
@@ -39,5 +39,15 @@ describe("cart lines", () => {
     expect(sizeChipText(line, line.sub_prices[0]!, false)).toBe("Soda (Small) $2");
     expect(sizeChipText(line, line.sub_prices[0]!, true)).toBe("汽水 (小) $2");
     expect(sizeChipText(line, line.sub_prices[1]!, false)).toBe("Soda (Large) $2.50");
+  });
+
+  it("counts the dishes a guest counts, not the note, and shows the note that will be sent", () => {
+    const order = { data: { customer: { cust_msg: "PEANUT ALLERGY\nno nuts" }, details: [
+      { id: "a", submitted: true }, { id: "b" }, { id: "n", kind: "NOTE", submitted: true },
+    ] } };
+    expect(itemCount(order)).toBe(2);
+    expect(itemCount(null)).toBe(0);
+    expect(heldNote(order)).toBe("PEANUT ALLERGY\nno nuts");
+    expect(heldNote({ data: {} })).toBe("");
   });
 });

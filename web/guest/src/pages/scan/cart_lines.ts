@@ -2,12 +2,23 @@
 // separators left out), each card's quantity, price, modifier chips and size chips.
 import { lineTotal } from "../../order/pricing";
 import { genFullName } from "../../order/order_edits";
-import { detailsOf, isMap, JsonMap, listOf } from "../../order/types";
+import { detailsOf, isMap, JsonMap, listOf, mapOf } from "../../order/types";
 import { asText, money, moneyCompact, safeFloat } from "../../util/money";
 
 export function shownLines(order: JsonMap | null): { fresh: JsonMap[]; sent: JsonMap[] } {
   const lines = detailsOf(order).filter((l) => !["SEPARATOR", "NOTE"].includes(asText(l.kind).toUpperCase()));
   return { fresh: lines.filter((l) => l.submitted !== true), sent: lines.filter((l) => l.submitted === true) };
+}
+
+// The items a guest counts (the bar, the badge): the dishes, new and sent, not the note.
+export function itemCount(order: JsonMap | null): number {
+  const { fresh, sent } = shownLines(order);
+  return fresh.length + sent.length;
+}
+
+// The note the order will send with its next round, as the guest typed it.
+export function heldNote(order: JsonMap | null): string {
+  return asText(mapOf(mapOf(order?.data).customer).cust_msg);
 }
 
 // The line's own total when the order has priced it, else its unit price (with its
