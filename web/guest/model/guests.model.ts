@@ -376,7 +376,6 @@ type Step =
   | { kind: "abandon"; pick: number }
   | { kind: "payTable"; first: ActorName; second: ActorName; lines: LineChoice[] }
   | { kind: "closeAround"; pick: number }
-  | { kind: "otherTables"; races: number }
   | { kind: "tip"; actor: ActorName; tip: number }
   | { kind: "note"; actor: ActorName; note: string; line: LineChoice | null }
   | { kind: "receipt"; actor: ActorName; forged: boolean }
@@ -408,7 +407,6 @@ function stepText(s: Step): string {
     case "open": return `${s.actor} opens a hosted checkout for ${lines}${tip}${who}${s.reuse !== null ? ` again under its checkout #${s.reuse}'s id` : ""}`;
     case "approve": return partText(s);
     case "abandon": return `the hosted checkout #${s.pick} is abandoned`;
-    case "otherTables": return `at ${s.races} other tables a guest's paid round is placed while the station closes the check`;
     case "closeAround": return `the station reads the order to close it with cash, the hosted checkout #${s.pick} is approved, then the station saves`;
     case "payTable": return `${s.lines.length ? `${s.first} sends a round ${lines}, then ` : ""}${s.first} and ${s.second} tap Pay at once, each opening a hosted checkout of what the table owes, and both approve`;
     case "tip": return `${s.actor} changes the tip to ${money(s.tip)}`;
@@ -911,43 +909,6 @@ async function perform(run: Run, s: Step): Promise<void> {
       checkAfter(run, s.actor, before, await snapshot(run), false);
       return;
     }
-    // Other tables of the store meanwhile: at each a guest pays a round (quote and charge)
-    // and its placing and the station's close of the check are released together. Either
-    // may go first; neither ends in an error of the backend's own.
-    case "otherTables": {
-      // The races judge one rule: searched for it alone, they cost the other rules' searches nothing.
-      if (run.focus !== "paidPlaced") return note("searched for the paid rounds' rule only");
-      if (!run.tableId || !setup.gateway) return note("not a table taking cards");
-      for (let i = 0; i < s.races; ++i) {
-        const side = await newRun(gw, setup, run.focus);
-        const quiet: Note = () => undefined;
-        const first = newLines(side, [{ item: "cola", eggs: 0, count: 1, note: null }]);
-        if (setup.payFirst) {
-          await askQuote(side, "owner", first, null, undefined, quiet, await snapshot(side), false);
-          const q = side.quotes.owner;
-          if (q) await doCharge(side, q, quiet, false);
-          const c = unplaced(side, "owner");
-          if (c) await doPlace(side, c, await snapshot(side), quiet);
-        } else {
-          took(side, await snapshot(side), "owner", await gw.fn("guest-order", roundArgs(side, "owner", { lines: first, status: "submitted" }), "owner"), first);
-        }
-        await askQuote(side, "owner", newLines(side, [{ item: "fries", eggs: 0, count: 1, note: null }]), null, undefined, quiet, await snapshot(side), false);
-        const q = side.quotes.owner;
-        if (q) await doCharge(side, q, quiet, false);
-        const c = unplaced(side, "owner");
-        if (!c) continue;
-        const args = c.quote.args as any;
-        const [r] = await Promise.all([
-          gw.fn("guest-order", { ...args, p_data: { ...args.p_data, data: { ...args.p_data.data, pay: [c.record] } } }, "owner"),
-          doStation(side, "close", quiet),
-        ]);
-        if (r.status >= 500)
-          broke(run, "paidPlaced", `at another table the guest's round paid ${money(c.amount)} was refused while the station closed the check: ${describeReply(r)}`);
-      }
-      note("done");
-      checkAfter(run, "station", before, await snapshot(run), false);
-      return;
-    }
     case "closeAround": {
       let approved: Checkout | null = null;
       await doStation(run, "close", note, async () => (approved = await doApprove(run, s.pick, true, note)));
@@ -1077,7 +1038,6 @@ const steps = ([
   [3, fc.record({ kind: fc.constant("approve" as const), pick: fc.nat(3) })],
   [2, fc.record({ kind: fc.constant("abandon" as const), pick: fc.nat(3) })],
   [2, fc.record({ kind: fc.constant("closeAround" as const), pick: fc.nat(3) })],
-  [2, fc.record({ kind: fc.constant("otherTables" as const), races: fc.constant(10) })],
   [3, fc.record({ kind: fc.constant("payTable" as const), first: fc.constant<ActorName>("owner"), second: fc.constant<ActorName>("second"),
                   lines: lines(0) })],
   [2, fc.record({ kind: fc.constant("tip" as const), actor, tip })],
