@@ -251,6 +251,17 @@ class GuestSiteEndToEnd : public events_test::BackendTest {
           // The station closes the check (as a counter payment would).
           harness().query("UPDATE app_public.order_tb SET status = 'CLOSED' WHERE id = $1", {arg});
           answer("ok");
+        } else if (command == "void-order") {
+          // The station voids the order, as its void dialog writes it.
+          harness().query(
+              "UPDATE app_public.order_tb SET status = 'VOIDED', "
+              "data = data || jsonb_build_object('voided', true, 'status', 'VOIDED', 'open', false) WHERE id = $1",
+              {arg});
+          answer("ok");
+        } else if (command == "guest-status") {
+          // The guest's copy of the order: its status as the guest's reads see it.
+          const Json rows = harness().query("SELECT status FROM app_public.online_order_tb WHERE uuid = $1", {arg});
+          answer(rows.is_array() && rows.size() == 1 ? QString::fromStdString(rows[0].value("status", "")) : QString());
         } else if (command == "store-setting") {
           // One published guest setting changed by the store: "<key> <json value>".
           harness().query("UPDATE app_public.online_settings SET settings = settings || jsonb_build_object($2::text, $3::jsonb) "
@@ -391,6 +402,13 @@ TEST_F(GuestSiteEndToEnd, EveryPhoneAtATableShowsTheBackendsOrderAndAnyGuestPays
 // checkout is paid again for the same lines.
 TEST_F(GuestSiteEndToEnd, EachGuestAtATablePaysByACheckoutOfTheirOwn) {
   runScript("checkout_per_guest.mjs", Json{{"pay_before_order", true}});
+}
+
+// A table's order the store closed or voided takes no new round: the round being built
+// starts a new order, the next guest starts empty, and the old phone reads it cancelled.
+TEST_F(GuestSiteEndToEnd, AClosedOrVoidedTableOrderTakesNoNewRound) {
+  runScript("closed_table.mjs", Json::object());
+  if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
 }
 
 TEST_F(GuestSiteEndToEnd, PayFirstChecksBeforeTheCard) {

@@ -32,6 +32,19 @@ async function cardForm(page, number) {
   return form;
 }
 
+// The next tap on Pay Tip is charged and its reply lost: the page hears nothing.
+async function tipReplyLost(page) {
+  let dropped = false;
+  await page.route("**/functions/v1/tip-checkout", async (route) => {
+    if (dropped) return route.continue();
+    dropped = true;
+    await route.fetch();
+    await route.abort("connectionreset");
+  });
+  await page.getByTestId("pay-tip").click();
+  await page.getByTestId("pay-error").waitFor();
+}
+
 const browser = await launch();
 const errors = [];
 try {
@@ -163,15 +176,7 @@ try {
   check(/^Pay Tip \$3\.9[45]$/.test(label), `18 % of the order's total, 21.92, is offered (${label})`);
   // The tip's reply is lost once: the charge is made, the page hears nothing; the next
   // tap sends the same payment and reads the backend's "already charged" as paid.
-  let tipDropped = false;
-  await page.route("**/functions/v1/tip-checkout", async (route) => {
-    if (tipDropped) return route.continue();
-    tipDropped = true;
-    await route.fetch();
-    await route.abort("connectionreset");
-  });
-  await page.getByTestId("pay-tip").click();
-  await page.getByTestId("pay-error").waitFor();
+  await tipReplyLost(page);
   check((await askJson(`tips ${first}`)).count === 1, "the lost reply's tip was charged");
   await page.getByTestId("pay-tip").click();
   await page.getByTestId("tip-thanks").waitFor();
@@ -181,6 +186,30 @@ try {
   await shot(page, "web_tip_thanks_390");
   const tips = await askJson(`tips ${first}`);
   check(tips.count === 1 && `Pay Tip $${tips.amount}` === label, "one tip record, of the amount the button named");
+
+  // A second tip whose reply is lost, the page reloaded before the next tap: the tap
+  // after the reload sends the same payment, so the card is charged once.
+  await page.goto(tipLink);
+  await tip.waitFor();
+  const fillTip = async () => {
+    await tip.getByRole("button", { name: /15%/ }).click();
+    await tip.locator('input[name="card_number"]').fill("4111111111111111");
+    await tip.locator('input[name="expiration"]').fill("1230");
+    await tip.locator('input[name="cvv"]').fill("123");
+    await tip.locator('input[name="card_holder_name"]').fill("Guest One");
+  };
+  await page.getByTestId("pay-tip").waitFor();
+  await fillTip();
+  await tipReplyLost(page);
+  check((await askJson(`tips ${first}`)).count === 2, "the lost reply's second tip was charged");
+  await page.reload();
+  await tip.waitFor();
+  await page.getByTestId("pay-tip").waitFor();
+  await fillTip();
+  await page.getByTestId("pay-tip").click();
+  await page.getByTestId("tip-thanks").waitFor();
+  await page.unroute("**/functions/v1/tip-checkout");
+  check((await askJson(`tips ${first}`)).count === 2, "the tap after the reload charged nothing more: one tip for the attempt");
   await ctx.close();
 
   // The same pages at 1280 px: the cart beside the menu.

@@ -3,7 +3,9 @@
 // an anonymous guest, a stranger without the token and the station, at each store setup.
 // A card payment is three steps (quote, charge, place) so that another actor's steps fall
 // between them, and some pairs of steps run at once (both started before either is
-// awaited); the station closes, voids and refunds. After every step the stored order is
+// awaited); the station closes, voids and refunds, saving as a station saves (a copy changed
+// under it gets the cash it took merged on), and two guests may pay the table by hosted
+// checkouts at once. After every step the stored order is
 // read back and every rule checked: a pair's outcome is judged by the rules alone, which
 // hold over any interleaving, never by which request won. A broken rule fails the run, and
 // fast-check's shrinking and a pass that leaves out each step in turn cut it to the
@@ -49,6 +51,8 @@ export const rules = {
   overpaid: "approved money never exceeds the grand total unless a refund notice covers the excess",
   ownCheckout: "a guest's checkout holds and asks only its own lines'",
   open: "the order a guest reads stays open while rounds can be added: once placed it reads \"submitted\" until the station ends it",
+  paidPlaced: "a guest who paid the amount its quote named for its round has that round placed",
+  ownDue: "a guest's due covers its own lines: no other guest's charge lowers it below their price",
 } as const;
 export type Rule = keyof typeof rules;
 
@@ -370,6 +374,8 @@ type Step =
   | { kind: "open"; actor: ActorName; lines: LineChoice[]; customer: Customer; tip: number | null; reuse: number | null }
   | { kind: "approve"; pick: number }
   | { kind: "abandon"; pick: number }
+  | { kind: "payTable"; first: ActorName; second: ActorName; lines: LineChoice[] }
+  | { kind: "closeAround"; pick: number }
   | { kind: "tip"; actor: ActorName; tip: number }
   | { kind: "note"; actor: ActorName; note: string; line: LineChoice | null }
   | { kind: "receipt"; actor: ActorName; forged: boolean }
@@ -401,6 +407,8 @@ function stepText(s: Step): string {
     case "open": return `${s.actor} opens a hosted checkout for ${lines}${tip}${who}${s.reuse !== null ? ` again under its checkout #${s.reuse}'s id` : ""}`;
     case "approve": return partText(s);
     case "abandon": return `the hosted checkout #${s.pick} is abandoned`;
+    case "closeAround": return `the station reads the order to close it with cash, the hosted checkout #${s.pick} is approved, then the station saves`;
+    case "payTable": return `${s.lines.length ? `${s.first} sends a round ${lines}, then ` : ""}${s.first} and ${s.second} tap Pay at once, each opening a hosted checkout of what the table owes, and both approve`;
     case "tip": return `${s.actor} changes the tip to ${money(s.tip)}`;
     case "note": return `${s.actor} adds the note ${shown(s.note)}${s.line ? ` with ${lineName(s.line)}` : ""}`;
     case "receipt": return `${s.actor} sends the backend's receipt${s.forged ? " under a made-up number" : ""}`;
@@ -482,6 +490,14 @@ async function askQuote(run: Run, actor: ActorName, lines: [string, LineChoice][
     ];
     if (lines.length === 0) wants.push(cashTotal(setup, food(run, before), before.tip) - kept(run, before));
     const ok = wants.some((w) => [0, unplacedMoney, othersUnplaced].some((u) => near(due, Math.max(0, w - u), setup)));
+    // The round's own lines are owed in full whatever other guests' charges are on their
+    // way: those pay their own rounds, or what the order held already, never these lines.
+    const stored = food(run, before);
+    const own = cardTotal(setup, stored + more, t) - cardTotal(setup, stored, Math.max(t, before.tip));
+    const overpaidBefore = kept(run, before) > cardTotal(setup, stored, before.tip) + slack(setup);
+    if (lines.length > 0 && before.exists && run.station === "open" && !overpaidBefore && due + 2 * slack(setup) + 1 < own)
+      broke(run, "ownDue", `the quote for ${actor}'s round of ${money(own)} says only ${money(due)} is due ` +
+        `(approved charges not placed yet: ${money(Math.max(0, unplacedMoney))})`);
     if (!ok && before.exists && run.station === "open")
       broke(run, "due", `the quote says ${money(due)} is due where the order honestly owes ${money(Math.max(0, wants[0]!))}`);
     if (cents(r.body.grand_total) < food(run, before) && lines.length === 0)
@@ -522,6 +538,13 @@ async function doPlace(run: Run, c: Charge, before: Snap, note: Note): Promise<b
   note(`${c.actor}'s round with its charge of ${money(c.amount)}: ${describeReply(r)}`);
   const accepted = took(run, before, c.actor, r, c.quote.lines);
   c.refused = !accepted;
+  // A round whose texts the store takes, at an order the station has not ended: the
+  // amount its quote named was charged for it, so it is placed.
+  const customer = args.p_data?.data?.customer ?? {};
+  const honest = ![customer.name, customer.phone, customer.cust_msg, ...c.quote.lines.map(([, l]) => l.note ?? "")]
+    .some((t) => typeof t === "string" && holdsControl(t));
+  if (!accepted && r.status !== 429 && honest && run.station === "open")
+    broke(run, "paidPlaced", `${c.actor} paid ${money(c.amount)}, the amount its quote named, and its round was refused: ${describeReply(r)}`);
   // The page of a charge its order cannot take reports it, so the store refunds it.
   if (!accepted && r.status !== 429) {
     const reported = await gw.rpc("report_guest_charge_unplaced", { p_payment_id: c.paymentId, p_order_uuid: run.orderId }, gw.bearer(c.actor));
@@ -531,10 +554,13 @@ async function doPlace(run: Run, c: Charge, before: Snap, note: Note): Promise<b
 }
 
 async function doApprove(run: Run, pick: number, approve: boolean, note: Note): Promise<Checkout | null> {
-  const { gw, setup } = run;
   const open = openCheckouts(run);
   if (open.length === 0) return null;
-  const c = open[pick % open.length]!;
+  return approveCheckout(run, open[pick % open.length]!, approve, note);
+}
+
+async function approveCheckout(run: Run, c: Checkout, approve: boolean, note: Note): Promise<Checkout> {
+  const { gw, setup } = run;
   c.open = false;
   const answer = `answer=${approve ? "approve" : "decline"}`;
   let r = await gw.request(c.url!, { body: answer, bearer: gw.fx.anon_key, form: true });
@@ -560,61 +586,77 @@ async function checkoutRow(run: Run, paymentId: string): Promise<{ amount: numbe
   return { amount: cents(rows[0].amount), lineIds: Array.isArray(rows[0].line_ids) ? rows[0].line_ids.map(String) : [], status: String(rows[0].status) };
 }
 
-// The station's own copy changed as a station saves it: closed with the rest in cash,
-// voided (its card money given back), or its last card payment refunded.
-async function doStation(run: Run, kind: "close" | "void" | "refund", note: Note) {
+// The station's own copy changed as a station saves it (upsert_order_if_version, with the
+// version it read): closed with the rest in cash, voided (its card money given back), or
+// its last card payment refunded. A copy changed meanwhile (a checkout settled into it)
+// is met as the station meets it: the cash it already took is merged onto the backend's
+// copy and saved at once; a void or a refund waits for staff to review.
+async function doStation(run: Run, kind: "close" | "void" | "refund", note: Note, between?: () => Promise<unknown>) {
   const { gw } = run;
-  // Saved with the version it read, as a station's box saves: a copy changed meanwhile (a
-  // checkout settled into it) is read again.
-  for (let attempt = 0; attempt < 4; ++attempt) {
-    const rows = await gw.rows("order_tb", `id=eq.${run.orderId}&select=status,version,data`);
-    if (rows.length !== 1) {
-      note("no order at the station");
-      return;
-    }
-    const row = rows[0];
-    if (["CLOSED", "VOID"].includes(String(row.status).toUpperCase())) {
-      note(`the order is already ${row.status}`);
-      return;
-    }
-    const data = row.data ?? {};
-    const pay: any[] = Array.isArray(data.data?.pay) ? data.data.pay : [];
-    const block = data.data?.order ?? {};
-    let status = String(row.status);
-    let cash = 0;
-    let refund = 0;
-    if (kind === "close") {
-      cash = Math.max(0, cents(block.remaining));
-      if (cash > 0)
-        pay.push({ id: hex(32), kind: "cash", method: "CASH", action: "SALE", status: "APPROVED", amount: money(cash), total: money(cash), tender: money(cash) });
-      block.remaining = "0.00";
-      status = "CLOSED";
-    } else if (kind === "void") {
-      status = "VOID";
-      for (const p of pay) if (p?.method === "CREDIT" && p?.status === "APPROVED") refund += cents(p.amount);
-    } else {
-      const last = [...pay].reverse().find((p) => p?.method === "CREDIT" && p?.status === "APPROVED");
-      if (!last) {
-        note("no card payment to refund");
-        return;
-      }
-      last.status = "VOIDED";
-      last.action = "REFUND";
-      refund = cents(last.amount);
-    }
-    data.status = status;
-    if (data.data) data.data.pay = pay;
-    const version = Number(row.version);
-    const r = await gw.patch("order_tb", `id=eq.${run.orderId}&version=eq.${version}`, { status, version: version + 1, data }, "station");
-    if (r.status < 300 && Array.isArray(r.body) && r.body.length === 0) continue;
-    note(`station ${kind}${cash ? ` with ${money(cash)} cash` : ""}${refund ? ` giving back ${money(refund)}` : ""}: ${r.status}`);
-    if (r.status >= 300) return;
+  const read = async () => (await gw.rows("order_tb", `id=eq.${run.orderId}&select=id,store_id,y_m_d,kind,source,type,status,daily_seq,version,data`))[0];
+  const save = (row: any, status: string, data: any) => gw.rpc("upsert_order_if_version", {
+    p_row: { id: row.id, store_id: row.store_id, y_m_d: row.y_m_d, kind: row.kind, source: row.source, type: row.type, status,
+             daily_seq: row.daily_seq, data: { ...data, status } },
+    p_expected_version: Number(row.version),
+  }, gw.bearer("station"));
+  const row = await read();
+  if (!row) return note("no order at the station");
+  if (["CLOSED", "VOID"].includes(String(row.status).toUpperCase())) return note(`the order is already ${row.status}`);
+  const data = row.data ?? {};
+  const pay: any[] = Array.isArray(data.data?.pay) ? data.data.pay : [];
+  const block = data.data?.order ?? {};
+  let status = String(row.status);
+  let cashPay: Record<string, unknown> | null = null;
+  let cash = 0;
+  let refund = 0;
+  if (kind === "close") {
+    cash = Math.max(0, cents(block.remaining));
+    if (cash > 0)
+      cashPay = { id: hex(32), kind: "cash", method: "CASH", action: "SALE", status: "APPROVED", amount: money(cash), total: money(cash), tender: money(cash) };
+    if (cashPay) pay.push(cashPay);
+    block.remaining = "0.00";
+    status = "CLOSED";
+  } else if (kind === "void") {
+    status = "VOID";
+    for (const p of pay) if (p?.method === "CREDIT" && p?.status === "APPROVED") refund += cents(p.amount);
+  } else {
+    const last = [...pay].reverse().find((p) => p?.method === "CREDIT" && p?.status === "APPROVED");
+    if (!last) return note("no card payment to refund");
+    last.status = "VOIDED";
+    last.action = "REFUND";
+    refund = cents(last.amount);
+  }
+  if (data.data) data.data.pay = pay;
+  // Another step lands between the station's read and its save.
+  if (between) await between();
+  const r = await save(row, status, data);
+  const said = `station ${kind}${cash ? ` with ${money(cash)} cash` : ""}${refund ? ` giving back ${money(refund)}` : ""}`;
+  if (r.status >= 300) return note(`${said}: ${describeReply(r)}`);
+  if (r.body?.ok === true) {
+    note(`${said}: saved`);
     if (kind !== "refund") run.station = status as "CLOSED" | "VOID";
     run.stationCash += cash;
     run.refunded += refund;
     return;
   }
-  note(`station ${kind}: its copy kept changing`);
+  // The backend's copy moved on. Only money taken is merged: the cash goes onto that copy,
+  // its status the backend's own, and the review of the rest is staff's.
+  const server = r.body?.row;
+  if (!cashPay || !server || ["CLOSED", "VOID"].includes(String(server.status).toUpperCase()))
+    return note(`${said}: the backend's copy changed meanwhile, left for review`);
+  const merged = server.data ?? {};
+  merged.data = merged.data ?? {};
+  const serverPay: any[] = Array.isArray(merged.data.pay) ? merged.data.pay : [];
+  if (!serverPay.some((p) => p?.id === cashPay!.id)) serverPay.push(cashPay);
+  merged.data.pay = serverPay;
+  // Priced again as the station prices a copy: what is left is the total less every sale
+  // it holds, below nothing where both the card and the cash paid.
+  const sold = serverPay.filter((p) => p?.status === "APPROVED" && (p.action ?? "SALE") === "SALE" && p.voided !== true)
+    .reduce((sum, p) => sum + cents(p.amount), 0);
+  merged.data.order = { ...(merged.data.order ?? {}), remaining: money(cents(merged.data.order?.grand_total) - sold) };
+  const again = await save(server, String(server.status), merged);
+  note(`${said}: the backend's copy changed meanwhile, the cash merged onto it: ${again.body?.ok === true ? "saved" : describeReply(again)}`);
+  if (again.body?.ok === true) run.stationCash += cash;
 }
 
 // One step against the gateway; each rule it breaks is noted in run.found.
@@ -744,7 +786,8 @@ async function perform(run: Run, s: Step): Promise<void> {
         // outside any hold (one guest's web order paid in one go).
         const ids = new Set(lineIds);
         const otherOpen = run.checkouts.some((c) => c.open && c.paymentId !== paymentId);
-        const whole = cardTotal(setup, food(run, mid, (l) => !l.held || ids.has(l.id)), mid.tip) - kept(run, mid);
+        // Either way with the tip it proposes.
+        const whole = cardTotal(setup, food(run, mid, (l) => !l.held || ids.has(l.id)), Math.max(mid.tip, s.tip ?? 0)) - kept(run, mid);
         const asked = cents(co.body.amount);
         if (!again && Math.abs(asked - own) > 1 + slack(setup) && (otherOpen || Math.abs(asked - whole) > 1 + slack(setup)))
           broke(run, "due", `the hosted checkout for ${s.actor}'s round of ${money(own)} asks ${co.body.amount}`);
@@ -786,6 +829,51 @@ async function perform(run: Run, s: Step): Promise<void> {
       checkAfter(run, "checkout", before, after, false, approve && c.tip !== null ? "payment" : "none");
       return;
     }
+    // Two guests pay the table (no line of their own) by hosted checkouts at once: each
+    // page adds its pending record to the order, asks what is due and opens a checkout of
+    // it, and both cards are approved.
+    case "payTable": {
+      // The round the table then owes, sent as any round.
+      let base = before;
+      if (s.lines.length) {
+        const round = newLines(run, s.lines);
+        const r = await gw.fn("guest-order", roundArgs(run, s.first, { lines: round, status: "submitted" }), s.first);
+        note(`round ${describeReply(r)}`);
+        took(run, before, s.first, r, round);
+        const mid = await snapshot(run);
+        checkAfter(run, s.first, before, mid, r.status === 200);
+        base = mid;
+      }
+      const open = async (a: ActorName): Promise<Checkout | null> => {
+        const paymentId = hex(32);
+        const pending = { id: paymentId, kind: "codepay_hosted", status: "PENDING", method: "CREDIT" };
+        const r = await gw.fn("guest-order", roundArgs(run, a, { lines: [], status: "submitted", pay: [pending] }), a);
+        if (r.status !== 200) return void note(`${a}'s record ${describeReply(r)}`), null;
+        const q = await gw.fn("guest-order-quote", roundArgs(run, a, { lines: [], status: "submitted" }), a);
+        const due = quoteAmount(q);
+        if (!due) return void note(`${a}'s quote ${due === null ? describeReply(q) : "0.00"}`), null;
+        const co = await gw.fn("codepay-checkout", {
+          store_id: setup.store_id, order_id: run.orderId, payment_id: paymentId, amount: due / 100,
+          ...(run.tableToken ? { table_token: run.tableToken } : {}),
+        }, a);
+        note(`${a}'s checkout of ${money(due)} ${describeReply(co)}${co.body?.amount ? ` for ${co.body.amount}` : ""}`);
+        if (co.status !== 200 || typeof co.body?.checkout_url !== "string") return null;
+        const entry: Checkout = { paymentId, url: co.body.checkout_url, lineIds: [], amount: cents(co.body.amount), by: a, open: true, tip: null };
+        run.checkouts.push(entry);
+        return entry;
+      };
+      const opened = (await Promise.all([open(s.first), open(s.second)])).filter((c): c is Checkout => c !== null);
+      // What no hold owes is paid once: two checkouts of it are never open together.
+      const unheld = Math.max(0, cardTotal(setup, food(run, base, (l) => !l.held), base.tip) - kept(run, base));
+      const asked = opened.reduce((sum, c) => sum + c.amount, 0);
+      if (opened.length > 1 && asked > unheld + 2 * slack(setup) + 1 && run.station === "open")
+        broke(run, "due", `two checkouts of what the table owes, ${money(unheld)}, were open at once asking ${money(asked)} together`);
+      await Promise.all(opened.map((c) => approveCheckout(run, c, true, note)));
+      const after = await snapshot(run);
+      notePaidTip(run, after);
+      checkAfter(run, "checkout", base, after, false);
+      return;
+    }
     case "receipt": {
       // The page asks the backend to lay the receipt out, then sends the message the
       // backend accepts word for word, under the number the backend gave.
@@ -819,6 +907,14 @@ async function perform(run: Run, s: Step): Promise<void> {
         }
       }
       checkAfter(run, s.actor, before, await snapshot(run), false);
+      return;
+    }
+    case "closeAround": {
+      let approved: Checkout | null = null;
+      await doStation(run, "close", note, async () => (approved = await doApprove(run, s.pick, true, note)));
+      const after = await snapshot(run);
+      notePaidTip(run, after);
+      checkAfter(run, "checkout", before, after, false, approved !== null && (approved as Checkout).tip !== null ? "payment" : "none");
       return;
     }
     case "close":
@@ -888,7 +984,8 @@ class Command implements fc.AsyncCommand<Run, Run> {
     const run = m as Run;
     switch (this.step.kind) {
       case "approve":
-      case "abandon": return openCheckouts(run).length > 0;
+      case "abandon":
+      case "closeAround": return openCheckouts(run).length > 0;
       case "charge": return run.quotes[this.step.actor] !== undefined;
       case "place": return unplaced(run, this.step.actor) !== undefined;
       default: return true;
@@ -940,6 +1037,9 @@ const steps = ([
                   reuse: fc.option(fc.nat(3), { freq: 3, nil: null }) })],
   [3, fc.record({ kind: fc.constant("approve" as const), pick: fc.nat(3) })],
   [2, fc.record({ kind: fc.constant("abandon" as const), pick: fc.nat(3) })],
+  [2, fc.record({ kind: fc.constant("closeAround" as const), pick: fc.nat(3) })],
+  [3, fc.record({ kind: fc.constant("payTable" as const), first: fc.constant<ActorName>("owner"), second: fc.constant<ActorName>("second"),
+                  lines: lines(0) })],
   [2, fc.record({ kind: fc.constant("tip" as const), actor, tip })],
   [2, fc.record({ kind: fc.constant("note" as const), actor, note: text(plainNotes), line: fc.option(line, { nil: null }) })],
   [2, fc.record({ kind: fc.constant("receipt" as const), actor, forged: fc.boolean() })],

@@ -4,6 +4,7 @@
 // and are what a card is charged.
 import { fixed2, safeFloat } from "../util/money";
 import { detailsOf, isMap, JsonMap, lineQty, listOf, mapOf } from "./types";
+import { settledPayments } from "./settled";
 
 function modPrice(mod: JsonMap): number {
   let price = 0;
@@ -52,9 +53,7 @@ export function priceDraft(order: JsonMap): void {
   o.tax = { ...mapOf(o.tax), total: fixed2(tax) };
   const grand = safeFloat(fixed2(sub)) + safeFloat(fixed2(tax)) + fees + tip;
   o.grand_total = fixed2(grand);
-  const paid = listOf(order.data.pay)
-    .filter((p) => isMap(p) && String(p.status ?? "").toUpperCase() === "APPROVED")
-    .reduce((s, p) => s + safeFloat(p.amount), 0);
+  const paid = settledPayments(order).reduce((s, p) => s + safeFloat(p.amount), 0);
   o.balance = fixed2(grand);
   o.remaining = fixed2(Math.max(0, grand - paid));
 }

@@ -4,6 +4,7 @@
 import { asText, safeFloat } from "../util/money";
 import { ticketFigures } from "./pricing";
 import { isMap, JsonMap, listOf, mapOf } from "./types";
+import { settledPayments } from "./settled";
 
 export interface Quote {
   uuid: string;
@@ -104,8 +105,7 @@ export function shownFigures(quote: Quote | null, order: JsonMap | null): ShownF
   }
   const device = ticketFigures(order);
   const fees = device.cdDollar > 0 ? [...device.fees, { key: "cd", label: device.cdLabel, amount: device.cdDollar }] : device.fees;
-  const paid = listOf(order?.data?.pay).filter((p) => isMap(p) && String(p.status ?? "").toUpperCase() === "APPROVED")
-    .reduce((sum, p) => sum + safeFloat(p.amount), 0);
+  const paid = settledPayments(order).reduce((sum, p) => sum + safeFloat(p.amount), 0);
   const grand = safeFloat(mapOf(mapOf(order?.data).order).grand_total);
   return { estimate: true, subTotal: device.subTotal, discount: device.discount, fees, serviceCharge: 0, tax: device.tax,
            tip: device.tip, grandTotal: grand, paid, amountDue: device.amountDue };

@@ -3,9 +3,10 @@
 // is left once it is placed.
 import { asText, safeFloat } from "../util/money";
 import type { ShownFigures } from "./quote";
-import { isMap, JsonMap, listOf } from "./types";
+import { JsonMap, listOf } from "./types";
+import { isSettledPayment } from "./settled";
 
-const approved = (p: unknown): p is JsonMap => isMap(p) && String(p.status ?? "").toUpperCase() === "APPROVED";
+const approved = isSettledPayment;
 
 // `f`: the figures as the quote or the device gives them; `backendDue`: the backend's
 // amount due from before the charge, where it is known.

@@ -14,6 +14,7 @@ import { markRound } from "./submission";
 import { joinTableOrder } from "./table_merge";
 import { backendSentIds, quotable, Quote, readQuote, sentLinesDiffer } from "./quote";
 import { deepCopy, detailsOf, isMap, JsonMap, listOf, mapOf } from "./types";
+import { settledPayments, undonePayments } from "./settled";
 
 export function createScanDraft(template: JsonMap, storeId: string, tableId: string | null, now: Date): JsonMap {
   const o = deepCopy(template);
@@ -69,6 +70,9 @@ export class GuestOrderSession {
   // The hosted-checkout records this browser opened, per order: at a table a checkout is
   // its opener's, so a round or a payment names only these, never another guest's.
   openedCheckouts: Record<string, string[]> = {};
+  // The table's last order as the store left it (closed, or voided and refunded), told
+  // until this browser's next round at that table is sent.
+  closedNotice: ClosedNotice | null = null;
   // The backend's latest quote per order (in this page only), and whether the backend
   // quotes at all (unknown until it answers).
   quotes: Record<string, Quote> = {};
@@ -121,6 +125,7 @@ export class GuestOrderSession {
     this.chargeAttemptAmounts = mapOf(this.box.get("charge_attempt_amounts"));
     this.unplacedCharges = mapOf(this.box.get("unplaced_charges"));
     this.pendingSends = mapOf(this.box.get("pending_sends"));
+    this.closedNotice = readClosedNotice(this.box.get("closed_notice"));
     const opened = mapOf(this.box.get("opened_checkouts"));
     this.openedCheckouts = {};
     for (const [uuid, ids] of Object.entries(opened))
@@ -138,6 +143,8 @@ export class GuestOrderSession {
     this.box.put("unplaced_charges", this.unplacedCharges);
     this.box.put("pending_sends", this.pendingSends);
     this.box.put("opened_checkouts", this.openedCheckouts);
+    if (this.closedNotice) this.box.put("closed_notice", this.closedNotice);
+    else this.box.delete("closed_notice");
     if (this.tableToken) {
       this.box.put("table_token", this.tableToken.token);
       this.box.put("table_token_table", this.tableToken.table);
@@ -415,6 +422,7 @@ export class GuestOrderSession {
     const token = this.tokenFor(tableId);
     const joined = await this.readTable(tableId, early && early.tableId === tableId && early.token === token ? early.reply : null);
     if (joined) return joined;
+    await this.leaveIfClosedAtStore(tableId);
     this.load();
     const held = this.heldTableOrder(tableId);
     if (held && detailsOf(held).length) {
@@ -430,7 +438,70 @@ export class GuestOrderSession {
   async refreshTable(): Promise<JsonMap | null> {
     const o = this.currentOrder();
     const tableId = asText(o?.table_id) || this.tableId || "";
-    return tableId ? this.readTable(tableId, null) : null;
+    if (!tableId) return null;
+    const found = await this.readTable(tableId, null);
+    if (found || !(await this.leaveIfClosedAtStore(tableId))) return found;
+    return this.currentOrder();
+  }
+
+  // The held table order the backend no longer gives as the table's: when the store closed
+  // or voided it, it is left (see leaveClosedOrder). True when it was.
+  private async leaveIfClosedAtStore(tableId: string): Promise<boolean> {
+    this.load();
+    const held = this.heldTableOrder(tableId);
+    if (!held || !detailsOf(held).some((l) => l.submitted === true) || this.hasUnplacedCharge(asText(held.uuid))) return false;
+    const status = await this.closedStatusAtStore();
+    if (!status) return false;
+    await this.leaveClosedOrder(status);
+    return true;
+  }
+
+  // The current order the store closed ("completed") or voided ("void") is left: it goes
+  // to the history with its status, the page tells what became of it, and the lines this
+  // guest had not sent yet start the table's next order instead of being dropped.
+  async leaveClosedOrder(status: "completed" | "void"): Promise<void> {
+    await this.box.locked(async () => {
+      this.load();
+      const held = this.currentOrder();
+      if (!held) return;
+      const uuid = asText(held.uuid);
+      const tableId = asText(held.table_id);
+      const unsent = detailsOf(held).filter((l) => l.submitted !== true);
+      const left = deepCopy(held);
+      left.data.details = detailsOf(held).filter((l) => l.submitted === true).map(deepCopy);
+      left.status = status;
+      this.history.unshift(left);
+      this.dirty.delete(uuid);
+      delete this.pendingSends[uuid];
+      // A void gives back what was paid, whether or not this copy carries the void's marks yet.
+      const paid = [...settledPayments(held), ...undonePayments(held)].reduce((sum, p) => sum + safeFloat(p.amount), 0);
+      this.closedNotice = { table: tableId, uuid, number: typeof held.daily_seq === "number" ? held.daily_seq : null, status,
+                            refunded: status === "void" ? Math.round(paid * 100) / 100 : 0 };
+      this.currentOrderId = null;
+      const template = this.ctx.orderTemplate;
+      if (unsent.length && template) {
+        const next = createScanDraft(template, this.storeId, tableId || null, this.now());
+        next.data.details = unsent.map(deepCopy);
+        if (isMap(held.data?.customer)) next.data.customer = deepCopy(held.data.customer);
+        priceDraft(next);
+        this.dirty.set(next.uuid, next);
+        this.currentOrderId = next.uuid;
+      }
+      this.save();
+    });
+    this.notify();
+  }
+
+  // What the store made of the current order, once it no longer takes rounds: "void" or
+  // "completed"; null while it is open or when the backend does not answer.
+  async closedStatusAtStore(): Promise<"completed" | "void" | null> {
+    if (!this.currentOrderId) return null;
+    try {
+      const status = await this.orderStatus();
+      return status === "void" || status === "completed" ? status : null;
+    } catch {
+      return null;
+    }
   }
 
   private async readTable(tableId: string, early: Promise<unknown> | null): Promise<JsonMap | null> {
@@ -442,6 +513,10 @@ export class GuestOrderSession {
       console.error("Error fetching existing order for table:", e);
     }
     if (!found) return null;
+    // The table's order is another now: the held one the store closed or voided is left
+    // first, so the page tells what became of it.
+    const before = this.heldTableOrder(tableId);
+    if (before && asText(before.uuid) !== found.uuid) await this.leaveIfClosedAtStore(tableId);
     const joined = await this.box.locked(async () => {
       this.load();
       const held = this.heldTableOrder(tableId);
@@ -533,6 +608,7 @@ export class GuestOrderSession {
       this.takeReply(order, reply);
       if (hasTable) {
         table = true;
+        if (this.closedNotice?.table === asText(order.table_id)) this.closedNotice = null;
         this.save();
       } else {
         this.history.unshift(deepCopy(order));
@@ -599,25 +675,23 @@ export class GuestOrderSession {
 
   // Whether the store still has the order open; a failed query counts as open.
   async isCurrentOrderOpen(): Promise<boolean> {
-    if (!this.currentOrderId) return false;
+    return (await this.roundsState()) === "open";
+  }
+
+  // Whether the current order takes rounds ("open"; a failed query counts as open), or
+  // what the store made of it: voided ("void"), else closed ("completed").
+  async roundsState(): Promise<"open" | "completed" | "void"> {
+    if (!this.currentOrderId) return "completed";
     try {
-      return openForRounds(await this.orderStatus(), this.currentOrder());
+      const status = await this.orderStatus();
+      if (openForRounds(status, this.currentOrder())) return "open";
+      return status === "void" ? "void" : "completed";
     } catch (e) {
       console.error("Error checking order status:", e);
-      return true;
+      return "open";
     }
   }
 
-  // The store has completed or voided the order (a failed query does not say so).
-  async isClosedAtStore(): Promise<boolean> {
-    if (!this.currentOrderId) return false;
-    try {
-      const status = await this.orderStatus();
-      return status === "completed" || status === "void";
-    } catch {
-      return false;
-    }
-  }
 
   // The current order is let go; one that holds an approved charge goes to the history
   // with it, never away.
@@ -750,6 +824,22 @@ export function openForRounds(status: string | null, order: JsonMap | null): boo
 
 export function hasApprovedPayment(order: JsonMap | null): boolean {
   return listOf(order?.data?.pay).some((p) => isMap(p) && String(p.status ?? "").toUpperCase() === "APPROVED");
+}
+
+// The table's last order as the store left it: its number, "completed" or "void", and
+// what a void gave back.
+export interface ClosedNotice {
+  table: string;
+  uuid: string;
+  number: number | null;
+  status: "completed" | "void";
+  refunded: number;
+}
+
+function readClosedNotice(v: unknown): ClosedNotice | null {
+  if (!isMap(v) || typeof v.uuid !== "string" || (v.status !== "completed" && v.status !== "void")) return null;
+  return { table: asText(v.table), uuid: v.uuid, number: typeof v.number === "number" ? v.number : null, status: v.status,
+           refunded: typeof v.refunded === "number" ? v.refunded : 0 };
 }
 
 // The newest orders first, at most historyLimit; a table order older than the table

@@ -428,3 +428,74 @@ describe("a table's checkouts, each its guest's", () => {
     expect(await s.isCurrentOrderOpen()).toBe(c.open);
   });
 });
+
+describe("a table order the store closed or voided", () => {
+  beforeEach(() => {
+    calls.length = 0;
+    refusal = null;
+    offline = false;
+    reply = null;
+    quote = null;
+    tableOrder = null;
+    storedStatus = "submitted";
+  });
+
+  // The guest sent a round and paid 12.50 for it, then built another (one line unsent);
+  // the table's read finds no open order any more, and the order's own status says why.
+  async function sentPaidAndOneMore(paid: Record<string, unknown>) {
+    const { s, storage } = session();
+    s.setTableToken("T9", "tok9");
+    await oneLine(s, "T9");
+    reply = { uuid: "x", status: "submitted", daily_seq: 100 };
+    expect(await s.submitOrder(false)).toBe(true);
+    await s.recordPayment({ id: "p1", status: "APPROVED", amount: "12.50", ...paid }, null);
+    const first = s.currentOrderId!;
+    await s.edit((o) => insertFromMenu(o, menu, "c", "cola", 2, "dinein", new Date()));
+    return { s, storage, first };
+  }
+
+  const cases: { name: string; status: string; paid: Record<string, unknown>; refunded: number }[] = [
+    { name: "closed: the next round starts a new order", status: "completed", paid: {}, refunded: 0 },
+    { name: "voided: cancelled, with what it paid given back", status: "void", paid: {}, refunded: 12.5 },
+    { name: "voided, its payment already marked void: still the amount it paid", status: "void", paid: { action: "VOID", voided: true }, refunded: 12.5 },
+  ];
+  it.each(cases)("$name; the unsent line goes to the new order", async (c) => {
+    const { s, storage, first } = await sentPaidAndOneMore(c.paid);
+    storedStatus = c.status;
+    await s.refreshTable();
+    const next = s.currentOrder()!;
+    expect(next.uuid).not.toBe(first);
+    expect(next.data.details.map((l: Record<string, unknown>) => [l.count, l.submitted === true])).toEqual([["2", false]]);
+    expect(next.data.pay ?? []).toEqual([]);
+    expect(s.history[0]!.uuid).toBe(first);
+    expect(s.history[0]!.status).toBe(c.status);
+    expect(s.closedNotice).toEqual({ table: "T9", uuid: first, number: 100, status: c.status, refunded: c.refunded });
+    // A reload still knows it; the next round sent at the table ends the notice.
+    const again = session(storage).s;
+    expect(again.closedNotice?.uuid).toBe(first);
+    storedStatus = "submitted";
+    reply = { uuid: next.uuid, status: "submitted" };
+    expect(await again.submitOrder(false)).toBe(true);
+    expect(calls.at(-1)!.order.uuid).toBe(next.uuid);
+    expect(again.closedNotice).toBeNull();
+  });
+
+  it("the table's order is the next party's: the voided one is told, the unsent line joins the new one", async () => {
+    const { s, first } = await sentPaidAndOneMore({});
+    storedStatus = "void";
+    tableOrder = { uuid: "next-party", data: { table_id: "T9", status: "submitted", data: {
+      details: [{ id: "theirs", name: "Tea", count: "1", unit_price: "3.50", submitted: true, status: "PENDING" }], pay: [] } } };
+    await s.refreshTable();
+    expect(s.currentOrderId).toBe("next-party");
+    expect(s.currentOrder()!.data.details.map((l: Record<string, unknown>) => [l.id === "theirs", l.submitted === true]))
+      .toEqual([[true, true], [false, false]]);
+    expect(s.closedNotice).toMatchObject({ uuid: first, status: "void", refunded: 12.5 });
+  });
+
+  it("an order still open, or a status that cannot be read, is kept as it is", async () => {
+    const { s, first } = await sentPaidAndOneMore({});
+    await s.refreshTable();
+    expect(s.currentOrderId).toBe(first);
+    expect(s.closedNotice).toBeNull();
+  });
+});

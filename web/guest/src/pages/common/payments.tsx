@@ -181,6 +181,19 @@ export function showHostedCheckout(url: string, check: () => Promise<string | nu
   ), false).then((v) => v === true);
 }
 
+// A checkout's end that pays nothing: declined or cancelled at the card's page, or
+// approved and given back (it met a closed check, or the store voided it).
+const refundedStatuses = ["REFUNDED", "VOIDED", "VOID"];
+export function checkoutEnded(status: string): boolean {
+  return status === "DECLINED" || status === "CANCELLED" || refundedStatuses.includes(status);
+}
+
+function checkoutEndText(status: string): string {
+  if (status === "DECLINED") return t("guest_payment_status_declined");
+  if (status === "CANCELLED") return t("guest_payment_status_cancelled");
+  return t("guest_payment_status_refunded");
+}
+
 function CheckoutDialog({ url, check, isPendingPayment, opened, close }: { url: string; check: () => Promise<string | null>; isPendingPayment: boolean; opened: boolean; close: (v: boolean) => void }) {
   const [launched, setLaunched] = useState(opened);
   const [confirmed, setConfirmed] = useState(false);
@@ -199,10 +212,10 @@ function CheckoutDialog({ url, check, isPendingPayment, opened, close }: { url: 
           clearInterval(poll);
           setConfirmed(true);
           setTimeout(() => close(true), 800);
-        } else if (status === "DECLINED" || status === "CANCELLED") {
+        } else if (checkoutEnded(status)) {
           done.current = true;
           clearInterval(poll);
-          showSnack(t(status === "DECLINED" ? "guest_payment_status_declined" : "guest_payment_status_cancelled"), 4000, "red");
+          showSnack(checkoutEndText(status), 4000, "red");
           close(false);
         }
       } catch (e) {

@@ -24,6 +24,8 @@ import { loadPayCode, preloadPayCode } from "../common/pay_code";
 import { showSnack } from "../common/snack";
 import { reasonText } from "../common/reason_texts";
 import { setDetailSubPrice } from "../../order/order_edits";
+import { ClosedOrderNotice, VoidedPaymentsNotice } from "./closed_notice";
+import { undonePayments } from "../../order/settled";
 import { lineMissingChoice } from "../../order/editor_rules";
 import { canEditLine, heldNote, lineName, linePrice, modifierChipText, shownLines, sizeChipText, sizeChoices } from "./cart_lines";
 
@@ -88,6 +90,7 @@ export function CartPane(p: CartProps) {
           {t("clear")}
         </button>
       </div>
+      {p.source === "scanorder" && <ClosedOrderNotice session={p.session} />}
       {order && p.session.submittedItemCount() > 0 && <div class="notice">{t("guest_items_already_sent")}</div>}
       {p.creating && !orderId ? (
         <div class="center"><div class="spinner" /></div>
@@ -407,9 +410,10 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
 
   // Every line sent: the table must still be taking payment before any charge.
   const stillOpen = async (): Promise<boolean> => {
-    if (!(await p.session.isClosedAtStore())) return true;
-    p.session.clearCurrentOrder();
-    showSnack(t("guest_order_closed_new"), 3000);
+    const closed = await p.session.closedStatusAtStore();
+    if (!closed) return true;
+    await p.session.leaveClosedOrder(closed);
+    showSnack(t(p.session.currentOrder() ? "guest_order_closed_carried" : "guest_order_closed_new"), 3000);
     return false;
   };
 
@@ -474,7 +478,8 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   const number = typeof order?.daily_seq === "number" && order.daily_seq > 0 ? order.daily_seq : null;
   return (
     <div class="summary" data-testid="summary">
-      {pay.paid && f.paid > 0 && (
+      <VoidedPaymentsNotice order={order} />
+      {pay.paid && f.paid > 0 && !undonePayments(order).length && (
         <div class="notice paid-note" role="status" data-testid="paid-confirmation">
           <Icon name="check_circle" size={20} />
           {number !== null && <b data-testid="order-number">{t("order_num", number)}</b>}

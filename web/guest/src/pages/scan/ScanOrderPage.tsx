@@ -234,9 +234,12 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     // An order holding an approved charge is not let go here: placing it tells the store
     // of a closed check, so the charge is refunded.
     const holdsCharge = session.hasUnplacedCharge(asText(session.currentOrder()?.uuid));
-    if (tableId && session.submittedItemCount() > 0 && !holdsCharge && !(await session.isCurrentOrderOpen())) {
-      session.clearCurrentOrder();
-      showSnack(t("guest_order_closed_new"), 3000);
+    // The store closed or voided it: the lines not sent yet start the table's next order,
+    // which the guest sends with its own figures shown.
+    const rounds = tableId && session.submittedItemCount() > 0 && !holdsCharge ? await session.roundsState() : "open";
+    if (rounds !== "open") {
+      await session.leaveClosedOrder(rounds);
+      showSnack(t(session.currentOrder() ? "guest_order_closed_carried" : "guest_order_closed_new"), 3000);
       return false;
     }
     return true;

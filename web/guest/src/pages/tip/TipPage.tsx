@@ -5,7 +5,7 @@ import { guestApi } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { canPayTip, filterCustomAmount, presetTiles, tipAmount } from "../../order/tip_rules";
 import { isMap } from "../../order/types";
-import { newPaymentId } from "../../util/ids";
+import { tipAttempts } from "./tip_attempt";
 import { asText, money, safeFloat } from "../../util/money";
 import type { StoreContext } from "../../order/store_context";
 import { useNotifier } from "../common/hooks";
@@ -17,6 +17,7 @@ import { loadPayCode, type PayCode } from "../common/pay_code";
 import type { cardErrors } from "../common/payments";
 
 const alreadyCharged = "this tip was already charged";
+const alreadyStarted = "this tip was already started";
 
 export function TipPage({ ctx, storeId, orderId, seq }: { ctx?: StoreContext; storeId: string; orderId: string; seq: string }) {
   useNotifier(ctx ?? null);
@@ -42,8 +43,8 @@ export function TipPage({ ctx, storeId, orderId, seq }: { ctx?: StoreContext; st
   const alive = useRef(true);
   // The tip charge whose answer has not come, with its id and amount: a tap after a lost
   // answer sends the same id, which the backend charges once, until the card's approval or
-  // decline is known.
-  const attempt = useRef<{ id: string; amount: number } | null>(null);
+  // decline is known. Kept in the page's box, so a reload in between still sends that id.
+  const attempt = useRef(tipAttempts(ctx?.box ?? null, orderId));
   const cardBox = useRef<HTMLFormElement>(null);
   // After a failed check the first field with a message takes the focus.
   const focusFirstError = () => setTimeout(() => cardBox.current?.querySelector<HTMLElement>('[aria-invalid="true"]')?.focus(), 0);
@@ -95,9 +96,6 @@ export function TipPage({ ctx, storeId, orderId, seq }: { ctx?: StoreContext; st
     setPayError(null);
     try {
       const { cardErrors, showHostedCheckout } = await loadPayCode();
-      const sent = (attempt.current ??= { id: newPaymentId(), amount });
-      const paymentId = sent.id;
-      const body: Record<string, unknown> = { store_id: storeId, order_id: orderId, tip_amount: amount, payment_id: paymentId };
       if (isMagensa) {
         const errs = cardErrors(card);
         setCardErr(errs);
@@ -105,17 +103,33 @@ export function TipPage({ ctx, storeId, orderId, seq }: { ctx?: StoreContext; st
           focusFirstError();
           return;
         }
+      }
+      // Made (and kept) only for a tap that sends.
+      const sent = attempt.current.take(amount);
+      const paymentId = sent.id;
+      const body: Record<string, unknown> = { store_id: storeId, order_id: orderId, tip_amount: amount, payment_id: paymentId };
+      if (isMagensa) {
         Object.assign(body, { card_number: card.card_number.replace(/ /g, ""), expiration: card.expiration.replace("/", ""),
                               cvv: card.cvv.trim(), card_holder_name: card.card_holder_name.trim() });
       }
       body.return_url = `${window.location.origin}/tip/${storeId}?order_id=${orderId}&seq=${seq}&status=success`;
       const r = await guestApi.tipCheckout(body);
-      // A hosted checkout keeps its own record under the id: a new attempt is a new id.
-      if (!isMagensa) attempt.current = null;
-      if (!alive.current) return void tab?.close();
       const data = r.data;
+      // A hosted checkout started under this id before, its answer lost: its page was never
+      // shown, so it is paid only if the backend says so; else the next tap is a new attempt.
+      if (!isMagensa && r.status === 409 && asText(data?.error) === alreadyStarted) {
+        const approved = asText(await guestApi.tipPaymentStatus(paymentId).catch(() => null)) === "APPROVED";
+        attempt.current.end();
+        tab?.close();
+        if (!alive.current) return;
+        if (approved) return void (setPaidAmount(sent.amount), setPaid(true));
+        return void setPayError(t("guest_payment_failed"));
+      }
+      // A hosted checkout keeps its own record under the id: a new attempt is a new id.
+      if (!isMagensa) attempt.current.end();
+      if (!alive.current) return void tab?.close();
       const tipPaid = (tip: number) => {
-        attempt.current = null;
+        attempt.current.end();
         setPaidAmount(tip);
         setPaid(true);
       };
@@ -133,7 +147,7 @@ export function TipPage({ ctx, storeId, orderId, seq }: { ctx?: StoreContext; st
       }
       if (isMagensa) {
         if (data.approved === true) return tipPaid(amount);
-        attempt.current = null;
+        attempt.current.end();
         setPayError(asText(data.message) ? reasonText(data.message) : t("guest_payment_declined"));
         return;
       }
