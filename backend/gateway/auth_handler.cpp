@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 
+#include "backend/gateway/client_address.h"
+#include "backend/gateway/function_kit.h"
 #include "backend/gateway/jwt.h"
 
 namespace kestrio::gateway {
@@ -97,6 +99,11 @@ std::string normalPhone(const std::string& p) {
   return digits;
 }
 
+// Codes one client address may ask for in an hour (each may make an account), and codes
+// asked in an hour past which only addresses already asking are answered.
+constexpr int kCodesPerAddressPerHour = 30;
+constexpr int kCodesPerHourCeiling = 360;
+
 std::string codeHash(const std::string& who, const std::string& code) {
   return sha256Hex(QByteArray::fromStdString(who + ":" + code)).toStdString();
 }
@@ -163,6 +170,14 @@ HttpResponse AuthCall::otp(bool resend) {
     std::string ch = body_.value("channel", "sms");
     if (ch != "sms") return error(400, "validation_failed", "Only the sms channel is available");
   }
+  std::string limitCode = channel == "email" ? "over_email_send_rate_limit" : "over_sms_send_rate_limit";
+  std::string limitText = channel == "email" ? "Email rate limit exceeded" : "SMS rate limit exceeded";
+  // Counted by where the request came from before any account is made: one client naming
+  // a new address each time is no new guest each time.
+  const std::string from = countedAddress(clientAddressOf(cfg, req_));
+  if (takeFromSharedWindow("sign-in codes", kCodesPerHourCeiling, from.empty() ? "" : "sign-in codes from " + from,
+                           kCodesPerAddressPerHour, 3600 * 1000) != WindowRefusal::None)
+    return error(429, limitCode, limitText);
   PgError perr;
   if (!conn_->exec("BEGIN", &perr)) return dbError(perr);
   auto rollback = [this]() { conn_->exec("ROLLBACK"); };
@@ -210,7 +225,6 @@ HttpResponse AuthCall::otp(bool resend) {
   }
   int since = std::stoi(rate.text(0, 0));
   int lastHour = std::stoi(rate.text(0, 1));
-  std::string limitCode = channel == "email" ? "over_email_send_rate_limit" : "over_sms_send_rate_limit";
   if (since < cfg.otpResendSeconds) {
     rollback();
     return error(429, limitCode,
@@ -219,7 +233,7 @@ HttpResponse AuthCall::otp(bool resend) {
   }
   if (lastHour >= cfg.otpMaxPerHour) {
     rollback();
-    return error(429, limitCode, channel == "email" ? "Email rate limit exceeded" : "SMS rate limit exceeded");
+    return error(429, limitCode, limitText);
   }
   char code[8];
   std::snprintf(code, sizeof code, "%06u", QRandomGenerator::system()->bounded(1000000u));

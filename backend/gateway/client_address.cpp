@@ -50,4 +50,12 @@ std::string clientAddressOf(const GatewayConfig& config, const HttpRequest& req)
   return clientAddress(config.trustedProxies, req.peer, req.header("x-forwarded-for"));
 }
 
+std::string countedAddress(const std::string& address) {
+  QHostAddress a(QString::fromStdString(address));
+  if (a.isNull() || a.protocol() != QAbstractSocket::IPv6Protocol) return address;
+  Q_IPV6ADDR bytes = a.toIPv6Address();
+  for (int i = 8; i < 16; ++i) bytes[i] = 0;
+  return QHostAddress(bytes).toString().toStdString() + "/64";
+}
+
 }  // namespace kestrio::gateway

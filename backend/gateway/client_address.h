@@ -16,6 +16,10 @@ std::string clientAddress(const std::vector<std::string>& trustedProxies, const 
                           const std::string& forwardedFor);
 std::string clientAddressOf(const GatewayConfig& config, const HttpRequest& req);
 
+// The address as the limits count it: an IPv6 client by its /64, the block one
+// subscriber is given ("2001:db8:1:2::/64"); an IPv4 address as it is.
+std::string countedAddress(const std::string& address);
+
 // "a, b,c" as a list of addresses, blanks dropped.
 std::vector<std::string> addressList(const std::string& text);
 

@@ -83,7 +83,7 @@ struct Caller {
   std::string role = "anon";
   Json claims = Json::object();
   bool hadJwt = false;
-  std::string address;  // where the request came from (clientAddressOf)
+  std::string address;  // where the request came from, as the limits count it (countedAddress)
 };
 
 // Counters for /debug/v1/stats.
