@@ -4,7 +4,6 @@
 // prune visits only the messages past the day.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QString>
 
 #include "backend/harness/backend_harness.h"
@@ -53,11 +52,3 @@ void BM_StationMessageInsert(benchmark::State& state) {
 BENCHMARK(BM_StationMessageInsert)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -356,9 +356,22 @@ TEST_F(StoreRepoBackend, AStoresCardsAndCouponsStayWithTheSeller) {
   auto accepted = QCoro::waitFor(buyerRepo.acceptStoreTransfer(*offered));
   ASSERT_TRUE(accepted.ok()) << accepted.error().toString().toStdString();
 
+  // Rows of the seller that still name the sold store (as an earlier transfer or a repair
+  // by hand left them) are no more the buyer's than the rest.
+  const QString stray = one(harness().query("INSERT INTO app_public.giftcard_tb (org_id, store_id, card_number, "
+                                            "org_wide, balance) VALUES ($1::uuid, $2::uuid, 'GC-STRAY', true, 3) "
+                                            "RETURNING id::text",
+                                            {source, sold}),
+                            "id");
+  const QString strayCoupon = one(harness().query("INSERT INTO app_public.coupon_tb (org_id, store_id, code, org_wide) "
+                                                  "VALUES ($1::uuid, $2::uuid, 'STRAY5', true) RETURNING id::text",
+                                                  {source, sold}),
+                                  "id");
+
   // The buyer manages the sold store now, and reaches none of the seller's rows.
   for (const auto& [table, id] : {std::pair{"giftcard_tb", card}, std::pair{"giftcard_tb", bound},
-                                  std::pair{"coupon_tb", coupon}}) {
+                                  std::pair{"coupon_tb", coupon}, std::pair{"giftcard_tb", stray},
+                                  std::pair{"coupon_tb", strayCoupon}}) {
     EXPECT_EQ(restRows(buyer, table, "id", id), Json::array()) << table;
     supabase::PostgrestQuery change = buyer.client->from(QString::fromLatin1(table));
     change.update(Json{{"active", false}}).eq("id", id.toStdString()).select("id");
@@ -371,9 +384,12 @@ TEST_F(StoreRepoBackend, AStoresCardsAndCouponsStayWithTheSeller) {
   }
   EXPECT_EQ(restRows(buyer, "giftcard_tx_tb", "giftcard_id", card), Json::array());
   EXPECT_EQ(restRows(buyer, "coupon_redemption_tb", "coupon_id", coupon), Json::array());
-  EXPECT_EQ(harness().query("SELECT count(*)::int AS n FROM app_public.giftcard_tb WHERE id IN ($1::uuid, $2::uuid) "
-                            "AND active",
-                            {card, bound})[0]["n"],
+  EXPECT_EQ(harness().query("SELECT count(*)::int AS n FROM app_public.giftcard_tb "
+                            "WHERE id IN ($1::uuid, $2::uuid, $3::uuid) AND active",
+                            {card, bound, stray})[0]["n"],
+            3);
+  EXPECT_EQ(harness().query("SELECT count(*)::int AS n FROM app_public.coupon_tb WHERE id IN ($1::uuid, $2::uuid)",
+                            {coupon, strayCoupon})[0]["n"],
             2);
 
   // The seller's kept store finds the org-wide card with its balance and history, and the coupon.
