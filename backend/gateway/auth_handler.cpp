@@ -99,11 +99,6 @@ std::string normalPhone(const std::string& p) {
   return digits;
 }
 
-// Codes one client address may ask for in an hour (each may make an account), and codes
-// asked in an hour past which only addresses already asking are answered.
-constexpr int kCodesPerAddressPerHour = 30;
-constexpr int kCodesPerHourCeiling = 360;
-
 std::string codeHash(const std::string& who, const std::string& code) {
   return sha256Hex(QByteArray::fromStdString(who + ":" + code)).toStdString();
 }
@@ -175,8 +170,8 @@ HttpResponse AuthCall::otp(bool resend) {
   // Counted by where the request came from before any account is made: one client naming
   // a new address each time is no new guest each time.
   const std::string from = countedAddress(clientAddressOf(cfg, req_));
-  if (takeFromSharedWindow("sign-in codes", kCodesPerHourCeiling, from.empty() ? "" : "sign-in codes from " + from,
-                           kCodesPerAddressPerHour, 3600 * 1000) != WindowRefusal::None)
+  if (takeFromSharedWindow("sign-in codes", cfg.otpCeilingPerHour, from.empty() ? "" : "sign-in codes from " + from,
+                           cfg.otpPerAddressPerHour, 3600 * 1000) != WindowRefusal::None)
     return error(429, limitCode, limitText);
   PgError perr;
   if (!conn_->exec("BEGIN", &perr)) return dbError(perr);
