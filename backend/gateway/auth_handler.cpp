@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 
+#include "backend/gateway/client_address.h"
+#include "backend/gateway/function_kit.h"
 #include "backend/gateway/jwt.h"
 
 namespace kestrio::gateway {
@@ -163,6 +165,14 @@ HttpResponse AuthCall::otp(bool resend) {
     std::string ch = body_.value("channel", "sms");
     if (ch != "sms") return error(400, "validation_failed", "Only the sms channel is available");
   }
+  std::string limitCode = channel == "email" ? "over_email_send_rate_limit" : "over_sms_send_rate_limit";
+  std::string limitText = channel == "email" ? "Email rate limit exceeded" : "SMS rate limit exceeded";
+  // Counted by where the request came from before any account is made: one client naming
+  // a new address each time is no new guest each time.
+  const std::string from = addressBucket(clientAddressOf(cfg, req_));
+  if (takeFromSharedWindow("sign-in codes", cfg.otpCeilingPerHour, from.empty() ? "" : "sign-in codes from " + from,
+                           cfg.otpPerAddressPerHour, 3600 * 1000) != WindowRefusal::None)
+    return error(429, limitCode, limitText);
   PgError perr;
   if (!conn_->exec("BEGIN", &perr)) return dbError(perr);
   auto rollback = [this]() { conn_->exec("ROLLBACK"); };
@@ -210,7 +220,6 @@ HttpResponse AuthCall::otp(bool resend) {
   }
   int since = std::stoi(rate.text(0, 0));
   int lastHour = std::stoi(rate.text(0, 1));
-  std::string limitCode = channel == "email" ? "over_email_send_rate_limit" : "over_sms_send_rate_limit";
   if (since < cfg.otpResendSeconds) {
     rollback();
     return error(429, limitCode,
@@ -219,7 +228,7 @@ HttpResponse AuthCall::otp(bool resend) {
   }
   if (lastHour >= cfg.otpMaxPerHour) {
     rollback();
-    return error(429, limitCode, channel == "email" ? "Email rate limit exceeded" : "SMS rate limit exceeded");
+    return error(429, limitCode, limitText);
   }
   char code[8];
   std::snprintf(code, sizeof code, "%06u", QRandomGenerator::system()->bounded(1000000u));

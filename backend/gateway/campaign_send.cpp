@@ -146,15 +146,17 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
   PgResult outbox, log, stores, debit, claim, kept;
   bool noStore = false, repeated = false;
   // What the send answers, once a provider has said which messages it took.
+  const auto sentCount = [&] { return static_cast<int>(std::count(logStatus.begin(), logStatus.end(), "sent")); };
   const auto answer = [&] {
-    const int sent = static_cast<int>(std::count(logStatus.begin(), logStatus.end(), "sent"));
+    const int sent = sentCount();
     return Json{{"success", true}, {"sent", sent}, {"failed", static_cast<int>(logTo.size()) - sent}};
   };
-  // A priced campaign is charged to the store's wallet per message queued, in one debit
+  // A priced campaign is charged to the store's wallet per message sent, in one debit
   // whose id the campaign's rows share; a free one keeps a key of its own.
   const std::string service = email ? "email_campaign" : "sms_campaign";
-  const std::string debitNote =
-      std::string(email ? "Email" : "SMS") + " campaign to " + std::to_string(sentTo.size()) + " recipients";
+  const auto debitNote = [&] {
+    return std::string(email ? "Email" : "SMS") + " campaign to " + std::to_string(sentCount()) + " recipients";
+  };
   const bool written =
       conn->exec("BEGIN", &err) &&
       conn->exec("SELECT 1 FROM app_public.stores WHERE id::text = $1", {storeId}, &stores, &err) &&
@@ -165,11 +167,6 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
                    "ON CONFLICT DO NOTHING RETURNING 1",
                    {storeId, key, channel}, &claim, &err) &&
         !(repeated = claim.rows() != 1))) &&
-      conn->exec("SELECT d.id::text, CASE WHEN d.id IS NULL THEN 0 ELSE p.points_cost END "
-                 "FROM (SELECT app_public.wallet_debit_points($1::uuid, $2, $3::integer, $4) AS id) d "
-                 "LEFT JOIN app_public.service_pricing p ON p.id = $2",
-                 {storeId, service, std::to_string(sentTo.size()), debitNote}, &debit, &err) &&
-      debit.rows() == 1 &&
       // Beside a hosted project each message goes to the provider as its outbox row would
       // be queued; one the provider refuses is logged failed.
       (outboxOn || [&] {
@@ -180,6 +177,13 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
         }
         return true;
       }()) &&
+      // What was sent is charged, once the providers have said: a refused message costs
+      // nothing. Still under the campaign's key, so a retry is charged no second time.
+      conn->exec("SELECT d.id::text, CASE WHEN d.id IS NULL THEN 0 ELSE p.points_cost END "
+                 "FROM (SELECT app_public.wallet_debit_points($1::uuid, $2, $3::integer, $4) AS id) d "
+                 "LEFT JOIN app_public.service_pricing p ON p.id = $2",
+                 {storeId, service, std::to_string(sentCount()), debitNote()}, &debit, &err) &&
+      debit.rows() == 1 &&
       (!outboxOn || conn->exec("INSERT INTO dev.outbox (channel, recipient, subject, body, store_id) "
                  "SELECT $1, t.recipient, s.subject, b.body, $5 "
                  "FROM unnest($2::text[]) WITH ORDINALITY AS t(recipient, n) "

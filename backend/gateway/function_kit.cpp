@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -52,20 +53,66 @@ HttpResponse htmlPage(int status, const std::string& html) {
   return r;
 }
 
-bool takeFromWindow(const std::string& key, int limit, qint64 windowMs) {
-  static std::mutex mutex;
-  static std::unordered_map<std::string, std::deque<qint64>> calls;
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  std::lock_guard lock(mutex);
-  // Callers that have gone quiet are forgotten, so the map stays as small as the traffic.
-  if (calls.size() > 10000)
+namespace {
+
+// The call windows of every key, shared by every thread of the gateway.
+struct CallWindows {
+  struct Window {
+    std::deque<qint64> times;
+    qint64 length = 0;
+  };
+  std::mutex mutex;
+  std::unordered_map<std::string, Window> calls;
+
+  // Callers that have gone quiet are forgotten, each by its own window's length, so the
+  // map stays as small as the traffic. Called with the mutex held, before of().
+  void forgetQuiet(qint64 now) {
+    if (calls.size() <= 10000) return;
     for (auto it = calls.begin(); it != calls.end();)
-      it = it->second.empty() || it->second.back() <= now - windowMs ? calls.erase(it) : std::next(it);
-  std::deque<qint64>& times = calls[key];
-  while (!times.empty() && times.front() <= now - windowMs) times.pop_front();
+      it = it->second.times.empty() || it->second.times.back() <= now - it->second.length ? calls.erase(it)
+                                                                                         : std::next(it);
+  }
+  // The key's calls within the window. Called with the mutex held.
+  std::deque<qint64>& of(const std::string& key, qint64 now, qint64 windowMs) {
+    Window& w = calls[key];
+    w.length = std::max(w.length, windowMs);
+    while (!w.times.empty() && w.times.front() <= now - windowMs) w.times.pop_front();
+    return w.times;
+  }
+};
+
+CallWindows& callWindows() {
+  static CallWindows windows;
+  return windows;
+}
+
+}  // namespace
+
+bool takeFromWindow(const std::string& key, int limit, qint64 windowMs) {
+  CallWindows& w = callWindows();
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  std::lock_guard lock(w.mutex);
+  w.forgetQuiet(now);
+  std::deque<qint64>& times = w.of(key, now, windowMs);
   if (static_cast<int>(times.size()) >= limit) return false;
   times.push_back(now);
   return true;
+}
+
+WindowRefusal takeFromSharedWindow(const std::string& shared, int ceiling, const std::string& caller, int perCaller,
+                                   qint64 windowMs) {
+  CallWindows& w = callWindows();
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  std::lock_guard lock(w.mutex);
+  w.forgetQuiet(now);
+  std::deque<qint64>& all = w.of(shared, now, windowMs);
+  std::deque<qint64>* own = caller.empty() ? nullptr : &w.of(caller, now, windowMs);
+  if (own && static_cast<int>(own->size()) >= perCaller) return WindowRefusal::Caller;
+  const bool known = own && !own->empty();
+  if (!known && static_cast<int>(all.size()) >= ceiling) return WindowRefusal::Shared;
+  all.push_back(now);
+  if (own) own->push_back(now);
+  return WindowRefusal::None;
 }
 
 HttpResponse localCheckoutPage(const HttpRequest& req, const LocalCheckoutShown& shown,

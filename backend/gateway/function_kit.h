@@ -31,6 +31,13 @@ HttpResponse htmlPage(int status, const std::string& html);
 // milliseconds; the call is counted only when it does. Shared by every thread of the
 // gateway, kept in memory.
 bool takeFromWindow(const std::string& key, int limit, qint64 windowMs);
+// One call of a caller (its client address) under a shared window: at most `perCaller`
+// of the caller's own in the window; past the shared `ceiling`, only a caller with no
+// call in the window is refused, so a crowd of new callers does not lock out the ones
+// already being served. A call past either is not counted. An empty caller is a new one.
+enum class WindowRefusal { None, Caller, Shared };
+WindowRefusal takeFromSharedWindow(const std::string& shared, int ceiling, const std::string& caller, int perCaller,
+                                   qint64 windowMs);
 
 // What the local checkout page shows of one pending payment.
 struct LocalCheckoutShown {

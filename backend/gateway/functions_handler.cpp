@@ -646,7 +646,9 @@ std::optional<HttpResponse> checkGuestStore(FunctionCall& call, const std::strin
 // Place lookups a caller may make in a minute: enough to type an address or two. A
 // hosted deployment pays for each one.
 constexpr int kPlacesPerCallerPerMinute = 30;
-// Anonymous guests carry no identity of their own: they share one allowance per store.
+// Anonymous guests carry no identity of their own: each client address has an allowance,
+// and past the store's ceiling only addresses without a lookup in the minute are refused.
+constexpr int kAnonymousPlacesPerAddressPerMinute = 30;
 constexpr int kAnonymousPlacesPerStorePerMinute = 60;
 
 // Place lookups: a member of the store, or a member of any store naming none (the order
@@ -659,8 +661,14 @@ std::optional<HttpResponse> checkPlacesCaller(FunctionCall& call, const std::str
   if (call.caller.role == "anon" || !uid) {
     if (storeId.empty()) return functionError(401, "sign-in required");
     if (auto refused = refuseUnpublishedStore(call.gw, call.body)) return refused;
-    if (!takeFromWindow("places anon " + storeId, kAnonymousPlacesPerStorePerMinute, 60000))
-      return functionError(429, "too many lookups: please wait a moment");
+    const std::string& from = call.caller.address;
+    switch (takeFromSharedWindow("places anon " + storeId, kAnonymousPlacesPerStorePerMinute,
+                                 from.empty() ? "" : "places anon from " + from, kAnonymousPlacesPerAddressPerMinute,
+                                 60000)) {
+      case WindowRefusal::None: break;
+      case WindowRefusal::Caller: return functionError(429, "too many lookups: please wait a moment");
+      case WindowRefusal::Shared: return functionError(429, "too many lookups: please sign in to look up addresses");
+    }
     return std::nullopt;
   }
   PgResult r;

@@ -154,7 +154,7 @@ std::optional<HttpResponse> Gateway::checkApiKey(const HttpRequest& req) const {
 }
 
 std::optional<HttpResponse> Gateway::resolveCaller(const HttpRequest& req, Caller* caller) const {
-  caller->address = clientAddressOf(config_, req);
+  caller->address = addressBucket(clientAddressOf(config_, req));
   const std::string key = projectKeyOf(req);
   std::string token = bearerToken(req);
   // Without a bearer the API key speaks for the caller, as on the hosted gateway.

@@ -36,6 +36,11 @@ struct GatewayConfig {
   int otpExpirySeconds = 600;
   int otpResendSeconds = 60;
   int otpMaxPerHour = 10;
+  // Codes one client address may ask for in an hour (KESTRIO_OTP_PER_ADDRESS_PER_HOUR), and
+  // codes of all addresses in an hour past which only addresses already asking are
+  // answered (KESTRIO_OTP_CEILING_PER_HOUR).
+  int otpPerAddressPerHour = 30;
+  int otpCeilingPerHour = 360;
   int otpMaxAttempts = 5;
   int refreshReuseSeconds = 10;
   qsizetype maxBodyBytes = 16 * 1024 * 1024;
@@ -94,7 +99,7 @@ struct Caller {
   std::string role = "anon";
   Json claims = Json::object();
   bool hadJwt = false;
-  std::string address;  // where the request came from (clientAddressOf)
+  std::string address;  // where the request came from, as the limits count it (addressBucket)
 };
 
 // Counters for /debug/v1/stats.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,6 +14,7 @@
 
 #include "backend/gateway/body_budget.h"
 #include "backend/gateway/client_address.h"
+#include "backend/gateway/function_kit.h"
 #include "backend/gateway/functions_handler.h"
 #include "backend/gateway/guest_receipt.h"
 #include "backend/gateway/response_compression.h"
@@ -350,12 +352,33 @@ TEST(ClientAddress, CountsIpv6ByItsSlash64) {
       {"::ffff:203.0.113.5", "203.0.113.5"},
       {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
       {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+      {"2001:0db8:0001:0002:0000:0000:0000:0001", "2001:db8:1:2::/64"},
       {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+      {"::1", "::/64"},
+      {"", ""},
       {"not an address", "not an address"},
   };
   for (const Case& c : cases) EXPECT_EQ(addressBucket(c.address), c.bucket) << c.address;
   EXPECT_TRUE(isTrustedProxy(addressList("10.0.0.9"), "::ffff:10.0.0.9"));
   EXPECT_FALSE(isTrustedProxy(addressList("10.0.0.9"), "10.0.0.10"));
+}
+
+// A shared window: each caller has its own allowance, and past the shared ceiling only a
+// caller with nothing in the window is refused; a refused call is not counted.
+TEST(CallWindows, PastTheCeilingOnlyNewCallersAreRefused) {
+  const std::string shared = "unit shared " + std::to_string(QDateTime::currentMSecsSinceEpoch());
+  auto take = [&](const std::string& who) { return takeFromSharedWindow(shared, 5, who.empty() ? "" : shared + " " + who, 3, 3600000); };
+  EXPECT_EQ(take("a"), WindowRefusal::None);
+  EXPECT_EQ(take("a"), WindowRefusal::None);
+  EXPECT_EQ(take("a"), WindowRefusal::None);
+  EXPECT_EQ(take("a"), WindowRefusal::Caller) << "a's own three";
+  EXPECT_EQ(take("b"), WindowRefusal::None);
+  EXPECT_EQ(take("c"), WindowRefusal::None);
+  EXPECT_EQ(take("d"), WindowRefusal::Shared) << "five in the window: a new caller waits";
+  EXPECT_EQ(take(""), WindowRefusal::Shared) << "a caller of no address is a new one";
+  EXPECT_EQ(take("b"), WindowRefusal::None) << "a caller already in the window goes on";
+  EXPECT_EQ(take("b"), WindowRefusal::None);
+  EXPECT_EQ(take("b"), WindowRefusal::Caller);
 }
 
 TEST(RestQuery, SelectWithAliasCastPathAndEmbeds) {

@@ -50,6 +50,7 @@ std::map<std::string, std::string> settings(const QStringList& args) {
   for (const char* key :
        {"KESTRIO_DB_URL", "KESTRIO_PORT", "KESTRIO_JWT_SECRET_FILE", "KESTRIO_DATA_DIR", "KESTRIO_BOOTSTRAP_DIR",
         "KESTRIO_MIGRATIONS_DIR", "KESTRIO_JWT_EXPIRY", "KESTRIO_OTP_EXPIRY", "KESTRIO_OTP_RESEND_INTERVAL",
+        "KESTRIO_OTP_PER_ADDRESS_PER_HOUR", "KESTRIO_OTP_CEILING_PER_HOUR",
         "KESTRIO_THREADS", "KESTRIO_SEED_DIR", "KESTRIO_PUBLIC_WEB_BASE", "KESTRIO_GUEST_SITE_DIR",
         "KESTRIO_LISTEN_ADDRESS", "KESTRIO_FUNCTIONS", "KESTRIO_DEV_OUTBOX", "KESTRIO_PUBLIC_URL",
         "KESTRIO_PROJECT_URL", "KESTRIO_FUNCTIONS_URL", "KESTRIO_LOCAL_PAYMENTS", "KESTRIO_LOCAL_INTEGRATIONS",
@@ -231,6 +232,8 @@ int main(int argc, char** argv) {
   cfg.connectionIdleMs = std::max(1, std::stoi(get(s, "KESTRIO_CONNECTION_IDLE_MS", "60000")));
   cfg.connectionsPerAddress = std::max(1, std::stoi(get(s, "KESTRIO_CONNECTIONS_PER_ADDRESS", "2000")));
   cfg.realtimePerAddress = std::max(1, std::stoi(get(s, "KESTRIO_REALTIME_PER_ADDRESS", "1500")));
+  cfg.otpPerAddressPerHour = std::stoi(get(s, "KESTRIO_OTP_PER_ADDRESS_PER_HOUR", "30"));
+  cfg.otpCeilingPerHour = std::stoi(get(s, "KESTRIO_OTP_CEILING_PER_HOUR", "360"));
   cfg.publicWebBase = QString::fromStdString(get(s, "KESTRIO_PUBLIC_WEB_BASE"));
   cfg.trustedProxies = addressList(get(s, "KESTRIO_TRUSTED_PROXIES"));
   if (!readDelivery(s, &cfg.delivery)) return 1;

@@ -295,6 +295,7 @@ PostgrestPlan PostgrestQuery::plan() const {
     if (key == QLatin1String("offset")) offsetSet = value != QLatin1String("0");
   }
   plan.firstPageOfRange = reads && !offsetSet;
+  plan.rows = request.method == "GET" && !isRpc_ && !single_ && !maybeSingle_;
   return plan;
 }
 
@@ -328,6 +329,11 @@ ApiResult<PostgrestResponse> interpretPostgrest(const PostgrestPlan& plan, const
     }
     result.data = std::move(data);
   }
+  // Anything else, an empty body included, is no answer: taken as no rows it would pass
+  // for an empty table.
+  if (plan.rows && !result.data.is_array())
+    return SupabaseError::make(SupabaseError::Kind::decode, QStringLiteral("the answer is not a list of rows"),
+                               response.status);
   if (plan.maybeSingle && result.data.is_array()) {
     if (result.data.size() > 1) {
       SupabaseError error = SupabaseError::make(SupabaseError::Kind::http,

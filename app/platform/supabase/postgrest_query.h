@@ -36,6 +36,7 @@ struct PostgrestPlan {
   HttpRequestSpec request;
   bool maybeSingle = false;
   bool firstPageOfRange = false;  // a 416 then means an empty result
+  bool rows = false;              // a table's rows are read: the answer is a list of them
   QString problem;                // set when the query must not be sent
 };
 

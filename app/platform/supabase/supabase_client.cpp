@@ -51,6 +51,39 @@ StorageBucket SupabaseClient::storage(const QString& bucket) { return StorageBuc
 
 FunctionsClient SupabaseClient::functions() { return FunctionsClient(this); }
 
+namespace {
+
+// Bodies a backend answer may grow to once decompressed.
+constexpr qint64 kDecompressedAnswerLimit = 256LL * 1024 * 1024;
+
+// Whether a reply's error is only its HTTP status said again, as Qt reports a 4xx or 5xx
+// answer; anything else (the connection closed early, a body that could not be
+// decompressed) means the body is not whole.
+bool errorExplainedByStatus(QNetworkReply::NetworkError error, int status) {
+  if (error == QNetworkReply::NoError) return true;
+  if (status < 400) return false;
+  switch (error) {
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 bool tokenMayBeStale(const HttpResponse& response) {
   if (response.status != 401) return false;
   // A database refusal (an SQLSTATE such as 42501) is about rights, not the token: a
@@ -88,6 +121,9 @@ QCoro::Task<ApiResult<HttpResponse>> SupabaseClient::sendWithBearer(HttpRequestS
   for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
   auto timeout = request.timeout.count() > 0 ? request.timeout : options_.requestTimeout;
   networkRequest.setTransferTimeout(static_cast<int>(timeout.count()));
+  // Qt stops a well-compressed answer past about 10 MiB; a day's report is larger than
+  // that, and an answer cut short would read as fewer rows.
+  networkRequest.setDecompressedSafetyCheckThreshold(kDecompressedAnswerLimit);
 
   QPointer<QNetworkReply> reply = request.body.isEmpty() && request.method == "GET"
                                       ? network_->get(networkRequest)
@@ -105,6 +141,12 @@ QCoro::Task<ApiResult<HttpResponse>> SupabaseClient::sendWithBearer(HttpRequestS
     co_return SupabaseError::make(timedOut ? SupabaseError::Kind::timeout : SupabaseError::Kind::network,
                                   reply->errorString());
   }
+  // A status with an error the status does not explain (a cut body, a decompression that
+  // stopped): the body was not read whole, so there is no answer to take.
+  if (!errorExplainedByStatus(reply->error(), status.toInt()))
+    co_return SupabaseError::make(SupabaseError::Kind::network,
+                                  QStringLiteral("the answer could not be read whole: ") + reply->errorString(),
+                                  status.toInt());
   HttpResponse response;
   response.status = status.toInt();
   for (const auto& pair : reply->rawHeaderPairs()) response.headers.append(pair);

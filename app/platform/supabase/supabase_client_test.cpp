@@ -1,6 +1,7 @@
 #include "app/platform/supabase/supabase_client.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <qcoro/qcorotask.h>
 #include <QTcpServer>
@@ -297,6 +298,80 @@ TEST(SupabaseTransport, UnreachableServerIsANetworkError) {
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().kind, SupabaseError::Kind::network);
   EXPECT_TRUE(result.error().isRetryable());
+}
+
+// The bytes of a gzip member holding `data`.
+QByteArray gzipped(const QByteArray& data) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  QByteArray out(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(data.size()))), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(static_cast<qsizetype>(z.total_out));
+  deflateEnd(&z);
+  return out;
+}
+
+// A day's report read: 12 MB of rows that compress well past Qt's own bomb check is read
+// whole; an answer cut short, or one that is not a list of rows, is an error and never
+// fewer rows or none.
+TEST(SupabaseTransport, AnAnswerIsReadWholeOrIsAnError) {
+  constexpr int kRows = 42000;
+  QByteArray rows = "[";
+  for (int i = 0; i < kRows; ++i) {
+    if (i) rows += ',';
+    rows += QByteArray::fromStdString(Json{{"id", i},
+                                           {"store_id", "3f1c0c52-7d2b-4d8e-9a57-1c9d7e0b2a64"},
+                                           {"item", "Ramen"},
+                                           {"qty", 1},
+                                           {"note", std::string(200, 'x')}}
+                                          .dump());
+  }
+  rows += "]";
+  ASSERT_GT(rows.size(), 12 * 1000 * 1000);
+  const QByteArray packed = gzipped(rows);
+  ASSERT_GT(rows.size() / packed.size(), 40) << "compressed well enough for Qt's check to stop it";
+  struct Case {
+    const char* name;
+    FakeResponse answer;
+    bool ok;
+    SupabaseError::Kind kind;
+  };
+  const Case cases[] = {
+      {"12 MB of gzip", FakeResponse{200, packed, {{"Content-Type", "application/json"}, {"Content-Encoding", "gzip"}}},
+       true},
+      {"a body cut short that reads as JSON",
+       FakeResponse{200, R"([{"id":1}])", {{"Content-Type", "application/json"}}, 0, 4096}, false,
+       SupabaseError::Kind::network},
+      // Qt does not report a gzip member cut short: what it gives is the rows' beginning,
+      // which is no JSON.
+      {"a gzip body cut short",
+       FakeResponse{200, packed.left(packed.size() / 2), {{"Content-Type", "application/json"}, {"Content-Encoding", "gzip"}}, 0,
+                    packed.size()},
+       false, SupabaseError::Kind::decode},
+      {"an object where rows are asked", FakeResponse{200, R"({"message":"rows"})"}, false,
+       SupabaseError::Kind::decode},
+      {"an empty body where rows are asked", FakeResponse{200, ""}, false, SupabaseError::Kind::decode},
+  };
+  for (const Case& c : cases) {
+    FakeHttpServer server([&](const RecordedRequest&) { return c.answer; });
+    SupabaseOptions options;
+    options.url = server.url();
+    options.anonKey = "k";
+    SupabaseClient client(options);
+    ApiResult<PostgrestResponse> result = QCoro::waitFor(client.from("order_facts").select().execute());
+    ASSERT_EQ(result.ok(), c.ok) << c.name << ": " << (result.ok() ? "" : result.error().toString().toStdString());
+    if (c.ok) {
+      ASSERT_TRUE(result->data.is_array()) << c.name;
+      EXPECT_EQ(result->data.size(), static_cast<size_t>(kRows)) << c.name;
+      EXPECT_EQ(result->data.back()["id"], kRows - 1) << c.name;
+    } else {
+      EXPECT_EQ(result.error().kind, c.kind) << c.name << ": " << result.error().toString().toStdString();
+    }
+  }
 }
 
 TEST(SupabaseTransport, RefusedQueryIsNotSent) {

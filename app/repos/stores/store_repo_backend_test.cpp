@@ -296,6 +296,124 @@ TEST_F(StoreRepoBackend, AStoreChangesOnlyThroughItsProcedures) {
   EXPECT_EQ(stored("org_id"), elsewhere.toStdString());
 }
 
+// The seller's gift cards and coupons issued at the store it sells stay the seller's: the
+// buyer's people can neither read, change nor delete them, the seller's kept store finds
+// the card with its balance, and a card valid only at the sold store holds the sale back
+// while it has a balance. A store moved by hand past the procedure is refused the same.
+TEST_F(StoreRepoBackend, AStoresCardsAndCouponsStayWithTheSeller) {
+  Member seller = signIn("card-seller");
+  Member clerk = signIn("card-clerk");
+  Member buyer = signIn("card-buyer");
+  const QString source = storeRepoTestOrg("Card Seller Org", {{&seller, "owner"}, {&clerk, "member"}});
+  const QString target = storeRepoTestOrg("Card Buyer Org", {{&buyer, "owner"}});
+  StoreRepo sellerRepo(*seller.client);
+  StoreRepo buyerRepo(*buyer.client);
+  const QString soldSlug = uniqueSlug("sold"), keptSlug = uniqueSlug("kept");
+  ASSERT_TRUE(QCoro::waitFor(sellerRepo.createStore(source, soldSlug, "Sold")).ok());
+  ASSERT_TRUE(QCoro::waitFor(sellerRepo.createStore(source, keptSlug, "Kept")).ok());
+  const QString sold = storeIdBySlug(soldSlug), kept = storeIdBySlug(keptSlug);
+  ASSERT_TRUE(QCoro::waitFor(sellerRepo.addStoreMember(source, kept, clerk.userId)).ok());
+  auto one = [](const Json& rows, const char* column) {
+    EXPECT_TRUE(rows.is_array() && rows.size() == 1) << rows.dump();
+    return rows.is_array() && rows.size() == 1 ? QString::fromStdString(rows[0].value(column, std::string()))
+                                               : QString();
+  };
+  const QString card = one(harness().query("INSERT INTO app_public.giftcard_tb (org_id, store_id, card_number, "
+                                           "org_wide, balance, phone, email) VALUES ($1::uuid, $2::uuid, "
+                                           "'GC-SELLER-1', true, 80, '+15550107777', 'holder@cards.example') "
+                                           "RETURNING id::text",
+                                           {source, sold}),
+                           "id");
+  harness().query("INSERT INTO app_public.giftcard_tx_tb (giftcard_id, org_id, store_id, tx_type, amount, "
+                  "balance_before, balance_after) VALUES ($1::uuid, $2::uuid, $3::uuid, 'ACTIVATE', 80, 0, 80)",
+                  {card, source, sold});
+  const QString coupon = one(harness().query("INSERT INTO app_public.coupon_tb (org_id, store_id, code, org_wide, "
+                                             "type, value) VALUES ($1::uuid, $2::uuid, 'SELLER10', true, 'AMOUNT', "
+                                             "10) RETURNING id::text",
+                                             {source, sold}),
+                             "id");
+  harness().query("INSERT INTO app_public.coupon_redemption_tb (org_id, coupon_id, store_id, redemption_code, phone) "
+                  "VALUES ($1::uuid, $2::uuid, $3::uuid, 'CLAIM-SELLER-1', '+15550107777')",
+                  {source, coupon, sold});
+  // A card valid only at the sold store, with money on it, holds the sale back.
+  const QString bound = one(harness().query("INSERT INTO app_public.giftcard_tb (org_id, store_id, card_number, "
+                                            "balance) VALUES ($1::uuid, $2::uuid, 'GC-SELLER-2', 5) "
+                                            "RETURNING id::text",
+                                            {source, sold}),
+                            "id");
+
+  // Moved by hand, the store would leave the rows behind: refused.
+  const Json byHand =
+      harness().query("UPDATE app_public.stores SET org_id = $2::uuid WHERE id = $1::uuid", {sold, target});
+  EXPECT_TRUE(byHand.is_object() && byHand.contains("error")) << byHand.dump();
+
+  auto offered = QCoro::waitFor(sellerRepo.requestStoreTransfer(sold, source, target, std::nullopt));
+  ASSERT_TRUE(offered.ok()) << offered.error().toString().toStdString();
+  auto held = QCoro::waitFor(buyerRepo.acceptStoreTransfer(*offered));
+  ASSERT_FALSE(held.ok());
+  EXPECT_TRUE(held.error().message.contains("GC-SELLER-2")) << held.error().message.toStdString();
+  harness().query("UPDATE app_public.giftcard_tb SET balance = 0 WHERE id = $1::uuid", {bound});
+  auto accepted = QCoro::waitFor(buyerRepo.acceptStoreTransfer(*offered));
+  ASSERT_TRUE(accepted.ok()) << accepted.error().toString().toStdString();
+
+  // Rows of the seller that still name the sold store (as an earlier transfer or a repair
+  // by hand left them) are no more the buyer's than the rest.
+  const QString stray = one(harness().query("INSERT INTO app_public.giftcard_tb (org_id, store_id, card_number, "
+                                            "org_wide, balance) VALUES ($1::uuid, $2::uuid, 'GC-STRAY', true, 3) "
+                                            "RETURNING id::text",
+                                            {source, sold}),
+                            "id");
+  const QString strayCoupon = one(harness().query("INSERT INTO app_public.coupon_tb (org_id, store_id, code, org_wide) "
+                                                  "VALUES ($1::uuid, $2::uuid, 'STRAY5', true) RETURNING id::text",
+                                                  {source, sold}),
+                                  "id");
+
+  // The buyer manages the sold store now, and reaches none of the seller's rows.
+  for (const auto& [table, id] : {std::pair{"giftcard_tb", card}, std::pair{"giftcard_tb", bound},
+                                  std::pair{"coupon_tb", coupon}, std::pair{"giftcard_tb", stray},
+                                  std::pair{"coupon_tb", strayCoupon}}) {
+    EXPECT_EQ(restRows(buyer, table, "id", id), Json::array()) << table;
+    supabase::PostgrestQuery change = buyer.client->from(QString::fromLatin1(table));
+    change.update(Json{{"active", false}}).eq("id", id.toStdString()).select("id");
+    auto changed = QCoro::waitFor(change.execute());
+    EXPECT_TRUE(!changed.ok() || changed->data.empty()) << table;
+    supabase::PostgrestQuery remove = buyer.client->from(QString::fromLatin1(table));
+    remove.delete_().eq("id", id.toStdString()).select("id");
+    auto removed = QCoro::waitFor(remove.execute());
+    EXPECT_TRUE(!removed.ok() || removed->data.empty()) << table;
+  }
+  EXPECT_EQ(restRows(buyer, "giftcard_tx_tb", "giftcard_id", card), Json::array());
+  EXPECT_EQ(restRows(buyer, "coupon_redemption_tb", "coupon_id", coupon), Json::array());
+  EXPECT_EQ(harness().query("SELECT count(*)::int AS n FROM app_public.giftcard_tb "
+                            "WHERE id IN ($1::uuid, $2::uuid, $3::uuid) AND active",
+                            {card, bound, stray})[0]["n"],
+            3);
+  EXPECT_EQ(harness().query("SELECT count(*)::int AS n FROM app_public.coupon_tb WHERE id IN ($1::uuid, $2::uuid)",
+                            {coupon, strayCoupon})[0]["n"],
+            2);
+
+  // The seller's kept store finds the org-wide card with its balance and history, and the coupon.
+  const Json found = restRows(clerk, "giftcard_tb", "id", card);
+  ASSERT_EQ(found.size(), 1u) << found.dump();
+  EXPECT_EQ(found[0]["store_id"], kept.toStdString());
+  EXPECT_EQ(found[0]["balance"], 80);
+  EXPECT_EQ(restRows(clerk, "giftcard_tx_tb", "giftcard_id", card).size(), 1u);
+  EXPECT_EQ(restRows(clerk, "coupon_tb", "id", coupon).size(), 1u);
+  auto balance = QCoro::waitFor(clerk.client
+                                    ->rpc("giftcard_check_balance", Json{{"p_org_id", source.toStdString()},
+                                                                         {"p_store_id", kept.toStdString()},
+                                                                         {"p_card_number", "GC-SELLER-1"}})
+                                    .execute());
+  ASSERT_TRUE(balance.ok()) << balance.error().toString().toStdString();
+  ASSERT_TRUE(balance->data.is_array() && balance->data.size() == 1) << balance->data.dump();
+  EXPECT_EQ(balance->data[0]["found"], true);
+  EXPECT_EQ(balance->data[0]["balance"], 80);
+  // The card valid only at the store sold, now empty, is the seller's managers', valid nowhere.
+  const Json retired = restRows(seller, "giftcard_tb", "id", bound);
+  ASSERT_EQ(retired.size(), 1u) << retired.dump();
+  EXPECT_TRUE(retired[0]["store_id"].is_null());
+}
+
 TEST_F(StoreRepoBackend, NothingCrossesOrganisations) {
   Member ours = signIn("ours");
   Member theirs = signIn("theirs");

@@ -121,6 +121,49 @@ TEST_F(MessagesBackend, MessagesOlderThanADayGoWhenTheirStationGetsANewOne) {
   EXPECT_EQ(kept(), (std::vector<int>{3, 4, 5, 6})) << "a message of the last day stays";
 }
 
+// A new message's prune reads only the messages past the day, not its station's whole
+// day of that type: with ten thousand messages of the day and thirty older ones, one
+// insert touches the thirty and a few besides. Its time against an empty table is
+// station_message_prune_bench's to measure.
+TEST_F(MessagesBackend, ANewMessagesPruneReadsOnlyTheMessagesPastTheDay) {
+  Member member = signIn("msg-prune-busy");
+  const QString storeId = createStore({&member});
+  // The table as a busy day leaves it, filled at once (its prunes would run per row).
+  harness().query("ALTER TABLE app_public.msg_tb DISABLE TRIGGER msg_tb_prune");
+  const Json filled = harness().query(
+      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type, created_at) "
+      "SELECT $1::uuid, 'pos', 'disp', 'cust_disp', now() - make_interval(secs => n) "
+      "FROM generate_series(1, 10000) AS n",
+      {storeId});
+  ASSERT_FALSE(filled.is_object() && filled.contains("error")) << filled.dump();
+  harness().query("INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type, created_at) "
+                  "SELECT $1::uuid, 'pos', 'disp', 'cust_disp', now() - interval '1 day' - make_interval(mins => n) "
+                  "FROM generate_series(1, 30) AS n",
+                  {storeId});
+  harness().query("ALTER TABLE app_public.msg_tb ENABLE TRIGGER msg_tb_prune");
+  harness().query("ANALYZE app_public.msg_tb");
+  // The table's counters of one transaction: what the one insert and its prune read (the
+  // counts kept so far are handed to the statistics first).
+  harness().query("SELECT pg_stat_force_next_flush()");
+  harness().query("SELECT 1");
+  ASSERT_FALSE(harness().query("BEGIN").is_object());
+  const Json inserted = harness().query(
+      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'pos', 'disp', "
+      "'cust_disp')",
+      {storeId});
+  const Json read = harness().query(
+      "SELECT coalesce(seq_tup_read, 0) + coalesce(idx_tup_fetch, 0) AS touched, n_tup_del AS deleted "
+      "FROM pg_stat_xact_user_tables WHERE relid = 'app_public.msg_tb'::regclass");
+  harness().query("COMMIT");
+  ASSERT_FALSE(inserted.is_object() && inserted.contains("error")) << inserted.dump();
+  ASSERT_EQ(read.size(), 1u) << read.dump();
+  EXPECT_EQ(read[0]["deleted"], 30);
+  EXPECT_LT(read[0]["touched"].get<long long>(), 100) << "rows the prune read for one insert";
+  EXPECT_EQ(harness().query("SELECT count(*)::int AS n FROM app_public.msg_tb WHERE store_id = $1::uuid",
+                            {storeId})[0]["n"],
+            10001);
+}
+
 TEST_F(MessagesBackend, TheCustomerDisplayShowsWhatThePairedStationSends) {
   Station display("disp", QStringLiteral("disp")), pos("pos", QStringLiteral("pos"));
   const QString storeId = createStore({&display.member, &pos.member});

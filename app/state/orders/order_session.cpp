@@ -348,7 +348,12 @@ QCoro::Task<FetchResult> OrderSession::fetchAndMerge(const char* function) {
   if (!self) co_return FetchResult::failure(OrderBackendOutcome::unreachable, "The store closed");
   if (!reply) co_return FetchResult::failure(reply.outcome(), reply.message());
   const Json& rows = reply.value();
-  if (!rows.is_array() || rows.empty()) co_return FetchResult::success(OrderBackendOutcome::ok, {});
+  // An answer that is not a list is not "no orders": the day's orders stay as they were.
+  if (!rows.is_array())
+    co_return FetchResult::failure(OrderBackendOutcome::failed,
+                                   std::string("The day's orders could not be read: the answer of ") + function +
+                                       " is not a list of orders");
+  if (rows.empty()) co_return FetchResult::success(OrderBackendOutcome::ok, {});
   {
     auto guard = co_await lock_.lock();
     for (const auto& row : rows) {

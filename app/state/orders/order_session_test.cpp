@@ -31,6 +31,7 @@ class FakeOrderBackend final : public OrderBackend {
   std::vector<Json> upserts;  // the parameters of every save that reached the backend
   Json upsertAnswer;          // when set, the save answers this instead of storing
   Json lastFetchParams;
+  Json fetchAnswer;  // when set, the day's reads answer this instead of the rows
   // When set, each save waits for it before the backend answers (a slow backend).
   std::function<QCoro::Task<>()> beforeUpsert;
 
@@ -54,6 +55,7 @@ class FakeOrderBackend final : public OrderBackend {
       co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json(it->second));
     }
     lastFetchParams = params;
+    if (!fetchAnswer.is_null()) co_return OrderBackendResult::success(OrderBackendOutcome::ok, fetchAnswer);
     Json list = Json::array();
     for (const auto& row : rows)
       if (row["y_m_d"] == params["p_y_m_d"]) list.push_back(row);
@@ -272,6 +274,26 @@ TEST_F(OrderSessionTest, RefreshesFromTheBackendAndLiveSync) {
   (void)awaitTask(session->upsertOrderRemote(dirtyId));
   ASSERT_FALSE(backend.upserts.empty());
   EXPECT_EQ(backend.upserts.front()["p_expected_version"], 1);
+}
+
+// An answer of the day's reads that is not a list is a failure, never "no orders": the
+// orders held stay, and the caller hears why.
+TEST_F(OrderSessionTest, ADaysReadThatIsNotAListIsAFailure) {
+  auto session = makeSession();
+  (void)awaitTask(session->load());
+  const std::string today = session->currentBizDate();
+  run(session->addToSynced("held", Json{{"uuid", "held"}, {"y_m_d", today}, {"version", 1}}));
+  for (const Json& answer : {Json{{"message", "rows"}}, Json("[]"), Json(0)}) {
+    backend.fetchAnswer = answer;
+    for (bool live : {false, true}) {
+      const auto result = awaitTask(live ? session->fetchLiveOrders() : session->fetchTodayAllOrders());
+      EXPECT_FALSE(result.ok()) << answer.dump();
+      EXPECT_NE(result.message().find("not a list"), std::string::npos) << result.message();
+    }
+    ASSERT_NE(session->getById("held"), nullptr) << answer.dump();
+  }
+  backend.fetchAnswer = Json::array();
+  EXPECT_TRUE(awaitTask(session->fetchTodayAllOrders()).ok()) << "an empty list is no orders";
 }
 
 TEST_F(OrderSessionTest, TodayListsFollowTheBusinessDate) {

@@ -234,3 +234,45 @@ TEST(Auth, PkceExchangeFindsNoFlowStateForTypedCodes) {
     EXPECT_EQ(r.json()["error_code"], c.code) << r.body.toStdString();
   }
 }
+
+// Codes are counted by the client address they are asked from, before any account is
+// made: one client naming a new address each time gets its hour's thirty, and no
+// account for the rest, while a new client elsewhere is answered. Past the hour's
+// ceiling of all codes, only a client not yet asking is refused.
+TEST(Auth, CodesAreCountedPerClientAddressWithACeilingForNewOnes) {
+  auto ask = [](const char* from, const std::string& email) {
+    return postFrom(from, "/auth/v1/otp", Json{{"email", email}, {"create_user", true}}, anonHeaders());
+  };
+  auto accounts = [](const std::string& like) {
+    return harness().query("SELECT 1 FROM auth.users WHERE email LIKE $1", {QString::fromStdString(like)}).size();
+  };
+  int answered = 0;
+  Reply last;
+  for (int i = 0; i < 40; ++i) {
+    last = ask("127.0.0.2", "flood" + std::to_string(i) + "@one.example");
+    if (last.status == 200) ++answered;
+  }
+  EXPECT_EQ(answered, 30);
+  EXPECT_EQ(last.status, 429);
+  EXPECT_EQ(last.json()["error_code"], "over_email_send_rate_limit") << last.body.toStdString();
+  EXPECT_EQ(accounts("flood%@one.example"), 30u) << "a refused request makes no account";
+  EXPECT_EQ(ask("127.0.0.3", "guest@elsewhere.example").status, 200) << "another address";
+
+  // Many clients, each within its own thirty, until the ceiling stops a new one; a client
+  // already asking goes on.
+  std::string refusedNew;
+  for (int a = 10; a < 30 && refusedNew.empty(); ++a) {
+    const std::string from = "127.0.1." + std::to_string(a);
+    for (int i = 0; i < 29; ++i) {
+      const Reply r = ask(from.c_str(), "crowd" + std::to_string(a) + "-" + std::to_string(i) + "@many.example");
+      if (r.status == 429) {
+        if (i == 0) refusedNew = from;
+        break;
+      }
+      ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    }
+  }
+  ASSERT_FALSE(refusedNew.empty()) << "no ceiling for new clients";
+  EXPECT_EQ(accounts("crowd" + refusedNew.substr(8) + "-%@many.example"), 0u) << "the refused client made no account";
+  EXPECT_EQ(ask("127.0.1.10", "crowd10-last@many.example").status, 200) << "a client already asking";
+}

@@ -50,6 +50,10 @@ Reply post(const QString& path, const Json& body, const Headers& h) {
   return request(harness().baseFor(path), "POST", path, QByteArray::fromStdString(body.dump()), h);
 }
 
+Reply postFrom(const QString& source, const QString& path, const Json& body, const Headers& h) {
+  return requestFrom(source, harness().baseFor(path), "POST", path, QByteArray::fromStdString(body.dump()), h);
+}
+
 Reply send(const QByteArray& method, const QString& path, const QByteArray& body, const Headers& h) {
   return request(harness().baseFor(path), method, path, body, h);
 }

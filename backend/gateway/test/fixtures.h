@@ -16,6 +16,8 @@ Headers userHeaders(const QString& accessToken);
 Headers serviceHeaders();
 Reply get(const QString& path, const Headers& h);
 Reply post(const QString& path, const Json& body, const Headers& h);
+// A post from another client address on loopback ("127.0.0.2"; see requestFrom).
+Reply postFrom(const QString& source, const QString& path, const Json& body, const Headers& h);
 Reply send(const QByteArray& method, const QString& path, const QByteArray& body, const Headers& h);
 Headers with(Headers h, const QByteArray& name, const QByteArray& value);
 

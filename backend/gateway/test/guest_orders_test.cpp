@@ -1818,7 +1818,10 @@ TEST_F(GuestOrders, AnonymousNewWebOrdersAreCountedPerAddress) {
       "SELECT count(*)::text AS n FROM app_public.guest_submit_rounds WHERE new_order AND caller IS NULL");
   limit("anonymous_new_orders", std::stoi(n[0]["n"].get<std::string>()));
   EXPECT_EQ(orderFrom("198.51.100.18").status, 200) << "a guest already ordering";
-  EXPECT_EQ(orderFrom("198.51.100.19").status, 429) << "a new caller past the store's ceiling";
+  const bt::Reply turnedAway = orderFrom("198.51.100.19");
+  EXPECT_EQ(turnedAway.status, 429) << "a new caller past the store's ceiling";
+  EXPECT_EQ(message(turnedAway), "sign in to place an order") << "with a sign-in it has a window of its own";
+  EXPECT_EQ(message(last), "Please wait a moment before sending again") << "an address past its own window";
   bt::harness().stopServer(server);
   limits(100000);
 }

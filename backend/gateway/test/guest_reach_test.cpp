@@ -377,15 +377,30 @@ TEST_F(GuestReach, ThePlacesLookupNamesAStoreThatTakesGuestOrders) {
   EXPECT_EQ(answered, 30);
   EXPECT_EQ(last.status, 429) << last.body.toStdString();
   EXPECT_EQ(lookup(bt::userHeaders(stranger), store.toStdString()).status, 200) << "another caller is not held back";
-  // Anonymous guests of one store share one allowance.
-  answered = 0;
-  for (int i = 0; i < 70; ++i) {
-    last = lookup(bt::anonHeaders(), t.storeB.toStdString());
-    if (last.status != 200) break;
-    ++answered;
-  }
-  EXPECT_EQ(answered, 60);
-  EXPECT_EQ(last.status, 429);
+  // Anonymous guests are counted by their address: a hundred lookups from one take its
+  // minute's allowance, and another address is still answered.
+  auto anonymousFrom = [&](const char* address) {
+    return bt::postFrom(address, "/functions/v1/google-places-proxy",
+                        Json{{"action", "autocomplete"}, {"query", "12 Main"}, {"store_id", t.storeB.toStdString()}},
+                        bt::anonHeaders());
+  };
+  auto lookups = [&](const char* address, int tries) {
+    int served = 0;
+    for (int i = 0; i < tries; ++i) {
+      last = anonymousFrom(address);
+      if (last.status == 200) ++served;
+    }
+    return served;
+  };
+  EXPECT_EQ(lookups("127.0.0.2", 100), 30);
+  EXPECT_EQ(last.status, 429) << last.body.toStdString();
+  EXPECT_EQ(lookups("127.0.0.3", 1), 1) << "another address is not held back: " << last.body.toStdString();
+  // Past the store's sixty in the minute, only an address it has not answered in the
+  // minute is refused, and told to sign in.
+  EXPECT_EQ(lookups("127.0.0.4", 29), 29);
+  EXPECT_EQ(lookups("127.0.0.5", 1), 0);
+  EXPECT_NE(last.body.indexOf("sign in"), -1) << last.body.toStdString();
+  EXPECT_EQ(lookups("127.0.0.3", 1), 1) << "an address already answered: " << last.body.toStdString();
 }
 
 // An order's receipt as the backend lays it out (asked once per order with the service
@@ -557,7 +572,10 @@ TEST_F(GuestReach, ReceiptsWithoutASignInTakeOnlyTheirShare) {
   }
   EXPECT_EQ(sent, 20);
   EXPECT_EQ(last.status, 429) << last.body.toStdString();
+  // A guest whose account has an order at the store from before the day.
   const auto [ginas, ginaSecret] = placed(gina);
+  bt::harness().query("UPDATE app_public.online_order_tb SET created_at = now() - interval '2 days' WHERE uuid = $1",
+                      {QString::fromStdString(ginas)});
   EXPECT_EQ(receipt(ginas, {}, bt::userHeaders(gina), 100).status, 200) << "a signed-in guest's receipt";
 
   // The store's day as such senders from many other addresses would have spent it.
@@ -572,6 +590,62 @@ TEST_F(GuestReach, ReceiptsWithoutASignInTakeOnlyTheirShare) {
   EXPECT_EQ(past.status, 429) << "the share of receipts without a sign-in is spent: " << past.body.toStdString();
   const auto [again, againSecret] = placed(gina);
   EXPECT_EQ(receipt(again, {}, bt::userHeaders(gina), 102).status, 200) << "the kept share";
+}
+
+// Accounts made for the purpose, ten from one address, each sending the receipts of its
+// own fresh order: together they take that address's twenty of the day, while a guest
+// from another address, and a paid order from the same one, are still served.
+TEST_F(GuestReach, FreshAccountsFromOneAddressShareItsReceipts) {
+  bt::harness().query("DELETE FROM app_public.guest_receipt_sends WHERE store_id = $1::uuid", {store});
+  int n = 0;
+  auto account = [](int i) {
+    const Json session = bt::signInByEmail(QStringLiteral("fresh%1@accounts.example").arg(i));
+    EXPECT_TRUE(session.contains("access_token")) << session.dump();
+    return QString::fromStdString(session.value("access_token", ""));
+  };
+  auto placed = [&](const QString& who) {
+    const std::string uuid = newId();
+    const bt::Reply r = submit(order(uuid, std::nullopt, {line("ramen", "7.25")}), who);
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    return uuid;
+  };
+  auto receipt = [&](const char* from, const std::string& uuid, const QString& who) {
+    return bt::postFrom(from, "/functions/v1/send-sms",
+                        Json{{"type", "receipt"},
+                             {"store_id", store.toStdString()},
+                             {"to", Json::array({"+1555040" + std::to_string(1000 + n++)})},
+                             {"body", receiptSms(store, uuid, "Noodle Bar")},
+                             {"order_id", uuid}},
+                        bt::userHeaders(who));
+  };
+  int sent = 0;
+  std::vector<std::pair<QString, std::string>> made;
+  for (int i = 0; i < 10; ++i) {
+    const QString who = account(i);
+    const std::string uuid = placed(who);
+    made.emplace_back(who, uuid);
+    for (int k = 0; k < 3; ++k) {
+      const bt::Reply r = receipt("127.0.0.6", uuid, who);
+      EXPECT_TRUE(r.status == 200 || r.status == 429) << r.body.toStdString();
+      if (r.status == 200) ++sent;
+    }
+  }
+  EXPECT_EQ(sent, 20) << "the address's receipts of the day";
+  const auto& [tenth, tenthOrder] = made.back();
+  EXPECT_EQ(receipt("127.0.0.6", placed(tenth), tenth).status, 429) << "a fresh order from that address";
+
+  const QString elsewhere = account(10);
+  const bt::Reply other = receipt("127.0.0.7", placed(elsewhere), elsewhere);
+  EXPECT_EQ(other.status, 200) << "another address: " << other.body.toStdString();
+
+  const std::string paid = placed(tenth);
+  const Json charged = bt::harness().query(
+      "INSERT INTO app_public.online_card_charges (store_id, payment_id, amount, order_uuid) "
+      "VALUES ($1::uuid, $2, 7.25, $3)",
+      {store, QString::fromStdString(newPaymentId()), QString::fromStdString(paid)});
+  ASSERT_FALSE(charged.is_object() && charged.contains("error")) << charged.dump();
+  const bt::Reply kept = receipt("127.0.0.6", paid, tenth);
+  EXPECT_EQ(kept.status, 200) << "a paid order from that address: " << kept.body.toStdString();
 }
 
 // Signs a guest in through the real one-time-code flow for a phone number.

@@ -575,13 +575,18 @@ TEST_F(GuestStoreRules, OnlyAnOrderTheStoreTookHasAReceiptAndOnlyItsOwnFileIsLin
   EXPECT_EQ(sms(id, mine.json()["link"].get<std::string>(), ticket).status, 200);
 }
 
-// One sender spends at most its share of the store's day budget.
+// One sender spends at most its share of the store's day budget, even one whose account
+// has history (not counted by its address).
 TEST_F(GuestStoreRules, EachSenderHasItsShareOfTheStoresDayBudget) {
   int sent = 0, refused = 0;
   for (int i = 0; i < 8 && refused == 0; ++i) {
     const Json args = request("pickup", {ramen()});
     const std::string id = args["p_uuid"].get<std::string>();
     ASSERT_EQ(submit(args, otherToken).status, 200);
+    if (i == 0)
+      bt::harness().query(
+          "UPDATE app_public.online_order_tb SET created_at = now() - interval '2 days' WHERE uuid = $1",
+          {QString::fromStdString(id)});
     const bt::Reply receipt = askReceipt(id, bt::userHeaders(otherToken));
     ASSERT_EQ(receipt.status, 200) << receipt.body.toStdString();
     const std::string link = receipt.json()["link"].get<std::string>();
@@ -601,13 +606,14 @@ TEST_F(GuestStoreRules, EachSenderHasItsShareOfTheStoresDayBudget) {
   }
   EXPECT_EQ(sent, 20) << "twenty messages a day per sender";
   EXPECT_GT(refused, 0);
-  // Another guest of the store still sends.
+  // Another guest of the store, from an address of its own, still sends.
   const Json args = request("pickup", {ramen()});
   const std::string id = args["p_uuid"].get<std::string>();
   ASSERT_EQ(submit(args).status, 200);
   const bt::Reply receipt = askReceipt(id, bt::userHeaders(token));
   ASSERT_EQ(receipt.status, 200) << receipt.body.toStdString();
-  const bt::Reply r = bt::post(
+  const bt::Reply r = bt::postFrom(
+      "127.0.0.9",
       "/functions/v1/send-sms",
       Json{{"type", "receipt"},
            {"store_id", store.toStdString()},

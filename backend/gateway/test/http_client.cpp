@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTimer>
 
 namespace kestrio::backend::testing {
@@ -39,6 +41,73 @@ Reply request(const QString& base, const QByteArray& method, const QString& path
     r.headers = reply->rawHeaderPairs();
   }
   reply->deleteLater();
+  return r;
+}
+
+Reply requestFrom(const QString& source, const QString& base, const QByteArray& method, const QString& path,
+                  const QByteArray& body, const Headers& headers, int timeoutMs) {
+  const QUrl url(base);
+  QTcpSocket socket;
+  Reply r;
+  r.status = -1;
+  if (!socket.bind(QHostAddress(source))) return r;
+  socket.connectToHost(url.host(), static_cast<quint16>(url.port(80)));
+  if (!socket.waitForConnected(timeoutMs)) return r;
+  QByteArray head = method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: " + url.host().toUtf8() + ':' +
+                    QByteArray::number(url.port(80)) + "\r\nConnection: close\r\n";
+  bool typed = false;
+  for (const auto& [k, v] : headers) {
+    head += k + ": " + v + "\r\n";
+    typed = typed || k.compare("Content-Type", Qt::CaseInsensitive) == 0;
+  }
+  if (!body.isEmpty() && !typed) head += "Content-Type: application/json\r\n";
+  head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+  socket.write(head + body);
+  QByteArray in;
+  QElapsedTimer clock;
+  clock.start();
+  // Until the server closes, or the body its head announced is in.
+  const auto whole = [&in] {
+    const qsizetype end = in.indexOf("\r\n\r\n");
+    if (end < 0) return false;
+    const QByteArray head = in.left(end).toLower();
+    if (head.contains("transfer-encoding: chunked")) return in.endsWith("\r\n0\r\n\r\n");
+    const qsizetype at = head.indexOf("content-length:");
+    if (at < 0) return false;
+    const qsizetype eol = head.indexOf("\r\n", at);
+    return in.size() - end - 4 >= head.mid(at + 15, eol < 0 ? -1 : eol - at - 15).trimmed().toLongLong();
+  };
+  while (!whole() && socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < timeoutMs) {
+    if (socket.waitForReadyRead(100)) in += socket.readAll();
+  }
+  in += socket.readAll();
+  const qsizetype end = in.indexOf("\r\n\r\n");
+  if (end < 0) return r;
+  const QList<QByteArray> lines = in.left(end).split('\n');
+  const QList<QByteArray> status = lines.value(0).trimmed().split(' ');
+  r.status = status.value(1).toInt();
+  bool chunked = false;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const qsizetype colon = lines[i].indexOf(':');
+    if (colon < 0) continue;
+    const QByteArray name = lines[i].left(colon).trimmed(), value = lines[i].mid(colon + 1).trimmed();
+    r.headers.append({name, value});
+    chunked = chunked || (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0 && value.contains("chunked"));
+  }
+  QByteArray rest = in.mid(end + 4);
+  if (!chunked) {
+    r.body = rest;
+    return r;
+  }
+  for (qsizetype at = 0; at < rest.size();) {
+    const qsizetype eol = rest.indexOf("\r\n", at);
+    if (eol < 0) break;
+    bool ok = false;
+    const qsizetype size = rest.mid(at, eol - at).split(';').value(0).trimmed().toLongLong(&ok, 16);
+    if (!ok || size == 0) break;
+    r.body += rest.mid(eol + 2, size);
+    at = eol + 2 + size + 2;
+  }
   return r;
 }
 

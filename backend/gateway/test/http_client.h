@@ -27,6 +27,11 @@ using Headers = QList<QPair<QByteArray, QByteArray>>;
 Reply request(const QString& base, const QByteArray& method, const QString& path, const QByteArray& body = {},
               const Headers& headers = {}, int timeoutMs = 10000);
 
+// The same over a connection made from the local address `source` ("127.0.0.2": every
+// 127.x address reaches a loopback server on Linux), so the server sees another client.
+Reply requestFrom(const QString& source, const QString& base, const QByteArray& method, const QString& path,
+                  const QByteArray& body = {}, const Headers& headers = {}, int timeoutMs = 10000);
+
 // A WebSocket client that keeps every text message it receives.
 class WsClient {
  public:

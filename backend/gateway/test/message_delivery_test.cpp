@@ -252,6 +252,34 @@ TEST(MessageDelivery, BesideAProjectReceiptsGoThroughTheProviders) {
     EXPECT_EQ(r->body.indexOf("zq-smtp-secret"), -1);
     EXPECT_EQ(r->body.indexOf("zq-sms-secret"), -1);
   }
+
+  // A priced campaign pays for the texts the gateway took, not for the one it refused.
+  harness().query("INSERT INTO app_public.service_pricing (id, category, label, points_cost) "
+                  "VALUES ('sms_campaign', 'SMS', 'Campaign SMS', 2) ON CONFLICT (id) DO UPDATE SET points_cost = 2");
+  auto points = [&] {
+    const Json w = harness().query("SELECT coalesce(sum(balance), 0)::bigint AS b FROM app_public.store_wallets "
+                                   "WHERE store_id = $1::uuid AND wallet_type = 'POINTS'",
+                                   {store});
+    return w[0]["b"].get<long long>();
+  };
+  const long long before = points();
+  const Reply campaign = call("send-sms", Json{{"store_id", store.toStdString()},
+                                               {"to", Json::array({"+15550199011", "+15550199999", "+15550199012"})},
+                                               {"names", Json::array({"Ann", "Bo", "Cy"})},
+                                               {"body", "Two for one tonight"},
+                                               {"campaign_key", "zq-campaign-" + uuid.toStdString()}});
+  harness().query("DELETE FROM app_public.service_pricing WHERE id = 'sms_campaign'");
+  ASSERT_EQ(campaign.status, 200) << campaign.body.toStdString();
+  EXPECT_EQ(campaign.json().value("sent", -1), 2) << campaign.body.toStdString();
+  EXPECT_EQ(campaign.json().value("failed", -1), 1) << campaign.body.toStdString();
+  EXPECT_EQ(points(), before - 2 * 2) << "sent times the price";
+  const Json used = harness().query("SELECT status, points_used FROM app_public.email_log "
+                                    "WHERE recipient IN ('+15550199011', '+15550199999', '+15550199012') "
+                                    "ORDER BY recipient");
+  ASSERT_EQ(used.size(), 3u) << used.dump();
+  EXPECT_EQ(used[2]["status"], "failed");
+  EXPECT_EQ(used[2]["points_used"], 0);
+  EXPECT_EQ(used[0]["points_used"], 2);
   harness().stopServer(server);
 
   // With STARTTLS asked of a server that cannot start it, nothing is sent and the

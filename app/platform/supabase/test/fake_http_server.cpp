@@ -42,7 +42,8 @@ void FakeHttpServer::onConnection() {
       FakeResponse response = handler_(request);
       QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
       for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
-      out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+      const qsizetype announced = response.announcedLength >= 0 ? response.announcedLength : response.body.size();
+      out += "Content-Length: " + QByteArray::number(announced) + "\r\nConnection: close\r\n\r\n";
       if (request.method != "HEAD") out += response.body;
       QTimer::singleShot(response.delayMs, socket, [socket, out] {
         socket->write(out);

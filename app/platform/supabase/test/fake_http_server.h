@@ -23,6 +23,7 @@ struct FakeResponse {
   QByteArray body;
   QList<QPair<QByteArray, QByteArray>> headers = {{"Content-Type", "application/json"}};
   int delayMs = 0;  // answer this long after the request, so replies can overtake each other
+  qsizetype announcedLength = -1;  // a Content-Length other than the body's: the body is cut short
 };
 
 class FakeHttpServer : public QObject {
