@@ -38,7 +38,8 @@ using Lookup = std::function<std::optional<QString>(const QString&)>;
 
 QCoro::Task<std::optional<QString>> runPad(QWidget* host, QString title, QString icon, Lookup byPin, Lookup byCard,
                                            OneTimeCodeClient* otp, bool offerOtp,
-                                           l10n::AppLocalizations texts = l10n::AppLocalizations()) {
+                                           l10n::AppLocalizations texts = l10n::AppLocalizations(),
+                                           Lookup knownPin = {}, Lookup knownCard = {}) {
   // Shared with the sheet's callbacks: they may still run while the sheet is going away.
   auto a = std::make_shared<PadAnswer>();
   PinPadConfig config;
@@ -64,6 +65,11 @@ QCoro::Task<std::optional<QString>> runPad(QWidget* host, QString title, QString
     }
     co_return false;
   };
+  if (knownPin || knownCard)
+    config.refusalText = [knownPin, knownCard, texts](const QString& credential, bool card) {
+      const Lookup& known = card ? knownCard : knownPin;
+      return known && known(credential) ? texts.text(QStringLiteral("not_authorized")) : QString();
+    };
   config.onCancel = [close] { close(std::nullopt); };
   if (offerOtp) {
     config.onOtpVerified = [close] { close(kOtpVerifiedMarker); };
@@ -94,8 +100,11 @@ QCoro::Task<std::optional<QString>> showPinPadDialog(QWidget* host, QString appK
   Lookup byCard = [users, appKey, m = access.cardMatch](const QString& card) {
     return auth_utils::getAuthorizedEmployeeIdByCard(*users, card, appKey, m);
   };
+  // Someone known whose groups lack the key: "Not authorized", not a wrong PIN.
+  Lookup knownPin = [users, m = access.codeMatch](const QString& pin) { return findServerByPin(*users, pin, m); };
+  Lookup knownCard = [users, m = access.cardMatch](const QString& card) { return findServerByCard(*users, card, m); };
   co_return co_await runPad(host, title, icon, byPin, byCard, access.otpClient, access.otpClient != nullptr,
-                            access.texts);
+                            access.texts, knownPin, knownCard);
 }
 
 QCoro::Task<std::optional<QString>> showServerPinDialog(QWidget* host, PinPadAccess access) {

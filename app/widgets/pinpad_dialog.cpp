@@ -339,7 +339,10 @@ QString PinPadSheet::displayText() const {
 }
 
 void PinPadSheet::refresh() {
-  subtitle_->setText(otpMode_ ? config_.texts.text(QStringLiteral("pinpad_code_mode")) : config_.subtitle);
+  subtitle_->setText(otpMode_                ? config_.texts.text(QStringLiteral("pinpad_code_mode"))
+                     : !refusal_.isEmpty() ? refusal_
+                                           : config_.subtitle);
+  ui::setState(subtitle_, "wrong", !otpMode_ && !refusal_.isEmpty());
   kbToggle_->setVisible(!otpMode_);
   kbToggle_->setText(keyboardMode_ ? QStringLiteral("▦") : QStringLiteral("⌨"));
   if (modeSwitch_) {
@@ -397,6 +400,7 @@ void PinPadSheet::pressKey(const QString& key) {
 
 void PinPadSheet::press(const QString& digit) {
   if (wrongPin_ || pin_.size() >= 4) return;
+  refusal_.clear();
   pin_ += digit;
   if (pin_.size() == 4) scheduleSubmit();
 }
@@ -418,7 +422,7 @@ QCoro::Task<> PinPadSheet::submit() {
   submitting_ = false;
   if (!accepted) {
     autoSubmitted_ = false;
-    wrongEffect();
+    refused(pin_, false);
     co_return;
   }
   // An accepted PIN closes the sheet; one that went by itself leaves its place guarded.
@@ -457,7 +461,7 @@ QCoro::Task<> PinPadSheet::submitCard(QString number) {
   const bool accepted = co_await config_.onCardSubmit(number);
   if (!self) co_return;
   logd(kTag, QStringLiteral("PinPad: onCardSubmit returned: ") + (accepted ? "true" : "false"));
-  if (!accepted) wrongEffect();
+  if (!accepted) refused(number, true);
 }
 
 void PinPadSheet::onKeyboardChanged(const QString& text) {
@@ -470,7 +474,24 @@ void PinPadSheet::onKeyboardChanged(const QString& text) {
     kbField_->setCursorPosition(digits.size());
   }
   pin_ = digits;
+  if (!pin_.isEmpty()) refusal_.clear();
   if (pin_.size() == 4) scheduleSubmit();
+  refresh();
+}
+
+// A known PIN without the right is not a wrong PIN: the sheet says so and takes the next one.
+void PinPadSheet::refused(const QString& credential, bool card) {
+  refusal_ = config_.refusalText ? config_.refusalText(credential, card) : QString();
+  if (refusal_.isEmpty()) {
+    wrongEffect();
+    return;
+  }
+  pin_.clear();
+  capture_->clear();
+  if (keyboardMode_) {
+    const QSignalBlocker block(kbField_);
+    kbField_->clear();
+  }
   refresh();
 }
 

@@ -31,6 +31,9 @@ struct PinPadConfig {
   std::function<QCoro::Task<bool>(QString pin)> onSubmit;
   std::function<void()> onCancel;
   std::function<QCoro::Task<bool>(QString card)> onCardSubmit;
+  // Asked after a refused PIN (card false) or card (true): a text names why in place of the
+  // wrong-PIN shake, for one known but without the right; empty for an unknown one.
+  std::function<QString(const QString& credential, bool card)> refusalText;
   // Present: the one-time-code mode is offered, through otpClient.
   std::function<void()> onOtpVerified;
   OneTimeCodeClient* otpClient = nullptr;
@@ -51,6 +54,8 @@ class PinPadSheet : public QWidget {
   // What tests and owners may look at.
   QString pin() const { return pin_; }
   bool wrongPin() const { return wrongPin_; }
+  // Why the last PIN or card was refused when it was known; empty otherwise.
+  QString refusal() const { return refusal_; }
   bool cardReading() const { return cardReading_; }
   bool keyboardMode() const { return keyboardMode_; }
   bool otpMode() const { return otpMode_; }
@@ -81,6 +86,7 @@ class PinPadSheet : public QWidget {
   void onCaptureChanged(const QString& text);
   void onKeyboardChanged(const QString& text);
   void wrongEffect();
+  void refused(const QString& credential, bool card);
   void focusCapture();
   QCoro::Task<> submit();
   QCoro::Task<> submitCard(QString number);
@@ -90,6 +96,7 @@ class PinPadSheet : public QWidget {
   PinPadConfig config_;
   QString pin_;
   bool wrongPin_ = false;
+  QString refusal_;
   bool submitting_ = false;  // the auto-submit and "OK" within 80 ms send the PIN once
   QString highlightedKey_;
   bool cardReading_ = false;

@@ -406,8 +406,19 @@ TEST_F(PinPadDialogs, AccessPadTitleAndRefusal) {
   bool titled = false;
   for (auto* l : sheet->findChildren<QLabel*>()) titled |= l->text() == "Void";
   EXPECT_TRUE(titled);
-  for (const char* k : {"2", "2", "2", "2"}) sheet->pressKey(k);  // e2 has no group for the key
+  // e2 is known but has no group for the key: the sheet says so, with no wrong-PIN shake,
+  // and takes the next PIN at once; an unknown PIN shakes.
+  for (const char* k : {"2", "2", "2", "2"}) sheet->pressKey(k);
+  ASSERT_TRUE(waitUntil([&] { return !sheet->refusal().isEmpty(); }));
+  EXPECT_EQ(sheet->refusal(), "Not authorized");
+  EXPECT_FALSE(sheet->wrongPin());
+  EXPECT_EQ(sheet->pin(), "");
+  bool said = false;
+  for (auto* l : sheet->findChildren<QLabel*>()) said |= l->isVisible() && l->text() == "Not authorized";
+  EXPECT_TRUE(said);
+  for (const char* k : {"3", "3", "3", "3"}) sheet->pressKey(k);
   ASSERT_TRUE(waitUntil([&] { return sheet->wrongPin(); }));
+  EXPECT_EQ(sheet->refusal(), "");
   QTest::keyClick(sheet, Qt::Key_Escape);
   EXPECT_EQ(QCoro::waitFor(std::move(task)), std::nullopt);
 }

@@ -185,6 +185,7 @@ QLabel[kRole="reading"] { color: @primary; font-size: 16px; }
 QLabel[kRole="strong"] { font-weight: 600; }
 QLabel[kRole="pindots"] { font-size: 30px; letter-spacing: 2px; color: @onSurface; }
 QLabel[kRole="pindots"][wrong="true"] { color: @error; }
+QLabel[kRole="caption"][wrong="true"] { color: @error; }
 QLabel[kRole="bignumber"] { font-size: 22px; font-weight: bold; }
 QLabel[kRole="chip"] { background: @secondaryContainer; color: @onSecondaryContainer; border-radius: 8px; padding: 1px 6px; font-size: 11px; }
 

@@ -39,6 +39,27 @@ const Json& detailsOf(const Json& order) {
   return data.is_object() ? member(data, "details") : member(order, "details");
 }
 
+// The send takes a line or a modifier back from the kitchen, or the whole order.
+bool takesSomethingBack(const Json& order) {
+  if (!order.is_object()) return false;
+  const QString status = q(textOr(member(order, "status"))).toUpper();
+  if (status == "VOID" || status == "TO_VOID" || status == "VOIDED" || member(order, "voided") == true) return true;
+  auto back = [](const Json& node) {
+    const QString s = q(textOr(member(node, "status"))).toUpper();
+    return s == "TO_VOID" || s == "TO_DELETE";
+  };
+  const Json& details = detailsOf(order);
+  if (!details.is_array()) return false;
+  for (const Json& line : details) {
+    if (back(line)) return true;
+    const Json& subs = member(line, "subs");
+    if (subs.is_array())
+      for (const Json& mod : subs)
+        if (back(mod)) return true;
+  }
+  return false;
+}
+
 // Runs one KDS creation on its own, so packing and the receipt do not wait for it. The
 // send's notice waits for it: it names the kitchens that did not print and the display
 // stations not reached yet.
@@ -161,6 +182,7 @@ QCoro::Task<bool> AutoKitchenService::sendToKitchen(Json order, std::string orde
     if (order.is_object()) order["local_seq"] = local;
   }
   if (number && order.is_object()) order["daily_seq"] = *number;
+  if (takesSomethingBack(order)) order[kKitchenVoidTimeKey] = session.now();
   std::optional<KitchenPrintReport> printed;
   bool complete = true;
   if (options.awaitKitchen) {

@@ -196,6 +196,43 @@ TEST_F(SendToKitchen, AnAwaitedSendLeavesWhatARefusingKitchenDidNotGetOwed) {
   EXPECT_FALSE(orders->needsKitchenPrint(id));
 }
 
+// A void taken back from two kitchens: one job on each printer, headed VOID once, at the
+// time of the void and not of the order.
+TEST_F(SendToKitchen, AVoidPrintsOnceOnEachPrinterAtTheVoidsTime) {
+  LoopbackPrinter bar;
+  printers = kestrio::testing::loadedPrinters(
+      dir.filePath("two.db"),
+      Json{{"kitchen", {{"printers", Json::array({Json{{"name", "Grill"}, {"enable", true}, {"printer", net(grill.port())}},
+                                                  Json{{"name", "Bar"}, {"enable", true}, {"printer", net(bar.port())}}})}}}});
+  Json steak = item("Steak", {"Grill"});
+  steak["status"] = "TO_VOID";
+  Json beer = item("Beer", {"Bar"});
+  beer["status"] = "TO_VOID";
+  const std::string id = addOrder({steak, beer});
+  QCoro::waitFor(orders->editOrder(id, [](Json& o) { o["service_time"] = "2026-03-04T11:02:03.000"; }));
+  clock.setWallClock(QDateTime(QDate(2026, 3, 4), QTime(12, 34, 56)));
+  runSend(id, KitchenSendOptions{});
+  waitFor(grill, 2);
+  waitFor(bar, 2);
+  ASSERT_EQ(grill.prints().size(), 1u);
+  ASSERT_EQ(bar.prints().size(), 1u);
+  for (const QByteArray& job : {grill.prints()[0], bar.prints()[0]}) {
+    EXPECT_EQ(job.count("** VOID **"), 1);
+    EXPECT_TRUE(job.contains("2026-03-04 12:34:56"));
+    EXPECT_FALSE(job.contains("11:02:03"));
+  }
+  // The kitchen has been told: nothing is owed to it.
+  EXPECT_FALSE(orders->needsKitchenPrint(id, -1));
+  // A ticket of new lines keeps the order's time.
+  clock.setWallClock(QDateTime(QDate(2026, 3, 4), QTime(13, 0)));
+  QCoro::waitFor(orders->editOrder(id, [](Json& o) { o["data"]["details"].push_back(item("Fries", {"Grill"})); }));
+  runSend(id, KitchenSendOptions{});
+  waitFor(grill, 2);
+  ASSERT_EQ(grill.prints().size(), 2u);
+  EXPECT_TRUE(grill.prints()[1].contains("2026-03-04 11:02:03"));
+  EXPECT_FALSE(grill.prints()[1].contains("VOID"));
+}
+
 TEST_F(SendToKitchen, AnAwaitedSendThatReachedNoKitchenMarksNothing) {
   const std::string id = addOrder({item("Beer", {"Bar"})});
   KitchenSendOptions options;

@@ -11,6 +11,7 @@
 #include "app/domain/orders/ticket_number.h"
 #include "app/extensions/store_tile_l10n_ext.h"
 #include "app/l10n/app_localizations.h"
+#include "app/services/kitchen/kitchen_station.h"
 #include "app/services/printing/tspl_label_printer.h"
 #include "app/utils/string_utils.h"
 
@@ -386,7 +387,11 @@ QString KitchenPrinter::_printOnlineTime(const Json& order, const KitchenConfig&
 
 QString KitchenPrinter::_printTimeServerPrinter(const Json& order, const KitchenConfig& config, int size) {
   QStringList parts;
-  for (const QString& p : {_serviceTimeText(order), jsonText(jsonField(config, "name")), jsonText(jsonField(order, "server_id"))})
+  // A ticket that takes lines back is of the void's time, not of the order's.
+  const Json& voidAt = jsonField(order, kKitchenVoidTimeKey);
+  const bool byVoid = !jsonText(voidAt).isEmpty() && (isVoidOrder(order) || takesLinesBack(order));
+  const QString time = byVoid ? _serviceTimeText(Json{{"service_time", voidAt}}) : _serviceTimeText(order);
+  for (const QString& p : {time, jsonText(jsonField(config, "name")), jsonText(jsonField(order, "server_id"))})
     if (!p.isEmpty()) parts << p;
   if (parts.isEmpty()) return {};
   QString out;

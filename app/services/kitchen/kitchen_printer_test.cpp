@@ -225,6 +225,32 @@ TEST(KitchenPrinter, AVoidTicketSaysVoidAndCountsWhatItTakesBack) {
   EXPECT_EQ(plain.find("VOID"), std::string::npos);
 }
 
+// The void mark is one piece of text on every paper, size and layout: a narrow column
+// parts a seat mark from it rather than cutting it.
+TEST(KitchenPrinter, TheVoidMarkIsNeverCut) {
+  const Json order = orderOf({line("Double Truffle Burger", 2,
+                                   {{"status", "TO_VOID"}, {"seat", "2"},
+                                    {"subs", {Json{{"name", "Extra Bacon"}, {"count", 1}, {"status", "TO_VOID"}}}}})});
+  for (const bool wide : {true, false})
+    for (const int size : {1, 2})
+      for (const char* layout : {"", "cut"}) {
+        PrinterOptions options;
+        options.is80mm = wide;
+        KitchenPrinter printer(options);
+        const Json config{{"name", "Grill"}, {"print_store", false}, {"item_size", size}, {"template", layout}};
+        const QString text = QString(layout) == "cut" ? printer.cutTexts(order, config).join("\n")
+                                                      : printer.defaultText(order, config);
+        SCOPED_TRACE(shown(text).toStdString());
+        int marks = 0;
+        for (const QString& row : text.split('\n')) {
+          EXPECT_EQ(row.count("[VOI"), row.count("[VOID]"));
+          EXPECT_FALSE(row.trimmed().startsWith("D]"));
+          marks += row.count("[VOID]");
+        }
+        EXPECT_EQ(marks, QString(layout) == "cut" ? 4 : 2);  // the line and its modifier, on each ticket
+      }
+}
+
 TEST(KitchenPrinter, CutTicketsNumberEveryUnit) {
   struct Case {
     const char* name;

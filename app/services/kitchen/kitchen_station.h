@@ -27,5 +27,7 @@ struct KitchenStation {
 // it prints those lines there only and never routes or queues them again.
 inline constexpr const char* kQueuedKitchenKey = "print_kitchen";
 inline constexpr const char* kQueuedPackPrinterKey = "print_pack_printer";
+// When a send takes lines back: its local time, which the ticket prints in place of the order's.
+inline constexpr const char* kKitchenVoidTimeKey = "kitchen_void_time";
 
 }  // namespace kestrio

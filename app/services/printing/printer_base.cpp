@@ -154,9 +154,16 @@ QStringList LineFormatter::wrapLines(const QString& left, const QString& middle,
   // A cut that would fall inside a word moves back to the blank before it, so a cook
   // reads "Truffle" / "Burger" and not "Truffle Burg" / "er"; text without blanks (CJK,
   // one long word) is still cut by width.
+  // Marks set side by side ("[seat: 2][VOID]") part between them, so neither breaks.
   auto atWord = [](const QString& text, QString chunk) {
     if (chunk.size() >= text.size() || text.at(chunk.size()).isSpace()) return chunk;
+    if (text.at(chunk.size()) == QLatin1Char('[') && chunk.endsWith(QLatin1Char(']'))) return chunk;
     const qsizetype blank = chunk.lastIndexOf(QLatin1Char(' '));
+    const qsizetype marks = chunk.lastIndexOf(QStringLiteral("]["));
+    if (marks > 0 && marks > blank) {
+      chunk.truncate(marks + 1);
+      return chunk;
+    }
     if (blank > 0 && !chunk.left(blank).trimmed().isEmpty()) chunk.truncate(blank + 1);
     return chunk;
   };

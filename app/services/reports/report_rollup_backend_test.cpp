@@ -109,6 +109,10 @@ TEST_F(ReportRollup, RollupEqualsTheSumsOfTheOrders) {
   change(changed, live.back());
   // Another day does not count.
   insert("2026-03-11", "instore", "pos", "c1", {{"hour", 9}, {"grand_total", 500}});
+  // An order opened and left with nothing sold is no order of the day.
+  insert("2026-03-10", "instore", "pos", "c1",
+         {{"hour", 11}, {"station_id", "st-a"}, {"station_name", "Counter"}, {"item_count", 0}, {"grand_total", 0},
+          {"paid_total", 0}});
 
   auto rows = read(*manager, storeId, "hourly_rollup", "2026-03-10");
   ASSERT_TRUE(rows.ok()) << rows.message();
@@ -143,7 +147,7 @@ TEST_F(ReportRollup, RollupEqualsTheSumsOfTheOrders) {
   // The order summaries carry the same columns, for the per-order reports.
   auto facts = read(*manager, storeId, "order_facts", "2026-03-10");
   ASSERT_TRUE(facts.ok()) << facts.message();
-  ASSERT_EQ(facts.value().size(), 6u);
+  ASSERT_EQ(facts.value().size(), 7u);
   for (const Json& f : facts.value()) {
     if (f["order_id"] == changed.toStdString()) {
       EXPECT_DOUBLE_EQ(rollupNumber(f["grand_total"]), 12.25);

@@ -4,11 +4,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/apps/kiosk/dialogs/guest_tip_rules.h"
 #include "app/router/detached_task.h"
+#include "app/utils/string_utils.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -220,8 +223,13 @@ void PaymentSuccessDialog::tapChip(int index) {
 }
 
 QCoro::Task<> PaymentSuccessDialog::_sendReceipt(bool isEmail) {
-  const QString contact = contact_->text().trimmed();
+  QString contact = contact_->text().trimmed();
   if (contact.isEmpty() || !in_.orderSnapshot || !send_) co_return;
+  // A number goes out, and reads back in the field, in the app's form of a phone.
+  if (!isEmail) {
+    contact = formatPhoneNumber(contact);
+    contact_->setText(contact);
+  }
   std::weak_ptr<bool> alive = alive_;
   _pauseTimer();
   mode_ = ReceiptMode::sending;
@@ -359,6 +367,13 @@ void PaymentSuccessDialog::_buildReceiptSection() {
       break;
     }
   }
+  // The card takes the section's new height, so the button under it is never cut: now,
+  // and once the new rows have shown.
+  if (!isVisible()) return;
+  placeCard();
+  QTimer::singleShot(0, this, [self = QPointer<PaymentSuccessDialog>(this)] {
+    if (self && self->isVisible()) self->placeCard();
+  });
 }
 
 QCoro::Task<> showPaymentSuccessDialog(QWidget* over, SuccessDialogCopy copy, PaymentSuccessInputs in,

@@ -206,5 +206,24 @@ TEST(PaymentSuccessDialog, TheHandheldClosesOnlyOnAConfirmedPinPad) {
   EXPECT_FALSE(s.dialog && s.dialog->isVisible());
 }
 
+// On the handheld's phone the card grows with the phone field, so "No Thanks" stays whole,
+// and the receipt goes to the number in the app's form of a phone.
+TEST(PaymentSuccessDialog, TheHandheldsTextReceiptFitsAndFormatsThePhone) {
+  SuccessDialogStage s;
+  s.host.resize(420, 820);
+  auto* d = s.open(SuccessDialogCopy::handheld, successDialogInputs());
+  QTest::qWait(20);
+  d->chooseText();
+  QTest::qWait(20);
+  QPushButton* bottom = d->bottomButton();
+  EXPECT_EQ(bottom->text(), "No Thanks");
+  EXPECT_EQ(bottom->visibleRegion().boundingRect(), bottom->rect()) << "the button is cut";
+  QTest::keyClicks(d->contactField(), "5550109999");
+  successDialogSend(d, false);
+  ASSERT_EQ(s.sent.size(), 1u);
+  EXPECT_EQ(s.sent[0]["to"], "(555) 010-9999");
+  EXPECT_EQ(s.sent[0]["email"], false);
+}
+
 }  // namespace
 }  // namespace kestrio

@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
     }
     // The payment success dialogs, kiosk and handheld, in each receipt mode.
     for (const bool handheld : {false, true})
-      for (const char* mode : {"choose", "email", "sending", "sent"}) {
+      for (const char* mode : {"choose", "email", "text", "sending", "sent"}) {
         QWidget window;
         QWidget* host = shots::dialogBackdrop(window, theme);
         PaymentSuccessInputs in;
@@ -278,7 +278,10 @@ int main(int argc, char** argv) {
         auto* dialog = new PaymentSuccessDialog(host, handheld ? SuccessDialogCopy::handheld : SuccessDialogCopy::kiosk,
                                                 in, l10n::AppLocalizations(), send);
         auto task = PaymentSuccessDialog::run(dialog);
-        if (std::string_view(mode) != "choose") {
+        if (std::string_view(mode) == "text") {
+          dialog->chooseText();
+          QTest::keyClicks(dialog->contactField(), "5550109999");
+        } else if (std::string_view(mode) != "choose") {
           dialog->chooseEmail();
           QTest::keyClicks(dialog->contactField(), "ann@oth");
           dialog->tapChip(0);

@@ -163,12 +163,14 @@ TEST_F(OrderUiDispatcherTest, ProtectedOperationsAskThePinPad) {
   // "+" has no marked registry entry (its button is keyed "plus"): no pad.
   EXPECT_EQ(dispatch(Json{{"op", "+"}}), (Json{{"op", "+"}}));
   EXPECT_EQ(lineById("a")["count"], "2");
-  // "disc" asks: e3 is in no group with the right, the pad refuses, Escape closes it.
+  // "disc" asks: e3 is in no group with the right, the pad says so (not a wrong PIN),
+  // Escape closes it.
   auto task = start(Json{{"op", "disc"}});
   auto* pad = dialog<PinPadSheet>();
   ASSERT_TRUE(pad);
   for (const char* k : {"3", "3", "3", "3"}) pad->pressKey(k);
-  ASSERT_TRUE(waitUntil([&] { return pad->wrongPin(); }));
+  ASSERT_TRUE(waitUntil([&] { return pad->refusal() == "Not authorized"; }));
+  EXPECT_FALSE(pad->wrongPin());
   QTest::keyClick(pad, Qt::Key_Escape);
   EXPECT_EQ(awaitTask(std::move(task)), (Json{{"status", "auth error"}, {"ok", false}}));
   EXPECT_EQ(snacks.messages, QStringList{"Not authorized"});

@@ -81,9 +81,49 @@ QCoro::Task<std::optional<_MenuBackDecision>> showUnsavedOrderDialog(QWidget* ov
   co_return std::nullopt;
 }
 
+namespace {
+
+// A line that sells: an item, not a separator or a note, and not taken back.
+bool sellsSomething(const Json& details) {
+  if (!details.is_array()) return false;
+  for (const Json& line : details) {
+    if (!line.is_object()) continue;
+    const QString kind = QString::fromStdString(line.value("kind", Json("")).is_string()
+                                                    ? line["kind"].get<std::string>()
+                                                    : std::string())
+                             .toUpper();
+    const QString status = QString::fromStdString(line.value("status", Json("")).is_string()
+                                                      ? line["status"].get<std::string>()
+                                                      : std::string())
+                               .toUpper();
+    if (kind == "SEPARATOR" || kind == "NOTE") continue;
+    if (status == "VOID" || status == "DELETE" || status == "TO_VOID" || status == "TO_DELETE") continue;
+    return true;
+  }
+  return false;
+}
+
+bool orderSellsSomething(const Json& order) {
+  const auto detailsOf = [](const Json& ticket) -> const Json& {
+    static const Json none;
+    if (!ticket.is_object() || !ticket.contains("data") || !ticket["data"].is_object()) return none;
+    const Json& data = ticket["data"];
+    return data.contains("details") ? data["details"] : none;
+  };
+  if (sellsSomething(detailsOf(order))) return true;
+  if (order.contains("splits") && order["splits"].is_array())
+    for (const Json& split : order["splits"])
+      if (sellsSomething(detailsOf(split))) return true;
+  return false;
+}
+
+}  // namespace
+
 QCoro::Task<> commitOrder(OrderSession* orders, std::string orderId) {
-  // An order that is left always carries its daily number before it is sent.
-  co_await orders->ensureDailySeq(orderId);
+  // An order that is left carries its daily number before it is sent; one that sold
+  // nothing takes no number.
+  const std::optional<Json> order = orders->snapshot(orderId, -1);
+  if (order && orderSellsSomething(*order)) co_await orders->ensureDailySeq(orderId);
   const SaveResult saved = co_await orders->upsertOrderRemote(orderId);
   if (!saved.ok())
     logw(QStringLiteral("OrderPage"), QStringLiteral("commitOrder kept the order locally"),

@@ -42,8 +42,12 @@ namespace {
 
 using testing::waitUntil;
 
+struct HostProbe;
+
 class OrderPageTest : public ::testing::Test {
  protected:
+  // Saves and leaves from recall's edit; the upload that follows, once the page is gone.
+  Json leaveAndCommit(HostProbe& probe);
   void SetUp() override {
     window = std::make_unique<QWidget>();
     window->resize(1280, 800);
@@ -444,17 +448,30 @@ TEST_F(OrderPageTest, MenuBackWithLinesAsksAndCancelStays) {
 TEST_F(OrderPageTest, TheCommitAfterLeavingSurvivesThePage) {
   HostProbe probe;
   addLine(line("a"));
+  EXPECT_EQ(leaveAndCommit(probe)["daily_seq"], 1);
+}
+
+// An order left with nothing sold, or only with what was taken back, takes no number.
+TEST_F(OrderPageTest, AnOrderThatSoldNothingTakesNoNumber) {
+  HostProbe probe;
+  addLine(line("gone", {{"status", "TO_VOID"}}));
+  const Json row = leaveAndCommit(probe);
+  EXPECT_FALSE(row["daily_seq"].is_number() && row["daily_seq"].get<double>() > 0) << row["daily_seq"];
+}
+
+Json OrderPageTest::leaveAndCommit(HostProbe& probe) {
   auto page = probedPage(env(), orderId, Json{{"op", "edit"}, {"from", "recall"}}, probe, window.get());
   page->show();
   waitUntil([&] { return !probe.dispatched.empty(); });
   awaitTask(page->handleUiEvent(Json{{"op", "save"}}));  // pops the last mode: save and leave
-  ASSERT_EQ(visits.size(), 1u);
-  EXPECT_EQ(visits[0].first, "/s/" + store->context().storeId() + "/app/recall");
+  EXPECT_EQ(visits.size(), 1u);
+  if (!visits.empty()) EXPECT_EQ(visits[0].first, "/s/" + store->context().storeId() + "/app/recall");
   page.reset();  // the page is gone before the number and the upload finish
   waitUntil([&] { return tasks.running() == 0; });
-  ASSERT_EQ(stage.upserts().size(), 1u);
-  EXPECT_EQ(stage.upserts()[0]["p_row"]["daily_seq"], 1);
+  EXPECT_EQ(stage.upserts().size(), 1u);
+  if (stage.upserts().empty()) return Json();
   EXPECT_TRUE(stage.upserts()[0]["p_expected_version"].is_null());
+  return stage.upserts()[0]["p_row"];
 }
 
 // ---- the menu panel ----

@@ -244,7 +244,8 @@ QString statementKindLabel(const QString& key) {
 std::vector<StatementSlice> statementKindSlices(const StatementTotals& t, const ui::Palette& palette) {
   std::vector<StatementSlice> out;
   const auto positives = std::count_if(t.grossByKind.begin(), t.grossByKind.end(), [](const auto& e) { return e.second > 0; });
-  if (t.grossByKind.empty() || t.gross == 0 || positives < 2) return out;
+  // A day sold in one kind is still drawn: a whole disc, not "No data available".
+  if (t.grossByKind.empty() || t.gross == 0 || positives < 1) return out;
   // The known kinds first in their fixed order (under their lower- or upper-case key),
   // then the others by key, ignoring case.
   std::vector<std::pair<QString, double>> entries;
@@ -304,7 +305,7 @@ std::vector<StatementSlice> statementSourceSlices(const StatementTotals& t) {
       base += e.second;
       ++positives;
     }
-  if (t.grossBySource.empty() || base == 0 || positives < 2) return out;
+  if (t.grossBySource.empty() || base == 0 || positives < 1) return out;
   std::vector<std::pair<QString, double>> entries;
   for (const auto& e : t.grossBySource)
     if (e.second > 0) entries.push_back(e);

@@ -296,7 +296,10 @@ TEST(StatementCharts, SectionsOrderColoursAndLabels) {
     QStringList kinds;    // "key label colour"; empty: no chart
     QStringList sources;  // the same for sources
   } cases[] = {
-      {"one kind and one source draw nothing", Json::array({{{"kind", "togo"}, {"source", "pos"}, {"grand_total", 20}}}), {}, {}},
+      {"one kind and one source draw a whole disc each",
+       Json::array({{{"kind", "togo"}, {"source", "pos"}, {"grand_total", 20}}}), {"togo Togo #ffc107"},
+       {"pos POS #3f51b5"}},
+      {"nothing sold draws nothing", Json::array({{{"kind", "togo"}, {"source", "pos"}, {"grand_total", 0}}}), {}, {}},
       {"known kinds first in their order, then the rest ignoring case",
        Json::array({{{"kind", "zeta"}, {"grand_total", 1}},
                     {{"kind", "pickup"}, {"grand_total", 1}},
@@ -339,6 +342,28 @@ TEST(StatementCharts, SectionsOrderColoursAndLabels) {
   EXPECT_EQ(sources[0].share + sources[1].share, "50.0%50.0%");
 }
 
+// A day of six orders: five to go at the counter and a dine-in check whose master reads
+// nothing: both pies read the day, each a whole disc.
+TEST(StatementScreen, ADaySoldInOneKindAndSourceDrawsBothPies) {
+  testing::ReportStoreFixture store(kStatementNow);
+  store.reader.rows = {{"hourly_rollup", Json::array({{{"store_id", "s1"}, {"y_m_d", "2026-03-10"}, {"kind", "togo"},
+                                                       {"source", "pos"}, {"grand_total", 122.45}, {"order_count", 5}},
+                                                      {{"store_id", "s1"}, {"y_m_d", "2026-03-10"}, {"kind", "dinein"},
+                                                       {"source", "pos"}, {"grand_total", 0}, {"order_count", 1}}})}};
+  StatementReport view(store.reportContext(), kStatementNow, {}, {});
+  view.resize(900, 900);
+  view.show();
+  ASSERT_TRUE(testing::waitUntil([&] { return view.hasTotals() && !view.loading(); }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (const char* name : {"statementKindChart", "statementSourceChart"}) {
+    auto* chart = view.findChild<StatementPieChart*>(QString::fromLatin1(name));
+    ASSERT_NE(chart, nullptr) << name;
+    ASSERT_EQ(chart->slices().size(), 1u) << name;
+    EXPECT_EQ(chart->slices()[0].share, "100.0%") << name;
+    EXPECT_EQ(chart->findChild<QLabel*>(QStringLiteral("statementChartEmpty")), nullptr) << name;
+  }
+}
+
 TEST(StatementScreen, ChartsCardsAndColumns) {
   testing::ReportStoreFixture store(kStatementNow);
   store.reader.rows = {{"hourly_rollup", Json::array({{{"store_id", "s1"}, {"y_m_d", "2026-03-10"}, {"kind", "DELIVERY"},
@@ -371,10 +396,10 @@ TEST(StatementScreen, ChartsCardsAndColumns) {
   EXPECT_TRUE(detailTexts.contains("Delivery")) << detailTexts.join(" | ").toStdString();
   EXPECT_TRUE(detailTexts.contains("Dine In")) << detailTexts.join(" | ").toStdString();
   EXPECT_FALSE(detailTexts.contains("DELIVERY") || detailTexts.contains("dinein")) << detailTexts.join(" | ").toStdString();
-  // One source: its empty text.
-  auto* sourceEmpty = sourceChart->findChild<QLabel*>(QStringLiteral("statementChartEmpty"));
-  ASSERT_NE(sourceEmpty, nullptr);
-  EXPECT_EQ(sourceEmpty->text(), "No source data available");
+  // One source: the whole disc, not the empty text.
+  ASSERT_EQ(sourceChart->slices().size(), 1u);
+  EXPECT_EQ(sourceChart->slices()[0].share, "100.0%");
+  EXPECT_EQ(sourceChart->findChild<QLabel*>(QStringLiteral("statementChartEmpty")), nullptr);
 
   // At a body exactly 600 wide the charts stand left of the card; narrower, below it.
   auto* body = view.findChild<QWidget*>(QStringLiteral("reportScroll"));
