@@ -65,6 +65,12 @@ class GuestOnlineOrderBackend : public ::testing::Test {
         "\"store_zip\": \"62701\", \"store_radius\": \"5\", \"delivery_fees\": [\"3.50\", \"6.00\"], "
         "\"by_distance\": [1, 5]}'::jsonb WHERE store_id = $1",
         {p.storeId});
+    // The store's own fee document says the same: the backend reads it where it holds tiers.
+    h.query(
+        "UPDATE app_public.store_settings SET payload = jsonb_set(jsonb_set(jsonb_set(payload, "
+        "'{data,data,delivery_fee}', '[\"3.50\", \"6.00\"]'), '{data,data,by_distance}', '[1, 5]'), "
+        "'{data,data,store_radius}', '\"5\"') WHERE store_id = $1::uuid AND id = 'fees'",
+        {p.storeId});
     backend::BackendHarness* harness = &h;
     p.services.makeGuestClient = [harness] {
       supabase::SupabaseOptions options;

@@ -52,10 +52,12 @@ BEGIN
     RAISE EXCEPTION 'sign in to place an order' USING ERRCODE = '42501';
   END IF;
 
-  SELECT * INTO v_guest FROM app_public.online_order_tb WHERE uuid = p_uuid FOR UPDATE;
-  v_has_guest := FOUND;
+  -- The stations' copy before the guest's, as the station's save and the settlement take
+  -- them (each after the order's pay lock): no two of them wait for each other.
   SELECT * INTO v_station FROM app_public.order_tb WHERE id = p_uuid FOR UPDATE;
   v_has_station := FOUND;
+  SELECT * INTO v_guest FROM app_public.online_order_tb WHERE uuid = p_uuid FOR UPDATE;
+  v_has_guest := FOUND;
   -- Only a signed-in caller owns an order: an anonymous caller is nobody.
   v_owner := v_has_guest AND p_uid IS NOT NULL AND v_guest.owner_user_id IS NOT DISTINCT FROM p_uid;
   IF v_has_guest THEN
@@ -76,7 +78,7 @@ BEGIN
      AND NOT coalesce(app_public.guest_table_token_ok(v_store::text, v_table, p_table_token), false) THEN
     RAISE EXCEPTION 'this table''s link is not valid: scan the table''s code again' USING ERRCODE = '42501';
   END IF;
-  IF v_has_station AND upper(coalesce(v_station.status, '')) IN ('CLOSED', 'VOID') THEN
+  IF v_has_station AND app_public.guest_order_status_closed(v_station.status) THEN
     RAISE EXCEPTION 'the order is closed' USING ERRCODE = '55000';
   END IF;
 

@@ -1441,6 +1441,46 @@ TEST(PaymentRecordsView, CashierAtStationWrapsWholeOnTheCard) {
   }
 }
 
+// A card's row labels ("Ref #", "Card #", their translations) show whole in their own
+// font beside the values, however long the language's word.
+TEST(PaymentRecordsView, RowLabelsShowWhole) {
+  const struct {
+    const char* name;
+    std::function<QString(const QString&)> wording;
+  } cases[] = {
+      {"English", nullptr},
+      {"a long word", [](const QString& w) { return w == "Ref #" ? QStringLiteral("Số tham chiếu #") : w; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaymentRecordsOptions options;
+    options.wording = c.wording;
+    options.payments = Json::array({Json{{"id", "p1"},
+                                         {"status", "APPROVED"},
+                                         {"method", "CREDIT"},
+                                         {"amount", "12.50"},
+                                         {"trans_id", "000123456789"},
+                                         {"card_num", "4111"},
+                                         {"cashier", "owner"},
+                                         {"created_at", "2026-12-28T10:00:00"}}});
+    QWidget host;
+    ui::applyStyle(&host, ui::paletteFor(QStringLiteral("modern")));
+    host.resize(800, 320);
+    auto* view = new PaymentRecordsView(options, &host);
+    view->resize(800, 300);
+    host.show();
+    QCoreApplication::processEvents();
+    bool sawRef = false;
+    for (const QLabel* label : view->widget()->findChildren<QLabel*>()) {
+      if (label->wordWrap() || !label->isVisible() || label->text().isEmpty()) continue;
+      sawRef = sawRef || label->text().endsWith(u'#');
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+          << label->text().toStdString();
+    }
+    EXPECT_TRUE(sawRef) << "the card shows its reference row";
+  }
+}
+
 // A change the order could not take (the store is being left) waits in the box: the
 // panel says so and not its success, and the record stays as it was until the flush.
 TEST(PaymentVoids, AChangeTheOrderDidNotTakeSaysSoAndNoSuccess) {

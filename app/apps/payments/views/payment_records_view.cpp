@@ -1,5 +1,9 @@
 #include "app/apps/payments/views/payment_records_view.h"
 
+#include <algorithm>
+#include <vector>
+
+
 #include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -79,11 +83,14 @@ class PaymentCard : public QFrame {
         badge(code(action), action.toUpper() == "VOID" ? QColor(0xd3, 0x2f, 0x2f) : QColor(0x2e, 0x7d, 0x32), this));
     badges->addStretch(1);
     col->addLayout(badges);
+    // The label column is as wide as the card's widest label in its own font (a word like
+    // "Ref #" or its translation never cut), at least the usual 60 px.
+    std::vector<QLabel*> labels;
     for (const auto& [label, value] : payment_records_view::cardRows(record, o.compact)) {
       auto* row = new QHBoxLayout;
       auto* l = new QLabel(o.wording ? o.wording(label) : label, this);
-      l->setFixedWidth(60);
       ui::setRole(l, "caption");
+      labels.push_back(l);
       // "owner@Counter 1" is one word to the line breaker, wider than the card's column:
       // it may break before the station, so no letter is cut at the card's edge.
       auto* v = new QLabel(shownValue(label, value, o).replace(QLatin1Char('@'), QStringLiteral("\u200B@")), this);
@@ -98,6 +105,12 @@ class PaymentCard : public QFrame {
       row->addWidget(v, 1);
       col->addLayout(row);
     }
+    int labelWidth = 60;
+    for (QLabel* l : labels) {
+      l->ensurePolished();
+      labelWidth = std::max(labelWidth, l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin() + 2);
+    }
+    for (QLabel* l : labels) l->setFixedWidth(labelWidth);
     if (o.showActions && selected && o.actionsBuilder) {
       auto* line = new QFrame(this);
       line->setFrameShape(QFrame::HLine);

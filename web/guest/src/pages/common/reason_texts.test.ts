@@ -77,7 +77,13 @@ describe("reasons and statuses", () => {
       for (const m of read(path).matchAll(/constexpr const char\* k\w+ = "([^"]+)";/g)) said.add(m[1]!);
     const dir = join(sourceRoot, "backend/migrations");
     // Said to the store's staff, never to a guest.
-    const staff = new Set(["guest numbers are given for the current business day only", "not a member of this store"]);
+    const staff = new Set([
+      "guest numbers are given for the current business day only",
+      "not a member of this store",
+      // the station's own save of an order
+      "order row needs id and data",
+      "order id is taken",
+    ]);
     for (const file of readdirSync(dir).filter((f) => f.includes("guest") && f.endsWith(".sql")))
       for (const m of read(`backend/migrations/${file}`).matchAll(/RAISE EXCEPTION '((?:[^']|'')*)'/g)) {
         const text = m[1]!.replace(/''/g, "'");
