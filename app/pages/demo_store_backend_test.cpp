@@ -419,7 +419,7 @@ TEST(DemoStoreBackend, AVoidOfASentOrderPrintsItsVoidTicketInTheKitchen) {
     std::vector<QString> out;
     const std::vector<QByteArray> all = jobs(p.kitchenPrinter);
     for (std::size_t i = sent; i < all.size(); ++i)
-      if (readable(all[i]).contains(QStringLiteral("Items: 0"))) out.push_back(readable(all[i]));
+      if (readable(all[i]).contains(QStringLiteral("** VOID **"))) out.push_back(readable(all[i]));
     return out;
   };
   ASSERT_TRUE(waitUntil([&] { return !voidTickets().empty(); }, 20000)) << [&] {
@@ -428,6 +428,9 @@ TEST(DemoStoreBackend, AVoidOfASentOrderPrintsItsVoidTicketInTheKitchen) {
     return out;
   }();
   EXPECT_TRUE(voidTickets().front().contains(QStringLiteral("Togo #"))) << voidTickets().front().toStdString();
+  EXPECT_FALSE(voidTickets().front().contains(QStringLiteral("Items: 0"))) << voidTickets().front().toStdString();
+  QTest::qWait(1000);
+  EXPECT_EQ(voidTickets().size(), 1u) << "one void, one ticket on the kitchen's printer";
 }
 
 // Another running station of the demo store, signed in as another owner on a client

@@ -277,6 +277,9 @@ bool BackendHarness::setUp() {
   env["KESTRIO_DATA_DIR"] = (root_ + "/gateway").toStdString();
   // The guest pages' base the tests' receipts link under.
   env["KESTRIO_PUBLIC_WEB_BASE"] = "https://pages.example.test";
+  // A test program signs in many times from one address; the test of the sign-in limit
+  // itself names the deployment's figure.
+  if (!qEnvironmentVariableIsSet("KESTRIO_OTP_PER_ADDRESS_PER_HOUR")) env["KESTRIO_OTP_PER_ADDRESS_PER_HOUR"] = "100000";
   split_ = qEnvironmentVariable("KESTRIO_TEST_SPLIT_FUNCTIONS") == "1";
   // A free port can be taken again before the gateway binds it (other test programs open
   // connections from the same range): try another one then.

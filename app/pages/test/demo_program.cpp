@@ -166,9 +166,19 @@ DemoProgram::DemoProgram(bool kitchenDown, QString receiptOwner)
       kitchenDown(kitchenDown),
       receiptOwner(std::move(receiptOwner)) {
   error = setUp();
+  snackWatch = std::make_unique<QTimer>();
+  snackWatch->setInterval(10);
+  QObject::connect(snackWatch.get(), &QTimer::timeout, [this] {
+    if (!frame) return;
+    for (SnackBarHost* bar : frame->findChildren<SnackBarHost*>())
+      if (bar->isVisible() && !bar->current().isEmpty() && (snacksSeen.isEmpty() || snacksSeen.last() != bar->current()))
+        snacksSeen << bar->current();
+  });
+  snackWatch->start();
 }
 
 DemoProgram::~DemoProgram() {
+  snackWatch.reset();
   // The open store uses the terminal link and the preferences.
   frame.reset();
   router.reset();
@@ -229,6 +239,8 @@ QString DemoProgram::snackStartingWith(const QString& start, int ms) {
       [&] {
         for (SnackBarHost* bar : frame->findChildren<SnackBarHost*>())
           if (bar->isVisible() && bar->current().startsWith(start)) shown = bar->current();
+        for (const QString& seen : snacksSeen)
+          if (shown.isEmpty() && seen.startsWith(start)) shown = seen;
         return !shown.isEmpty();
       },
       ms);

@@ -5,6 +5,8 @@
 // library; with the taps a finger would make on the pages shown.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -66,6 +68,10 @@ struct DemoProgram : RoutedProgram {
   explicit DemoProgram(bool kitchenDown = false, QString receiptOwner = {});
   bool kitchenDown;
   QString receiptOwner;
+  // Every snack any bar showed so far, in order: a snack lives its store's two seconds,
+  // which a test busy with a PIN pad's wait would otherwise miss.
+  QStringList snacksSeen;
+  std::unique_ptr<QTimer> snackWatch;
   ~DemoProgram();
 
   QString setUp();
@@ -91,7 +97,8 @@ struct DemoProgram : RoutedProgram {
   bool tapAction(const std::string& op);
   // Taps the PIN on the keypad of the PIN pad that covers the window; false when none shows.
   bool enterPin(const QString& pin);
-  // The snack on screen that starts with the text, or "" when none shows in time.
+  // The snack shown since the program started that starts with the text (the one on
+  // screen, else the first), or "" when none shows in time.
   QString snackStartingWith(const QString& start, int ms = 20000);
   // Opens the demo store's home and gives its boundary once its session runs (and, when
   // a station is named, once the store works as that station); null when that never came.
