@@ -92,7 +92,7 @@ quint32 stableHash(const QString& shape) {
 }
 
 // What a press opened over the screen is closed again: menus, dialogs and sheets; a PIN
-// pad first gets the owner's PIN, once, and is closed when it stays.
+// pad first gets the owner's PIN, once, and is closed when it refuses it.
 class Closer : public QObject {
  public:
   explicit Closer(QWidget* frame) : frame_(frame) {
@@ -117,19 +117,24 @@ class Closer : public QObject {
       if (sheet->isVisible()) sheet->finish();
     for (PinPadSheet* pad : frame_->findChildren<PinPadSheet*>()) {
       if (!pad->isVisible()) continue;
-      if (!given_.contains(pad)) {
-        given_.insert(pad);
-        for (QChar digit : QStringLiteral("1111")) pad->pressKey(QString(digit));
+      // Marked on the pad itself: a later pad may be made where a closed one lay.
+      if (!pad->property(kGiven).toBool()) {
+        pad->setProperty(kGiven, true);
+        for (QChar digit : kOwnerPin) pad->pressKey(QString(digit));
         continue;
       }
+      // The PIN goes a moment after its fourth digit, on the pad's own timer, and a sweep
+      // that ran late comes round again before it: a pad is closed once it refused the PIN.
+      if (!pad->wrongPin() && pad->pin() == kOwnerPin) continue;
       if (auto* close = pad->findChild<QToolButton*>(QStringLiteral("pinPadClose"))) close->click();
     }
   }
 
  private:
+  static constexpr const char* kGiven = "walkPinGiven";
+  inline static const QString kOwnerPin = QStringLiteral("1111");
   QPointer<QWidget> frame_;
   QTimer timer_;
-  QSet<QObject*> given_;
 };
 
 struct Control {

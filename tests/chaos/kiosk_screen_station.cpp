@@ -3,6 +3,8 @@
 #include "app/apps/payments/services/card_sale_lease.h"
 
 #include <signal.h>
+#include <atomic>
+#include <cstring>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -42,16 +44,29 @@ namespace {
 
 std::string screenTextOf(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
-// "screen-printed": from the start of the kitchen send the next box transaction is the
-// mark of the lines sent, after the ticket went to the printer; the station stops inside it.
-bool g_screenSendStarted = false;
+// "screen-printed": the station stops inside the box transaction that writes the mark of
+// the lines sent, which the kitchen send makes once the ticket went to the printer. Other
+// writes may come between the send's start and the print (the payment's saved answer, the
+// guest's signature on a slow machine): a stop there would come before the print. The box
+// writes on its own thread, so both flags are atomic.
+std::atomic<bool> g_screenSendStarted{false};
+std::atomic<bool> g_screenMarkWritten{false};
+
+int screenOnStatement(unsigned type, void*, void* statement, void*) {
+  if (type != SQLITE_TRACE_STMT || !g_screenSendStarted) return 0;
+  char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+  if (sql && std::strstr(sql, "\"kitchened\":true")) g_screenMarkWritten = true;
+  sqlite3_free(sql);
+  return 0;
+}
 
 int screenOnCommit(void*) {
-  if (g_screenSendStarted) ::raise(SIGSTOP);
+  if (g_screenMarkWritten) ::raise(SIGSTOP);
   return 0;
 }
 
 int screenInstallCommitHook(sqlite3* db, char**, const sqlite3_api_routines*) {
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, screenOnStatement, nullptr);
   sqlite3_commit_hook(db, screenOnCommit, nullptr);
   return SQLITE_OK;
 }
