@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/apps/ecr/ecr_closed_batches.h"
 #include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/card_tip.h"
@@ -510,8 +511,8 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   auto wlan = payment_voids::wlanSettingsOf(extInfo);
   GiftCardLedger* giftCards = context_.giftCards;
   const bool earlierUnknown = payment_voids::voidUnknown(_logic->ticket(), paymentId);
-  const auto result =
-      co_await helper.processCreditVoid(transId, gateway, std::move(tcp), std::move(wlan), isEcrReference(extInfo));
+  const auto result = co_await helper.processCreditVoid(transId, gateway, std::move(tcp), std::move(wlan),
+                                                        isEcrReference(extInfo), markedClosed(_paymentRecord(paymentId)));
   // A Cancel that ended with no answer is as unknown as a void whose answer was lost.
   const bool unanswered = result ? !result->success && result->unanswered : helper.cancelledWithoutAnswer();
   if (!orders) co_return;
@@ -544,14 +545,19 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   _logic->setSelectedPaymentId(std::nullopt);
 }
 
-Json PayPanel::_onlineRecord(const std::string& paymentId) const {
+Json PayPanel::_paymentRecord(const std::string& paymentId) const {
   const auto ticket = _logic->ticket();
   const Json pay =
       ticket && ticket->is_object() ? ticket->value("data", Json::object()).value("pay", Json::array()) : Json();
   if (!pay.is_array()) return nullptr;
   for (const Json& record : pay)
-    if (payPanelText(record, "id") == paymentId && onlineGatewayOf(record) != OnlineGateway::none) return record;
+    if (payPanelText(record, "id") == paymentId) return record;
   return nullptr;
+}
+
+Json PayPanel::_onlineRecord(const std::string& paymentId) const {
+  Json record = _paymentRecord(paymentId);
+  return !record.is_null() && onlineGatewayOf(record) != OnlineGateway::none ? record : Json(nullptr);
 }
 
 QCoro::Task<bool> PayPanel::_unknownSaleRunsElsewhere() {
@@ -612,7 +618,7 @@ QCoro::Task<> PayPanel::_handleCreditTip(std::string paymentId, std::string tran
   auto tcp = payment_voids::tcpSettingsOf(extInfo);
   auto wlan = payment_voids::wlanSettingsOf(extInfo);
   const auto result = co_await helper.processCreditTip(transId, *tip, gateway, std::move(tcp), std::move(wlan),
-                                                       isEcrReference(extInfo));
+                                                       isEcrReference(extInfo), markedClosed(_paymentRecord(paymentId)));
   // A Cancel that ended with no answer is as unknown as an adjust whose answer was lost.
   const bool unanswered = result ? !result->success && result->unanswered : helper.cancelledWithoutAnswer();
   if (unanswered && orders) {
