@@ -234,10 +234,12 @@ QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::processCredit
                               std::move(wlan), byEcrReference, batchClosed);
 }
 
-QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::onStored(
-    Mode mode, std::string reference, std::int64_t tipCents, std::string gatewayKind,
-    std::optional<TcpConnectionSettings> tcp, std::optional<WlanConnectionSettings> wlan, bool byEcrReference,
-    bool batchClosed) {
+QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::onStored(Mode mode, std::string reference,
+                                                                            std::int64_t tipCents,
+                                                                            std::string gatewayKind,
+                                                                            std::optional<TcpConnectionSettings> tcp,
+                                                                            std::optional<WlanConnectionSettings> wlan,
+                                                                            bool byEcrReference, bool batchClosed) {
   EcrService service(context_);
   Json payment = Json::object();
   payment["trans_id"] = reference;

@@ -76,12 +76,9 @@ class EcrPaymentHelper {
   // lost), so the terminal is asked for the original by its ECR reference.
   // `batchClosed`: the payment's record is marked as of a closed batch (on any station), so
   // a refusal by the terminal is told as the batch's close.
-  QCoro::Task<std::optional<EcrTransactionResult>> processCreditVoid(std::string referenceNumber,
-                                                                     std::string gatewayKind,
-                                                                     std::optional<TcpConnectionSettings> tcp,
-                                                                     std::optional<WlanConnectionSettings> wlan,
-                                                                     bool byEcrReference = false,
-                                                                     bool batchClosed = false);
+  QCoro::Task<std::optional<EcrTransactionResult>> processCreditVoid(
+      std::string referenceNumber, std::string gatewayKind, std::optional<TcpConnectionSettings> tcp,
+      std::optional<WlanConnectionSettings> wlan, bool byEcrReference = false, bool batchClosed = false);
   QCoro::Task<std::optional<EcrTransactionResult>> processCreditTip(std::string referenceNumber, std::int64_t tipCents,
                                                                     std::string gatewayKind,
                                                                     std::optional<TcpConnectionSettings> tcp,

@@ -511,8 +511,9 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   auto wlan = payment_voids::wlanSettingsOf(extInfo);
   GiftCardLedger* giftCards = context_.giftCards;
   const bool earlierUnknown = payment_voids::voidUnknown(_logic->ticket(), paymentId);
-  const auto result = co_await helper.processCreditVoid(transId, gateway, std::move(tcp), std::move(wlan),
-                                                        isEcrReference(extInfo), markedClosed(_paymentRecord(paymentId)));
+  const auto result =
+      co_await helper.processCreditVoid(transId, gateway, std::move(tcp), std::move(wlan), isEcrReference(extInfo),
+                                        markedClosed(_paymentRecord(paymentId)));
   // A Cancel that ended with no answer is as unknown as a void whose answer was lost.
   const bool unanswered = result ? !result->success && result->unanswered : helper.cancelledWithoutAnswer();
   if (!orders) co_return;
@@ -617,8 +618,9 @@ QCoro::Task<> PayPanel::_handleCreditTip(std::string paymentId, std::string tran
   EcrPaymentHelper helper(_logic->ecrContext());
   auto tcp = payment_voids::tcpSettingsOf(extInfo);
   auto wlan = payment_voids::wlanSettingsOf(extInfo);
-  const auto result = co_await helper.processCreditTip(transId, *tip, gateway, std::move(tcp), std::move(wlan),
-                                                       isEcrReference(extInfo), markedClosed(_paymentRecord(paymentId)));
+  const auto result =
+      co_await helper.processCreditTip(transId, *tip, gateway, std::move(tcp), std::move(wlan), isEcrReference(extInfo),
+                                       markedClosed(_paymentRecord(paymentId)));
   // A Cancel that ended with no answer is as unknown as an adjust whose answer was lost.
   const bool unanswered = result ? !result->success && result->unanswered : helper.cancelledWithoutAnswer();
   if (unanswered && orders) {
