@@ -37,11 +37,6 @@ namespace {
 using settings::textOr;
 using settings::upper;
 
-// The store's language now, English outside a store.
-l10n::AppLocalizations payPanelTexts(const StoreContext* store) {
-  return l10n::localizationsForCode(store ? store->locale() : QStringLiteral("en"));
-}
-
 // The catalogue entry of a pay button's caption.
 QString payMethodEntry(PayMethod method) {
   switch (method) {
@@ -104,6 +99,10 @@ class BadgeCorner : public QObject {
 };
 
 }  // namespace
+
+l10n::AppLocalizations payPanelTexts(const StoreContext* store) {
+  return l10n::localizationsForCode(store ? store->locale() : QStringLiteral("en"));
+}
 
 QString payPanelSaid(const StoreContext* store, const char* key, const QStringList& values) {
   return l10n::filledIn(payPanelTexts(store).text(QString::fromLatin1(key)), values);
@@ -295,6 +294,7 @@ QWidget* PayPanel::_buildPaymentRecords(QWidget* parent) {
 }
 
 QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
+  const l10n::AppLocalizations texts = payPanelTexts(context_.store);
   auto* row = new QWidget(parent);
   row->setObjectName(QStringLiteral("tileActions"));
   auto* layout = new QHBoxLayout(row);
@@ -320,7 +320,7 @@ QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
   if (unknown && upper(payPanelText(record, "action")) != "VOID") {
     // A sale whose answer never came: staff check the terminal, then void it there or
     // mark it not charged.
-    add(QStringLiteral("Void"), "dangerfilled", [self, id, transId, ext, gateway] {
+    add(texts.text(QStringLiteral("pay_void")), "dangerfilled", [self, id, transId, ext, gateway] {
       if (!self) return;
       [](QPointer<PayPanel> panel, std::string id, std::string transId, Json ext,
          std::string gateway) -> QCoro::Task<> {
@@ -331,17 +331,17 @@ QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
         co_await panel->_handleCreditVoid(std::move(id), std::move(transId), std::move(ext), std::move(gateway));
       }(self, id, transId, ext, gateway);
     });
-    add(QStringLiteral("Not Charged"), "tonal", [self, id] {
+    add(texts.text(QStringLiteral("recall_details_not_charged")), "tonal", [self, id] {
       if (self) (void)self->_markNotCharged(id);
     });
     return row;
   }
   if (payment_voids::offersTip(record))
-    add(QStringLiteral("Tip"), "tonal", [self, id, transId, ext, gateway] {
+    add(texts.text(QStringLiteral("pay_tip")), "tonal", [self, id, transId, ext, gateway] {
       if (self) (void)self->_handleCreditTip(id, transId, ext, gateway);
     });
   if (payment_voids::offersVoid(record, true))
-    add(QStringLiteral("Void"), "dangerfilled", [self, id, transId, ext, gateway, method] {
+    add(texts.text(QStringLiteral("pay_void")), "dangerfilled", [self, id, transId, ext, gateway, method] {
       if (!self) return;
       [](QPointer<PayPanel> panel, std::string id, std::string transId, Json ext, std::string gateway,
          std::string method) -> QCoro::Task<> {
@@ -354,7 +354,7 @@ QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
       }(self, id, transId, ext, gateway, method);
     });
   if (payment_voids::offersPrint(record))
-    add(QStringLiteral("Print"), "tonal", [self, method, transId] {
+    add(texts.text(QStringLiteral("pay_print")), "tonal", [self, method, transId] {
       if (self) (void)self->_logic->handlePrintPaymentTile(method, transId);
     });
   return row;
