@@ -19,9 +19,9 @@
 
 #include "app/apps/ecr/ecr_context.h"
 #include "app/apps/ecr/ecr_models.h"
-#include "app/domain/orders/cd_utils.h"
 #include "app/apps/payments/models/pay_method.h"
 #include "app/apps/payments/services/payment_recorder.h"
+#include "app/domain/orders/cd_utils.h"
 #include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 

@@ -265,9 +265,9 @@ QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
   // The ticket edit, the drawer, the completion and the card copies run in the store's
   // task; the panel shows what they did while it is still there.
   auto printed = std::make_shared<QString>();
-  auto recording = context_.recorder->recordPayment(payPanelPayment(
-      orderId_, idx_, record, method, context_.printing, context_.orders,
-      PaySettings(context_.store).additionalReceiptOnCc(), printed, payPanelTexts(context_.store)));
+  auto recording = context_.recorder->recordPayment(
+      payPanelPayment(orderId_, idx_, record, method, context_.printing, context_.orders,
+                      PaySettings(context_.store).additionalReceiptOnCc(), printed, payPanelTexts(context_.store)));
   const RecordedPayment done = co_await PaymentRecorder::outcome(recording);
   if (gone()) co_return;
   co_await _afterRecorded(std::move(record), method, done, std::move(printed));
@@ -299,7 +299,8 @@ QCoro::Task<> PayPanelLogic::_afterRecorded(Json record, PayMethod method, Recor
                                 : PaySettings(context_.store).workflowOn("post_confirm");
   // Without its confirmation a card sale would leave for the home without a word: the
   // word goes on the store's bar, which the home still shows once the panel has gone.
-  if (method == PayMethod::credit_card && !confirmAfter) snackAfterPanel(payPanelSaid(context_.store, "cd_overlay_approved"), kApproved);
+  if (method == PayMethod::credit_card && !confirmAfter)
+    snackAfterPanel(payPanelSaid(context_.store, "cd_overlay_approved"), kApproved);
   if (!printed->isEmpty()) snack(*printed);
   const bool paid = done.paid;
 
@@ -355,11 +356,10 @@ std::function<void(Json)> PayPanelLogic::recordWithoutPanel(PayMethod method) co
   OrderSession* orders = context_.orders;
   const bool additionalReceipt = PaySettings(context_.store).additionalReceiptOnCc();
   const l10n::AppLocalizations texts = payPanelTexts(context_.store);
-  return [recorder, printing, orders, additionalReceipt, method, texts, orderId = orderId_,
-          idx = idx_](Json record) {
+  return [recorder, printing, orders, additionalReceipt, method, texts, orderId = orderId_, idx = idx_](Json record) {
     if (!recorder || record.value("status", Json(nullptr)) != Json("APPROVED")) return;
-    (void)recorder->recordPayment(payPanelPayment(orderId, idx, std::move(record), method, printing, orders,
-                                                  additionalReceipt, nullptr, texts));
+    (void)recorder->recordPayment(
+        payPanelPayment(orderId, idx, std::move(record), method, printing, orders, additionalReceipt, nullptr, texts));
   };
 }
 
@@ -405,8 +405,8 @@ QCoro::Task<> PayPanelLogic::_printMerchantCopy(std::optional<std::string> payme
     } else {
       // The customer's copy can fail on its own (the paper ran out between the two).
       const bool customerPrinted = co_await context_.printing->printCustomerCopy(*ticket, paymentId);
-      outcome = payPanelSaid(context_.store, customerPrinted ? "recall_details_both_copies_sent"
-                                                             : "pay_panel_customer_copy_not_printed");
+      outcome = payPanelSaid(
+          context_.store, customerPrinted ? "recall_details_both_copies_sent" : "pay_panel_customer_copy_not_printed");
     }
   } catch (const std::exception& e) {
     outcome = payPanelSaid(context_.store, "recall_details_print_failed", {QString::fromUtf8(e.what())});
