@@ -722,17 +722,20 @@ TEST_F(CardSaleBackend, ASaleStartedWhileATendersDialogIsOpenRefusesTheTender) {
     std::function<void()> steps;
     std::function<QString()> charge;
   };
+  // The pay panel over the order, its method tapped.
+  const auto panelPays = [&](PayMethod method) {
+    return [&, method](const std::string& id) {
+      panel = b.s.panel(id, -1, 1000);
+      panel->setCustPayCents(1000);
+      return panel->handlePay(method);
+    };
+  };
   const auto giftSteps = [](GiftCardPayDialog* d) {
     d->cardField()->setText("4000123");
     QCoro::waitFor(d->searchCard());
   };
   const std::vector<Tender> tenders{
-      {"pay panel cash, confirmation on",
-       [&](const std::string& id) {
-         panel = b.s.panel(id, -1, 1000);
-         panel->setCustPayCents(1000);
-         return panel->handlePay(PayMethod::cash);
-       },
+      {"pay panel cash, confirmation on", panelPays(PayMethod::cash),
        [] { ASSERT_NE(testing::waitForDialog<PaymentConfirmedDialog>(), nullptr); },
        [&] {
          const std::size_t before = b.s.snacks.messages.size();
@@ -740,12 +743,7 @@ TEST_F(CardSaleBackend, ASaleStartedWhileATendersDialogIsOpenRefusesTheTender) {
          QTest::qWaitFor([&] { return b.s.snacks.messages.size() > before; }, 5000);
          return b.s.snacks.messages.size() > before ? b.s.snacks.messages.back() : QString();
        }},
-      {"pay panel gift card",
-       [&](const std::string& id) {
-         panel = b.s.panel(id, -1, 1000);
-         panel->setCustPayCents(1000);
-         return panel->handlePay(PayMethod::gift_card);
-       },
+      {"pay panel gift card", panelPays(PayMethod::gift_card),
        [&] {
          auto* d = testing::waitForDialog<GiftCardPayDialog>();
          ASSERT_NE(d, nullptr);
@@ -759,12 +757,7 @@ TEST_F(CardSaleBackend, ASaleStartedWhileATendersDialogIsOpenRefusesTheTender) {
          d->cancelButton()->click();
          return said;
        }},
-      {"pay panel points",
-       [&](const std::string& id) {
-         panel = b.s.panel(id, -1, 1000);
-         panel->setCustPayCents(1000);
-         return panel->handlePay(PayMethod::points);
-       },
+      {"pay panel points", panelPays(PayMethod::points),
        [&] {
          auto* d = testing::waitForDialog<PointsPayDialog>();
          ASSERT_NE(d, nullptr);
