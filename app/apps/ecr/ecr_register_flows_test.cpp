@@ -920,16 +920,6 @@ TEST(EcrRegisterBatch, AnotherStationsPayPanelAndOrderDetailsAreToldTheBatchIsCl
   const std::string paymentId = firstPay(sale.uploaded)["id"];
   const std::string gateway = firstPay(sale.uploaded).value("gw_kind", std::string("PAX"));
 
-  // A dialog of type T shown over the screens, once the event loop has it.
-  const auto shownDialog = []<class T>(T*) {
-    T* found = nullptr;
-    waitUntil([&] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) found = d;
-      return found != nullptr;
-    });
-    return found;
-  };
   const auto confirmVoid = [&] {
     QDialog* confirm = nullptr;
     waitUntil([&] {
@@ -943,7 +933,7 @@ TEST(EcrRegisterBatch, AnotherStationsPayPanelAndOrderDetailsAreToldTheBatchIsCl
     ADD_FAILURE() << "no Void button";
   };
   const auto tipOfThree = [&] {
-    TipAmountDialog* pad = shownDialog(static_cast<TipAmountDialog*>(nullptr));
+    TipAmountDialog* pad = testing::waitForDialog<TipAmountDialog>();
     ASSERT_TRUE(pad);
     for (const char* key : {"3", "00", "OK"}) pad->press(QString::fromLatin1(key));
   };
@@ -992,7 +982,7 @@ TEST(EcrRegisterBatch, AnotherStationsPayPanelAndOrderDetailsAreToldTheBatchIsCl
     const Json before = firstPay(*other.orders->getById(sale.id));
     QCoro::Task<> task = c.start(other, panel, before);
     c.answer();
-    EcrResultDialog* refused = shownDialog(static_cast<EcrResultDialog*>(nullptr));
+    EcrResultDialog* refused = testing::waitForDialog<EcrResultDialog>();
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->titleText(), "Declined");
     EXPECT_TRUE(refused->lines().contains(QString::fromLatin1(kBatchClosedRefusal)))
