@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/apps/ecr/ecr_closed_batches.h"
 #include "app/apps/ecr/ecr_service.h"
 #include "app/poslink2/channels/poslink_set_api.h"
 #include "app/utils/log.h"
@@ -220,25 +221,30 @@ QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::_processSimpl
 
 QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::processCreditVoid(
     std::string referenceNumber, std::string gatewayKind, std::optional<TcpConnectionSettings> tcp,
-    std::optional<WlanConnectionSettings> wlan, bool byEcrReference) {
+    std::optional<WlanConnectionSettings> wlan, bool byEcrReference, bool batchClosed) {
   co_return co_await onStored(Mode::voidSale, std::move(referenceNumber), 0, std::move(gatewayKind), std::move(tcp),
-                              std::move(wlan), byEcrReference);
+                              std::move(wlan), byEcrReference, batchClosed);
 }
 
 QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::processCreditTip(
     std::string referenceNumber, std::int64_t tipCents, std::string gatewayKind,
-    std::optional<TcpConnectionSettings> tcp, std::optional<WlanConnectionSettings> wlan, bool byEcrReference) {
+    std::optional<TcpConnectionSettings> tcp, std::optional<WlanConnectionSettings> wlan, bool byEcrReference,
+    bool batchClosed) {
   co_return co_await onStored(Mode::tip, std::move(referenceNumber), tipCents, std::move(gatewayKind), std::move(tcp),
-                              std::move(wlan), byEcrReference);
+                              std::move(wlan), byEcrReference, batchClosed);
 }
 
-QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::onStored(
-    Mode mode, std::string reference, std::int64_t tipCents, std::string gatewayKind,
-    std::optional<TcpConnectionSettings> tcp, std::optional<WlanConnectionSettings> wlan, bool byEcrReference) {
+QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::onStored(Mode mode, std::string reference,
+                                                                            std::int64_t tipCents,
+                                                                            std::string gatewayKind,
+                                                                            std::optional<TcpConnectionSettings> tcp,
+                                                                            std::optional<WlanConnectionSettings> wlan,
+                                                                            bool byEcrReference, bool batchClosed) {
   EcrService service(context_);
   Json payment = Json::object();
   payment["trans_id"] = reference;
   if (byEcrReference) payment["ext_info"] = Json{{"reference_kind", "ecr"}};
+  if (batchClosed) payment[kBatchClosedMark] = true;
   if (tcp) payment["tcp_settings"] = tcp->toMap();
   if (wlan) payment["wlan_settings"] = wlan->toMap();
   if (!gatewayKind.empty()) payment["gw_kind"] = gatewayKind;

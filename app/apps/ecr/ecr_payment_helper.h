@@ -74,16 +74,17 @@ class EcrPaymentHelper {
   QCoro::Task<std::optional<EcrTransactionResult>> processCreditSale(std::int64_t amountCents, std::string reference = {});
   // `byEcrReference`: the reference is the station's own of the sale (its answer was
   // lost), so the terminal is asked for the original by its ECR reference.
-  QCoro::Task<std::optional<EcrTransactionResult>> processCreditVoid(std::string referenceNumber,
-                                                                     std::string gatewayKind,
-                                                                     std::optional<TcpConnectionSettings> tcp,
-                                                                     std::optional<WlanConnectionSettings> wlan,
-                                                                     bool byEcrReference = false);
+  // `batchClosed`: the payment's record is marked as of a closed batch (on any station), so
+  // a refusal by the terminal is told as the batch's close.
+  QCoro::Task<std::optional<EcrTransactionResult>> processCreditVoid(
+      std::string referenceNumber, std::string gatewayKind, std::optional<TcpConnectionSettings> tcp,
+      std::optional<WlanConnectionSettings> wlan, bool byEcrReference = false, bool batchClosed = false);
   QCoro::Task<std::optional<EcrTransactionResult>> processCreditTip(std::string referenceNumber, std::int64_t tipCents,
                                                                     std::string gatewayKind,
                                                                     std::optional<TcpConnectionSettings> tcp,
                                                                     std::optional<WlanConnectionSettings> wlan,
-                                                                    bool byEcrReference = false);
+                                                                    bool byEcrReference = false,
+                                                                    bool batchClosed = false);
 
   enum class Mode { sale, voidSale, tip };
 
@@ -101,7 +102,7 @@ class EcrPaymentHelper {
                                                             std::string gatewayKind,
                                                             std::optional<TcpConnectionSettings> tcp,
                                                             std::optional<WlanConnectionSettings> wlan,
-                                                            bool byEcrReference);
+                                                            bool byEcrReference, bool batchClosed);
 
   EcrContext context_;
   bool cancelled_ = false;

@@ -22,6 +22,9 @@
 #include "app/apps/ecr/test/pax_bridge.h"
 #include "app/apps/ecr/test/scripted_codepay_peer.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
+#include "app/apps/payments/views/card_tip.h"
+#include "app/apps/payments/views/pay_panel.h"
+#include "app/apps/payments/views/payment_void_helper.h"
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
@@ -844,25 +847,41 @@ TEST(EcrRegisterBatch, UnsettledCardPaymentsAreListedAndAskedAboutBeforeTheClose
   EXPECT_NE(notFound.message, kBatchClosedRefusal);
 }
 
-// A batch closed on one station is known on the next: the card payments go up marked with
-// their orders, and another station's void or tip adjust the terminal refuses is told
-// the batch is closed, not that the terminal never had the sale.
-TEST(EcrRegisterBatch, AnotherStationIsToldTheBatchIsClosed) {
+// A register sale of 25.00 on one station, then that station's batch close: the order
+// as the closing station sent it up, its card payment marked.
+struct ClosedBatchSale {
+  std::string id;
+  std::string ref;
+  Json uploaded;
+};
+
+ClosedBatchSale closeABatchOfOneSale() {
   BatchStation closing;
   closing.open();
   closing.key("2500");
   closing.submit();
   press(dialogNamed("ecrResultDialog"), "OK");
-  ASSERT_EQ(closing.registerOrders().size(), 1u);
-  const std::string id = closing.registerOrders()[0]["uuid"];
-  const std::string ref = firstPay(closing.registerOrders()[0])["trans_id"];
-  ASSERT_TRUE(waitUntil([&] { return closing.keypad().amount() == "0"; }));
+  EXPECT_EQ(closing.registerOrders().size(), 1u);
+  if (closing.registerOrders().empty()) return {};
+  ClosedBatchSale sale;
+  sale.id = closing.registerOrders()[0]["uuid"];
+  sale.ref = firstPay(closing.registerOrders()[0])["trans_id"];
+  EXPECT_TRUE(waitUntil([&] { return closing.keypad().amount() == "0"; }));
   closing.keypad().chooseMode(EcrMode::batch);
-  ASSERT_TRUE(waitUntil([&] { return !closing.batch().selectedStations().empty(); }));
+  EXPECT_TRUE(waitUntil([&] { return !closing.batch().selectedStations().empty(); }));
   QCoro::waitFor(closing.batch()._startBatch());
-  ASSERT_TRUE(closing.batch().log().contains("  SUCCESS\n")) << closing.batch().log().toStdString();
-  const Json uploaded = *closing.orders->getById(id);
-  EXPECT_EQ(firstPay(uploaded)[kBatchClosedMark], true);
+  EXPECT_TRUE(closing.batch().log().contains("  SUCCESS\n")) << closing.batch().log().toStdString();
+  sale.uploaded = *closing.orders->getById(sale.id);
+  EXPECT_EQ(firstPay(sale.uploaded)[kBatchClosedMark], true);
+  return sale;
+}
+
+// A batch closed on one station is known on the next: the card payments go up marked with
+// their orders, and another station's void or tip adjust the terminal refuses is told
+// the batch is closed, not that the terminal never had the sale.
+TEST(EcrRegisterBatch, AnotherStationIsToldTheBatchIsClosed) {
+  const ClosedBatchSale sale = closeABatchOfOneSale();
+  ASSERT_FALSE(sale.id.empty());
 
   struct Case {
     const char* name;
@@ -878,17 +897,103 @@ TEST(EcrRegisterBatch, AnotherStationIsToldTheBatchIsClosed) {
     // no close.
     RegisterStation other;
     other.usePax();
-    QCoro::waitFor(other.orders->addToSynced(id, uploaded));
+    QCoro::waitFor(other.orders->addToSynced(sale.id, sale.uploaded));
     other.open();
     other.keypad().chooseMode(c.mode);
-    other.clickRow("ecrTransactionRow", ref);
+    other.clickRow("ecrTransactionRow", sale.ref);
     other.key(c.tip);
     EcrRegisterDialog* refused = other.submitFor(c.dialog);
     ASSERT_TRUE(refused);
     EXPECT_TRUE(refused->lines().contains(QString::fromLatin1(kBatchClosedRefusal)))
         << refused->lines().join(" | ").toStdString();
-    EXPECT_EQ(firstPay(*other.orders->getById(id)).value("voided", false), false);
+    EXPECT_EQ(firstPay(*other.orders->getById(sale.id)).value("voided", false), false);
     press(refused, "OK");
+  }
+}
+
+// The same on the order screens of a station that did not close the batch: the pay
+// panel's Tip and Void and the order details' Void read the payment's mark, and the
+// record stays as it was.
+TEST(EcrRegisterBatch, AnotherStationsPayPanelAndOrderDetailsAreToldTheBatchIsClosed) {
+  const ClosedBatchSale sale = closeABatchOfOneSale();
+  ASSERT_FALSE(sale.id.empty());
+  const std::string paymentId = firstPay(sale.uploaded)["id"];
+  const std::string gateway = firstPay(sale.uploaded).value("gw_kind", std::string("PAX"));
+
+  const auto confirmVoid = [&] {
+    QDialog* confirm = nullptr;
+    waitUntil([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == "Confirm Void") confirm = d;
+      return confirm != nullptr;
+    });
+    ASSERT_TRUE(confirm);
+    for (QPushButton* b : confirm->findChildren<QPushButton*>())
+      if (b->text() == "Void") return b->click();
+    ADD_FAILURE() << "no Void button";
+  };
+  const auto tipOfThree = [&] {
+    TipAmountDialog* pad = testing::waitForDialog<TipAmountDialog>();
+    ASSERT_TRUE(pad);
+    for (const char* key : {"3", "00", "OK"}) pad->press(QString::fromLatin1(key));
+  };
+  struct Case {
+    const char* name;
+    std::function<QCoro::Task<>(RegisterStation&, PayPanel&, const Json& record)> start;
+    std::function<void()> answer;  // the dialogs before the terminal is asked
+  };
+  const Case cases[] = {
+      {"pay panel tip",
+       [&](RegisterStation&, PayPanel& panel, const Json& record) {
+         return panel._handleCreditTip(paymentId, sale.ref, record.value("ext_info", Json::object()), gateway);
+       },
+       tipOfThree},
+      {"pay panel void",
+       [&](RegisterStation&, PayPanel& panel, const Json& record) {
+         return panel._handleCreditVoid(paymentId, sale.ref, record.value("ext_info", Json::object()), gateway);
+       },
+       confirmVoid},
+      {"order details void",
+       [&](RegisterStation& other, PayPanel& panel, const Json& record) -> QCoro::Task<> {
+         PaymentVoidHost host;
+         host.orders = other.orders.get();
+         host.store = other.context.get();
+         host.recorder = &other.recorder();
+         host.tasks = &other.tasks;
+         host.snacks = &other.snacks;
+         host.ecr.setApi = other.setApi.get();
+         host.ecr.paxService = [&other] { return other.paxService(); };
+         PaymentVoidHelper helper(std::move(host), &panel, sale.id, -1, &panel);
+         (void)co_await helper.handleCreditVoid(record);
+       },
+       confirmVoid},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegisterStation other;
+    other.usePax();
+    other.setDocument("workflow", {"data", "no_auth"}, true);
+    QCoro::waitFor(other.orders->addToSynced(sale.id, sale.uploaded));
+    PayPanelContext context = other.panelContext();
+    context.ecr.setApi = other.setApi.get();
+    context.ecr.paxService = [&other] { return other.paxService(); };
+    PayPanel panel(context, sale.id, -1, 0, [](Json e) -> QCoro::Task<Json> { co_return e; });
+    panel.show();
+    const Json before = firstPay(*other.orders->getById(sale.id));
+    QCoro::Task<> task = c.start(other, panel, before);
+    c.answer();
+    EcrResultDialog* refused = testing::waitForDialog<EcrResultDialog>();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->titleText(), "Declined");
+    EXPECT_TRUE(refused->lines().contains(QString::fromLatin1(kBatchClosedRefusal)))
+        << refused->lines().join(" | ").toStdString();
+    refused->okButton()->click();
+    testing::finish(std::move(task));
+    const Json after = firstPay(*other.orders->getById(sale.id));
+    EXPECT_EQ(after.value("action", ""), before.value("action", "")) << "not voided";
+    EXPECT_EQ(after.value("tip", Json()), before.value("tip", Json())) << "no tip written";
+    EXPECT_EQ(after.value("total", Json()), before.value("total", Json()));
+    EXPECT_FALSE(after.contains("tip_adjust_status")) << "the terminal answered: nothing unknown";
   }
 }
 

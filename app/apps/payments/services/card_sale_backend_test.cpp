@@ -30,7 +30,9 @@
 #include "app/apps/payments/views/pay_panel.h"
 #include "app/apps/payments/views/payment_confirmed_dialog.h"
 #include "app/apps/payments/views/payment_void_helper.h"
+#include "app/apps/payments/views/points_pay_dialog.h"
 #include "app/platform/supabase/supabase_client.h"
+#include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/state/store/clock.h"
 
@@ -706,6 +708,8 @@ TEST_F(CardSaleBackend, ASaleStartedWhileATendersDialogIsOpenRefusesTheTender) {
   testing::PayBackend cardBackend;
   GiftCardService cards("org-1", "s1", *cardBackend.client);
   b.s.giftCards = &cards;
+  CustomerService customers(QStringLiteral("s1"), *b.s.context, *cardBackend.client);
+  b.s.customers = &customers;
   QWidget host;
   OrderUiServices services;
   HandheldGiftCardDialog* handheldDialog = nullptr;
@@ -718,17 +722,20 @@ TEST_F(CardSaleBackend, ASaleStartedWhileATendersDialogIsOpenRefusesTheTender) {
     std::function<void()> steps;
     std::function<QString()> charge;
   };
+  // The pay panel over the order, its method tapped.
+  const auto panelPays = [&](PayMethod method) {
+    return [&, method](const std::string& id) {
+      panel = b.s.panel(id, -1, 1000);
+      panel->setCustPayCents(1000);
+      return panel->handlePay(method);
+    };
+  };
   const auto giftSteps = [](GiftCardPayDialog* d) {
     d->cardField()->setText("4000123");
     QCoro::waitFor(d->searchCard());
   };
   const std::vector<Tender> tenders{
-      {"pay panel cash, confirmation on",
-       [&](const std::string& id) {
-         panel = b.s.panel(id, -1, 1000);
-         panel->setCustPayCents(1000);
-         return panel->handlePay(PayMethod::cash);
-       },
+      {"pay panel cash, confirmation on", panelPays(PayMethod::cash),
        [] { ASSERT_NE(testing::waitForDialog<PaymentConfirmedDialog>(), nullptr); },
        [&] {
          const std::size_t before = b.s.snacks.messages.size();
@@ -736,12 +743,7 @@ TEST_F(CardSaleBackend, ASaleStartedWhileATendersDialogIsOpenRefusesTheTender) {
          QTest::qWaitFor([&] { return b.s.snacks.messages.size() > before; }, 5000);
          return b.s.snacks.messages.size() > before ? b.s.snacks.messages.back() : QString();
        }},
-      {"pay panel gift card",
-       [&](const std::string& id) {
-         panel = b.s.panel(id, -1, 1000);
-         panel->setCustPayCents(1000);
-         return panel->handlePay(PayMethod::gift_card);
-       },
+      {"pay panel gift card", panelPays(PayMethod::gift_card),
        [&] {
          auto* d = testing::waitForDialog<GiftCardPayDialog>();
          ASSERT_NE(d, nullptr);
@@ -753,6 +755,21 @@ TEST_F(CardSaleBackend, ASaleStartedWhileATendersDialogIsOpenRefusesTheTender) {
          QCoro::waitFor(d->processPayment());
          const QString said = d->message().value_or(QString());
          d->cancelButton()->click();
+         return said;
+       }},
+      {"pay panel points", panelPays(PayMethod::points),
+       [&] {
+         auto* d = testing::waitForDialog<PointsPayDialog>();
+         ASSERT_NE(d, nullptr);
+         for (QChar digit : QStringLiteral("5551234567")) d->handleDigit(QString(digit));
+         QCoro::waitFor(d->searchCustomer());
+         ASSERT_FALSE(d->message().has_value()) << d->message()->toStdString();
+       },
+       [&] {
+         auto* d = testing::waitForDialog<PointsPayDialog>();
+         QCoro::waitFor(d->processPayment());
+         const QString said = d->message().value_or(QString());
+         d->closeButton()->click();
          return said;
        }},
       {"handheld gift card",
@@ -783,6 +800,7 @@ TEST_F(CardSaleBackend, ASaleStartedWhileATendersDialogIsOpenRefusesTheTender) {
     const std::string id = uploadedOrder(a, storeId, OrderFixture().line(10.00).json(), {&b});
     const int asked = a.requests;
     const int charges = cardBackend.server.countPath("/rest/v1/rpc/giftcard_transact");
+    const int spent = cardBackend.server.countPath("/rest/v1/rpc/customer_add_counters");
     bool ended = false;
     QCoro::Task<> tender = [](QCoro::Task<> run, bool* done) -> QCoro::Task<> {
       co_await std::move(run);
@@ -796,6 +814,7 @@ TEST_F(CardSaleBackend, ASaleStartedWhileATendersDialogIsOpenRefusesTheTender) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000)) << "the tender ended";
     EXPECT_TRUE(b.payments(id).empty()) << b.payments(id).dump();
     EXPECT_EQ(cardBackend.server.countPath("/rest/v1/rpc/giftcard_transact"), charges) << "no card charged";
+    EXPECT_EQ(cardBackend.server.countPath("/rest/v1/rpc/customer_add_counters"), spent) << "no points spent";
     a.terminalEnds = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !a.running && a.s.tasks.running() == 0; }, 10000));
     const Json row = backendPayments(id);

@@ -269,22 +269,25 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
   }
 }
 
-// A card sale says it was approved: by its confirmation when the store asks for one, else
-// by a snack before the order leaves for the home; cash says nothing of the kind.
+// A card sale says it was approved, in the store's language: by its confirmation when the
+// store asks for one, else by a snack before the order leaves for the home; cash says
+// nothing of the kind.
 TEST(CreditCardTender, AnApprovedSaleSaysSoBeforeTheOrderLeaves) {
   const QString approved = QStringLiteral("Payment Approved");
-  auto said = [&](CardStation& s) {
-    return std::count(s.snacks.messages.begin(), s.snacks.messages.end(), approved);
+  auto said = [&](CardStation& s, const QString& words) {
+    return std::count(s.snacks.messages.begin(), s.snacks.messages.end(), words);
   };
-  {
+  for (const auto& [locale, words] : {std::pair{"en", "Payment Approved"}, std::pair{"zh", "付款成功"}}) {
+    SCOPED_TRACE(locale);
     CardStation s;
+    ASSERT_TRUE(awaitTask(s.context->setLocale(QString::fromLatin1(locale))).ok());
     s.stationFlags(Json{{"no_gateway", true}});
     s.putPricedOrder("o1", OrderFixture().line(25.00).json());
     auto logic = s.cardPanel("o1", 2500);
     logic->setCustPayCents(2500);
     wait(logic->handlePay(PayMethod::credit_card));
     ASSERT_EQ(payments(s, "o1").size(), 1u);
-    EXPECT_EQ(said(s), 1) << "the sale is told once";
+    EXPECT_EQ(said(s, QString::fromUtf8(words)), 1) << "the sale is told once";
     ASSERT_EQ(s.events.size(), 1u);
     EXPECT_EQ(s.events[0]["op"], "payment_complete");
   }
@@ -300,7 +303,7 @@ TEST(CreditCardTender, AnApprovedSaleSaysSoBeforeTheOrderLeaves) {
     ASSERT_NE(confirmation, nullptr) << "the store's own confirmation";
     confirmation->rightButton()->click();
     wait(std::move(task));
-    EXPECT_EQ(said(s), 0) << "no second word beside the confirmation";
+    EXPECT_EQ(said(s, approved), 0) << "no second word beside the confirmation";
   }
   {
     CardStation s;
@@ -309,7 +312,7 @@ TEST(CreditCardTender, AnApprovedSaleSaysSoBeforeTheOrderLeaves) {
     logic->setCustPayCents(2500);
     wait(logic->handlePay(PayMethod::cash));
     ASSERT_EQ(payments(s, "o1").size(), 1u);
-    EXPECT_EQ(said(s), 0);
+    EXPECT_EQ(said(s, approved), 0);
   }
 }
 
@@ -784,6 +787,20 @@ TEST(PaymentVoids, PayPanelMessagesAreInTheStoresLanguage) {
   panel.show();
   wait(panel.logic().handleVoidPayment("cash1"));
   EXPECT_EQ(s.snacks.messages.back(), QString::fromUtf8("付款已作废"));
+
+  // A card's action row, known and unknown.
+  Json unknown = cardRecord("u1", "CodePay WLAN", Json::object());
+  unknown["status"] = "UNKNOWN";
+  QCoro::waitFor(s.orders->editOrder("o1", [&](Json& o) {
+    o["data"]["pay"].push_back(cardRecord("c1", "CodePay WLAN", Json::object()));
+    o["data"]["pay"].push_back(unknown);
+  }));
+  panel.logic().setSelectedPaymentId(std::string("c1"));
+  panel.refreshNow();
+  EXPECT_EQ(panel.selectedActions(), (QStringList{"小费", "作废", "打印"}));
+  panel.logic().setSelectedPaymentId(std::string("u1"));
+  panel.refreshNow();
+  EXPECT_EQ(panel.selectedActions(), (QStringList{"作废", "未扣款"}));
 }
 
 TEST(PaymentVoids, PayPanelVoidsCashAtOnceAndCardsOnTheirTerminal) {

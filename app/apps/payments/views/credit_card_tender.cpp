@@ -39,7 +39,7 @@ QCoro::Task<Json> PayPanelLogic::_handleCreditCardPay(Json record) {
   if (!lookup.readable) {
     // Without the settings the station may well have a terminal: a manual entry
     // would record a charge that never ran.
-    snack(QStringLiteral("Payment settings could not be read"), kError);
+    snack(payPanelSaid(context_.store, "pay_panel_settings_unreadable"), kError);
     co_return declined(std::move(record));
   }
   record["gw_status"] = "APPROVED";

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/apps/ecr/ecr_closed_batches.h"
 #include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/card_tip.h"
@@ -35,11 +36,6 @@ namespace {
 
 using settings::textOr;
 using settings::upper;
-
-// The store's language now, English outside a store.
-l10n::AppLocalizations payPanelTexts(const StoreContext* store) {
-  return l10n::localizationsForCode(store ? store->locale() : QStringLiteral("en"));
-}
 
 // The catalogue entry of a pay button's caption.
 QString payMethodEntry(PayMethod method) {
@@ -103,6 +99,10 @@ class BadgeCorner : public QObject {
 };
 
 }  // namespace
+
+l10n::AppLocalizations payPanelTexts(const StoreContext* store) {
+  return l10n::localizationsForCode(store ? store->locale() : QStringLiteral("en"));
+}
 
 QString payPanelSaid(const StoreContext* store, const char* key, const QStringList& values) {
   return l10n::filledIn(payPanelTexts(store).text(QString::fromLatin1(key)), values);
@@ -294,6 +294,7 @@ QWidget* PayPanel::_buildPaymentRecords(QWidget* parent) {
 }
 
 QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
+  const l10n::AppLocalizations texts = payPanelTexts(context_.store);
   auto* row = new QWidget(parent);
   row->setObjectName(QStringLiteral("tileActions"));
   auto* layout = new QHBoxLayout(row);
@@ -319,7 +320,7 @@ QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
   if (unknown && upper(payPanelText(record, "action")) != "VOID") {
     // A sale whose answer never came: staff check the terminal, then void it there or
     // mark it not charged.
-    add(QStringLiteral("Void"), "dangerfilled", [self, id, transId, ext, gateway] {
+    add(texts.text(QStringLiteral("pay_void")), "dangerfilled", [self, id, transId, ext, gateway] {
       if (!self) return;
       [](QPointer<PayPanel> panel, std::string id, std::string transId, Json ext,
          std::string gateway) -> QCoro::Task<> {
@@ -330,17 +331,17 @@ QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
         co_await panel->_handleCreditVoid(std::move(id), std::move(transId), std::move(ext), std::move(gateway));
       }(self, id, transId, ext, gateway);
     });
-    add(QStringLiteral("Not Charged"), "tonal", [self, id] {
+    add(texts.text(QStringLiteral("recall_details_not_charged")), "tonal", [self, id] {
       if (self) (void)self->_markNotCharged(id);
     });
     return row;
   }
   if (payment_voids::offersTip(record))
-    add(QStringLiteral("Tip"), "tonal", [self, id, transId, ext, gateway] {
+    add(texts.text(QStringLiteral("pay_tip")), "tonal", [self, id, transId, ext, gateway] {
       if (self) (void)self->_handleCreditTip(id, transId, ext, gateway);
     });
   if (payment_voids::offersVoid(record, true))
-    add(QStringLiteral("Void"), "dangerfilled", [self, id, transId, ext, gateway, method] {
+    add(texts.text(QStringLiteral("pay_void")), "dangerfilled", [self, id, transId, ext, gateway, method] {
       if (!self) return;
       [](QPointer<PayPanel> panel, std::string id, std::string transId, Json ext, std::string gateway,
          std::string method) -> QCoro::Task<> {
@@ -353,7 +354,7 @@ QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
       }(self, id, transId, ext, gateway, method);
     });
   if (payment_voids::offersPrint(record))
-    add(QStringLiteral("Print"), "tonal", [self, method, transId] {
+    add(texts.text(QStringLiteral("pay_print")), "tonal", [self, method, transId] {
       if (self) (void)self->_logic->handlePrintPaymentTile(method, transId);
     });
   return row;
@@ -511,7 +512,8 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   GiftCardLedger* giftCards = context_.giftCards;
   const bool earlierUnknown = payment_voids::voidUnknown(_logic->ticket(), paymentId);
   const auto result =
-      co_await helper.processCreditVoid(transId, gateway, std::move(tcp), std::move(wlan), isEcrReference(extInfo));
+      co_await helper.processCreditVoid(transId, gateway, std::move(tcp), std::move(wlan), isEcrReference(extInfo),
+                                        markedClosed(_paymentRecord(paymentId)));
   // A Cancel that ended with no answer is as unknown as a void whose answer was lost.
   const bool unanswered = result ? !result->success && result->unanswered : helper.cancelledWithoutAnswer();
   if (!orders) co_return;
@@ -544,14 +546,19 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
   _logic->setSelectedPaymentId(std::nullopt);
 }
 
-Json PayPanel::_onlineRecord(const std::string& paymentId) const {
+Json PayPanel::_paymentRecord(const std::string& paymentId) const {
   const auto ticket = _logic->ticket();
   const Json pay =
       ticket && ticket->is_object() ? ticket->value("data", Json::object()).value("pay", Json::array()) : Json();
   if (!pay.is_array()) return nullptr;
   for (const Json& record : pay)
-    if (payPanelText(record, "id") == paymentId && onlineGatewayOf(record) != OnlineGateway::none) return record;
+    if (payPanelText(record, "id") == paymentId) return record;
   return nullptr;
+}
+
+Json PayPanel::_onlineRecord(const std::string& paymentId) const {
+  Json record = _paymentRecord(paymentId);
+  return !record.is_null() && onlineGatewayOf(record) != OnlineGateway::none ? record : Json(nullptr);
 }
 
 QCoro::Task<bool> PayPanel::_unknownSaleRunsElsewhere() {
@@ -611,8 +618,9 @@ QCoro::Task<> PayPanel::_handleCreditTip(std::string paymentId, std::string tran
   EcrPaymentHelper helper(_logic->ecrContext());
   auto tcp = payment_voids::tcpSettingsOf(extInfo);
   auto wlan = payment_voids::wlanSettingsOf(extInfo);
-  const auto result = co_await helper.processCreditTip(transId, *tip, gateway, std::move(tcp), std::move(wlan),
-                                                       isEcrReference(extInfo));
+  const auto result =
+      co_await helper.processCreditTip(transId, *tip, gateway, std::move(tcp), std::move(wlan), isEcrReference(extInfo),
+                                       markedClosed(_paymentRecord(paymentId)));
   // A Cancel that ended with no answer is as unknown as an adjust whose answer was lost.
   const bool unanswered = result ? !result->success && result->unanswered : helper.cancelledWithoutAnswer();
   if (unanswered && orders) {

@@ -40,6 +40,8 @@ class PayPanel : public QWidget {
   QCoro::Task<> tapMethod(PayMethod method);
   QCoro::Task<> tapPoints();
   QCoro::Task<> _handleCreditVoid(std::string paymentId, std::string transId, Json extInfo, std::string gateway);
+  // The ticket's record of that id as the panel holds it now; null when none.
+  Json _paymentRecord(const std::string& paymentId) const;
   // The ticket's record of that id when it is a guest's online card payment; null otherwise.
   Json _onlineRecord(const std::string& paymentId) const;
   QCoro::Task<> _handleCreditTip(std::string paymentId, std::string transId, Json extInfo, std::string gateway);

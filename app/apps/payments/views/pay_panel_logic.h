@@ -19,9 +19,10 @@
 
 #include "app/apps/ecr/ecr_context.h"
 #include "app/apps/ecr/ecr_models.h"
-#include "app/domain/orders/cd_utils.h"
 #include "app/apps/payments/models/pay_method.h"
 #include "app/apps/payments/services/payment_recorder.h"
+#include "app/domain/orders/cd_utils.h"
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
@@ -37,6 +38,8 @@ class PayPanelPrinting;
 class SnackSink;
 class StoreContext;
 
+// The store's language now, English outside a store.
+l10n::AppLocalizations payPanelTexts(const StoreContext* store);
 // A pay panel message in the store's language, "{}" taken by the values in order;
 // English outside a store.
 QString payPanelSaid(const StoreContext* store, const char* key, const QStringList& values = {});

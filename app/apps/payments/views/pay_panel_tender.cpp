@@ -54,18 +54,18 @@ struct TenderGuard {
 };
 
 // The card copies printed after a card payment, as the panel reports them.
-QCoro::Task<QString> payPanelCardCopies(PayPanelPrinting* printing, Json ticket) {
-  if (!printing) co_return QStringLiteral("No receipt data to print (check printer config)");
+// `texts`: the store's language when the payment was taken.
+QCoro::Task<QString> payPanelCardCopies(PayPanelPrinting* printing, Json ticket, l10n::AppLocalizations texts) {
+  if (!printing) co_return texts.text(QStringLiteral("pay_panel_no_receipt_data"));
   try {
     const bool merchantPrinted = co_await printing->printMerchantCopy(ticket, std::nullopt);
-    if (!merchantPrinted)
-      co_return QStringLiteral("No receipt data to print (check printer config)");
+    if (!merchantPrinted) co_return texts.text(QStringLiteral("pay_panel_no_receipt_data"));
     // The customer's copy can fail on its own (the paper ran out between the two).
     const bool customerPrinted = co_await printing->printCustomerCopy(ticket, std::nullopt);
-    if (!customerPrinted) co_return QStringLiteral("Merchant copy printed; customer copy not printed");
-    co_return QStringLiteral("Merchant & customer copy sent to printer");
+    if (!customerPrinted) co_return texts.text(QStringLiteral("pay_panel_customer_copy_not_printed"));
+    co_return texts.text(QStringLiteral("recall_details_both_copies_sent"));
   } catch (const std::exception& e) {
-    co_return QStringLiteral("Print failed: %1").arg(QString::fromUtf8(e.what()));
+    co_return l10n::filledIn(texts.text(QStringLiteral("recall_details_print_failed")), {QString::fromUtf8(e.what())});
   }
 }
 
@@ -73,7 +73,7 @@ QCoro::Task<QString> payPanelCardCopies(PayPanelPrinting* printing, Json ticket)
 // the store's printing only, never the panel. `printed` takes the card copies' outcome.
 PaymentRecorder::Payment payPanelPayment(std::string orderId, int idx, Json record, PayMethod method,
                                          PayPanelPrinting* printing, OrderSession* orders, bool additionalReceipt,
-                                         std::shared_ptr<QString> printed) {
+                                         std::shared_ptr<QString> printed, l10n::AppLocalizations texts) {
   PaymentRecorder::Payment p;
   p.orderId = std::move(orderId);
   p.idx = idx;
@@ -90,10 +90,10 @@ PaymentRecorder::Payment payPanelPayment(std::string orderId, int idx, Json reco
       }
     };
   if (method == PayMethod::credit_card)
-    p.afterCompletion = [printing, orders, additionalReceipt, printed, orderId = p.orderId,
+    p.afterCompletion = [printing, orders, additionalReceipt, printed, texts, orderId = p.orderId,
                          idx](Json ticket) -> QCoro::Task<> {
       if (!ticket.is_object() || ticket.empty()) co_return;
-      const QString outcome = co_await payPanelCardCopies(printing, ticket);
+      const QString outcome = co_await payPanelCardCopies(printing, ticket, texts);
       if (printed) *printed = outcome;
       if (!printing || !additionalReceipt) co_return;
       try {
@@ -265,9 +265,9 @@ QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
   // The ticket edit, the drawer, the completion and the card copies run in the store's
   // task; the panel shows what they did while it is still there.
   auto printed = std::make_shared<QString>();
-  auto recording = context_.recorder->recordPayment(payPanelPayment(
-      orderId_, idx_, record, method, context_.printing, context_.orders,
-      PaySettings(context_.store).additionalReceiptOnCc(), printed));
+  auto recording = context_.recorder->recordPayment(
+      payPanelPayment(orderId_, idx_, record, method, context_.printing, context_.orders,
+                      PaySettings(context_.store).additionalReceiptOnCc(), printed, payPanelTexts(context_.store)));
   const RecordedPayment done = co_await PaymentRecorder::outcome(recording);
   if (gone()) co_return;
   co_await _afterRecorded(std::move(record), method, done, std::move(printed));
@@ -299,7 +299,8 @@ QCoro::Task<> PayPanelLogic::_afterRecorded(Json record, PayMethod method, Recor
                                 : PaySettings(context_.store).workflowOn("post_confirm");
   // Without its confirmation a card sale would leave for the home without a word: the
   // word goes on the store's bar, which the home still shows once the panel has gone.
-  if (method == PayMethod::credit_card && !confirmAfter) snackAfterPanel(QStringLiteral("Payment Approved"), kApproved);
+  if (method == PayMethod::credit_card && !confirmAfter)
+    snackAfterPanel(payPanelSaid(context_.store, "cd_overlay_approved"), kApproved);
   if (!printed->isEmpty()) snack(*printed);
   const bool paid = done.paid;
 
@@ -344,7 +345,8 @@ QCoro::Task<> PayPanelLogic::_afterRecorded(Json record, PayMethod method, Recor
 
 PaymentRecorder::SideStep PayPanelLogic::cardCopiesStep(std::shared_ptr<QString> printed) const {
   return payPanelPayment(orderId_, idx_, Json::object(), PayMethod::credit_card, context_.printing, context_.orders,
-                         PaySettings(context_.store).additionalReceiptOnCc(), std::move(printed))
+                         PaySettings(context_.store).additionalReceiptOnCc(), std::move(printed),
+                         payPanelTexts(context_.store))
       .afterCompletion;
 }
 
@@ -353,10 +355,11 @@ std::function<void(Json)> PayPanelLogic::recordWithoutPanel(PayMethod method) co
   PayPanelPrinting* printing = context_.printing;
   OrderSession* orders = context_.orders;
   const bool additionalReceipt = PaySettings(context_.store).additionalReceiptOnCc();
-  return [recorder, printing, orders, additionalReceipt, method, orderId = orderId_, idx = idx_](Json record) {
+  const l10n::AppLocalizations texts = payPanelTexts(context_.store);
+  return [recorder, printing, orders, additionalReceipt, method, texts, orderId = orderId_, idx = idx_](Json record) {
     if (!recorder || record.value("status", Json(nullptr)) != Json("APPROVED")) return;
     (void)recorder->recordPayment(
-        payPanelPayment(orderId, idx, std::move(record), method, printing, orders, additionalReceipt, nullptr));
+        payPanelPayment(orderId, idx, std::move(record), method, printing, orders, additionalReceipt, nullptr, texts));
   };
 }
 
@@ -374,9 +377,9 @@ QCoro::Task<> PayPanelLogic::_printReceipt() {
   bool printed = false;
   try {
     if (context_.printing) printed = co_await context_.printing->printReceipt(*ticket, Json::object());
-    outcome = printed ? QStringLiteral("Receipt sent to printer") : QStringLiteral("No receipt printer configured");
+    outcome = payPanelSaid(context_.store, printed ? "recall_details_receipt_sent" : "recall_details_no_printer");
   } catch (const std::exception& e) {
-    outcome = QStringLiteral("Print failed: %1").arg(QString::fromUtf8(e.what()));
+    outcome = payPanelSaid(context_.store, "recall_details_print_failed", {QString::fromUtf8(e.what())});
   }
   if (!alive.expired() && *alive.lock()) snack(outcome);
   if (!printed || !orders) co_return;
@@ -396,26 +399,25 @@ QCoro::Task<> PayPanelLogic::_printMerchantCopy(std::optional<std::string> payme
   try {
     const bool printed = context_.printing && co_await context_.printing->printMerchantCopy(*ticket, paymentId);
     if (!printed) {
-      outcome = QStringLiteral("No receipt data to print (check printer config)");
+      outcome = payPanelSaid(context_.store, "pay_panel_no_receipt_data");
     } else if (skipCustomerCopy) {
-      outcome = QStringLiteral("Merchant copy sent to printer");
+      outcome = payPanelSaid(context_.store, "pay_panel_merchant_copy_sent");
     } else {
       // The customer's copy can fail on its own (the paper ran out between the two).
       const bool customerPrinted = co_await context_.printing->printCustomerCopy(*ticket, paymentId);
-      outcome = customerPrinted ? QStringLiteral("Merchant & customer copy sent to printer")
-                                : QStringLiteral("Merchant copy printed; customer copy not printed");
+      outcome = payPanelSaid(
+          context_.store, customerPrinted ? "recall_details_both_copies_sent" : "pay_panel_customer_copy_not_printed");
     }
   } catch (const std::exception& e) {
-    outcome = QStringLiteral("Print failed: %1").arg(QString::fromUtf8(e.what()));
+    outcome = payPanelSaid(context_.store, "recall_details_print_failed", {QString::fromUtf8(e.what())});
   }
   if (!alive.expired() && *alive.lock()) snack(outcome);
 }
 
 QCoro::Task<> PayPanelLogic::_showUnsupportedPaymentMethodDialog(PayMethod method) {
   QPointer<QMessageBox> box = new QMessageBox(
-      QMessageBox::Critical, QStringLiteral("Unsupported Payment Method"),
-      QStringLiteral("Payment method \"%1\" is not supported. Please contact support.")
-          .arg(QString::fromStdString(payMethodText(method))),
+      QMessageBox::Critical, payPanelSaid(context_.store, "pay_panel_unsupported_method_title"),
+      payPanelSaid(context_.store, "pay_panel_unsupported_method", {QString::fromStdString(payMethodText(method))}),
       QMessageBox::Ok, dialogParent());
   co_await openAndWait(box, context_.panel);
   if (box) box->deleteLater();

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include "app/apps/ecr/ecr_closed_batches.h"
 #include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/payments/services/online_charge_void.h"
 #include "app/apps/payments/services/payment_recorder.h"
@@ -220,7 +221,7 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   auto wlan = payment_voids::wlanSettingsOf(ext);
   const bool earlierUnknown = payment_voids::voidUnknown(host_.orders->snapshot(orderId_, idx_), paymentId);
   const auto result = co_await helper.processCreditVoid(transId, std::move(gateway), std::move(tcp), std::move(wlan),
-                                                        isEcrReference(ext));
+                                                        isEcrReference(ext), markedClosed(record));
   // A Cancel that ended with no answer is as unknown as a void whose answer was lost.
   const bool unanswered = result ? !result->success && result->unanswered : helper.cancelledWithoutAnswer();
   if (!result || !result->success) {
