@@ -714,6 +714,23 @@ long long paidTipCents(const Json& order) {
   return sum;
 }
 
+// A payer without a checkout of its own while another's is open: that checkout's amount
+// carries the order's tip beyond what approved payments paid of it, so this payer's due
+// leaves that tip to it rather than asking it a second time.
+guest_order::GuestOrderFigures figuresBesideOpenCheckouts(const Json& order) {
+  const guest_order::GuestOrderFigures own = payerFigures(order, "");
+  bool open = false;
+  for (const Json& p : at(at(order, "data"), "pay")) open = open || isOpenCheckout(p);
+  const long long tip = recordMoneyToCents(tipAmount(order));
+  const long long paid = paidTipCents(order);
+  if (!open || tip <= paid) return own;
+  Json copy = order;
+  guest_order::applyTip(copy, centsToMoneyText(paid));
+  calcPrices(copy);
+  const guest_order::GuestOrderFigures left = payerFigures(copy, "");
+  return left.amountDueCents < own.amountDueCents ? left : own;
+}
+
 // The new charge records (from `firstNew` on) carry the part of the tip they paid: what the
 // payer's approved money now covers of the tip, beyond what earlier records carry. Money
 // counts against the food first.
@@ -895,7 +912,7 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     // pays lines already stored.
     Json stored = order;
     calcPrices(stored);
-    out.baseDueCents = lessUnplaced(payerFigures(stored, ""), unplacedPaying(stored, *unplaced)).amountDueCents;
+    out.baseDueCents = lessUnplaced(figuresBesideOpenCheckouts(stored), unplacedPaying(stored, *unplaced)).amountDueCents;
   }
   // The tip the approved payments already carry, before this round adds to the order.
   const long long coveredTip = fresh || plantedFault("tip") ? 0 : paidTipCents(order);
@@ -1010,7 +1027,7 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   order["uuid"] = req.uuid;
   order["store_id"] = req.storeId;
   calcPrices(order);
-  out.figures = payerFigures(order, hold ? ownPending : std::string());
+  out.figures = hold ? payerFigures(order, ownPending) : figuresBesideOpenCheckouts(order);
   setPendingAmounts(order);
   out.empty = t.empty;
   out.status = t.guestStatus;
