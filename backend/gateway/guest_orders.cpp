@@ -1043,8 +1043,12 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   // pays this order (all of it once its lines are the round's), before the pay-first check.
   out.unplacedCents = unplacedPaying(order, *unplaced);
   if (!plantedFault("overpaid")) out.figures = lessUnplaced(out.figures, out.unplacedCents);
+  // The model's planted fault: the pay-first check leaves out the round's own charges.
+  long long ownCharges = 0;
+  if (plantedFault("paidPlaced"))
+    for (const Json& charge : t.charges) ownCharges += recordMoneyToCents(at(charge, "amount"));
   if (purpose == Purpose::submit && payFirst && req.status == "submitted" && !out.fresh.empty() &&
-      out.figures.amountDueCents > 0 && !plantedFault("kitchen"))
+      out.figures.amountDueCents + ownCharges > 0 && !plantedFault("kitchen"))
     out.refused = refusal(kPayFirst);
   if (purpose == Purpose::submit) out.excess = chargesAboveTotal(order, t.charges);
   return out;
