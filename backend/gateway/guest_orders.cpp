@@ -715,17 +715,18 @@ long long paidTipCents(const Json& order) {
 }
 
 // A payer without a checkout of its own while another's is open: that checkout's amount
-// carries the order's tip beyond what approved payments paid of it, so this payer's due
-// leaves that tip to it rather than asking it a second time.
-guest_order::GuestOrderFigures figuresBesideOpenCheckouts(const Json& order) {
+// carries the tip the order held before this round (beyond what approved payments paid of
+// it), so this payer's due leaves that tip to it rather than asking it a second time; a tip
+// this round raises is this payer's.
+guest_order::GuestOrderFigures figuresBesideOpenCheckouts(const Json& order, long long storedTipCents) {
   const guest_order::GuestOrderFigures own = payerFigures(order, "");
   bool open = false;
   for (const Json& p : at(at(order, "data"), "pay")) open = open || isOpenCheckout(p);
   const long long tip = recordMoneyToCents(tipAmount(order));
-  const long long paid = paidTipCents(order);
-  if (!open || tip <= paid) return own;
+  const long long carried = std::min(tip, storedTipCents) - paidTipCents(order);
+  if (!open || carried <= 0) return own;
   Json copy = order;
-  guest_order::applyTip(copy, centsToMoneyText(paid));
+  guest_order::applyTip(copy, centsToMoneyText(tip - carried));
   calcPrices(copy);
   const guest_order::GuestOrderFigures left = payerFigures(copy, "");
   return left.amountDueCents < own.amountDueCents ? left : own;
@@ -912,8 +913,11 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     // pays lines already stored.
     Json stored = order;
     calcPrices(stored);
-    out.baseDueCents = lessUnplaced(figuresBesideOpenCheckouts(stored), unplacedPaying(stored, *unplaced)).amountDueCents;
+    out.baseDueCents = lessUnplaced(figuresBesideOpenCheckouts(stored, recordMoneyToCents(tipAmount(stored))),
+                                    unplacedPaying(stored, *unplaced))
+                           .amountDueCents;
   }
+  const long long storedTip = fresh ? 0 : recordMoneyToCents(tipAmount(order));
   // The tip the approved payments already carry, before this round adds to the order.
   const long long coveredTip = fresh || plantedFault("tip") ? 0 : paidTipCents(order);
   out.fresh.insert(t.newLines.begin(), t.newLines.end());
@@ -1027,7 +1031,7 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   order["uuid"] = req.uuid;
   order["store_id"] = req.storeId;
   calcPrices(order);
-  out.figures = hold ? payerFigures(order, ownPending) : figuresBesideOpenCheckouts(order);
+  out.figures = hold ? payerFigures(order, ownPending) : figuresBesideOpenCheckouts(order, storedTip);
   setPendingAmounts(order);
   out.empty = t.empty;
   out.status = t.guestStatus;

@@ -2145,6 +2145,33 @@ TEST_F(GuestOrders, AnOpenCheckoutsTipIsNotAskedAgainByTheCardForm) {
   EXPECT_EQ("-" + notices[0]["amount"].get<std::string>(), block["remaining"].get<std::string>());
 }
 
+// Beside the open checkout of a first round, the same guest pays a second round and a tip
+// by card: what the quote asked places the round.
+TEST_F(GuestOrders, ACardRoundBesideAnOpenCheckoutIsPlacedForWhatItsQuoteAsked) {
+  Json settings = demoSettings();
+  settings["online_cd"] = Json{{"active", true}, {"rate", "4"}, {"name", "Card Fee"}};
+  settings["cash_pay"] = false;
+  publish(settings, demoFees());
+  cardGateway(true);
+  Json round = request(std::nullopt, "pickup", {ramen()}, "pending_payment");
+  const std::string uuid = round["p_uuid"].get<std::string>();
+  round["p_data"]["data"]["pay"].push_back(pendingCheckout(newPaymentId()));
+  ASSERT_EQ(submit(round).status, 200);
+  ASSERT_EQ(openCheckout(uuid, round["p_data"]["data"]["pay"][0]["id"].get<std::string>()).status, 200);
+  Json card = request(std::nullopt, "pickup", {ramen()});
+  card["p_uuid"] = uuid;
+  card["p_data"]["uuid"] = uuid;
+  card["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "1.50";
+  const bt::Reply q = quote(card);
+  ASSERT_EQ(q.status, 200) << q.body.toStdString();
+  const std::string due = q.json()["amount_due"].get<std::string>();
+  const std::string pay = newPaymentId();
+  ASSERT_EQ(magensa(uuid, pay, std::stod(due), card["p_data"]).status, 200);
+  card["p_data"]["data"]["pay"].push_back(Json{{"id", pay}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+  const bt::Reply placed = submit(card);
+  EXPECT_EQ(placed.status, 200) << "quoted " << due << ": " << placed.body.toStdString();
+}
+
 // A guest's round and a station's save that closes the check, released together: neither
 // waits for the other in a circle, both end, and neither is a server error.
 TEST_F(GuestOrders, APlacementAndAStationsSaveTogetherBothEnd) {
