@@ -714,6 +714,24 @@ long long paidTipCents(const Json& order) {
   return sum;
 }
 
+// A payer without a checkout of its own while another's is open: that checkout's amount
+// carries the tip the order held before this round (beyond what approved payments paid of
+// it), so this payer's due leaves that tip to it rather than asking it a second time; a tip
+// this round raises is this payer's.
+guest_order::GuestOrderFigures figuresBesideOpenCheckouts(const Json& order, long long storedTipCents) {
+  const guest_order::GuestOrderFigures own = payerFigures(order, "");
+  bool open = false;
+  for (const Json& p : at(at(order, "data"), "pay")) open = open || isOpenCheckout(p);
+  const long long tip = recordMoneyToCents(tipAmount(order));
+  const long long carried = std::min(tip, storedTipCents) - paidTipCents(order);
+  if (!open || carried <= 0) return own;
+  Json copy = order;
+  guest_order::applyTip(copy, centsToMoneyText(tip - carried));
+  calcPrices(copy);
+  const guest_order::GuestOrderFigures left = payerFigures(copy, "");
+  return left.amountDueCents < own.amountDueCents ? left : own;
+}
+
 // The new charge records (from `firstNew` on) carry the part of the tip they paid: what the
 // payer's approved money now covers of the tip, beyond what earlier records carry. Money
 // counts against the food first.
@@ -895,8 +913,11 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     // pays lines already stored.
     Json stored = order;
     calcPrices(stored);
-    out.baseDueCents = lessUnplaced(payerFigures(stored, ""), unplacedPaying(stored, *unplaced)).amountDueCents;
+    out.baseDueCents = lessUnplaced(figuresBesideOpenCheckouts(stored, recordMoneyToCents(tipAmount(stored))),
+                                    unplacedPaying(stored, *unplaced))
+                           .amountDueCents;
   }
+  const long long storedTip = fresh ? 0 : recordMoneyToCents(tipAmount(order));
   // The tip the approved payments already carry, before this round adds to the order.
   const long long coveredTip = fresh || plantedFault("tip") ? 0 : paidTipCents(order);
   out.fresh.insert(t.newLines.begin(), t.newLines.end());
@@ -1010,7 +1031,7 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   order["uuid"] = req.uuid;
   order["store_id"] = req.storeId;
   calcPrices(order);
-  out.figures = payerFigures(order, hold ? ownPending : std::string());
+  out.figures = hold ? payerFigures(order, ownPending) : figuresBesideOpenCheckouts(order, storedTip);
   setPendingAmounts(order);
   out.empty = t.empty;
   out.status = t.guestStatus;
@@ -1026,8 +1047,12 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   // pays this order (all of it once its lines are the round's), before the pay-first check.
   out.unplacedCents = unplacedPaying(order, *unplaced);
   if (!plantedFault("overpaid")) out.figures = lessUnplaced(out.figures, out.unplacedCents);
+  // The model's planted fault: the pay-first check leaves out the round's own charges.
+  long long ownCharges = 0;
+  if (plantedFault("paidPlaced"))
+    for (const Json& charge : t.charges) ownCharges += recordMoneyToCents(at(charge, "amount"));
   if (purpose == Purpose::submit && payFirst && req.status == "submitted" && !out.fresh.empty() &&
-      out.figures.amountDueCents > 0 && !plantedFault("kitchen"))
+      out.figures.amountDueCents + ownCharges > 0 && !plantedFault("kitchen"))
     out.refused = refusal(kPayFirst);
   if (purpose == Purpose::submit) out.excess = chargesAboveTotal(order, t.charges);
   return out;

@@ -2095,6 +2095,86 @@ TEST_F(GuestOrders, TwoTippedCheckoutsOpenAtOnceEachAddTheirTip) {
   EXPECT_TRUE(noticesOf(uuid).empty()) << noticesOf(uuid).dump();
 }
 
+// A hosted checkout with its guest's tip is open; the same tip asked again by the card
+// form is the checkout's, not a second tip: the card pays only what the checkout leaves,
+// the order keeps one tip, and card money above the total is noticed once.
+TEST_F(GuestOrders, AnOpenCheckoutsTipIsNotAskedAgainByTheCardForm) {
+  Json settings = demoSettings();
+  settings["online_cd"] = Json{{"active", true}, {"rate", "4"}, {"name", "Card Fee"}};
+  settings["cash_pay"] = false;
+  publish(settings, demoFees());
+  cardGateway(true);
+  Json round = request(std::nullopt, "pickup", {ramen()}, "pending_payment");
+  const std::string uuid = round["p_uuid"].get<std::string>();
+  const std::string checkoutPay = newPaymentId();
+  round["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "10.00";
+  round["p_data"]["data"]["pay"].push_back(pendingCheckout(checkoutPay));
+  const bt::Reply placed = submit(round);
+  ASSERT_EQ(placed.status, 200) << placed.body.toStdString();
+  const bt::Reply opened = openCheckout(uuid, checkoutPay);
+  ASSERT_EQ(opened.status, 200) << opened.body.toStdString();
+
+  Json cardForm = round;
+  cardForm["p_status"] = "submitted";
+  cardForm["p_data"]["status"] = "submitted";
+  cardForm["p_data"]["data"]["pay"] = Json::array();
+  const bt::Reply q = quote(cardForm);
+  ASSERT_EQ(q.status, 200) << q.body.toStdString();
+  EXPECT_EQ(opened.json()["amount"], "20.44") << "the round, its fees and its tip at the card price";
+  const std::string due = q.json()["amount_due"].get<std::string>();
+  EXPECT_LT(std::stod(due), 10.00) << "the checkout's tip is not asked again: " << q.body.toStdString();
+  const std::string cardPay = newPaymentId();
+  const bt::Reply charged = magensa(uuid, cardPay, std::stod(due), cardForm["p_data"]);
+  ASSERT_EQ(charged.status, 200) << charged.body.toStdString();
+  cardForm["p_data"]["data"]["pay"].push_back(Json{{"id", cardPay}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+  ASSERT_EQ(submit(cardForm).status, 200);
+  ASSERT_LT(answerCheckout(opened, "approve").status, 400);
+  ASSERT_LT(answerCheckout(opened, "approve").status, 500) << "a second answer to the same session";
+
+  const Json row = stationRow(uuid);
+  const Json& block = row["data"]["data"]["order"];
+  EXPECT_EQ(block["grat"]["data"]["tip"]["amount"], "10.00") << "one tip";
+  long long approved = 0;
+  std::map<std::string, Json> tips;
+  for (const Json& p : row["data"]["data"]["pay"]) {
+    tips[p["id"].get<std::string>()] = p["tip"];
+    if (p["status"] == "APPROVED") approved += std::llround(std::stod(p["amount"].get<std::string>()) * 100);
+  }
+  EXPECT_EQ(tips[cardPay], "0.00") << "the card paid none of the tip";
+  // What the card form still asked (the order's fees) is paid twice: the approval files it.
+  const Json notices = noticesOf(uuid);
+  ASSERT_EQ(notices.size(), 1u) << notices.dump();
+  EXPECT_EQ(notices[0]["payment_id"], checkoutPay);
+  EXPECT_EQ("-" + notices[0]["amount"].get<std::string>(), block["remaining"].get<std::string>());
+}
+
+// Beside the open checkout of a first round, the same guest pays a second round and a tip
+// by card: what the quote asked places the round.
+TEST_F(GuestOrders, ACardRoundBesideAnOpenCheckoutIsPlacedForWhatItsQuoteAsked) {
+  Json settings = demoSettings();
+  settings["online_cd"] = Json{{"active", true}, {"rate", "4"}, {"name", "Card Fee"}};
+  settings["cash_pay"] = false;
+  publish(settings, demoFees());
+  cardGateway(true);
+  Json round = request(std::nullopt, "pickup", {ramen()}, "pending_payment");
+  const std::string uuid = round["p_uuid"].get<std::string>();
+  round["p_data"]["data"]["pay"].push_back(pendingCheckout(newPaymentId()));
+  ASSERT_EQ(submit(round).status, 200);
+  ASSERT_EQ(openCheckout(uuid, round["p_data"]["data"]["pay"][0]["id"].get<std::string>()).status, 200);
+  Json card = request(std::nullopt, "pickup", {ramen()});
+  card["p_uuid"] = uuid;
+  card["p_data"]["uuid"] = uuid;
+  card["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "1.50";
+  const bt::Reply q = quote(card);
+  ASSERT_EQ(q.status, 200) << q.body.toStdString();
+  const std::string due = q.json()["amount_due"].get<std::string>();
+  const std::string pay = newPaymentId();
+  ASSERT_EQ(magensa(uuid, pay, std::stod(due), card["p_data"]).status, 200);
+  card["p_data"]["data"]["pay"].push_back(Json{{"id", pay}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+  const bt::Reply placed = submit(card);
+  EXPECT_EQ(placed.status, 200) << "quoted " << due << ": " << placed.body.toStdString();
+}
+
 // A guest's round and a station's save that closes the check, released together: neither
 // waits for the other in a circle, both end, and neither is a server error.
 TEST_F(GuestOrders, APlacementAndAStationsSaveTogetherBothEnd) {

@@ -2,7 +2,8 @@
 // for A's first round; B at the same table sends a round to the same order, gets a
 // checkout of B's own for it, declines it and pays it again for the same lines; A's
 // checkout still pays A's lines only. Where the table pays after its rounds, a guest who
-// pays while another guest's checkout is open pays by one of its own. Run by
+// taps Pay while another guest's checkout of the table is open is told so, and the table
+// is paid once. Run by
 // guest_site_e2e_test, which plays the station.
 import { launch, phone, watchConsole } from "./browser.mjs";
 import { addItem, held, signInByEmail, snackSays } from "./guest_steps.mjs";
@@ -99,12 +100,13 @@ try {
   await aCtx.close();
   await bCtx.close();
 
-  // Paying after the rounds: A's checkout left open, B pays the table by a checkout of
-  // B's own, never A's; A's checkout is not re-made for B's round.
+  // Paying after the rounds: while C's checkout of the table's due is open, D's tap on Pay
+  // is told in D's language that another guest is paying, and opens no second checkout;
+  // once C's checkout approves, the table is paid once.
   await ask("store-setting pay_before_order false");
   const token52 = await ask("table-token T52");
   const link52 = `${site}/scanorder/${store}?table=T52${token52 ? `&token=${token52}` : ""}`;
-  const sendAndOpen = async (ctx, item, email) => {
+  const sendAndTapPay = async (ctx, item, email) => {
     const page = await ctx.newPage();
     watchConsole(page, errors);
     await page.goto(link52);
@@ -117,24 +119,42 @@ try {
     if (!(await page.getByTestId("cart").isVisible())) await page.getByTestId("bottom-bar").click();
     const popup = ctx.waitForEvent("page");
     await page.getByTestId("pay-card").click();
-    return { page, hosted: await hostedPage(popup) };
+    return { page, popup };
   };
   const cCtx = await phone(browser);
-  const c = await sendAndOpen(cCtx, "itm-french-fries", "third@checkouts.test");
+  const cTap = await sendAndTapPay(cCtx, "itm-french-fries", "third@checkouts.test");
+  const c = { page: cTap.page, hosted: await hostedPage(cTap.popup) };
   const order52 = await held(c.page, store, "current_order_id");
   const dCtx = await phone(browser);
-  const d = await sendAndOpen(dCtx, "itm-edamame", "fourth@checkouts.test");
+  const d = await sendAndTapPay(dCtx, "itm-edamame", "fourth@checkouts.test");
+  await snackSays(d.page, "Another guest is paying this order");
   check((await held(d.page, store, "current_order_id")) === order52, "the second guest's round went to the table's order");
-  check(d.hosted.tab.url() !== c.hosted.tab.url(), "the second guest pays by a checkout of its own");
-  await d.hosted.tab.getByRole("button", { name: "Approve" }).click();
-  await snackSays(d.page, "Payment confirmed! Thank you.");
+  // The tab opened at the tap is closed again: no second checkout.
+  const dTab = await d.popup;
+  if (!dTab.isClosed()) await dTab.waitForEvent("close");
+  // C's checkout still pays what the table owed when C opened it; once it approves, D's
+  // tap pays the rest by a checkout of D's own: the table's total paid once.
   await c.hosted.tab.reload();
-  check(cents(await c.hosted.tab.getByRole("heading", { name: /^Pay \$/ }).textContent()) === c.hosted.amount,
-        "the first guest's open checkout still asks for the first guest's round alone");
-  const paid52 = await askJson(`paid ${order52}`);
-  const station52 = await askJson(`station-order ${order52}`);
-  check(paid52.approved === 1 && cents(paid52.amount) === d.hosted.amount && d.hosted.amount === cents(station52.data.order.grand_total),
-        `the second guest's checkout paid the table (${JSON.stringify(paid52)})`);
+  const cAmount = cents(await c.hosted.tab.getByRole("heading", { name: /^Pay \$/ }).textContent());
+  check(cAmount === c.hosted.amount, "the first guest's open checkout still asks what it asked");
+  await c.hosted.tab.getByRole("button", { name: "Approve" }).click();
+  await snackSays(c.page, "Payment confirmed! Thank you.");
+  const dPopup = dCtx.waitForEvent("page");
+  await d.page.getByTestId("pay-card").click();
+  const dHosted = await hostedPage(dPopup);
+  await dHosted.tab.getByRole("button", { name: "Approve" }).click();
+  await snackSays(d.page, "Payment confirmed! Thank you.");
+  // The station's copy takes the second approval in on its own turn: read until it has.
+  const approvedOf = (order) => (order?.data?.pay ?? []).filter((p) => p.status === "APPROVED").map((p) => cents(p.amount));
+  let station52 = await askJson(`station-order ${order52}`);
+  for (let i = 0; i < 40 && approvedOf(station52).length < 2; ++i) {
+    await new Promise((done) => setTimeout(done, 250));
+    station52 = await askJson(`station-order ${order52}`);
+  }
+  const approved52 = approvedOf(station52);
+  check(approved52.length === 2 && approved52[0] === cAmount && approved52[1] === dHosted.amount &&
+        cAmount + dHosted.amount === cents(station52.data.order.grand_total),
+        `the table's total paid once, by the two checkouts in turn (${JSON.stringify(approved52)} of ${station52?.data?.order?.grand_total})`);
   await cCtx.close();
   await dCtx.close();
   check(errors.length === 0, `no script error and nothing refused by the policy (${errors.join("; ")})`);

@@ -218,9 +218,9 @@ TEST_F(GuestModel, EveryRuleFailsUnderItsPlantedFault) {
     if (!picked.isEmpty() && !picked.contains(QString::fromStdString(rule))) continue;
     std::string original;
     const std::string function = fault.value("function", std::string());
-    if (fault.contains("switch")) {
-      writeSwitch(fault["switch"].get<std::string>());
-    } else {
+    // A switch, a function's edits, or both where the fault needs the two together.
+    if (fault.contains("switch")) writeSwitch(fault["switch"].get<std::string>());
+    if (!function.empty()) {
       original = functionDefinition(function);
       if (original.empty()) {
         ADD_FAILURE() << "the fault \"" << what << "\": no one function app_public." << function;
@@ -238,10 +238,14 @@ TEST_F(GuestModel, EveryRuleFailsUnderItsPlantedFault) {
         }
         faulty.replace(faulty.find(find), find.size(), edit[1].get<std::string>());
       }
-      if (!applies) continue;
+      if (!applies) {
+        if (fault.contains("switch")) writeSwitch("");
+        continue;
+      }
       const Json planted = harness().query(QString::fromStdString(faulty));
       if (!planted.is_array()) {
         ADD_FAILURE() << "the fault \"" << what << "\" could not be planted: " << planted.dump();
+        if (fault.contains("switch")) writeSwitch("");
         continue;
       }
     }
@@ -259,9 +263,8 @@ TEST_F(GuestModel, EveryRuleFailsUnderItsPlantedFault) {
     // Caught only when the model says the fault's own rule broke, never by a crash.
     const Json found = readJson(results);
     const bool broken = found.is_object() && found.value(rule, Json()).value("broken", false);
-    if (fault.contains("switch"))
-      writeSwitch("");
-    else
+    if (fault.contains("switch")) writeSwitch("");
+    if (!function.empty())
       EXPECT_TRUE(harness().query(QString::fromStdString(original)).is_array())
           << "app_public." << function << " was not put back";
     (broken ? caught : missed).push_back(rule + ": " + what);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/apps/kestrio_online/widgets/gallery_dialog.h"
+#include "app/l10n/app_localizations.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/platform/url_launcher.h"
 #include "app/router/detached_task.h"
@@ -20,6 +21,18 @@
 namespace kestrio {
 
 namespace {
+
+// A payment the backend settled without it being paid (declined, abandoned, refunded at a
+// closed check, voided by the store): the catalogue's key of what the dialog ends with;
+// empty while it is still pending.
+QString endedPaymentKey(const QString& status) {
+  if (status == QLatin1String("DECLINED")) return QStringLiteral("guest_payment_status_declined");
+  if (status == QLatin1String("CANCELLED")) return QStringLiteral("guest_payment_status_cancelled");
+  if (status == QLatin1String("REFUNDED")) return QStringLiteral("guest_payment_status_refunded");
+  if (status == QLatin1String("VOID") || status == QLatin1String("VOIDED"))
+    return QStringLiteral("guest_payment_status_voided");
+  return {};
+}
 
 constexpr auto kCodePayPollEvery = std::chrono::seconds(3);
 constexpr auto kCodePayPollWindow = std::chrono::seconds(300);
@@ -208,11 +221,13 @@ QCoro::Task<> CodePayCheckoutDialog::checkPaymentStatus() {
     logd("CodePay poll", QStringLiteral("Payment %1 confirmed as APPROVED").arg(paymentId_));
     if (pollTimer_) pollTimer_->cancel();
     if (isVisible() && !confirmed_) onSuccess();
-  } else if (*status == "DECLINED" || *status == "CANCELLED") {
+  } else if (const QString key = endedPaymentKey(*status); !key.isEmpty()) {
     logd("CodePay poll", QStringLiteral("Payment %1 status: %2").arg(paymentId_, *status));
     if (pollTimer_) pollTimer_->cancel();
     if (isVisible()) {
-      snacks_->showSnackBar(SnackBar{tr("Payment %1").arg(*status), kCodePayRed, 4000});
+      const l10n::AppLocalizations texts = l10n::isSupportedLocale(locale()) ? l10n::lookupAppLocalizations(locale())
+                                                                              : l10n::AppLocalizations();
+      snacks_->showSnackBar(SnackBar{texts.text(key), kCodePayRed, 4000});
       onCancel();
     }
   }

@@ -152,13 +152,32 @@ TEST_F(CodePayFixture, ACheckersOwnWordIsComparedAsItComes) {
   EXPECT_EQ(backendCalls, 0);
 }
 
-TEST_F(CodePayFixture, ADeclineClosesWithFalseAndSaysSo) {
-  open(forOrder());
-  backendStatus = "DECLINED";
-  tick(3);
-  ASSERT_TRUE(testing::waitUntil([&] { return answer.has_value(); }));
-  EXPECT_FALSE(*answer);
-  EXPECT_EQ(snacks.shown, std::vector<QString>{"Payment DECLINED"});
+// Every word of a payment settled unpaid ends the wait at once, with its own text; a
+// refund or a void is no pending payment to poll for until the limit.
+TEST_F(CodePayFixture, EachUnpaidEndClosesWithFalseAndItsOwnText) {
+  const std::vector<std::pair<QString, QString>> cases = {
+      {"DECLINED", "Payment DECLINED"},
+      {"CANCELLED", "Payment CANCELLED"},
+      {"REFUNDED", "Payment REFUNDED: the order was closed before your payment reached it"},
+      {"VOID", "Payment VOIDED: the store voided this payment and nothing stays charged"},
+      {"VOIDED", "Payment VOIDED: the store voided this payment and nothing stays charged"},
+  };
+  for (const auto& [status, text] : cases) {
+    answer.reset();
+    snacks.shown.clear();
+    backendCalls = 0;
+    open(forOrder());
+    backendStatus = "PENDING";
+    tick(3);
+    ASSERT_TRUE(testing::waitUntil([&] { return backendCalls > 0; })) << status.toStdString();
+    EXPECT_FALSE(answer.has_value()) << status.toStdString() << ": still waiting while pending";
+    backendStatus = status;
+    tick(3);
+    ASSERT_TRUE(testing::waitUntil([&] { return answer.has_value(); })) << status.toStdString();
+    EXPECT_FALSE(*answer) << status.toStdString();
+    EXPECT_EQ(snacks.shown, std::vector<QString>{text}) << status.toStdString();
+    EXPECT_TRUE(testing::waitUntil([&] { return codePayOpen(&page) == nullptr; })) << status.toStdString();
+  }
 }
 
 TEST_F(CodePayFixture, TimedOutThenCancelledAfterPayingStillCountsAsPaid) {

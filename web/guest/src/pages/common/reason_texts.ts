@@ -48,6 +48,7 @@ const reasons: Record<string, string> = {
   "a note is too long: please shorten it": "guest_reason_note_too_long",
   "a text holds characters that cannot be printed: please remove them": "guest_reason_unprintable",
   "this checkout belongs to another guest": "guest_reason_other_checkout",
+  "another guest is paying this order": "guest_reason_other_paying",
   "delivery fees are not published: please choose pickup": "guest_reason_no_delivery_fees",
   "an order needs at least one item": "guest_reason_empty_order",
   "a guest order needs an id and its data": "guest_reason_review_cart",
