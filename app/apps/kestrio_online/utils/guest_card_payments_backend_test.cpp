@@ -141,12 +141,12 @@ TEST_F(GuestCardPaymentsBackend, AHostedCheckoutChargesTheStoredAmountAndItsPage
   EXPECT_TRUE(page.contains("Approve") && page.contains("Decline"));
   EXPECT_EQ(guestPayRpc(*guest->client, "get_online_order_payment_status",
                         Json{{"p_uuid", orderId.toStdString()}, {"p_payment_id", "pay-1"}}),
-            (Json{{"status", "PENDING"}, {"amount", "12.50"}}));
+            (Json{{"amount", "12.50"}, {"status", "PENDING"}}));
 
   EXPECT_EQ(guestPayFetch(url, "answer=approve").first, 200);
   EXPECT_EQ(guestPayRpc(*guest->client, "get_online_order_payment_status",
                         Json{{"p_uuid", orderId.toStdString()}, {"p_payment_id", "pay-1"}}),
-            (Json{{"status", "APPROVED"}, {"amount", "12.50"}}));
+            (Json{{"amount", "12.50"}, {"status", "APPROVED"}}));
   EXPECT_EQ(payOf("online_order_tb", "uuid", orderId)[0]["pay"][0]["status"], "APPROVED") << "the guest's copy";
   EXPECT_EQ(payOf("order_tb", "id", orderId)[0]["pay"][0]["status"], "APPROVED") << "the stations' copy";
   EXPECT_TRUE(guestPayFetch(url, "answer=decline").second.contains("APPROVED")) << "a settled payment stays settled";

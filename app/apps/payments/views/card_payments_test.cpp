@@ -1406,6 +1406,17 @@ TEST(PaymentRecordsView, CardsShowApprovedRecordsWithTheirRows) {
   EXPECT_FALSE(PaymentRecordsView(none, &host).isVisibleTo(&host));
 }
 
+// The view of these options as a station shows it, on a styled host of its own.
+PaymentRecordsView* shownOn(QWidget& host, const PaymentRecordsOptions& options) {
+  ui::applyStyle(&host, ui::paletteFor(QStringLiteral("modern")));
+  host.resize(800, 320);
+  auto* view = new PaymentRecordsView(options, &host);
+  view->resize(800, 300);
+  host.show();
+  QCoreApplication::processEvents();
+  return view;
+}
+
 // The rows of the cards the view shows whose text runs past their label's width where
 // the label draws it (word-wrapped in its font), each as "row text".
 QStringList rowsPastTheirCard(const PaymentRecordsView& view) {
@@ -1445,12 +1456,7 @@ TEST(PaymentRecordsView, CashierAtStationWrapsWholeOnTheCard) {
                                          {"created_at", "2026-12-28T10:00:00"}}});
     if (selected) options.selectedId = "p1";
     QWidget host;
-    ui::applyStyle(&host, ui::paletteFor(QStringLiteral("modern")));
-    host.resize(800, 320);
-    auto* view = new PaymentRecordsView(options, &host);
-    view->resize(800, 300);
-    host.show();
-    QCoreApplication::processEvents();
+    PaymentRecordsView* view = shownOn(host, options);
     QStringList texts;
     for (const QLabel* label : view->widget()->findChildren<QLabel*>()) texts << label->text();
     ASSERT_TRUE(texts.join(u'|').contains(QStringLiteral("Counter 1"))) << texts.join(u'|').toStdString();
@@ -1481,12 +1487,7 @@ TEST(PaymentRecordsView, RowLabelsShowWhole) {
                                          {"cashier", "owner"},
                                          {"created_at", "2026-12-28T10:00:00"}}});
     QWidget host;
-    ui::applyStyle(&host, ui::paletteFor(QStringLiteral("modern")));
-    host.resize(800, 320);
-    auto* view = new PaymentRecordsView(options, &host);
-    view->resize(800, 300);
-    host.show();
-    QCoreApplication::processEvents();
+    PaymentRecordsView* view = shownOn(host, options);
     bool sawRef = false;
     for (const QLabel* label : view->widget()->findChildren<QLabel*>()) {
       if (label->wordWrap() || !label->isVisible() || label->text().isEmpty()) continue;
