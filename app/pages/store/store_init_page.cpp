@@ -511,13 +511,13 @@ QCoro::Task<> StoreInitPage::showStationSelectionRequired() {
   if (first.is_string() && ids.contains(QString::fromStdString(first.get<std::string>()))) {
     const QString station = QString::fromStdString(first.get<std::string>());
     co_await ctx.setStation(station);
-    if (self) snack(QStringLiteral("Station set to %1").arg(station));
+    if (self) snack(deps_.shell->localizations().text(QStringLiteral("home_station_set")).replace(QStringLiteral("{}"), station));
     co_return;
   }
   const auto choice = co_await deps_.prompts.station(ids, QString(), true);
   if (!self || !choice) co_return;
   co_await ctx.setStation(choice->station);
-  if (self) snack(QStringLiteral("Station set to %1").arg(choice->station));
+  if (self) snack(deps_.shell->localizations().text(QStringLiteral("home_station_set")).replace(QStringLiteral("{}"), choice->station));
 }
 
 AppBarActions StoreInitPage::appBarActions() {

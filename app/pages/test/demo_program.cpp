@@ -239,8 +239,9 @@ QString DemoProgram::snackStartingWith(const QString& start, int ms) {
       [&] {
         for (SnackBarHost* bar : frame->findChildren<SnackBarHost*>())
           if (bar->isVisible() && bar->current().startsWith(start)) shown = bar->current();
+        // Any snack at all means the one showing now, not one from before.
         for (const QString& seen : snacksSeen)
-          if (shown.isEmpty() && seen.startsWith(start)) shown = seen;
+          if (shown.isEmpty() && !start.isEmpty() && seen.startsWith(start)) shown = seen;
         return !shown.isEmpty();
       },
       ms);

@@ -98,7 +98,8 @@ struct DemoProgram : RoutedProgram {
   // Taps the PIN on the keypad of the PIN pad that covers the window; false when none shows.
   bool enterPin(const QString& pin);
   // The snack shown since the program started that starts with the text (the one on
-  // screen, else the first), or "" when none shows in time.
+  // screen, else the first; an empty text takes only the one on screen), or "" when none
+  // shows in time.
   QString snackStartingWith(const QString& start, int ms = 20000);
   // Opens the demo store's home and gives its boundary once its session runs (and, when
   // a station is named, once the store works as that station); null when that never came.
