@@ -254,10 +254,14 @@ TEST_F(GuestModel, EveryRuleFailsUnderItsPlantedFault) {
     const QString results = dir_.filePath("model_results.json");
     QFile::remove(results);
     // One rule searched at a time: each fault's search may take longer than a rule's share
-    // of the whole model's run.
-    const QString searchMs = qEnvironmentVariable("KESTRIO_MODEL_SEARCH_MS", QStringLiteral("60000"));
+    // of the whole model's run. A fault is searched wider and longer than the rules are
+    // checked (a search ends at its first breach): some need two checkouts open at once
+    // and the approval of one, which sequences of 16 steps meet too seldom.
+    const QString searchMs = qEnvironmentVariable("KESTRIO_MODEL_SEARCH_MS", QStringLiteral("180000"));
     runModel({{"KESTRIO_MODEL_RULES", QString::fromStdString(rule)},
               {"KESTRIO_MODEL_SEARCH_MS", searchMs},
+              {"KESTRIO_MODEL_RUNS", qEnvironmentVariable("KESTRIO_MODEL_RUNS", QStringLiteral("1000"))},
+              {"KESTRIO_MODEL_STEPS", qEnvironmentVariable("KESTRIO_MODEL_STEPS", QStringLiteral("24"))},
               {"KESTRIO_MODEL_FAULT", QString::fromStdString(what)},
               {"KESTRIO_MODEL_RESULTS", results}});
     // Caught only when the model says the fault's own rule broke, never by a crash.

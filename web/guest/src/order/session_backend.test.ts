@@ -16,6 +16,8 @@ let storedStatus = "submitted";
 let quote: ((order: Record<string, unknown>) => unknown) | null = null;
 const quoted: Record<string, unknown>[] = [];
 const quoteTokens: string[] = [];
+// Where each quote was asked (the counter, a table's id, the web) and the token it carried.
+const quotedAt: { at: string; token: string }[] = [];
 
 vi.mock("../backend/guest_api", () => {
   class BackendError extends Error {}
@@ -32,6 +34,8 @@ vi.mock("../backend/guest_api", () => {
       quoteOnlineOrder: async (order: Record<string, unknown>, token = "") => {
         quoted.push(JSON.parse(JSON.stringify(order)));
         quoteTokens.push(token);
+        const o = order as { table_id?: unknown; source?: unknown };
+        quotedAt.push({ at: o.source === "onlineorder" ? "web" : String(o.table_id ?? "") || "counter", token });
         return quote ? quote(order) : null;
       },
       orderStatus: async () => storedStatus,
@@ -116,6 +120,7 @@ describe("sending to the backend", () => {
     // At the counter, at a table and on the web.
     await oneLine(again, null);
     quoteTokens.length = 0;
+    quotedAt.length = 0;
     await again.quoteNow();
     expect(await again.submitOrder(false)).toBe(true);
     await oneLine(again, "T1");
@@ -123,7 +128,11 @@ describe("sending to the backend", () => {
     await again.ensureWebDraft();
     await again.edit((o) => insertFromMenu(o, menu, "c", "cola", 1, "pickup", new Date()));
     expect(await again.submitOnlineOrder(false)).toBe(true);
-    expect(quoteTokens).toEqual(["ctok"]);
+    // The counter's quote carries its token; a table's own quote, which its edit may have
+    // asked by the time the test ends, carries the table's, never the counter's.
+    expect(quotedAt[0]).toEqual({ at: "counter", token: "ctok" });
+    const tokenAt: Record<string, string> = { counter: "ctok", T1: "tok1", web: "" };
+    for (const q of quotedAt) expect(q.token, q.at).toBe(tokenAt[q.at]);
     expect(calls.map((c) => c.token)).toEqual(["ctok", "tok1", ""]);
   });
 
