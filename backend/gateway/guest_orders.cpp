@@ -608,6 +608,19 @@ std::string tipAmount(const Json& order) {
   return textOf(at(at(at(at(at(at(order, "data"), "order"), "grat"), "data"), "tip"), "amount"));
 }
 
+// Card money of the order the store was told to refund (paid above its total): carried on
+// the order being priced under this key, read by every figure of it, never stored.
+constexpr const char* kRefundNoticed = "guest_refund_noticed_cents";
+
+long long refundNoticedOf(const Json& order) {
+  const Json& v = at(order, kRefundNoticed);
+  return v.is_number_integer() ? v.get<long long>() : 0;
+}
+
+guest_order::GuestOrderFigures figuresOf(const Json& order) {
+  return guest_order::guestOrderFigures(order, plantedFault("noticed") ? 0 : refundNoticedOf(order));
+}
+
 bool isOpenCheckout(const Json& p) {
   return p.is_object() && textOf(at(p, "kind")) == "codepay_hosted" && upper(textOf(at(p, "status"))) == "PENDING";
 }
@@ -669,10 +682,10 @@ guest_order::GuestOrderFigures payerFigures(const Json& order, const std::string
       }
       kept.push_back(line);
     }
-    if (!dropped) return guest_order::guestOrderFigures(order);
+    if (!dropped) return figuresOf(order);
     if (kept.size() != at(at(order, "data"), "details").size()) copy["data"]["details"] = std::move(kept);
     calcPrices(copy);
-    return guest_order::guestOrderFigures(copy);
+    return figuresOf(copy);
   };
   guest_order::GuestOrderFigures own = without(pendingId, false);
   if (pendingId.empty() || heldLineIds(order, pendingId).empty()) return own;
@@ -703,6 +716,25 @@ void setPendingAmounts(Json& order) {
 bool approvedSale(const Json& p) {
   return p.is_object() && upper(textOf(at(p, "status"))) == "APPROVED" &&
          (textOf(at(p, "action")).empty() || upper(textOf(at(p, "action"))) == "SALE");
+}
+
+// What the refund notices filed for the order take back of its approved sales: a notice
+// counts up to its sale's amount, and a notice of a charge the order never took counts nothing.
+std::optional<long long> refundNoticedCents(PgConn& conn, const std::string& orderUuid, const Json& order) {
+  PgResult r;
+  if (!conn.exec("SELECT payment_id, round(amount * 100)::bigint FROM app_public.guest_charge_notices "
+                 "WHERE order_uuid = $1",
+                 {orderUuid}, &r, nullptr))
+    return std::nullopt;
+  std::map<std::string, long long> noticed;
+  for (int i = 0; i < r.rows(); ++i) noticed[r.text(i, 0)] = std::atoll(r.text(i, 1).c_str());
+  long long sum = 0;
+  for (const Json& p : at(at(order, "data"), "pay")) {
+    if (!approvedSale(p) || at(p, "voided") == Json(true)) continue;
+    const auto it = noticed.find(textOf(at(p, "id")));
+    if (it != noticed.end()) sum += std::clamp<long long>(it->second, 0, recordMoneyToCents(at(p, "amount")));
+  }
+  return sum;
 }
 
 // The tip the approved payments of an order carry: what was paid as tip stays paid, and
@@ -781,6 +813,7 @@ struct Built {
   std::string reopenedCheckout;            // an open checkout this round added held lines to
   long long unplacedCents = 0;             // what approvals no round took yet pay of this order
   long long baseDueCents = 0;              // the payer's due of the order as stored, before this round
+  bool besideCheckout = false;             // another guest's open checkout pays what is stored
   std::vector<std::string> newLines;       // the lines this round adds
   // This round's charges, each with the part of it above the order's grand total.
   std::vector<std::pair<std::string, long long>> excess;
@@ -864,7 +897,7 @@ guest_order::GuestOrderFigures lessUnplaced(guest_order::GuestOrderFigures f, lo
 // excess of each, for the store to refund.
 std::vector<std::pair<std::string, long long>> chargesAboveTotal(const Json& order, const Json& charges) {
   std::vector<std::pair<std::string, long long>> out;
-  long long over = -recordMoneyToCents(at(at(at(order, "data"), "order"), "remaining"));
+  long long over = -recordMoneyToCents(at(at(at(order, "data"), "order"), "remaining")) - refundNoticedOf(order);
   for (auto it = charges.rbegin(); it != charges.rend() && over > 0; ++it) {
     const long long part = std::min<long long>(over, recordMoneyToCents(at(*it, "amount")));
     out.emplace_back(textOf(at(*it, "id")), part);
@@ -909,6 +942,12 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     if (!order["data"].is_object()) order["data"] = Json::object();
     if (!order["data"]["details"].is_array()) order["data"]["details"] = Json::array();
     if (!order["data"]["pay"].is_array()) order["data"]["pay"] = Json::array();
+    const std::optional<long long> noticed = refundNoticedCents(conn, req.uuid, order);
+    if (!noticed) {
+      out.refused = postgrestError(503, "08006", "could not read the order's refund notices");
+      return out;
+    }
+    if (*noticed > 0) order[kRefundNoticed] = *noticed;
     // What this payer owed of the order as it stood: the part of a charge made now that
     // pays lines already stored.
     Json stored = order;
@@ -1047,6 +1086,26 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   // pays this order (all of it once its lines are the round's), before the pay-first check.
   out.unplacedCents = unplacedPaying(order, *unplaced);
   if (!plantedFault("overpaid")) out.figures = lessUnplaced(out.figures, out.unplacedCents);
+  // While one hosted checkout is open it pays what no checkout holds, as its session was
+  // made for it: a payer beside it, not its own guest, pays only what this round adds. A
+  // pending record whose session is not made (or made again) yet pays nothing so far.
+  if (!hold && !fresh && !plantedFault("besideCheckout")) {
+    std::vector<std::string> open;
+    for (const Json& p : order["data"]["pay"])
+      if (isOpenCheckout(p)) open.push_back(textOf(at(p, "id")));
+    PgResult session;
+    if (open.size() == 1 && open[0] != ownPending &&
+        !conn.exec("SELECT 1 FROM app_public.hosted_checkouts WHERE order_uuid = $1 AND payment_id = $2 "
+                   "AND status = 'PENDING'",
+                   {req.uuid, open[0]}, &session, nullptr)) {
+      out.refused = postgrestError(503, "08006", "could not read the order's checkouts");
+      return out;
+    }
+    if (open.size() == 1 && open[0] != ownPending && session.rows() == 1) {
+      out.figures = lessUnplaced(out.figures, out.baseDueCents);
+      out.besideCheckout = true;
+    }
+  }
   // The model's planted fault: the pay-first check leaves out the round's own charges.
   long long ownCharges = 0;
   if (plantedFault("paidPlaced"))
@@ -1165,6 +1224,12 @@ std::optional<HttpResponse> measureDelivery(PgConn& conn, const Caller& caller, 
   return std::nullopt;
 }
 
+// The order as it is stored: without what only its pricing here reads.
+Json storedForm(Json order) {
+  order.erase(kRefundNoticed);
+  return order;
+}
+
 bool cardFunctionsOn(Gateway& gw) { return gw.config().localPayments; }
 
 // A secret a page made for the order it places: long and random enough to stand for its
@@ -1225,7 +1290,7 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
   PgResult stored;
   if (!conn->exec("SELECT app_public.guest_order_store($1::uuid, $2, $3, $4, $5, $6::jsonb, $7, $8)::text",
                   {guestUserId(caller), req.uuid, req.storeId, req.tableId, keptStatus(built.status, req.status),
-                   built.order.dump(), req.phone.empty() ? PgParam() : PgParam(req.phone),
+                   storedForm(built.order).dump(), req.phone.empty() ? PgParam() : PgParam(req.phone),
                    req.name.empty() ? PgParam() : PgParam(req.name)},
                   &stored, &err) ||
       stored.rows() != 1) {
@@ -1294,15 +1359,18 @@ bool repriceStoredOrder(PgConn& conn, const std::string& orderUuid, const std::s
 }
 
 // An approval settled into an order other money had paid meanwhile: the part above the
-// grand total is the store's to refund, its station told.
+// grand total, less what was filed for refund already, is the store's to refund, its
+// station told.
 bool noticeSettledExcess(PgConn& conn, const Json& settled) {
   const std::string uuid = textOf(at(settled, "order_uuid"));
   PgResult row;
-  if (!conn.exec("SELECT data #>> '{data,order,remaining}' FROM app_public.order_tb WHERE id = $1", {uuid}, &row,
-                 nullptr))
-    return false;
+  if (!conn.exec("SELECT data::text FROM app_public.order_tb WHERE id = $1", {uuid}, &row, nullptr)) return false;
   if (row.rows() != 1 || row.isNull(0, 0)) return true;
-  const long long over = -recordMoneyToCents(Json(row.text(0, 0)));
+  const Json order = Json::parse(row.text(0, 0), nullptr, false);
+  if (!order.is_object()) return true;
+  const std::optional<long long> noticed = refundNoticedCents(conn, uuid, order);
+  if (!noticed) return false;
+  const long long over = -recordMoneyToCents(at(at(at(order, "data"), "order"), "remaining")) - *noticed;
   if (over <= 0) return true;
   const long long excess = std::min<long long>(over, recordMoneyToCents(at(settled, "amount")));
   return conn.exec("SELECT app_public.guest_order_excess_notice($1::uuid, $2, $3, $4::numeric)",
@@ -1407,7 +1475,7 @@ GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::stri
   // A charge keeps the new lines it priced and the part of it that pays what is stored.
   if (pendingId.empty()) {
     due.newLineIds = built.newLines;
-    due.storedCents = std::clamp<long long>(built.baseDueCents, 0, due.cents);
+    due.storedCents = built.besideCheckout ? 0 : std::clamp<long long>(built.baseDueCents, 0, due.cents);
   }
   return due;
 }

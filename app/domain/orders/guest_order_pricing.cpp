@@ -256,11 +256,13 @@ GuestPaidFigures guestPaidFigures(const Json& order) {
   return f;
 }
 
-GuestOrderFigures guestOrderFigures(const Json& order) {
+GuestOrderFigures guestOrderFigures(const Json& order, std::int64_t refundNoticedCents) {
   const Json& block = guestPricingAt(guestPricingAt(order, "data"), "order");
   GuestOrderFigures f;
+  const std::int64_t noticed = std::max<std::int64_t>(0, refundNoticedCents);
   const std::int64_t grand = recordMoneyToCents(guestPricingAt(block, "grand_total"));
-  const std::int64_t remaining = std::max<std::int64_t>(0, recordMoneyToCents(guestPricingAt(block, "remaining")));
+  const std::int64_t remaining =
+      std::max<std::int64_t>(0, recordMoneyToCents(guestPricingAt(block, "remaining")) + noticed);
   std::int64_t due = remaining;
   // Under the online cash discount a card pays the card price: what the card price leaves
   // once the approved sales are counted. The part above the cash price is the charge's `cd`.
@@ -274,7 +276,7 @@ GuestOrderFigures guestOrderFigures(const Json& order) {
         if (p.is_object() && guestPricingText(guestPricingAt(p, "status")) == "APPROVED" &&
             guestPricingText(guestPricingAt(p, "action")) == "SALE")
           paid += recordMoneyToCents(guestPricingAt(p, "amount"));
-    due = std::max(remaining, recordMoneyToCents(guestPricingAt(block, "pay_by_credit")) - paid);
+    due = std::max(remaining, recordMoneyToCents(guestPricingAt(block, "pay_by_credit")) - (paid - noticed));
   }
   f.grandTotal = centsToMoneyText(grand);
   f.amountDue = centsToMoneyText(due);

@@ -4,6 +4,7 @@
 // and the whole order is repriced by the program's own pricing. A guest's device never
 // sets the money of what it orders.
 #include <QDateTime>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ std::string priceGuestOrder(Json& order, const std::vector<std::string>& newLine
 
 // The backend's figures of a priced order: grand total and what a card still pays
 // (under the online cash discount the card price; `cdCents` of it is the surcharge and
-// `cashDueCents` what the cash price leaves).
+// `cashDueCents` what the cash price leaves). `refundNoticedCents` is card money the store
+// was told to give back (paid above the total): it pays nothing of what the order owes now.
 struct GuestOrderFigures {
   std::string grandTotal = "0.00";
   std::string amountDue = "0.00";
@@ -38,7 +40,7 @@ struct GuestOrderFigures {
   long long cashDueCents = 0;
   long long cdCents = 0;
 };
-GuestOrderFigures guestOrderFigures(const Json& order);
+GuestOrderFigures guestOrderFigures(const Json& order, std::int64_t refundNoticedCents = 0);
 
 // What was paid: the sum of the approved sales' amounts as the cards were charged, and the
 // surcharge part of it (each sale's `cd`).

@@ -2098,7 +2098,7 @@ TEST_F(GuestOrders, TwoTippedCheckoutsOpenAtOnceEachAddTheirTip) {
 // A hosted checkout with its guest's tip is open; the same tip asked again by the card
 // form is the checkout's, not a second tip: the card pays only what the checkout leaves,
 // the order keeps one tip, and card money above the total is noticed once.
-TEST_F(GuestOrders, AnOpenCheckoutsTipIsNotAskedAgainByTheCardForm) {
+TEST_F(GuestOrders, TheCardFormBesideAnOpenCheckoutOfTheWholeOrderIsAskedNothing) {
   Json settings = demoSettings();
   settings["online_cd"] = Json{{"active", true}, {"rate", "4"}, {"name", "Card Fee"}};
   settings["cash_pay"] = false;
@@ -2121,31 +2121,23 @@ TEST_F(GuestOrders, AnOpenCheckoutsTipIsNotAskedAgainByTheCardForm) {
   const bt::Reply q = quote(cardForm);
   ASSERT_EQ(q.status, 200) << q.body.toStdString();
   EXPECT_EQ(opened.json()["amount"], "20.44") << "the round, its fees and its tip at the card price";
-  const std::string due = q.json()["amount_due"].get<std::string>();
-  EXPECT_LT(std::stod(due), 10.00) << "the checkout's tip is not asked again: " << q.body.toStdString();
-  const std::string cardPay = newPaymentId();
-  const bt::Reply charged = magensa(uuid, cardPay, std::stod(due), cardForm["p_data"]);
-  ASSERT_EQ(charged.status, 200) << charged.body.toStdString();
-  cardForm["p_data"]["data"]["pay"].push_back(Json{{"id", cardPay}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
-  ASSERT_EQ(submit(cardForm).status, 200);
+  // The open checkout pays the whole stored order, its fees and its tip: the card form
+  // beside it is asked nothing, and a card charge of the same due is refused.
+  EXPECT_EQ(q.json()["amount_due"], "0.00") << q.body.toStdString();
+  const bt::Reply charged = magensa(uuid, newPaymentId(), 20.44, cardForm["p_data"]);
+  EXPECT_EQ(charged.status, 409) << charged.body.toStdString();
   ASSERT_LT(answerCheckout(opened, "approve").status, 400);
   ASSERT_LT(answerCheckout(opened, "approve").status, 500) << "a second answer to the same session";
 
   const Json row = stationRow(uuid);
   const Json& block = row["data"]["data"]["order"];
   EXPECT_EQ(block["grat"]["data"]["tip"]["amount"], "10.00") << "one tip";
+  EXPECT_EQ(std::llround(std::stod(block["remaining"].get<std::string>()) * 100), 0) << block["remaining"];
   long long approved = 0;
-  std::map<std::string, Json> tips;
-  for (const Json& p : row["data"]["data"]["pay"]) {
-    tips[p["id"].get<std::string>()] = p["tip"];
+  for (const Json& p : row["data"]["data"]["pay"])
     if (p["status"] == "APPROVED") approved += std::llround(std::stod(p["amount"].get<std::string>()) * 100);
-  }
-  EXPECT_EQ(tips[cardPay], "0.00") << "the card paid none of the tip";
-  // What the card form still asked (the order's fees) is paid twice: the approval files it.
-  const Json notices = noticesOf(uuid);
-  ASSERT_EQ(notices.size(), 1u) << notices.dump();
-  EXPECT_EQ(notices[0]["payment_id"], checkoutPay);
-  EXPECT_EQ("-" + notices[0]["amount"].get<std::string>(), block["remaining"].get<std::string>());
+  EXPECT_EQ(approved, 2044) << "the checkout alone paid: " << row["data"]["data"]["pay"].dump();
+  EXPECT_EQ(noticesOf(uuid).size(), 0u) << noticesOf(uuid).dump();
 }
 
 // Beside the open checkout of a first round, the same guest pays a second round and a tip

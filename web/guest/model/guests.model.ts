@@ -138,6 +138,8 @@ interface Snap {
   placed: number; // charges the order took
   approved: number; // every approved charge of the order, taken or not
   noticed: number; // refund notices filed for the order
+  openRecords: number; // hosted checkouts the stations' copy holds pending
+  openSessions: number; // of them, the ones whose checkout page is made
   yMd: string | null;
   dataYmd: string | null;
   seq: number | null;
@@ -151,18 +153,19 @@ interface Snap {
 
 async function snapshot(run: Run): Promise<Snap> {
   const { gw, orderId } = run;
-  const [station, guest, charges, counters, notices] = await Promise.all([
+  const [station, guest, charges, counters, notices, sessions] = await Promise.all([
     gw.rows("order_tb", `id=eq.${orderId}&select=y_m_d,daily_seq,status,data`),
     gw.rows("online_order_tb", `uuid=eq.${orderId}&select=owner_user_id,customer_name,customer_phone,status,data`),
     gw.rows("online_card_charges", `order_uuid=eq.${orderId}&kind=eq.order&select=payment_id,amount,used_by`),
     gw.rows("daily_seq_counters", `store_id=eq.${run.setup.store_id}&select=series,last_seq`),
     gw.rows("guest_charge_notices", `order_uuid=eq.${orderId}&select=amount`),
+    gw.rows("hosted_checkouts", `order_uuid=eq.${orderId}&status=eq.PENDING&select=payment_id`),
   ]);
   const s: Snap = {
     exists: station.length === 1, lines: [], notes: [], custMsg: "", tip: 0, grand: 0, fees: [], owner: null, texts: [],
     placed: charges.filter((c) => c.used_by === orderId).reduce((sum, c) => sum + cents(c.amount), 0),
     approved: charges.reduce((sum, c) => sum + cents(c.amount), 0),
-    noticed: notices.reduce((sum, n) => sum + cents(n.amount), 0),
+    noticed: notices.reduce((sum, n) => sum + cents(n.amount), 0), openRecords: 0, openSessions: 0,
     yMd: null, dataYmd: null, seq: null, source: "",
     series: counters.map((c) => String(c.series)), details: "[]", feeRows: "",
     counters: new Map(counters.map((c) => [String(c.series), Number(c.last_seq)])),
@@ -174,6 +177,12 @@ async function snapshot(run: Run): Promise<Snap> {
   const block = data.order ?? {};
   const details: any[] = Array.isArray(data.details) ? data.details : [];
   s.details = JSON.stringify(details);
+  // Open records, and of them the ones whose checkout session is made.
+  const open = (Array.isArray(data.pay) ? data.pay : [])
+    .filter((p: any) => p?.kind === "codepay_hosted" && String(p?.status ?? "").toUpperCase() === "PENDING");
+  const made = new Set(sessions.map((r) => String(r.payment_id)));
+  s.openRecords = open.length;
+  s.openSessions = open.filter((p: any) => made.has(String(p.id))).length;
   for (const d of details) {
     if (!d || typeof d !== "object") continue;
     if (d.kind === "NOTE") {
@@ -468,6 +477,14 @@ function orderState(run: Run, s: Snap): string {
   return JSON.stringify([s.details, s.tip, s.approved, s.placed, s.noticed, s.stationStatus, run.refunded, run.stationCash]);
 }
 
+// Beside the one hosted checkout open (its session pays what no checkout holds), a payer
+// pays only what its own round adds: its lines and the tip it raises.
+function besideCheckoutDue(run: Run, before: Snap, more: number, tip: number): number | null {
+  if (before.openRecords !== 1 || before.openSessions !== 1) return null;
+  const unheld = food(run, before, (l) => !l.held);
+  return Math.max(0, cardTotal(run.setup, unheld + more, tip) - cardTotal(run.setup, unheld, before.tip));
+}
+
 async function askQuote(run: Run, actor: ActorName, lines: [string, LineChoice][], tip: number | null, customer: Customer | undefined, note: Note, before: Snap, judge: boolean) {
   const { gw, setup } = run;
   const args = roundArgs(run, actor, { lines, status: "submitted", tip, customer });
@@ -489,7 +506,9 @@ async function askQuote(run: Run, actor: ActorName, lines: [string, LineChoice][
       cardTotal(setup, food(run, before) + more, t) - kept(run, before),
     ];
     if (lines.length === 0) wants.push(cashTotal(setup, food(run, before), before.tip) - kept(run, before));
-    const ok = wants.some((w) => [0, unplacedMoney, othersUnplaced].some((u) => near(due, Math.max(0, w - u), setup)));
+    const beside = besideCheckoutDue(run, before, more, t);
+    const ok = wants.some((w) => [0, unplacedMoney, othersUnplaced].some((u) => near(due, Math.max(0, w - u), setup))) ||
+      (beside !== null && near(due, beside, setup));
     // The round's own lines are owed in full whatever other guests' charges are on their
     // way: those pay their own rounds, or what the order held already, never these lines.
     const stored = food(run, before);
@@ -728,9 +747,10 @@ async function perform(run: Run, s: Step): Promise<void> {
       const more = q.lines.reduce((sum, [, l]) => sum + honestLineCents(l), 0);
       const want = cardTotal(setup, food(run, before, (l) => !l.held) + more, Math.max(q.tip ?? before.tip, run.paidTip))
         - kept(run, before) - (before.approved - before.placed - before.noticed);
+      const beside = besideCheckoutDue(run, before, more, Math.max(q.tip ?? before.tip, run.paidTip));
       await doCharge(run, q, note, true, before);
       const charged = run.charges.find((c) => c.quote === q);
-      if (charged && !near(charged.amount, want, setup) && run.station === "open")
+      if (charged && !near(charged.amount, want, setup) && !(beside !== null && near(charged.amount, beside, setup)) && run.station === "open")
         broke(run, "due", `the card was charged ${money(charged.amount)} (the quote's figure) where the order honestly owed ${money(want)}`);
       checkAfter(run, s.actor, before, await snapshot(run), false);
       return;
@@ -844,14 +864,15 @@ async function perform(run: Run, s: Step): Promise<void> {
         checkAfter(run, s.first, before, mid, r.status === 200);
         base = mid;
       }
+      // As the page does: the cart's quote names the amount, the tap adds the record, then the checkout.
       const open = async (a: ActorName): Promise<Checkout | null> => {
         const paymentId = hex(32);
-        const pending = { id: paymentId, kind: "codepay_hosted", status: "PENDING", method: "CREDIT" };
-        const r = await gw.fn("guest-order", roundArgs(run, a, { lines: [], status: "submitted", pay: [pending] }), a);
-        if (r.status !== 200) return void note(`${a}'s record ${describeReply(r)}`), null;
         const q = await gw.fn("guest-order-quote", roundArgs(run, a, { lines: [], status: "submitted" }), a);
         const due = quoteAmount(q);
         if (!due) return void note(`${a}'s quote ${due === null ? describeReply(q) : "0.00"}`), null;
+        const pending = { id: paymentId, kind: "codepay_hosted", status: "PENDING", method: "CREDIT" };
+        const r = await gw.fn("guest-order", roundArgs(run, a, { lines: [], status: "submitted", pay: [pending] }), a);
+        if (r.status !== 200) return void note(`${a}'s record ${describeReply(r)}`), null;
         const co = await gw.fn("codepay-checkout", {
           store_id: setup.store_id, order_id: run.orderId, payment_id: paymentId, amount: due / 100,
           ...(run.tableToken ? { table_token: run.tableToken } : {}),
