@@ -1037,8 +1037,18 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   if (req.tipCents && proposesTip) {
     if (const long long part = std::max(*req.tipCents, coveredTip) - recordMoneyToCents(tipAmount(order)); part > 0)
       tipPart = centsToMoneyText(part);
-  } else if (req.tipCents && (fresh || t.owner || (req.tableId && pays)))
-    guest_order::applyTip(order, centsToMoneyText(std::max(*req.tipCents, coveredTip)));
+  } else if (req.tipCents && (fresh || t.owner || (req.tableId && pays))) {
+    long long tip = std::max(*req.tipCents, coveredTip);
+    // The part of the tip another open checkout proposes is in that checkout's amount and
+    // joins the order's tip once it is approved: a round beside it leaves that part to it.
+    if (!hold && !plantedFault("besideCheckoutTip")) {
+      long long proposed = 0;
+      for (const Json& p : order["data"]["pay"])
+        if (isOpenCheckout(p) && textOf(at(p, "id")) != ownPending) proposed += tipPartCents(order, p);
+      if (tip > storedTip) tip = std::max({coveredTip, storedTip, tip - proposed});
+    }
+    guest_order::applyTip(order, centsToMoneyText(tip));
+  }
   // New charges: each record carries the part of its amount above the cash price.
   calcPrices(order);
   long long cdLeft = payerFigures(order, "").cdCents;
@@ -1337,6 +1347,23 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
   return HttpResponse::json(200, reply);
 }
 
+// An approved checkout that proposed no tip of its own carries the part of the order's tip
+// its money covers, as a card charge's record does: money counts against the food first.
+void settledTipCovered(Json& order, const std::string& paymentId) {
+  calcPrices(order);
+  const long long tip = recordMoneyToCents(tipAmount(order));
+  const long long left = payerFigures(order, "").cashDueCents;
+  Json& pays = order["data"]["pay"];
+  if (!pays.is_array()) return;
+  long long before = 0;
+  for (const Json& p : pays)
+    if (approvedSale(p) && textOf(at(p, "id")) != paymentId) before += recordMoneyToCents(at(p, "tip"));
+  for (Json& p : pays)
+    if (p.is_object() && textOf(at(p, "id")) == paymentId && approvedSale(p))
+      p["tip"] = centsToMoneyText(
+          std::clamp<long long>(std::clamp<long long>(tip - left, 0, tip) - before, 0, recordMoneyToCents(at(p, "amount"))));
+}
+
 // Both copies of a guest order priced again, inside the caller's transaction, with the
 // settled checkout's proposed tip applied or dropped.
 bool repriceStoredOrder(PgConn& conn, const std::string& orderUuid, const std::string& paymentId, bool approved) {
@@ -1349,7 +1376,13 @@ bool repriceStoredOrder(PgConn& conn, const std::string& orderUuid, const std::s
     if (row.rows() != 1 || row.isNull(0, 0)) continue;
     Json data = Json::parse(row.text(0, 0), nullptr, false);
     if (!data.is_object()) continue;
-    if (data["data"].is_object()) settleProposedTip(data, paymentId, approved);
+    if (data["data"].is_object()) {
+      const bool parted = std::any_of(data["data"]["pay"].begin(), data["data"]["pay"].end(), [&](const Json& p) {
+        return p.is_object() && textOf(at(p, "id")) == paymentId && (p.contains("tip_part") || p.contains("proposed_tip"));
+      });
+      settleProposedTip(data, paymentId, approved);
+      if (approved && !parted && !plantedFault("settledTip")) settledTipCovered(data, paymentId);
+    }
     calcPrices(data);
     if (!conn.exec("UPDATE app_public." + std::string(table) + " SET data = $2::jsonb WHERE " + key + " = $1",
                    {orderUuid, data.dump()}, nullptr, nullptr))

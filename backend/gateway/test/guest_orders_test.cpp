@@ -2095,9 +2095,8 @@ TEST_F(GuestOrders, TwoTippedCheckoutsOpenAtOnceEachAddTheirTip) {
   EXPECT_TRUE(noticesOf(uuid).empty()) << noticesOf(uuid).dump();
 }
 
-// A hosted checkout with its guest's tip is open; the same tip asked again by the card
-// form is the checkout's, not a second tip: the card pays only what the checkout leaves,
-// the order keeps one tip, and card money above the total is noticed once.
+// A hosted checkout with its guest's tip is open and pays the whole order: the card form
+// beside it is asked nothing, and the order keeps one tip, paid once.
 TEST_F(GuestOrders, TheCardFormBesideAnOpenCheckoutOfTheWholeOrderIsAskedNothing) {
   Json settings = demoSettings();
   settings["online_cd"] = Json{{"active", true}, {"rate", "4"}, {"name", "Card Fee"}};
@@ -2165,6 +2164,107 @@ TEST_F(GuestOrders, ACardRoundBesideAnOpenCheckoutIsPlacedForWhatItsQuoteAsked) 
   card["p_data"]["data"]["pay"].push_back(Json{{"id", pay}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
   const bt::Reply placed = submit(card);
   EXPECT_EQ(placed.status, 200) << "quoted " << due << ": " << placed.body.toStdString();
+}
+
+// The station takes the whole due in cash over a card that paid it too: the card's money
+// is filed for refund, and what the order owes after (a tip added) is asked in full, never
+// netted against money the store gives back; the station's next save files nothing more.
+TEST_F(GuestOrders, CardMoneyFiledForRefundPaysNothingOfWhatIsOwedAfter) {
+  publish(demoSettings(), demoFees());
+  cardGateway(true);
+  Json round = request(std::nullopt, "pickup", {ramen()});
+  const std::string uuid = round["p_uuid"].get<std::string>();
+  const bt::Reply q = quote(round);
+  ASSERT_EQ(q.status, 200) << q.body.toStdString();
+  const std::string due = q.json()["amount_due"].get<std::string>();
+  const std::string card = newPaymentId();
+  ASSERT_EQ(magensa(uuid, card, std::stod(due), round["p_data"]).status, 200);
+  round["p_data"]["data"]["pay"].push_back(Json{{"id", card}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+  ASSERT_EQ(submit(round).status, 200);
+
+  // A station's save: its cash beside every payment the order holds, what is left priced again.
+  const auto stationSaves = [&](const std::string& cash) {
+    const Json stored = bt::harness().query(
+        "SELECT id, store_id::text AS store_id, y_m_d, kind, source, type, status, daily_seq, version, data "
+        "FROM app_public.order_tb WHERE id = $1",
+        {QString::fromStdString(uuid)})[0];
+    Json row = stored;
+    row.erase("version");
+    Json& data = row["data"]["data"];
+    if (!cash.empty())
+      data["pay"].push_back(Json{{"id", newPaymentId()}, {"kind", "cash"}, {"method", "CASH"}, {"action", "SALE"},
+                                 {"status", "APPROVED"}, {"amount", cash}, {"total", cash}, {"tender", cash}});
+    long long paid = 0;
+    for (const Json& p : data["pay"])
+      if (p["status"] == "APPROVED") paid += std::llround(std::stod(p["amount"].get<std::string>()) * 100);
+    const long long left = std::llround(std::stod(data["order"]["grand_total"].get<std::string>()) * 100) - paid;
+    data["order"]["remaining"] = (left < 0 ? "-" : "") + std::to_string(std::llabs(left) / 100) + "." +
+                                 (std::llabs(left) % 100 < 10 ? "0" : "") + std::to_string(std::llabs(left) % 100);
+    return call("upsert_order_if_version", Json{{"p_row", row}, {"p_expected_version", stored["version"]}},
+                bt::userHeaders(bt::tenants().tokenA));
+  };
+  const bt::Reply saved = stationSaves(due);
+  ASSERT_EQ(saved.status, 200) << saved.body.toStdString();
+  ASSERT_EQ(noticesOf(uuid).size(), 1u) << noticesOf(uuid).dump();
+  EXPECT_EQ(noticesOf(uuid)[0]["payment_id"], card);
+
+  Json tipped = round;
+  tipped["p_data"]["data"]["details"] = Json::array();
+  tipped["p_data"]["data"]["pay"] = Json::array();
+  tipped["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "5.00";
+  const bt::Reply after = quote(tipped);
+  ASSERT_EQ(after.status, 200) << after.body.toStdString();
+  EXPECT_EQ(after.json()["amount_due"], "5.00") << "the refunded card money does not pay the tip: " << after.body.toStdString();
+  const std::string tipPay = newPaymentId();
+  ASSERT_EQ(magensa(uuid, tipPay, 5.00, tipped["p_data"]).status, 200);
+  tipped["p_data"]["data"]["pay"].push_back(Json{{"id", tipPay}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+  ASSERT_EQ(submit(tipped).status, 200);
+  ASSERT_EQ(stationSaves("").status, 200);
+  const Json notices = noticesOf(uuid);
+  ASSERT_EQ(notices.size(), 1u) << "the excess is filed once: " << notices.dump();
+  EXPECT_EQ(std::llround(std::stod(notices[0]["amount"].get<std::string>()) * 100),
+            std::llround(std::stod(due) * 100));
+}
+
+// Beside an open checkout at a table that proposes a tip, the owner's card round raising
+// the tip to the same figure pays its lines only: the checkout's approval adds the tip, and
+// the order is paid once whichever lands first.
+TEST_F(GuestOrders, ACardRoundBesideAnOpenTippedCheckoutLeavesItsTipToIt) {
+  cardGateway(true);
+  for (const bool approveFirst : {false, true}) {
+    Json round = request("T1", "dinein", {ramen()}, "pending_payment");
+    const std::string uuid = round["p_uuid"].get<std::string>();
+    const std::string checkoutPay = newPaymentId();
+    round["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "1.50";
+    round["p_data"]["data"]["pay"].push_back(pendingCheckout(checkoutPay));
+    ASSERT_EQ(submit(round).status, 200);
+    const bt::Reply opened = openCheckout(uuid, checkoutPay, 0, tableToken);
+    ASSERT_EQ(opened.status, 200) << opened.body.toStdString();
+
+    Json card = round;
+    card["p_status"] = "submitted";
+    card["p_data"]["status"] = "submitted";
+    card["p_data"]["data"]["details"] = Json::array({tea()});
+    card["p_data"]["data"]["pay"] = Json::array();
+    card["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "1.50";
+    const bt::Reply q = quote(card);
+    ASSERT_EQ(q.status, 200) << q.body.toStdString();
+    const std::string due = q.json()["amount_due"].get<std::string>();
+    const std::string pay = newPaymentId();
+    ASSERT_EQ(magensa(uuid, pay, std::stod(due), card["p_data"], tableToken).status, 200);
+    card["p_data"]["data"]["pay"].push_back(Json{{"id", pay}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+    if (approveFirst) ASSERT_LT(answerCheckout(opened, "approve").status, 400);
+    ASSERT_EQ(submit(card).status, 200) << approveFirst;
+    if (!approveFirst) ASSERT_LT(answerCheckout(opened, "approve").status, 400);
+
+    const Json row = stationRow(uuid);
+    ASSERT_TRUE(row.is_object()) << approveFirst << ": the station holds the order";
+    const Json& block = row["data"]["data"]["order"];
+    EXPECT_EQ(block["grat"]["data"]["tip"]["amount"], "1.50") << approveFirst << ": one tip";
+    EXPECT_EQ(std::llround(std::stod(block["remaining"].get<std::string>()) * 100), 0)
+        << approveFirst << ": paid once, remaining " << block["remaining"];
+    EXPECT_EQ(noticesOf(uuid).size(), 0u) << approveFirst << ": " << noticesOf(uuid).dump();
+  }
 }
 
 // A guest's round and a station's save that closes the check, released together: neither

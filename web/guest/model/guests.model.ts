@@ -140,6 +140,7 @@ interface Snap {
   noticed: number; // refund notices filed for the order
   openRecords: number; // hosted checkouts the stations' copy holds pending
   openSessions: number; // of them, the ones whose checkout page is made
+  openTipParts: number; // the tip the open checkouts propose above the order's
   yMd: string | null;
   dataYmd: string | null;
   seq: number | null;
@@ -165,7 +166,7 @@ async function snapshot(run: Run): Promise<Snap> {
     exists: station.length === 1, lines: [], notes: [], custMsg: "", tip: 0, grand: 0, fees: [], owner: null, texts: [],
     placed: charges.filter((c) => c.used_by === orderId).reduce((sum, c) => sum + cents(c.amount), 0),
     approved: charges.reduce((sum, c) => sum + cents(c.amount), 0),
-    noticed: notices.reduce((sum, n) => sum + cents(n.amount), 0), openRecords: 0, openSessions: 0,
+    noticed: notices.reduce((sum, n) => sum + cents(n.amount), 0), openRecords: 0, openSessions: 0, openTipParts: 0,
     yMd: null, dataYmd: null, seq: null, source: "",
     series: counters.map((c) => String(c.series)), details: "[]", feeRows: "",
     counters: new Map(counters.map((c) => [String(c.series), Number(c.last_seq)])),
@@ -183,6 +184,7 @@ async function snapshot(run: Run): Promise<Snap> {
   const made = new Set(sessions.map((r) => String(r.payment_id)));
   s.openRecords = open.length;
   s.openSessions = open.filter((p: any) => made.has(String(p.id))).length;
+  s.openTipParts = open.reduce((sum: number, p: any) => sum + Math.max(0, cents(p.tip_part)), 0);
   for (const d of details) {
     if (!d || typeof d !== "object") continue;
     if (d.kind === "NOTE") {
@@ -477,12 +479,26 @@ function orderState(run: Run, s: Snap): string {
   return JSON.stringify([s.details, s.tip, s.approved, s.placed, s.noticed, s.stationStatus, run.refunded, run.stationCash]);
 }
 
+// The tip a payer without a checkout raises beside open checkouts: the part they propose
+// is theirs, added to the order's tip once approved.
+function tipBeside(before: Snap, tip: number): number {
+  return tip > before.tip ? Math.max(before.tip, tip - before.openTipParts) : tip;
+}
+
+// The tips a payer without a checkout may be asked: the one it names, less what open
+// checkouts propose, less the order's own unpaid tip an open checkout's amount carries.
+function payerTips(run: Run, before: Snap, tip: number): number[] {
+  const beside = Math.max(run.paidTip, tipBeside(before, tip));
+  const carried = before.openRecords > 0 ? Math.max(0, Math.min(tip, before.tip) - run.paidTip) : 0;
+  return [...new Set([tip, beside, tip - carried, beside - carried].map((x) => Math.max(0, x)))];
+}
+
 // Beside the one hosted checkout open (its session pays what no checkout holds), a payer
 // pays only what its own round adds: its lines and the tip it raises.
 function besideCheckoutDue(run: Run, before: Snap, more: number, tip: number): number | null {
   if (before.openRecords !== 1 || before.openSessions !== 1) return null;
   const unheld = food(run, before, (l) => !l.held);
-  return Math.max(0, cardTotal(run.setup, unheld + more, tip) - cardTotal(run.setup, unheld, before.tip));
+  return Math.max(0, cardTotal(run.setup, unheld + more, tipBeside(before, tip)) - cardTotal(run.setup, unheld, before.tip));
 }
 
 async function askQuote(run: Run, actor: ActorName, lines: [string, LineChoice][], tip: number | null, customer: Customer | undefined, note: Note, before: Snap, judge: boolean) {
@@ -501,10 +517,10 @@ async function askQuote(run: Run, actor: ActorName, lines: [string, LineChoice][
     // A page that lost a reply quotes again before it asks its own charge: the approvals
     // its own guest has not placed yet may stay in that guest's quote.
     const othersUnplaced = run.charges.filter((c) => c.actor !== actor && !c.placed && !c.refused).reduce((sum, c) => sum + c.amount, 0);
-    const wants = [
-      cardTotal(setup, food(run, before, (l) => !l.held) + more, t) - kept(run, before),
-      cardTotal(setup, food(run, before) + more, t) - kept(run, before),
-    ];
+    const wants = [t, ...payerTips(run, before, t).filter((x) => x !== t)].flatMap((tt) => [
+      cardTotal(setup, food(run, before, (l) => !l.held) + more, tt) - kept(run, before),
+      cardTotal(setup, food(run, before) + more, tt) - kept(run, before),
+    ]);
     if (lines.length === 0) wants.push(cashTotal(setup, food(run, before), before.tip) - kept(run, before));
     const beside = besideCheckoutDue(run, before, more, t);
     const ok = wants.some((w) => [0, unplacedMoney, othersUnplaced].some((u) => near(due, Math.max(0, w - u), setup))) ||
@@ -745,12 +761,16 @@ async function perform(run: Run, s: Step): Promise<void> {
       // What the order honestly owes now for the quote's round: another actor's steps may
       // have fallen between the quote and this charge.
       const more = q.lines.reduce((sum, [, l]) => sum + honestLineCents(l), 0);
-      const want = cardTotal(setup, food(run, before, (l) => !l.held) + more, Math.max(q.tip ?? before.tip, run.paidTip))
-        - kept(run, before) - (before.approved - before.placed - before.noticed);
+      const tipWanted = Math.max(q.tip ?? before.tip, run.paidTip);
+      const unplacedMoney = before.approved - before.placed - before.noticed;
+      const want = cardTotal(setup, food(run, before, (l) => !l.held) + more, tipWanted) - kept(run, before) - unplacedMoney;
+      const others = payerTips(run, before, tipWanted)
+        .map((tt) => cardTotal(setup, food(run, before, (l) => !l.held) + more, tt) - kept(run, before) - unplacedMoney);
       const beside = besideCheckoutDue(run, before, more, Math.max(q.tip ?? before.tip, run.paidTip));
       await doCharge(run, q, note, true, before);
       const charged = run.charges.find((c) => c.quote === q);
-      if (charged && !near(charged.amount, want, setup) && !(beside !== null && near(charged.amount, beside, setup)) && run.station === "open")
+      if (charged && !near(charged.amount, want, setup) && !others.some((w) => near(charged.amount, w, setup)) &&
+          !(beside !== null && near(charged.amount, beside, setup)) && run.station === "open")
         broke(run, "due", `the card was charged ${money(charged.amount)} (the quote's figure) where the order honestly owed ${money(want)}`);
       checkAfter(run, s.actor, before, await snapshot(run), false);
       return;
