@@ -116,6 +116,7 @@ interface Run {
   station: "open" | "CLOSED" | "VOID";
   stationCash: number; // cash the station took when it closed the order
   refunded: number; // card money the station gave back
+  refundedIds: Set<string>; // the payments it gave back
   startedAt: Date;
   trace: string[];
   found: Finding[];
@@ -141,6 +142,8 @@ interface Snap {
   openRecords: number; // hosted checkouts the stations' copy holds pending
   openSessions: number; // of them, the ones whose checkout page is made
   openTipParts: number; // the tip the open checkouts propose above the order's
+  noticedPlaced: number; // of the notices, those of money the order took: filed for refund, it pays nothing
+  unplacedPaying: number; // what approvals no round took yet pay of the order: all once their lines are in it, else their stored part
   yMd: string | null;
   dataYmd: string | null;
   seq: number | null;
@@ -157,9 +160,9 @@ async function snapshot(run: Run): Promise<Snap> {
   const [station, guest, charges, counters, notices, sessions] = await Promise.all([
     gw.rows("order_tb", `id=eq.${orderId}&select=y_m_d,daily_seq,status,data`),
     gw.rows("online_order_tb", `uuid=eq.${orderId}&select=owner_user_id,customer_name,customer_phone,status,data`),
-    gw.rows("online_card_charges", `order_uuid=eq.${orderId}&kind=eq.order&select=payment_id,amount,used_by`),
+    gw.rows("online_card_charges", `order_uuid=eq.${orderId}&kind=eq.order&select=payment_id,amount,used_by,stored_cents,line_ids,unplaced_at`),
     gw.rows("daily_seq_counters", `store_id=eq.${run.setup.store_id}&select=series,last_seq`),
-    gw.rows("guest_charge_notices", `order_uuid=eq.${orderId}&select=amount`),
+    gw.rows("guest_charge_notices", `order_uuid=eq.${orderId}&select=payment_id,amount`),
     gw.rows("hosted_checkouts", `order_uuid=eq.${orderId}&status=eq.PENDING&select=payment_id`),
   ]);
   const s: Snap = {
@@ -167,6 +170,11 @@ async function snapshot(run: Run): Promise<Snap> {
     placed: charges.filter((c) => c.used_by === orderId).reduce((sum, c) => sum + cents(c.amount), 0),
     approved: charges.reduce((sum, c) => sum + cents(c.amount), 0),
     noticed: notices.reduce((sum, n) => sum + cents(n.amount), 0), openRecords: 0, openSessions: 0, openTipParts: 0,
+    noticedPlaced: (() => {
+      const taken = new Map(charges.filter((c) => c.used_by === orderId && !run.refundedIds.has(String(c.payment_id)))
+        .map((c) => [String(c.payment_id), cents(c.amount)]));
+      return notices.reduce((sum, n) => sum + Math.min(cents(n.amount), taken.get(String(n.payment_id)) ?? 0), 0);
+    })(), unplacedPaying: 0,
     yMd: null, dataYmd: null, seq: null, source: "",
     series: counters.map((c) => String(c.series)), details: "[]", feeRows: "",
     counters: new Map(counters.map((c) => [String(c.series), Number(c.last_seq)])),
@@ -178,6 +186,11 @@ async function snapshot(run: Run): Promise<Snap> {
   const block = data.order ?? {};
   const details: any[] = Array.isArray(data.details) ? data.details : [];
   s.details = JSON.stringify(details);
+  const ids = new Set(details.map((d) => String(d?.id)));
+  s.unplacedPaying = charges.filter((c) => c.used_by === null && c.unplaced_at === null).reduce((sum, c) => {
+    const all = !Array.isArray(c.line_ids) || c.line_ids.every((id: unknown) => ids.has(String(id)));
+    return sum + (all ? cents(c.amount) : Math.min(cents(c.amount), Math.max(0, Number(c.stored_cents ?? 0))));
+  }, 0);
   // Open records, and of them the ones whose checkout session is made.
   const open = (Array.isArray(data.pay) ? data.pay : [])
     .filter((p: any) => p?.kind === "codepay_hosted" && String(p?.status ?? "").toUpperCase() === "PENDING");
@@ -517,13 +530,16 @@ async function askQuote(run: Run, actor: ActorName, lines: [string, LineChoice][
     // A page that lost a reply quotes again before it asks its own charge: the approvals
     // its own guest has not placed yet may stay in that guest's quote.
     const othersUnplaced = run.charges.filter((c) => c.actor !== actor && !c.placed && !c.refused).reduce((sum, c) => sum + c.amount, 0);
+    // The station's cash merged onto the order pays it too, and card money filed for refund does not.
+    const netted = run.stationCash - before.noticedPlaced;
     const wants = [t, ...payerTips(run, before, t).filter((x) => x !== t)].flatMap((tt) => [
       cardTotal(setup, food(run, before, (l) => !l.held) + more, tt) - kept(run, before),
       cardTotal(setup, food(run, before) + more, tt) - kept(run, before),
+      ...(netted !== 0 ? [cardTotal(setup, food(run, before, (l) => !l.held) + more, tt) - kept(run, before) - netted] : []),
     ]);
     if (lines.length === 0) wants.push(cashTotal(setup, food(run, before), before.tip) - kept(run, before));
     const beside = besideCheckoutDue(run, before, more, t);
-    const ok = wants.some((w) => [0, unplacedMoney, othersUnplaced].some((u) => near(due, Math.max(0, w - u), setup))) ||
+    const ok = wants.some((w) => [0, unplacedMoney, othersUnplaced, before.unplacedPaying].some((u) => near(due, Math.max(0, w - u), setup))) ||
       (beside !== null && near(due, beside, setup));
     // The round's own lines are owed in full whatever other guests' charges are on their
     // way: those pay their own rounds, or what the order held already, never these lines.
@@ -644,6 +660,7 @@ async function doStation(run: Run, kind: "close" | "void" | "refund", note: Note
   let cashPay: Record<string, unknown> | null = null;
   let cash = 0;
   let refund = 0;
+  let refundedId: string | null = null;
   if (kind === "close") {
     cash = Math.max(0, cents(block.remaining));
     if (cash > 0)
@@ -660,6 +677,7 @@ async function doStation(run: Run, kind: "close" | "void" | "refund", note: Note
     last.status = "VOIDED";
     last.action = "REFUND";
     refund = cents(last.amount);
+    refundedId = String(last.id);
   }
   if (data.data) data.data.pay = pay;
   // Another step lands between the station's read and its save.
@@ -672,6 +690,7 @@ async function doStation(run: Run, kind: "close" | "void" | "refund", note: Note
     if (kind !== "refund") run.station = status as "CLOSED" | "VOID";
     run.stationCash += cash;
     run.refunded += refund;
+    if (refundedId) run.refundedIds.add(refundedId);
     return;
   }
   // The backend's copy moved on. Only money taken is merged: the cash goes onto that copy,
@@ -828,8 +847,11 @@ async function perform(run: Run, s: Step): Promise<void> {
         const otherOpen = run.checkouts.some((c) => c.open && c.paymentId !== paymentId);
         // Either way with the tip it proposes.
         const whole = cardTotal(setup, food(run, mid, (l) => !l.held || ids.has(l.id)), Math.max(mid.tip, s.tip ?? 0)) - kept(run, mid);
+        // The station's cash merged onto the order pays it too, and card money filed for refund does not.
+        const wholeNetted = whole - (run.stationCash - mid.noticedPlaced);
         const asked = cents(co.body.amount);
-        if (!again && Math.abs(asked - own) > 1 + slack(setup) && (otherOpen || Math.abs(asked - whole) > 1 + slack(setup)))
+        if (!again && Math.abs(asked - own) > 1 + slack(setup) &&
+            (otherOpen || (Math.abs(asked - whole) > 1 + slack(setup) && Math.abs(asked - wholeNetted) > 1 + slack(setup))))
           broke(run, "due", `the hosted checkout for ${s.actor}'s round of ${money(own)} asks ${co.body.amount}`);
       }
       checkAfter(run, s.actor, before, await snapshot(run), accepted);
@@ -1097,7 +1119,7 @@ async function newRun(gw: Gateway, setup: SetupFixture, focus: Rule): Promise<Ru
   return {
     gw, setup, focus, orderId: uuid(), tableId, tableToken: tableId ? await gw.tableToken(setup.store_id, tableId) : null,
     placer: null, secrets: {}, sent: new Map(), paidTip: 0, checkouts: [], quotes: {}, charges: [], station: "open", stationCash: 0,
-    refunded: 0, startedAt: new Date(), trace: [], found: [], last: null,
+    refunded: 0, refundedIds: new Set(), startedAt: new Date(), trace: [], found: [], last: null,
     phone: `+1217${String(Math.floor(Math.random() * 1e7)).padStart(7, "0")}`,
   };
 }
