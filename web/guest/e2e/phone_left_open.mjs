@@ -1,5 +1,5 @@
 // A phone left open at a table (under a host name that is not the loopback address): the
-// title names the table once; two dishes and a note are two items; a dish left without
+// title names the table once; a Verify whose answer was lost lets the guest ask a new code; two dishes and a note are two items; a dish left without
 // its required choice opens its editor on Send and nothing is refused; while this phone's
 // cart stays open another guest sends a round, and before its Pay the cart lists that
 // round with a subtotal that is its lines' sum; Back with the card form open goes back to
@@ -22,6 +22,48 @@ const now = new Date();
 const onlineToo = now.getHours() * 60 + now.getMinutes() < 23 * 60 + 25;
 
 const cents = (text) => Math.round(Number(String(text ?? "").replace(/[^\d.]/g, "")) * 100);
+
+// The one-time code by e-mail with the first Verify's answer lost on its way back (the
+// backend took the code): the page lets the guest ask a new code at once, and it signs in.
+async function signInWithTheFirstAnswerLost(page, email) {
+  const gate = page.getByTestId("otp-gate");
+  await gate.waitFor();
+  await gate.getByRole("button", { name: "Continue with Email" }).click();
+  await gate.locator('input[name="contact"]').fill(email);
+  await gate.getByRole("button", { name: "Send Code" }).click();
+  await gate.locator('input[name="code"]').waitFor();
+  const first = await ask(`code ${email}`);
+  let lost = false;
+  let taken = false;
+  await page.route("**/auth/v1/verify**", async (route) => {
+    if (lost) return route.continue();
+    lost = true;
+    // Sent from here, where the phone's host name is not mapped: to the same server by its address.
+    const answer = await route.fetch({ url: route.request().url().replace(lanHost, "127.0.0.1") });
+    taken = answer.ok();
+    await route.abort("failed");
+  });
+  await gate.locator('input[name="code"]').fill(first);
+  await gate.getByRole("button", { name: "Verify" }).click();
+  const resend = gate.getByRole("button", { name: /^Resend/ });
+  for (let i = 0; i < 200 && !lost; ++i) await page.waitForTimeout(50);
+  await page.waitForFunction(() => !document.querySelector('[data-testid="otp-gate"] .spinner'));
+  check(taken, "the first Verify reached the backend, which took the code");
+  check(await resend.isEnabled(), `a lost Verify answer lets the guest ask a new code at once (${await resend.textContent()})`);
+  // The backend's own interval between two codes (two seconds in this run).
+  await page.waitForTimeout(2500);
+  await resend.click();
+  let next = first;
+  for (let i = 0; i < 50 && next === first; ++i) {
+    await page.waitForTimeout(200);
+    next = await ask(`code ${email}`);
+  }
+  check(next !== first, "a new code was sent");
+  await gate.locator('input[name="code"]').fill(next);
+  await gate.getByRole("button", { name: "Verify" }).click();
+  await gate.waitFor({ state: "detached" });
+  await page.unroute("**/auth/v1/verify**");
+}
 
 // The browser's Back, as the phone's Back button gives it (after the evaluate returns).
 async function back(page) {
@@ -50,7 +92,7 @@ try {
   await a.getByTestId("bottom-bar").click();
   await a.getByTestId("note").fill("no salt");
   await a.getByTestId("main-action").click();
-  await signInByEmail(a, "left-open@guest.test");
+  await signInWithTheFirstAnswerLost(a, "left-open@guest.test");
   await snackSays(a, placed);
   await addItem(a, "Starters", "itm-spring-rolls");
   await a.getByTestId("bottom-bar").click();
