@@ -610,7 +610,7 @@ std::string tipAmount(const Json& order) {
 
 // Card money of the order the store was told to refund (paid above its total): carried on
 // the order being priced under this key, read by every figure of it, never stored.
-constexpr const char* kRefundNoticed = "guest_refund_noticed_cents";
+constexpr const char kRefundNoticed[] = "guest_refund_noticed_cents";
 
 long long refundNoticedOf(const Json& order) {
   const Json& v = at(order, kRefundNoticed);
