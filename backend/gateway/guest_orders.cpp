@@ -942,6 +942,8 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     if (!order["data"].is_object()) order["data"] = Json::object();
     if (!order["data"]["details"].is_array()) order["data"]["details"] = Json::array();
     if (!order["data"]["pay"].is_array()) order["data"]["pay"] = Json::array();
+    // Only this pricing sets it: a stored copy that carries one (a station's write) is not read.
+    order.erase(kRefundNoticed);
     const std::optional<long long> noticed = refundNoticedCents(conn, req.uuid, order);
     if (!noticed) {
       out.refused = postgrestError(503, "08006", "could not read the order's refund notices");

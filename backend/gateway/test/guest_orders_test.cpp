@@ -2181,6 +2181,16 @@ TEST_F(GuestOrders, CardMoneyFiledForRefundPaysNothingOfWhatIsOwedAfter) {
   ASSERT_EQ(magensa(uuid, card, std::stod(due), round["p_data"]).status, 200);
   round["p_data"]["data"]["pay"].push_back(Json{{"id", card}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
   ASSERT_EQ(submit(round).status, 200);
+  Json tipped = round;
+  tipped["p_data"]["data"]["details"] = Json::array();
+  tipped["p_data"]["data"]["pay"] = Json::array();
+  tipped["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "5.00";
+  // A stored copy carrying the pricing's own refund figure (a station's write) does not move the due.
+  for (const char* table : {"order_tb", "online_order_tb"})
+    bt::harness().query(QString("UPDATE app_public.%1 SET data = data || '{\"guest_refund_noticed_cents\": 100000}'::jsonb "
+                                "WHERE %2 = $1").arg(table, QString(table) == "order_tb" ? "id" : "uuid"),
+                        {QString::fromStdString(uuid)});
+  EXPECT_EQ(quote(tipped).json()["amount_due"], "5.00") << "a stored figure is not read";
 
   // A station's save: its cash beside every payment the order holds, what is left priced again.
   const auto stationSaves = [&](const std::string& cash) {
@@ -2208,10 +2218,6 @@ TEST_F(GuestOrders, CardMoneyFiledForRefundPaysNothingOfWhatIsOwedAfter) {
   ASSERT_EQ(noticesOf(uuid).size(), 1u) << noticesOf(uuid).dump();
   EXPECT_EQ(noticesOf(uuid)[0]["payment_id"], card);
 
-  Json tipped = round;
-  tipped["p_data"]["data"]["details"] = Json::array();
-  tipped["p_data"]["data"]["pay"] = Json::array();
-  tipped["p_data"]["data"]["order"]["grat"]["data"]["tip"]["value"] = "5.00";
   const bt::Reply after = quote(tipped);
   ASSERT_EQ(after.status, 200) << after.body.toStdString();
   EXPECT_EQ(after.json()["amount_due"], "5.00") << "the refunded card money does not pay the tip: " << after.body.toStdString();
