@@ -1271,13 +1271,6 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
     rollback();
     return pgErrorResponse(err, caller.hadJwt);
   }
-  // The model's planted fault: the guest's copy locked before the stations', against the
-  // order every other writer takes.
-  if (plantedFault("lockOrder") &&
-      !conn->exec("SELECT 1 FROM app_public.online_order_tb WHERE uuid = $1 FOR UPDATE", {req.uuid}, nullptr, &err)) {
-    rollback();
-    return pgErrorResponse(err, caller.hadJwt);
-  }
   Built built = build(*conn, caller, req, purpose, cardFunctionsOn(gw));
   if (built.refused) {
     rollback();

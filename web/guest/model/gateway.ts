@@ -57,6 +57,9 @@ export class Gateway {
 
   // Replies a window refused ("please wait a moment"): many of them make a search blind.
   windowed = 0;
+  // Replies the gateway answered with a server error (a deadlock, a query that failed):
+  // each is a breach of the run that made it.
+  serverErrors: string[] = [];
 
   async request(url: string, init: { method?: string; body?: string; bearer: string; form?: boolean; prefer?: string }): Promise<Reply> {
     const headers: Record<string, string> = { apikey: this.fx.anon_key, Authorization: `Bearer ${init.bearer}` };
@@ -76,6 +79,7 @@ export class Gateway {
           body = null;
         }
         if (r.status === 429) ++this.windowed;
+        if (r.status >= 500) this.serverErrors.push(`${init.method ?? "POST"} ${new URL(url).pathname} answered ${r.status}: ${text.slice(0, 200)}`);
         return { status: r.status, body, text };
       } catch (e) {
         last = e;

@@ -53,6 +53,7 @@ export const rules = {
   open: "the order a guest reads stays open while rounds can be added: once placed it reads \"submitted\" until the station ends it",
   paidPlaced: "a guest who paid the amount its quote named for its round has that round placed",
   ownDue: "a guest's due covers its own lines: no other guest's charge lowers it below their price",
+  answered: "no request is answered with a server error",
 } as const;
 export type Rule = keyof typeof rules;
 
@@ -387,7 +388,8 @@ type Part =
   | { kind: "place"; actor: ActorName }
   | { kind: "approve"; pick: number }
   | { kind: "close" }
-  | { kind: "void" };
+  | { kind: "void" }
+  | { kind: "number"; actor: ActorName };
 
 type Step =
   | { kind: "round"; actor: ActorName; lines: LineChoice[]; tip: number | null; customer: Customer; claim: number | null }
@@ -415,6 +417,7 @@ function partText(p: Part): string {
     case "approve": return `the hosted checkout #${p.pick} is approved`;
     case "close": return "the station closes the order with cash";
     case "void": return "the station voids the order";
+    case "number": return `${p.actor} asks the order's number, as its confirmation page does`;
   }
 }
 
@@ -642,15 +645,20 @@ async function checkoutRow(run: Run, paymentId: string): Promise<{ amount: numbe
 // its last card payment refunded. A copy changed meanwhile (a checkout settled into it)
 // is met as the station meets it: the cash it already took is merged onto the backend's
 // copy and saved at once; a void or a refund waits for staff to review.
-async function doStation(run: Run, kind: "close" | "void" | "refund", note: Note, between?: () => Promise<unknown>) {
+// The station's copy as it reads it before it changes it.
+async function stationRead(run: Run): Promise<any> {
+  return (await run.gw.rows("order_tb", `id=eq.${run.orderId}&select=id,store_id,y_m_d,kind,source,type,status,daily_seq,version,data`))[0];
+}
+
+// `read` is the copy the station already has open, where it read it before.
+async function doStation(run: Run, kind: "close" | "void" | "refund", note: Note, between?: () => Promise<unknown>, read?: any) {
   const { gw } = run;
-  const read = async () => (await gw.rows("order_tb", `id=eq.${run.orderId}&select=id,store_id,y_m_d,kind,source,type,status,daily_seq,version,data`))[0];
   const save = (row: any, status: string, data: any) => gw.rpc("upsert_order_if_version", {
     p_row: { id: row.id, store_id: row.store_id, y_m_d: row.y_m_d, kind: row.kind, source: row.source, type: row.type, status,
              daily_seq: row.daily_seq, data: { ...data, status } },
     p_expected_version: Number(row.version),
   }, gw.bearer("station"));
-  const row = await read();
+  const row = read === undefined ? await stationRead(run) : read;
   if (!row) return note("no order at the station");
   if (["CLOSED", "VOID"].includes(String(row.status).toUpperCase())) return note(`the order is already ${row.status}`);
   const data = row.data ?? {};
@@ -997,6 +1005,9 @@ async function perform(run: Run, s: Step): Promise<void> {
           if (q) quotes.set(p, q);
           delete run.quotes[p.actor];
         }
+      // The station has the order open before either part starts: its save meets the other part.
+      const stationCopies = new Map<Part, any>();
+      for (const p of [s.first, s.second]) if (p.kind === "close" || p.kind === "void") stationCopies.set(p, (await stationRead(run)) ?? null);
       const mid = await snapshot(run);
       const claimedCharges = new Set<Charge>();
       let placedAny = false;
@@ -1026,7 +1037,12 @@ async function perform(run: Run, s: Step): Promise<void> {
           }
           case "close":
           case "void":
-            return doStation(run, p.kind, note);
+            return doStation(run, p.kind, note, undefined, stationCopies.get(p));
+          case "number": {
+            const secret = run.secrets[p.actor];
+            const r = await gw.rpc("get_online_order_daily_seq", { p_uuid: run.orderId, ...(secret ? { p_order_secret: secret } : {}) }, gw.bearer(p.actor));
+            return note(`${p.actor} asks the order's number: ${r.status === 200 ? `number ${r.text}` : describeReply(r)}`);
+          }
         }
       };
       await Promise.all([part(s.first), part(s.second)]);
@@ -1056,6 +1072,7 @@ class Command implements fc.AsyncCommand<Run, Run> {
   }
   async run(_m: Run, r: Run): Promise<void> {
     await perform(r, this.step);
+    for (const e of r.gw.serverErrors.splice(0)) broke(r, "answered", e);
     const found = r.found.splice(0);
     for (const f of found) if (f.rule !== r.focus) r.trace.push(`    (also ${f.rule}: ${f.message})`);
     const mine = found.find((f) => f.rule === r.focus);
@@ -1087,7 +1104,8 @@ const part: fc.Arbitrary<Part> = fc.oneof(
   { weight: 3, arbitrary: fc.record({ kind: fc.constant("place" as const), actor: payer }) },
   { weight: 2, arbitrary: fc.record({ kind: fc.constant("approve" as const), pick: fc.nat(3) }) },
   { weight: 1, arbitrary: fc.record({ kind: fc.constant("close" as const) }) },
-  { weight: 1, arbitrary: fc.record({ kind: fc.constant("void" as const) }) });
+  { weight: 1, arbitrary: fc.record({ kind: fc.constant("void" as const) }) },
+  { weight: 2, arbitrary: fc.record({ kind: fc.constant("number" as const), actor: payer }) });
 // Each kind of step once in the list, the ones that move money or lines more than once.
 const steps = ([
   [3, fc.record({ kind: fc.constant("round" as const), actor, lines: lines(0), tip: fc.option(tip, { nil: null }), customer,
@@ -1116,6 +1134,7 @@ async function newRun(gw: Gateway, setup: SetupFixture, focus: Rule): Promise<Ru
   const tableId = setup.table ? `M${hex(6)}` : null;
   // The day's receipt budget of the store is the earlier runs' business, not this one's.
   await gw.request(`${gw.fx.url}/rest/v1/guest_receipt_sends?store_id=eq.${setup.store_id}`, { method: "DELETE", bearer: gw.fx.service_key });
+  gw.serverErrors.length = 0;
   return {
     gw, setup, focus, orderId: uuid(), tableId, tableToken: tableId ? await gw.tableToken(setup.store_id, tableId) : null,
     placer: null, secrets: {}, sent: new Map(), paidTip: 0, checkouts: [], quotes: {}, charges: [], station: "open", stationCash: 0,
