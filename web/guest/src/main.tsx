@@ -2,6 +2,8 @@
 //   /scanorder/<storeId>?table=<tableId>   scan and order
 //   /tip/<storeId>?order_id=...&seq=...    the tip page
 //   /online/<storeId>[/menu]               online ordering
+// First: the page's first reads, before any other of this script's work.
+import "./early/in_page";
 import { render } from "preact";
 import { useEffect, useState } from "preact/hooks";
 import "virtual:kestrio-theme.css";

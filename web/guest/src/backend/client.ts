@@ -83,9 +83,8 @@ export interface RpcAnswer {
   error: { message: string; code?: string; name?: string } | null;
 }
 
-// The reads index.html's early script sent before this script ran. Set here at once, so
-// an early script that runs after this one finds the page's own reads under way and
-// sends none.
+// The reads the early script sent (early/early_reads.ts), or this script as it started.
+// Set here at once too, so an early script that runs after this one sends none.
 function keptReads(): KeptRead[] {
   const g = globalThis as { [keptReadsKey]?: KeptReads };
   return (g[keptReadsKey] ??= { reads: [] }).reads;

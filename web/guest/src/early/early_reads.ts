@@ -1,7 +1,7 @@
 // The page's first reads and its code asked for as soon as this small script arrives,
 // long before the page's own script is there and has run: index.html loads it beside
 // that script. The page's script takes the replies (backend/client.ts: anonymousRpc).
-import { anonKey, backendUrl, demoStoreId, firstReads, keptReadsKey, parseRoute, rpcRequest,
+import { anonKey, backendUrl, demoStoreId, firstReads, keptReadsKey, parseRoute, rpcRequest, signedInHere,
          type KeptRead, type KeptReads, type Route } from "../first_reads";
 
 // Each page's code as the build names it: its chunks (the lazy import's own and what that
@@ -55,4 +55,14 @@ export function startEarly(page: EarlyPage, code: PageCode): void {
   }
   const own = route.storeId ? code[route.page] : undefined;
   if (own) preload(page.document, own);
+}
+
+// In this page, with the browser's own fetch, clock and storage.
+export function startHere(code: PageCode): void {
+  try {
+    startEarly({ location: window.location, document, global: window as EarlyPage["global"], send: (input, init) => fetch(input, init),
+                 now: () => Date.now(), signedIn: () => signedInHere() }, code);
+  } catch {
+    // Nothing here may stop the page: its own script asks for all it needs.
+  }
 }
