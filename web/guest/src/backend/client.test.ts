@@ -181,6 +181,16 @@ describe("a read the early script sent", () => {
     expect(sent).toHaveLength(1);
   });
 
+  it.each([
+    ["within its window", keptForMs, "early"],
+    ["after its window", keptForMs + 1, "fetched"],
+  ])("of the store's record, asked %s", async (_what, later, answer) => {
+    const kept = [keptOf("get_online_settings", { p_store_id: "s-1" }, '"early"')];
+    const { sent, send } = counting();
+    expect((await anonymousRpc("get_online_settings", { p_store_id: "s-1" }, send, at, "k", kept, asked + later)).data).toBe(answer);
+    expect(sent).toHaveLength(answer === "early" ? 0 : 1);
+  });
+
   it("kept too long is given up, never taken later", async () => {
     const kept = [keptOf("get_online_settings", { p_store_id: "s-1" }, '"early"')];
     const { send } = counting();
