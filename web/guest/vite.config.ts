@@ -2,6 +2,7 @@ import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { defineConfig, type Plugin } from "vite";
 import { guestCatalogueKeys } from "./src/build/catalogue_keys.ts";
+import { earlyReads } from "./src/build/page_preloads.ts";
 import { precompressAssets } from "./src/build/precompress.ts";
 import { parseOnlineTheme, parsePresets, themeCss } from "./src/pages/common/theme_tokens";
 
@@ -46,13 +47,22 @@ export const catalogueKeysOptions = {
   importer: fileURLToPath(new URL("./src/l10n/l10n.ts", import.meta.url)),
 };
 
+// The early script and the page modules whose chunks it has the browser load beside the
+// page's own script.
+const src = (f: string) => fileURLToPath(new URL(`./src/${f}`, import.meta.url));
+const earlyReadsOptions = {
+  entry: src("early/main.ts"),
+  pages: { scanorder: src("pages/scan/ScanOrderPage.tsx"), tip: src("pages/tip/TipPage.tsx"), online: src("pages/online/OnlineSite.tsx") },
+};
+
 // The site is served by kestrio-backend (or any static server) at /scanorder/*, /tip/*
 // and /online/*: one page, its hashed assets under /guest-assets/.
 export default defineConfig({
   base: "/",
-  // The theme first, then the catalogues cut to the keys the site names; last the assets
-  // as written, with their brotli and gzip copies beside them.
-  plugins: [stationTheme(), guestCatalogueKeys(catalogueKeysOptions), precompressAssets("guest-assets")],
+  // The theme first, then the catalogues cut to the keys the site names, the early script
+  // with each page's chunks; last the assets as written, with their brotli and gzip copies
+  // beside them.
+  plugins: [stationTheme(), guestCatalogueKeys(catalogueKeysOptions), earlyReads(earlyReadsOptions), precompressAssets("guest-assets")],
   oxc: { jsx: { runtime: "automatic", importSource: "preact" } },
   build: {
     outDir: process.env.KESTRIO_GUEST_SITE_DIR ?? "dist",

@@ -2,6 +2,8 @@
 //   /scanorder/<storeId>?table=<tableId>   scan and order
 //   /tip/<storeId>?order_id=...&seq=...    the tip page
 //   /online/<storeId>[/menu]               online ordering
+// First: the page's first reads, before any other of this script's work.
+import "./early/in_page";
 import { render } from "preact";
 import { useEffect, useState } from "preact/hooks";
 import "virtual:kestrio-theme.css";
@@ -10,25 +12,13 @@ import { afterShown, warmBackend } from "./backend/client";
 import faviconUrl from "./favicon.svg?url";
 import { languageShown, t, uiLanguages, useLanguage } from "./l10n/l10n";
 import { GuestOrderSession } from "./order/session";
-import { demoStoreId, StoreContext } from "./order/store_context";
+import { StoreContext } from "./order/store_context";
+import { demoStoreId, parseRoute, tableLinkOf, type Route, type TableLink } from "./first_reads";
 import { Box } from "./util/box";
 import { useNotifier } from "./pages/common/hooks";
 import { lazyView } from "./pages/common/lazy_view";
 import { ModalHost } from "./pages/common/modal";
 import { SnackHost } from "./pages/common/snack";
-
-export interface Route {
-  page: "scanorder" | "tip" | "online" | "none";
-  storeId: string;
-  sub: string;
-  query: URLSearchParams;
-}
-
-export function parseRoute(path: string, search: string): Route {
-  const parts = path.split("/").filter(Boolean).map(decodeURIComponent);
-  const page = parts[0] === "scanorder" || parts[0] === "tip" || parts[0] === "online" ? parts[0] : "none";
-  return { page, storeId: parts[1] ?? "", sub: parts.slice(2).join("/"), query: new URLSearchParams(search) };
-}
 
 // Opens the store's public box, loads the store's published record and the guest's
 // orders, and keeps them for the pages below.
@@ -51,9 +41,6 @@ function addIcon(): void {
 const publicBoxName = (storeId: string) => `store_${storeId}_public`;
 
 type OpenStore = { ctx: StoreContext; session: GuestOrderSession };
-
-// A table link's table and token, whose order is asked for beside the store's record.
-type TableLink = { tableId: string; token: string };
 
 // How long the table's order may take beyond the store's record before the page shows the
 // table's own loading state instead of opening on the menu.
@@ -133,7 +120,7 @@ function App() {
     const token = r.query.get("token") ?? "";
     return (
       <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`} page="scanorder" code={scanPage.start}
-                   table={table && token ? { tableId: table, token } : null}>
+                   table={tableLinkOf(r)}>
         {(ctx, session) => <scanPage.View ctx={ctx} session={session} tableId={table} tableToken={token} />}
       </PublicStore>
     );

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-import { anonymousRpc, authStorageKey, backendUrl, functionsFetch, functionsUrl, receiptLinkBase, signedInHere } from "./client";
+import { anonymousRpc, authStorageKey, backendUrl, functionsFetch, functionsUrl, keptForMs, receiptLinkBase, signedInHere } from "./client";
+import { rpcRequest, tableArgs, tableCutoff, type KeptRead, type RpcArgs } from "../first_reads";
 
 describe("backendUrl", () => {
   afterEach(() => vi.unstubAllGlobals());
@@ -109,5 +110,110 @@ describe("a guest's call without a sign-in", () => {
   it("storage that cannot be read holds no sign-in", () => {
     expect(signedInHere({ getItem: () => { throw new Error("SecurityError"); } })).toBe(false);
     expect(signedInHere(null)).toBe(false);
+  });
+});
+
+describe("a read the early script sent", () => {
+  const at = "https://shop.example";
+  const asked = Date.parse("2026-03-01T12:00:00Z");
+  const tableRead = (now: number, token = "tok") => tableArgs("s-1", "T1", tableCutoff(new Date(now)), token);
+  const keptOf = (name: string, args: RpcArgs, body: string | Promise<Response>): KeptRead =>
+    ({ name, args, url: rpcRequest(name, args, at, "k").url, at: asked,
+       reply: typeof body === "string" ? Promise.resolve(new Response(body)) : body });
+  const counting = () => {
+    const sent: string[] = [];
+    const send = (async (input: RequestInfo | URL) => {
+      sent.push(String(input));
+      return new Response('"fetched"');
+    }) as typeof fetch;
+    return { sent, send };
+  };
+
+  it("stands for the same call once; the next goes to the backend", async () => {
+    const kept = [keptOf("get_online_settings", { p_store_id: "s-1" }, '"early"')];
+    const { sent, send } = counting();
+    expect(await anonymousRpc("get_online_settings", { p_store_id: "s-1" }, send, at, "k", kept, asked + 500)).toEqual({ data: "early", error: null });
+    expect(sent).toEqual([]);
+    expect(await anonymousRpc("get_online_settings", { p_store_id: "s-1" }, send, at, "k", kept, asked + 600)).toEqual({ data: "fetched", error: null });
+    expect(sent).toEqual([`${at}/rest/v1/rpc/get_online_settings`]);
+  });
+
+  it.each([
+    ["another store", "get_online_settings", { p_store_id: "s-2" }],
+    ["another procedure", "get_online_menu", { p_store_id: "s-1" }],
+    ["an argument more", "get_online_settings", { p_store_id: "s-1", p_extra: "x" }],
+  ])("is not taken by a call for %s", async (_what, name, args) => {
+    const kept = [keptOf("get_online_settings", { p_store_id: "s-1" }, '"early"')];
+    const { sent, send } = counting();
+    expect((await anonymousRpc(name, args, send, at, "k", kept, asked + 500)).data).toBe("fetched");
+    expect(sent).toHaveLength(1);
+    expect(kept).toHaveLength(1);
+  });
+
+  it("is not taken by a call to another backend", async () => {
+    const kept = [keptOf("get_online_settings", { p_store_id: "s-1" }, '"early"')];
+    const { sent, send } = counting();
+    expect((await anonymousRpc("get_online_settings", { p_store_id: "s-1" }, send, "https://other.example", "k", kept, asked)).data).toBe("fetched");
+    expect(sent).toEqual(["https://other.example/rest/v1/rpc/get_online_settings"]);
+  });
+
+  it.each([
+    ["asked at once", 0, true],
+    ["asked the window's length later", keptForMs, true],
+    ["asked after its window", keptForMs + 1, false],
+    ["asked before it by the clock", -1, false],
+  ])("for the table, %s", async (_what, later, taken) => {
+    const kept = [keptOf("get_online_order_for_table", tableRead(asked), '"early"')];
+    const { sent, send } = counting();
+    const answer = await anonymousRpc("get_online_order_for_table", tableRead(asked + later), send, at, "k", kept, asked + later);
+    expect(answer.data).toBe(taken ? "early" : "fetched");
+    expect(sent).toHaveLength(taken ? 0 : 1);
+  });
+
+  it.each([
+    ["another token", (now: number) => tableRead(now, "other"), 0],
+    ["a later instant than the kept read's by more than its window", (now: number) => tableRead(now + keptForMs + 1), 0],
+    ["an earlier instant than the kept read's", (now: number) => tableRead(now - 1), 0],
+  ])("is not taken by the table read with %s", async (_what, args, later) => {
+    const kept = [keptOf("get_online_order_for_table", tableRead(asked), '"early"')];
+    const { sent, send } = counting();
+    expect((await anonymousRpc("get_online_order_for_table", args(asked), send, at, "k", kept, asked + later)).data).toBe("fetched");
+    expect(sent).toHaveLength(1);
+  });
+
+  it.each([
+    ["within its window", keptForMs, "early"],
+    ["after its window", keptForMs + 1, "fetched"],
+  ])("of the store's record, asked %s", async (_what, later, answer) => {
+    const kept = [keptOf("get_online_settings", { p_store_id: "s-1" }, '"early"')];
+    const { sent, send } = counting();
+    expect((await anonymousRpc("get_online_settings", { p_store_id: "s-1" }, send, at, "k", kept, asked + later)).data).toBe(answer);
+    expect(sent).toHaveLength(answer === "early" ? 0 : 1);
+  });
+
+  it("kept too long is given up, never taken later", async () => {
+    const kept = [keptOf("get_online_settings", { p_store_id: "s-1" }, '"early"')];
+    const { send } = counting();
+    await anonymousRpc("get_online_settings", { p_store_id: "s-1" }, send, at, "k", kept, asked + keptForMs + 1);
+    expect(kept).toEqual([]);
+  });
+
+  it("that failed is said as a failed request of the page's own", async () => {
+    const lost = Promise.reject(new TypeError("Failed to fetch"));
+    lost.catch(() => undefined);
+    const kept = [keptOf("get_online_settings", { p_store_id: "s-1" }, lost)];
+    const { sent, send } = counting();
+    const own = await anonymousRpc("get_x", {}, (async () => { throw new TypeError("Failed to fetch"); }) as typeof fetch, at, "k", [], asked);
+    expect(await anonymousRpc("get_online_settings", { p_store_id: "s-1" }, send, at, "k", kept, asked)).toEqual(own);
+    expect(own.error?.name).toBe("FetchError");
+    expect(sent).toEqual([]);
+  });
+
+  it("whose answer is a refusal is read as the page's own", async () => {
+    const refusal = '{"code":"P0001","message":"the store does not take guest orders"}';
+    const kept = [keptOf("get_online_settings", { p_store_id: "s-1" }, Promise.resolve(new Response(refusal, { status: 400 })))];
+    const own = await anonymousRpc("get_online_settings", { p_store_id: "s-1" }, (async () => new Response(refusal, { status: 400 })) as typeof fetch, at, "k", [], asked);
+    expect(await anonymousRpc("get_online_settings", { p_store_id: "s-1" }, counting().send, at, "k", kept, asked)).toEqual(own);
+    expect(own.error?.code).toBe("P0001");
   });
 });

@@ -3,25 +3,13 @@
 // Its code is most of the site's script: it loads when first needed, and a guest without a
 // sign-in reads without it (`anonymousRpc`), so a page's first reads and draw never wait for it.
 import type { SupabaseClient } from "@supabase/supabase-js";
+import { anonKey, authStorageKey, backendUrl, keptReadsKey, meta, rpcRequest, type KeptRead, type KeptReads, type RpcArgs } from "../first_reads";
+
+export { authStorageKey, backendUrl, signedInHere } from "../first_reads";
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 type Client = SupabaseClient<any, any, any>;
 let client: Promise<Client> | null = null;
-
-function meta(name: string): string {
-  return document.querySelector(`meta[name="${name}"]`)?.getAttribute("content") ?? "";
-}
-
-// The project the page talks to: the address its host named (a static host beside a
-// hosted project), else the backend that served the page.
-export function backendUrl(): string {
-  const named = meta("kestrio-project-url");
-  return (named && !named.startsWith("__") ? named : window.location.origin).replace(/\/$/, "");
-}
-
-function anonKey(): string {
-  return meta("kestrio-anon-key");
-}
 
 // Where the deployment's guest pages and receipt links live (the backend's PUBLIC_WEB_BASE);
 // this page's own address when the backend names none.
@@ -90,37 +78,53 @@ export function warmBackend(): void {
   afterShown(() => void backend().catch(() => undefined));
 }
 
-// Where the client keeps the guest's sign-in in this browser.
-export const authStorageKey = "kestrio-guest-auth";
-
-// True while this browser holds a guest's sign-in, whose calls go through the client.
-export function signedInHere(storage: Pick<Storage, "getItem"> | null = typeof localStorage === "undefined" ? null : localStorage): boolean {
-  try {
-    return storage?.getItem(authStorageKey) != null;
-  } catch {
-    // Storage that cannot be read holds no sign-in the client could use either.
-    return false;
-  }
-}
-
 export interface RpcAnswer {
   data: unknown;
   error: { message: string; code?: string; name?: string } | null;
 }
 
-// A procedure call as the client sends it for a guest without a sign-in (the anonymous
-// key as the bearer, the exposed schema named), without waiting for the client's code:
-// the page's first reads go out while that code still loads.
-export async function anonymousRpc(name: string, args: Record<string, unknown>, send: typeof fetch = fetch,
-                                   at = backendUrl(), key = anonKey()): Promise<RpcAnswer> {
+// The reads the early script sent (early/early_reads.ts), or this script as it started.
+// Set here at once too, so an early script that runs after this one sends none.
+function keptReads(): KeptRead[] {
+  const g = globalThis as { [keptReadsKey]?: KeptReads };
+  return (g[keptReadsKey] ??= { reads: [] }).reads;
+}
+keptReads();
+
+// How long after it was asked a kept read may stand for the page's own.
+export const keptForMs = 10_000;
+
+// The table's read names an instant (now less the lookup window): the kept one's is older
+// by the moments between the two asks, which the window bounds.
+function sameArgs(kept: RpcArgs, asked: RpcArgs): boolean {
+  const keys = Object.keys(asked);
+  if (keys.length !== Object.keys(kept).length) return false;
+  return keys.every((k) => {
+    if (k !== "p_cutoff") return k in kept && JSON.stringify(kept[k]) === JSON.stringify(asked[k]);
+    const later = Date.parse(String(asked[k])) - Date.parse(String(kept[k]));
+    return later >= 0 && later <= keptForMs;
+  });
+}
+
+// The kept reply of the same call, once: it is given up when taken, and when it is too
+// old to stand for a read asked now.
+export function takeKeptRead(kept: KeptRead[], name: string, url: string, args: RpcArgs, now: number): Promise<Response> | null {
+  const i = kept.findIndex((k) => k.name === name && k.url === url && sameArgs(k.args, args));
+  if (i < 0) return null;
+  const [read] = kept.splice(i, 1);
+  const age = now - read!.at;
+  return age >= 0 && age <= keptForMs ? read!.reply : null;
+}
+
+// A procedure call as the client sends it for a guest without a sign-in, without waiting
+// for the client's code: the page's first reads go out while that code still loads (or
+// went out before this script ran, and their replies are taken here).
+export async function anonymousRpc(name: string, args: RpcArgs, send: typeof fetch = fetch, at = backendUrl(), key = anonKey(),
+                                   kept = keptReads(), now = Date.now()): Promise<RpcAnswer> {
+  const { url, init } = rpcRequest(name, args, at, key);
   let res: Response;
   try {
-    res = await send(`${at}/rest/v1/rpc/${encodeURIComponent(name)}`, {
-      method: "POST",
-      headers: { apikey: key, Authorization: `Bearer ${key}`, "Content-Type": "application/json",
-                 "Content-Profile": "app_public", "Accept-Profile": "app_public", Accept: "application/json" },
-      body: JSON.stringify(args),
-    });
+    res = await (takeKeptRead(kept, name, url, args, now) ?? send(url, init));
   } catch (e) {
     return { data: null, error: { message: String((e as Error)?.message ?? e), name: "FetchError" } };
   }

@@ -1,6 +1,7 @@
 // Every backend call of the guest pages. The site calls only what an anonymous caller
 // or the guest's own session may call.
 import { anonymousRpc, backend, signedInHere } from "./client";
+import { settingsArgs, tableArgs, withValue } from "../first_reads";
 import type { JsonMap } from "../order/types";
 
 export class BackendError extends Error {}
@@ -27,12 +28,6 @@ async function rpc<T>(name: string, args: JsonMap): Promise<T> {
   const { data, error } = signedInHere() ? await (await backend()).rpc(name, args) : await anonymousRpc(name, args);
   if (error) fail(error, `${name} failed`);
   return data as T;
-}
-
-// Arguments a newer backend takes are sent only when there is a value for them, so the
-// same call runs against a backend that does not know them.
-function withValue(key: string, value: string): JsonMap {
-  return value ? { [key]: value } : {};
 }
 
 // The backend's refusals after which the page reads the menu again.
@@ -89,11 +84,9 @@ function submitArgs(order: JsonMap, tableToken: string, orderSecret = ""): JsonM
 }
 
 export const guestApi = {
-  onlineSettings: (storeId: string) => rpc<JsonMap | null>("get_online_settings", { p_store_id: storeId }),
+  onlineSettings: (storeId: string) => rpc<JsonMap | null>("get_online_settings", settingsArgs(storeId)),
   orderForTable: (storeId: string, tableId: string, cutoff: string, tableToken: string) =>
-    rpc<JsonMap | null>("get_online_order_for_table", {
-      p_store_id: storeId, p_table_id: tableId, p_cutoff: cutoff, ...withValue("p_table_token", tableToken),
-    }),
+    rpc<JsonMap | null>("get_online_order_for_table", tableArgs(storeId, tableId, cutoff, tableToken)),
   // The guest order service ("guest-order"), at the functions' address. The reply:
   // {uuid, status, grand_total, amount_due, order_secret}.
   submitOnlineOrder: (order: JsonMap, tableToken: string, orderSecret = "") =>

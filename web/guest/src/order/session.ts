@@ -15,6 +15,7 @@ import { joinTableOrder } from "./table_merge";
 import { backendSentIds, quotable, Quote, readQuote, sentLinesDiffer } from "./quote";
 import { deepCopy, detailsOf, isMap, JsonMap, listOf, mapOf } from "./types";
 import { settledPayments, undonePayments } from "./settled";
+import { tableCutoff, tableLookupMs } from "../first_reads";
 
 export function createScanDraft(template: JsonMap, storeId: string, tableId: string | null, now: Date): JsonMap {
   const o = deepCopy(template);
@@ -407,9 +408,8 @@ export class GuestOrderSession {
     return held && asText(held.table_id) === tableId ? held : null;
   }
 
-  // An instant, so a phone in another zone than the database finds the same order.
   private tableCutoff(): string {
-    return new Date(this.now().getTime() - tableLookupMs).toISOString();
+    return tableCutoff(this.now());
   }
 
   // The table's open order on the backend (within 3 hours), read each time the page
@@ -798,8 +798,7 @@ export class GuestOrderSession {
   }
 }
 
-// How far back a table's open order is looked for.
-export const tableLookupMs = 3 * 3600 * 1000;
+export { tableLookupMs };
 // The most orders the history keeps.
 export const historyLimit = 50;
 

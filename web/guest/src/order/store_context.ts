@@ -5,8 +5,7 @@ import { Box } from "../util/box";
 import { asText } from "../util/money";
 import { isMap, JsonMap, mapOf } from "./types";
 
-// "Try Demo"'s key, which names no store: the backend is asked nothing in its name.
-export const demoStoreId = "demo";
+export { demoStoreId } from "../first_reads";
 
 export type ThemeName = "modern" | "cafe" | "dark";
 
