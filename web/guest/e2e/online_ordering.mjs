@@ -298,8 +298,10 @@ try {
   await w.getByTestId("slots").waitFor();
   const chips = w.getByTestId("slots").locator(".chip");
   check((await chips.count()) >= 2, "today's slots are offered");
-  await chips.nth(1).click();
-  const chosen = await chips.nth(1).textContent();
+  // The first slot may be the minute it is now, gone before Place: the one after it.
+  const pick = chips.nth(Math.min(2, (await chips.count()) - 1));
+  await pick.click();
+  const chosen = await pick.textContent();
   await shot(w, "web_online_checkout_time_1280");
   await w.getByTestId("continue").click();
   await w.getByTestId("payment-step").locator('input[name="name"]').fill("Wide Guest");
