@@ -4,10 +4,14 @@
 // (Chromium's emulation: 1.6 Mbit/s down, 750 kbit/s up, 150 ms round trip) on a first
 // visit and on a revisit with the browser's cache.
 //   node bench/guest_site/first_load.mjs [build folder]
+// Beside the site's pages, two pages of the benchmark's own through the same browser,
+// server and profiles: one that draws a line at once, and one that draws it after one read
+// of the store's record. They are the floor under any page's figure on this machine.
 // Targets: the menu shown in at most 600 ms at 4x CPU on loopback, 2.5 s on the phone's
 // network on a first visit and 1 s on a revisit; at most 100 KB gzipped loaded before the
 // menu shows.
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
@@ -25,7 +29,46 @@ const pages = [
   { name: "online landing page (shown)", path: (s) => `/online/${s}`, shown: '[data-testid="landing"]' },
   { name: "online ordering page (menu shown)", path: (s) => `/online/${s}/menu`, shown: '[data-testid="menu"]' },
   { name: "tip page (shown)", path: (s) => `/tip/${s}?order_id=none&seq=1`, shown: '[data-testid="tip-page"], #app .center:not(:has(.spinner))' },
+  { name: "floor: a line drawn at once", floor: true, path: (s) => `/scanorder/${s}?blank=1`, shown: '[data-testid="menu"]' },
+  { name: "floor: a line drawn after one read", floor: true, path: (s) => `/scanorder/${s}`, shown: '[data-testid="menu"]' },
 ];
+
+// The floor pages: a page as small as a page can be, and the same after the store's record
+// is read as the site reads it.
+function writeFloorSite() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "kestrio-site-floor-"));
+  fs.mkdirSync(path.join(dir, "guest-assets"));
+  fs.writeFileSync(path.join(dir, "index.html"), `<!doctype html>
+<html lang="en">
+  <head>
+    <meta charset="utf-8" />
+    <meta name="viewport" content="width=device-width, initial-scale=1" />
+    <meta name="kestrio-anon-key" content="__KESTRIO_ANON_KEY__" />
+    <title>Floor</title>
+    <script type="module" crossorigin src="/guest-assets/floor.js"></script>
+  </head>
+  <body><div id="app"></div></body>
+</html>
+`);
+  fs.writeFileSync(path.join(dir, "guest-assets/floor.js"), `const draw = (text) => {
+  const line = document.createElement("div");
+  line.dataset.testid = "menu";
+  line.textContent = text;
+  document.getElementById("app").replaceChildren(line);
+};
+if (new URLSearchParams(location.search).has("blank")) draw("Menu");
+else {
+  const key = document.querySelector('meta[name="kestrio-anon-key"]').content;
+  fetch("/rest/v1/rpc/get_online_settings", {
+    method: "POST",
+    headers: { apikey: key, Authorization: "Bearer " + key, "Content-Type": "application/json", "Content-Profile": "app_public", "Accept-Profile": "app_public" },
+    body: JSON.stringify({ p_store_id: location.pathname.split("/")[2] }),
+  }).then((r) => r.json()).then((s) => draw("Menu: " + Object.keys(s ?? {}).length));
+}
+`);
+  return dir;
+}
+
 // A phone's network as Chromium emulates it: throughput in bytes per second.
 const phoneNetwork = { offline: false, latency: 150, downloadThroughput: (1.6e6 / 8), uploadThroughput: (750e3 / 8) };
 const profiles = [
@@ -91,7 +134,8 @@ async function visit(page, cdp, url) {
   return { ms: Math.round(shown - start), wire, wireScripts, gzipped };
 }
 
-const env = await startLocalBackend({ build, source });
+const floorSite = writeFloorSite();
+const env = await startLocalBackend({ build, source, floorSite });
 const browser = await chromium.launch({ executablePath: process.env.KESTRIO_CHROMIUM || "/usr/bin/chromium", headless: true,
                                         args: ["--no-sandbox", "--disable-dev-shm-usage"] });
 try {
@@ -109,7 +153,7 @@ try {
         await cdp.send("Network.enable");
         await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
         if (profile.network) await cdp.send("Network.emulateNetworkConditions", profile.network);
-        const url = env.url + p.path(env.store, env.tableToken);
+        const url = (p.floor ? env.floorUrl : env.url) + p.path(env.store, env.tableToken);
         if (profile.revisit) await visit(page, cdp, url);
         seen.push(await visit(page, cdp, url));
         await ctx.close();
@@ -124,6 +168,7 @@ try {
 } finally {
   await browser.close();
   env.stop();
+  fs.rmSync(floorSite, { recursive: true, force: true });
 }
 // What the build ships in all (the other languages load only when chosen), with the
 // compressed copies the backend sends.

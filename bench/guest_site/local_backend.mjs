@@ -17,7 +17,9 @@ function freePort() {
   });
 }
 
-export async function startLocalBackend({ build, source }) {
+// `floorSite`: a folder of a page of the benchmark's own, served at `floorUrl` by a second
+// kestrio-backend on the same database, so it is measured through the same server.
+export async function startLocalBackend({ build, source, floorSite = null }) {
   const asRoot = process.getuid() === 0;
   const root = fs.mkdtempSync(path.join(asRoot ? "/tmp" : os.tmpdir(), "kestrio-site-bench-"));
   const pgDir = path.join(root, "pg");
@@ -59,16 +61,30 @@ export async function startLocalBackend({ build, source }) {
     `UPDATE app_public.online_settings SET table_tokens = coalesce(table_tokens, '{}'::jsonb) || '{"1": "${tableToken}"}'::jsonb
      WHERE store_id = '${store}'`], { stdio: "ignore" });
   const server = spawn(backend, ["serve"], { env, stdio: ["ignore", "pipe", "ignore"] });
-  await new Promise((resolve, reject) => {
-    server.stdout.on("data", (d) => String(d).includes("listening on") && resolve());
-    server.on("exit", () => reject(new Error("kestrio-backend did not start")));
+  const started = (child) => new Promise((resolve, reject) => {
+    child.stdout.on("data", (d) => String(d).includes("listening on") && resolve());
+    child.on("exit", () => reject(new Error("kestrio-backend did not start")));
   });
+  await started(server);
+  let floor = null;
+  let floorUrl = null;
+  if (floorSite) {
+    const floorPort = await freePort();
+    const floorData = path.join(root, "floor-gateway");
+    fs.mkdirSync(floorData);
+    floor = spawn(backend, ["serve"], { env: { ...env, KESTRIO_PORT: String(floorPort), KESTRIO_DATA_DIR: floorData, KESTRIO_GUEST_SITE_DIR: floorSite },
+                                        stdio: ["ignore", "pipe", "ignore"] });
+    await started(floor);
+    floorUrl = `http://127.0.0.1:${floorPort}`;
+  }
   return {
     url: `http://127.0.0.1:${port}`,
+    floorUrl,
     store,
     tableToken,
     stop() {
       server.kill();
+      floor?.kill();
       try {
         pg("pg_ctl", ["-D", `${pgDir}/data`, "-m", "immediate", "-w", "stop"]);
       } catch {

@@ -25,6 +25,7 @@ import { placeHeldChargeOnce } from "../common/held_charge";
 import { reasonText } from "../common/reason_texts";
 import { itemEditor } from "../scan/item_editor_view";
 import { AccordionMenu, cartTotal, Tile } from "../scan/menu_tiles";
+import { cartPane } from "../scan/cart_view";
 import type { Receipt } from "./Checkout";
 import { identity, identityNotifier, restoreIdentity, setIdentity } from "./guest_identity";
 import { navigate, onNavigate } from "./nav";
@@ -62,9 +63,6 @@ async function ensureVerified(ctx: StoreContext): Promise<boolean> {
 // The guest's profile and past orders, loaded when the guest opens them.
 const profile = lazyView(() => import("./Profile").then((m) => m.ProfileView),
                          () => <main class="center"><div role="status" aria-label={t("guest_loading")} class="spinner" /></main>);
-
-// The cart, loaded once it holds a line (or when it stands beside the menu).
-const cartPane = lazyView(() => import("../scan/Cart").then((m) => m.CartPane), () => <div class="center"><div class="spinner" /></div>);
 
 // The checkout and its confirmation, loaded when the guest first opens the cart.
 type CheckoutCode = typeof import("./Checkout");

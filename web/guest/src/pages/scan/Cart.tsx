@@ -5,13 +5,12 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { guestApi, isOffline } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { ticketFigures } from "../../order/pricing";
-import { feeTextKey, shownFigures, type ShownFigures } from "../../order/quote";
-import { sendingFigures } from "../../order/sending_figures";
+import { feeTextKey, type ShownFigures } from "../../order/quote";
 import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId } from "../../order/store_context";
 import { setOnlineOrderTip, tipPercentOf } from "../../order/online_edits";
 import { cartPayOptions } from "../../order/pay_options";
-import { amountToPay, isPendingCodepay, ownCheckoutToPay, pendingHostedPayment } from "../../order/submission";
+import { isPendingCodepay, ownCheckoutToPay, pendingHostedPayment } from "../../order/submission";
 import { cartTipAmount, effectiveTipPct } from "../../order/tip_rules";
 import { detailsOf, isMap, JsonMap, lineQty, listOf } from "../../order/types";
 import { asText, fixed2, money } from "../../util/money";
@@ -25,6 +24,7 @@ import { showSnack } from "../common/snack";
 import { reasonText } from "../common/reason_texts";
 import { setDetailSubPrice } from "../../order/order_edits";
 import { ClosedOrderNotice, VoidedPaymentsNotice } from "./closed_notice";
+import { cartFigures } from "./cart_figures";
 import { undonePayments } from "../../order/settled";
 import { lineMissingChoice } from "../../order/editor_rules";
 import { canEditLine, heldNote, lineName, linePrice, modifierChipText, shownLines, sizeChipText, sizeChoices } from "./cart_lines";
@@ -263,20 +263,6 @@ export function FigureRows({ f, totalTestId = "total", paidAsTotal = false }: { 
       )}
     </>
   );
-}
-
-// The order's figures as the cart shows them, and the bar beside the menu the same.
-export function cartFigures(session: GuestOrderSession, order: JsonMap | null): ShownFigures {
-  // The backend's quote once it has answered; the device's estimate until then.
-  const raw = shownFigures(session.quoteFor(order), order);
-  const backendDue = session.backendAmountDue(order);
-  // Once the backend holds every line, its amount is what is shown and charged.
-  let f = raw.estimate && backendDue !== null ? { ...raw, amountDue: backendDue } : raw;
-  // A charge on its way to the order is not paid yet: the due shown is what is left after it.
-  const heldId = session.unplacedChargeId(asText(order?.uuid));
-  if (heldId) f = sendingFigures(raw, order, heldId, backendDue);
-  // The guest's declined checkout whose lines still wait is paid again.
-  return { ...f, amountDue: amountToPay(f.amountDue, order, session.openedCheckoutIds(order?.uuid)) };
 }
 
 function TicketSummary(p: CartProps & { order: JsonMap | null }) {

@@ -2,6 +2,7 @@
 // as an accordion, the cart in a bottom sheet (beside the menu from 900 px), the
 // one-time code before the first order, and "Send Order" round by round.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { afterShown } from "../../backend/client";
 import { guestApi, guestAuth, isOffline, menuChangedReasons } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { ItemCard, loadMenuCategories } from "../../order/menu_data";
@@ -20,7 +21,9 @@ import { placeHeldChargeOnce } from "../common/held_charge";
 import { refusalText } from "../common/reason_texts";
 import { tableNameOf, tableTitle } from "./table_name";
 import { heldNote, itemCount } from "./cart_lines";
-import { cartFigures, CartPane, CartProps } from "./Cart";
+import type { CartProps } from "./Cart";
+import { cartFigures } from "./cart_figures";
+import { cartPane } from "./cart_view";
 import { openLoaded } from "../common/lazy_view";
 import { itemEditor } from "./item_editor_view";
 import { AccordionMenu } from "./menu_tiles";
@@ -52,6 +55,9 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   const wide = width >= 900;
   const narrow = width < 600;
   const [cartOpen, setCartOpen] = useState(false);
+  const cartOpening = useRef(false);
+  // The cart's code once the menu is drawn: off the first draw's path, there by the first tap.
+  useEffect(() => afterShown(() => void cartPane.start().catch(() => undefined)), []);
   const [phone, setPhone] = useState("");
   const [verified, setVerified] = useState(false);
   const [placing, setPlacing] = useState(false);
@@ -357,13 +363,19 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
       setCartOpen(!cartOpen);
       return;
     }
-    void openModal("sheet", (close) => (
-      <CartPane {...cartProps} onPlaceOrder={async () => {
-        const ok = await placeOrder();
-        close(null);
-        return ok;
-      }} />
-    ));
+    // One sheet for taps made while its code still loads.
+    if (cartOpening.current) return;
+    cartOpening.current = true;
+    void openLoaded(cartPane.start, () => {
+      cartOpening.current = false;
+      return openModal("sheet", (close) => (
+        <cartPane.View {...cartProps} onPlaceOrder={async () => {
+          const ok = await placeOrder();
+          close(null);
+          return ok;
+        }} />
+      ));
+    }).finally(() => void (cartOpening.current = false));
   };
   useEffect(() => () => closeAllModals(), []);
 
@@ -420,7 +432,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
             <div class="center muted">{t("no_menu_categories")}</div>
           )}
         </main>
-        {wide && cartOpen && <aside class="cart-side"><CartPane {...cartProps} /></aside>}
+        {wide && cartOpen && <aside class="cart-side"><cartPane.View {...cartProps} /></aside>}
       </div>
       {!wide && lineCount > 0 && (
         <button class="bottom-bar" onClick={toggleCart} data-testid="bottom-bar">
