@@ -131,7 +131,7 @@ async function visit(page, cdp, url) {
   const wire = before.reduce((a, [, f]) => a + f.bytes, 0);
   const wireScripts = before.filter(([id]) => scripts.has(id)).reduce((a, [, f]) => a + f.bytes, 0);
   const gzipped = (await Promise.all(bodies.filter((b) => b.at <= shown).map((b) => b.gzipped))).reduce((a, b) => a + b, 0);
-  return { ms: Math.round(shown - start), wire, wireScripts, gzipped };
+  return { ms: Math.round(shown - start), wire, wireScripts, gzipped, files: before.length };
 }
 
 const floorSite = writeFloorSite();
@@ -161,7 +161,7 @@ try {
       const ms = seen.map((r) => r.ms).sort((a, b) => a - b);
       const kb = (n) => (n / 1024).toFixed(1);
       console.log(`  ${p.name}: median ${median(ms)} ms (min ${ms[0]}, max ${ms[ms.length - 1]}); ` +
-                  `over the wire ${kb(median(seen.map((r) => r.wire)))} KB (JS and CSS ${kb(median(seen.map((r) => r.wireScripts)))} KB), ` +
+                  `over the wire ${kb(median(seen.map((r) => r.wire)))} KB in ${median(seen.map((r) => r.files))} requests (JS and CSS ${kb(median(seen.map((r) => r.wireScripts)))} KB), ` +
                   `JS and CSS the page runs ${kb(median(seen.map((r) => r.gzipped)))} KB gzipped`);
     }
   }

@@ -3,7 +3,8 @@
 // its required choice opens its editor on Send and nothing is refused; while this phone's
 // cart stays open another guest sends a round, and before its Pay the cart lists that
 // round with a subtotal that is its lines' sum; Back with the card form open goes back to
-// the cart, and a second Back stays on the site. On the online site a delivery in 日本語
+// the cart, and a second Back stays on the site; two taps on the bar while the cart's code
+// is still on its way open one cart. On the online site a delivery in 日本語
 // reads its fee row as 配達料, and no quote is asked before the address is typed. Run by
 // guest_site_e2e_test, which plays the station.
 import fs from "node:fs";
@@ -130,10 +131,23 @@ try {
   const bCtx = await phone(browser);
   const b = await bCtx.newPage();
   watchConsole(b, errors);
+  // B's cart code comes late: two taps on the bar meanwhile open one cart.
+  let cartCodeGoes = () => undefined;
+  const cartCode = new Promise((r) => (cartCodeGoes = r));
+  await b.route(/\/guest-assets\/Cart-[^/]+\.js$/, async (route) => {
+    await cartCode;
+    await route.continue();
+  });
   await b.goto(link);
   await b.getByTestId("menu").waitFor();
   await addItem(b, "Starters", "itm-french-fries");
   await b.getByTestId("bottom-bar").click();
+  await b.getByTestId("bottom-bar").click();
+  cartCodeGoes();
+  const bCarts = b.locator('[data-testid="cart"]');
+  await bCarts.first().waitFor();
+  await b.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+  check((await bCarts.count()) === 1, `two taps while the cart's code loads open one cart (${await bCarts.count()})`);
   await b.getByTestId("main-action").click();
   await signInByEmail(b, "second@guest.test");
   await snackSays(b, placed);

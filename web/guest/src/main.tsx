@@ -19,6 +19,11 @@ import { useNotifier } from "./pages/common/hooks";
 import { lazyView } from "./pages/common/lazy_view";
 import { ModalHost } from "./pages/common/modal";
 import { SnackHost } from "./pages/common/snack";
+// Code every page's first path takes (the backend's refusals in the guest's words, the
+// placing of a held charge): in this script, not in files of their own, each of which
+// past a phone's six connections would wait for one.
+import "./pages/common/reason_texts";
+import "./pages/common/held_charge";
 
 // Opens the store's public box, loads the store's published record and the guest's
 // orders, and keeps them for the pages below.

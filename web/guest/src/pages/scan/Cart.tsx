@@ -24,10 +24,9 @@ import { showSnack } from "../common/snack";
 import { reasonText } from "../common/reason_texts";
 import { setDetailSubPrice } from "../../order/order_edits";
 import { ClosedOrderNotice, VoidedPaymentsNotice } from "./closed_notice";
-import { cartFigures } from "./cart_figures";
 import { undonePayments } from "../../order/settled";
 import { lineMissingChoice } from "../../order/editor_rules";
-import { canEditLine, heldNote, lineName, linePrice, modifierChipText, shownLines, sizeChipText, sizeChoices } from "./cart_lines";
+import { canEditLine, cartFigures, heldNote, lineName, linePrice, modifierChipText, shownLines, sizeChipText, sizeChoices } from "./cart_lines";
 
 export interface CartProps {
   session: GuestOrderSession;

@@ -1,7 +1,11 @@
-// What the cart's line list shows of each line: the new and the sent lines (notes and
-// separators left out), each card's quantity, price, modifier chips and size chips.
+// What the cart shows: of each line the new and the sent lines (notes and separators left
+// out), each card's quantity, price, modifier chips and size chips; and the order's figures.
 import { lineTotal } from "../../order/pricing";
 import { genFullName } from "../../order/order_edits";
+import { shownFigures, type ShownFigures } from "../../order/quote";
+import { sendingFigures } from "../../order/sending_figures";
+import type { GuestOrderSession } from "../../order/session";
+import { amountToPay } from "../../order/submission";
 import { detailsOf, isMap, JsonMap, listOf, mapOf } from "../../order/types";
 import { asText, money, moneyCompact, safeFloat } from "../../util/money";
 
@@ -69,4 +73,18 @@ export function sizeChipText(line: JsonMap, subPrice: JsonMap, useLan2: boolean)
   const [n, l] = genFullName(line.base_name, line.base_lan2, subPrice);
   const price = subPrice.price === undefined || subPrice.price === null ? "" : moneyCompact(safeFloat(subPrice.price));
   return [(useLan2 ? l : n).trim(), price].filter(Boolean).join(" ");
+}
+
+// The order's figures as the cart and the bar beside the menu show them.
+export function cartFigures(session: GuestOrderSession, order: JsonMap | null): ShownFigures {
+  // The backend's quote once it has answered; the device's estimate until then.
+  const raw = shownFigures(session.quoteFor(order), order);
+  const backendDue = session.backendAmountDue(order);
+  // Once the backend holds every line, its amount is what is shown and charged.
+  let f = raw.estimate && backendDue !== null ? { ...raw, amountDue: backendDue } : raw;
+  // A charge on its way to the order is not paid yet: the due shown is what is left after it.
+  const heldId = session.unplacedChargeId(asText(order?.uuid));
+  if (heldId) f = sendingFigures(raw, order, heldId, backendDue);
+  // The guest's declined checkout whose lines still wait is paid again.
+  return { ...f, amountDue: amountToPay(f.amountDue, order, session.openedCheckoutIds(order?.uuid)) };
 }
