@@ -362,19 +362,16 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
       setCartOpen(!cartOpen);
       return;
     }
-    // One sheet for taps made while its code still loads.
+    // One sheet for taps made while its code still loads (or while it is open).
     if (cartOpening.current) return;
     cartOpening.current = true;
-    void openLoaded(cartPane.start, () => {
-      cartOpening.current = false;
-      return openModal("sheet", (close) => (
-        <cartPane.View {...cartProps} onPlaceOrder={async () => {
-          const ok = await placeOrder();
-          close(null);
-          return ok;
-        }} />
-      ));
-    }).finally(() => void (cartOpening.current = false));
+    void openLoaded(cartPane.start, () => openModal("sheet", (close) => (
+      <cartPane.View {...cartProps} onPlaceOrder={async () => {
+        const ok = await placeOrder();
+        close(null);
+        return ok;
+      }} />
+    ))).finally(() => void (cartOpening.current = false));
   };
   useEffect(() => () => closeAllModals(), []);
 
