@@ -51,6 +51,8 @@ class MessagingPage : public events_test::BackendTest {
     page = new MessagingAdminPage(std::move(deps));
     f.host(page, QSize(1100, 800));
     waitUntil([&] { return !page->pricesLoading(); });
+    // A rebuilt tab's widgets are shown by a queued call: let it run before a test looks.
+    settleAdminPage();
     return *page;
   }
 
@@ -93,6 +95,7 @@ TEST_F(MessagingPage, OperationSettingsHangUnderTheTransactionalPrice) {
 
   harness().query("UPDATE app_public.service_pricing SET is_active = false WHERE id = 'email_transactional'");
   QCoro::waitFor(page->_loadSettings());
+  settleAdminPage();
   EXPECT_FALSE(page->operation("void").email->isVisibleTo(page)) << "no transactional price, no blocks";
   harness().query("UPDATE app_public.service_pricing SET is_active = true WHERE id = 'email_transactional'");
   harness().query("DELETE FROM app_public.service_pricing WHERE id = 'email_plain'");
