@@ -29,14 +29,26 @@ export function lazyView<P extends object>(load: () => Promise<ComponentType<P>>
   return { View, start };
 }
 
+// Views that open one at a time, while their code loads and while they are open.
+const openSingles = new Set<() => Promise<unknown>>();
+
 // A sheet or dialog opens only once its content's code is there, so it takes the focus
 // and its name as it opens; null (the reason said) when the code could not be loaded.
-export async function openLoaded<T>(start: () => Promise<unknown>, open: () => Promise<T>): Promise<T | null> {
-  try {
-    await start();
-  } catch (e) {
-    showSnack(t("guest_error", String((e as Error)?.message ?? e)), 3000, "red");
-    return null;
+// `single`: a tap made while the same view loads or is open opens no second one (the cart).
+export async function openLoaded<T>(start: () => Promise<unknown>, open: () => Promise<T>, single = false): Promise<T | null> {
+  if (single) {
+    if (openSingles.has(start)) return null;
+    openSingles.add(start);
   }
-  return open();
+  try {
+    try {
+      await start();
+    } catch (e) {
+      showSnack(t("guest_error", String((e as Error)?.message ?? e)), 3000, "red");
+      return null;
+    }
+    return await open();
+  } finally {
+    if (single) openSingles.delete(start);
+  }
 }

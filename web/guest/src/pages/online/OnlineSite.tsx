@@ -574,7 +574,7 @@ function OrderingPage({ ctx, session, base, bar }: { ctx: StoreContext; session:
                 onChangeQty={qty} onEditItem={(id) => void editor(id)}
                 creditPay={ctx.getSetting<unknown>("credit_pay", true) === true} cashPay={ctx.getSetting<unknown>("cash_pay", true) === true}
                 payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} tipPresets={tipPresets} />
-    )));
+    )), true);
   }
 }
 

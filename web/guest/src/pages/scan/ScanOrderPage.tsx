@@ -54,7 +54,6 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   const wide = width >= 900;
   const narrow = width < 600;
   const [cartOpen, setCartOpen] = useState(false);
-  const cartOpening = useRef(false);
   // The cart's code once the menu is drawn: off the first draw's path, there by the first tap.
   useEffect(() => afterShown(() => void cartPane.start().catch(() => undefined)), []);
   const [phone, setPhone] = useState("");
@@ -363,15 +362,13 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
       return;
     }
     // One sheet for taps made while its code still loads (or while it is open).
-    if (cartOpening.current) return;
-    cartOpening.current = true;
     void openLoaded(cartPane.start, () => openModal("sheet", (close) => (
       <cartPane.View {...cartProps} onPlaceOrder={async () => {
         const ok = await placeOrder();
         close(null);
         return ok;
       }} />
-    ))).finally(() => void (cartOpening.current = false));
+    )), true);
   };
   useEffect(() => () => closeAllModals(), []);
 
