@@ -1,10 +1,11 @@
 // The item editor: pictures, sizes and the modifier groups of one cart line. Every tap
 // is written to the order at once; OK checks the groups' minimums.
-import { useState } from "preact/hooks";
+import { useMemo, useRef, useState } from "preact/hooks";
 import { Icon } from "../common/icons";
 import { t } from "../../l10n/l10n";
 import { displayName } from "../../order/menu_data";
-import { checkGroupRequirements, extractPopupGroups, groupHint, loadSelections, modifierPriceLabel, Selections, toggleModifier } from "../../order/editor_rules";
+import { extractPopupGroups, groupHint, loadSelections, modifierPriceLabel, Selections } from "../../order/editor_rules";
+import { EditorTaps } from "../../order/editor_taps";
 import { findLine, setDetailSubPrice } from "../../order/order_edits";
 import type { GuestOrderSession } from "../../order/session";
 import { isMap, JsonMap, listOf } from "../../order/types";
@@ -37,27 +38,31 @@ export function ItemEditor({ session, lineId, useLan2, onDone }: { session: Gues
   const description = asText(line.description ?? item.description).trim();
   const priceLabel = asText(line.price_label);
 
+  const taps = useMemo(() => new EditorTaps(session, lineId), [session, lineId]);
   const tap = async (gi: number, mi: number) => {
     const g = groups[gi]!;
-    let message: string | null = null;
-    let next = selections;
-    await session.edit((o) => {
-      const r = toggleModifier(o, lineId, selections, g, g.items[mi]!, new Date());
-      message = r.message;
-      next = r.selections;
-    });
-    if (message) showSnack(ruleText(message), 2000);
-    else setSelections(next);
+    const r = await taps.tap(g, g.items[mi]!);
+    if (!r) return;
+    if (r.message) showSnack(ruleText(r.message), 2000);
+    else setSelections(r.selections);
   };
   const choose = async (sp: JsonMap) => {
     if (!asText(sp.id)) return;
     await session.edit((o) => setDetailSubPrice(o, lineId, sp));
     setSubPriceId(asText(sp.id));
   };
-  const ok = () => {
-    const msg = checkGroupRequirements(groups, selections);
-    if (msg) showSnack(ruleText(msg), 2000, "orange");
-    else onDone();
+  // A chip tapped just before OK counts: OK asks once the taps before it are on the line.
+  const checking = useRef(false);
+  const ok = async () => {
+    if (checking.current) return;
+    checking.current = true;
+    try {
+      const msg = await taps.check(groups);
+      if (msg) showSnack(ruleText(msg), 2000, "orange");
+      else onDone();
+    } finally {
+      checking.current = false;
+    }
   };
 
   return (
@@ -65,7 +70,7 @@ export function ItemEditor({ session, lineId, useLan2, onDone }: { session: Gues
       <div class="editor-head">
         <h2>{title}</h2>
         <button class="btn-text" onClick={onDone}>{t("dialog_cancel")}</button>
-        <button class="btn-filled" onClick={ok}>{t("guest_ok")}</button>
+        <button class="btn-filled" onClick={() => void ok()}>{t("guest_ok")}</button>
       </div>
       <div class="editor-body">
         {pictures.map((u) => <EditorPicture key={u} url={u} />)}
