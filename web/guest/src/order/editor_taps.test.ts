@@ -54,10 +54,8 @@ describe("item editor taps made faster than the order is kept", () => {
     const e = await editor();
     for (const [g, id] of c.before ?? []) await e.taps.tap(...e.chip(g, id));
     const runs = c.taps.map(([g, id]) => e.taps.tap(...e.chip(g, id)));
-    const last = (await Promise.all(runs)).at(-1)!;
+    expect(await Promise.all(runs)).toEqual(runs.map(() => null));
     expect(e.held()).toEqual(c.held);
-    // The chips show what the line holds.
-    expect(last.selections).toEqual(c.held);
   });
 
   it("OK right after a chip's tap counts the chip", async () => {

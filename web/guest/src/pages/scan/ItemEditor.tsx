@@ -4,7 +4,7 @@ import { useMemo, useRef, useState } from "preact/hooks";
 import { Icon } from "../common/icons";
 import { t } from "../../l10n/l10n";
 import { displayName } from "../../order/menu_data";
-import { extractPopupGroups, groupHint, loadSelections, modifierPriceLabel, Selections } from "../../order/editor_rules";
+import { extractPopupGroups, groupHint, loadSelections, modifierPriceLabel } from "../../order/editor_rules";
 import { EditorTaps } from "../../order/editor_taps";
 import { findLine, setDetailSubPrice } from "../../order/order_edits";
 import type { GuestOrderSession } from "../../order/session";
@@ -27,7 +27,8 @@ export function ItemEditor({ session, lineId, useLan2, onDone }: { session: Gues
   useNotifier(session);
   const order = session.currentOrder();
   const line = (order && findLine(order, lineId)) ?? {};
-  const [selections, setSelections] = useState<Selections>(() => loadSelections(line));
+  // The chips show the line as the order holds it (redrawn on every change of the order).
+  const selections = loadSelections(line);
   const [subPriceId, setSubPriceId] = useState<string | null>(() => (line.sub_price_id ? asText(line.sub_price_id) : null));
   const menu = session.ctx.menu;
   const item = isMap(menu?.menu?.[asText(line.item_id)]) ? menu!.menu[asText(line.item_id)] : {};
@@ -41,10 +42,8 @@ export function ItemEditor({ session, lineId, useLan2, onDone }: { session: Gues
   const taps = useMemo(() => new EditorTaps(session, lineId), [session, lineId]);
   const tap = async (gi: number, mi: number) => {
     const g = groups[gi]!;
-    const r = await taps.tap(g, g.items[mi]!);
-    if (!r) return;
-    if (r.message) showSnack(ruleText(r.message), 2000);
-    else setSelections(r.selections);
+    const message = await taps.tap(g, g.items[mi]!);
+    if (message) showSnack(ruleText(message), 2000);
   };
   const choose = async (sp: JsonMap) => {
     if (!asText(sp.id)) return;
