@@ -9,6 +9,13 @@ const store = process.env.KESTRIO_STORE_ID;
 const shots = process.env.KESTRIO_SCREENS_DIR;
 const table = "T7";
 
+// A tap's answer comes once its change is kept: wait for the words, not the first snack.
+async function snackSays(page, text, what) {
+  await page.getByTestId("snack").filter({ hasText: text }).first().waitFor({ timeout: 5000 })
+    .catch(() => { throw new Error(`check failed: ${what}`); });
+  log(`ok: ${what}`);
+}
+
 async function shot(page, name) {
   if (!shots) return;
   await page.screenshot({ path: path.join(shots, `${name}.png`), fullPage: false });
@@ -71,11 +78,11 @@ try {
   await editor.waitFor();
   await shot(page, "web_scan_item_editor_390");
   await editor.getByRole("button", { name: "OK" }).click();
-  check((await page.getByTestId("snack").textContent()).includes('Please select 1 option from "Doneness"'), "OK asks for the doneness");
+  await snackSays(page, 'Please select 1 option from "Doneness"', "OK asks for the doneness");
   await editor.getByRole("button", { name: "Medium" }).click();
   for (const t of ["Cheese", "Bacon", "Avocado"]) await editor.getByRole("button", { name: t }).click();
   await editor.getByRole("button", { name: "Grilled Onion" }).click();
-  check((await page.getByTestId("snack").textContent()).includes("Maximum 3 selections allowed for Toppings"), "a fourth topping is refused");
+  await snackSays(page, "Maximum 3 selections allowed for Toppings", "a fourth topping is refused");
   await editor.getByRole("button", { name: "Avocado" }).click();
   await editor.getByRole("button", { name: "OK" }).click();
   await editor.waitFor({ state: "detached" });
